@@ -1,0 +1,155 @@
+// The stream layer: every byte the engine reads or writes through a stream.
+//
+// Stack records, script file commands and the importers all go through these functions.
+// On disk every integer and real is big-endian whatever the host; the typed readers and
+// writers convert through the byte-swapped flag (HXswapped), so code that reads a
+// little-endian format inverts that flag around its reads. A string record is a length
+// field of 1, 2 or 4 bytes (chosen by the caller, not stored) that counts the stored NUL,
+// then the bytes; length 0 is "no string", distinct from the empty string (length 1).
+// The system layer (platform/host/HXSystem.h) does the actual reading, seeking and closing.
+#ifndef HX_IO_H
+#define HX_IO_H
+
+#include <cstdio>
+
+#include "foundation/HXDefs.h"
+
+class HXExecPoint;
+class HXObject;
+class HXSocket;
+
+// IO_header::flags
+enum {
+    IOF_WRITTEN = 1,    // written since the last read or seek
+    IOF_SEEKED = 2,     // a seek was made
+    IOF_EOF = 4,        // a read met the end of the file
+    IOF_BORROWED = 8    // the memory image is not ours to free on close
+};
+
+// A stream over a C-library file (file set) or over a memory image (file none: buffer,
+// length, position). The system layer makes and deletes these.
+class IO_header {
+public:
+    FILE *file;
+    int2 fref1;         // platform file references, 0 here
+    int2 fref2;
+    char **handle;      // platform memory handle, none here
+    char *buffer;       // start of the memory image
+    uint4 length;       // bytes in the memory image
+    char *position;     // current position in the memory image
+    uint2 flags;
+
+    IO_header(FILE *f, int2 r1, int2 r2, char **h, char *b, uint4 l, uint2 fl)
+        : file(f), fref1(r1), fref2(r2), handle(h), buffer(b), length(l), position(b),
+          flags(fl) {}
+
+    int getfd() const { return -1; }
+};
+
+// An entry of the open-files and open-processes lists. Copied field by field.
+struct Streamnode {
+    char *name;         // owned (new[])
+    uint1 mode;         // Open_mode: how the script opened it
+    IO_header *ihandle; // none when write-only
+    IO_header *ohandle; // none when read-only; the same stream as ihandle for update
+    int4 pid;           // 0 once the process has ended
+    uint1 sn[8];        // the process's platform identity
+    int4 retcode;       // exit code
+    uint1 textmode;     // text (not binary) transfer
+};
+
+// Open files and processes, in order of opening; each array holds at least its count of
+// entries and is grown and shrunk by the code that opens and closes.
+extern Streamnode *HXfiles;
+extern uint2 HXnfiles;
+extern Streamnode *HXprocesses;
+extern uint2 HXnprocesses;
+// Open sockets; their count is HXnsockets (foundation/HXGlobals.h).
+extern HXSocket **HXsockets;
+
+// The standard streams, made by HXS_init and kept until exit.
+extern IO_header *IO_stdin;
+extern IO_header *IO_stdout;
+extern IO_header *IO_stderr;
+
+// The key of the password-protected stack being read or written (8 bytes), none otherwise;
+// the stack reader and writer set and restore it.
+extern const char *HXstackkey;
+// Set while a stack file whose character-set byte is not 1 (ISO-8859-1 text) is read.
+extern Boolean HXisotranslate;
+
+// Reads up to n items of size bytes; n becomes the number of whole items read.
+// IO_EOF when fewer were available.
+IO_stat IO_read(void *ptr, uint4 size, uint4 &n, IO_header *stream);
+IO_stat IO_write(const void *ptr, uint4 size, uint4 n, IO_header *stream);
+
+// Reads from the current position to the end into ep's buffer; ep's text becomes what was
+// read. Always IO_NORMAL.
+IO_stat IO_read_to_eof(IO_header *stream, HXExecPoint &ep);
+
+// Reads one line of at most size - 1 bytes into buffer, NUL-terminated, without its line
+// feed; line feeds that open the text stay part of it. The stream is left just after the
+// line. IO_EOF (and the empty string) when the stream held no byte at all.
+IO_stat IO_fgets(char *buffer, uint4 size, IO_header *stream);
+
+// One big-endian value. A reader leaves the destination in file order only when the
+// read fails with IO_ERROR.
+IO_stat IO_read_real8(real8 *dest, IO_header *stream);
+IO_stat IO_read_real4(real4 *dest, IO_header *stream);
+IO_stat IO_read_uint4(uint4 *dest, IO_header *stream);
+IO_stat IO_read_int4(int4 *dest, IO_header *stream);
+IO_stat IO_read_uint2(uint2 *dest, IO_header *stream);
+IO_stat IO_read_int2(int2 *dest, IO_header *stream);
+IO_stat IO_read_uint1(uint1 *dest, IO_header *stream);
+IO_stat IO_read_int1(int1 *dest, IO_header *stream);
+
+IO_stat IO_write_real8(real8 value, IO_header *stream);
+IO_stat IO_write_real4(real4 value, IO_header *stream);
+IO_stat IO_write_uint4(uint4 value, IO_header *stream);
+IO_stat IO_write_int4(int4 value, IO_header *stream);
+IO_stat IO_write_uint2(uint2 value, IO_header *stream);
+IO_stat IO_write_int2(int2 value, IO_header *stream);
+IO_stat IO_write_uint1(uint1 value, IO_header *stream);
+IO_stat IO_write_int1(int1 value, IO_header *stream);
+
+// Reads a string record with a length field of size bytes (1, 2 or 4; any other size
+// reads nothing). string becomes a new NUL-terminated array (delete[]) or none for no
+// string; deciphered with HXstackkey and translated from ISO-8859-1 with HXisotranslate.
+// A record whose length runs past the end of the stream gives none and IO_EOF without
+// allocating for it.
+IO_stat IO_read_string(char *&string, IO_header *stream, uint1 size);
+// Writes a string record: none stores length 0; a text longer than the field allows is
+// cut and stored without its NUL (with a stack key: cut one byte shorter and stored with
+// its NUL, so that the reader can decipher it).
+IO_stat IO_write_string(const char *string, IO_header *stream, uint1 size);
+
+// Translate length bytes in place.
+void IO_iso_to_mac(char *bytes, uint4 length);
+void IO_mac_to_iso(char *bytes, uint4 length);
+
+// Sets a memory image's position, clamped to its start and end.
+void IO_set_stream(IO_header *stream, char *newptr);
+
+// The last open file whose name is exactly name (case-sensitive).
+bool IO_findfile(const char *name, uint2 &index);
+// Closes the open file called name and removes it from the list; a write-only file that
+// was written and never positioned is first truncated at its current position.
+// False when no file has that name.
+bool IO_closefile(const char *name);
+// IO_cleanprocesses, then the last open process called name.
+bool IO_findprocess(const char *name, uint2 &index);
+// Reaps ended children, then drops every ended process whose output has been read to the
+// end (or that has no input stream), closing its streams.
+void IO_cleanprocesses();
+
+// IO_cleansockets at the current time, then the first open socket called name.
+bool IO_findsocket(const char *name, uint2 &index);
+// Deletes the sockets that are finished (no script waits, endpoint closed, nothing
+// buffered); for a socket whose oldest read or write has timed out, re-arms both and
+// queues "socketTimeout" with its name to its object. Returns the earliest time-out still
+// pending, at most now + 60 seconds.
+real8 IO_cleansockets(real8 now);
+// IO_cleansockets, then deletes every socket whose messages go to optr (being deleted).
+void IO_freeobject(HXObject *optr);
+
+#endif

@@ -1,0 +1,41 @@
+// Non-owning text views.
+//
+// An HXString points at bytes that someone else keeps alive; the bytes need not end in NUL
+// and may hold NUL bytes. Equality ignores case through the A to Z mapping only, as every
+// name comparison of the engine does.
+#ifndef HX_STRING_H
+#define HX_STRING_H
+
+#include <cstring>
+
+#include "foundation/HXDefs.h"
+
+class HXString {
+    const char *sptr;
+    uint4 length;
+
+public:
+    HXString() : sptr(nullptr), length(0) {}
+    HXString(const char *s) : sptr(s), length(s ? (uint4)strlen(s) : 0) {}
+    HXString(const char *s, uint4 l) : sptr(s), length(l) {}
+
+    void set(const char *s, uint4 l) { sptr = s; length = l; }
+    void setstring(const char *s) { sptr = s; }
+    void setlength(uint4 l) { length = l; }
+    const char *getstring() const { return sptr; }
+    uint4 getlength() const { return length; }
+
+    HXString &operator=(const char *s) {
+        sptr = s;
+        length = s ? (uint4)strlen(s) : 0;
+        return *this;
+    }
+
+    bool operator==(const HXString &other) const;
+    bool operator!=(const HXString &other) const { return !(*this == other); }
+
+    // A new NUL-terminated heap copy, owned by the caller (delete[]).
+    char *clone() const;
+};
+
+#endif

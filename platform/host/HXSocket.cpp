@@ -1,0 +1,62 @@
+// Socket records: making and freeing them.
+#include "platform/host/HXSocket.h"
+
+#include <cstring>
+
+#include <unistd.h>
+
+#include "foundation/HXGlobals.h"
+#include "platform/host/HXSystem.h"
+
+HXSocketread::HXSocketread(uint4 s, char *u, HXObject *o, char *m)
+    : size(s), until(u), timeout(HXcurtime + HXsockettimeoutinterval), optr(o), message(m)
+{
+}
+
+HXSocketread::~HXSocketread()
+{
+    delete[] until;
+    delete[] message;
+}
+
+HXSocketwrite::HXSocketwrite(const HXString &d, HXObject *o, char *m)
+    : timeout(HXcurtime + HXsockettimeoutinterval), optr(o), message(m), data(nullptr),
+      length(d.getlength()), sent(0), done(0)
+{
+    if (message != nullptr) {
+        data = new char[length != 0 ? length : 1];
+        if (length != 0)
+            memcpy(data, d.getstring(), length);
+    } else
+        data = const_cast<char *>(d.getstring());
+}
+
+HXSocketwrite::~HXSocketwrite()
+{
+    if (message != nullptr)
+        delete[] data;
+    delete[] message;
+}
+
+HXSocket::HXSocket(char *n, HXObject *o, char *m, uint1 isdatagram, int e, uint1 isaccepting,
+                   uint1 isshared)
+    : name(n), closing(0), waiting(0), datagram(isdatagram), accepting(isaccepting),
+      messagesent(0), connected(isdatagram), shared(isshared), object(o), message(m),
+      reads(nullptr), writes(nullptr), buffer(nullptr), buffersize(0), buffered(0),
+      error(nullptr), endpoint(e), events(0)
+{
+}
+
+HXSocket::~HXSocket()
+{
+    while (reads != nullptr)
+        delete reads->remove(reads);
+    while (writes != nullptr)
+        delete writes->remove(writes);
+    if (endpoint >= 0 && !shared)
+        close(endpoint);
+    delete[] name;
+    delete[] message;
+    delete[] buffer;
+    delete[] error;
+}

@@ -1,0 +1,76 @@
+// Socket records: one open TCP or UDP socket with its pending reads and writes.
+//
+// The stream layer's socket list (HXsockets, HXnsockets) holds these; it drops a socket
+// once no script waits on it, its endpoint is closed and its buffered bytes are gone.
+// Only the records exist so far: the operations that connect, read and write come with
+// the socket layer.
+#ifndef HX_SOCKET_H
+#define HX_SOCKET_H
+
+#include "foundation/HXDLlist.h"
+#include "foundation/HXDefs.h"
+#include "foundation/HXString.h"
+
+class HXObject;
+
+// A pending read, oldest first in its socket's ring.
+class HXSocketread : public HXDLlist {
+public:
+    uint4 size;         // bytes wanted; 0: whatever has arrived
+    char *until;        // owned terminator, or none
+    real8 timeout;      // when it times out, on the HXS_time clock
+    HXObject *optr;
+    char *message;      // owned, or none: synchronous
+
+    // Takes until and message; times out one socket time-out interval from now.
+    HXSocketread(uint4 s, char *u, HXObject *o, char *m);
+    ~HXSocketread() override;
+};
+
+// A pending write, oldest first in its socket's ring.
+class HXSocketwrite : public HXDLlist {
+public:
+    real8 timeout;
+    HXObject *optr;
+    char *message;      // owned, or none: synchronous
+    char *data;         // an owned copy with a message, else the waiting caller's bytes
+    uint4 length;
+    uint4 sent;
+    uint1 done;         // all bytes sent and their memory released
+
+    // Takes message; copies the data only when there is a message.
+    HXSocketwrite(const HXString &d, HXObject *o, char *m);
+    ~HXSocketwrite() override;
+};
+
+class HXSocket {
+public:
+    char *name;         // owned: host:port (client), the port (listener) or the peer
+    uint1 closing;      // close requested while writes are pending
+    uint1 waiting;      // a script waits on it, or it closed after its last write
+    uint1 datagram;
+    uint1 accepting;    // a listener
+    uint1 messagesent;  // a write completion message was queued
+    uint1 connected;
+    uint1 shared;       // the endpoint belongs to another socket
+    HXObject *object;   // receives the socket's messages
+    char *message;      // owned: connect, accept or datagram message, or none
+    HXSocketread *reads;
+    HXSocketwrite *writes;
+    char *buffer;       // owned: received bytes not yet handed to a read
+    uint4 buffersize;
+    uint4 buffered;
+    char *error;        // owned, or none
+    int endpoint;       // the descriptor, -1 once closed
+    uint2 events;
+
+    // Takes name and message; connected starts as datagram.
+    HXSocket(char *n, HXObject *o, char *m, uint1 isdatagram, int e, uint1 isaccepting,
+             uint1 isshared);
+    // Frees everything it holds and closes an endpoint of its own.
+    ~HXSocket();
+    HXSocket(const HXSocket &) = delete;
+    HXSocket &operator=(const HXSocket &) = delete;
+};
+
+#endif

@@ -1,0 +1,303 @@
+// The system layer on this host: start-up, time, paths, streams and reaping over POSIX.
+//
+// A memory image's position always stays within [buffer, buffer + length]: every move is
+// clamped in integers before a pointer is formed.
+#include "platform/host/HXSystem.h"
+
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "foundation/HXGlobals.h"
+#include "foundation/HXIO.h"
+
+namespace {
+
+// Links followed before a path counts as leading round in a circle.
+const int MAXLINKS = 32;
+const size_t LINKBUFFER = 1024;
+
+char *clonestring(const std::string &s)
+{
+    char *copy = new char[s.size() + 1];
+    memcpy(copy, s.c_str(), s.size() + 1);
+    return copy;
+}
+
+char *resolve(const char *path, int depth)
+{
+    if (path == nullptr)
+        return HXS_getcurdir();
+    std::string p;
+    if (path[0] == '~') {
+        const char *slash = strchr(path, '/');
+        std::string user(path + 1, slash != nullptr ? (size_t)(slash - path - 1) : strlen(path + 1));
+        struct passwd *pw = user.empty() ? getpwuid(getuid()) : getpwnam(user.c_str());
+        if (pw == nullptr || pw->pw_dir == nullptr)
+            return nullptr;
+        p = pw->pw_dir;
+        if (slash != nullptr && slash[1] != '\0') {
+            p += '/';
+            p += slash + 1;
+        }
+    } else
+        p = path;
+    if (p.empty() || p[0] != '/') {
+        char *cwd = HXS_getcurdir();
+        p = std::string(cwd) + "/" + p;
+        delete[] cwd;
+    }
+    struct stat st;
+    if (lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (depth >= MAXLINKS)
+            return nullptr;
+        char target[LINKBUFFER];
+        ssize_t n = readlink(p.c_str(), target, sizeof target);
+        if (n < 0 || (size_t)n >= sizeof target)
+            return nullptr;
+        std::string t(target, (size_t)n);
+        if (!t.empty() && t[0] == '/')
+            return clonestring(t);
+        std::string next = p.substr(0, p.rfind('/') + 1) + t;
+        return resolve(next.c_str(), depth + 1);
+    }
+    return clonestring(p);
+}
+
+// The image's position as an offset, within [0, length].
+uint4 imageoffset(const IO_header *stream)
+{
+    uintptr_t b = (uintptr_t)stream->buffer;
+    uintptr_t p = (uintptr_t)stream->position;
+    if (p <= b)
+        return 0;
+    if (p - b >= stream->length)
+        return stream->length;
+    return (uint4)(p - b);
+}
+
+IO_stat seekimage(IO_header *stream, int64_t base, int4 offset)
+{
+    int64_t target = base + offset;
+    if (target < 0)
+        target = 0;
+    if (target > (int64_t)stream->length)
+        target = stream->length;
+    IO_set_stream(stream, stream->buffer + target);
+    return IO_NORMAL;
+}
+
+IO_stat seekfile(IO_header *stream, int4 offset, int whence)
+{
+    return fseek(stream->file, offset, whence) == 0 ? IO_NORMAL : IO_ERROR;
+}
+
+} // namespace
+
+real8 HXcurtime = 0.0;
+
+void HXS_init()
+{
+    if (IO_stdin == nullptr)
+        IO_stdin = new IO_header(stdin, 0, 0, nullptr, nullptr, 0, 0);
+    if (IO_stdout == nullptr)
+        IO_stdout = new IO_header(stdout, 0, 0, nullptr, nullptr, 0, 0);
+    if (IO_stderr == nullptr)
+        IO_stderr = new IO_header(stderr, 0, 0, nullptr, nullptr, 0, 0);
+    HXinfinity = std::numeric_limits<real8>::infinity();
+}
+
+real8 HXS_time()
+{
+    struct timeval tv;
+    gettimeofday(&tv, nullptr);
+    HXcurtime = (real8)tv.tv_sec + (real8)tv.tv_usec / 1e6;
+    return HXcurtime;
+}
+
+char *HXS_resolvepath(const char *path)
+{
+    return resolve(path, 0);
+}
+
+char *HXS_getcurdir()
+{
+    char *dir = new char[1026];
+    if (getcwd(dir, 1025) == nullptr)
+        dir[0] = '\0';
+    return dir;
+}
+
+IO_header *HXS_open(const char *path, const char *mode, bool map, bool driver, uint4 offset)
+{
+    (void)map;
+    (void)driver;
+    if (path == nullptr || mode == nullptr)
+        return nullptr;
+    char *resolved = HXS_resolvepath(path);
+    if (resolved == nullptr)
+        return nullptr;
+    FILE *f = fopen(resolved, mode);
+    if (f == nullptr && strcmp(mode, "rb") != 0)
+        f = fopen(resolved, "wb+");
+    delete[] resolved;
+    if (f == nullptr)
+        return nullptr;
+    IO_header *stream = new IO_header(f, 0, 0, nullptr, nullptr, 0, 0);
+    if (offset != 0)
+        fseek(f, (long)offset, SEEK_SET);
+    return stream;
+}
+
+IO_stat HXS_close(IO_header *&stream)
+{
+    if (stream == nullptr)
+        return IO_NORMAL;
+    if (stream->file != nullptr)
+        fclose(stream->file);
+    else if (!(stream->flags & IOF_BORROWED))
+        delete[] stream->buffer;
+    delete stream;
+    stream = nullptr;
+    return IO_NORMAL;
+}
+
+IO_stat HXS_read(void *ptr, uint4 size, uint4 &n, IO_header *stream)
+{
+    if (stream == nullptr || HXinterrupt) {
+        n = 0;
+        return IO_ERROR;
+    }
+    if (size == 0)
+        return IO_NORMAL;
+    uint64_t wanted = (uint64_t)size * n;
+    if (stream->file != nullptr) {
+        size_t got = wanted != 0 ? fread(ptr, 1, (size_t)wanted, stream->file) : 0;
+        n = (uint4)(got / size);
+        if (got == wanted)
+            return IO_NORMAL;
+        if (feof(stream->file)) {
+            stream->flags |= IOF_EOF;
+            return IO_EOF;
+        }
+        return IO_ERROR;
+    }
+    uint4 at = imageoffset(stream);
+    uint64_t left = stream->length - at;
+    IO_stat stat = IO_NORMAL;
+    if (wanted > left) {
+        n = (uint4)(left / size);
+        stat = IO_EOF;
+    }
+    size_t bytes = (size_t)size * n;
+    if (bytes != 0)
+        memcpy(ptr, stream->buffer + at, bytes);
+    stream->position = stream->buffer + at + bytes;
+    return stat;
+}
+
+IO_stat HXS_write(const void *ptr, uint4 size, uint4 n, IO_header *stream)
+{
+    if (stream == nullptr || stream->file == nullptr)
+        return IO_ERROR;
+    if (size == 0 || n == 0)
+        return IO_NORMAL;
+    return fwrite(ptr, size, n, stream->file) == n ? IO_NORMAL : IO_ERROR;
+}
+
+IO_stat HXS_seek_set(IO_header *stream, int4 offset)
+{
+    if (stream == nullptr)
+        return IO_ERROR;
+    if (stream->file != nullptr)
+        return seekfile(stream, offset, SEEK_SET);
+    return seekimage(stream, 0, offset);
+}
+
+IO_stat HXS_seek_cur(IO_header *stream, int4 offset)
+{
+    if (stream == nullptr)
+        return IO_ERROR;
+    if (stream->file != nullptr)
+        return seekfile(stream, offset, SEEK_CUR);
+    return seekimage(stream, imageoffset(stream), offset);
+}
+
+IO_stat HXS_seek_end(IO_header *stream, int4 offset)
+{
+    if (stream == nullptr)
+        return IO_ERROR;
+    if (stream->file != nullptr)
+        return seekfile(stream, offset, SEEK_END);
+    return seekimage(stream, stream->length, offset);
+}
+
+int64_t HXS_tell(IO_header *stream)
+{
+    if (stream == nullptr)
+        return -1;
+    if (stream->file != nullptr)
+        return ftell(stream->file);
+    return imageoffset(stream);
+}
+
+bool HXS_eof(IO_header *stream)
+{
+    if (stream == nullptr)
+        return true;
+    if (stream->file != nullptr)
+        return feof(stream->file) != 0;
+    return imageoffset(stream) == stream->length;
+}
+
+int64_t HXS_fsize(IO_header *stream)
+{
+    if (stream == nullptr)
+        return 0;
+    if (stream->file != nullptr) {
+        struct stat st;
+        if (fstat(fileno(stream->file), &st) != 0)
+            return 0;
+        return st.st_size;
+    }
+    return stream->length;
+}
+
+IO_stat HXS_trunc(IO_header *stream)
+{
+    if (stream == nullptr || stream->file == nullptr)
+        return IO_ERROR;
+    // Buffered bytes must reach the file before it is cut at the logical position.
+    if (fflush(stream->file) != 0)
+        return IO_ERROR;
+    long at = ftell(stream->file);
+    if (at < 0 || ftruncate(fileno(stream->file), (off_t)at) != 0)
+        return IO_ERROR;
+    return IO_NORMAL;
+}
+
+void HXS_checkprocesses()
+{
+    for (uint2 i = 0; i < HXnprocesses; i++) {
+        Streamnode &p = HXprocesses[i];
+        if (p.pid == 0 || p.pid == -1)
+            continue;
+        int status = 0;
+        if (waitpid((pid_t)p.pid, &status, WNOHANG) == (pid_t)p.pid) {
+            if (p.ihandle != nullptr) {
+                if (p.ihandle->file != nullptr)
+                    clearerr(p.ihandle->file);
+                p.ihandle->flags &= (uint2)~IOF_EOF;
+            }
+            p.pid = 0;
+            p.retcode = (status >> 8) & 0xFF;
+        }
+    }
+}

@@ -1,0 +1,64 @@
+// The system layer: the engine's one door to the operating system below the window system.
+//
+// This host build runs the streams, paths and child-process reaping over POSIX for real.
+// A stream is an IO_header over a FILE or over a memory image; every HXS_ stream call
+// accepts a null stream and fails softly on it. Strings returned new are the caller's
+// (delete[]).
+#ifndef HX_SYSTEM_H
+#define HX_SYSTEM_H
+
+#include "foundation/HXDefs.h"
+
+class IO_header;
+
+// The last value HXS_time returned: the clock that socket time-outs compare against.
+extern real8 HXcurtime;
+
+// Starts the layer: the standard streams and the engine's infinity value. Called once by
+// start-up after the option parse.
+void HXS_init();
+
+// The current time in seconds since 1970, with microseconds: the engine clock of the
+// pending-message queue and of socket time-outs. Also stored in HXcurtime.
+real8 HXS_time();
+
+// A new absolute path: "~" and "~user" expanded, a relative path joined to the current
+// folder, symbolic links followed. None for an unknown user or a link that cannot be read
+// (or that leads round in a circle). A null path gives the current folder.
+char *HXS_resolvepath(const char *path);
+// A new 1026-byte string holding the current folder's path (empty when it cannot be had).
+char *HXS_getcurdir();
+
+// Opens the file with an fopen mode ("rb", "wb", "ab", "r+b" ...). A missing file is made
+// for every mode but "rb". map is ignored; driver marks a serial device; a non-zero offset
+// is the starting position. None when the file cannot be opened or made.
+IO_header *HXS_open(const char *path, const char *mode, bool map, bool driver, uint4 offset);
+// Closes the file or frees an owned image (a new[] array; not one marked IOF_BORROWED),
+// deletes the header and clears the pointer.
+IO_stat HXS_close(IO_header *&stream);
+// Reads up to n items of size bytes; n becomes the whole items read. IO_EOF when fewer
+// were available (a file stream also gets IOF_EOF); IO_ERROR on error, for a null
+// stream and while the interrupt-request flag is raised.
+IO_stat HXS_read(void *ptr, uint4 size, uint4 &n, IO_header *stream);
+// IO_NORMAL when all n items were written to the file, else IO_ERROR (also for an image).
+IO_stat HXS_write(const void *ptr, uint4 size, uint4 n, IO_header *stream);
+// Seek from the start, the current position or the end. An image's position is clamped
+// to the image; a file's failing fseek gives IO_ERROR.
+IO_stat HXS_seek_set(IO_header *stream, int4 offset);
+IO_stat HXS_seek_cur(IO_header *stream, int4 offset);
+IO_stat HXS_seek_end(IO_header *stream, int4 offset);
+// The current position; -1 when the system cannot tell.
+int64_t HXS_tell(IO_header *stream);
+// True at the end (a file: its end-of-file indicator).
+bool HXS_eof(IO_header *stream);
+// The stream's size in bytes; 0 when the system cannot tell.
+int64_t HXS_fsize(IO_header *stream);
+// Truncates a file at its current position.
+IO_stat HXS_trunc(IO_header *stream);
+
+// Reaps ended child processes of the process list without waiting: records each one's exit
+// code, sets its process id to 0 and clears the end and error state of its read stream so
+// that output still buffered can be read.
+void HXS_checkprocesses();
+
+#endif

@@ -1,0 +1,917 @@
+// Expression nodes, actual parameters, and the comparison the relational operators share.
+//
+// Evaluation passes values as views wherever it can: a node that needs two values at once
+// keeps the left one in the caller's execution point and evaluates the right one into a
+// copy, which owns no buffer. Nothing here converts between text and number unless the
+// value at hand has only the other form.
+#include "script/HXExpression.h"
+
+#include <cmath>
+
+#include "foundation/HXError.h"
+#include "foundation/HXExecPoint.h"
+#include "foundation/HXGlobals.h"
+#include "foundation/HXUtil.h"
+#include "script/HXChunk.h"
+#include "script/HXConstant.h"
+#include "script/HXFactory.h"
+#include "script/HXFuncref.h"
+#include "script/HXHandler.h"
+#include "script/HXLiteral.h"
+#include "script/HXOperators.h"
+#include "script/HXProperty.h"
+#include "script/HXScriptPoint.h"
+#include "script/HXVarref.h"
+
+// Two numbers closer than this, relative to the smaller (or absolutely, below it), are equal.
+static const real8 HX_COMPARE_BOUND = 2.220446049250313e-15;
+
+HXExpression::HXExpression()
+    : line(0), pos(0), rank(FR_VALUE), root(nullptr), left(nullptr), right(nullptr)
+{
+}
+
+HXExpression::~HXExpression()
+{
+    delete left;
+    delete right;
+}
+
+Parse_stat HXExpression::parse(HXScriptPoint &sp, Boolean)
+{
+    initpoint(sp);
+    return PS_NORMAL;
+}
+
+Exec_stat HXExpression::eval(HXExecPoint &)
+{
+    return ES_ERROR;
+}
+
+HXVariable *HXExpression::getvar()
+{
+    return nullptr;
+}
+
+void HXExpression::initpoint(HXScriptPoint &sp)
+{
+    line = sp.getline();
+    pos = sp.getpos();
+}
+
+// Argument lists of built-in functions.
+
+Parse_stat HXExpression::getexps(HXScriptPoint &sp, HXExpression *earray[], uint2 &ecount)
+{
+    initpoint(sp);
+    ecount = 0;
+    Symbol_type type;
+    Parse_stat stat = sp.next(type);
+    if (stat != PS_NORMAL || type != ST_LP) {
+        // The token is given back: "the foo + 1" calls foo and goes on with the "+".
+        if (stat == PS_NORMAL)
+            sp.backup();
+        HXperror->add(124, sp);
+        return PS_ERROR;
+    }
+    stat = sp.next(type);
+    if (stat == PS_NORMAL && type == ST_RP)
+        return PS_NORMAL;
+    if (stat == PS_NORMAL)
+        sp.backup();
+    // On any failure the expressions read so far are freed here: the caller is left
+    // nothing to clean up.
+    while (true) {
+        HXExpression *exp = nullptr;
+        if (sp.parseexp(false, false, &exp) != PS_NORMAL) {
+            delete exp;
+            HXperror->add(122, sp);
+            freeexps(earray, ecount);
+            ecount = 0;
+            return PS_ERROR;
+        }
+        earray[ecount++] = exp;
+        stat = sp.next(type);
+        if (stat == PS_NORMAL && type == ST_RP)
+            return PS_NORMAL;
+        uint2 code = 0;
+        if (ecount == MAX_EXP || stat != PS_NORMAL)
+            code = 125;
+        else if (type != ST_SEP)
+            code = 126;
+        if (code != 0) {
+            HXperror->add(code, sp);
+            freeexps(earray, ecount);
+            ecount = 0;
+            return PS_ERROR;
+        }
+    }
+}
+
+void HXExpression::freeexps(HXExpression *earray[], uint2 ecount)
+{
+    for (uint2 i = 0; i < ecount; i++) {
+        delete earray[i];
+        earray[i] = nullptr;
+    }
+}
+
+// getexps for between low and high expressions, stored into dest[0..high); the missing
+// optional ones stay none. A wrong count frees what was parsed and fails without an error.
+static Parse_stat getrange(HXExpression *node, HXScriptPoint &sp, HXExpression **dest[],
+                           uint2 low, uint2 high)
+{
+    HXExpression *earray[HXExpression::MAX_EXP];
+    uint2 ecount;
+    if (node->getexps(sp, earray, ecount) != PS_NORMAL)
+        return PS_ERROR;
+    if (ecount < low || ecount > high) {
+        HXExpression::freeexps(earray, ecount);
+        return PS_ERROR;
+    }
+    for (uint2 i = 0; i < high; i++)
+        *dest[i] = i < ecount ? earray[i] : nullptr;
+    return PS_NORMAL;
+}
+
+Parse_stat HXExpression::get0params(HXScriptPoint &sp)
+{
+    return getrange(this, sp, nullptr, 0, 0);
+}
+
+Parse_stat HXExpression::get0or1param(HXScriptPoint &sp, HXExpression **exp, Boolean the)
+{
+    *exp = nullptr;
+    if (the) {
+        initpoint(sp);
+        if (sp.skip_token(SP_FACTOR, TT_OF, PT_OF) != PS_NORMAL)
+            return PS_NORMAL;
+        if (sp.parseexp(true, false, exp) != PS_NORMAL) {
+            HXperror->add(122, sp);
+            return PS_ERROR;
+        }
+        return PS_NORMAL;
+    }
+    HXExpression **dest[] = {exp};
+    return getrange(this, sp, dest, 0, 1);
+}
+
+Parse_stat HXExpression::get1param(HXScriptPoint &sp, HXExpression **exp, Boolean the)
+{
+    *exp = nullptr;
+    if (the) {
+        initpoint(sp);
+        if (sp.skip_token(SP_FACTOR, TT_OF, PT_OF) != PS_NORMAL) {
+            HXperror->add(123, sp);
+            return PS_ERROR;
+        }
+        if (sp.parseexp(true, false, exp) != PS_NORMAL) {
+            HXperror->add(122, sp);
+            return PS_ERROR;
+        }
+        return PS_NORMAL;
+    }
+    HXExpression **dest[] = {exp};
+    return getrange(this, sp, dest, 1, 1);
+}
+
+Parse_stat HXExpression::get1or2params(HXScriptPoint &sp, HXExpression **e1,
+                                       HXExpression **e2, Boolean the)
+{
+    *e2 = nullptr;
+    if (the)
+        return get1param(sp, e1, the);
+    HXExpression **dest[] = {e1, e2};
+    return getrange(this, sp, dest, 1, 2);
+}
+
+Parse_stat HXExpression::get2params(HXScriptPoint &sp, HXExpression **e1, HXExpression **e2)
+{
+    HXExpression **dest[] = {e1, e2};
+    return getrange(this, sp, dest, 2, 2);
+}
+
+Parse_stat HXExpression::get2or3params(HXScriptPoint &sp, HXExpression **e1,
+                                       HXExpression **e2, HXExpression **e3)
+{
+    HXExpression **dest[] = {e1, e2, e3};
+    return getrange(this, sp, dest, 2, 3);
+}
+
+Parse_stat HXExpression::get3params(HXScriptPoint &sp, HXExpression **e1, HXExpression **e2,
+                                    HXExpression **e3)
+{
+    HXExpression **dest[] = {e1, e2, e3};
+    return getrange(this, sp, dest, 3, 3);
+}
+
+Parse_stat HXExpression::get4or5params(HXScriptPoint &sp, HXExpression **e1,
+                                       HXExpression **e2, HXExpression **e3,
+                                       HXExpression **e4, HXExpression **e5)
+{
+    HXExpression **dest[] = {e1, e2, e3, e4, e5};
+    return getrange(this, sp, dest, 4, 5);
+}
+
+Parse_stat HXExpression::get6params(HXScriptPoint &sp, HXExpression **e1, HXExpression **e2,
+                                    HXExpression **e3, HXExpression **e4, HXExpression **e5,
+                                    HXExpression **e6)
+{
+    HXExpression **dest[] = {e1, e2, e3, e4, e5, e6};
+    return getrange(this, sp, dest, 6, 6);
+}
+
+Parse_stat HXExpression::getparams(HXScriptPoint &sp, HXParameter **list)
+{
+    initpoint(sp);
+    Symbol_type type;
+    Parse_stat stat = sp.next(type);
+    if (stat != PS_NORMAL || type != ST_LP) {
+        // The token is given back: "the foo + 1" calls foo and goes on with the "+".
+        if (stat == PS_NORMAL)
+            sp.backup();
+        HXperror->add(124, sp);
+        return PS_ERROR;
+    }
+    stat = sp.next(type);
+    if (stat == PS_NORMAL && type == ST_RP)
+        return PS_NORMAL;
+    if (stat == PS_NORMAL)
+        sp.backup();
+    // Parameters are linked into *list as they come, so the caller frees them on failure.
+    HXParameter *last = *list;
+    while (last != nullptr && last->getnext() != nullptr)
+        last = last->getnext();
+    while (true) {
+        HXParameter *param = new HXParameter;
+        if (param->parse(sp) != PS_NORMAL) {
+            delete param;
+            HXperror->add(122, sp);
+            return PS_ERROR;
+        }
+        if (last == nullptr)
+            *list = param;
+        else
+            last->setnext(param);
+        last = param;
+        stat = sp.next(type);
+        if (stat != PS_NORMAL) {
+            HXperror->add(125, sp);
+            return PS_ERROR;
+        }
+        if (type == ST_RP)
+            return PS_NORMAL;
+        if (type != ST_SEP) {
+            HXperror->add(126, sp);
+            return PS_ERROR;
+        }
+        // A comma directly before ")" ends the list too.
+        stat = sp.next(type);
+        if (stat == PS_NORMAL && type == ST_RP)
+            return PS_NORMAL;
+        if (stat == PS_NORMAL)
+            sp.backup();
+    }
+}
+
+// Comparison.
+
+// Whether ep's value counts as a number; a text that does is converted in place.
+static bool isnumeric(HXExecPoint &ep)
+{
+    switch (ep.getformat()) {
+    case VF_NUMBER:
+    case VF_BOTH:
+        return true;
+    case VF_STRING: {
+        const HXString &s = ep.getsvalue();
+        const char *sptr = s.getstring();
+        uint4 l = s.getlength();
+        skip_spaces(sptr, l);
+        if (l == 0)
+            return false;
+        char c = *sptr;
+        if (!((c >= '0' && c <= '9') || c == '-' || c == '.' || c == '+'))
+            return false;
+        return ep.ton();
+    }
+    default:
+        return false;
+    }
+}
+
+HXString HXExpression::copytext(HXExecPoint &ep)
+{
+    if (ep.getformat() != VF_NUMBER || ep.getnvalue() == HX_MAXREAL8)
+        return ep.getsvalue();
+    static char *scratch = nullptr;
+    static uint4 scratchsize = 0;
+    uint4 l = HXU_r8tos(scratch, scratchsize, ep.getnvalue(), ep.getnffw(),
+                        ep.getnftrailing(), ep.getnfforce());
+    return HXString(scratch, l);
+}
+
+bool HXExpression::isquiet(HXExpression *e)
+{
+    if (dynamic_cast<HXLiteral *>(e) != nullptr || dynamic_cast<HXConstant *>(e) != nullptr)
+        return true;
+    HXVarref *ref = dynamic_cast<HXVarref *>(e);
+    return ref != nullptr && ref->getvar() != nullptr;
+}
+
+int2 HXExpression::compare(HXExecPoint &a, HXExecPoint &b)
+{
+    if (isnumeric(a) && isnumeric(b)) {
+        real8 x = a.getnvalue();
+        real8 y = b.getnvalue();
+        real8 m = fmin(fabs(x), fabs(y));
+        real8 d = fabs(x - y);
+        bool equal = m >= HX_COMPARE_BOUND ? d / m < HX_COMPARE_BOUND : d < HX_COMPARE_BOUND;
+        if (equal)
+            return 0;
+        return x < y ? -1 : 1;
+    }
+    HXString s1 = a.getsvalue();
+    HXString s2 = copytext(b);
+    uint4 l1 = s1.getlength();
+    uint4 l2 = s2.getlength();
+    uint4 n = l1 < l2 ? l1 : l2;
+    int r = 0;
+    if (n != 0) {
+        // memcmp, not strncmp: texts may hold NUL bytes.
+        if (a.getcasesensitive())
+            r = memcmp(s1.getstring(), s2.getstring(), n);
+        else
+            r = HXU_strncasecmp(s1.getstring(), s2.getstring(), n);
+    }
+    if (r != 0)
+        return r < 0 ? -1 : 1;
+    if (l1 == l2)
+        return 0;
+    return l1 < l2 ? -1 : 1;
+}
+
+bool HXExpression::compare(HXExecPoint &ep, int2 &result)
+{
+    if (left == nullptr || left->eval(ep) != ES_NORMAL) {
+        HXeerror->add(198, line, pos);
+        return false;
+    }
+    // The left text may be a view into a variable that the right operand changes.
+    if ((ep.getformat() == VF_STRING || ep.getformat() == VF_BOTH) && !isquiet(right))
+        ep.grabsvalue();
+    HXExecPoint ep2(ep);
+    if (right == nullptr || right->eval(ep2) != ES_NORMAL) {
+        HXeerror->add(199, line, pos);
+        return false;
+    }
+    result = compare(ep, ep2);
+    return true;
+}
+
+// Actual parameters.
+
+HXParameter::HXParameter()
+    : line(0), pos(0), exp(nullptr), next(nullptr), buffer(nullptr), buffersize(0),
+      nvalue(0.0), value_format(VF_UNDEFINED)
+{
+}
+
+HXParameter::HXParameter(const HXString &s)
+    : line(0), pos(0), exp(nullptr), svalue(s), next(nullptr), buffer(nullptr),
+      buffersize(0), nvalue(0.0), value_format(VF_STRING)
+{
+}
+
+HXParameter::~HXParameter()
+{
+    delete exp;
+    delete[] buffer;
+}
+
+Parse_stat HXParameter::parse(HXScriptPoint &sp)
+{
+    line = sp.getline();
+    pos = sp.getpos();
+    if (sp.parseexp(false, false, &exp) != PS_NORMAL) {
+        HXperror->add(264, line, pos);
+        return PS_ERROR;
+    }
+    return PS_NORMAL;
+}
+
+Exec_stat HXParameter::eval(HXExecPoint &ep)
+{
+    switch (value_format) {
+    case VF_STRING:
+        ep.setsvalue(svalue);
+        break;
+    case VF_NUMBER:
+        ep.setnvalue(nvalue);
+        break;
+    case VF_BOTH:
+        ep.setboth(svalue, nvalue);
+        break;
+    default:
+        if (exp == nullptr) {
+            ep.clear();
+            break;
+        }
+        if (exp->eval(ep) != ES_NORMAL) {
+            HXeerror->add(379, line, pos);
+            return ES_ERROR;
+        }
+        break;
+    }
+    return ES_NORMAL;
+}
+
+void HXParameter::set(HXExecPoint &ep)
+{
+    switch (ep.getformat()) {
+    case VF_NUMBER:
+        nvalue = ep.getnvalue();
+        value_format = VF_NUMBER;
+        return;
+    case VF_STRING:
+    case VF_BOTH:
+        break;
+    case VF_UNDEFINED:
+        svalue.set(nullptr, 0);
+        value_format = VF_STRING;
+        return;
+    default:
+        // No array fits in a parameter: eval gets it from the expression again.
+        value_format = VF_UNDEFINED;
+        return;
+    }
+    const HXString &s = ep.getsvalue();
+    if (ep.usingbuffer()) {
+        // ep's buffer is reused by the next value: keep a copy.
+        uint4 l = s.getlength();
+        if (buffer == nullptr || buffersize < l) {
+            delete[] buffer;
+            buffer = new char[l];
+            buffersize = l;
+        }
+        if (l != 0)
+            memcpy(buffer, s.getstring(), l);
+        svalue.set(buffer, l);
+    } else
+        svalue = s;
+    if (ep.getformat() == VF_BOTH) {
+        nvalue = ep.getnvalue();
+        value_format = VF_BOTH;
+    } else
+        value_format = VF_STRING;
+}
+
+HXVariable *HXParameter::getvar()
+{
+    return exp != nullptr ? exp->getvar() : nullptr;
+}
+
+void HXParameter::sets(const HXString &s)
+{
+    svalue = s;
+    value_format = VF_STRING;
+}
+
+void HXParameter::setn(real8 n)
+{
+    nvalue = n;
+    value_format = VF_NUMBER;
+}
+
+void HXParameter::setbuffer(char *b, uint4 length)
+{
+    if (b != buffer)
+        delete[] buffer;
+    buffer = b;
+    buffersize = length;
+    svalue.set(b, length);
+    value_format = VF_STRING;
+}
+
+void HXParameter::clear()
+{
+    value_format = VF_UNDEFINED;
+}
+
+// The expression parser.
+//
+// Operator precedence without recursion: the tree grows at its right edge. current is the
+// last operator inserted (or the first operand while there is none); an operand always
+// goes into current's right slot, and an operator climbs from current towards the root to
+// the place its precedence gives it.
+
+Parse_stat HXScriptPoint::insertfactor(HXExpression *node, HXExpression *&current,
+                                       HXExpression **top)
+{
+    if (current == nullptr) {
+        current = node;
+        *top = node;
+    } else {
+        current->setright(node);
+        node->setroot(current);
+    }
+    return PS_NORMAL;
+}
+
+Parse_stat HXScriptPoint::insertbinop(HXExpression *node, HXExpression *&current,
+                                      HXExpression **top)
+{
+    if (current == nullptr) {
+        delete node;
+        HXperror->add(115, *this);
+        return PS_ERROR;
+    }
+    Factor_rank rank = node->getrank();
+    if (rank > current->getrank()) {
+        // Binds tighter: takes the operand just read.
+        HXExpression *operand = current->getright();
+        node->setleft(operand);
+        if (operand != nullptr)
+            operand->setroot(node);
+        current->setright(node);
+        node->setroot(current);
+    } else {
+        while (current->getroot() != nullptr && current->getroot()->getrank() >= rank)
+            current = current->getroot();
+        if (rank == FR_POW && current->getrank() == FR_POW) {
+            // ^ groups to the right: 2^3^2 is 2^(3^2).
+            HXExpression *operand = current->getright();
+            node->setleft(operand);
+            if (operand != nullptr)
+                operand->setroot(node);
+            current->setright(node);
+            node->setroot(current);
+        } else {
+            HXExpression *above = current->getroot();
+            node->setroot(above);
+            if (above != nullptr)
+                above->setright(node);
+            else
+                *top = node;
+            node->setleft(current);
+            current->setroot(node);
+        }
+    }
+    current = node;
+    return PS_NORMAL;
+}
+
+// A word that names no keyword or function: a variable the handler can see (with an
+// optional key), else a literal of the word, or parse error 118 with explicitVariables.
+static Parse_stat wordoperand(HXScriptPoint &sp, const HXString &word, HXExpression **dest)
+{
+    HXVarref *ref = nullptr;
+    HXHandler *h = sp.gethandler();
+    if (h != nullptr && h->findvar(word, &ref) == PS_NORMAL) {
+        *dest = ref;
+        return ref->parsearray(sp);
+    }
+    if (HXexplicitvariables) {
+        HXperror->add(118, sp);
+        return PS_ERROR;
+    }
+    *dest = new HXLiteral(word);
+    return PS_NORMAL;
+}
+
+// Tries the word just read as a property reference, recording no parse error: *dest is
+// the reference, or none with sp just after the word again.
+static void tryproperty(HXScriptPoint &sp, Boolean the, HXExpression **dest)
+{
+    HXScriptPoint afterword(sp);
+    sp.backup();
+    HXProperty *prop = new HXProperty;
+    HXerrorlock++;
+    Parse_stat stat = prop->parse(sp, the);
+    HXerrorlock--;
+    if (stat == PS_NORMAL) {
+        *dest = prop;
+        return;
+    }
+    delete prop;
+    sp = afterword;
+    *dest = nullptr;
+}
+
+Parse_stat HXScriptPoint::parseexp(Boolean single, Boolean items, HXExpression **result)
+{
+    Boolean needfact = true;
+    Boolean the = false;
+    uint2 depth = 0;
+    HXExpression *current = nullptr;
+    Symbol_type type;
+    *result = nullptr;
+
+    while (true) {
+        Parse_stat stat = next(type);
+        if (stat == PS_ERROR)
+            return PS_ERROR;
+        if (stat != PS_NORMAL) {
+            if (needfact) {
+                HXperror->add(114, *this);
+                return PS_ERROR;
+            }
+            if (depth != 0) {
+                HXperror->add(116, *this);
+                return PS_ERROR;
+            }
+            return PS_NORMAL;
+        }
+
+        const LT *row = nullptr;
+        bool found = lookup(SP_FACTOR, row) == PS_NORMAL;
+        if (!needfact) {
+            // Only an operator may follow an operand; anything else ends the expression.
+            bool op = type == ST_OP || type == ST_MIN || type == ST_RP
+                || (type == ST_SEP && items)
+                || (type == ST_ID && found && (row->type == TT_UNOP || row->type == TT_BINOP));
+            if (!op) {
+                if (depth != 0) {
+                    HXperror->add(119, *this);
+                    return PS_ERROR;
+                }
+                backup();
+                return PS_NORMAL;
+            }
+        }
+
+        // The operand this token makes, inserted at the end of the step. parsed: it has
+        // read its own tokens already; keepthe: a pending "the" still waits for its word.
+        HXExpression *operand = nullptr;
+        bool parsed = false;
+        bool keepthe = false;
+        if (type == ST_NUM) {
+            real8 n;
+            if (!HXU_stor8(token, n, false)) {
+                HXperror->add(118, *this);
+                return PS_ERROR;
+            }
+            operand = new HXConstant(token, n);
+            keepthe = true;
+        } else if (type == ST_LIT) {
+            operand = new HXLiteral(token);
+            keepthe = true;
+        } else if (type == ST_SEP) {
+            if (items) {
+                if (needfact) {
+                    HXperror->add(112, *this);
+                    return PS_ERROR;
+                }
+                HXExpression *node = new HXItem;
+                node->parse(*this, the);
+                if (insertbinop(node, current, result) != PS_NORMAL)
+                    return PS_ERROR;
+                needfact = true;
+                continue;
+            }
+            // An empty argument, as in f(,x): the comma is the caller's.
+            operand = new HXLiteral(HXString());
+            operand->parse(*this, the);
+            insertfactor(operand, current, result);
+            backup();
+            return PS_NORMAL;
+        } else if (found) {
+            switch (row->type) {
+            case TT_THE:
+                the = true;
+                continue;
+            case TT_CHUNK: {
+                backup();
+                HXChunk *chunk = new HXChunk(false);
+                if (chunk->parse(*this, the) != PS_NORMAL) {
+                    delete chunk;
+                    HXperror->add(109, *this);
+                    return PS_ERROR;
+                }
+                operand = chunk;
+                parsed = true;
+                break;
+            }
+            case TT_FUNCTION: {
+                HXString word = token;
+                HXScriptPoint afterword(*this);
+                HXExpression *node = HXN_new_function((int2)row->code);
+                if (node->parse(*this, the) == PS_NORMAL) {
+                    operand = node;
+                    parsed = true;
+                    break;
+                }
+                delete node;
+                if (the) {
+                    HXperror->add(110, *this);
+                    return PS_ERROR;
+                }
+                // Not a call after all: the word names a variable, or itself.
+                *this = afterword;
+                if (wordoperand(*this, word, &operand) != PS_NORMAL) {
+                    delete operand;
+                    return PS_ERROR;
+                }
+                break;
+            }
+            case TT_LPAREN:
+            case TT_UNOP: {
+                if (row->type == TT_LPAREN)
+                    depth++;
+                HXExpression *node = HXN_new_operator((int2)row->code);
+                Parse_stat pstat = node->parse(*this, the);
+                if (pstat != PS_NORMAL && pstat != PS_COMPLETE) {
+                    delete node;
+                    return PS_ERROR;
+                }
+                // Right after an operand ("1 not 2") there is no slot for it: the operand
+                // is a leaf, whose right slot the tree would never read.
+                if (*result == nullptr)
+                    *result = node;
+                else if (needfact && current->getright() == nullptr) {
+                    current->setright(node);
+                    node->setroot(current);
+                } else {
+                    delete node;
+                    HXperror->add(113, *this);
+                    return PS_ERROR;
+                }
+                current = node;
+                // "there is ..." reads its own operand.
+                needfact = pstat != PS_COMPLETE;
+                if (!needfact && single && depth == 0)
+                    return PS_NORMAL;
+                continue;
+            }
+            case TT_MINUS:
+                // A sign is unary where no left operand can be: at the start, right after
+                // "(", or right after a binary operator.
+                if (current == nullptr
+                    || (current->getrank() == FR_GROUPING && current->getright() == nullptr)
+                    || (current->getleft() != nullptr && current->getright() == nullptr)) {
+                    HXExpression *node = HXN_new_operator((int2)row->code);
+                    if (node->parse(*this, the) != PS_NORMAL) {
+                        delete node;
+                        return PS_ERROR;
+                    }
+                    node->setrank(FR_UNARY);
+                    if (current == nullptr)
+                        *result = node;
+                    else {
+                        current->setright(node);
+                        node->setroot(current);
+                    }
+                    current = node;
+                    needfact = true;
+                    continue;
+                }
+                // a binary + or -
+                [[fallthrough]];
+            case TT_BINOP: {
+                if (needfact) {
+                    HXperror->add(112, *this);
+                    return PS_ERROR;
+                }
+                HXExpression *node = HXN_new_operator((int2)row->code);
+                Parse_stat pstat = node->parse(*this, the);
+                if (pstat != PS_NORMAL && pstat != PS_COMPLETE) {
+                    delete node;
+                    return PS_ERROR;
+                }
+                if (insertbinop(node, current, result) != PS_NORMAL)
+                    return PS_ERROR;
+                if (pstat == PS_COMPLETE) {
+                    // It read its own operand (x is a number): the value on its left is
+                    // what it tests, and nothing follows on its right.
+                    node->setright(node->getleft());
+                    node->setleft(nullptr);
+                    needfact = false;
+                    if (single && depth == 0)
+                        return PS_NORMAL;
+                } else
+                    needfact = true;
+                continue;
+            }
+            case TT_RPAREN:
+                if (depth == 0) {
+                    if (needfact) {
+                        HXperror->add(114, *this);
+                        return PS_ERROR;
+                    }
+                    backup();
+                    return PS_NORMAL;
+                }
+                if (current == nullptr || current->getright() == nullptr) {
+                    HXperror->add(114, *this);
+                    return PS_ERROR;
+                }
+                while (current->getroot() != nullptr && current->getrank() != FR_GROUPING)
+                    current = current->getroot();
+                current->setrank(FR_VALUE);
+                depth--;
+                if (current->getroot() != nullptr)
+                    current = current->getroot();
+                needfact = false;
+                if (single && depth == 0)
+                    return PS_NORMAL;
+                continue;
+            case TT_PROPERTY: {
+                HXString word = token;
+                tryproperty(*this, the, &operand);
+                if (operand != nullptr) {
+                    parsed = true;
+                    break;
+                }
+                if (HXexplicitvariables) {
+                    HXperror->add(118, *this);
+                    return PS_ERROR;
+                }
+                operand = new HXLiteral(word);
+                break;
+            }
+            default:
+                // Prepositions, plural chunk words, "finally", tool words.
+                backup();
+                HXperror->add(117, *this);
+                return PS_ERROR;
+            }
+        } else if (type != ST_ID) {
+            HXperror->add(117, *this);
+            return PS_ERROR;
+        } else if (the) {
+            // "the foo": a property of that name, else a call of the user function foo,
+            // kept whatever its parameter list gave.
+            HXString word = token;
+            tryproperty(*this, the, &operand);
+            if (operand == nullptr) {
+                HXFuncref *call = new HXFuncref(word);
+                call->parse(*this, the);
+                operand = call;
+            }
+            parsed = true;
+        } else if (lookupconstant(&operand) != PS_NORMAL) {
+            HXString word = token;
+            Symbol_type peek = ST_EOL;
+            Parse_stat pstat = next(peek);
+            if (pstat == PS_ERROR)
+                return PS_ERROR;
+            if (pstat == PS_NORMAL)
+                backup();
+            else
+                peek = ST_EOL;
+            HXVarref *ref = nullptr;
+            HXHandler *h = curhandler;
+            if (peek != ST_LP && h != nullptr && h->findvar(word, &ref) == PS_NORMAL) {
+                if (ref->parsearray(*this) != PS_NORMAL) {
+                    delete ref;
+                    return PS_ERROR;
+                }
+                operand = ref;
+            } else if (peek == ST_LB && !HXexplicitvariables) {
+                // foo[2] with no foo in sight: a new array local.
+                if (h == nullptr || h->newvar(word, HXString(), &ref) != PS_NORMAL) {
+                    HXperror->add(117, *this);
+                    return PS_ERROR;
+                }
+                if (ref->parsearray(*this) != PS_NORMAL) {
+                    delete ref;
+                    return PS_ERROR;
+                }
+                operand = ref;
+            } else if (peek == ST_LP) {
+                HXFuncref *call = new HXFuncref(word);
+                if (call->parse(*this, the) != PS_NORMAL) {
+                    delete call;
+                    return PS_ERROR;
+                }
+                operand = call;
+                parsed = true;
+            } else if (HXexplicitvariables) {
+                HXperror->add(118, *this);
+                return PS_ERROR;
+            } else if (h == nullptr) {
+                HXperror->add(117, *this);
+                return PS_ERROR;
+            } else {
+                // An unquoted word used as a value: a local that starts out holding the
+                // word itself, so that a later put can replace it.
+                if (h->newvar(word, word, &ref) != PS_NORMAL) {
+                    HXperror->add(117, *this);
+                    return PS_ERROR;
+                }
+                operand = ref;
+            }
+        }
+
+        if (!parsed && operand->parse(*this, the) != PS_NORMAL) {
+            delete operand;
+            return PS_ERROR;
+        }
+        insertfactor(operand, current, result);
+        needfact = false;
+        if (!keepthe)
+            the = false;
+        if (single && depth == 0)
+            return PS_NORMAL;
+    }
+}

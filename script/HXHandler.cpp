@@ -1,0 +1,640 @@
+// Handlers: parsing a handler's body, binding its parameters and running it, and resolving
+// the names its statements use.
+//
+// The per-call arrays (parameter variables, locals, their counts and the constant count)
+// are saved at the start of exec and restored at its end, so a recursive call sees fresh
+// locals made from the declarations while the parsed references (handler and index) stay
+// the same. A parameter slot whose formal is written "@x" aliases the caller's variable and
+// is never deleted here.
+#include "script/HXHandler.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "foundation/HXError.h"
+#include "foundation/HXExecPoint.h"
+#include "foundation/HXGlobals.h"
+#include "foundation/HXUIDC.h"
+#include "foundation/HXUtil.h"
+#include "script/HXDebug.h"
+#include "script/HXExpression.h"
+#include "script/HXFactory.h"
+#include "script/HXHandlerlist.h"
+#include "script/HXKeywords.h"
+#include "script/HXLiteral.h"
+#include "script/HXScriptPoint.h"
+#include "script/HXStatement.h"
+#include "script/HXVariable.h"
+#include "script/HXVarref.h"
+
+Boolean HXexitall = false;
+Boolean HXexplicitvariables = false;
+Boolean HXHandler::passed = false;
+
+namespace {
+
+// Parse errors.
+enum {
+    PE_HANDLER_BADSTATEMENT = 165,
+    PE_HANDLER_BADEND = 166,
+    PE_HANDLER_EOF = 167,
+    PE_HANDLER_BADNAME = 168,
+    PE_HANDLER_BADPARAM = 169,
+    PE_HANDLER_BADPARAMEOF = 170,
+    PE_HANDLER_NOTCOMMAND = 172,
+    PE_HANDLER_NOEND = 173,
+    PE_HANDLER_NONAME = 174,
+    PE_HANDLER_BADLINE = 175
+};
+
+// Execution errors.
+enum {
+    EE_DO_ABORT = 160,
+    EE_DO_BADPARSE = 161,
+    EE_DO_BADEXEC = 162,
+    EE_DO_BADLINE = 166,
+    EE_DO_NOTCOMMAND = 167,
+    EE_HANDLER_BADSTATEMENT = 240,
+    EE_HANDLER_BADPARAM = 241,
+    EE_HANDLER_BADPARAMINDEX = 242
+};
+
+// A formal without its "@".
+HXString formalname(const HXString &formal)
+{
+    if (formal.getlength() > 0 && formal.getstring()[0] == '@')
+        return HXString(formal.getstring() + 1, formal.getlength() - 1);
+    return formal;
+}
+
+Boolean isreference(const HXString &formal)
+{
+    return formal.getlength() > 0 && formal.getstring()[0] == '@';
+}
+
+// Grows a heap array of T by one element (arrays of the engine grow one at a time).
+template <class T> void growarray(T *&array, uint2 count)
+{
+    T *grown = new T[count + 1];
+    for (uint2 i = 0; i < count; i++)
+        grown[i] = array[i];
+    delete[] array;
+    array = grown;
+}
+
+// A copy whose bytes the caller owns (delete[] of getstring()).
+HXString copystring(const HXString &s)
+{
+    char *bytes = new char[s.getlength() + 1];
+    if (s.getlength() > 0)
+        memcpy(bytes, s.getstring(), s.getlength());
+    bytes[s.getlength()] = '\0';
+    return HXString(bytes, s.getlength());
+}
+
+void freestring(HXString &s)
+{
+    delete[] s.getstring();
+    s.set(nullptr, 0);
+}
+
+} // namespace
+
+HXHandler::HXHandler()
+    : hlist(nullptr), statements(nullptr), vars(nullptr), globals(nullptr), params(nullptr),
+      varnames(nullptr), varinits(nullptr), pnames(nullptr), constants(nullptr), nglobals(0),
+      npassedparams(0), nparams(0), nvnames(0), npnames(0), nconstants(0), executing(0),
+      firstline(0), lastline(0), next(nullptr), prop(0), array(0)
+{
+}
+
+HXHandler::~HXHandler()
+{
+    // No call can be in progress: the object's script depth keeps a running list alive.
+    deletestatements(statements);
+    delete[] globals;
+    delete[] varnames;
+    delete[] varinits;
+    delete[] pnames;
+    delete[] constants;
+}
+
+void HXHandler::deletestatements(HXStatement *list)
+{
+    HXStatement::deletestatements(list);
+}
+
+Parse_stat HXHandler::parse(HXScriptPoint &sp, uint1 property)
+{
+    firstline = sp.getline();
+    hlist = sp.gethlist();
+    prop = property;
+
+    Symbol_type type;
+    const LT *te;
+    if (sp.next(type) != PS_NORMAL) {
+        HXperror->add(PE_HANDLER_NONAME, sp);
+        return PS_ERROR;
+    }
+    if (type != ST_ID || sp.lookup(SP_COMMAND, te) == PS_NORMAL) {
+        HXperror->add(PE_HANDLER_BADNAME, sp);
+        return PS_ERROR;
+    }
+    name = sp.gettoken();
+
+    if (prop) {
+        Parse_stat stat = sp.next(type);
+        if (stat == PS_NORMAL && type == ST_LB) {
+            if (sp.next(type) != PS_NORMAL || type != ST_ID) {
+                HXperror->add(PE_HANDLER_BADPARAM, sp);
+                return PS_ERROR;
+            }
+            growarray(pnames, npnames);
+            pnames[npnames++] = sp.gettoken();
+            if (sp.next(type) != PS_NORMAL || type != ST_RB) {
+                HXperror->add(PE_HANDLER_BADPARAM, sp);
+                return PS_ERROR;
+            }
+            array = 1;
+        } else if (stat == PS_NORMAL)
+            sp.backup();
+    }
+
+    // Formal parameters up to the end of the line.
+    while (true) {
+        Parse_stat stat = sp.next(type);
+        if (stat == PS_EOL)
+            break;
+        if (stat == PS_EOF) {
+            HXperror->add(PE_HANDLER_BADPARAMEOF, sp);
+            return PS_ERROR;
+        }
+        if (stat != PS_NORMAL) {
+            HXperror->add(PE_HANDLER_BADPARAM, sp);
+            return PS_ERROR;
+        }
+        if (type == ST_SEP)
+            continue;
+        HXExpression *cexp = nullptr;
+        if (type != ST_ID || sp.lookup(SP_FACTOR, te) == PS_NORMAL
+            || sp.lookupconstant(&cexp) == PS_NORMAL) {
+            delete cexp;
+            HXperror->add(PE_HANDLER_BADPARAM, sp);
+            return PS_ERROR;
+        }
+        growarray(pnames, npnames);
+        pnames[npnames++] = sp.gettoken();
+    }
+    if (sp.skip_eol() != PS_NORMAL) {
+        HXperror->add(PE_HANDLER_BADPARAMEOF, sp);
+        return PS_ERROR;
+    }
+    sp.sethandler(this);
+
+    // The statements, to the "end" line.
+    HXStatement *last = nullptr;
+    while (true) {
+        Parse_stat stat = sp.next(type);
+        if (stat == PS_EOL) {
+            if (sp.skip_eol() != PS_NORMAL) {
+                HXperror->add(PE_HANDLER_EOF, sp);
+                return PS_ERROR;
+            }
+            continue;
+        }
+        if (stat != PS_NORMAL) {
+            HXperror->add(PE_HANDLER_NOTCOMMAND, sp);
+            return PS_ERROR;
+        }
+        HXStatement *newstatement;
+        if (sp.lookup(SP_COMMAND, te) == PS_NORMAL) {
+            if (te->type == TT_STATEMENT)
+                newstatement = HXN_new_statement(te->code);
+            else if (te->type == TT_END) {
+                if (sp.next(type) != PS_NORMAL) {
+                    HXperror->add(PE_HANDLER_NOEND, sp);
+                    return PS_ERROR;
+                }
+                if (sp.gettoken() != name) {
+                    HXperror->add(PE_HANDLER_BADEND, sp);
+                    return PS_ERROR;
+                }
+                lastline = sp.getline();
+                sp.skip_eol();
+                return PS_NORMAL;
+            } else {
+                HXperror->add(PE_HANDLER_BADLINE, sp);
+                return PS_ERROR;
+            }
+        } else if (type == ST_ID)
+            newstatement = new HXComref(sp.gettoken());
+        else {
+            HXperror->add(PE_HANDLER_NOTCOMMAND, sp);
+            return PS_ERROR;
+        }
+        if (newstatement->parse(sp) != PS_NORMAL) {
+            HXperror->add(PE_HANDLER_BADSTATEMENT, sp);
+            delete newstatement;
+            return PS_ERROR;
+        }
+        if (last == nullptr)
+            statements = newstatement;
+        else
+            last->setnext(newstatement);
+        last = newstatement;
+    }
+}
+
+Exec_stat HXHandler::exec(HXExecPoint &ep, HXParameter *plist)
+{
+    // A property handler's first actual is the property's key unless a formal takes it.
+    if (prop && !array && plist != nullptr)
+        plist = plist->getnext();
+    uint2 newnpassed = 0;
+    for (HXParameter *p = plist; p != nullptr; p = p->getnext())
+        newnpassed++;
+
+    // Bind the actuals before the running call's arrays change: a recursive call's actuals
+    // name the caller's variables.
+    uint2 newnparams = newnpassed > npnames ? newnpassed : npnames;
+    HXVariable **newparams = newnparams > 0 ? new HXVariable *[newnparams] : nullptr;
+    HXParameter *p = plist;
+    Boolean failed = false;
+    uint2 made = 0;
+    for (; made < newnparams; made++) {
+        HXString formal = made < npnames ? pnames[made] : HXString();
+        Boolean reference = isreference(formal);
+        if (p == nullptr) {
+            if (reference) {
+                failed = true;
+                break;
+            }
+            newparams[made] = new HXVariable(formal);
+        } else {
+            if (reference) {
+                newparams[made] = p->getvar();
+                if (newparams[made] == nullptr) {
+                    failed = true;
+                    break;
+                }
+            } else {
+                if (p->eval(ep) != ES_NORMAL) {
+                    failed = true;
+                    break;
+                }
+                newparams[made] = new HXVariable(formal);
+                newparams[made]->set(ep, HXString(), false, false, false);
+            }
+            p = p->getnext();
+        }
+    }
+    if (failed) {
+        for (uint2 i = 0; i < made; i++)
+            if (!(i < npnames && isreference(pnames[i])))
+                delete newparams[i];
+        delete[] newparams;
+        HXeerror->add(EE_HANDLER_BADPARAM, firstline - 1, 1, name);
+        return ES_ERROR;
+    }
+
+    uint2 oldnpassed = npassedparams;
+    uint2 oldnparams = nparams;
+    HXVariable **oldparams = params;
+    HXVariable **oldvars = vars;
+    uint2 oldnvnames = nvnames;
+    uint2 oldnconstants = nconstants;
+    npassedparams = newnpassed;
+    nparams = newnparams;
+    params = newparams;
+    vars = nvnames > 0 ? new HXVariable *[nvnames] : nullptr;
+    for (uint2 i = 0; i < nvnames; i++) {
+        vars[i] = new HXVariable(varnames[i]);
+        vars[i]->sets(varinits[i]);
+    }
+    executing++;
+
+    HXresult->clear();
+    if (HXtrace)
+        HXB_trace(ep, (statements != nullptr ? statements->getline() : firstline) - 1, 0);
+
+    Exec_stat stat = ES_NORMAL;
+    HXStatement *sptr = statements;
+    while (sptr != nullptr) {
+        if (HXtrace)
+            HXB_trace(ep, sptr->getline(), sptr->getpos());
+        stat = sptr->exec(ep);
+        if (stat == ES_ERROR || stat == ES_NEXT_REPEAT || stat == ES_EXIT_REPEAT) {
+            // While the debugger traces, it sees the failure and the statement runs again.
+            while (HXtrace && stat != ES_NORMAL) {
+                HXB_error(ep, sptr->getline(), sptr->getpos(), EE_HANDLER_BADSTATEMENT);
+                if (!HXtrace)
+                    break;
+                stat = sptr->exec(ep);
+            }
+            if (stat == ES_ERROR) {
+                HXeerror->add(EE_HANDLER_BADSTATEMENT, sptr->getline(), sptr->getpos(), name);
+                break;
+            }
+            if (stat != ES_NORMAL) {
+                // next repeat or exit repeat outside a loop: skipped over
+                stat = ES_NORMAL;
+                sptr = sptr->getnext();
+                continue;
+            }
+        }
+        if (stat == ES_NORMAL) {
+            sptr = HXexitall ? nullptr : sptr->getnext();
+            continue;
+        }
+        if (stat == ES_EXIT_HANDLER || stat == ES_EXIT_SWITCH)
+            stat = ES_NORMAL;
+        break;
+    }
+
+    if (HXtrace)
+        HXB_trace(ep, lastline, 0);
+    executing--;
+    for (uint2 i = 0; i < nparams; i++)
+        if (!(i < npnames && isreference(pnames[i])))
+            delete params[i];
+    delete[] params;
+    for (uint2 i = 0; i < nvnames; i++)
+        delete vars[i];
+    delete[] vars;
+    freecopies(oldnvnames, oldnconstants);
+    npassedparams = oldnpassed;
+    nparams = oldnparams;
+    params = oldparams;
+    vars = oldvars;
+    nvnames = oldnvnames;
+    nconstants = oldnconstants;
+
+    if (stat == ES_PASS)
+        passed = true;
+    return stat;
+}
+
+void HXHandler::freecopies(uint2 fromvar, uint2 fromconstant)
+{
+    for (uint2 i = fromvar; i < nvnames; i++) {
+        freestring(varnames[i]);
+        freestring(varinits[i]);
+    }
+    for (uint2 i = fromconstant; i < nconstants; i++) {
+        freestring(constants[i].name);
+        freestring(constants[i].value);
+    }
+}
+
+Parse_stat HXHandler::findvar(const HXString &vname, HXVarref **dptr)
+{
+    for (uint2 i = 0; i < nvnames; i++)
+        if (varnames[i] == vname) {
+            *dptr = new HXVarref(this, i, false);
+            return PS_NORMAL;
+        }
+    for (uint2 i = 0; i < npnames; i++)
+        if (formalname(pnames[i]) == vname) {
+            *dptr = new HXVarref(this, i, true);
+            return PS_NORMAL;
+        }
+    for (uint2 i = 0; i < nglobals; i++)
+        if (globals[i]->getname() == vname) {
+            *dptr = new HXVarref(globals[i]);
+            return PS_NORMAL;
+        }
+    if (vname.getlength() > 0 && vname.getstring()[0] == '$') {
+        *dptr = new HXVarref(HXHandlerlist::getglobal(vname));
+        return PS_NORMAL;
+    }
+    if (hlist == nullptr)
+        return PS_NO_MATCH;
+    return hlist->findvar(vname, dptr);
+}
+
+Parse_stat HXHandler::newvar(const HXString &vname, const HXString &init, HXVarref **dptr)
+{
+    if (vname.getlength() > 0 && vname.getstring()[0] == '$') {
+        HXVariable *gptr = HXHandlerlist::getglobal(vname);
+        if (dptr != nullptr)
+            *dptr = new HXVarref(gptr);
+        return PS_NORMAL;
+    }
+    growarray(varnames, nvnames);
+    growarray(varinits, nvnames);
+    if (executing) {
+        // Made by do or value while a call runs: the local exists at once in this call.
+        varnames[nvnames] = copystring(vname);
+        varinits[nvnames] = copystring(init);
+        growarray(vars, nvnames);
+        vars[nvnames] = new HXVariable(varnames[nvnames]);
+        vars[nvnames]->sets(varinits[nvnames]);
+    } else {
+        varnames[nvnames] = vname;
+        varinits[nvnames] = init;
+    }
+    if (dptr != nullptr)
+        *dptr = new HXVarref(this, nvnames, false);
+    nvnames++;
+    return PS_NORMAL;
+}
+
+Parse_stat HXHandler::findconstant(const HXString &cname, HXExpression **dptr)
+{
+    for (uint2 i = 0; i < nconstants; i++)
+        if (constants[i].name == cname) {
+            *dptr = new HXLiteral(constants[i].value);
+            return PS_NORMAL;
+        }
+    if (hlist == nullptr)
+        return PS_NO_MATCH;
+    return hlist->findconstant(cname, dptr);
+}
+
+Parse_stat HXHandler::newconstant(const HXString &cname, const HXString &value)
+{
+    growarray(constants, nconstants);
+    if (executing) {
+        constants[nconstants].name = copystring(cname);
+        constants[nconstants].value = copystring(value);
+    } else {
+        constants[nconstants].name = cname;
+        constants[nconstants].value = value;
+    }
+    nconstants++;
+    return PS_NORMAL;
+}
+
+Parse_stat HXHandler::newglobal(const HXString &gname)
+{
+    for (uint2 i = 0; i < nglobals; i++)
+        if (globals[i]->getname() == gname)
+            return PS_NORMAL;
+    HXVariable *gptr = HXHandlerlist::getglobal(gname);
+    growarray(globals, nglobals);
+    globals[nglobals++] = gptr;
+    return PS_NORMAL;
+}
+
+HXVariable *HXHandler::getvar(uint2 index, Boolean parameter)
+{
+    if (parameter)
+        return index < nparams ? params[index] : nullptr;
+    return index < nvnames && vars != nullptr ? vars[index] : nullptr;
+}
+
+Exec_stat HXHandler::getnparams(uint2 &n)
+{
+    n = npassedparams;
+    return ES_NORMAL;
+}
+
+Exec_stat HXHandler::getparam(uint2 n, HXExecPoint &ep)
+{
+    if (n == 0) {
+        ep.setsvalue(name);
+        return ES_NORMAL;
+    }
+    if (n > nparams) {
+        HXeerror->add(EE_HANDLER_BADPARAMINDEX, 0, 0);
+        return ES_ERROR;
+    }
+    params[n - 1]->eval(ep, false);
+    return ES_NORMAL;
+}
+
+void HXHandler::getvarnames(HXExecPoint &ep, Boolean withglobals)
+{
+    ep.clear();
+    for (uint2 i = 0; i < npnames; i++)
+        ep.concat(pnames[i], EC_COMMA, i == 0);
+    ep.concat(HXString(), EC_RETURN, false);
+    for (uint2 i = 0; i < nvnames; i++)
+        ep.concat(varnames[i], EC_COMMA, i == 0);
+    ep.concat(HXString(), EC_RETURN, false);
+    if (hlist != nullptr)
+        hlist->appendvarnames(ep);
+    if (withglobals) {
+        ep.concat(HXString(), EC_RETURN, false);
+        for (uint2 i = 0; i < nglobals; i++)
+            ep.concat(globals[i]->getname(), EC_COMMA, i == 0);
+    }
+}
+
+Exec_stat HXHandler::eval(HXExecPoint &ep)
+{
+    HXScriptPoint sp(ep);
+    sp.sethandler(this);
+    HXExpression *exp = nullptr;
+    Exec_stat stat = ES_ERROR;
+    if (sp.parseexp(false, true, &exp) == PS_NORMAL && sp.nexttoken() == PS_EOF
+        && exp->eval(ep) == ES_NORMAL) {
+        // The value may view the text of the script point, which dies here.
+        if (ep.getformat() == VF_STRING || ep.getformat() == VF_BOTH)
+            ep.grabsvalue();
+        stat = ES_NORMAL;
+    }
+    delete exp;
+    return stat;
+}
+
+Exec_stat HXHandler::getvar(HXExecPoint &ep)
+{
+    HXVarref *ref = nullptr;
+    if (findvar(ep.getsvalue(), &ref) != PS_NORMAL)
+        return ES_ERROR;
+    Exec_stat stat = ref->eval(ep);
+    delete ref;
+    if (stat != ES_NORMAL)
+        return ES_ERROR;
+    ep.tos();
+    return ES_NORMAL;
+}
+
+Exec_stat HXHandler::setvar(const HXString &vname, HXExecPoint &ep)
+{
+    HXVarref *ref = nullptr;
+    if (findvar(vname, &ref) != PS_NORMAL)
+        return ES_ERROR;
+    Exec_stat stat = ref->set(ep, false);
+    delete ref;
+    return stat;
+}
+
+Exec_stat HXHandler::doscript(HXExecPoint &ep, uint2 line, uint2 pos)
+{
+    HXScriptPoint sp(ep);
+    // The whole text for error reports: the script point's own copy outlives the run,
+    // while ep's text may view a variable that the statements change.
+    HXString text(sp.getscript());
+
+    Boolean oldexplicit = HXexplicitvariables;
+    HXexplicitvariables = false;
+    HXStatement *first = nullptr;
+    HXStatement *last = nullptr;
+    Boolean failed = false;
+    Symbol_type type;
+    const LT *te;
+    while (!failed) {
+        Parse_stat stat = sp.next(type);
+        if (stat == PS_EOL) {
+            if (sp.skip_eol() != PS_NORMAL)
+                break;
+            continue;
+        }
+        if (stat == PS_EOF)
+            break;
+        HXStatement *newstatement = nullptr;
+        if (stat == PS_NORMAL && type == ST_ID) {
+            if (sp.lookup(SP_COMMAND, te) != PS_NORMAL)
+                newstatement = new HXComref(sp.gettoken());
+            else if (te->type == TT_STATEMENT)
+                newstatement = HXN_new_statement(te->code);
+            else {
+                HXeerror->add(EE_DO_NOTCOMMAND, line, pos, sp.gettoken());
+                failed = true;
+                break;
+            }
+        } else {
+            HXeerror->add(EE_DO_BADLINE, line, pos, sp.gettoken());
+            failed = true;
+            break;
+        }
+        if (last == nullptr)
+            first = newstatement;
+        else
+            last->setnext(newstatement);
+        last = newstatement;
+        if (newstatement->parse(sp) != PS_NORMAL) {
+            HXeerror->add(EE_DO_BADPARSE, line, pos, text);
+            failed = true;
+        }
+    }
+    HXexplicitvariables = oldexplicit;
+    if (failed) {
+        deletestatements(first);
+        return ES_ERROR;
+    }
+
+    HXExecPoint ep2(ep);
+    while (first != nullptr) {
+        HXStatement *sptr = first;
+        first = first->getnext();
+        Exec_stat stat = sptr->exec(ep2);
+        delete sptr;
+        if (stat == ES_ERROR) {
+            deletestatements(first);
+            HXeerror->add(EE_DO_BADEXEC, line, pos, text);
+            return ES_ERROR;
+        }
+        if (HXexitall || stat != ES_NORMAL) {
+            deletestatements(first);
+            return ES_NORMAL;
+        }
+    }
+    if (HXscreen != nullptr && HXscreen->abortkey()) {
+        HXeerror->add(EE_DO_ABORT, line, pos);
+        return ES_ERROR;
+    }
+    return ES_NORMAL;
+}

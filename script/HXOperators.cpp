@@ -1,0 +1,723 @@
+// The operators: how each combines its operands, and its error codes.
+//
+// A node that needs both operand values keeps the left one in the caller's execution point
+// and evaluates the right one into a copy, which owns no buffer: a literal, a constant or
+// a variable on the right costs no allocation. Arithmetic never touches text unless an
+// operand is text only, and a text operand is converted once, in place.
+#include "script/HXOperators.h"
+
+#include <cerrno>
+#include <cmath>
+#include <sys/stat.h>
+
+#include "foundation/HXError.h"
+#include "foundation/HXExecPoint.h"
+#include "foundation/HXGlobals.h"
+#include "foundation/HXIO.h"
+#include "foundation/HXUtil.h"
+#include "platform/host/HXSystem.h"
+#include "script/HXChunk.h"
+#include "script/HXKeywords.h"
+#include "script/HXScriptPoint.h"
+#include "script/HXVariable.h"
+
+static const HXString truetext("true", 4);
+
+static inline void adderror(uint2 code, const HXExpression *node)
+{
+    HXeerror->add(code, node->getline(), node->getpos());
+}
+
+// A value is true only when its text is "true" in any case; a number never is, so it is
+// not formatted to find out.
+static bool istrue(HXExecPoint &ep)
+{
+    Value_format f = ep.getformat();
+    if (f != VF_STRING && f != VF_BOTH)
+        return false;
+    return ep.getsvalue() == truetext;
+}
+
+// Whether an entry of the file system exists at path: with file, one that is not a folder;
+// without, a folder. The system layer's HXS_exists once it has one.
+static bool pathexists(const char *path, bool file)
+{
+    if (path == nullptr || *path == '\0')
+        return false;
+    char *resolved = HXS_resolvepath(path);
+    if (resolved == nullptr)
+        return false;
+    struct stat st;
+    bool found = stat(resolved, &st) == 0 && (S_ISDIR(st.st_mode) ? !file : file);
+    delete[] resolved;
+    return found;
+}
+
+static inline void setbool(HXExecPoint &ep, bool b)
+{
+    ep.setsvalue(HXU_btos(b));
+}
+
+// Evaluates e into ep as a 32-bit unsigned number; false for a failure or a value that is
+// no number (an array has none of its own).
+static bool getbits(HXExpression *e, HXExecPoint &ep, uint4 &bits)
+{
+    if (e == nullptr || e->eval(ep) != ES_NORMAL || ep.getformat() == VF_ARRAY || !ep.ton())
+        return false;
+    bits = ep.getuint4();
+    return true;
+}
+
+// Logical operators.
+
+Exec_stat HXGrouping::eval(HXExecPoint &ep)
+{
+    if (right == nullptr) {
+        adderror(238, this);
+        return ES_ERROR;
+    }
+    return right->eval(ep);
+}
+
+Exec_stat HXNot::eval(HXExecPoint &ep)
+{
+    if (right == nullptr || right->eval(ep) != ES_NORMAL) {
+        adderror(338, this);
+        return ES_ERROR;
+    }
+    setbool(ep, !istrue(ep));
+    return ES_NORMAL;
+}
+
+Exec_stat HXAnd::eval(HXExecPoint &ep)
+{
+    if (left == nullptr || left->eval(ep) != ES_NORMAL) {
+        adderror(14, this);
+        return ES_ERROR;
+    }
+    if (!istrue(ep)) {
+        setbool(ep, false);
+        return ES_NORMAL;
+    }
+    if (right == nullptr || right->eval(ep) != ES_NORMAL) {
+        adderror(15, this);
+        return ES_ERROR;
+    }
+    setbool(ep, istrue(ep));
+    return ES_NORMAL;
+}
+
+Exec_stat HXOr::eval(HXExecPoint &ep)
+{
+    if (left == nullptr || left->eval(ep) != ES_NORMAL) {
+        adderror(369, this);
+        return ES_ERROR;
+    }
+    if (istrue(ep)) {
+        setbool(ep, true);
+        return ES_NORMAL;
+    }
+    if (right == nullptr || right->eval(ep) != ES_NORMAL) {
+        adderror(370, this);
+        return ES_ERROR;
+    }
+    setbool(ep, istrue(ep));
+    return ES_NORMAL;
+}
+
+// Bit operators.
+
+Exec_stat HXNotBits::eval(HXExecPoint &ep)
+{
+    uint4 bits;
+    if (!getbits(right, ep, bits)) {
+        adderror(339, this);
+        return ES_ERROR;
+    }
+    ep.setnvalue((uint4)~bits);
+    return ES_NORMAL;
+}
+
+// The left value is kept as a number, so the right one can go into ep itself.
+static Exec_stat bitop(HXExpression *node, HXExecPoint &ep, Operators op, uint2 lcode,
+                       uint2 rcode)
+{
+    uint4 l, r;
+    if (!getbits(node->getleft(), ep, l)) {
+        adderror(lcode, node);
+        return ES_ERROR;
+    }
+    if (!getbits(node->getright(), ep, r)) {
+        adderror(rcode, node);
+        return ES_ERROR;
+    }
+    uint4 result = op == O_AND_BITS ? (l & r) : op == O_OR_BITS ? (l | r) : (l ^ r);
+    ep.setnvalue(result);
+    return ES_NORMAL;
+}
+
+Exec_stat HXAndBits::eval(HXExecPoint &ep)
+{
+    return bitop(this, ep, O_AND_BITS, 16, 17);
+}
+
+Exec_stat HXOrBits::eval(HXExecPoint &ep)
+{
+    return bitop(this, ep, O_OR_BITS, 371, 372);
+}
+
+Exec_stat HXXorBits::eval(HXExecPoint &ep)
+{
+    return bitop(this, ep, O_XOR_BITS, 627, 628);
+}
+
+// Concatenation.
+
+// The left text, then the separator, then the right text, built in ep's own buffer.
+static Exec_stat concatenate(HXExpression *node, HXExecPoint &ep, Ep_concat sep,
+                             uint2 lcode, uint2 rcode, bool rightoptional)
+{
+    HXExpression *left = node->getleft();
+    HXExpression *right = node->getright();
+    if (left == nullptr || left->eval(ep) != ES_NORMAL) {
+        adderror(lcode, node);
+        return ES_ERROR;
+    }
+    ep.grabsvalue();
+    if (right == nullptr) {
+        if (!rightoptional) {
+            adderror(rcode, node);
+            return ES_ERROR;
+        }
+        ep.concat(HXString(), sep, false);
+        return ES_NORMAL;
+    }
+    HXExecPoint ep2(ep);
+    if (right->eval(ep2) != ES_NORMAL) {
+        adderror(rcode, node);
+        return ES_ERROR;
+    }
+    ep.concat(HXExpression::copytext(ep2), sep, false);
+    return ES_NORMAL;
+}
+
+Exec_stat HXConcat::eval(HXExecPoint &ep)
+{
+    return concatenate(this, ep, EC_NONE, 118, 119, false);
+}
+
+Exec_stat HXConcatSpace::eval(HXExecPoint &ep)
+{
+    return concatenate(this, ep, EC_SPACE, 116, 117, false);
+}
+
+Exec_stat HXItem::eval(HXExecPoint &ep)
+{
+    return concatenate(this, ep, EC_COMMA, 274, 275, true);
+}
+
+// Both operands as texts: the left one stays in ep, the right one is returned, valid
+// until ep2 changes (or the next copytext).
+static bool gettexts(HXExpression *node, HXExecPoint &ep, HXExecPoint &ep2, HXString &rtext,
+                     uint2 lcode, uint2 rcode)
+{
+    HXExpression *left = node->getleft();
+    HXExpression *right = node->getright();
+    if (left == nullptr || left->eval(ep) != ES_NORMAL) {
+        adderror(lcode, node);
+        return false;
+    }
+    if (!HXExpression::isquiet(right))
+        ep.grabsvalue();
+    if (right == nullptr || right->eval(ep2) != ES_NORMAL) {
+        adderror(rcode, node);
+        return false;
+    }
+    rtext = HXExpression::copytext(ep2);
+    return true;
+}
+
+Exec_stat HXContains::eval(HXExecPoint &ep)
+{
+    HXExecPoint ep2(ep);
+    HXString rtext;
+    if (!gettexts(this, ep, ep2, rtext, 120, 121))
+        return ES_ERROR;
+    uint4 offset;
+    setbool(ep, HXU_offset(rtext, ep.getsvalue(), offset, ep.getcasesensitive()));
+    return ES_NORMAL;
+}
+
+// Comparisons.
+
+static Exec_stat comparison(HXExpression *node, HXExecPoint &ep, uint2 code, int want)
+{
+    int2 order;
+    if (!node->compare(ep, order)) {
+        adderror(code, node);
+        return ES_ERROR;
+    }
+    bool b;
+    switch (want) {
+    case O_EQUAL:
+        b = order == 0;
+        break;
+    case O_NOT_EQUAL:
+        b = order != 0;
+        break;
+    case O_LESS_THAN:
+        b = order < 0;
+        break;
+    case O_LESS_THAN_EQUAL:
+        b = order <= 0;
+        break;
+    case O_GREATER_THAN:
+        b = order > 0;
+        break;
+    default:
+        b = order >= 0;
+        break;
+    }
+    setbool(ep, b);
+    return ES_NORMAL;
+}
+
+Exec_stat HXEqual::eval(HXExecPoint &ep)
+{
+    return comparison(this, ep, 181, O_EQUAL);
+}
+
+Exec_stat HXNotEqual::eval(HXExecPoint &ep)
+{
+    return comparison(this, ep, 337, O_NOT_EQUAL);
+}
+
+Exec_stat HXLessThan::eval(HXExecPoint &ep)
+{
+    return comparison(this, ep, 282, O_LESS_THAN);
+}
+
+Exec_stat HXLessThanEqual::eval(HXExecPoint &ep)
+{
+    return comparison(this, ep, 281, O_LESS_THAN_EQUAL);
+}
+
+Exec_stat HXGreaterThan::eval(HXExecPoint &ep)
+{
+    return comparison(this, ep, 234, O_GREATER_THAN);
+}
+
+Exec_stat HXGreaterThanEqual::eval(HXExecPoint &ep)
+{
+    return comparison(this, ep, 233, O_GREATER_THAN_EQUAL);
+}
+
+// Arithmetic.
+
+// The codes of one arithmetic operator; 0 where the operator has no such failure.
+struct Arith_codes {
+    uint2 left;         // left operand failed or is no number
+    uint2 right;
+    uint2 array;        // the element-wise operation failed
+    uint2 rightarray;   // an array on the right of a number, where only the left may be
+    uint2 zero;         // division by zero
+    uint2 overflow;
+};
+
+static const Arith_codes *arithcodes(Operators op)
+{
+    static const Arith_codes plus = {393, 394, 8, 0, 0, 395};
+    static const Arith_codes minus = {311, 312, 310, 313, 0, 314};
+    static const Arith_codes times = {593, 594, 592, 0, 0, 595};
+    static const Arith_codes over = {374, 375, 373, 376, 378, 377};
+    static const Arith_codes div = {155, 156, 154, 157, 159, 158};
+    static const Arith_codes mod = {317, 318, 316, 319, 321, 320};
+    static const Arith_codes pow = {399, 400, 0, 0, 0, 401};
+    switch (op) {
+    case O_PLUS:
+        return &plus;
+    case O_MINUS:
+        return &minus;
+    case O_TIMES:
+        return &times;
+    case O_OVER:
+        return &over;
+    case O_DIV:
+        return &div;
+    case O_MOD:
+        return &mod;
+    default:
+        return &pow;
+    }
+}
+
+static Factor_rank arithrank(Operators op)
+{
+    switch (op) {
+    case O_PLUS:
+    case O_MINUS:
+        return FR_ADDSUB;
+    case O_POW:
+        return FR_POW;
+    default:
+        return FR_MULDIV;
+    }
+}
+
+HXArithmetic::HXArithmetic(Operators o) : op(o)
+{
+    rank = arithrank(o);
+}
+
+// Applies the operator to every element of a copy of array, with operand (a number or an
+// array) from ep2; ep takes the new array.
+static Exec_stat arrayop(HXExpression *node, HXExecPoint &ep, HXVariable *array,
+                         HXExecPoint &operand, Operators op, const Arith_codes *codes)
+{
+    HXVariable *copy = new HXVariable(*array);
+    if (!copy->factorarray(operand, op)) {
+        delete copy;
+        adderror(codes->array, node);
+        return ES_ERROR;
+    }
+    ep.setarray(copy, true);
+    return ES_NORMAL;
+}
+
+Exec_stat HXArithmetic::eval(HXExecPoint &ep)
+{
+    const Arith_codes *codes = arithcodes(op);
+    bool arrays = op != O_POW;
+
+    // A unary sign has no left operand: it counts as 0.
+    real8 l = 0.0;
+    if (left != nullptr) {
+        if (left->eval(ep) != ES_NORMAL || !ep.ton()
+            || (!arrays && ep.getformat() == VF_ARRAY)) {
+            adderror(codes->left, this);
+            return ES_ERROR;
+        }
+        if (ep.getformat() == VF_ARRAY) {
+            // The left array stays in ep while the right operand goes into a copy.
+            HXExecPoint ep2(ep);
+            if (right == nullptr || right->eval(ep2) != ES_NORMAL || !ep2.ton()) {
+                adderror(codes->right, this);
+                return ES_ERROR;
+            }
+            return arrayop(this, ep, ep.getarray(), ep2, op, codes);
+        }
+        l = ep.getnvalue();
+    }
+
+    // The left value is a plain number now, so the right one can go into ep itself.
+    if (right == nullptr || right->eval(ep) != ES_NORMAL || !ep.ton()
+        || (!arrays && ep.getformat() == VF_ARRAY)) {
+        adderror(codes->right, this);
+        return ES_ERROR;
+    }
+    if (ep.getformat() == VF_ARRAY) {
+        if (codes->rightarray != 0) {
+            adderror(codes->rightarray, this);
+            return ES_ERROR;
+        }
+        // + and * commute: the number is applied to every element of the right array.
+        HXExecPoint number(ep);
+        number.setnvalue(l);
+        return arrayop(this, ep, ep.getarray(), number, op, codes);
+    }
+    real8 r = ep.getnvalue();
+    if (codes->zero != 0 && r == 0.0) {
+        adderror(codes->zero, this);
+        return ES_ERROR;
+    }
+
+    errno = 0;
+    real8 result;
+    bool infinite = false;      // a result (or a quotient) of positive infinity
+    switch (op) {
+    case O_PLUS:
+        result = l + r;
+        break;
+    case O_MINUS:
+        result = l - r;
+        break;
+    case O_TIMES:
+        result = l * r;
+        infinite = result == HUGE_VAL;
+        break;
+    case O_OVER:
+        result = l / r;
+        infinite = result == HUGE_VAL;
+        break;
+    case O_DIV: {
+        real8 q = l / r;
+        infinite = q == HUGE_VAL;
+        result = q < 0.0 ? ceil(q) : floor(q);
+        break;
+    }
+    case O_MOD: {
+        real8 q = l / r;
+        infinite = q == HUGE_VAL;
+        result = infinite ? q : fmod(l, r);
+        break;
+    }
+    default:
+        result = pow(l, r);
+        break;
+    }
+    if (errno != 0 || infinite) {
+        errno = 0;
+        adderror(codes->overflow, this);
+        return ES_ERROR;
+    }
+    ep.setnvalue(result);
+    return ES_NORMAL;
+}
+
+// "is".
+
+Parse_stat HXIs::parse(HXScriptPoint &sp, Boolean)
+{
+    initpoint(sp);
+    if (sp.skip_token(SP_FACTOR, TT_UNOP, O_NOT) == PS_NORMAL)
+        form = IS_NOT;
+    Symbol_type type;
+    if (sp.next(type) != PS_NORMAL) {
+        HXperror->add(204, sp);
+        return PS_ERROR;
+    }
+    const LT *te;
+    if (sp.lookup(SP_FACTOR, te) == PS_NORMAL) {
+        if (te->type == TT_IN) {
+            form = form == IS_NOT ? IS_NOT_IN : IS_IN;
+            rank = FR_COMPARISON;
+        } else if (te->type == TT_FUNCTION && te->code == F_WITHIN)
+            form = form == IS_NOT ? IS_NOT_WITHIN : IS_WITHIN;
+        else
+            sp.backup();
+        return PS_NORMAL;
+    }
+    if (sp.lookup(SP_TYPE, te) != PS_NORMAL) {
+        // The start of the right operand.
+        sp.backup();
+        return PS_NORMAL;
+    }
+    if (te->code == IV_UNDEFINED) {
+        // "is a" must name a test: "a" and "among" are not tests.
+        if (sp.next(type) != PS_NORMAL) {
+            HXperror->add(205, sp);
+            return PS_ERROR;
+        }
+        if (sp.lookup(SP_TYPE, te) != PS_NORMAL || te->code < IV_COLOR) {
+            HXperror->add(203, sp);
+            return PS_ERROR;
+        }
+        valid = (uint1)te->code;
+        return PS_COMPLETE;
+    }
+    if (te->code != IV_AMONG) {
+        HXperror->add(205, sp);
+        return PS_ERROR;
+    }
+    sp.skip_token(SP_FACTOR, TT_THE);
+    if (sp.next(type) != PS_NORMAL) {
+        HXperror->add(205, sp);
+        return PS_ERROR;
+    }
+    if (sp.lookup(SP_FACTOR, te) != PS_NORMAL || te->type != TT_CLASS) {
+        HXperror->add(202, sp);
+        return PS_ERROR;
+    }
+    delimiter = (uint1)te->code;
+    if (delimiter == CT_CHARACTER)
+        form = form == IS_NOT ? IS_NOT_IN : IS_IN;
+    else
+        form = form == IS_NOT ? IS_NOT_AMONG : IS_AMONG;
+    sp.skip_token(SP_FACTOR, TT_OF);
+    return PS_NORMAL;
+}
+
+// Whether text passes the "is a" test of type v.
+static bool validate(HXExecPoint &ep, uint1 v)
+{
+    if (v == IV_NUMBER && ep.getformat() == VF_NUMBER && ep.getnvalue() != HX_MAXREAL8)
+        return true;
+    const HXString &s = ep.getsvalue();
+    switch (v) {
+    case IV_COLOR:
+    case IV_DATE:
+        // Colour and date parsing are not in the engine yet: nothing passes.
+        return false;
+    case IV_INTEGER: {
+        int4 i;
+        return HXU_stoi4(s, i);
+    }
+    case IV_LOGICAL: {
+        Boolean b;
+        return HXU_stob(s, b);
+    }
+    case IV_NUMBER: {
+        real8 d;
+        return HXU_stor8(s, d, false);
+    }
+    case IV_POINT: {
+        int2 x, y;
+        return HXU_stoi2x2(s, x, y);
+    }
+    default: {
+        int2 l, t, r, b;
+        return HXU_stoi2x4(s, l, t, r, b);
+    }
+    }
+}
+
+// Whether text holds an empty chunk: it begins or ends with the delimiter or holds two
+// in a row.
+static bool hasempty(const HXString &text, char del)
+{
+    const char *s = text.getstring();
+    uint4 l = text.getlength();
+    if (s[0] == del || s[l - 1] == del)
+        return true;
+    for (uint4 i = 1; i < l; i++)
+        if (s[i] == del && s[i - 1] == del)
+            return true;
+    return false;
+}
+
+Exec_stat HXIs::eval(HXExecPoint &ep)
+{
+    if (valid != IV_UNDEFINED) {
+        if (right == nullptr || right->eval(ep) != ES_NORMAL) {
+            adderror(267, this);
+            return ES_ERROR;
+        }
+        bool b = validate(ep, valid);
+        setbool(ep, form == IS_NOT ? !b : b);
+        return ES_NORMAL;
+    }
+    if (form == IS_IS || form == IS_NOT) {
+        int2 order;
+        if (!compare(ep, order)) {
+            adderror(269, this);
+            return ES_ERROR;
+        }
+        setbool(ep, form == IS_IS ? order == 0 : order != 0);
+        return ES_NORMAL;
+    }
+
+    HXExecPoint ep2(ep);
+    HXString rtext;
+    if (!gettexts(this, ep, ep2, rtext, 267, 268))
+        return ES_ERROR;
+    HXString ltext = ep.getsvalue();
+    bool b = false;
+    switch (form) {
+    case IS_IN:
+    case IS_NOT_IN: {
+        uint4 offset;
+        b = HXU_offset(ltext, rtext, offset, ep.getcasesensitive());
+        break;
+    }
+    case IS_AMONG:
+    case IS_NOT_AMONG:
+        if (delimiter == CT_TOKEN) {
+            HXScriptPoint tokens(rtext);
+            while (!b && tokens.nexttoken() == PS_NORMAL)
+                b = tokens.gettoken() == ltext;
+        } else if ((delimiter == CT_LINE || delimiter == CT_ITEM) && ltext.getlength() == 0
+                   && rtext.getlength() != 0)
+            b = hasempty(rtext, delimiter == CT_LINE ? '\n' : ',');
+        else {
+            HXU_chunk_offset(ep, rtext, true, delimiter);
+            b = ep.getnvalue() != 0.0;
+        }
+        break;
+    default: {
+        int2 x, y, l, t, r, bottom;
+        if (!HXU_stoi2x2(ltext, x, y)) {
+            HXeerror->add(270, line, pos, ltext);
+            return ES_ERROR;
+        }
+        if (!HXU_stoi2x4(rtext, l, t, r, bottom)) {
+            HXeerror->add(271, line, pos, rtext);
+            return ES_ERROR;
+        }
+        b = x >= l && x <= r && y >= t && y <= bottom;
+        break;
+    }
+    }
+    if (form == IS_NOT_IN || form == IS_NOT_AMONG || form == IS_NOT_WITHIN)
+        b = !b;
+    setbool(ep, b);
+    return ES_NORMAL;
+}
+
+// "there is".
+
+HXThere::~HXThere()
+{
+    delete object;
+}
+
+Parse_stat HXThere::parse(HXScriptPoint &sp, Boolean)
+{
+    initpoint(sp);
+    if (sp.skip_token(SP_FACTOR, TT_BINOP, O_IS) != PS_NORMAL) {
+        HXperror->add(416, sp);
+        return PS_ERROR;
+    }
+    if (sp.skip_token(SP_FACTOR, TT_UNOP, O_NOT) == PS_NORMAL)
+        form = IS_NOT;
+    sp.skip_token(SP_TYPE, TT_UNDEFINED);
+    Symbol_type type;
+    if (sp.next(type) != PS_NORMAL) {
+        HXperror->add(417, sp);
+        return PS_ERROR;
+    }
+    const LT *te;
+    if (sp.lookup(SP_THERE, te) == PS_NORMAL) {
+        mode = (uint1)te->code;
+        if (sp.parseexp(false, false, &right) != PS_NORMAL) {
+            HXperror->add(415, sp);
+            return PS_ERROR;
+        }
+        return PS_COMPLETE;
+    }
+    sp.backup();
+    object = new HXChunk(false);
+    if (object->parse(sp, false) != PS_NORMAL) {
+        HXperror->add(417, sp);
+        return PS_ERROR;
+    }
+    // The slot an operand would take, so that the parser sees a complete node.
+    right = new HXExpression;
+    return PS_COMPLETE;
+}
+
+Exec_stat HXThere::eval(HXExecPoint &ep)
+{
+    bool found;
+    if (object != nullptr) {
+        // A missing object is an answer here, not an error.
+        HXObject *optr;
+        uint4 part;
+        HXerrorlock++;
+        found = object->getobj(ep, optr, part, false) && optr != nullptr;
+        HXerrorlock--;
+    } else {
+        if (right == nullptr || right->eval(ep) != ES_NORMAL) {
+            adderror(590, this);
+            return ES_ERROR;
+        }
+        char *name = ep.getsvalue().clone();
+        if (mode == TM_PROCESS) {
+            uint2 index;
+            found = IO_findprocess(name, index);
+        } else
+            found = pathexists(name, mode == TM_FILE);
+        delete[] name;
+    }
+    setbool(ep, form == IS_NOT ? !found : found);
+    return ES_NORMAL;
+}

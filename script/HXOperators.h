@@ -1,0 +1,236 @@
+// The operators of the script language, one expression node class each.
+//
+// A binary operator holds its operands in the left and right slots; a unary one (and "+"
+// or "-" without a left operand) only in the right slot. Each constructor sets the node's
+// precedence. Logical results are the shared texts "true" and "false"; a value is true
+// only when its text is "true" in any case. Only "is" and "there" read tokens of their own.
+#ifndef HX_OPERATORS_H
+#define HX_OPERATORS_H
+
+#include "foundation/HXDefs.h"
+#include "script/HXEnums.h"
+#include "script/HXExpression.h"
+
+class HXChunk;
+
+// The forms of "is".
+enum Is_type {
+    IS_UNDEFINED,
+    IS_AMONG,           // is among the items of
+    IS_NOT_AMONG,
+    IS_IS,              // is
+    IS_IN,              // is in, is among the chars of
+    IS_NOT,             // is not
+    IS_NOT_IN,
+    IS_WITHIN,          // a point within a rectangle
+    IS_NOT_WITHIN
+};
+
+// What "is a" tests: the codes of the is-a types table.
+enum Is_validation {
+    IV_UNDEFINED,       // "a", "an": no test
+    IV_AMONG,           // "among"
+    IV_COLOR,
+    IV_DATE,
+    IV_INTEGER,
+    IV_LOGICAL,         // "boolean", "logical"
+    IV_NUMBER,
+    IV_POINT,
+    IV_RECT             // "rect", "rectangle"
+};
+
+// What "there is a" looks for: the codes of the there-is kinds table.
+enum There_mode {
+    TM_UNDEFINED,       // an object
+    TM_DIRECTORY,       // "directory", "folder"
+    TM_FILE,
+    TM_PROCESS,
+    TM_URL
+};
+
+// Operators of the arithmetic family share one evaluation; the table of their codes is in
+// HXOperators.cpp.
+class HXArithmetic : public HXExpression {
+    Operators op;
+
+protected:
+    explicit HXArithmetic(Operators o);
+
+public:
+    Exec_stat eval(HXExecPoint &ep) override;
+};
+
+class HXGrouping : public HXExpression {
+public:
+    HXGrouping() { rank = FR_GROUPING; }
+    Exec_stat eval(HXExecPoint &ep) override;
+};
+
+class HXNot : public HXExpression {
+public:
+    HXNot() { rank = FR_UNARY; }
+    Exec_stat eval(HXExecPoint &ep) override;
+};
+
+class HXNotBits : public HXExpression {
+public:
+    HXNotBits() { rank = FR_UNARY; }
+    Exec_stat eval(HXExecPoint &ep) override;
+};
+
+class HXPow : public HXArithmetic {
+public:
+    HXPow() : HXArithmetic(O_POW) {}
+};
+
+class HXTimes : public HXArithmetic {
+public:
+    HXTimes() : HXArithmetic(O_TIMES) {}
+};
+
+class HXOver : public HXArithmetic {
+public:
+    HXOver() : HXArithmetic(O_OVER) {}
+};
+
+class HXDiv : public HXArithmetic {
+public:
+    HXDiv() : HXArithmetic(O_DIV) {}
+};
+
+class HXMod : public HXArithmetic {
+public:
+    HXMod() : HXArithmetic(O_MOD) {}
+};
+
+class HXPlus : public HXArithmetic {
+public:
+    HXPlus() : HXArithmetic(O_PLUS) {}
+};
+
+class HXMinus : public HXArithmetic {
+public:
+    HXMinus() : HXArithmetic(O_MINUS) {}
+};
+
+class HXConcat : public HXExpression {
+public:
+    HXConcat() { rank = FR_CONCAT; }
+    Exec_stat eval(HXExecPoint &ep) override;
+};
+
+class HXConcatSpace : public HXExpression {
+public:
+    HXConcatSpace() { rank = FR_CONCAT; }
+    Exec_stat eval(HXExecPoint &ep) override;
+};
+
+// The comma of an item list: the operands joined by a comma.
+class HXItem : public HXExpression {
+public:
+    HXItem() { rank = FR_CONCAT; }
+    Exec_stat eval(HXExecPoint &ep) override;
+};
+
+class HXContains : public HXExpression {
+public:
+    HXContains() { rank = FR_COMPARISON; }
+    Exec_stat eval(HXExecPoint &ep) override;
+};
+
+class HXLessThan : public HXExpression {
+public:
+    HXLessThan() { rank = FR_COMPARISON; }
+    Exec_stat eval(HXExecPoint &ep) override;
+};
+
+class HXLessThanEqual : public HXExpression {
+public:
+    HXLessThanEqual() { rank = FR_COMPARISON; }
+    Exec_stat eval(HXExecPoint &ep) override;
+};
+
+class HXGreaterThan : public HXExpression {
+public:
+    HXGreaterThan() { rank = FR_COMPARISON; }
+    Exec_stat eval(HXExecPoint &ep) override;
+};
+
+class HXGreaterThanEqual : public HXExpression {
+public:
+    HXGreaterThanEqual() { rank = FR_COMPARISON; }
+    Exec_stat eval(HXExecPoint &ep) override;
+};
+
+class HXEqual : public HXExpression {
+public:
+    HXEqual() { rank = FR_EQUAL; }
+    Exec_stat eval(HXExecPoint &ep) override;
+};
+
+class HXNotEqual : public HXExpression {
+public:
+    HXNotEqual() { rank = FR_EQUAL; }
+    Exec_stat eval(HXExecPoint &ep) override;
+};
+
+// "is", "is not", "is in", "is among", "is within", "is a".
+class HXIs : public HXExpression {
+    uint1 form;         // Is_type
+    uint1 valid;        // Is_validation
+    uint1 delimiter;    // Chunk_term of "is among"
+
+public:
+    HXIs() : form(IS_IS), valid(IV_UNDEFINED), delimiter(CT_UNDEFINED) { rank = FR_EQUAL; }
+    // Reads the words after "is"; PS_COMPLETE for "is a <type>", whose operand is then
+    // the value on its left, moved to the right slot by the parser.
+    Parse_stat parse(HXScriptPoint &sp, Boolean the) override;
+    Exec_stat eval(HXExecPoint &ep) override;
+};
+
+class HXAndBits : public HXExpression {
+public:
+    HXAndBits() { rank = FR_AND_BITS; }
+    Exec_stat eval(HXExecPoint &ep) override;
+};
+
+class HXOrBits : public HXExpression {
+public:
+    HXOrBits() { rank = FR_OR_BITS; }
+    Exec_stat eval(HXExecPoint &ep) override;
+};
+
+class HXXorBits : public HXExpression {
+public:
+    HXXorBits() { rank = FR_XOR_BITS; }
+    Exec_stat eval(HXExecPoint &ep) override;
+};
+
+class HXAnd : public HXExpression {
+public:
+    HXAnd() { rank = FR_AND; }
+    Exec_stat eval(HXExecPoint &ep) override;
+};
+
+class HXOr : public HXExpression {
+public:
+    HXOr() { rank = FR_OR; }
+    Exec_stat eval(HXExecPoint &ep) override;
+};
+
+// "there is [not] a ...": an object, a file, a folder or a process.
+class HXThere : public HXExpression {
+    uint1 form;         // IS_IS or IS_NOT
+    HXChunk *object;    // owned; none unless an object is looked for
+    uint1 mode;         // There_mode
+
+public:
+    HXThere() : form(IS_IS), object(nullptr), mode(TM_UNDEFINED) { rank = FR_COMPARISON; }
+    ~HXThere() override;
+    // Reads its whole operand: PS_COMPLETE, with the name expression (or a placeholder
+    // when an object is looked for) in the right slot.
+    Parse_stat parse(HXScriptPoint &sp, Boolean the) override;
+    Exec_stat eval(HXExecPoint &ep) override;
+};
+
+#endif

@@ -1,0 +1,446 @@
+// The script tokenizer.
+//
+// The position counter follows the current pointer: every byte that next or skip_eol
+// consumes on a line adds to it, a line feed resets it to 1, and getpos measures back from
+// it to the token before the current one. The lowered buffer always holds the lower-case
+// form of the current token (empty for numbers and quoted strings), or is absent until the
+// first token that needs it.
+#include "script/HXScriptPoint.h"
+
+#include <cassert>
+#include <cstdio>
+#include <cctype>
+#include <cstring>
+
+#include "foundation/HXError.h"
+#include "foundation/HXExecPoint.h"
+#include "foundation/HXGlobals.h"
+#include "script/HXConstant.h"
+#include "script/HXHandler.h"
+
+static inline Symbol_type charclass(char c)
+{
+    return (Symbol_type)HXcharclass[(uint1)c];
+}
+
+// The lowered buffer starts at this size and grows to the token's length rounded up to a
+// multiple of it: tokens are short, so it settles after the first few and stays.
+static const uint4 LOWERED_STEP = 64;
+
+void HXScriptPoint::init(const char *text)
+{
+    if (text == nullptr)
+        text = "";
+    curobj = nullptr;
+    curhlist = nullptr;
+    curhandler = nullptr;
+    curptr = tokenptr = backupptr = text;
+    lowered = nullptr;
+    token.set(text, 0);
+    loweredsize = 0;
+    line = 0;
+    pos = 0;
+    escapes = 0;
+}
+
+HXScriptPoint::HXScriptPoint(HXObject *o, HXHandlerlist *hl, const char *text)
+{
+    script = nullptr;
+    init(text);
+    curobj = o;
+    curhlist = hl;
+    line = 1;
+    pos = 1;
+}
+
+HXScriptPoint::HXScriptPoint(const HXScriptPoint &sp)
+{
+    script = nullptr;
+    init(sp.curptr);
+    curobj = sp.curobj;
+    curhlist = sp.curhlist;
+    curhandler = sp.curhandler;
+    curptr = sp.curptr;
+    tokenptr = sp.tokenptr;
+    backupptr = sp.backupptr;
+    token = sp.token;
+    line = sp.line;
+    pos = sp.pos;
+    escapes = sp.escapes;
+    // No buffer yet: the first lookup lowers the token it was given.
+}
+
+static char *copytext(const HXString &s)
+{
+    uint4 l = s.getlength();
+    char *text = new char[(size_t)l + 1];
+    if (l != 0)
+        memcpy(text, s.getstring(), l);
+    text[l] = '\0';
+    return text;
+}
+
+HXScriptPoint::HXScriptPoint(HXExecPoint &ep)
+{
+    script = copytext(ep.getsvalue());
+    init(script);
+    curobj = ep.getobj();
+    curhlist = ep.gethlist();
+    curhandler = ep.gethandler();
+}
+
+HXScriptPoint::HXScriptPoint(const HXString &s)
+{
+    script = copytext(s);
+    init(script);
+}
+
+HXScriptPoint::~HXScriptPoint()
+{
+    delete[] script;
+    delete[] lowered;
+}
+
+HXScriptPoint &HXScriptPoint::operator=(const HXScriptPoint &sp)
+{
+    if (this == &sp)
+        return *this;
+    curobj = sp.curobj;
+    curhlist = sp.curhlist;
+    curhandler = sp.curhandler;
+    curptr = sp.curptr;
+    tokenptr = sp.tokenptr;
+    backupptr = sp.backupptr;
+    token = sp.token;
+    line = sp.line;
+    pos = sp.pos;
+    // The buffer still holds this point's old token; lookups must see the new one.
+    if (lowered != nullptr)
+        relower();
+    return *this;
+}
+
+void HXScriptPoint::setlowered(const char *s, uint4 l, bool fold)
+{
+    if (lowered == nullptr || (size_t)l + 1 > loweredsize) {
+        size_t need = ((size_t)l + LOWERED_STEP) / LOWERED_STEP * LOWERED_STEP;
+        delete[] lowered;
+        lowered = new char[need];
+        loweredsize = (uint4)need;
+    }
+    if (fold) {
+        for (uint4 i = 0; i < l; i++)
+            lowered[i] = (char)tolower((uint1)s[i]);
+    } else if (l != 0) {
+        memcpy(lowered, s, l);
+    }
+    lowered[l] = '\0';
+}
+
+void HXScriptPoint::relower()
+{
+    uint4 l = token.getlength();
+    const char *s = token.getstring();
+    // A quoted string's view starts after its quote, every other token at the token pointer.
+    if (l == 0 || s != tokenptr || charclass(*s) == ST_NUM)
+        setlowered(s, 0, false);
+    else
+        setlowered(s, l, charclass(*s) == ST_ID);
+}
+
+// Steps over a comment to the end of its line, leaving the line feed.
+Parse_stat HXScriptPoint::skipcomment()
+{
+    while (*curptr != '\0' && *curptr != '\n')
+        curptr++;
+    return *curptr == '\0' ? PS_EOF : PS_EOL;
+}
+
+Parse_stat HXScriptPoint::skipblanks(const char *&mark)
+{
+    for (;;) {
+        while (charclass(*curptr) == ST_SPC)
+            curptr++;
+        char c = *curptr;
+        switch (charclass(c)) {
+        case ST_EOF:
+            return PS_EOF;
+        case ST_EOL:
+        case ST_SEMI:
+            return PS_EOL;
+        case ST_COM:
+            return skipcomment();
+        case ST_OP:
+            if (c == '/' && curptr[1] == '/')
+                return skipcomment();
+            if (c == '/' && curptr[1] == '*') {
+                curptr += 2;
+                while (curptr[0] != '*' || curptr[1] != '/') {
+                    if (*curptr == '\0')
+                        return PS_EOF;
+                    if (*curptr == '\n')
+                        line++;
+                    curptr++;
+                }
+                curptr += 2;
+                continue;
+            }
+            return PS_NORMAL;
+        case ST_MIN:
+            if (curptr[1] == '-')
+                return skipcomment();
+            return PS_NORMAL;
+        case ST_ESC:
+            // Line continuation: the rest of the line is ignored and the next one joins.
+            while (*curptr != '\n') {
+                if (*curptr == '\0')
+                    return PS_EOF;
+                curptr++;
+            }
+            curptr++;
+            line++;
+            pos = 1;
+            mark = curptr;
+            continue;
+        default:
+            return PS_NORMAL;
+        }
+    }
+}
+
+Parse_stat HXScriptPoint::next(Symbol_type &type)
+{
+    const char *mark = curptr;
+    token.set(curptr, 0);
+    Parse_stat stat = skipblanks(mark);
+    type = charclass(*curptr);
+    if (stat != PS_NORMAL) {
+        pos += (uint2)(curptr - mark);
+        token.set(curptr, 0);
+        return stat;
+    }
+    if (curptr != tokenptr) {
+        backupptr = tokenptr;
+        tokenptr = curptr;
+    }
+    const char *start = curptr;
+    const char *p = curptr;
+    switch (type) {
+    case ST_OP:
+        while (charclass(*p) == ST_OP)
+            p++;
+        setlowered(start, (uint4)(p - start), false);
+        break;
+    case ST_NUM:
+        for (;;) {
+            char c = *p;
+            if (charclass(c) == ST_NUM)
+                p++;
+            else if ((c == 'e' || c == 'E') && (p[1] == '+' || p[1] == '-'))
+                p += 2;
+            else if ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == 'x' || c == 'X')
+                p++;
+            else
+                break;
+        }
+        setlowered(start, 0, false);
+        break;
+    case ST_ID:
+        while (charclass(*p) == ST_ID || charclass(*p) == ST_NUM)
+            p++;
+        setlowered(start, (uint4)(p - start), true);
+        break;
+    case ST_LIT:
+        start = ++p;
+        while (*p != '"') {
+            if (*p == '\n' || *p == '\0') {
+                curptr = p;
+                token.set(start, (uint4)(p - start));
+                pos += (uint2)(curptr - mark);
+                setlowered(start, 0, false);
+                HXperror->add(267, *this);
+                return PS_ERROR;
+            }
+            if (escapes && charclass(*p) == ST_ESC && p[1] != '\0')
+                p += 2;
+            else
+                p++;
+        }
+        token.set(start, (uint4)(p - start));
+        curptr = p + 1;
+        pos += (uint2)(curptr - mark);
+        setlowered(start, 0, false);
+        return PS_NORMAL;
+    default:
+        p++;
+        setlowered(start, 1, false);
+        break;
+    }
+    token.set(start, (uint4)(p - start));
+    curptr = p;
+    pos += (uint2)(curptr - mark);
+    return PS_NORMAL;
+}
+
+Parse_stat HXScriptPoint::nexttoken()
+{
+    Symbol_type type;
+    Parse_stat stat = next(type);
+    while (stat == PS_EOL) {
+        if (skip_eol() == PS_EOF)
+            return PS_EOF;
+        stat = next(type);
+    }
+    return stat;
+}
+
+Parse_stat HXScriptPoint::skip_eol()
+{
+    const char *mark = curptr;
+    bool inquotes = false;
+    for (;;) {
+        char c = *curptr;
+        if (c == '\0') {
+            pos += (uint2)(curptr - mark);
+            return PS_EOF;
+        }
+        curptr++;
+        if (c == '"') {
+            inquotes = !inquotes;
+        } else if (c == '\n') {
+            line++;
+            pos = 1;
+            tokenptr = curptr;
+            return PS_NORMAL;
+        } else if (c == ';' && !inquotes) {
+            pos += (uint2)(curptr - mark);
+            return PS_NORMAL;
+        }
+    }
+}
+
+Parse_stat HXScriptPoint::backup()
+{
+    if (curptr == backupptr)
+        fprintf(stderr, "HXScriptPoint: ERROR tried to backup thrice\n");
+    const char *to = curptr == tokenptr ? backupptr : tokenptr;
+    // Stepping back over a line feed can move further than the column counted so far.
+    long moved = (long)(curptr - to);
+    long newpos = (long)pos - moved;
+    pos = newpos < 0 ? 0 : (uint2)newpos;
+    curptr = to;
+    token.set(curptr, 0);
+    return PS_NORMAL;
+}
+
+uint2 HXScriptPoint::getpos() const
+{
+    long p = (long)pos - (long)(curptr - backupptr);
+    return p > 0 ? (uint2)p : 1;
+}
+
+Parse_stat HXScriptPoint::lookup(Script_point t, const LT *&dlt)
+{
+    assert(t >= 0 && t < SP_COUNT);
+    if (token.getlength() == 0)
+        return PS_NO_MATCH;
+    if (lowered == nullptr)
+        relower();
+    const LT *table = HXtables[t];
+    uint4 low = 0;
+    uint4 high = HXtablesizes[t];
+    while (low < high) {
+        uint4 mid = low + (high - low) / 2;
+        int cond = strcmp(lowered, table[mid].word);
+        if (cond == 0) {
+            dlt = &table[mid];
+            return PS_NORMAL;
+        }
+        if (cond > 0)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    return PS_NO_MATCH;
+}
+
+Parse_stat HXScriptPoint::skip_token(Script_point t, Token_type tt, uint2 code)
+{
+    Symbol_type type;
+    Parse_stat stat = next(type);
+    if (stat != PS_NORMAL)
+        return stat;
+    const LT *row;
+    if ((type == ST_OP || type == ST_MIN || type == ST_LP || type == ST_RP || type == ST_ID)
+        && lookup(t, row) == PS_NORMAL && row->type == tt && (code == 0 || row->code == code))
+        return PS_NORMAL;
+    backup();
+    return PS_NO_MATCH;
+}
+
+Parse_stat HXScriptPoint::lookupconstant(HXExpression **dest)
+{
+    // Constants the running handler or its script declared hide the built-in ones.
+    if (curhandler != nullptr && curhandler->findconstant(token, dest) == PS_NORMAL)
+        return PS_NORMAL;
+    if (token.getlength() == 0)
+        return PS_NO_MATCH;
+    if (lowered == nullptr)
+        relower();
+    uint4 low = 0;
+    uint4 high = HXnconstants;
+    while (low < high) {
+        uint4 mid = low + (high - low) / 2;
+        int cond = strcmp(lowered, HXconstants[mid].name);
+        if (cond == 0) {
+            const Cvalue &row = HXconstants[mid];
+            // "null" is the one constant whose text is a NUL byte; the row's empty C string
+            // supplies that byte.
+            HXString text = strcmp(row.name, "null") == 0 ? HXString(row.text, 1)
+                                                          : HXString(row.text);
+            *dest = new HXConstant(text, row.number);
+            return PS_NORMAL;
+        }
+        if (cond > 0)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    return PS_NO_MATCH;
+}
+
+Parse_stat HXScriptPoint::getcommands(HXExecPoint &ep)
+{
+    ep.clear();
+    Boolean first = true;
+    const LT *table = HXtables[SP_COMMAND];
+    for (uint2 i = 0; i < HXtablesizes[SP_COMMAND]; i++) {
+        if (table[i].type == TT_STATEMENT) {
+            ep.concat(HXString(table[i].word), EC_RETURN, first);
+            first = false;
+        }
+    }
+    return PS_NORMAL;
+}
+
+Parse_stat HXScriptPoint::getfactors(HXExecPoint &ep, Token_type which)
+{
+    ep.clear();
+    Boolean first = true;
+    const LT *table = HXtables[SP_FACTOR];
+    for (uint2 i = 0; i < HXtablesizes[SP_FACTOR]; i++) {
+        if (table[i].type == which) {
+            ep.concat(HXString(table[i].word), EC_RETURN, first);
+            first = false;
+        }
+    }
+    return PS_NORMAL;
+}
+
+Parse_stat HXScriptPoint::getconstants(HXExecPoint &ep)
+{
+    ep.clear();
+    for (uint2 i = 0; i < HXnconstants; i++)
+        ep.concat(HXString(HXconstants[i].name), EC_RETURN, i == 0);
+    return PS_NORMAL;
+}

@@ -1,0 +1,347 @@
+// The statement base, the grammar helpers commands share, and user command calls.
+#include "script/HXStatement.h"
+
+#include <cstdio>
+
+#include "foundation/HXError.h"
+#include "foundation/HXExecPoint.h"
+#include "foundation/HXGlobals.h"
+#include "foundation/HXNames.h"
+#include "foundation/HXUIDC.h"
+#include "objects/HXObject.h"
+#include "objects/HXObjectList.h"
+#include "script/HXChunk.h"
+#include "script/HXDebug.h"
+#include "script/HXExpression.h"
+#include "script/HXHandler.h"
+#include "script/HXKeywords.h"
+#include "script/HXScriptPoint.h"
+#include "script/HXVarref.h"
+
+HXExecPoint *HXcurrentep = nullptr;
+
+namespace {
+
+enum {
+    PE_STATEMENT_BADCHUNK = 390,
+    PE_STATEMENT_BADDELAY = 391,
+    PE_STATEMENT_BADMOD = 392,
+    PE_STATEMENT_BADPARAM = 393,
+    PE_STATEMENT_BADPARAMS = 394,
+    PE_STATEMENT_BADSEP = 395,
+    PE_STATEMENT_NOMOD = 396,
+    PE_STATEMENT_BADTARGET = 397,
+    PE_STATEMENT_BADCHAR = 398
+};
+
+enum {
+    EE_STATEMENT_ABORT = 239,
+    EE_STATEMENT_BADPARAM = 571,
+    EE_STATEMENT_BADCOMMAND = 572
+};
+
+// Whether the next token is a structure word of that type; it is always stepped back over.
+Boolean nextis(HXScriptPoint &sp, Token_type which)
+{
+    Symbol_type type;
+    const LT *te;
+    if (sp.next(type) != PS_NORMAL)
+        return false;
+    Boolean found = sp.lookup(SP_COMMAND, te) == PS_NORMAL && te->type == which;
+    sp.backup();
+    return found;
+}
+
+} // namespace
+
+HXStatement::HXStatement() : line(0), pos(0), next(nullptr) {}
+
+HXStatement::~HXStatement() {}
+
+Parse_stat HXStatement::parse(HXScriptPoint &sp)
+{
+    initpoint(sp);
+    return PS_NORMAL;
+}
+
+Exec_stat HXStatement::exec(HXExecPoint &)
+{
+    fprintf(stderr, "ERROR: tried to exec a statement\n");
+    return ES_ERROR;
+}
+
+void HXStatement::initpoint(HXScriptPoint &sp)
+{
+    line = sp.getline();
+    pos = sp.getpos();
+}
+
+void HXStatement::deletestatements(HXStatement *list)
+{
+    while (list != nullptr) {
+        HXStatement *sptr = list;
+        list = list->next;
+        delete sptr;
+    }
+}
+
+Parse_stat HXStatement::gettargets(HXScriptPoint &sp, HXChunk **list, Boolean destination)
+{
+    if (nextis(sp, TT_ELSE))
+        return PS_NORMAL;
+    HXChunk *last = nullptr;
+    Boolean afterand = false;
+    Symbol_type type;
+    while (true) {
+        Parse_stat stat = sp.next(type);
+        if (stat == PS_EOL || stat == PS_EOF) {
+            if (afterand) {
+                HXperror->add(PE_STATEMENT_BADCHUNK, sp);
+                return PS_ERROR;
+            }
+            return PS_NORMAL;
+        }
+        if (stat != PS_NORMAL)
+            return PS_ERROR;
+        sp.backup();
+        HXChunk *chunk = new HXChunk(destination);
+        if (chunk->parse(sp, false) != PS_NORMAL) {
+            delete chunk;
+            HXperror->add(PE_STATEMENT_BADCHUNK, sp);
+            return PS_ERROR;
+        }
+        if (last == nullptr)
+            *list = chunk;
+        else
+            last->setnext(chunk);
+        last = chunk;
+
+        if (nextis(sp, TT_ELSE))
+            return PS_NORMAL;
+        if (sp.skip_token(SP_FACTOR, TT_TO, PT_TO) == PS_NORMAL) {
+            sp.backup();
+            return PS_NORMAL;
+        }
+        stat = sp.next(type);
+        if (stat == PS_EOL || stat == PS_EOF)
+            return PS_NORMAL;
+        const LT *te;
+        if (stat == PS_NORMAL && sp.lookup(SP_FACTOR, te) == PS_NORMAL && te->type == TT_BINOP
+            && te->code == O_AND) {
+            afterand = true;
+            continue;
+        }
+        HXperror->add(PE_STATEMENT_BADTARGET, sp);
+        return PS_ERROR;
+    }
+}
+
+void HXStatement::deletetargets(HXChunk **list)
+{
+    while (*list != nullptr) {
+        HXChunk *cptr = *list;
+        *list = cptr->getnext();
+        delete cptr;
+    }
+}
+
+Parse_stat HXStatement::getparams(HXScriptPoint &sp, HXParameter **list)
+{
+    HXParameter *last = nullptr;
+    Boolean aftercomma = false;
+    Symbol_type type;
+    while (true) {
+        if (nextis(sp, TT_ELSE))
+            return PS_NORMAL;
+        Parse_stat stat = sp.next(type);
+        if (stat == PS_EOL || stat == PS_EOF) {
+            if (aftercomma) {
+                HXperror->add(PE_STATEMENT_BADPARAM, sp);
+                return PS_ERROR;
+            }
+            return PS_NORMAL;
+        }
+        if (stat != PS_NORMAL) {
+            HXperror->add(PE_STATEMENT_BADPARAM, sp);
+            return PS_ERROR;
+        }
+        sp.backup();
+        HXParameter *param = new HXParameter();
+        if (param->parse(sp) != PS_NORMAL) {
+            delete param;
+            HXperror->add(PE_STATEMENT_BADPARAM, sp);
+            return PS_ERROR;
+        }
+        if (last == nullptr)
+            *list = param;
+        else
+            last->setnext(param);
+        last = param;
+
+        if (nextis(sp, TT_ELSE))
+            return PS_NORMAL;
+        stat = sp.next(type);
+        if (stat == PS_EOL || stat == PS_EOF)
+            return PS_NORMAL;
+        if (stat != PS_NORMAL) {
+            HXperror->add(PE_STATEMENT_BADCHAR, sp);
+            return PS_ERROR;
+        }
+        if (type != ST_SEP) {
+            HXperror->add(PE_STATEMENT_BADSEP, sp);
+            return PS_ERROR;
+        }
+        aftercomma = true;
+    }
+}
+
+Parse_stat HXStatement::getmods(HXScriptPoint &sp, uint2 &bits)
+{
+    Symbol_type type;
+    const LT *te;
+    while (true) {
+        if (sp.next(type) != PS_NORMAL) {
+            HXperror->add(PE_STATEMENT_NOMOD, sp);
+            return PS_ERROR;
+        }
+        if (sp.lookup(SP_FACTOR, te) != PS_NORMAL || te->type != TT_FUNCTION) {
+            HXperror->add(PE_STATEMENT_BADMOD, sp);
+            return PS_ERROR;
+        }
+        switch (te->code) {
+        case F_COMMAND_KEY:
+            bits |= MS_COMMAND;
+            break;
+        case F_CONTROL_KEY:
+            bits |= MS_CONTROL;
+            break;
+        case F_OPTION_KEY:
+            bits |= MS_OPTION;
+            break;
+        case F_SHIFT_KEY:
+            bits |= MS_SHIFT;
+            break;
+        default:
+            HXperror->add(PE_STATEMENT_BADMOD, sp);
+            return PS_ERROR;
+        }
+        if (nextis(sp, TT_ELSE))
+            return PS_NORMAL;
+        Parse_stat stat = sp.next(type);
+        if (stat == PS_EOL || stat == PS_EOF)
+            return PS_NORMAL;
+        if (stat != PS_NORMAL || type != ST_SEP) {
+            HXperror->add(PE_STATEMENT_BADSEP, sp);
+            return PS_ERROR;
+        }
+    }
+}
+
+Parse_stat HXStatement::gettime(HXScriptPoint &sp, HXExpression **delay, Functions &unit)
+{
+    if (sp.skip_token(SP_FACTOR, TT_IN, PT_IN) != PS_NORMAL)
+        return PS_NORMAL;
+    if (sp.parseexp(false, true, delay) != PS_NORMAL) {
+        HXperror->add(PE_STATEMENT_BADDELAY, sp);
+        return PS_ERROR;
+    }
+    unit = F_TICKS;
+    Symbol_type type;
+    if (sp.next(type) != PS_NORMAL)
+        return PS_NORMAL;
+    const LT *te;
+    if (sp.lookup(SP_FACTOR, te) == PS_NORMAL && te->type == TT_FUNCTION
+        && (te->code == F_MILLISECS || te->code == F_SECONDS || te->code == F_TICKS))
+        unit = (Functions)te->code;
+    else if (sp.gettoken() == HXString("second"))
+        unit = F_SECONDS;
+    else
+        sp.backup();
+    return PS_NORMAL;
+}
+
+Parse_stat HXStatement::getit(HXScriptPoint &sp, HXVarref *&it)
+{
+    HXHandler *hptr = sp.gethandler();
+    if (hptr == nullptr)
+        return PS_ERROR;
+    HXString itname(HXitstring);
+    if (hptr->findvar(itname, &it) != PS_NORMAL)
+        return hptr->newvar(itname, HXString(), &it);
+    return PS_NORMAL;
+}
+
+HXComref::HXComref(const HXString &n) : name(n), params(nullptr) {}
+
+HXComref::~HXComref()
+{
+    while (params != nullptr) {
+        HXParameter *pptr = params;
+        params = params->getnext();
+        delete pptr;
+    }
+}
+
+Parse_stat HXComref::parse(HXScriptPoint &sp)
+{
+    initpoint(sp);
+    if (getparams(sp, &params) != PS_NORMAL) {
+        HXperror->add(PE_STATEMENT_BADPARAMS, sp);
+        return PS_ERROR;
+    }
+    return PS_NORMAL;
+}
+
+Exec_stat HXComref::exec(HXExecPoint &ep)
+{
+    if (HXscreen != nullptr && HXscreen->abortkey()) {
+        HXeerror->add(EE_STATEMENT_ABORT, 0, 0);
+        return ES_ERROR;
+    }
+    // Evaluated once, before the front scripts see the call; variables stay references.
+    for (HXParameter *pptr = params; pptr != nullptr; pptr = pptr->getnext()) {
+        if (pptr->getvar() != nullptr)
+            continue;
+        pptr->clear();
+        while (pptr->eval(ep) != ES_NORMAL) {
+            if (!HXtrace) {
+                HXeerror->add(EE_STATEMENT_BADPARAM, line, pos);
+                return ES_ERROR;
+            }
+            HXB_error(ep, line, pos, EE_STATEMENT_BADPARAM);
+        }
+        pptr->set(ep);
+    }
+
+    HXExecPoint *oldep = HXcurrentep;
+    HXcurrentep = &ep;
+    Exec_stat stat = HXObjectList::offer(HXfrontscripts, HT_MESSAGE, name, params);
+    Boolean olddynamic = HXdynamicpath;
+    HXdynamicpath = HXdynamiccard != nullptr;
+    if (stat == ES_PASS || stat == ES_NOT_HANDLED) {
+        HXObject *optr = ep.getobj();
+        if (optr != nullptr) {
+            HXObject *parent = optr->getparent();
+            Boolean direct = optr->gettype() == CT_CARD
+                || (optr->gettype() != CT_GROUP && parent != nullptr
+                    && parent->gettype() == CT_CARD);
+            stat = optr->handle(HT_MESSAGE, name, params, true, direct);
+        }
+        switch (stat) {
+        case ES_ERROR:
+        case ES_PASS:
+        case ES_NOT_HANDLED:
+            HXeerror->add(EE_STATEMENT_BADCOMMAND, line, pos, name);
+            stat = ES_ERROR;
+            break;
+        case ES_EXIT_HANDLER:
+            stat = ES_NORMAL;
+            break;
+        default:
+            break;
+        }
+    }
+    HXdynamicpath = olddynamic;
+    HXcurrentep = oldep;
+    return stat;
+}

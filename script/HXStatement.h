@@ -1,0 +1,81 @@
+// The base of every parsed statement, the grammar helpers that commands share, and the
+// call of a user command handler (HXComref).
+//
+// A handler's statements form a singly linked list through next; the list's owner deletes
+// it (deletestatements), never a statement its successor. A call offers the message to the
+// front scripts and then along the message path of the object whose script is running;
+// variable parameters stay unevaluated so that "@" formals can alias the caller's variable.
+#ifndef HX_STATEMENT_H
+#define HX_STATEMENT_H
+
+#include "foundation/HXDefs.h"
+#include "foundation/HXString.h"
+#include "script/HXEnums.h"
+
+class HXExecPoint;
+class HXScriptPoint;
+class HXExpression;
+class HXParameter;
+class HXChunk;
+class HXVarref;
+
+// Modifier-key bits made by getmods.
+#define MS_SHIFT 1      // shiftKey
+#define MS_COMMAND 2    // commandKey, cmdKey, ctrlKey
+#define MS_OPTION 4     // optionKey, altKey
+#define MS_CONTROL 8    // controlKey
+
+class HXStatement {
+protected:
+    uint2 line;
+    uint2 pos;
+    HXStatement *next;
+
+public:
+    HXStatement();
+    virtual ~HXStatement();
+    HXStatement(const HXStatement &) = delete;
+    HXStatement &operator=(const HXStatement &) = delete;
+
+    // Base: records the position and succeeds.
+    virtual Parse_stat parse(HXScriptPoint &sp);
+    // Base: a statement with no command behind it reports the impossible state and fails.
+    virtual Exec_stat exec(HXExecPoint &ep);
+
+    void initpoint(HXScriptPoint &sp);
+    uint2 getline() const { return line; }
+    uint2 getpos() const { return pos; }
+    HXStatement *getnext() const { return next; }
+    void setnext(HXStatement *n) { next = n; }
+    static void deletestatements(HXStatement *list);
+
+    // Chunks joined by "and", linked through their next-target link.
+    Parse_stat gettargets(HXScriptPoint &sp, HXChunk **list, Boolean destination);
+    static void deletetargets(HXChunk **list);
+    // Comma-separated parameters to the end of the statement (or an "else").
+    Parse_stat getparams(HXScriptPoint &sp, HXParameter **list);
+    // Comma-separated modifier-key words into MS_ bits.
+    Parse_stat getmods(HXScriptPoint &sp, uint2 &bits);
+    // An optional "in <delay> [unit]"; unit is F_MILLISECS, F_SECONDS or F_TICKS.
+    Parse_stat gettime(HXScriptPoint &sp, HXExpression **delay, Functions &unit);
+    // The variable "it" of the handler being parsed, made as a local when missing.
+    Parse_stat getit(HXScriptPoint &sp, HXVarref *&it);
+};
+
+// A line such as doSomething 1, 2: a call of a user command handler.
+class HXComref : public HXStatement {
+    HXString name;          // a view into the script text
+    HXParameter *params;    // owned list
+
+public:
+    explicit HXComref(const HXString &n);
+    ~HXComref() override;
+    Parse_stat parse(HXScriptPoint &sp) override;
+    Exec_stat exec(HXExecPoint &ep) override;
+};
+
+// The execution point of the innermost user command or function call in progress, through
+// which externals reach the caller's variables; none outside calls.
+extern HXExecPoint *HXcurrentep;
+
+#endif

@@ -1,0 +1,922 @@
+// Variables and their arrays: values, the element table, extents and the stack-file form.
+//
+// Growth rules, each in one place: an element table doubles when an addition finds more
+// elements than buckets (lookuphash); a value's text buffer is sized to the text rounded
+// to 16 for a plain store and doubled, by at most 262140 spare bytes, for an append
+// (storetext), so repeated appends stay linear. A value's text is a view: it points into
+// the value's own buffer, or (after sets) at text that outlives it. A store that does not
+// fit in place copies into a new buffer and frees the old one only after that, since the
+// text being stored may lie in the old one.
+#include "script/HXVariable.h"
+
+#include <cassert>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+#include "foundation/HXCipher.h"
+#include "foundation/HXError.h"
+#include "foundation/HXExecPoint.h"
+#include "foundation/HXGlobals.h"
+#include "foundation/HXIO.h"
+#include "foundation/HXUtil.h"
+#include "platform/host/HXSystem.h"
+#include "script/HXDebug.h"
+
+// Spare bytes an append may add beyond doubling.
+static const uint4 MAX_APPEND_SPARE = 262140;
+
+static const HXString emptystring("", 0);
+
+// memmove that accepts a null pointer with a zero count.
+static inline void copybytes(char *d, const char *s, uint4 n)
+{
+    if (n != 0)
+        memmove(d, s, n);
+}
+
+static inline uint4 roundsize16(uint4 n)
+{
+    return (n + 16) & ~(uint4)15;
+}
+
+// The text an entry shows: an undefined entry shows none.
+static inline HXString entrytext(const _HXHashentry *e)
+{
+    return e->format == VF_UNDEFINED ? emptystring : e->string;
+}
+
+// Whether a "$" name mirrors an environment variable ("$1" ... are the command line).
+static bool isenvname(const HXString &n)
+{
+    return n.getlength() >= 2 && n.getstring()[0] == '$'
+        && !(n.getstring()[1] >= '0' && n.getstring()[1] <= '9');
+}
+
+static bool ismsgname(const HXString &n)
+{
+    return n.getlength() == 3 && HXU_strncasecmp(n.getstring(), "msg", 3) == 0;
+}
+
+static void initentry(_HXHashentry &e)
+{
+    e.next = nullptr;
+    e.format = VF_UNDEFINED;
+    e.string = emptystring;
+    e.buffer = nullptr;
+    e.size = 0;
+    e.number = 0.0;
+    e.hash = 0;
+    e.keylength = 0;
+}
+
+// Construction and identity.
+
+HXVariable::HXVariable(const HXString &n)
+    : name(n), ownedname(nullptr), next(nullptr), table(nullptr), tablesize(0), nfilled(0),
+      keysize(0), dimensions(2), extents(nullptr)
+{
+    initentry(value);
+}
+
+HXVariable::HXVariable(const HXVariable &v)
+    : name(v.name), ownedname(nullptr), next(nullptr), table(nullptr), tablesize(0),
+      nfilled(0), keysize(0), dimensions(2), extents(nullptr)
+{
+    initentry(value);
+    if (v.ownedname != nullptr) {
+        ownedname = v.name.clone();
+        name.set(ownedname, v.name.getlength());
+    }
+    if (v.value.format == VF_ARRAY) {
+        copytable(v);
+        value.format = VF_ARRAY;
+    } else {
+        // A scalar copy keeps its value, so that it never reads as another value.
+        if (v.value.format == VF_STRING || v.value.format == VF_BOTH)
+            copyentrytext(value, v.value.string.getstring(), v.value.string.getlength());
+        value.number = v.value.number;
+        value.format = v.value.format;
+    }
+}
+
+HXVariable::~HXVariable()
+{
+    clear(true);
+    delete[] ownedname;
+}
+
+void HXVariable::setname(char *newname)
+{
+    delete[] ownedname;
+    ownedname = newname;
+    name = newname;
+}
+
+// Entries.
+
+_HXHashentry *HXVariable::newentry(const char *key, uint4 keylength, uint4 hash)
+{
+    void *block = ::operator new(sizeof(_HXHashentry) + keylength + 1);
+    _HXHashentry *e = new (block) _HXHashentry;
+    initentry(*e);
+    e->hash = hash;
+    e->keylength = keylength;
+    copybytes(e->getkey(), key, keylength);
+    e->getkey()[keylength] = '\0';
+    return e;
+}
+
+void HXVariable::freevalue(_HXHashentry &e)
+{
+    delete[] e.buffer;
+    e.buffer = nullptr;
+    e.size = 0;
+    e.string = emptystring;
+}
+
+void HXVariable::freeentry(_HXHashentry *e)
+{
+    freevalue(*e);
+    e->~_HXHashentry();
+    ::operator delete(e);
+}
+
+void HXVariable::freetable()
+{
+    if (table != nullptr) {
+        for (uint4 i = 0; i < tablesize; i++) {
+            _HXHashentry *e = table[i];
+            while (e != nullptr) {
+                _HXHashentry *n = e->next;
+                freeentry(e);
+                e = n;
+            }
+        }
+        delete[] table;
+        table = nullptr;
+    }
+    tablesize = 0;
+    nfilled = 0;
+    keysize = 0;
+    delete[] extents;
+    extents = nullptr;
+    dimensions = 2;
+}
+
+void HXVariable::copyentrytext(_HXHashentry &e, const char *s, uint4 l)
+{
+    if (e.buffer == nullptr || e.size < l) {
+        uint4 newsize = roundsize16(l);
+        char *b = new char[newsize];
+        copybytes(b, s, l);
+        delete[] e.buffer;
+        e.buffer = b;
+        e.size = newsize;
+    } else
+        copybytes(e.buffer, s, l);
+    e.string.set(e.buffer, l);
+}
+
+// Values.
+
+void HXVariable::eval(HXExecPoint &ep, Boolean element)
+{
+    const _HXHashentry *e = &value;
+    if (element) {
+        e = nullptr;
+        if (table != nullptr) {
+            HXString key = ep.getsvalue();
+            e = lookuphash(key, ep.getcasesensitive(), false);
+        }
+        if (e == nullptr) {
+            ep.setboth(emptystring, 0.0);
+            return;
+        }
+    }
+    switch (e->format) {
+    case VF_STRING:
+        ep.setsvalue(e->string);
+        break;
+    case VF_NUMBER:
+        ep.setnvalue(e->number);
+        break;
+    case VF_BOTH:
+        ep.setboth(e->string, e->number);
+        break;
+    case VF_ARRAY:
+        ep.setarray(this, false);
+        break;
+    default:
+        ep.setboth(emptystring, 0.0);
+        break;
+    }
+}
+
+// Writes ep's text into target's buffer: after its current text when appending to a value
+// it held. The old buffer is freed only after ep's text (which may lie in it) was copied.
+static void storetext(_HXHashentry &target, const HXString &s, bool append)
+{
+    uint4 oldlength = append ? target.string.getlength() : 0;
+    const char *oldtext = target.string.getstring();
+    uint4 newlength = oldlength + s.getlength();
+    bool inplace = target.buffer != nullptr && target.size >= newlength
+                   && (!append || oldtext == target.buffer);
+    if (inplace) {
+        copybytes(target.buffer + oldlength, s.getstring(), s.getlength());
+    } else {
+        uint4 newsize = roundsize16(newlength);
+        // Doubling keeps repeated appends linear; the cap bounds the spare memory.
+        if (append && target.buffer != nullptr)
+            newsize += newsize < MAX_APPEND_SPARE ? newsize : MAX_APPEND_SPARE;
+        char *b = new char[newsize];
+        copybytes(b, oldtext, oldlength);
+        copybytes(b + oldlength, s.getstring(), s.getlength());
+        delete[] target.buffer;
+        target.buffer = b;
+        target.size = newsize;
+    }
+    target.string.set(target.buffer, newlength);
+}
+
+void HXVariable::setentry(_HXHashentry &target, HXExecPoint &ep, Boolean append)
+{
+    bool held = target.format != VF_UNDEFINED;
+    if (!append) {
+        target.format = ep.getformat();
+    } else {
+        if (target.format == VF_NUMBER) {
+            uint4 l = HXU_r8tos(target.buffer, target.size, target.number, ep.getnffw(),
+                                ep.getnftrailing(), ep.getnfforce());
+            target.string.set(target.buffer, l);
+        }
+        if (!held)
+            target.string = emptystring;
+        target.format = VF_STRING;
+    }
+    if (target.format == VF_NUMBER || target.format == VF_BOTH)
+        target.number = ep.getnvalue();
+    if (target.format == VF_STRING || target.format == VF_BOTH) {
+        // The not-a-number mark has no text: it appends nothing.
+        HXString s = ep.tos() ? ep.getsvalue() : emptystring;
+        storetext(target, s, append && held);
+    }
+}
+
+bool HXVariable::set(HXExecPoint &ep, const HXString &key, Boolean element, Boolean notify,
+                     Boolean append)
+{
+    if (ep.getformat() == VF_ARRAY) {
+        if (element) {
+            HXeerror->add(617, 0, 0);
+            return false;
+        }
+        HXVariable *source = ep.getarray();
+        if (source != this) {
+            clear(true);
+            if (source != nullptr)
+                copytable(*source);
+            if (table == nullptr)
+                presethash(8);
+            value.format = VF_ARRAY;
+        }
+        return true;
+    }
+
+    bool own = !element || (name.getlength() > 0 && name.getstring()[0] == '$');
+    _HXHashentry *target = &value;
+    if (!own) {
+        if (table == nullptr)
+            presethash(8);
+        target = lookuphash(key, ep.getcasesensitive(), true);
+        value.format = VF_ARRAY;
+    }
+    setentry(*target, ep, append);
+    if (own && table != nullptr) {
+        uint1 f = value.format;
+        freetable();
+        value.format = f;
+    }
+
+    if (isenvname(name)) {
+        if (value.format == VF_NUMBER) {
+            uint4 l = HXU_r8tos(value.buffer, value.size, value.number, ep.getnffw(),
+                                ep.getnftrailing(), ep.getnfforce());
+            value.string.set(value.buffer, l);
+            value.format = VF_BOTH;
+        }
+        char *n = HXString(name.getstring() + 1, name.getlength() - 1).clone();
+        char *v = entrytext(&value).clone();
+        setenv(n, v, 1);
+        delete[] n;
+        delete[] v;
+    } else if (ismsgname(name)) {
+        if (append) {
+            HXExecPoint whole(ep);
+            whole.setsvalue(entrytext(&value));
+            HXB_setmsg(whole);
+        } else
+            HXB_setmsg(ep);
+    }
+    if (notify && HXtrace)
+        HXB_setvar(ep, name);
+    return true;
+}
+
+void HXVariable::sets(const HXString &s)
+{
+    if (s.getlength() == 0) {
+        clear(true);
+        return;
+    }
+    if (table != nullptr)
+        freetable();
+    value.string = s;
+    value.format = VF_STRING;
+}
+
+void HXVariable::copysvalue(const HXString &s)
+{
+    if (table != nullptr)
+        freetable();
+    uint4 l = s.getlength();
+    if (value.buffer == nullptr || value.size < l) {
+        uint4 newsize = l == 0 ? 1 : l;
+        char *b = new char[newsize];
+        copybytes(b, s.getstring(), l);
+        delete[] value.buffer;
+        value.buffer = b;
+        value.size = newsize;
+    } else
+        copybytes(value.buffer, s.getstring(), l);
+    value.string.set(value.buffer, l);
+    value.format = VF_STRING;
+}
+
+void HXVariable::setnvalue(real8 n)
+{
+    if (table != nullptr)
+        freetable();
+    freevalue(value);
+    value.number = n;
+    value.format = VF_NUMBER;
+}
+
+void HXVariable::clear(Boolean freebuffer)
+{
+    freetable();
+    value.format = VF_UNDEFINED;
+    value.string = emptystring;
+    if (freebuffer)
+        freevalue(value);
+}
+
+void HXVariable::clearuql()
+{
+    // An implicit local starts as a view of its name's text (sets); anything a script
+    // stores is copied into the buffer, so a view equal to the name is that first value.
+    const char *s = value.string.getstring();
+    bool inbuffer = value.buffer != nullptr && s >= value.buffer
+                    && s < value.buffer + value.size;
+    if (value.format == VF_STRING && !inbuffer
+        && value.string.getlength() == name.getlength()
+        && memcmp(s, name.getstring(), name.getlength()) == 0)
+        clear(false);
+}
+
+void HXVariable::dofree(HXExecPoint &ep, Boolean element)
+{
+    if (!element) {
+        clear(true);
+        if (isenvname(name)) {
+            char *n = HXString(name.getstring() + 1, name.getlength() - 1).clone();
+            unsetenv(n);
+            delete[] n;
+        }
+        return;
+    }
+    if (table == nullptr)
+        return;
+    HXString key = ep.getsvalue();
+    uint4 h = computehash(key);
+    uint4 bucket = h & (tablesize - 1);
+    Boolean cs = ep.getcasesensitive();
+    for (_HXHashentry *e = table[bucket]; e != nullptr; e = e->next) {
+        if (e->hash != h || e->keylength != key.getlength())
+            continue;
+        if (cs ? memcmp(e->getkey(), key.getstring(), e->keylength) != 0
+               : HXU_strncasecmp(e->getkey(), key.getstring(), e->keylength) != 0)
+            continue;
+        unlink(e, bucket);
+        freeentry(e);
+        if (nfilled == 0) {
+            clear(true);
+        } else {
+            delete[] extents;
+            extents = nullptr;
+            dimensions = 1;
+        }
+        return;
+    }
+}
+
+// Takes e out of its chain and out of the counts; the caller frees it.
+void HXVariable::unlink(_HXHashentry *e, uint4 bucket)
+{
+    _HXHashentry **link = &table[bucket];
+    while (*link != e)
+        link = &(*link)->next;
+    *link = e->next;
+    e->next = nullptr;
+    keysize -= e->keylength + 1;
+    nfilled--;
+}
+
+bool HXVariable::hashtoreal(_HXHashentry *e)
+{
+    if (e->format == VF_NUMBER || e->format == VF_BOTH)
+        return true;
+    real8 n;
+    if (!HXU_stor8(entrytext(e), n, false))
+        return false;
+    if (e->format == VF_UNDEFINED)
+        e->string = emptystring;
+    e->number = n;
+    e->format = VF_BOTH;
+    return true;
+}
+
+bool HXVariable::isnumeric()
+{
+    if (extents == nullptr && dimensions == 1)
+        computeextents();
+    if (extents == nullptr)
+        return false;
+    uint64_t product = 1;
+    for (uint1 d = 0; d < dimensions; d++)
+        product *= getextent(d);
+    return product == nfilled;
+}
+
+// The table.
+
+uint4 HXVariable::computehash(const HXString &key)
+{
+    uint4 h = 0;
+    const char *s = key.getstring();
+    for (uint4 i = 0; i < key.getlength(); i++) {
+        int1 c = (int1)s[i];
+        if (c >= 'A' && c <= 'Z')
+            c = (int1)(c + ('a' - 'A'));
+        h = h * 9 + (uint4)(int4)c;
+    }
+    return h;
+}
+
+_HXHashentry *HXVariable::lookuphash(const HXString &key, Boolean casesensitive, Boolean add)
+{
+    if (table == nullptr)
+        return nullptr;
+    uint4 h = computehash(key);
+    uint4 l = key.getlength();
+    for (_HXHashentry *e = table[h & (tablesize - 1)]; e != nullptr; e = e->next) {
+        if (e->hash != h || e->keylength != l)
+            continue;
+        if (casesensitive ? memcmp(e->getkey(), key.getstring(), l) == 0
+                          : HXU_strncasecmp(e->getkey(), key.getstring(), l) == 0)
+            return e;
+    }
+    if (!add)
+        return nullptr;
+    // A table grows when the element count before an addition exceeds its buckets.
+    if (nfilled > tablesize)
+        resizehash();
+    nfilled++;
+    _HXHashentry *e = newentry(key.getstring(), l, h);
+    addextent(key);
+    keysize += l + 1;
+    uint4 bucket = h & (tablesize - 1);
+    e->next = table[bucket];
+    table[bucket] = e;
+    return e;
+}
+
+void HXVariable::presethash(uint4 n)
+{
+    assert(n != 0 && (n & (n - 1)) == 0);
+    freetable();
+    table = new _HXHashentry *[n]();
+    tablesize = n;
+}
+
+void HXVariable::resizehash()
+{
+    uint4 newsize = tablesize * 2;
+    _HXHashentry **newtable = new _HXHashentry *[newsize]();
+    for (uint4 i = 0; i < tablesize; i++) {
+        _HXHashentry *e = table[i];
+        while (e != nullptr) {
+            _HXHashentry *n = e->next;
+            uint4 bucket = e->hash & (newsize - 1);
+            e->next = newtable[bucket];
+            newtable[bucket] = e;
+            e = n;
+        }
+    }
+    delete[] table;
+    table = newtable;
+    tablesize = newsize;
+}
+
+void HXVariable::taketable(HXVariable *v)
+{
+    if (v == this)
+        return;
+    clear(true);
+    table = v->table;
+    tablesize = v->tablesize;
+    nfilled = v->nfilled;
+    keysize = v->keysize;
+    dimensions = v->dimensions;
+    extents = v->extents;
+    if (table != nullptr)
+        value.format = VF_ARRAY;
+    v->table = nullptr;
+    v->tablesize = 0;
+    v->nfilled = 0;
+    v->keysize = 0;
+    v->dimensions = 2;
+    v->extents = nullptr;
+    if (v->value.format == VF_ARRAY)
+        v->value.format = VF_UNDEFINED;
+}
+
+void HXVariable::copytable(const HXVariable &v)
+{
+    if (&v == this)
+        return;
+    freetable();
+    if (v.table == nullptr)
+        return;
+    table = new _HXHashentry *[v.tablesize]();
+    tablesize = v.tablesize;
+    nfilled = v.nfilled;
+    keysize = v.keysize;
+    dimensions = v.dimensions;
+    if (v.extents != nullptr) {
+        extents = new HXExtent[v.dimensions];
+        memcpy(extents, v.extents, sizeof(HXExtent) * v.dimensions);
+    }
+    for (uint4 i = 0; i < tablesize; i++) {
+        for (const _HXHashentry *s = v.table[i]; s != nullptr; s = s->next) {
+            _HXHashentry *e = newentry(s->getkey(), s->keylength, s->hash);
+            e->format = s->format;
+            e->number = s->number;
+            if (s->format != VF_NUMBER && s->format != VF_UNDEFINED)
+                copyentrytext(*e, s->string.getstring(), s->string.getlength());
+            e->next = table[i];
+            table[i] = e;
+        }
+    }
+}
+
+// Keys and extents.
+
+void HXVariable::getkeys(HXExecPoint &ep)
+{
+    if (table == nullptr || nfilled == 0) {
+        ep.clear();
+        return;
+    }
+    char *b = ep.getbuffer(keysize);
+    char *d = b;
+    for (uint4 i = 0; i < tablesize; i++) {
+        for (const _HXHashentry *e = table[i]; e != nullptr; e = e->next) {
+            copybytes(d, e->getkey(), e->keylength);
+            d += e->keylength;
+            *d++ = '\n';
+        }
+    }
+    assert((uint4)(d - b) == keysize);
+    ep.setlength(keysize - 1);
+}
+
+uint4 HXVariable::getkeys(char **list, uint4 n)
+{
+    uint4 count = 0;
+    if (table == nullptr)
+        return 0;
+    for (uint4 i = 0; i < tablesize && count < n; i++)
+        for (_HXHashentry *e = table[i]; e != nullptr && count < n; e = e->next)
+            list[count++] = e->getkey();
+    return count;
+}
+
+void HXVariable::getextents(HXExecPoint &ep)
+{
+    if (extents == nullptr && dimensions == 1)
+        computeextents();
+    if (extents == nullptr) {
+        ep.clear();
+        return;
+    }
+    // Two 5-digit numbers, a comma and a line feed per dimension.
+    char *b = ep.getbuffer((uint4)dimensions * 13);
+    uint4 l = 0;
+    for (uint1 d = 0; d < dimensions; d++) {
+        if (d != 0)
+            b[l++] = '\n';
+        l += sprintf(b + l, "%d,%d", extents[d].minimum, extents[d].maximum);
+    }
+    ep.setlength(l);
+}
+
+uint4 HXVariable::getextent(uint1 d) const
+{
+    if (extents == nullptr)
+        return 0;
+    assert(d < dimensions);
+    return (uint4)extents[d].maximum - extents[d].minimum + 1;
+}
+
+// Feeds one new key to the extents: a fresh table starts them, a key that is not a list
+// of as many 16-bit numbers as the others drops them.
+void HXVariable::addextent(const HXString &key)
+{
+    bool first = extents == nullptr;
+    if (first && dimensions != 2)
+        return;
+    const char *s = key.getstring();
+    uint4 left = key.getlength();
+    uint2 numbers[255];
+    uint4 nparts = 0;
+    bool ok = true;
+    do {
+        const char *p = s;
+        uint4 l = left;
+        uint4 partlength = HXU_strchr(p, l, ',') ? (uint4)(p - s) : left;
+        uint2 number;
+        if (nparts == 255 || !HXU_stoui2(HXString(s, partlength), number)
+            || (!first && nparts >= dimensions)) {
+            ok = false;
+            break;
+        }
+        numbers[nparts++] = number;
+        if (partlength == left)
+            left = 0;
+        else {
+            s += partlength + 1;
+            left -= partlength + 1;
+        }
+    } while (left > 0);
+    if (ok && !first && nparts != dimensions)
+        ok = false;
+    if (!ok) {
+        delete[] extents;
+        extents = nullptr;
+        dimensions = 0;
+        return;
+    }
+    if (first) {
+        dimensions = (uint1)nparts;
+        extents = new HXExtent[nparts];
+        for (uint4 i = 0; i < nparts; i++)
+            extents[i].minimum = extents[i].maximum = numbers[i];
+        return;
+    }
+    for (uint4 i = 0; i < nparts; i++) {
+        if (numbers[i] < extents[i].minimum)
+            extents[i].minimum = numbers[i];
+        if (numbers[i] > extents[i].maximum)
+            extents[i].maximum = numbers[i];
+    }
+}
+
+void HXVariable::computeextents()
+{
+    delete[] extents;
+    extents = nullptr;
+    dimensions = 2;
+    if (table == nullptr)
+        return;
+    for (uint4 i = 0; i < tablesize; i++) {
+        for (const _HXHashentry *e = table[i]; e != nullptr; e = e->next) {
+            addextent(HXString(e->getkey(), e->keylength));
+            if (extents == nullptr && dimensions == 0)
+                return;
+        }
+    }
+}
+
+_HXHashentry *HXVariable::getnextelement(uint4 &index, _HXHashentry *e, Boolean numeric)
+{
+    if (table == nullptr)
+        return nullptr;
+    if (numeric) {
+        if (extents == nullptr && dimensions == 1)
+            computeextents();
+        if (extents != nullptr && dimensions == 1) {
+            if (index >= getextent(0))
+                return nullptr;
+            char key[16];
+            int l = sprintf(key, "%d", (int)(extents[0].minimum + index));
+            index++;
+            return lookuphash(HXString(key, (uint4)l), false, false);
+        }
+    }
+    if (e != nullptr && e->next != nullptr)
+        return e->next;
+    for (; index < tablesize; index++)
+        if (table[index] != nullptr)
+            return table[index++];
+    return nullptr;
+}
+
+// The stack-file form.
+
+// The bytes a memory image or a file has left after the current position; false when the
+// system cannot tell.
+static bool bytesleft(IO_header *stream, uint64_t &left)
+{
+    if (stream == nullptr)
+        return false;
+    if (stream->file == nullptr) {
+        if (stream->buffer == nullptr || stream->position < stream->buffer
+            || stream->position > stream->buffer + stream->length)
+            return false;
+        left = (uint64_t)(stream->buffer + stream->length - stream->position);
+        return true;
+    }
+    int64_t size = HXS_fsize(stream);
+    int64_t at = HXS_tell(stream);
+    if (size <= 0 || at < 0 || at > size)
+        return false;
+    left = (uint64_t)(size - at);
+    return true;
+}
+
+// Reads exactly n bytes; a short read is the stream's status (IO_EOF at the end).
+static IO_stat readbytes(char *d, uint4 n, IO_header *stream)
+{
+    if (n == 0)
+        return IO_NORMAL;
+    uint4 count = n;
+    IO_stat stat = HXS_read(d, 1, count, stream);
+    if (stat == IO_NORMAL && count != n)
+        stat = IO_EOF;
+    return stat;
+}
+
+IO_stat HXVariable::loadkeys(IO_header *stream)
+{
+    uint4 header;
+    IO_stat stat = IO_read_uint4(&header, stream);
+    if (stat != IO_NORMAL)
+        return stat;
+    if (header == 0)
+        return IO_NORMAL;
+    uint4 count = header & 0x3FFFFFFF;
+    bool longvalues = (header & 0x40000000) != 0;
+    uint4 lengthsize = longvalues ? 4 : 2;
+    bool decipher = (header & 0x80000000) != 0 && HXstackkey != nullptr;
+
+    // Each element takes at least its key-length byte and its value-length field, so the
+    // count is bounded by the bytes left before the table is sized for it. A stream that
+    // cannot tell its size starts at 8 buckets and grows as elements arrive.
+    uint64_t left = 0;
+    bool known = bytesleft(stream, left);
+    uint64_t possible = known ? left / (1 + lengthsize) : 8;
+    uint4 wanted = count < possible ? count : (uint4)possible;
+    uint4 size = 8;
+    while (size < wanted)
+        size <<= 1;
+    clear(true);
+    presethash(size);
+    value.format = VF_ARRAY;
+
+    for (uint4 i = 0; i < count; i++) {
+        uint1 l;
+        if ((stat = IO_read_uint1(&l, stream)) != IO_NORMAL)
+            break;
+        char keybytes[256];
+        if ((stat = readbytes(keybytes, l, stream)) != IO_NORMAL)
+            break;
+        if (decipher && l != 0)
+            HXX_passde(keybytes, HXstackkey, l);
+        uint4 keylength = l == 0 ? 0 : (uint4)l - 1;
+        if (nfilled > tablesize)
+            resizehash();
+        _HXHashentry *e = newentry(keybytes, keylength,
+                                   computehash(HXString(keybytes, keylength)));
+        e->format = VF_STRING;
+        uint4 bucket = e->hash & (tablesize - 1);
+        e->next = table[bucket];
+        table[bucket] = e;
+        nfilled++;
+        keysize += keylength + 1;
+
+        uint4 v;
+        if (longvalues)
+            stat = IO_read_uint4(&v, stream);
+        else {
+            uint2 v2;
+            stat = IO_read_uint2(&v2, stream);
+            v = v2;
+        }
+        if (stat != IO_NORMAL)
+            break;
+        left -= 1 + l + lengthsize;     // all of it was read, so none of it wraps
+        if (v == 0)
+            continue;
+        // A value that runs past the end is a truncated or damaged file: nothing is
+        // allocated for it.
+        if ((known && v > left) || v == 0xFFFFFFFF) {
+            stat = IO_EOF;
+            break;
+        }
+        e->buffer = new char[v + 1];
+        e->size = v + 1;
+        e->buffer[v] = '\0';
+        if ((stat = readbytes(e->buffer, v, stream)) != IO_NORMAL) {
+            freevalue(*e);
+            break;
+        }
+        left -= v;
+        if (decipher)
+            HXX_passde(e->buffer, HXstackkey, v + 1);
+        e->string.set(e->buffer, v);
+    }
+    // Loaded arrays carry no extents.
+    delete[] extents;
+    extents = nullptr;
+    dimensions = 0;
+    return stat;
+}
+
+// Writes the n bytes of s and, with withnul, a NUL after them. With a stack key in force
+// the bytes are enciphered (the NUL never is, so that the reader deciphers n bytes).
+static IO_stat writebytes(const char *s, uint4 n, bool withnul, IO_header *stream)
+{
+    uint4 total = n + (withnul ? 1 : 0);
+    if (total == 0)
+        return IO_NORMAL;
+    if (HXstackkey == nullptr) {
+        IO_stat stat = HXS_write(s, 1, n, stream);
+        if (stat == IO_NORMAL && withnul)
+            stat = HXS_write("", 1, 1, stream);
+        return stat;
+    }
+    // The copy is NUL-terminated, so it holds the NUL to write.
+    char *c = HXX_passen(HXString(s, n), HXstackkey);
+    IO_stat stat = HXS_write(c, 1, total, stream);
+    delete[] c;
+    return stat;
+}
+
+IO_stat HXVariable::savekeys(IO_header *stream)
+{
+    if (table == nullptr)
+        return IO_write_uint4(0, stream);
+    uint4 header = nfilled & 0x3FFFFFFF;
+    bool longvalues = false;
+    for (uint4 i = 0; i < tablesize && !longvalues; i++)
+        for (const _HXHashentry *e = table[i]; e != nullptr; e = e->next)
+            if (e->format != VF_NUMBER && entrytext(e).getlength() > 65535) {
+                longvalues = true;
+                break;
+            }
+    if (longvalues)
+        header |= 0x40000000;
+    if (HXstackkey != nullptr)
+        header |= 0x80000000;
+    IO_stat stat = IO_write_uint4(header, stream);
+    if (stat != IO_NORMAL)
+        return stat;
+    for (uint4 i = 0; i < tablesize; i++) {
+        for (_HXHashentry *e = table[i]; e != nullptr; e = e->next) {
+            // A key is stored with its NUL in at most 255 bytes.
+            uint4 keylength = e->keylength < 254 ? e->keylength : 254;
+            if ((stat = IO_write_uint1((uint1)(keylength + 1), stream)) != IO_NORMAL)
+                return stat;
+            if ((stat = writebytes(e->getkey(), keylength, true, stream)) != IO_NORMAL)
+                return stat;
+            // Stored numbers do not depend on the number format of the script that saves.
+            if (e->format == VF_NUMBER) {
+                uint4 l = HXU_r8tos(e->buffer, e->size, e->number, 8, 6, 0);
+                e->string.set(e->buffer, l);
+                e->format = VF_BOTH;
+            }
+            HXString text = entrytext(e);
+            if (longvalues)
+                stat = IO_write_uint4(text.getlength(), stream);
+            else
+                stat = IO_write_uint2((uint2)text.getlength(), stream);
+            if (stat != IO_NORMAL)
+                return stat;
+            if ((stat = writebytes(text.getstring(), text.getlength(), false, stream))
+                != IO_NORMAL)
+                return stat;
+        }
+    }
+    return IO_NORMAL;
+}

@@ -1,0 +1,171 @@
+// Variables and their arrays.
+//
+// A variable holds text, a number, both, or an array of elements. The text and the number
+// may both be valid only while they agree: storing either one invalidates the other unless
+// the store provides both. Elements live in a power-of-two bucket table whose order is the
+// order scripts see in "the keys"; insertion is at the head of a bucket, so the hash
+// function, the bucket count and the growth rule are all part of what scripts see.
+#ifndef HX_VARIABLE_H
+#define HX_VARIABLE_H
+
+#include "foundation/HXDefs.h"
+#include "foundation/HXString.h"
+#include "script/HXEnums.h"   // Operators
+
+class HXExecPoint;
+class IO_header;
+
+// One value with its key. An entry is one allocation: the fixed part followed by the key
+// bytes and a NUL (newentry/freeentry); the embedded value of a variable has no key.
+struct _HXHashentry {
+    _HXHashentry *next;     // same bucket chain
+    uint1 format;           // Value_format 0-3 (a variable's own value may be 4)
+    HXString string;        // the text, normally a view into buffer
+    char *buffer;           // owned (new[]) or none
+    uint4 size;             // bytes of buffer
+    real8 number;
+    uint4 hash;             // of the key
+    uint4 keylength;        // key bytes, without the NUL
+
+    char *getkey() { return reinterpret_cast<char *>(this + 1); }
+    const char *getkey() const { return reinterpret_cast<const char *>(this + 1); }
+};
+
+// The numeric shape of one key position.
+struct HXExtent {
+    uint2 minimum;
+    uint2 maximum;
+};
+
+class HXVariable {
+    HXString name;
+    char *ownedname;        // new[]; none when name views a script's text
+    HXVariable *next;
+    _HXHashentry value;
+    _HXHashentry **table;   // buckets, or none
+    uint4 tablesize;        // a power of two
+    uint4 nfilled;          // elements
+    uint4 keysize;          // sum of key length + 1: the size of the keys one per line
+    uint1 dimensions;       // with extents: their count; else 2 fresh, 1 unknown, 0 none
+    HXExtent *extents;      // new[] of dimensions, or none
+
+public:
+    // The name is a view, not copied: it must outlive the variable (or use setname).
+    explicit HXVariable(const HXString &n);
+    // Copies the name (into its own buffer when the source owns one) and the value: an
+    // array with the whole table. Arithmetic on arrays works on such copies.
+    HXVariable(const HXVariable &v);
+    HXVariable &operator=(const HXVariable &) = delete;
+    ~HXVariable();
+
+    // Identity.
+    const HXString &getname() const { return name; }
+    // Hands the variable a NUL-terminated name buffer (new[]) to own.
+    void setname(char *newname);
+    HXVariable *getnext() const { return next; }
+    void setnext(HXVariable *n) { next = n; }
+    bool isclear() const { return value.format == 0; }
+    bool isarray() const { return value.format == 4; }
+    bool isempty() const {
+        return value.format == 0 || (value.format == 1 && value.string.getlength() == 0);
+    }
+    bool isfree() const { return value.buffer == nullptr; }
+    uint4 getfilled() const { return nfilled; }
+    uint1 getformat() const { return value.format; }
+
+    // Values.
+
+    // Gives ep the value, or with element the element keyed by ep's text (found with ep's
+    // caseSensitive). Undefined values and missing elements give "" with number 0.
+    // Texts and arrays are handed out as views: they live until the variable changes.
+    void eval(HXExecPoint &ep, Boolean element);
+    // Stores ep's value into the variable or into the element of key. Returns false with
+    // execution error 617 when an array would go into an element (nothing changed).
+    bool set(HXExecPoint &ep, const HXString &key, Boolean element, Boolean notify,
+             Boolean append);
+    // The value becomes a view of s, which must outlive it; empty s makes it undefined.
+    void sets(const HXString &s);
+    void copysvalue(const HXString &s);
+    void setnvalue(real8 n);
+    // Undefined, without the array; with freebuffer the text buffer goes too.
+    void clear(Boolean freebuffer);
+    void clear() { clear(0); }
+    // Undefined when the value is still the view of its own name that an implicit local
+    // starts with.
+    void clearuql();
+    // Deletes the value or (with element) the element keyed by ep's text.
+    void dofree(HXExecPoint &ep, Boolean element);
+    // Makes e numeric when its text reads as a number; false otherwise.
+    static bool hashtoreal(_HXHashentry *e);
+    // True when the keys fill their extents completely.
+    bool isnumeric();
+
+    // The table.
+    static uint4 computehash(const HXString &key);
+    // The entry of key, or none; with add a missing key is added (not without a table).
+    _HXHashentry *lookuphash(const HXString &key, Boolean casesensitive, Boolean add);
+    // A new empty table of n buckets (a power of two), replacing any old one.
+    void presethash(uint4 n);
+    void resizehash();
+    // Clears this variable (with its buffer) and takes v's table, counts and extents.
+    void taketable(HXVariable *v);
+    // A deep copy of v's table, replacing this variable's; sets no format.
+    void copytable(const HXVariable &v);
+    _HXHashentry **gettable() const { return table; }
+    uint4 gettablesize() const { return tablesize; }
+    uint4 getkeysize() const { return keysize; }
+
+    // Keys and extents.
+    void getkeys(HXExecPoint &ep);
+    // Fills at most n pointers with the key texts (owned here); returns how many.
+    uint4 getkeys(char **list, uint4 n);
+    void getextents(HXExecPoint &ep);
+    uint2 getdimensions() const { return extents != nullptr ? dimensions : 0; }
+    uint4 getextent(uint1 d) const;
+    // The element walk: the next element after e (none to start); index is the walk's state.
+    // With numeric and one dimension, elements come in ascending key order.
+    _HXHashentry *getnextelement(uint4 &index, _HXHashentry *e, Boolean numeric);
+
+    // The stack-file form of an array: returns the IO status of the first failing read or
+    // write. An element count or value length beyond the data left ends the read with
+    // IO_EOF (the elements read so far stay) and is never allocated for.
+    IO_stat loadkeys(IO_header *stream);
+    IO_stat savekeys(IO_header *stream);
+
+    // Whole-array operations (script/HXArrayOps.cpp).
+
+    // The text becomes an array cut at first, and (second not 0) at second within a piece.
+    void split(char first, char second);
+    // The array, sorted by key, becomes one text.
+    void combine(char first, char second, HXExecPoint &ep);
+    // False unless source is a complete two-dimensional array.
+    bool transpose(HXVariable &source);
+    // This becomes a x b; false when the shapes do not fit.
+    bool matrixmultiply(HXVariable &a, HXVariable &b);
+    // Every element combined by op (times, over, div, mod, plus, minus) with ep's number,
+    // or with the element of the same key of ep's array. False when a key is missing or a
+    // value is not a number, or after error 153 (zero divisor) or 302 (overflow); a failure
+    // leaves every element as it was.
+    bool factorarray(HXExecPoint &ep, Operators op);
+    // Adds the elements of other whose keys this lacks.
+    void unionarray(HXVariable &other);
+    // Removes the elements whose keys other lacks.
+    void intersectarray(HXVariable &other);
+    // Moves set[key] elements into property-set variables chained after this one.
+    void splitsets();
+
+private:
+    static _HXHashentry *newentry(const char *key, uint4 keylength, uint4 hash);
+    static void freeentry(_HXHashentry *e);
+    static void freevalue(_HXHashentry &e);
+    void freetable();
+    void addextent(const HXString &key);
+    void computeextents();
+    // Stores (or appends) ep's value into one value slot: the variable's or an element's.
+    static void setentry(_HXHashentry &target, HXExecPoint &ep, Boolean append);
+    // Copies l bytes of s into e's own buffer, reusing it when large enough.
+    static void copyentrytext(_HXHashentry &e, const char *s, uint4 l);
+    void unlink(_HXHashentry *e, uint4 bucket);
+};
+
+#endif

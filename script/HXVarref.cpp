@@ -1,0 +1,108 @@
+// Variable references: reading, storing and deleting a variable or one of its elements.
+#include "script/HXVarref.h"
+
+#include <cassert>
+
+#include "foundation/HXError.h"
+#include "foundation/HXExecPoint.h"
+#include "foundation/HXGlobals.h"
+#include "script/HXHandler.h"
+#include "script/HXKeywords.h"
+#include "script/HXScriptPoint.h"
+#include "script/HXVariable.h"
+
+HXVarref::HXVarref(HXVariable *v)
+    : ref(v), handler(nullptr), key(nullptr), isparam(0), index(0)
+{
+}
+
+HXVarref::HXVarref(HXHandler *h, uint2 i, uint1 param)
+    : ref(nullptr), handler(h), key(nullptr), isparam(param), index(i)
+{
+}
+
+HXVarref::~HXVarref()
+{
+    delete key;
+}
+
+HXVariable *HXVarref::fetchvar()
+{
+    HXVariable *v = ref != nullptr ? ref : handler->getvar(index, isparam);
+    // A handler's reference is only evaluated while that handler runs.
+    assert(v != nullptr);
+    return v;
+}
+
+Parse_stat HXVarref::parsearray(HXScriptPoint &sp)
+{
+    Symbol_type type;
+    Parse_stat stat = sp.next(type);
+    if (stat == PS_ERROR)
+        return PS_ERROR;
+    if (stat != PS_NORMAL)
+        return PS_NORMAL;
+    if (type != ST_LB) {
+        sp.backup();
+        return PS_NORMAL;
+    }
+    delete key;
+    key = nullptr;
+    if (sp.parseexp(false, true, &key) != PS_NORMAL) {
+        HXperror->add(441, sp);
+        return PS_ERROR;
+    }
+    if (sp.next(type) != PS_NORMAL || type != ST_RB) {
+        HXperror->add(442, sp);
+        return PS_ERROR;
+    }
+    return PS_NORMAL;
+}
+
+Exec_stat HXVarref::eval(HXExecPoint &ep)
+{
+    if (key != nullptr && key->eval(ep) != ES_NORMAL) {
+        HXeerror->add(617, line, pos);
+        return ES_ERROR;
+    }
+    fetchvar()->eval(ep, key != nullptr);
+    return ES_NORMAL;
+}
+
+HXVariable *HXVarref::getvar()
+{
+    return key != nullptr ? nullptr : fetchvar();
+}
+
+Exec_stat HXVarref::set(HXExecPoint &ep, Boolean append)
+{
+    if (key == nullptr)
+        return fetchvar()->set(ep, HXString(), false, true, append) ? ES_NORMAL : ES_ERROR;
+    // The key goes into its own execution point: ep holds the value to store.
+    HXExecPoint kep(ep);
+    if (key->eval(kep) != ES_NORMAL) {
+        HXeerror->add(617, line, pos);
+        return ES_ERROR;
+    }
+    return fetchvar()->set(ep, kep.getsvalue(), true, true, append) ? ES_NORMAL : ES_ERROR;
+}
+
+void HXVarref::clear()
+{
+    fetchvar()->clear(true);
+}
+
+void HXVarref::clearuql()
+{
+    fetchvar()->clearuql();
+}
+
+Exec_stat HXVarref::dofree(HXExecPoint &ep)
+{
+    if (key != nullptr && key->eval(ep) != ES_NORMAL) {
+        HXeerror->add(617, line, pos);
+        return ES_ERROR;
+    }
+    fetchvar()->dofree(ep, key != nullptr);
+    return ES_NORMAL;
+}

@@ -1,0 +1,49 @@
+// Variable references: the expression node that names a variable, with an optional key.
+//
+// A reference to a handler's parameter or local holds the handler and an index, never the
+// variable: each call of the handler has its own variables, and the reference finds the
+// running call's one at every use, so recursive calls through one parse tree stay apart.
+// Globals and script locals exist once and are held directly.
+#ifndef HX_VARREF_H
+#define HX_VARREF_H
+
+#include "foundation/HXDefs.h"
+#include "script/HXExpression.h"
+
+class HXExecPoint;
+class HXScriptPoint;
+class HXVariable;
+class HXHandler;
+
+class HXVarref : public HXExpression {
+    HXVariable *ref;        // a global or script local; none for a handler's variable
+    HXHandler *handler;     // whose running call holds the variable; none for ref
+    HXExpression *key;      // owned; none for a plain reference
+    uint1 isparam;          // index counts the handler's parameters, not its locals
+    uint2 index;
+
+    HXVariable *fetchvar();
+
+public:
+    explicit HXVarref(HXVariable *v);
+    HXVarref(HXHandler *h, uint2 i, uint1 param);
+    ~HXVarref() override;
+
+    // Reads an optional key in brackets ("[" or "{", closed by either "]" or "}").
+    // Parse errors 441 (the key) and 442 (no closing bracket).
+    Parse_stat parsearray(HXScriptPoint &sp);
+    // The variable's or the element's value; a key that fails is execution error 617.
+    Exec_stat eval(HXExecPoint &ep) override;
+    // The variable; none for an element, which is no variable.
+    HXVariable *getvar() override;
+    // Stores (with append: appends) ep's value into the variable or the element.
+    Exec_stat set(HXExecPoint &ep, Boolean append);
+    // The variable becomes undefined, without its array and text buffer, key or not.
+    void clear();
+    // The variable becomes undefined when it still holds its own name as its value.
+    void clearuql();
+    // Deletes the variable's value or the element.
+    Exec_stat dofree(HXExecPoint &ep);
+};
+
+#endif

@@ -1,0 +1,6 @@
+// The stack object.
+#include "stacks/HXStack.h"
+
+HXStack::HXStack() {}
+
+HXStack::~HXStack() {}

@@ -1,0 +1,49 @@
+// The stack: a window of cards, with its controls, clips and substacks.
+//
+// Only what start-up and the main loop address exists so far: a stack is an object, so it
+// opens, closes and receives messages through HXObject's interface.
+#ifndef HX_STACK_H
+#define HX_STACK_H
+
+#include "foundation/HXNames.h"
+#include "objects/HXObject.h"
+
+#define HX_STACK_HC_ADDRESSING 0x400000
+
+class HXStack : public HXObject {
+    uint4 nextid = 1001;            // the last id given to an object of the stack
+    drawable *window = nullptr;     // none while the stack is not open
+
+public:
+    HXStack();
+    ~HXStack() override;
+
+    Chunk_term gettype() const override { return CT_STACK; }
+    const char *gettypestring() override { return HXstackstring; }
+    HXStack *getstack() override { return this; }
+
+    uint4 newid() { return ++nextid; }
+    // "hcAddressing": the "card" and "bkgnd" prefixes of control names.
+    Boolean hcaddress() const { return getflag(HX_STACK_HC_ADDRESSING); }
+    // The tool in effect here: the engine's tool only in a stack open as an editable
+    // top-level window, which no stack can be yet.
+    Tool gettool() const { return T_BROWSE; }
+    drawable *getwindow() const { return window; }
+
+    // For the debugger and message-box hooks (script/HXDebug.cpp). Until stacks have cards,
+    // substacks and windows: a stack finds only itself by its own name, has no children,
+    // is never open (mode 0) and cannot be opened or raised.
+    HXStack *findstackname(const HXString &sname)
+    {
+        return getname() != nullptr && sname.getlength() > 0 && sname == HXString(getname())
+            ? this
+            : nullptr;
+    }
+    HXObject *getchild(Chunk_term, const HXString &, Chunk_term) { return nullptr; }
+    uint2 userlevel() const { return (uint2)(flags & 7); }
+    uint2 getmode() const { return 0; }
+    void raise() {}
+    void openrect(const HXRectangle &, uint2) {}
+};
+
+#endif

@@ -1,0 +1,38 @@
+// Lists of stacks.
+#include "stacks/HXStacklist.h"
+
+#include "foundation/HXGlobals.h"
+#include "stacks/HXDispatch.h"
+#include "stacks/HXStack.h"
+
+HXStacklist::HXStacklist() : stacks(nullptr) {}
+
+HXStacklist::~HXStacklist()
+{
+    while (stacks != nullptr)
+        delete static_cast<HXStacknode *>(stacks->remove(stacks));
+}
+
+void HXStacklist::closeall()
+{
+    // The node goes first: a stack's close takes it out of the list itself, and a close
+    // that does not must not keep this loop going.
+    while (stacks != nullptr) {
+        HXStacknode *node = static_cast<HXStacknode *>(stacks->remove(stacks));
+        HXStack *stack = node->getstack();
+        delete node;
+        stack->close();
+    }
+}
+
+void HXStacklist::destroy()
+{
+    Boolean oldlock = HXlockmessages;
+    HXlockmessages = true;
+    while (stacks != nullptr) {
+        HXStacknode *node = static_cast<HXStacknode *>(stacks->remove(stacks));
+        HXdispatcher->destroystack(node->getstack(), true);
+        delete node;
+    }
+    HXlockmessages = oldlock;
+}

@@ -1,0 +1,39 @@
+// A list of stacks: the open-stacks list and the list of stacks queued for destruction.
+//
+// Nodes point at stacks without owning them; the open-stacks list is kept front-most
+// first. Only what start-up, the main loop and shutdown call exists so far.
+#ifndef HX_STACKLIST_H
+#define HX_STACKLIST_H
+
+#include "foundation/HXDLlist.h"
+#include "foundation/HXDefs.h"
+
+class HXStack;
+
+class HXStacknode : public HXDLlist {
+    HXStack *stack;
+
+public:
+    explicit HXStacknode(HXStack *s) : stack(s) {}
+    HXStack *getstack() const { return stack; }
+    HXStacknode *next() const { return static_cast<HXStacknode *>(HXDLlist::next()); }
+};
+
+class HXStacklist {
+    HXStacknode *stacks;    // ring, front-most first; none when empty
+
+public:
+    HXStacklist();
+    // Deletes the nodes, not the stacks.
+    ~HXStacklist();
+    HXStacklist(const HXStacklist &) = delete;
+    HXStacklist &operator=(const HXStacklist &) = delete;
+
+    bool isempty() const { return stacks == nullptr; }
+    // Closes every stack of the list, front first, emptying the list.
+    void closeall();
+    // With messages locked, empties the list and has the dispatcher destroy each stack.
+    void destroy();
+};
+
+#endif

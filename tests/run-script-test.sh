@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Runs one script test: `hx NAME.hxs` in the script's folder, with NAME.args appended when present.
+# Standard output must equal NAME.out exactly; standard error must match the extended regular
+# expression in NAME.err when present; the exit status must equal NAME.code (0 when absent).
+set -u
+hx=$1
+script=$2
+dir=$(dirname "$script")
+name=$(basename "$script" .hxs)
+cd "$dir" || exit 1
+
+args=()
+if [ -f "$name.args" ]; then
+  read -r -a args < "$name.args"
+fi
+expected_code=0
+[ -f "$name.code" ] && expected_code=$(tr -d '[:space:]' < "$name.code")
+
+out=$(mktemp) err=$(mktemp)
+trap 'rm -f "$out" "$err"' EXIT
+timeout 60 "$hx" "$name.hxs" "${args[@]}" >"$out" 2>"$err" </dev/null
+code=$?
+
+failed=0
+if [ -f "$name.out" ]; then
+  if ! diff -u "$name.out" "$out" >/dev/null; then
+    echo "standard output differs from $name.out:"
+    diff -u --label expected --label actual "$name.out" "$out"
+    failed=1
+  fi
+elif [ -s "$out" ]; then
+  echo "unexpected standard output (no $name.out):"
+  cat "$out"
+  failed=1
+fi
+if [ -f "$name.err" ]; then
+  if ! grep -E -q -f "$name.err" "$err"; then
+    echo "standard error does not match $name.err:"
+    cat "$err"
+    failed=1
+  fi
+elif [ "$failed" -eq 0 ] && [ -s "$err" ] && [ "$code" -ne "$expected_code" ]; then
+  cat "$err"
+fi
+if [ "$code" -ne "$expected_code" ]; then
+  echo "exit status $code, expected $expected_code"
+  [ -f "$name.err" ] || cat "$err"
+  failed=1
+fi
+exit $failed

@@ -1,0 +1,129 @@
+// Error lists: the line format, the stored location, freezing and the error lock.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "foundation/HXError.h"
+#include "foundation/HXGlobals.h"
+#include "script/HXScriptPoint.h"
+
+namespace {
+
+std::string text(HXError &e)
+{
+    const HXString &s = e.getsvalue();
+    return std::string(s.getstring(), s.getlength());
+}
+
+TEST(HXError, LinesInOrderWithTheFirstLocation)
+{
+    HXError e;
+    EXPECT_TRUE(e.isempty());
+    EXPECT_EQ(text(e), "");
+    e.add(347, 12, 5, HXString("foo"));
+    e.add(13, 0, 0);
+    e.add(20, 30, 40);
+    EXPECT_EQ(text(e), "347,12,5,foo\n13,0,0\n20,30,40");
+    EXPECT_FALSE(e.isempty());
+    uint2 line, pos;
+    e.geterrorloc(line, pos);
+    EXPECT_EQ(line, 12);
+    EXPECT_EQ(pos, 5);
+
+    // The location comes from the first error that has a line.
+    HXError f;
+    f.add(1, 0, 9);
+    f.add(2, 7, 8);
+    f.geterrorloc(line, pos);
+    EXPECT_EQ(line, 7);
+    EXPECT_EQ(pos, 8);
+}
+
+TEST(HXError, LineFormat)
+{
+    const struct {
+        uint2 code, line, pos;
+        std::string token, out;
+    } cases[] = {
+        {1, 2, 3, "a\nb", "1,2,3,a"},
+        {1, 2, 3, "\nb", "1,2,3"},
+        {40000, 65535, 32768, "", "40000,65535,32768"},
+        {5, 1, 1, "x,y", "5,1,1,x,y"},
+        {5, 1, 1, std::string(1000, 't'), "5,1,1," + std::string(1000, 't')},
+        {5, 1, 1, std::string("a\0b", 3), "5,1,1,a"},
+    };
+    for (auto &c : cases) {
+        HXError e;
+        e.add(c.code, c.line, c.pos, HXString(c.token.data(), (uint4)c.token.size()));
+        EXPECT_EQ(text(e), c.out);
+    }
+}
+
+TEST(HXError, FrozenUntilCleared)
+{
+    HXError e;
+    e.add(1, 1, 1);
+    e.copysvalue(HXString("my own error"), true);
+    e.add(2, 2, 2);
+    EXPECT_EQ(text(e), "my own error");
+    e.clear();
+    EXPECT_TRUE(e.isempty());
+    uint2 line, pos;
+    e.geterrorloc(line, pos);
+    EXPECT_EQ(line, 0);
+    e.add(3, 4, 5);
+    EXPECT_EQ(text(e), "3,4,5");
+
+    // An unfrozen copy takes further errors after it.
+    e.copysvalue(HXString("copied"), false);
+    e.add(6, 7, 8);
+    EXPECT_EQ(text(e), "copied\n6,7,8");
+}
+
+TEST(HXError, LockDropsErrors)
+{
+    HXError e;
+    HXerrorlock = 1;
+    e.add(1, 9, 9, HXString("t"));
+    HXerrorlock = 0;
+    EXPECT_TRUE(e.isempty());
+    uint2 line, pos;
+    e.geterrorloc(line, pos);
+    EXPECT_EQ(line, 0);
+    EXPECT_EQ(pos, 0);
+    e.add(1, 9, 9);
+    EXPECT_EQ(text(e), "1,9,9");
+}
+
+TEST(HXError, ClearingTheExecutionListForgetsTheErrorObject)
+{
+    HXError *saved = HXeerror;
+    HXError parse;
+    HXError exec;
+    HXeerror = &exec;
+    int object;
+    HXerrorptr = (HXObject *)&object;
+    parse.clear();
+    EXPECT_EQ(HXerrorptr, (HXObject *)&object);
+    exec.clear();
+    EXPECT_EQ(HXerrorptr, nullptr);
+    HXeerror = saved;
+}
+
+TEST(HXError, ParseErrorAtTheCurrentToken)
+{
+    HXScriptPoint sp(HXString("put\n  foo bar"));
+    ASSERT_EQ(sp.nexttoken(), PS_NORMAL);
+    ASSERT_EQ(sp.nexttoken(), PS_NORMAL);
+    ASSERT_EQ(std::string(sp.gettoken().getstring(), sp.gettoken().getlength()), "foo");
+    HXError e;
+    e.add(201, sp);
+    EXPECT_EQ(text(e), "201," + std::to_string(sp.getline()) + "," +
+                           std::to_string(sp.getpos()) + ",foo");
+    uint2 line, pos;
+    e.geterrorloc(line, pos);
+    EXPECT_EQ(line, sp.getline());
+    EXPECT_EQ(pos, sp.getpos());
+}
+
+}  // namespace
