@@ -221,3 +221,67 @@ void HXX_passde(char *buffer, const char *key, uint4 length)
 {
     HXX_de(buffer, key, length);
 }
+
+char *HXX_ccen(const char *text)
+{
+    return HXX_en(HXString(text), nullptr);
+}
+
+void HXX_ccde(char *text)
+{
+    HXX_de(text, nullptr, (uint4)strlen(text) + 1);
+}
+
+// Key derivation. The constants are part of the stored format, like the tables above.
+char HXcipherkey[9] = "\x4B\x62\x79\x90\xA7\xBE\xD5\xEC";
+
+namespace {
+
+const uint4 CREATORSTEPS = 27;      // three turns of the 9 creator bytes
+const uint4 PASSWORDSTEPS = 16;     // plus 3 steps for every password character
+const uint1 PASSWORDFACTOR = 13;
+const uint1 LOWERSTEP = 7;          // odd, so lowering reaches every byte value
+
+// The class every key byte ends in: letters and digits, so a key is printable text
+// and never holds a NUL.
+bool inkeyclass(uint1 c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+} // namespace
+
+char *HXX_pass(const HXString &password, const char *creator)
+{
+    uint1 k[KEYLENGTH];
+    for (uint4 i = 0; i < KEYLENGTH; i++)
+        k[i] = (uint1)((uint1)HXcipherkey[i] + i * 29);
+
+    // The creator's 8 characters and its NUL; a damaged stack's shorter creator is not
+    // read past its end.
+    uint1 c[KEYLENGTH + 1] = {0};
+    for (uint4 i = 0; creator != nullptr && i < KEYLENGTH && creator[i] != '\0'; i++)
+        c[i] = (uint1)creator[i];
+    for (uint4 s = 0; s < CREATORSTEPS; s++)
+        k[s % KEYLENGTH] ^= c[s % (KEYLENGTH + 1)];
+
+    const uint1 *p = (const uint1 *)password.getstring();
+    uint4 n = password.getlength();
+    if (n != 0) {
+        uint4 steps = PASSWORDSTEPS + 3 * n;
+        for (uint4 s = 0; s < steps; s++) {
+            uint1 &b = k[s % KEYLENGTH];
+            b = (uint1)(((b << 3) | (b >> 5)) + p[s % n] * PASSWORDFACTOR);
+        }
+    }
+
+    char *key = new char[KEYLENGTH + 1];
+    for (uint4 i = 0; i < KEYLENGTH; i++) {
+        uint1 b = k[i];
+        while (!inkeyclass(b))
+            b = (uint1)(b - LOWERSTEP);
+        key[i] = (char)b;
+    }
+    key[KEYLENGTH] = '\0';
+    return key;
+}

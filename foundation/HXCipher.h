@@ -16,4 +16,19 @@ void HXX_de(char *buffer, const char *key, uint4 length);
 char *HXX_passen(const HXString &text, const char *key);
 void HXX_passde(char *buffer, const char *key, uint4 length);
 
+// The printable mode over a NUL-terminated text: a new[] enciphered copy ("hxencrypt"),
+// and deciphering in place.
+char *HXX_ccen(const char *text);
+void HXX_ccde(char *text);
+
+// A new[] 9-byte stack key (8 key bytes, none of them NUL, and a NUL) derived from the
+// password and the creator string (8 characters; a shorter one counts as padded with NULs,
+// none as empty). The same password and creator always give the same key.
+char *HXX_pass(const HXString &password, const char *creator);
+
+// The built-in key: the 8 bytes that every derived stack key starts from. Keys stored in
+// stacks were derived from it, so a stack's password only checks under the value it was
+// set with.
+extern char HXcipherkey[9];
+
 #endif

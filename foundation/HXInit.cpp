@@ -14,6 +14,7 @@
 #include "foundation/HXError.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXNames.h"
+#include "foundation/HXSaveprops.h"
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
 #include "platform/host/HXSystem.h"
@@ -242,7 +243,7 @@ bool X_init(int argc, char *argv[], char *envp[], void *externals)
     HXdialogdata = new HXVariable(HXString("HXdialogdata"));
 
     HXS_init();
-    // The utilities' start-up (HXU_init) comes with the interface-state utilities.
+    HXU_init();
     // The printer and the pattern cache come with the platform layer and the images.
 
     X_makeglobals(envp);
@@ -289,7 +290,7 @@ void X_main_loop()
         }
         HXscreen->wait(60.0, true, true);
 
-        // HXU_resetprops(true) comes with the interface-state utilities.
+        HXU_resetprops(true);
         HXinterrupt = false;
         if (!HXtodestroy->isempty() || HXtodelete != nullptr) {
             // The tooltip's text is cleared here once the tooltip exists.

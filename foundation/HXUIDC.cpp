@@ -1,32 +1,173 @@
-// The user-interface context's queue records.
+// The user-interface context: the window-less bodies, the bitmaps they make, the queue and
+// the base wait.
 #include "foundation/HXUIDC.h"
 
+#include <cassert>
 #include <cstdio>
-#include <ctime>
+#include <cstring>
 
+#include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
+#include "foundation/HXIO.h"
+#include "foundation/HXNames.h"
+#include "foundation/HXSaveprops.h"
 #include "foundation/HXUtil.h"
+#include "images/HXBitmap.h"
+#include "objects/HXObject.h"
 #include "platform/host/HXSystem.h"
 #include "script/HXExpression.h"
 #include "script/HXVariable.h"
+#include "stacks/HXStack.h"
 
-HXUIDC::HXUIDC() : messages(nullptr), nmessages(0), maxmessages(0), messageid(0) {}
+namespace {
+
+// The smallest queue array; from there it doubles.
+const uint4 MIN_MESSAGES = 8;
+
+void freeparams(HXParameter *p)
+{
+    while (p != nullptr) {
+        HXParameter *next = p->getnext();
+        delete p;
+        p = next;
+    }
+}
+
+// A bitmap record in the layout every base bitmap has: format 1, byte and bit order 1,
+// unit and pad 32. The data block is the caller's to fill.
+HXBitmap *newbitmap(uint2 width, uint2 height, uint1 depth, uint1 bpp, uint4 bytesperline)
+{
+    HXBitmap *image = new HXBitmap;
+    image->width = width;
+    image->height = height;
+    image->format = 1;
+    image->byte_order = 1;
+    image->bitmap_unit = 32;
+    image->bitmap_bit_order = 1;
+    image->bitmap_pad = 32;
+    image->depth = depth;
+    image->bits_per_pixel = bpp;
+    image->bytes_per_line = bytesperline;
+    // Wide arithmetic: a large image must not get a wrapped, too small block.
+    image->data = new char[(size_t)bytesperline * height];
+    return image;
+}
+
+} // namespace
+
+HXEventnode::HXEventnode(const EventRecord &e)
+{
+    event.what = e.what;
+    event.message = e.message;
+    event.when = e.when;
+    event.wherev = e.wherev;
+    event.whereh = e.whereh;
+    event.modifiers = e.modifiers;
+}
+
+HXUIDC::HXUIDC()
+    : messages(nullptr), nmessages(0), maxmessages(0), messageid(0), modalclosed(false),
+      lockmods(false)
+{
+}
 
 HXUIDC::~HXUIDC()
 {
-    // Nobody can deliver or cancel the records after this, so they go with the queue.
     while (nmessages != 0)
         cancelmessageindex(nmessages - 1, true);
     delete[] reinterpret_cast<char *>(messages);
 }
 
+// Window-less bodies.
+
+Boolean HXUIDC::getwindowgeometry(drawable *, HXRectangle &rect)
+{
+    rect.x = 0;
+    rect.y = 0;
+    rect.width = 32;
+    rect.height = 32;
+    return true;
+}
+
+Boolean HXUIDC::getpixmapgeometry(drawable *, uint2 &width, uint2 &height, uint2 &depth)
+{
+    width = 32;
+    height = 32;
+    depth = 8;
+    return true;
+}
+
+char *HXUIDC::gettextselection(drawable *, Boolean)
+{
+    return empty();
+}
+
+Boolean HXUIDC::grabselection(drawable *, Boolean, char *data)
+{
+    delete[] data;
+    return false;
+}
+
+HXBitmap *HXUIDC::createimage(uint2 depth, uint2 width, uint2 height, Boolean set,
+                              uint1 value, Boolean, Boolean)
+{
+    uint4 bytesperline = (((uint4)width * depth + 31) / 8) & ~(uint4)3;
+    HXBitmap *image = newbitmap(width, height, (uint1)depth, (uint1)depth, bytesperline);
+    if (set)
+        memset(image->data, value, (size_t)bytesperline * height);
+    return image;
+}
+
+void HXUIDC::destroyimage(HXBitmap *image)
+{
+    if (image == nullptr)
+        return;
+    delete[] image->data;
+    delete image;
+}
+
+HXBitmap *HXUIDC::copyimage(HXBitmap *source, Boolean invert)
+{
+    HXBitmap *image = newbitmap(source->width, source->height, source->depth,
+                                source->bits_per_pixel, source->bytes_per_line);
+    image->format = source->format;
+    image->bitmap_unit = source->bitmap_unit;
+    image->bitmap_pad = source->bitmap_pad;
+    size_t size = (size_t)source->bytes_per_line * source->height;
+    memcpy(image->data, source->data, size);
+    if (invert)
+        for (size_t i = 0; i < size; i++)
+            image->data[i] = (char)~image->data[i];
+    return image;
+}
+
+HXBitmap *HXUIDC::getimage(drawable *, int2, int2, uint2 width, uint2 height, Boolean)
+{
+    uint4 bytesperline = ((uint4)width + 3) & ~(uint4)3;
+    HXBitmap *image = newbitmap(width, height, 8, 8, bytesperline);
+    memset(image->data, 0, (size_t)bytesperline * height);
+    return image;
+}
+
+HXColor *HXUIDC::getaccentcolors()
+{
+    if (HXlook == LF_AM)
+        HXlook = LF_MAC;
+    return nullptr;
+}
+
+// The queue.
+
 void HXUIDC::appendmessage(const HXMessageList &m)
 {
     if (nmessages == maxmessages) {
+        // Doubling keeps a script that queues many messages linear; a 32-bit count holds
+        // more records than memory does.
+        uint4 newmax = maxmessages < MIN_MESSAGES ? MIN_MESSAGES : maxmessages * 2;
         char *data = reinterpret_cast<char *>(messages);
-        HXU_realloc(&data, maxmessages, maxmessages + 1, sizeof(HXMessageList));
+        HXU_realloc(&data, nmessages, newmax, sizeof(HXMessageList));
         messages = reinterpret_cast<HXMessageList *>(data);
-        maxmessages++;
+        maxmessages = newmax;
     }
     messages[nmessages++] = m;
 }
@@ -63,7 +204,7 @@ void HXUIDC::delaymessage(HXObject *optr, char *name, char *p1, char *p2)
 void HXUIDC::addtimer(HXObject *optr, const char *name, uint2 delay)
 {
     real8 time = HXS_time() + delay / 1000.0;
-    for (uint2 i = 0; i < nmessages; i++)
+    for (uint4 i = 0; i < nmessages; i++)
         if (messages[i].object == optr && messages[i].message == name) {
             messages[i].time = time;
             return;
@@ -72,25 +213,21 @@ void HXUIDC::addtimer(HXObject *optr, const char *name, uint2 delay)
     appendmessage(m);
 }
 
-void HXUIDC::cancelmessageindex(uint2 i, Boolean dodelete)
+void HXUIDC::cancelmessageindex(uint4 i, Boolean dodelete)
 {
+    assert(i < nmessages);
     if (dodelete) {
-        HXParameter *p = messages[i].params;
-        while (p != nullptr) {
-            HXParameter *next = p->getnext();
-            delete p;
-            p = next;
-        }
+        freeparams(messages[i].params);
         delete[] messages[i].ownedname;
     }
     nmessages--;
-    for (uint2 j = i; j < nmessages; j++)
-        messages[j] = messages[j + 1];
+    // The later records move down one, so the array keeps the order of arrival.
+    memmove(&messages[i], &messages[i + 1], (size_t)(nmessages - i) * sizeof(HXMessageList));
 }
 
 void HXUIDC::cancelmessageid(uint4 id)
 {
-    for (uint2 i = 0; i < nmessages; i++)
+    for (uint4 i = 0; i < nmessages; i++)
         if (messages[i].id == id) {
             cancelmessageindex(i, true);
             return;
@@ -99,7 +236,7 @@ void HXUIDC::cancelmessageid(uint4 id)
 
 void HXUIDC::cancelmessageobject(HXObject *optr, const char *name)
 {
-    uint2 i = 0;
+    uint4 i = 0;
     while (i < nmessages) {
         if (messages[i].object == optr && (name == nullptr || messages[i].message == name))
             cancelmessageindex(i, true);
@@ -108,26 +245,117 @@ void HXUIDC::cancelmessageobject(HXObject *optr, const char *name)
     }
 }
 
-Boolean HXUIDC::wait(real8 seconds, Boolean, Boolean)
+void HXUIDC::listmessages(HXExecPoint &ep)
 {
-    // Nothing delivers queued records or counts signals yet, so without a window system
-    // the wait only lets the time pass, checking the quit flag every tenth of a second.
+    ep.clear();
+    char *number = nullptr;
+    uint4 size = 0;
+    Boolean first = true;
+    for (uint4 i = 0; i < nmessages; i++) {
+        const HXMessageList &m = messages[i];
+        if (m.id == 0)
+            continue;
+        char id[16];
+        snprintf(id, sizeof id, "%u", m.id);
+        ep.concat(HXString(id), EC_RETURN, first);
+        first = false;
+        uint4 length = HXU_r8tos(number, size, m.time, 6, 6, 0);
+        ep.concat(HXString(number, length), EC_COMMA, false);
+        ep.concat(HXString(m.message), EC_COMMA, false);
+        HXExecPoint oep(ep);
+        oep.clear();
+        if (m.object->getprop(0, P_LONG_ID, oep, HXString(), false) != ES_NORMAL)
+            oep.clear();
+        ep.concat(oep.getsvalue(), EC_COMMA, false);
+    }
+    delete[] number;
+}
+
+Boolean HXUIDC::handlepending(real8 &curtime, real8 &eventtime, Boolean dispatching)
+{
+    Boolean handled = false;
+    while (nmessages != 0) {
+        // The earliest eligible record; of equal times the first queued. Only timers
+        // while not dispatching.
+        uint4 chosen = nmessages;
+        for (uint4 i = 0; i < nmessages; i++)
+            if ((dispatching || messages[i].id == 0)
+                && (chosen == nmessages || messages[i].time < messages[chosen].time))
+                chosen = i;
+        if (chosen == nmessages)
+            break;
+        HXMessageList &m = messages[chosen];
+        if (m.time > curtime) {
+            if (m.time < eventtime)
+                eventtime = m.time;
+            break;
+        }
+        if (!dispatching && strcmp(m.message, HXidlestring) == 0) {
+            // Idle handlers wait for a dispatching wait; the rate is never below 1.
+            m.time = curtime + (HXidlerate == 0 ? 1 : HXidlerate) / 1000.0;
+            continue;
+        }
+
+        handled = true;
+        HXObject *optr = m.object;
+        const char *name = m.message;
+        HXParameter *params = m.params;
+        char *ownedname = m.ownedname;
+        Boolean fromscript = m.fromscript;
+        // Out of the queue first: the handler must not find or cancel it.
+        cancelmessageindex(chosen, false);
+        HXSaveprops sp;
+        HXU_saveprops(sp);
+        HXU_resetprops(false);
+        optr->deliver(name, params, fromscript);
+        HXU_restoreprops(sp);
+        freeparams(params);
+        delete[] ownedname;
+        curtime = HXS_time();
+    }
+    if (moving != nullptr)
+        handlemoves(curtime, eventtime);
+    real8 sockettime = IO_cleansockets(curtime);
+    if (sockettime < eventtime)
+        eventtime = sockettime;
+    return handled;
+}
+
+Boolean HXUIDC::wait(real8 seconds, Boolean dispatching, Boolean anyevent)
+{
     real8 now = HXS_time();
     real8 end = now + (seconds < 0.0 ? 0.0 : seconds);
-    for (;;) {
+    do {
+        real8 eventtime = end;
+        Boolean handled = handlepending(now, eventtime, dispatching);
         siguser();
         if (HXquit)
             return true;
-        if (now >= end)
+        // A wait for the first event ends with the delivery, not at the next record.
+        if (anyevent && handled)
             return false;
-        real8 step = end - now < 0.1 ? end - now : 0.1;
-        struct timespec ts = {0, (long)(step * 1e9)};
-        nanosleep(&ts, nullptr);
-        now = HXS_time();
-    }
+        if (now < eventtime) {
+            Boolean input = HXS_poll(eventtime - now, 0);
+            if (anyevent && input)
+                return false;
+            now = HXS_time();
+        }
+    } while (now < end);
+    return false;
 }
 
 void HXUIDC::siguser()
 {
-    // The platform layer's signal handlers, which count user signals, come later.
+    // The default stack stands in for its current card until stacks have cards: a card
+    // passes what it does not handle to its stack.
+    while (HXsigusr1.load() != 0) {
+        HXsigusr1--;
+        if (HXdefaultstackptr != nullptr)
+            HXdefaultstackptr->message(HXsignalstring, HXString("1"));
+    }
+    while (HXsigusr2.load() != 0) {
+        HXsigusr2--;
+        if (HXdefaultstackptr != nullptr)
+            HXdefaultstackptr->message(HXsignalstring, HXString("2"));
+    }
 }

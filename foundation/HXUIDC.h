@@ -1,19 +1,57 @@
-// The user-interface context: the engine's one interface to the display, with the
-// pending-message and timer queue.
+// The user-interface context: the engine's one interface to the display, the windows, the
+// event stream, colours and images, with the queue of what is to happen later.
 //
-// So far only the window-less base exists (without a user interface every drawing, window
-// and event call is harmless), with the queue's records: what is queued for later (messages
-// a script sends in a time, error dialogs, socket and movie callbacks, internal timers) is
-// kept here until delivered or cancelled. Delivery goes through HXObject::deliver, which is
-// told whether a script supplied the record's parameters.
+// The engine holds one instance, the screen (HXscreen). The platform screen derives from
+// it; when the engine runs without a user interface (the "-u" option, or a file run as a
+// plain script) the screen is this class itself, whose bodies keep every drawing, window
+// and event call harmless: creators answer the placeholder handle 1 (never none), queries
+// answer fixed small values, everything else does nothing.
+//
+// The queue holds messages a script sends "in" a time, messages the engine raises while
+// busy (error dialogs, socket and movie callbacks, "moveStopped") and the internal timers
+// ("idle" and the like, id 0, whose name is a names-table constant compared by pointer).
+// Only the waits deliver them, through handlepending, each with the interface state saved,
+// reset and restored around it; a record leaves the queue before its handler runs, so the
+// handler may queue, cancel or list records and wait again. Ids start at 1 and are never
+// given out twice. Every record goes to HXObject::deliver, which is told whether a script
+// supplied its parameters (only the send command does).
 #ifndef HX_UIDC_H
 #define HX_UIDC_H
 
+#include "foundation/HXDC.h"
+#include "foundation/HXDLlist.h"
 #include "foundation/HXDefs.h"
+#include "foundation/HXGeometry.h"
+#include "platform/host/HXEvents.h"
 
 class HXObject;
 class HXParameter;
+class HXExecPoint;
+class HXStack;
+class HXImage;
+struct HXBitmap;
 struct drawable;
+struct Cursor;
+struct OpaqueRgnHandle;
+
+// How a stack window is shown; 13 is only answered, 14 only passed in.
+enum Window_mode {
+    WM_CLOSED,
+    WM_TOP_LEVEL,
+    WM_TOP_LEVEL_LOCKED,    // top level that cannot be modified
+    WM_MODELESS,
+    WM_PALETTE,
+    WM_MODAL,
+    WM_PULLDOWN,
+    WM_POPUP,
+    WM_OPTION,
+    WM_CASCADE,
+    WM_COMBO,
+    WM_TOOLTIP,
+    WM_CENTERED,            // centred, without a border
+    WM_ICONIC,
+    WM_STACK_STYLE          // the stack's own style
+};
 
 // One queued message or timer.
 struct HXMessageList {
@@ -26,55 +64,274 @@ struct HXMessageList {
     Boolean fromscript;     // a script supplied the parameters (the send command)
 };
 
-class HXUIDC {
-protected:
-    HXMessageList *messages;
-    uint2 nmessages;
-    uint2 maxmessages;
-    uint4 messageid;        // the last id given out; ids only grow
+// A platform event kept while a wait does not dispatch, or while the screen looks ahead
+// for the abort key, to be replayed or dropped later.
+class HXEventnode : public HXDLlist {
+    EventRecord event;
 
-    // Appends a record; the array grows one record at a time.
+public:
+    explicit HXEventnode(const EventRecord &e);
+    const EventRecord &getevent() const { return event; }
+    HXEventnode *next() const { return static_cast<HXEventnode *>(HXDLlist::next()); }
+};
+
+// The placeholder handle of the window-less screen: never none, never dereferenced.
+#define HX_PLACEHOLDER(type) (reinterpret_cast<type *>((uintptr_t)1))
+
+class HXUIDC : public HXDC {
+protected:
+    // The queue, in order of arrival. Counts are 32-bit: a script may queue more records
+    // than a 16-bit count holds.
+    HXMessageList *messages;
+    uint4 nmessages;
+    uint4 maxmessages;
+    uint4 messageid;        // the last id given out; ids only grow
+    Boolean modalclosed;    // set by closemodal: the running modal wait ends
+    Boolean lockmods;       // the drag command replays given modifier keys
+
+    // Appends a record (the array doubles when full, so queueing stays linear).
     void appendmessage(const HXMessageList &m);
 
 public:
     HXUIDC();
-    virtual ~HXUIDC();
-    HXUIDC(const HXUIDC &) = delete;
-    HXUIDC &operator=(const HXUIDC &) = delete;
+    // Frees the records still queued: nobody can deliver or cancel them after this.
+    ~HXUIDC() override;
 
+    // Virtual interface after the drawing context's, in slot order.
     virtual void setstatus(const char *) {}
     // False when a pixmap's contents were lost.
     virtual Boolean setdest(drawable *, uint2) { return true; }
+    virtual void cleardest() {}
+    virtual drawable *getdest() { return HX_PLACEHOLDER(drawable); }
     virtual Boolean open() { return true; }
     virtual Boolean close(Boolean) { return true; }
+    virtual const char *getdisplayname() { return ""; }
+    virtual void resetcursors() {}
+    virtual void setcursor(drawable *, Cursor *) {}
+    virtual void grabpointer(drawable *) {}
+    virtual void ungrabpointer() {}
+    virtual uint2 getwidth() { return 1; }
+    virtual uint2 getheight() { return 1; }
+    virtual uint2 getwidthmm() { return 1; }
+    virtual uint2 getheightmm() { return 1; }
+    virtual uint2 getmaxpoints() { return 1; }
+    virtual uint2 getvclass() { return 1; }
+    virtual void openwindow(drawable *, Boolean) {}
+    virtual void closewindow(drawable *) {}
+    virtual void destroywindow(drawable *&) {}
+    virtual void raisewindow(drawable *) {}
+    virtual void iconifywindow(drawable *) {}
+    virtual void uniconifywindow(drawable *) {}
+    virtual void setname(drawable *, const char *) {}
+    virtual void setcmap(HXStack *) {}
+    virtual void sync(drawable *) {}
     // Pushes pending drawing of a window to the screen.
     virtual void flush(drawable *) {}
+    virtual void beep() {}
+    virtual void setinputfocus(drawable *) {}
+    virtual void freepixmap(drawable *&) {}
+    virtual drawable *createpixmap(uint2, uint2, uint2, Boolean)
+    {
+        return HX_PLACEHOLDER(drawable);
+    }
+    virtual drawable *createstipple(uint2, uint2, uint4 *) { return HX_PLACEHOLDER(drawable); }
+    virtual void resizepixmaps(drawable *&, drawable *&, uint2, uint2, drawable *&,
+                               drawable *&, uint2, uint2, HXBitmap *&, HXBitmap *&,
+                               HXBitmap *&) {}
+    virtual Boolean getwindowgeometry(drawable *, HXRectangle &rect);
+    virtual Boolean getpixmapgeometry(drawable *, uint2 &width, uint2 &height, uint2 &depth);
+    virtual uint1 getselectiontype(Boolean) { return 3; }
+    // A new heap string, the caller's.
+    virtual char *gettextselection(drawable *, Boolean);
+    virtual HXImage *getimageselection(drawable *, Boolean) { return nullptr; }
+    virtual Boolean getownselection(Boolean) { return false; }
+    // Takes data (new[]), which the window-less screen frees at once; false.
+    virtual Boolean grabselection(drawable *, Boolean, char *data);
+    virtual void ungrabselection(Boolean) {}
+    virtual void setgraphicsexposures(Boolean, HXStack *) {}
+    virtual void copyarea(drawable *, drawable *, int2, int2, int2, uint2, uint2, int2, int2,
+                          uint4) {}
+    virtual void copyplane(drawable *, drawable *, int2, int2, uint2, uint2, int2, int2, uint4,
+                           uint4) {}
+    // A new bitmap; with set every byte is value. The last two flags are the platform's.
+    virtual HXBitmap *createimage(uint2 depth, uint2 width, uint2 height, Boolean set,
+                                  uint1 value, Boolean, Boolean);
+    virtual void fiximagecolors(HXBitmap *) {}
+    virtual void unfiximagecolors(HXBitmap *) {}
+    virtual void destroyimage(HXBitmap *image);
+    // A new bitmap holding the source's bytes, complemented with invert.
+    virtual HXBitmap *copyimage(HXBitmap *source, Boolean invert);
+    virtual void putimage(HXBitmap *, int2, int2, int2, int2, uint2, uint2) {}
+    // A new bitmap of 8 bits per pixel, all zero: the window-less screen shows nothing.
+    virtual HXBitmap *getimage(drawable *, int2, int2, uint2 width, uint2 height, Boolean);
+    virtual void flipimage(HXBitmap *, int2, int2) {}
+    virtual Cursor *createcursor(drawable *, drawable *, uint2, uint2, int2, int2, HXColor *,
+                                 uint2)
+    {
+        return HX_PLACEHOLDER(Cursor);
+    }
+    virtual void freecursor(Cursor *) {}
+    virtual OpaqueRgnHandle *createregion() { return HX_PLACEHOLDER(OpaqueRgnHandle); }
+    virtual void destroyregion(OpaqueRgnHandle *) {}
+    virtual void unionrectwithregion(HXRectangle &, OpaqueRgnHandle *, OpaqueRgnHandle *) {}
+    virtual void subtractregion(OpaqueRgnHandle *, OpaqueRgnHandle *, OpaqueRgnHandle *) {}
+    virtual void setoffsetregion(OpaqueRgnHandle *, int2, int2) {}
+    virtual void setregion(OpaqueRgnHandle *) {}
+    virtual void setfunction(uint4) {}
+    virtual uint4 dtouint4(drawable *) { return 1; }
+    virtual Boolean uint4topixmap(uint4, drawable *&d)
+    {
+        d = HX_PLACEHOLDER(drawable);
+        return true;
+    }
+    virtual Boolean uint4towindow(uint4, drawable *&d)
+    {
+        d = HX_PLACEHOLDER(drawable);
+        return true;
+    }
+    virtual void getbeep(uint4, HXExecPoint &) {}
+    virtual void setbeep(uint4, int4) {}
+    virtual void getvendorstring(HXExecPoint &) {}
+    virtual uint2 getpad() { return 32; }
+    virtual drawable *getroot() { return HX_PLACEHOLDER(drawable); }
+    virtual HXBitmap *snapshot(HXRectangle &, uint4, const char *, HXImage *) { return nullptr; }
+    virtual void createbackdrop(const char *) {}
     virtual void destroybackdrop() {}
+    virtual void hidemenu() {}
+    virtual void showmenu() {}
+    virtual void checklock() {}
+    virtual Boolean rawalloccolor(HXColor *) { return true; }
+    virtual void rawfreecolor(HXColor &) {}
+    virtual void rawquerycolors(HXColor *, uint2) {}
+    virtual void rawquerycolor(HXColor &) {}
+    virtual void rawcreatecmap() {}
+    virtual void rawstorecolors() {}
+    virtual void getpaletteentry(uint4, HXColor &) {}
+    virtual uint4 matchcolor(HXColor &, Boolean) { return 1; }
+    virtual Boolean alloccolor(HXColor &, Boolean) { return true; }
+    virtual void freecolor(HXColor &) {}
+    virtual void querycolor(HXColor &, Boolean) {}
+    // The system's accent colours, or none; without them the Appearance Manager look
+    // becomes the Macintosh one.
+    virtual HXColor *getaccentcolors();
+    // Moves and shrinks a window rectangle onto a screen.
+    virtual void boundrect(HXRectangle &, Boolean, Window_mode) {}
     // Draws every exposed window now.
     virtual void expose() {}
     // True when the user asked to interrupt.
     virtual Boolean abortkey() { return false; }
-    // Waits up to seconds (dispatching: sent messages may be delivered; anyevent: return
-    // after the first one handled). True when the engine is quitting.
-    virtual Boolean wait(real8 seconds, Boolean dispatching, Boolean anyevent);
-    // Sends the "signal" messages for the user signals counted since the last call.
-    void siguser();
-
+    virtual void waitconfigure(drawable *) {}
+    virtual void waitreparent(drawable *) {}
+    virtual void waitfocus() {}
+    virtual void querymouse(int2 &, int2 &) {}
+    virtual uint2 querymods() { return 0; }
+    virtual void setmouse(int2, int2) {}
+    virtual Boolean getmouse(uint2) { return false; }
+    virtual Boolean getmouseclick(uint2) { return false; }
     // Queues name (owned) for object at an absolute time with params (owned), under the
     // next id, which becomes the result. fromscript: a script supplied the parameters.
     virtual void addmessage(HXObject *optr, char *name, real8 time, HXParameter *params,
                             Boolean fromscript = false);
     // Queues name (owned) for object now, with up to two parameters whose text it owns
-    // (p2 only with p1).
+    // (p2 only with p1). The result is left alone.
     virtual void delaymessage(HXObject *optr, char *name, char *p1 = nullptr,
                               char *p2 = nullptr);
+    // Waits up to seconds: delivers what falls due (sent and delayed messages only while
+    // dispatching), and with anyevent returns after the first input or delivery. True when
+    // the engine is quitting.
+    virtual Boolean wait(real8 seconds, Boolean dispatching, Boolean anyevent);
+    virtual void flushevents(uint2) {}
+    // Without a window system there is no menu bar to rebuild until groups can be menus.
+    virtual void updatemenubar(Boolean) {}
+    virtual Boolean istripleclick() { return false; }
+    virtual void getkeysdown(HXExecPoint &) {}
+
+    // The queue.
     // An internal timer delay milliseconds from now; an object's pending timer of the same
-    // name pointer only gets the new time.
+    // name pointer only gets the new time and keeps its place.
     void addtimer(HXObject *optr, const char *name, uint2 delay);
-    void cancelmessageindex(uint2 i, Boolean dodelete);
+    // Removes the record at index i; dodelete frees its parameters and name.
+    void cancelmessageindex(uint4 i, Boolean dodelete);
+    // The first record with that id, freed; nothing when none has it.
     void cancelmessageid(uint4 id);
     // Every record of the object, or with name only those of that name pointer.
     void cancelmessageobject(HXObject *optr, const char *name);
+    // "the pendingMessages": one line per sent or delayed message in queue order,
+    // "id,time,name,long id"; timers are not listed.
+    void listmessages(HXExecPoint &ep);
+    // Delivers the due records, earliest fire time first (of equal times the first
+    // queued), and advances the moves. Without dispatching only timers fire, and an
+    // "idle" timer is pushed on by the idle rate instead. curtime is the caller's clock,
+    // refreshed after each delivery; eventtime is lowered to the next record's time, the
+    // next move step or socket time-out. True when something was delivered.
+    Boolean handlepending(real8 &curtime, real8 &eventtime, Boolean dispatching);
+    // Sends the "signal" messages for the user signals counted since the last call: every
+    // signal 1 before any signal 2.
+    void siguser();
+    // Ends the running modal wait.
+    void closemodal() { modalclosed = true; }
+    void setlockmods(Boolean on) { lockmods = on; }
+    Boolean getlockmods() const { return lockmods; }
+
+    // Colours, pixels and geometry strings.
+    //
+    // With the moves, the services that are the same on every platform: the colour cells of
+    // an indexed display (the platform screen fills them when it opens one), the direct-colour
+    // pixel layout it reports, and the ring of moving objects. Types are named with their
+    // class keys so that this block needs no includes. Bodies: foundation/HXColors.cpp,
+    // HXPixels.cpp and HXMovingList.cpp.
+protected:
+    class HXMovingList *moving = nullptr;   // one node per moving object; none when still
+    struct HXColor *colors = nullptr;       // the cells
+    char **colornames = nullptr;            // per cell: the colour name it was set from, or none
+    uint2 *allocs = nullptr;                // per cell: use count
+    int2 ncolors = 0;
+    Boolean colorsqueried = false;          // the cells hold what the display holds
+    uint2 redshift = 0, greenshift = 0, blueshift = 0;
+    uint2 redbits = 0, greenbits = 0, bluebits = 0;
+
+public:
+    // A colour name (white space and case ignored) or a "#" form of 3, 6, 9 or 12 digits.
+    Boolean lookupcolor(const class HXString &name, struct HXColor *color);
+    // A name, a "#" form, "r,g,b" or a palette number 1-256. *name (when given) receives a
+    // heap copy of the text when it was a name or "#" form, else none. Numbers leave the
+    // flags to the caller.
+    Boolean parsecolor(const class HXString &s, struct HXColor *color, char **name);
+    // One colour per line into up to count cells; on failure the names filled so far are
+    // freed and none.
+    Boolean parsecolors(const class HXString &values, struct HXColor *cells, char **names,
+                        uint2 count);
+    void getcolornames(class HXExecPoint &ep);
+    // The colour map: "fixed" on a display that is not indexed, which cannot be set.
+    Boolean getcolors(class HXExecPoint &ep);
+    Boolean setcolors(const class HXString &values);
+    // The colour of a window's pixel into color; with none, it becomes the pen colour (the
+    // brush colour while the command key is down).
+    void dropper(drawable *w, int2 x, int2 y, struct HXColor *color);
+
+    uint4 getpixel(struct HXBitmap *image, int2 x, int2 y);
+    void setpixel(struct HXBitmap *image, int2 x, int2 y, uint4 pixel);
+    void getfixed(uint2 &rs, uint2 &gs, uint2 &bs, uint2 &rb, uint2 &gb, uint2 &bb);
+    // Applies a geometry text [=]WxH+X+Y to rect, changing only what the text gives; true
+    // when the whole text was read.
+    Boolean position(const char *geometry, struct HXRectangle &rect);
+    // Fills dest (made with its own size and source's bits per pixel) with source scaled.
+    void scaleimage(struct HXBitmap *source, struct HXBitmap *dest);
+
+    // Starts a move of object's centre along npts points (at least 2; the array is taken
+    // over). A duration of 0 means at the move speed and receives the time it will take.
+    // waited: the caller waits for the move and ends it, so no "moveStopped" is sent.
+    void addmove(HXObject *optr, struct HXPoint *pts, uint2 npts, real8 &duration,
+                 Boolean waited);
+    // The long ids of the moving objects, one per line.
+    void listmoves(class HXExecPoint &ep);
+    // Ends object's move, when it has one; with finish it is put on its last point first.
+    void stopmove(HXObject *optr, Boolean finish);
+    // One step of every move at curtime; lowers eventtime to the time of the next step.
+    // Every pass of a wait calls it while moving is not none. It runs no handler: the
+    // "moveStopped" of a finished move is queued for delivery.
+    void handlemoves(real8 &curtime, real8 &eventtime);
+    // End of colours, pixels and geometry strings.
 };
 
 #endif

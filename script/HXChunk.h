@@ -1,33 +1,151 @@
 // Chunk expressions: a container or an object named in script text (word 2 of line 3 of
-// field 1, the second button, url tPath, me).
+// field 1, item -1 of tList, the second button, url tPath, me).
 //
-// Only what expressions and command target lists need so far is declared here: the parser
-// and the resolver arrive with the chunk levels. Until then no chunk parses, and none
-// resolves to an object.
+// A chunk holds one level (HXCRef) per part named in the text, from the stack down to a
+// character range, or a source that stands in for the object part: a variable, an
+// expression or a built-in function. Text levels apply in the fixed order line, item,
+// word, token, character, each inside the range the one before left; a range is a pair of
+// byte offsets [start, end) into the container's text.
+//
+// Built so far: variables (a destination's variable or element) and expression values as
+// containers, with their text levels. The object, field and URL forms (stack, background,
+// card, group and object levels, url, "me", "the target" and the other functions that
+// name an object or a field range, and the random ordinal "any") are refused by the parser
+// with error 34 until objects can be resolved; their levels are declared here so that the
+// parse tree keeps its shape.
 #ifndef HX_CHUNK_H
 #define HX_CHUNK_H
 
 #include "foundation/HXDefs.h"
+#include "script/HXEnums.h"
 #include "script/HXExpression.h"
 
 class HXObject;
+class HXVarref;
+
+// One level of a chunk. Destroying a level deletes its expressions, never the next level.
+struct HXCRef {
+    uint1 spec;             // Chunk_term: an ordinal 8-24, CT_ID, CT_EXPRESSION or CT_RANGE
+    uint1 kind;             // Chunk_term 29-61: what the level names
+    uint1 restriction;      // CT_CARD or CT_BACKGROUND for "card field 2"; else 0
+    HXExpression *start;    // owned: the id, name or number, or a range's start
+    HXExpression *end;      // owned: a range's end
+    HXCRef *next;           // the next level of a stack or group list; not owned
+
+    HXCRef() : spec(CT_UNDEFINED), kind(CT_UNDEFINED), restriction(CT_UNDEFINED),
+               start(nullptr), end(nullptr), next(nullptr) {}
+    ~HXCRef() {
+        delete start;
+        delete end;
+    }
+    HXCRef(const HXCRef &) = delete;
+    HXCRef &operator=(const HXCRef &) = delete;
+};
+
+// What stands in for the object part of a chunk.
+enum Chunk_source {
+    CS_NONE,                // the levels name the object, or the source is text
+    CS_DESTINATION,         // a destination not yet specialised
+    CS_VARIABLE,            // the destination variable is the container
+    CS_EXPRESSION,          // a name in a source: the source is a variable or property
+    CS_ME,
+    CS_MENU_OBJECT,
+    CS_TARGET,
+    CS_TEMPLATE_BUTTON,     // 7-18: the template object of a kind
+    CS_TEMPLATE_STACK = 18,
+    CS_SELECTED_OBJECT = 19,
+    CS_TOP_STACK = 21,
+    CS_CLICK_STACK,
+    CS_MOUSE_STACK,
+    CS_FIELD_FUNCTION       // a field, or a text range of one, named by a function
+};
+
+// The number of elements of one kind in [p, q) of a text.
+typedef int4 (*Chunk_counter)(const char *p, const char *q, HXExecPoint &ep);
 
 class HXChunk : public HXExpression {
-    Boolean destination;
-    HXChunk *next;      // the next chunk of a command's target list; not owned
+    HXCRef *url;            // url or url header
+    HXCRef *stacks;         // outermost stack first
+    HXCRef *background;
+    HXCRef *card;
+    HXCRef *groups;         // outermost group first
+    HXCRef *object;         // clips and controls, 40-41 and 46-56
+    HXCRef *cline;
+    HXCRef *token;
+    HXCRef *item;
+    HXCRef *word;
+    HXCRef *character;
+    HXExpression *source;   // owned
+    HXVarref *destvar;      // owned
+    HXObject *destobj;      // the object whose script was parsed, for "me"; not owned
+    uint1 sourcekind;       // Chunk_source
+    uint1 function;         // low byte of the Functions code that set the source kind
+    uint1 marked;           // card ordinals count marked cards only
+    HXChunk *next;          // the next chunk of a command's target list; not owned
+
+    bool hastext() const {
+        return cline != nullptr || item != nullptr || word != nullptr || token != nullptr
+            || character != nullptr;
+    }
+    bool hasobjectpart() const {
+        return stacks != nullptr || background != nullptr || card != nullptr
+            || groups != nullptr || object != nullptr;
+    }
+    // Steps back (over "the" too with backthe) and parses one factor into the source;
+    // parse error 36 on failure.
+    Parse_stat parsesource(HXScriptPoint &sp, bool backthe, bool items);
+    // The destination name case: the variable (made when missing) becomes the container.
+    Parse_stat parsevariable(HXScriptPoint &sp, Boolean the);
+    // Reads the level of a level word of kind k; adds it to the chunk.
+    Parse_stat parselevel(HXScriptPoint &sp, Chunk_term k, Chunk_term &ordinal,
+                          Chunk_term &lastkind, HXCRef *&lastlevel);
+    // Line and item levels: delimited elements of [s, e), completed with delimiters in
+    // force mode. isline: a count of 0 is empty at the range's start.
+    bool markdelimited(HXExecPoint &ep, HXCRef *ref, int4 &s, int4 &e, bool force,
+                       bool whole, char delimiter, Chunk_counter counter, bool isline);
+    bool markwords(HXExecPoint &ep, int4 &s, int4 &e, bool whole);
+    bool marktokens(HXExecPoint &ep, int4 &s, int4 &e);
+    bool markchars(HXExecPoint &ep, int4 &s, int4 &e);
+    // Whether evaluating the text levels' expressions leaves every text alone.
+    bool levelsquiet() const;
 
 public:
-    explicit HXChunk(bool dest) : destination(dest), next(nullptr) {}
-    // Fails, adding nothing: the caller reports the chunk it could not read.
-    Parse_stat parse(HXScriptPoint &, Boolean) override { return PS_ERROR; }
+    // With destination the chunk names a container to write (source kind 1).
+    explicit HXChunk(bool destination);
+    ~HXChunk() override;
+    HXChunk(const HXChunk &) = delete;
+    HXChunk &operator=(const HXChunk &) = delete;
+
+    // Reads one chunk expression; the, when the caller already read "the" before it.
+    Parse_stat parse(HXScriptPoint &sp, Boolean the) override;
+    // The container's value cut down to the text levels (execution errors 77, 79, 81, 82).
+    Exec_stat eval(HXExecPoint &ep) override;
+
     // The object the chunk names and the id of the card it is seen on (0: the current
-    // card); false with object none when nothing is found.
-    bool getobj(HXExecPoint &, HXObject *&object, uint4 &part, bool)
-    {
-        object = nullptr;
-        part = 0;
-        return false;
-    }
+    // card). With reparse, a variable or expression is resolved by the object reference
+    // its value spells (errors 69); a pure text or URL chunk fails without an error.
+    // Evaluates into copies of ep only.
+    bool getobj(HXExecPoint &ep, HXObject *&optr, uint4 &part, bool reparse);
+    // Moves other's text levels into this chunk, replacing the levels of the same kinds.
+    void take_components(HXChunk *other);
+
+    // The 0-based index and the number of elements that one level names within [p, q).
+    // False after an execution error (or the "bad extents" diagnostic).
+    bool extents(HXCRef *ref, int4 &first, int4 &count, HXExecPoint &ep, const char *p,
+                 const char *q, Chunk_counter counter);
+    // Finds the range [start, end) of this chunk's text levels in ep's string. With force,
+    // inserts missing line and item delimiters into ep's string; with whole, the innermost
+    // line, item or word level takes an adjoining delimiter or blank run (for deleting).
+    // ep must hold text. Returns false after adding an execution error.
+    bool mark(HXExecPoint &ep, int4 &start, int4 &end, bool force, bool whole);
+    // Cuts ep's string down to the chunk's range (error 83).
+    bool gets(HXExecPoint &ep);
+    // Puts ep's value into (PT_INTO), after (PT_AFTER) or before (PT_BEFORE) what the
+    // chunk names. False after an execution error (95, 85, 96, 83); ep is unchanged.
+    bool set(HXExecPoint &ep, Preposition_type prep);
+
+    HXObject *getdestobj() const { return destobj; }
+    void setdestobj(HXObject *o) { destobj = o; }
     HXChunk *getnext() const { return next; }
     void setnext(HXChunk *c) { next = c; }
 };

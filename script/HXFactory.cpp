@@ -6,6 +6,16 @@
 // parser reads them itself.
 #include "script/HXFactory.h"
 
+#include "functions/HXBinaryFunctions.h"
+#include "functions/HXCodecFunctions.h"
+#include "functions/HXDateFunctions.h"
+#include "functions/HXFormat.h"
+#include "functions/HXMD5.h"
+#include "functions/HXMathFunctions.h"
+#include "functions/HXRegexFunctions.h"
+#include "functions/HXStatFunctions.h"
+#include "functions/HXTextFunctions.h"
+#include "functions/HXValueFunctions.h"
 #include "script/HXEnums.h"
 #include "script/HXExpression.h"
 #include "script/HXOperators.h"
@@ -13,6 +23,150 @@
 HXExpression *HXN_new_function(int2 code)
 {
     switch (code) {
+    case F_BASE64_DECODE:
+        return new HXBase64Decode;
+    case F_BASE64_ENCODE:
+        return new HXBase64Encode;
+    case F_BASE_CONVERT:
+        return new HXBaseConvert;
+    case F_BINARY_DECODE:
+        return new HXBinaryDecode;
+    case F_BINARY_ENCODE:
+        return new HXBinaryEncode;
+    case F_CHAR_TO_NUM:
+        return new HXCharToNum;
+    case F_COMPRESS:
+        return new HXCompress;
+    case F_DATE:
+        return new HXDate;
+    case F_DATE_FORMAT:
+        return new HXDateFormat;
+    case F_DECOMPRESS:
+        return new HXDecompress;
+    case F_FORMAT:
+        return new HXFormat;
+    case F_HXENCRYPT:
+        return new HXEncrypt;
+    case F_ISO_TO_MAC:
+        return new HXIsoToMac;
+    case F_IS_NUMBER:
+        return new HXIsNumber;
+    case F_ITEM_OFFSET:
+        return new HXItemOffset;
+    case F_LENGTH:
+        return new HXLength;
+    case F_LINE_OFFSET:
+        return new HXLineOffset;
+    case F_MAC_TO_ISO:
+        return new HXMacToIso;
+    case F_MATCH_CHUNK:
+        return new HXMatchChunk;
+    case F_MATCH_TEXT:
+        return new HXMatchText;
+    case F_MD5_DIGEST:
+        return new HXMD5;
+    case F_MILLISECS:
+        return new HXMillisecs;
+    case F_MONTH_NAMES:
+        return new HXMonthNames;
+    case F_NUM_TO_CHAR:
+        return new HXNumToChar;
+    case F_OFFSET:
+        return new HXOffset;
+    case F_REPLACE_TEXT:
+        return new HXReplaceText;
+    case F_SECONDS:
+        return new HXSeconds;
+    case F_TICKS:
+        return new HXTicks;
+    case F_TIME:
+        return new HXTheTime;
+    case F_TO_LOWER:
+        return new HXToLower;
+    case F_TO_UPPER:
+        return new HXToUpper;
+    case F_UNI_DECODE:
+        return new HXUniDecode;
+    case F_UNI_ENCODE:
+        return new HXUniEncode;
+    case F_URL_DECODE:
+        return new HXUrlDecode;
+    case F_URL_ENCODE:
+        return new HXUrlEncode;
+    case F_WEEK_DAY_NAMES:
+        return new HXWeekDayNames;
+    case F_WORD_OFFSET:
+        return new HXWordOffset;
+    case F_ABS:
+        return new HXAbs;
+    case F_ACOS:
+        return new HXAcos;
+    case F_ANNUITY:
+        return new HXAnnuity;
+    case F_ASIN:
+        return new HXAsin;
+    case F_ATAN:
+        return new HXAtan;
+    case F_ATAN2:
+        return new HXAtan2;
+    case F_AVERAGE:
+        return new HXAverage;
+    case F_COMPOUND:
+        return new HXCompound;
+    case F_COS:
+        return new HXCos;
+    case F_EXP:
+        return new HXExp;
+    case F_EXP1:
+        return new HXExp1;
+    case F_EXP10:
+        return new HXExp10;
+    case F_EXP2:
+        return new HXExp2;
+    case F_EXTENTS:
+        return new HXExtents;
+    case F_KEYS:
+        return new HXKeys;
+    case F_LN:
+        return new HXLn;
+    case F_LN1:
+        return new HXLn1;
+    case F_LOG10:
+        return new HXLog10;
+    case F_LOG2:
+        return new HXLog2;
+    case F_MATRIX_MULTIPLY:
+        return new HXMatrixMultiply;
+    case F_MAX:
+        return new HXMax;
+    case F_MEDIAN:
+        return new HXMedian;
+    case F_MERGE:
+        return new HXMerge;
+    case F_MIN:
+        return new HXMin;
+    case F_RANDOM:
+        return new HXRandom;
+    case F_ROUND:
+        return new HXRound;
+    case F_SIN:
+        return new HXSin;
+    case F_SQRT:
+        return new HXSqrt;
+    case F_STAT_ROUND:
+        return new HXStatRound;
+    case F_STD_DEV:
+        return new HXStdDev;
+    case F_SUM:
+        return new HXSum;
+    case F_TAN:
+        return new HXTan;
+    case F_TRANSPOSE:
+        return new HXTranspose;
+    case F_TRUNC:
+        return new HXTrunc;
+    case F_VALUE:
+        return new HXValue;
     default:
         return new HXExpression;
     }

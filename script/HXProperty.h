@@ -12,6 +12,9 @@ class HXProperty : public HXExpression {
 public:
     // Fails, adding nothing: the expression parser then reads the word as a literal.
     Parse_stat parse(HXScriptPoint &, Boolean) override { return PS_ERROR; }
+    // The setter of the set command: gives the property ep's value. Not reached while no
+    // reference parses.
+    virtual Exec_stat set(HXExecPoint &) { return ES_ERROR; }
 };
 
 #endif

@@ -5,6 +5,11 @@
 // which parses but whose exec reports the impossible state and fails.
 #include "script/HXFactory.h"
 
+#include "commands/HXArithmeticCommands.h"
+#include "commands/HXConvert.h"
+#include "commands/HXEngineCommands.h"
+#include "commands/HXMessageCommands.h"
+#include "commands/HXValueCommands.h"
 #include "script/HXControlStructures.h"
 #include "script/HXDeclarations.h"
 #include "script/HXEnums.h"
@@ -17,8 +22,12 @@ HXStatement *HXN_new_statement(int2 number)
         return new HXBreak;
     case S_CONSTANT:
         return new HXLocalConstant;
+    case S_CONVERT:
+        return new HXConvert;
     case S_EXIT:
         return new HXExit;
+    case S_GET:
+        return new HXGet;
     case S_GLOBAL:
         return new HXGlobal;
     case S_IF:
@@ -29,14 +38,58 @@ HXStatement *HXN_new_statement(int2 number)
         return new HXNext;
     case S_PASS:
         return new HXPass;
+    case S_PUT:
+        return new HXPut;
     case S_REPEAT:
         return new HXRepeat;
+    case S_RETURN:
+        return new HXReturn;
+    case S_SET:
+        return new HXSet;
     case S_SWITCH:
         return new HXSwitch;
     case S_THROW:
         return new HXThrow;
     case S_TRY:
         return new HXTry;
+    case S_ADD:
+        return new HXAdd;
+    case S_COMBINE:
+        return new HXCombine;
+    case S_DIVIDE:
+        return new HXDivide;
+    case S_INTERSECT:
+        return new HXArrayIntersect;
+    case S_MULTIPLY:
+        return new HXMultiply;
+    case S_SPLIT:
+        return new HXSplit;
+    case S_SUBTRACT:
+        return new HXSubtract;
+    case S_UNION:
+        return new HXArrayUnion;
+    case S_CALL:
+        return new HXCall;
+    case S_CANCEL:
+        return new HXCancel;
+    case S_CHOOSE:
+        return new HXChoose;
+    case S_DEBUG_DO:
+        return new HXDebugDo;
+    case S_DO:
+        return new HXRegularDo;
+    case S_DO_MENU:
+        return new HXDoMenu;
+    case S_EDIT:
+        return new HXEdit;
+    case S_QUIT:
+        return new HXQuit;
+    case S_RESET:
+        return new HXReset;
+    case S_SEND:
+        return new HXSend;
+    case S_WAIT:
+        return new HXWait;
     default:
         return new HXStatement;
     }

@@ -1,7 +1,8 @@
 // The stack: a window of cards, with its controls, clips and substacks.
 //
-// Only what start-up and the main loop address exists so far: a stack is an object, so it
-// opens, closes and receives messages through HXObject's interface.
+// Only what start-up, the main loop and a plain script file need exists so far: a stack is
+// an object, so it opens, closes and receives messages through HXObject's interface; its
+// step of the message path runs its own script and then passes on to its owner.
 #ifndef HX_STACK_H
 #define HX_STACK_H
 
@@ -21,6 +22,14 @@ public:
     Chunk_term gettype() const override { return CT_STACK; }
     const char *gettypestring() override { return HXstackstring; }
     HXStack *getstack() override { return this; }
+
+    // The stack's step of the message path: its own handler, then (when passing) its owner,
+    // skipping a home stack that was not read from a file.
+    Exec_stat handle(Handler_type htype, const HXString &mname, HXParameter *params,
+                     Boolean passing, Boolean direct) override;
+    // Makes text (new[], owned from here on) the stack's script and parses it. False after
+    // a diagnostic on standard error when the script does not parse or has no handler.
+    bool setscript(char *text);
 
     uint4 newid() { return ++nextid; }
     // "hcAddressing": the "card" and "bkgnd" prefixes of control names.
@@ -44,6 +53,13 @@ public:
     uint2 getmode() const { return 0; }
     void raise() {}
     void openrect(const HXRectangle &, uint2) {}
+
+    // For object moves and the tool chooser. No stack has an off-screen buffer, a menu bar
+    // or a cursor of its own yet, so there is nothing to make, scroll, show or re-apply.
+    void createpixmap(Boolean) {}
+    uint2 getscroll() const { return 0; }
+    void resetcursor(Boolean) {}
+    void updatemenubar() {}
 };
 
 #endif

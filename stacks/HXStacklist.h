@@ -30,6 +30,10 @@ public:
     HXStacklist &operator=(const HXStacklist &) = delete;
 
     bool isempty() const { return stacks == nullptr; }
+    // The front-most stack; none when the list is empty.
+    HXStack *gettop() const { return stacks == nullptr ? nullptr : stacks->getstack(); }
+    // Re-arms the "idle" timers of the open stacks, which none has yet.
+    void restartidle() {}
     // Closes every stack of the list, front first, emptying the list.
     void closeall();
     // With messages locked, empties the list and has the dispatcher destroy each stack.

@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
 # Runs one script test: `hx NAME.hxs` in the script's folder, with NAME.args appended when present.
+# NAME.env, when present, holds one VAR=value a line (blank lines and lines starting with "#"
+# skipped), set for that run only: a test that depends on the time zone or the locale pins
+# them there (TZ=UTC, LC_ALL=C) instead of inheriting whatever ctest was started with.
 # Standard output must equal NAME.out exactly; standard error must match the extended regular
 # expression in NAME.err when present; the exit status must equal NAME.code (0 when absent).
 set -u
@@ -13,12 +16,19 @@ args=()
 if [ -f "$name.args" ]; then
   read -r -a args < "$name.args"
 fi
+envs=()
+if [ -f "$name.env" ]; then
+  while IFS= read -r line || [ -n "$line" ]; do
+    case $line in ''|'#'*) continue ;; esac
+    envs+=("$line")
+  done < "$name.env"
+fi
 expected_code=0
 [ -f "$name.code" ] && expected_code=$(tr -d '[:space:]' < "$name.code")
 
 out=$(mktemp) err=$(mktemp)
 trap 'rm -f "$out" "$err"' EXIT
-timeout 60 "$hx" "$name.hxs" "${args[@]}" >"$out" 2>"$err" </dev/null
+timeout 60 env "${envs[@]}" "$hx" "$name.hxs" "${args[@]}" >"$out" 2>"$err" </dev/null
 code=$?
 
 failed=0

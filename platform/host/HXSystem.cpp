@@ -8,7 +8,11 @@
 #include <limits>
 #include <string>
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/select.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/types.h>
@@ -17,6 +21,7 @@
 
 #include "foundation/HXGlobals.h"
 #include "foundation/HXIO.h"
+#include "script/HXVariable.h"
 
 namespace {
 
@@ -99,9 +104,56 @@ IO_stat seekfile(IO_header *stream, int4 offset, int whence)
     return fseek(stream->file, offset, whence) == 0 ? IO_NORMAL : IO_ERROR;
 }
 
+static_assert(std::atomic<uint2>::is_always_lock_free, "signal handlers count user signals");
+
+void handle_signal(int sig)
+{
+    switch (sig) {
+    case SIGHUP:
+    case SIGINT:
+    case SIGQUIT:
+    case SIGABRT:
+        // Without a user interface nobody could answer the interrupt.
+        if (HXnoui)
+            _exit(1);
+        HXinterrupt = true;
+        break;
+    case SIGUSR1:
+        HXsigusr1++;
+        break;
+    case SIGUSR2:
+        HXsigusr2++;
+        break;
+    default:
+        // Broken pipes are seen as write errors, alarms are not used.
+        break;
+    }
+}
+
+// Descriptors on which a wait cannot block, or that reached their end: selecting them
+// would return at once, every time.
+bool quietfds[FD_SETSIZE];
+
+// Whether a wait on fd can block at all: not for plain files, which are always ready, not
+// for devices such as /dev/null that are not terminals, not for a closed descriptor.
+bool canblock(int fd)
+{
+    struct stat st;
+    if (fstat(fd, &st) != 0)
+        return false;
+    if (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))
+        return false;
+    if (S_ISCHR(st.st_mode) && !isatty(fd))
+        return false;
+    return true;
+}
+
 } // namespace
 
 real8 HXcurtime = 0.0;
+std::atomic<uint2> HXsigusr1(0);
+std::atomic<uint2> HXsigusr2(0);
+int4 HXreadfd = -1;
 
 void HXS_init()
 {
@@ -111,7 +163,70 @@ void HXS_init()
         IO_stdout = new IO_header(stdout, 0, 0, nullptr, nullptr, 0, 0);
     if (IO_stderr == nullptr)
         IO_stderr = new IO_header(stderr, 0, 0, nullptr, nullptr, 0, 0);
+    HXS_initsignals();
     HXinfinity = std::numeric_limits<real8>::infinity();
+}
+
+void HXS_initsignals()
+{
+    struct sigaction action;
+    memset(&action, 0, sizeof action);
+    action.sa_handler = handle_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    static const int caught[] = {SIGHUP, SIGINT, SIGQUIT, SIGABRT, SIGPIPE, SIGALRM,
+                                 SIGUSR1, SIGUSR2};
+    for (int sig : caught)
+        sigaction(sig, &action, nullptr);
+}
+
+bool HXS_poll(real8 delay, int4 fd)
+{
+    fd_set readset;
+    FD_ZERO(&readset);
+    int maxfd = -1;
+    bool watchfd = !HXnoui && fd >= 0 && fd < FD_SETSIZE && fd != HXreadfd && !quietfds[fd];
+    if (watchfd && !canblock(fd)) {
+        quietfds[fd] = true;
+        watchfd = false;
+    }
+    if (watchfd) {
+        FD_SET(fd, &readset);
+        maxfd = fd;
+    }
+    bool watchread = HXreadfd >= 0 && HXreadfd < FD_SETSIZE;
+    if (watchread) {
+        FD_SET(HXreadfd, &readset);
+        if (HXreadfd > maxfd)
+            maxfd = HXreadfd;
+    }
+    if (delay < 0.0)
+        delay = 0.0;
+    struct timeval timeout;
+    timeout.tv_sec = (time_t)delay;
+    timeout.tv_usec = (suseconds_t)((delay - (real8)timeout.tv_sec) * 1e6);
+    int n = select(maxfd + 1, &readset, nullptr, nullptr, &timeout);
+    if (n <= 0)
+        return false;
+    if (watchfd && FD_ISSET(fd, &readset)) {
+        // Readable with nothing to read is the end of the input.
+        int waiting = 0;
+        if (ioctl(fd, FIONREAD, &waiting) != 0 || waiting == 0)
+            quietfds[fd] = true;
+    }
+    return watchread && FD_ISSET(HXreadfd, &readset);
+}
+
+void HXS_send(const HXString &, const char *, const char *, bool)
+{
+    if (HXresult != nullptr)
+        HXresult->copysvalue(HXString("no such program"));
+}
+
+void HXS_doalternatelanguage(HXString &, const char *)
+{
+    if (HXresult != nullptr)
+        HXresult->copysvalue(HXString("alternate language not found"));
 }
 
 real8 HXS_time()

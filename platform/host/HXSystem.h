@@ -7,16 +7,47 @@
 #ifndef HX_SYSTEM_H
 #define HX_SYSTEM_H
 
+#include <atomic>
+
 #include "foundation/HXDefs.h"
 
 class IO_header;
+class HXString;
 
 // The last value HXS_time returned: the clock that socket time-outs compare against.
 extern real8 HXcurtime;
 
-// Starts the layer: the standard streams and the engine's infinity value. Called once by
-// start-up after the option parse.
+// User signals 1 and 2 received and not yet turned into "signal" messages
+// (HXUIDC::siguser). Lock-free, so the signal handler may count while the engine takes.
+extern std::atomic<uint2> HXsigusr1;
+extern std::atomic<uint2> HXsigusr2;
+// The descriptor that a read or a shell command is reading, which HXS_poll watches too;
+// -1 when none.
+extern int4 HXreadfd;
+
+// Starts the layer: the standard streams, the signal handlers and the engine's infinity
+// value. Called once by start-up after the option parse.
 void HXS_init();
+// Installs the signal handlers: hang-up, interrupt, quit and abort raise the interrupt
+// flag, or end the process with status 1 when the engine runs without a user interface;
+// user signals 1 and 2 are counted; broken pipes and alarms are caught and do nothing.
+void HXS_initsignals();
+
+// Waits up to delay seconds for input on fd (not watched without a user interface) and on
+// the descriptor being read. True only when the descriptor being read became readable.
+// A descriptor on which a wait cannot block (a plain file, /dev/null, a closed descriptor)
+// or that has reached its end is not watched again, so that waiting sleeps, not spins.
+bool HXS_poll(real8 delay, int4 fd);
+
+// Sends message to another program as an event (eventtype: 8 letters of class and id;
+// none for do-script), with reply waiting for the answer; the outcome is in the result.
+// No program on this host receives such events: the result is "no such program".
+void HXS_send(const HXString &message, const char *program, const char *eventtype,
+              bool reply);
+
+// Runs script in one of the system's scripting languages, with its outcome in the result.
+// This host offers none: the result is "alternate language not found".
+void HXS_doalternatelanguage(HXString &script, const char *language);
 
 // The current time in seconds since 1970, with microseconds: the engine clock of the
 // pending-message queue and of socket time-outs. Also stored in HXcurtime.

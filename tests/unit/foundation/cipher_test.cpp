@@ -1,6 +1,8 @@
 // The stack cipher: both modes give every text back and keep their output in range.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -102,6 +104,65 @@ TEST(Cipher, PassFormsUseTheStackKey)
     HXX_passde(e, "k3yB1t5!", (uint4)text.size() + 1);
     EXPECT_EQ(std::string(e), text);
     delete[] e;
+}
+
+TEST(Cipher, ScriptFormsArePrintableMode)
+{
+    const char *texts[] = {"", "x", "hxencrypt me", "~ !\"#$%&'()*+,-./0123456789:;<=>?@"};
+    for (const char *text : texts) {
+        char *e = HXX_ccen(text);
+        EXPECT_EQ(std::string(e), enciphered(text, nullptr)) << text;
+        HXX_ccde(e);
+        EXPECT_STREQ(e, text);
+        delete[] e;
+    }
+}
+
+std::string derived(const std::string &password, const char *creator)
+{
+    char *k = HXX_pass(HXString(password.data(), (uint4)password.size()), creator);
+    std::string key(k, 8);
+    EXPECT_EQ(k[8], '\0');
+    delete[] k;
+    return key;
+}
+
+TEST(Cipher, DerivedKeys)
+{
+    const std::string passwords[] = {"a", "secret", "Secret", "secreu", std::string("p\0w", 3),
+                                     std::string(300, 'z'), "\xA5\xFF\x80"};
+    const char *creators[] = {"HXLVHSTK", "ttxtTEXT", "HX", nullptr};
+    std::vector<std::string> keys;
+    for (const std::string &password : passwords)
+        for (const char *creator : creators) {
+            std::string key = derived(password, creator);
+            EXPECT_EQ(key, derived(password, creator));
+            // Letters and digits only: a key is text and its 8 bytes are all there.
+            for (char c : key)
+                EXPECT_TRUE(isalnum((unsigned char)c)) << password;
+            keys.push_back(key);
+        }
+    // Every password and creator above gives a key of its own.
+    for (size_t i = 0; i < keys.size(); i++)
+        for (size_t j = i + 1; j < keys.size(); j++)
+            EXPECT_NE(keys[i], keys[j]) << i << " " << j;
+
+    // A derived key works as a stack key.
+    char *key = HXX_pass(HXString("open sesame"), "HXLVHSTK");
+    const std::string text = allbytes(100);
+    EXPECT_EQ(deciphered(enciphered(text, key), key), text);
+    delete[] key;
+}
+
+TEST(Cipher, DerivedKeysFollowTheBuiltInKey)
+{
+    const std::string before = derived("secret", "HXLVHSTK");
+    char saved[9];
+    memcpy(saved, HXcipherkey, sizeof saved);
+    HXcipherkey[3] ^= 0x40;
+    EXPECT_NE(derived("secret", "HXLVHSTK"), before);
+    memcpy(HXcipherkey, saved, sizeof saved);
+    EXPECT_EQ(derived("secret", "HXLVHSTK"), before);
 }
 
 } // namespace

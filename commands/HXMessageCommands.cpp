@@ -1,0 +1,315 @@
+// The message commands: send, call and cancel.
+#include "commands/HXMessageCommands.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "foundation/HXError.h"
+#include "foundation/HXExecPoint.h"
+#include "foundation/HXGlobals.h"
+#include "foundation/HXUIDC.h"
+#include "foundation/HXUtil.h"
+#include "objects/HXObject.h"
+#include "platform/host/HXSystem.h"
+#include "script/HXChunk.h"
+#include "script/HXExpression.h"
+#include "script/HXHandler.h"
+#include "script/HXKeywords.h"
+#include "script/HXScriptPoint.h"
+
+namespace {
+
+// Parse errors.
+enum {
+    PE_CANCEL_BADEXP = 30,
+    PE_SEND_BADEXP = 368,
+    PE_SEND_BADEVENTTYPE = 369,
+    PE_SEND_BADTARGET = 370
+};
+
+// Execution errors.
+enum {
+    EE_CANCEL_IDNAN = 58,
+    EE_SEND_BADEXP = 528,
+    EE_SEND_BADINEXP = 529,
+    EE_SEND_BADPROGRAMEXP = 530,
+    EE_SEND_BADTARGET = 531,
+    EE_SEND_NOPERM = 532,
+    EE_STATEMENT_BADCOMMAND = 572
+};
+
+// The ask-table code of "program", "application" and "process"; the repeat-table code of
+// "with"; the message-option code of "waiting".
+const uint2 AT_PROGRAM = 10;
+const uint2 RF_WITH = 7;
+const uint2 MO_WAITING = 2;
+
+// An Apple event type: the event class and the event id, four letters each.
+const uint4 EVENT_TYPE_LENGTH = 8;
+
+void freeparams(HXParameter *p)
+{
+    while (p != nullptr) {
+        HXParameter *next = p->getnext();
+        delete p;
+        p = next;
+    }
+}
+
+// Gives p ep's value in storage of its own: a queued message outlives every text the
+// value may view.
+void keepvalue(HXParameter *p, HXExecPoint &ep)
+{
+    if (ep.getformat() == VF_NUMBER) {
+        p->setn(ep.getnvalue());
+        return;
+    }
+    HXString text = ep.getformat() == VF_ARRAY || ep.getformat() == VF_UNDEFINED
+        ? HXString() : ep.getsvalue();
+    char *copy = new char[text.getlength() + 1];
+    if (text.getlength() != 0)
+        memcpy(copy, text.getstring(), text.getlength());
+    copy[text.getlength()] = '\0';
+    p->setbuffer(copy, text.getlength());
+}
+
+} // namespace
+
+// send and call
+
+HXMessage::HXMessage(Boolean s)
+    : handler(nullptr), message(nullptr), eventtype(nullptr), target(nullptr), in(nullptr),
+      units(F_TICKS), program(false), reply(true), send(s)
+{
+}
+
+HXMessage::~HXMessage()
+{
+    delete message;
+    delete eventtype;
+    delete target;
+    delete in;
+}
+
+Parse_stat HXMessage::parse(HXScriptPoint &sp)
+{
+    initpoint(sp);
+    handler = sp.gethandler();
+    if (sp.parseexp(false, true, &message) != PS_NORMAL) {
+        HXperror->add(PE_SEND_BADEXP, sp);
+        return PS_ERROR;
+    }
+    if (sp.skip_token(SP_FACTOR, TT_TO) != PS_NORMAL
+        && sp.skip_token(SP_FACTOR, TT_OF) != PS_NORMAL)
+        return PS_NORMAL;
+
+    if (sp.skip_token(SP_ASK, TT_UNDEFINED, AT_PROGRAM) == PS_NORMAL) {
+        program = true;
+        if (sp.parseexp(false, true, &in) != PS_NORMAL) {
+            HXperror->add(PE_SEND_BADTARGET, sp);
+            return PS_ERROR;
+        }
+        if (sp.skip_token(SP_REPEAT, TT_UNDEFINED, RF_WITH) == PS_NORMAL
+            && sp.skip_token(SP_COMMAND, TT_STATEMENT, S_REPLY) != PS_NORMAL
+            && sp.parseexp(false, true, &eventtype) != PS_NORMAL) {
+            HXperror->add(PE_SEND_BADEVENTTYPE, sp);
+            return PS_ERROR;
+        }
+        if (sp.skip_token(SP_OPTION, TT_PREP, PT_WITHOUT) == PS_NORMAL) {
+            sp.skip_token(SP_COMMAND, TT_STATEMENT, S_REPLY);
+            sp.skip_token(SP_MOVE, TT_UNDEFINED, MO_WAITING);
+            reply = false;
+        }
+        return PS_NORMAL;
+    }
+
+    target = new HXChunk(false);
+    if (target->parse(sp, false) != PS_NORMAL) {
+        HXperror->add(PE_SEND_BADTARGET, sp);
+        return PS_ERROR;
+    }
+    return gettime(sp, &in, units);
+}
+
+Exec_stat HXMessage::execprogram(HXExecPoint &ep)
+{
+    if (HXnofiles) {
+        HXeerror->add(EE_SEND_NOPERM, line, pos);
+        return ES_ERROR;
+    }
+    if (in->eval(ep) != ES_NORMAL) {
+        HXeerror->add(EE_SEND_BADPROGRAMEXP, line, pos);
+        return ES_ERROR;
+    }
+    char *name = ep.getsvalue().clone();
+    char *type = nullptr;
+    if (eventtype != nullptr) {
+        if (eventtype->eval(ep) != ES_NORMAL
+            || ep.getsvalue().getlength() != EVENT_TYPE_LENGTH) {
+            delete[] name;
+            HXeerror->add(EE_SEND_BADEXP, line, pos);
+            return ES_ERROR;
+        }
+        type = ep.getsvalue().clone();
+    }
+    if (message->eval(ep) != ES_NORMAL) {
+        delete[] name;
+        delete[] type;
+        HXeerror->add(EE_SEND_BADEXP, line, pos);
+        return ES_ERROR;
+    }
+    char *text = ep.getsvalue().clone();
+    HXS_send(HXString(text), name, type, reply);
+    delete[] text;
+    delete[] name;
+    delete[] type;
+    return ES_NORMAL;
+}
+
+HXParameter *HXMessage::getparams(HXExecPoint &ep, const char *text)
+{
+    HXParameter *first = nullptr;
+    HXParameter *last = nullptr;
+    // Failed readings of a piece are no errors of the command: the piece is its text.
+    HXerrorlock++;
+    const char *piece = text;
+    while (true) {
+        const char *end = piece;
+        Boolean quoted = false;
+        while (*end != '\0' && (quoted || *end != ',')) {
+            if (*end == '"')
+                quoted = !quoted;
+            end++;
+        }
+        HXParameter *param = new HXParameter;
+        HXExecPoint pep(ep);
+        pep.setsvalue(HXString(piece, (uint4)(end - piece)));
+        if (handler != nullptr && handler->eval(pep) == ES_NORMAL)
+            keepvalue(param, pep);
+        else {
+            pep.setsvalue(HXString(piece, (uint4)(end - piece)));
+            keepvalue(param, pep);
+        }
+        if (last == nullptr)
+            first = param;
+        else
+            last->setnext(param);
+        last = param;
+        if (*end == '\0')
+            break;
+        piece = end + 1;
+    }
+    HXerrorlock--;
+    return first;
+}
+
+Exec_stat HXMessage::exec(HXExecPoint &ep)
+{
+    if (program)
+        return execprogram(ep);
+
+    HXObject *optr = ep.getobj();
+    if (target != nullptr) {
+        uint4 part;
+        if (!target->getobj(ep, optr, part, true))
+            optr = nullptr;
+    }
+    if (optr == nullptr) {
+        HXeerror->add(EE_SEND_BADTARGET, line, pos);
+        return ES_ERROR;
+    }
+
+    real8 delay = 0.0;
+    if (in != nullptr) {
+        if (in->eval(ep) != ES_NORMAL || !ep.ton()) {
+            HXeerror->add(EE_SEND_BADINEXP, line, pos);
+            return ES_ERROR;
+        }
+        delay = ep.getnvalue();
+        if (units == F_MILLISECS)
+            delay /= 1000.0;
+        else if (units == F_TICKS)
+            delay /= 60.0;
+    }
+
+    if (message->eval(ep) != ES_NORMAL) {
+        HXeerror->add(EE_SEND_BADEXP, line, pos);
+        return ES_ERROR;
+    }
+    char *name = ep.getsvalue().clone();
+    HXParameter *params = nullptr;
+    for (char *s = name; *s != '\0'; s++)
+        if (HXU_isspace(*s)) {
+            *s = '\0';
+            params = getparams(ep, s + 1);
+            break;
+        }
+
+    if (in != nullptr) {
+        // The queue takes the name and the parameters; the id becomes the result.
+        HXscreen->addmessage(optr, name, HXS_time() + delay, params, true);
+        return ES_NORMAL;
+    }
+
+    // A script's send delivers even while messages are locked.
+    Boolean oldlock = HXlockmessages;
+    HXlockmessages = false;
+    Exec_stat stat = optr->message(name, params, send, true);
+    if (stat == ES_NOT_HANDLED) {
+        // Nobody took it: the name and the first parameter's value run as a command.
+        char *command;
+        HXExecPoint pep(ep);
+        if (params != nullptr && params->eval(pep) == ES_NORMAL) {
+            const HXString &value = pep.getsvalue();
+            size_t size = strlen(name) + value.getlength() + 2;
+            command = new char[size];
+            snprintf(command, size, "%s %.*s", name, (int)value.getlength(),
+                     value.getstring());
+        } else
+            command = strclone(name);
+        stat = optr->domess(command);
+        delete[] command;
+        if (stat != ES_NORMAL)
+            HXeerror->add(EE_STATEMENT_BADCOMMAND, line, pos, HXString(name));
+    } else if (stat == ES_ERROR)
+        HXeerror->add(EE_SEND_BADEXP, line, pos, HXString(name));
+    else if (stat == ES_PASS)
+        // Passed by the receiver and taken by nobody: delivered all the same. The sender's
+        // own handler must not end as if it had passed its message.
+        stat = ES_NORMAL;
+    freeparams(params);
+    delete[] name;
+    HXlockmessages = oldlock;
+    return stat;
+}
+
+// cancel
+
+HXCancel::HXCancel() : id(nullptr) {}
+
+HXCancel::~HXCancel()
+{
+    delete id;
+}
+
+Parse_stat HXCancel::parse(HXScriptPoint &sp)
+{
+    initpoint(sp);
+    if (sp.parseexp(false, true, &id) != PS_NORMAL) {
+        HXperror->add(PE_CANCEL_BADEXP, sp);
+        return PS_ERROR;
+    }
+    return PS_NORMAL;
+}
+
+Exec_stat HXCancel::exec(HXExecPoint &ep)
+{
+    if (id->eval(ep) != ES_NORMAL || !ep.ton()) {
+        HXeerror->add(EE_CANCEL_IDNAN, line, pos);
+        return ES_ERROR;
+    }
+    uint4 n = ep.getuint4();
+    if (n != 0 && HXscreen != nullptr)
+        HXscreen->cancelmessageid(n);
+    return ES_NORMAL;
+}

@@ -1,0 +1,232 @@
+// Text transforms of script values, file paths and colour text.
+#include "foundation/HXUtilText.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "foundation/HXExecPoint.h"
+#include "foundation/HXUtil.h"
+
+namespace {
+
+const uint4 BASE64LINE = 72;    // characters in a line of base64, a multiple of 4
+
+// Gives ep the l bytes of text at out, a new[] buffer of size bytes, in place of its own
+// buffer (which may have held the text that out was made from).
+void takebuffer(HXExecPoint &ep, char *out, uint4 size, uint4 l)
+{
+    char *old = ep.getbuffer(0);
+    ep.setbuffer(out, size);
+    delete[] old;
+    ep.setlength(l);
+}
+
+// Puts the text at the start of ep's own buffer, where it can be changed in place.
+char *ownedtext(HXExecPoint &ep, uint4 &l)
+{
+    ep.grabsvalue();
+    l = ep.getsvalue().getlength();
+    return ep.getbuffer(0);
+}
+
+const char hexdigits[] = "0123456789ABCDEF";
+
+uint1 hexvalue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return (uint1)(c - '0');
+    if (c >= 'A' && c <= 'F')
+        return (uint1)(c - 'A' + 10);
+    if (c >= 'a' && c <= 'f')
+        return (uint1)(c - 'a' + 10);
+    return 0;
+}
+
+} // namespace
+
+void HXU_base64encode(HXExecPoint &ep)
+{
+    const HXString &s = ep.getsvalue();
+    const uint1 *in = (const uint1 *)s.getstring();
+    uint4 n = s.getlength();
+    uint4 chars = (n + 2) / 3 * 4;
+    uint4 size = chars + chars / BASE64LINE;
+    char *out = new char[size != 0 ? size : 1];
+    char *d = out;
+    uint4 linelength = 0;
+    for (uint4 i = 0; i < n; i += 3) {
+        uint4 left = n - i;
+        uint4 bits = (uint4)in[i] << 16;
+        if (left > 1)
+            bits |= (uint4)in[i + 1] << 8;
+        if (left > 2)
+            bits |= in[i + 2];
+        *d++ = lav((uint1)(bits >> 18));
+        *d++ = lav((uint1)((bits >> 12) & 0x3F));
+        *d++ = left > 1 ? lav((uint1)((bits >> 6) & 0x3F)) : '=';
+        *d++ = left > 2 ? lav((uint1)(bits & 0x3F)) : '=';
+        linelength += 4;
+        if (linelength == BASE64LINE) {
+            *d++ = '\n';
+            linelength = 0;
+        }
+    }
+    takebuffer(ep, out, size != 0 ? size : 1, (uint4)(d - out));
+}
+
+void HXU_base64decode(HXExecPoint &ep)
+{
+    uint4 n;
+    char *s = ownedtext(ep, n);
+    uint4 w = 0;
+    uint4 r = 0;
+    bool done = false;
+    // Four bytes read give at most three written, so the output never overtakes the input.
+    while (!done) {
+        uint4 bits = 0;
+        uint4 got = 0;
+        while (got < 4) {
+            if (r == n || s[r] == '=' || s[r] == '\0') {
+                done = true;
+                break;
+            }
+            char c = s[r++];
+            if (!isvalid(c))
+                continue;
+            bits = bits << 6 | val(c);
+            got++;
+        }
+        if (got < 4)
+            bits <<= 6 * (4 - got);
+        uint4 bytes = got == 4 ? 3 : got == 0 ? 0 : got - 1;
+        if (bytes > 0)
+            s[w++] = (char)(bits >> 16);
+        if (bytes > 1)
+            s[w++] = (char)(bits >> 8);
+        if (bytes > 2)
+            s[w++] = (char)bits;
+    }
+    ep.setlength(w);
+}
+
+void HXU_urlencode(HXExecPoint &ep)
+{
+    const HXString &s = ep.getsvalue();
+    const uint1 *in = (const uint1 *)s.getstring();
+    uint4 n = s.getlength();
+    // Most texts grow little; a byte writes at most 6, so 7 free bytes always suffice.
+    uint4 size = n + 1 + (n + 1) / 4;
+    char *out = new char[size];
+    uint4 l = 0;
+    for (uint4 i = 0; i < n; i++) {
+        if (size - l < 7) {
+            uint4 newsize = size + size / 4 + 7;
+            char *grown = new char[newsize];
+            memcpy(grown, out, l);
+            delete[] out;
+            out = grown;
+            size = newsize;
+        }
+        uint1 c = in[i];
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')
+            || c == '*' || c == '-' || c == '.' || c == '_')
+            out[l++] = (char)c;
+        else if (c == ' ')
+            out[l++] = '+';
+        else if (c == '\n') {
+            memcpy(out + l, "%0D%0A", 6);
+            l += 6;
+        } else {
+            out[l++] = '%';
+            out[l++] = hexdigits[c >> 4];
+            out[l++] = hexdigits[c & 0xF];
+        }
+    }
+    takebuffer(ep, out, size, l);
+}
+
+void HXU_urldecode(HXExecPoint &ep)
+{
+    uint4 n;
+    char *s = ownedtext(ep, n);
+    uint4 w = 0;
+    uint4 r = 0;
+    while (r < n) {
+        char c = s[r];
+        if (c == '%' && n - r > 2) {
+            char b = (char)(hexvalue(s[r + 1]) << 4 | hexvalue(s[r + 2]));
+            r += 3;
+            if (b != '\r')
+                s[w++] = b;
+        } else if (c == '+') {
+            s[w++] = ' ';
+            r++;
+        } else if (c == '\r') {
+            s[w++] = '\n';
+            r++;
+            if (r < n && s[r] == '\n')
+                r++;
+        } else {
+            s[w++] = c;
+            r++;
+        }
+    }
+    ep.setlength(w);
+}
+
+void HXU_fix_path(char *path)
+{
+    uint4 l = (uint4)strlen(path);
+    uint4 p = 0;
+    // Every removal re-examines the same position, since what slid there may fold too.
+    while (p < l) {
+        char *s = path + p;
+        if (strncmp(s, "/../", 4) == 0) {
+            if (p == 0) {
+                memmove(path, path + 3, l - 3 + 1);
+                l -= 3;
+                continue;
+            }
+            uint4 q = p;    // the start of the previous component
+            while (q > 0 && path[q - 1] != '/')
+                q--;
+            if (p - q == 2 && path[q] == '.' && path[q + 1] == '.') {
+                // Only a relative path can lead with "..": it has nothing to fold.
+                p++;
+                continue;
+            }
+            if (q == 0) {
+                // A relative path's first component: a lone "." goes by itself, any
+                // other component goes with its "/../".
+                uint4 cut = p == 1 && path[0] == '.' ? 2 : p + 4;
+                memmove(path, path + cut, l - cut + 1);
+                l -= cut;
+                p = 0;
+                continue;
+            }
+            q--;    // its "/"
+            memmove(path + q, s + 3, l - (p + 3) + 1);
+            l -= p + 3 - q;
+            p = q;
+        } else if (s[0] == '/' && s[1] == '.' && s[2] == '/') {
+            memmove(s, s + 2, l - (p + 2) + 1);
+            l -= 2;
+        } else if (s[0] == '/' && s[1] == '/') {
+            memmove(s, s + 1, l - (p + 1) + 1);
+            l -= 1;
+        } else
+            p++;
+    }
+}
+
+void HXU_get_color(HXExecPoint &ep, const char *name, const HXColor &colour)
+{
+    if (name != nullptr) {
+        ep.copysvalue(name, (uint4)strlen(name));
+        return;
+    }
+    char text[24];
+    int l = snprintf(text, sizeof text, "%d,%d,%d", colour.red >> 8, colour.green >> 8,
+                     colour.blue >> 8);
+    ep.copysvalue(text, (uint4)l);
+}

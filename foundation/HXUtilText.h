@@ -1,0 +1,41 @@
+// Text transforms of script values (base64 and URL coding), file paths and colour text:
+// part of the HXU_ family.
+//
+// The coders replace the value of an execution point. What they write is seen by scripts
+// and by peers (mail, web servers), so the alphabets, the line length of base64 and the
+// line-end rules of URL coding must not change.
+#ifndef HX_UTILTEXT_H
+#define HX_UTILTEXT_H
+
+#include "foundation/HXDefs.h"
+#include "foundation/HXGeometry.h"
+
+class HXExecPoint;
+
+// Base64 (RFC 2045 alphabet, "=" padding) with a line feed after every 72 characters
+// written, also after the last group when it completes a line.
+void HXU_base64encode(HXExecPoint &ep);
+// Decodes in place: bytes outside the alphabet are skipped; "=", a NUL byte or the end
+// of the text ends the data.
+void HXU_base64decode(HXExecPoint &ep);
+// Letters, digits and "*-._" stay; a space becomes "+", a line feed "%0D%0A", every other
+// byte "%" and two upper-case hexadecimal digits.
+void HXU_urlencode(HXExecPoint &ep);
+// Decodes in place: "%" and two hexadecimal digits give that byte (a non-hexadecimal digit
+// counts as 0) except that a decoded carriage return is dropped; "+" gives a space; a
+// literal carriage return, alone or before a line feed, gives one line feed. A "%" with
+// fewer than two characters after it stays as it is.
+void HXU_urldecode(HXExecPoint &ep);
+
+// Engine paths are already native.
+inline void HXU_path2native(char *) {}
+// Normalises a NUL-terminated path in place: removes "/." components and doubled "/", and
+// folds a component followed by "/..". A leading "/.." goes; a final "/.." or "/." stays;
+// in a relative path a leading ".." component is kept.
+void HXU_fix_path(char *path);
+
+// The colour as scripts see it: its name when it has one, else "%d,%d,%d" of the high
+// bytes of red, green and blue.
+void HXU_get_color(HXExecPoint &ep, const char *name, const HXColor &colour);
+
+#endif

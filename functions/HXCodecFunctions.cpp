@@ -1,0 +1,371 @@
+// Compression and encodings.
+#include "functions/HXCodecFunctions.h"
+
+#include <cstring>
+#include <initializer_list>
+#include <new>
+
+#define ZLIB_CONST
+#include <zlib.h>
+
+#include "foundation/HXCipher.h"
+#include "foundation/HXError.h"
+#include "foundation/HXExecPoint.h"
+#include "foundation/HXGlobals.h"
+#include "foundation/HXIO.h"
+#include "foundation/HXUtilText.h"
+#include "script/HXScriptPoint.h"
+
+namespace {
+
+enum {
+    EE_COMPRESS_ERROR = 115,
+    EE_DECOMPRESS_NOTCOMPRESSED = 141,
+    EE_DECOMPRESS_ERROR = 142
+};
+
+// The gzip member's fixed parts.
+const uint4 GZ_HEADER = 10;
+const uint4 GZ_TRAILER = 8;
+const uint1 GZ_FHCRC = 2;
+const uint1 GZ_FEXTRA = 4;
+const uint1 GZ_FNAME = 8;
+const uint1 GZ_FCOMMENT = 16;
+const uint1 GZ_FRESERVED = 0xE0;
+const uint1 GZ_OS_UNIX = 3;
+
+// The largest buffer a value may live in: lengths are 32-bit.
+const uint4 MAX_VALUE = 0xFFFFFF00u;
+// deflate expands at most 1032 times; the first output buffer is never sized beyond what
+// the input could give, nor beyond this, whatever the trailer claims.
+const uint4 INFLATE_RATIO = 1032;
+const uint4 INFLATE_FIRST_MAX = 1u << 26;
+const uint4 INFLATE_FIRST_MIN = 256;
+
+// Hands ep the new[] buffer out (size bytes) holding its value's l bytes.
+void takebuffer(HXExecPoint &ep, char *out, uint4 size, uint4 l)
+{
+    char *old = ep.getbuffer(0);
+    ep.setbuffer(out, size);
+    delete[] old;
+    ep.setlength(l);
+}
+
+// Puts ep's text at the start of its own buffer, where it may be changed in place.
+char *ownedtext(HXExecPoint &ep, uint4 &l)
+{
+    ep.grabsvalue();
+    l = ep.getsvalue().getlength();
+    return ep.getbuffer(0);
+}
+
+void putle32(uint1 *d, uint4 v)
+{
+    d[0] = (uint1)v;
+    d[1] = (uint1)(v >> 8);
+    d[2] = (uint1)(v >> 16);
+    d[3] = (uint1)(v >> 24);
+}
+
+uint4 getle32(const uint1 *s)
+{
+    return (uint4)s[0] | (uint4)s[1] << 8 | (uint4)s[2] << 16 | (uint4)s[3] << 24;
+}
+
+// The offset of the deflate stream in a gzip member of l bytes at d, past the optional
+// header fields; false when the header is not gzip or its fields run past the data.
+bool gzipheader(const uint1 *d, uint4 l, uint4 &h)
+{
+    if (l < GZ_HEADER || d[0] != 0x1F || d[1] != 0x8B || d[2] != Z_DEFLATED
+        || (d[3] & GZ_FRESERVED) != 0)
+        return false;
+    uint1 flags = d[3];
+    h = GZ_HEADER;
+    if (flags & GZ_FEXTRA) {
+        if (l - h < 2)
+            return false;
+        uint4 x = (uint4)d[h] | (uint4)d[h + 1] << 8;
+        h += 2;
+        if (l - h < x)
+            return false;
+        h += x;
+    }
+    // The name and the comment each end at a NUL byte that must lie inside the data.
+    for (uint1 field : {GZ_FNAME, GZ_FCOMMENT})
+        if (flags & field) {
+            const void *nul = memchr(d + h, '\0', l - h);
+            if (nul == nullptr)
+                return false;
+            h = (uint4)((const uint1 *)nul - d) + 1;
+        }
+    if (flags & GZ_FHCRC) {
+        if (l - h < 2)
+            return false;
+        h += 2;
+    }
+    return true;
+}
+
+// Replaces *out (new[] of size bytes, the first used of them kept) by one of newsize.
+bool regrow(char *&out, uint4 &size, uint4 used, uint4 newsize)
+{
+    char *grown = new (std::nothrow) char[newsize];
+    if (grown == nullptr)
+        return false;
+    memcpy(grown, out, used);
+    delete[] out;
+    out = grown;
+    size = newsize;
+    return true;
+}
+
+} // namespace
+
+HXCodecFunction::~HXCodecFunction()
+{
+    delete source;
+}
+
+Parse_stat HXCodecFunction::parse(HXScriptPoint &sp, Boolean the)
+{
+    if (get1param(sp, &source, the) != PS_NORMAL) {
+        HXperror->add(parseerror, sp);
+        return PS_ERROR;
+    }
+    return PS_NORMAL;
+}
+
+bool HXCodecFunction::evalsource(HXExecPoint &ep)
+{
+    if (source->eval(ep) != ES_NORMAL) {
+        HXeerror->add(sourceerror, line, pos);
+        return false;
+    }
+    return true;
+}
+
+Exec_stat HXCompress::eval(HXExecPoint &ep)
+{
+    if (!evalsource(ep))
+        return ES_ERROR;
+    const HXString &s = ep.getsvalue();
+    uint4 n = s.getlength();
+    z_stream zs;
+    memset(&zs, 0, sizeof zs);
+    if (deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8,
+                     Z_DEFAULT_STRATEGY) != Z_OK) {
+        HXeerror->add(EE_COMPRESS_ERROR, line, pos);
+        return ES_ERROR;
+    }
+    // Room for the worst case that zlib itself states, so one call always finishes.
+    uint64_t want = (uint64_t)deflateBound(&zs, n) + GZ_HEADER + GZ_TRAILER;
+    char *out = want <= MAX_VALUE ? new (std::nothrow) char[want] : nullptr;
+    if (out == nullptr) {
+        deflateEnd(&zs);
+        return ES_ERROR;
+    }
+    uint4 size = (uint4)want;
+    uint1 *d = (uint1 *)out;
+    static const uint1 header[GZ_HEADER] = {0x1F, 0x8B, Z_DEFLATED, 0, 0, 0, 0, 0, 0,
+                                            GZ_OS_UNIX};
+    memcpy(d, header, GZ_HEADER);
+    zs.next_in = (const Bytef *)s.getstring();
+    zs.avail_in = n;
+    zs.next_out = d + GZ_HEADER;
+    zs.avail_out = size - GZ_HEADER - GZ_TRAILER;
+    int stat = deflate(&zs, Z_FINISH);
+    uint4 m = (uint4)zs.total_out;
+    if (deflateEnd(&zs) != Z_OK || stat != Z_STREAM_END) {
+        delete[] out;
+        HXeerror->add(EE_COMPRESS_ERROR, line, pos);
+        return ES_ERROR;
+    }
+    uLong crc = crc32(crc32(0L, Z_NULL, 0), (const Bytef *)s.getstring(), n);
+    putle32(d + GZ_HEADER + m, (uint4)crc);
+    putle32(d + GZ_HEADER + m + 4, n);
+    takebuffer(ep, out, size, GZ_HEADER + m + GZ_TRAILER);
+    return ES_NORMAL;
+}
+
+Exec_stat HXDecompress::eval(HXExecPoint &ep)
+{
+    if (!evalsource(ep))
+        return ES_ERROR;
+    const HXString &s = ep.getsvalue();
+    const uint1 *d = (const uint1 *)s.getstring();
+    uint4 l = s.getlength();
+    uint4 h;
+    if (!gzipheader(d, l, h) || l - h < GZ_TRAILER) {
+        HXeerror->add(EE_DECOMPRESS_NOTCOMPRESSED, line, pos);
+        return ES_ERROR;
+    }
+    // The trailer's size is only a hint for the first buffer (it may lie, or the member
+    // may be followed by other data); the loop grows the buffer as the stream demands.
+    uint4 hint = getle32(d + l - 4);
+    uint64_t bound = (uint64_t)(l - h) * INFLATE_RATIO;
+    uint4 size = hint;
+    if (size > bound)
+        size = (uint4)bound;
+    if (size > INFLATE_FIRST_MAX)
+        size = INFLATE_FIRST_MAX;
+    if (size < INFLATE_FIRST_MIN)
+        size = INFLATE_FIRST_MIN;
+    char *out = new (std::nothrow) char[size];
+    if (out == nullptr)
+        return ES_ERROR;
+    z_stream zs;
+    memset(&zs, 0, sizeof zs);
+    if (inflateInit2(&zs, -MAX_WBITS) != Z_OK) {
+        delete[] out;
+        HXeerror->add(EE_DECOMPRESS_ERROR, line, pos);
+        return ES_ERROR;
+    }
+    zs.next_in = d + h;
+    zs.avail_in = l - h;
+    uint4 used = 0;
+    int stat;
+    bool memory = true;
+    for (;;) {
+        zs.next_out = (Bytef *)out + used;
+        zs.avail_out = size - used;
+        stat = inflate(&zs, Z_NO_FLUSH);
+        used = size - zs.avail_out;
+        if (stat == Z_STREAM_END || (stat != Z_OK && stat != Z_BUF_ERROR))
+            break;
+        if (zs.avail_out != 0) {
+            stat = Z_BUF_ERROR;     // the input ran out before the stream ended
+            break;
+        }
+        // Double, so that the copies stay linear in the size of the result.
+        if (size == MAX_VALUE) {
+            stat = Z_BUF_ERROR;     // more than a value can hold
+            break;
+        }
+        uint4 newsize = size > MAX_VALUE / 2 ? MAX_VALUE : size * 2;
+        if (!regrow(out, size, used, newsize)) {
+            memory = false;
+            break;
+        }
+    }
+    uint4 left = zs.avail_in;
+    inflateEnd(&zs);
+    if (!memory) {
+        delete[] out;
+        return ES_ERROR;
+    }
+    // The trailer follows the deflate stream: its CRC-32 and size must match the output.
+    bool sound = stat == Z_STREAM_END && left >= GZ_TRAILER;
+    if (sound) {
+        const uint1 *trailer = d + l - left;
+        uLong crc = crc32(crc32(0L, Z_NULL, 0), (const Bytef *)out, used);
+        sound = getle32(trailer) == (uint4)crc && getle32(trailer + 4) == used;
+    }
+    if (!sound) {
+        delete[] out;
+        HXeerror->add(EE_DECOMPRESS_ERROR, line, pos);
+        return ES_ERROR;
+    }
+    takebuffer(ep, out, size, used);
+    return ES_NORMAL;
+}
+
+Exec_stat HXBase64Encode::eval(HXExecPoint &ep)
+{
+    if (!evalsource(ep))
+        return ES_ERROR;
+    HXU_base64encode(ep);
+    return ES_NORMAL;
+}
+
+Exec_stat HXBase64Decode::eval(HXExecPoint &ep)
+{
+    if (!evalsource(ep))
+        return ES_ERROR;
+    HXU_base64decode(ep);
+    return ES_NORMAL;
+}
+
+Exec_stat HXUrlEncode::eval(HXExecPoint &ep)
+{
+    if (!evalsource(ep))
+        return ES_ERROR;
+    HXU_urlencode(ep);
+    return ES_NORMAL;
+}
+
+Exec_stat HXUrlDecode::eval(HXExecPoint &ep)
+{
+    if (!evalsource(ep))
+        return ES_ERROR;
+    HXU_urldecode(ep);
+    return ES_NORMAL;
+}
+
+Exec_stat HXUniEncode::eval(HXExecPoint &ep)
+{
+    if (!evalsource(ep))
+        return ES_ERROR;
+    const HXString &s = ep.getsvalue();
+    uint4 n = s.getlength();
+    uint64_t want = (uint64_t)n * 2;
+    char *out = want <= MAX_VALUE ? new (std::nothrow) char[want != 0 ? want : 1] : nullptr;
+    if (out == nullptr)
+        return ES_ERROR;
+    const char *in = s.getstring();
+    for (uint4 i = 0; i < n; i++) {
+        out[2 * i] = in[i];
+        out[2 * i + 1] = '\0';
+    }
+    takebuffer(ep, out, want != 0 ? (uint4)want : 1, (uint4)want);
+    return ES_NORMAL;
+}
+
+Exec_stat HXUniDecode::eval(HXExecPoint &ep)
+{
+    if (!evalsource(ep))
+        return ES_ERROR;
+    uint4 n;
+    char *s = ownedtext(ep, n);
+    // Byte i comes from byte 2i, so the output never overtakes the input.
+    for (uint4 i = 0; i < n / 2; i++)
+        s[i] = s[2 * i];
+    ep.setlength(n / 2);
+    return ES_NORMAL;
+}
+
+Exec_stat HXIsoToMac::eval(HXExecPoint &ep)
+{
+    if (!evalsource(ep))
+        return ES_ERROR;
+    uint4 n;
+    char *s = ownedtext(ep, n);
+    IO_iso_to_mac(s, n);
+    return ES_NORMAL;
+}
+
+Exec_stat HXMacToIso::eval(HXExecPoint &ep)
+{
+    if (!evalsource(ep))
+        return ES_ERROR;
+    uint4 n;
+    char *s = ownedtext(ep, n);
+    IO_mac_to_iso(s, n);
+    return ES_NORMAL;
+}
+
+Exec_stat HXEncrypt::eval(HXExecPoint &ep)
+{
+    if (!evalsource(ep))
+        return ES_ERROR;
+    const HXString &s = ep.getsvalue();
+    uint4 l = s.getlength();
+    const void *nul = l != 0 ? memchr(s.getstring(), '\0', l) : nullptr;
+    if (nul != nullptr)
+        l = (uint4)((const char *)nul - s.getstring());
+    char *text = HXString(s.getstring(), l).clone();
+    char *ciphered = HXX_ccen(text);
+    delete[] text;
+    ep.copysvalue(ciphered, (uint4)strlen(ciphered));
+    delete[] ciphered;
+    return ES_NORMAL;
+}

@@ -1,0 +1,242 @@
+// Regular-expression functions and their pattern cache.
+#include "functions/HXRegexFunctions.h"
+
+#include <cstring>
+#include <string>
+
+#include "foundation/HXError.h"
+#include "foundation/HXExecPoint.h"
+#include "foundation/HXGlobals.h"
+#include "foundation/HXRegex.h"
+#include "foundation/HXUtil.h"
+#include "script/HXExpression.h"
+#include "script/HXScriptPoint.h"
+#include "script/HXVariable.h"
+
+namespace {
+
+enum {
+    PE_MATCH_BADPARAM = 236,
+    PE_REPLACETEXT_BADPATTERN = 341
+};
+
+enum {
+    EE_MATCH_BADDEST = 298,
+    EE_MATCH_BADPATTERN = 300,
+    EE_MATCH_BADSOURCE = 301,
+    EE_REPLACETEXT_BADPATTERN = 500,
+    EE_REPLACETEXT_BADSOURCE = 501
+};
+
+// Entry 0 is the newest. An entry may hold a text without a compiled pattern: the text
+// did not compile, and its next use compiles it again.
+char *cachetexts[HX_PATTERN_CACHE];
+_regexp *cachepatterns[HX_PATTERN_CACHE];
+
+} // namespace
+
+_regexp *HXMatch::getpattern(HXExecPoint &ep)
+{
+    const HXString &s = ep.getsvalue();
+    // The library reads a NUL-terminated pattern, so the text ends at its first NUL.
+    const char *nul = (const char *)memchr(s.getstring(), '\0', s.getlength());
+    uint4 l = nul != nullptr ? (uint4)(nul - s.getstring()) : s.getlength();
+    Boolean cs = ep.getcasesensitive();
+    for (uint2 i = 0; i < HX_PATTERN_CACHE; i++) {
+        const char *t = cachetexts[i];
+        if (t != nullptr && strlen(t) == l && memcmp(t, s.getstring(), l) == 0
+            && (cachepatterns[i] == nullptr || cachepatterns[i]->casesensitive == cs)) {
+            if (cachepatterns[i] != nullptr)
+                return cachepatterns[i];
+            break;
+        }
+    }
+    char *text = HXString(s.getstring(), l).clone();
+    delete[] cachetexts[HX_PATTERN_CACHE - 1];
+    HXR_free(cachepatterns[HX_PATTERN_CACHE - 1]);
+    for (uint2 i = HX_PATTERN_CACHE - 1; i > 0; i--) {
+        cachetexts[i] = cachetexts[i - 1];
+        cachepatterns[i] = cachepatterns[i - 1];
+    }
+    cachetexts[0] = text;
+    cachepatterns[0] = HXR_compile(text, cs);
+    return cachepatterns[0];
+}
+
+const char *HXMatch::cachedtext(uint2 i)
+{
+    return i < HX_PATTERN_CACHE ? cachetexts[i] : nullptr;
+}
+
+HXMatch::~HXMatch()
+{
+    while (params != nullptr) {
+        HXParameter *p = params;
+        params = params->getnext();
+        delete p;
+    }
+}
+
+Parse_stat HXMatch::parse(HXScriptPoint &sp, Boolean)
+{
+    // A backslash keeps a double quote inside a pattern literal. Escapes go off again
+    // whatever happens: the script point outlives a failed call, which the expression
+    // parser may read again as a variable name.
+    sp.allowescapes(1);
+    Parse_stat stat = getparams(sp, &params);
+    sp.allowescapes(0);
+    if (stat != PS_NORMAL || params == nullptr || params->getnext() == nullptr) {
+        HXperror->add(PE_MATCH_BADPARAM, sp);
+        return PS_ERROR;
+    }
+    return PS_NORMAL;
+}
+
+Exec_stat HXMatch::eval(HXExecPoint &ep)
+{
+    HXParameter *textparam = params;
+    HXParameter *patternparam = params->getnext();
+    // The pattern keeps a buffer of its own: evaluating the text may run handlers whose
+    // own patterns evict this one, so it is looked up again afterwards.
+    HXExecPoint pep(ep);
+    if (patternparam->eval(pep) != ES_NORMAL) {
+        HXeerror->add(EE_MATCH_BADPATTERN, line, pos);
+        return ES_ERROR;
+    }
+    pep.grabsvalue();
+    if (getpattern(pep) == nullptr) {
+        HXeerror->add(EE_MATCH_BADPATTERN, line, pos, HXString(HXR_geterror()));
+        return ES_ERROR;
+    }
+    if (textparam->eval(ep) != ES_NORMAL) {
+        HXeerror->add(EE_MATCH_BADSOURCE, line, pos);
+        return ES_ERROR;
+    }
+    _regexp *re = getpattern(pep);
+    if (re == nullptr) {
+        HXeerror->add(EE_MATCH_BADPATTERN, line, pos, HXString(HXR_geterror()));
+        return ES_ERROR;
+    }
+    // The text goes into ep's own buffer: a variable that receives a part of it may be
+    // the very variable it views.
+    ep.grabsvalue();
+    const char *text = ep.getsvalue().getstring();
+    Boolean matched = HXR_exec(re, text, ep.getsvalue().getlength());
+    ep.setsvalue(HXU_btos(matched));
+
+    uint2 n = 1;
+    for (HXParameter *p = patternparam->getnext(); p != nullptr; p = p->getnext()) {
+        HXVariable *first = p->getvar();
+        HXVariable *second = nullptr;
+        if (chunk) {
+            if (p->getnext() == nullptr)
+                break;      // an unpaired last variable is ignored
+            p = p->getnext();
+            second = p->getvar();
+        }
+        if (first == nullptr || (chunk && second == nullptr)) {
+            HXeerror->add(EE_MATCH_BADDEST, line, pos);
+            return ES_ERROR;
+        }
+        const HXRmatch &m = re->matchinfo[n % HXR_NMATCH];
+        n++;
+        if (!matched || m.rm_so < 0) {
+            first->clear();
+            if (chunk)
+                second->clear();
+        } else if (chunk) {
+            first->setnvalue((real8)m.rm_so + 1.0);
+            second->setnvalue((real8)m.rm_eo);
+        } else
+            first->copysvalue(HXString(text + m.rm_so, (uint4)(m.rm_eo - m.rm_so)));
+    }
+    return ES_NORMAL;
+}
+
+HXReplaceText::~HXReplaceText()
+{
+    delete source;
+    delete pattern;
+    delete replacement;
+}
+
+Parse_stat HXReplaceText::parse(HXScriptPoint &sp, Boolean)
+{
+    if (get2or3params(sp, &source, &pattern, &replacement) != PS_NORMAL
+        || replacement == nullptr) {
+        HXperror->add(PE_REPLACETEXT_BADPATTERN, sp);
+        return PS_ERROR;
+    }
+    return PS_NORMAL;
+}
+
+Exec_stat HXReplaceText::eval(HXExecPoint &ep)
+{
+    // The replacement is held in a copy with a buffer of its own while the pattern and
+    // the text are evaluated.
+    HXExecPoint rep(ep);
+    if (replacement->eval(rep) != ES_NORMAL) {
+        HXeerror->add(EE_REPLACETEXT_BADSOURCE, line, pos);
+        return ES_ERROR;
+    }
+    rep.grabsvalue();
+    // The pattern too, so that it can be looked up again after the text ran (see HXMatch).
+    HXExecPoint pep(ep);
+    if (pattern->eval(pep) != ES_NORMAL) {
+        HXeerror->add(EE_REPLACETEXT_BADPATTERN, line, pos);
+        return ES_ERROR;
+    }
+    pep.grabsvalue();
+    // An empty pattern matches only empty strings, which replace nothing.
+    bool nopattern = pep.getsvalue().getlength() == 0;
+    bool anchored = !nopattern && pep.getsvalue().getstring()[0] == '^';
+    if (!nopattern && HXMatch::getpattern(pep) == nullptr) {
+        HXeerror->add(EE_REPLACETEXT_BADPATTERN, line, pos, HXString(HXR_geterror()));
+        return ES_ERROR;
+    }
+    if (source->eval(ep) != ES_NORMAL) {
+        HXeerror->add(EE_REPLACETEXT_BADSOURCE, line, pos);
+        return ES_ERROR;
+    }
+    if (nopattern) {
+        ep.tos();
+        return ES_NORMAL;
+    }
+    _regexp *re = HXMatch::getpattern(pep);
+    if (re == nullptr) {
+        HXeerror->add(EE_REPLACETEXT_BADPATTERN, line, pos, HXString(HXR_geterror()));
+        return ES_ERROR;
+    }
+
+    // Each search starts a new subject at the offset, so "^" would match there again:
+    // an anchored pattern replaces once. The search runs to the text's end, NUL bytes
+    // included, as the match itself does.
+    const HXString &t = ep.getsvalue();
+    const char *text = t.getstring();
+    uint4 length = t.getlength();
+    const HXString &r = rep.getsvalue();
+    std::string result;
+    uint4 copied = 0;   // bytes of text already in result
+    uint4 offset = 0;
+    while (offset < length && HXR_exec(re, text + offset, length - offset)) {
+        uint4 start = offset + (uint4)re->matchinfo[0].rm_so;
+        uint4 end = offset + (uint4)re->matchinfo[0].rm_eo;
+        if (start == end) {
+            offset++;
+            continue;
+        }
+        result.append(text + copied, start - copied);
+        result.append(r.getstring() != nullptr ? r.getstring() : "", r.getlength());
+        copied = end;
+        if (anchored)
+            break;
+        offset = end;
+    }
+    if (copied == 0 && result.empty()) {
+        ep.tos();
+        return ES_NORMAL;   // nothing replaced: the text as it is
+    }
+    result.append(text + copied, length - copied);
+    ep.copysvalue(result.data(), (uint4)result.size());
+    return ES_NORMAL;
+}

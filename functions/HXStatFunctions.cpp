@@ -1,0 +1,191 @@
+// The statistics and whole-array functions.
+#include "functions/HXStatFunctions.h"
+
+#include "foundation/HXError.h"
+#include "foundation/HXExecPoint.h"
+#include "foundation/HXGlobals.h"
+#include "script/HXExpression.h"
+#include "script/HXScriptPoint.h"
+#include "script/HXVariable.h"
+
+namespace {
+
+enum {
+    PE_AVERAGE_BADPARAMS = 24,
+    PE_EXTENTS_BADPARAM = 121,
+    PE_KEYS_BADPARAM = 208,
+    PE_MATRIXMULT_BADPARAMS = 237,
+    PE_MAX_BADPARAMS = 238,
+    PE_MEDIAN_BADPARAMS = 242,
+    PE_MIN_BADPARAMS = 244,
+    PE_STDDEV_BADPARAMS = 399,
+    PE_SUM_BADPARAMS = 407,
+    PE_TRANSPOSE_BADPARAM = 422
+};
+
+enum {
+    EE_AVERAGE_BADSOURCE = 36,
+    EE_EXTENTS_BADSOURCE = 197,
+    EE_KEYS_BADSOURCE = 276,
+    EE_MATRIXMULT_BADSOURCE = 303,
+    EE_MATRIXMULT_MISMATCH = 304,
+    EE_MAX_BADSOURCE = 305,
+    EE_MEDIAN_BADSOURCE = 308,
+    EE_MIN_BADSOURCE = 315,
+    EE_STDDEV_BADSOURCE = 573,
+    EE_SUM_BADSOURCE = 583,
+    EE_TRANSPOSE_BADSOURCE = 599,
+    EE_TRANSPOSE_MISMATCH = 600
+};
+
+Parse_stat parseone(HXFunction *f, HXScriptPoint &sp, HXExpression **exp, Boolean the,
+                    uint2 code)
+{
+    if (f->get1param(sp, exp, the) != PS_NORMAL) {
+        HXperror->add(code, sp);
+        return PS_ERROR;
+    }
+    return PS_NORMAL;
+}
+
+} // namespace
+
+HXStatFunction::~HXStatFunction()
+{
+    while (params != nullptr) {
+        HXParameter *p = params;
+        params = params->getnext();
+        delete p;
+    }
+}
+
+Parse_stat HXStatFunction::parse(HXScriptPoint &sp, Boolean)
+{
+    // A failed list may leave the parameters read so far linked here: the destructor
+    // frees them.
+    if (getparams(sp, &params) != PS_NORMAL) {
+        HXperror->add(parsecode, sp);
+        return PS_ERROR;
+    }
+    return PS_NORMAL;
+}
+
+Exec_stat HXStatFunction::eval(HXExecPoint &ep)
+{
+    if (evalparams(function, params, ep) != ES_NORMAL) {
+        HXeerror->add(evalcode, line, pos);
+        return ES_ERROR;
+    }
+    return ES_NORMAL;
+}
+
+HXAverage::HXAverage() : HXStatFunction(F_AVERAGE, PE_AVERAGE_BADPARAMS, EE_AVERAGE_BADSOURCE) {}
+HXMax::HXMax() : HXStatFunction(F_MAX, PE_MAX_BADPARAMS, EE_MAX_BADSOURCE) {}
+HXMin::HXMin() : HXStatFunction(F_MIN, PE_MIN_BADPARAMS, EE_MIN_BADSOURCE) {}
+HXMedian::HXMedian() : HXStatFunction(F_MEDIAN, PE_MEDIAN_BADPARAMS, EE_MEDIAN_BADSOURCE) {}
+HXStdDev::HXStdDev() : HXStatFunction(F_STD_DEV, PE_STDDEV_BADPARAMS, EE_STDDEV_BADSOURCE) {}
+HXSum::HXSum() : HXStatFunction(F_SUM, PE_SUM_BADPARAMS, EE_SUM_BADSOURCE) {}
+
+HXKeys::~HXKeys()
+{
+    delete source;
+}
+
+Parse_stat HXKeys::parse(HXScriptPoint &sp, Boolean the)
+{
+    return parseone(this, sp, &source, the, PE_KEYS_BADPARAM);
+}
+
+Exec_stat HXKeys::eval(HXExecPoint &ep)
+{
+    HXVariable *v = source->getvar();
+    if (v == nullptr) {
+        HXeerror->add(EE_KEYS_BADSOURCE, line, pos);
+        return ES_ERROR;
+    }
+    v->getkeys(ep);
+    return ES_NORMAL;
+}
+
+HXExtents::~HXExtents()
+{
+    delete source;
+}
+
+Parse_stat HXExtents::parse(HXScriptPoint &sp, Boolean the)
+{
+    return parseone(this, sp, &source, the, PE_EXTENTS_BADPARAM);
+}
+
+Exec_stat HXExtents::eval(HXExecPoint &ep)
+{
+    HXVariable *v = source->getvar();
+    if (v == nullptr) {
+        HXeerror->add(EE_EXTENTS_BADSOURCE, line, pos);
+        return ES_ERROR;
+    }
+    v->getextents(ep);
+    return ES_NORMAL;
+}
+
+HXTranspose::~HXTranspose()
+{
+    delete source;
+}
+
+Parse_stat HXTranspose::parse(HXScriptPoint &sp, Boolean the)
+{
+    return parseone(this, sp, &source, the, PE_TRANSPOSE_BADPARAM);
+}
+
+Exec_stat HXTranspose::eval(HXExecPoint &ep)
+{
+    HXVariable *v = source->getvar();
+    if (v == nullptr) {
+        HXeerror->add(EE_TRANSPOSE_BADSOURCE, line, pos);
+        return ES_ERROR;
+    }
+    HXVariable *result = new HXVariable(HXString());
+    if (!result->transpose(*v)) {
+        delete result;
+        ep.clear();
+        HXeerror->add(EE_TRANSPOSE_MISMATCH, line, pos);
+        return ES_ERROR;
+    }
+    ep.setarray(result, true);
+    return ES_NORMAL;
+}
+
+HXMatrixMultiply::~HXMatrixMultiply()
+{
+    delete s1;
+    delete s2;
+}
+
+Parse_stat HXMatrixMultiply::parse(HXScriptPoint &sp, Boolean)
+{
+    if (get2params(sp, &s1, &s2) != PS_NORMAL) {
+        HXperror->add(PE_MATRIXMULT_BADPARAMS, sp);
+        return PS_ERROR;
+    }
+    return PS_NORMAL;
+}
+
+Exec_stat HXMatrixMultiply::eval(HXExecPoint &ep)
+{
+    HXVariable *a = s1->getvar();
+    HXVariable *b = s2->getvar();
+    if (a == nullptr || b == nullptr) {
+        HXeerror->add(EE_MATRIXMULT_BADSOURCE, line, pos);
+        return ES_ERROR;
+    }
+    HXVariable *result = new HXVariable(HXString());
+    if (!result->matrixmultiply(*a, *b)) {
+        delete result;
+        ep.clear();
+        HXeerror->add(EE_MATRIXMULT_MISMATCH, line, pos);
+        return ES_ERROR;
+    }
+    ep.setarray(result, true);
+    return ES_NORMAL;
+}

@@ -1,0 +1,995 @@
+// Chunk expressions: the parser, the text ranges of a container and putting into one.
+//
+// Offsets are int4 throughout: a range's ends never leave [0, length of the text], and
+// level numbers from scripts are clamped before they take part in any sum. Skipping past
+// the end of a text never loops per missing element: the missing delimiters are counted.
+#include "script/HXChunk.h"
+
+#include <cassert>
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <initializer_list>
+
+#include "foundation/HXError.h"
+#include "foundation/HXExecPoint.h"
+#include "foundation/HXGlobals.h"
+#include "script/HXHandler.h"
+#include "script/HXKeywords.h"
+#include "script/HXScriptPoint.h"
+#include "script/HXVarref.h"
+
+namespace {
+
+// Parse errors.
+enum {
+    PE_CHUNK_BADCHUNK = 34,         // a chunk word of no usable class, or a form not built
+    PE_CHUNK_BADEXP = 35,           // an expression where the chunk has a source kind
+    PE_CHUNK_BADDEST = 36,          // bad source expression or destination
+    PE_CHUNK_BADORDER = 37,
+    PE_CHUNK_BADPREP = 38,
+    PE_CHUNK_BADRANGE = 39,
+    PE_CHUNK_NOCHUNK = 41,
+    PE_CHUNK_BADRANGEEND = 42,
+    PE_CHUNK_BADEXPRESSION = 43,
+    PE_CHUNK_NOTVARIABLE = 44
+};
+
+// Execution errors.
+enum {
+    EE_CHUNK_BADCHAR = 64,
+    EE_CHUNK_BADEXPRESSION = 66,
+    EE_CHUNK_BADITEM = 67,
+    EE_CHUNK_BADLINE = 68,
+    EE_CHUNK_BADOBJECTEXP = 69,
+    EE_CHUNK_BADRANGEEND = 70,
+    EE_CHUNK_BADRANGESTART = 71,
+    EE_CHUNK_BADTOKEN = 74,
+    EE_CHUNK_BADWORD = 75,
+    EE_CHUNK_NOOBJECT = 77,
+    EE_CHUNK_BADVARIABLE = 79,
+    EE_CHUNK_BADSOURCE = 81,
+    EE_CHUNK_BADTEXT = 82,
+    EE_CHUNK_BADMARK = 83,
+    EE_CHUNK_CANTSET = 85,
+    EE_CHUNK_NOTCONTAINER = 95,
+    EE_CHUNK_BADCONTAINER = 96
+};
+
+// A number clamped into int4.
+int4 clamp4(int64_t n)
+{
+    if (n < INT32_MIN)
+        return INT32_MIN;
+    if (n > INT32_MAX)
+        return INT32_MAX;
+    return (int4)n;
+}
+
+bool isblank(char c)
+{
+    return isspace((unsigned char)c) != 0;
+}
+
+// Gives ep its text: an undefined value is empty, a number is formatted; an array has no
+// text. With the text the value is plain text, so that changing it cannot leave a stale
+// number behind.
+bool textual(HXExecPoint &ep)
+{
+    switch (ep.getformat()) {
+    case VF_ARRAY:
+        return false;
+    case VF_UNDEFINED:
+        ep.clear();
+        return true;
+    case VF_STRING:
+        return true;
+    default:
+        if (!ep.tos())
+            return false;
+        ep.setsvalue(ep.getsvalue());
+        return true;
+    }
+}
+
+// Lines or items: 1 plus the delimiters that are not the range's last character.
+int4 countdelimited(const char *p, const char *q, char d)
+{
+    int4 n = 1;
+    for (const char *s = p; s + 1 < q; s++)
+        if (*s == d)
+            n++;
+    return n;
+}
+
+int4 countlines(const char *p, const char *q, HXExecPoint &ep)
+{
+    return countdelimited(p, q, ep.getlinedel());
+}
+
+int4 countitems(const char *p, const char *q, HXExecPoint &ep)
+{
+    return countdelimited(p, q, ep.getitemdel());
+}
+
+// A word starts at each non-blank; a quoted word runs to the next quote or line delimiter,
+// any other to the next blank; the character ending a word is stepped over.
+int4 countwords(const char *p, const char *q, HXExecPoint &ep)
+{
+    char linedel = ep.getlinedel();
+    int4 n = 0;
+    while (p < q) {
+        if (isblank(*p)) {
+            p++;
+            continue;
+        }
+        n++;
+        if (*p == '"') {
+            p++;
+            while (p < q && *p != '"' && *p != linedel)
+                p++;
+        } else
+            while (p < q && !isblank(*p))
+                p++;
+        if (p < q)
+            p++;
+    }
+    return n;
+}
+
+int4 counttokens(const char *p, const char *q, HXExecPoint &)
+{
+    HXScriptPoint sp(HXString(p, (uint4)(q - p)));
+    HXerrorlock++;
+    int4 n = 0;
+    while (sp.nexttoken() == PS_NORMAL && n < INT32_MAX)
+        n++;
+    HXerrorlock--;
+    return n;
+}
+
+int4 countchars(const char *p, const char *q, HXExecPoint &)
+{
+    return (int4)(q - p);
+}
+
+// Evaluates a level expression into a copy of ep as a whole number.
+bool evalindex(HXExpression *e, HXExecPoint &ep, int4 &v)
+{
+    if (e == nullptr)
+        return false;
+    HXExecPoint c(ep);
+    if (e->eval(c) != ES_NORMAL || c.getformat() == VF_ARRAY || !c.ton())
+        return false;
+    v = c.getint4();
+    return true;
+}
+
+// The first delimiter d in [pos, e) of text, or e.
+int4 finddelimiter(const char *text, int4 pos, int4 e, char d)
+{
+    while (pos < e && text[pos] != d)
+        pos++;
+    return pos;
+}
+
+// One word from pos: a quoted word ends just after its closing quote or at a line feed,
+// any other at the next blank.
+int4 stepword(const char *text, int4 pos, int4 e)
+{
+    if (pos < e && text[pos] == '"') {
+        pos++;
+        while (pos < e && text[pos] != '"' && text[pos] != '\n')
+            pos++;
+        if (pos < e && text[pos] == '"')
+            pos++;
+        return pos;
+    }
+    while (pos < e && !isblank(text[pos]))
+        pos++;
+    return pos;
+}
+
+int4 skipblanks(const char *text, int4 pos, int4 e)
+{
+    while (pos < e && isblank(text[pos]))
+        pos++;
+    return pos;
+}
+
+// Functions whose value is a field, or a text range of one.
+bool isfieldfunction(uint2 code)
+{
+    switch (code) {
+    case F_CLICK_CHAR_CHUNK:
+    case F_CLICK_CHUNK:
+    case F_CLICK_FIELD:
+    case F_CLICK_LINE:
+    case F_CLICK_TEXT:
+    case F_FOCUSED_OBJECT:
+    case F_FOUND_CHUNK:
+    case F_FOUND_FIELD:
+    case F_FOUND_LINE:
+    case F_FOUND_TEXT:
+    case F_MOUSE_CHAR_CHUNK:
+    case F_MOUSE_CHUNK:
+    case F_MOUSE_CONTROL:
+    case F_MOUSE_TEXT:
+    case F_SELECTED_CHUNK:
+    case F_SELECTED_FIELD:
+    case F_SELECTED_IMAGE:
+    case F_SELECTED_LINE:
+    case F_SELECTED_TEXT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Functions whose value is an object: me, the target, the templates and the like.
+bool isobjectfunction(uint2 code)
+{
+    switch (code) {
+    case F_ME:
+    case F_MENU_OBJECT:
+    case F_TARGET:
+    case F_SELECTED_OBJECT:
+    case F_TOP_STACK:
+    case F_CLICK_STACK:
+    case F_MOUSE_STACK:
+        return true;
+    default:
+        return code >= F_TEMPLATE_BUTTON && code <= F_TEMPLATE_STACK;
+    }
+}
+
+void freelist(HXCRef *&list)
+{
+    while (list != nullptr) {
+        HXCRef *r = list;
+        list = r->next;
+        delete r;
+    }
+}
+
+void freelevel(HXCRef *&level)
+{
+    delete level;
+    level = nullptr;
+}
+
+} // namespace
+
+HXChunk::HXChunk(bool destination)
+    : url(nullptr), stacks(nullptr), background(nullptr), card(nullptr), groups(nullptr),
+      object(nullptr), cline(nullptr), token(nullptr), item(nullptr), word(nullptr),
+      character(nullptr), source(nullptr), destvar(nullptr), destobj(nullptr),
+      sourcekind(destination ? CS_DESTINATION : CS_NONE), function(0), marked(0),
+      next(nullptr)
+{
+}
+
+HXChunk::~HXChunk()
+{
+    freelevel(url);
+    freelist(stacks);
+    freelevel(background);
+    freelevel(card);
+    freelist(groups);
+    freelevel(object);
+    freelevel(cline);
+    freelevel(token);
+    freelevel(item);
+    freelevel(word);
+    freelevel(character);
+    delete source;
+    delete destvar;
+}
+
+// Parsing.
+
+Parse_stat HXChunk::parsesource(HXScriptPoint &sp, bool backthe, bool items)
+{
+    sp.backup();
+    if (backthe)
+        sp.backup();
+    if (sp.parseexp(true, items, &source) != PS_NORMAL) {
+        delete source;
+        source = nullptr;
+        HXperror->add(PE_CHUNK_BADDEST, sp);
+        return PS_ERROR;
+    }
+    return PS_NORMAL;
+}
+
+Parse_stat HXChunk::parsevariable(HXScriptPoint &sp, Boolean the)
+{
+    if (hasobjectpart()) {
+        HXperror->add(PE_CHUNK_BADDEST, sp);
+        return PS_ERROR;
+    }
+    if (the) {
+        HXperror->add(PE_CHUNK_NOTVARIABLE, sp);
+        return PS_ERROR;
+    }
+    HXHandler *h = sp.gethandler();
+    if (h == nullptr) {
+        HXperror->add(PE_CHUNK_NOTVARIABLE, sp);
+        return PS_ERROR;
+    }
+    HXString name = sp.gettoken();
+    if (h->findvar(name, &destvar) != PS_NORMAL) {
+        destvar = nullptr;
+        HXExpression *constant = nullptr;
+        bool isconstant = sp.lookupconstant(&constant) == PS_NORMAL;
+        delete constant;
+        if (HXexplicitvariables || isconstant
+            || h->newvar(name, HXString(), &destvar) != PS_NORMAL || destvar == nullptr) {
+            HXperror->add(PE_CHUNK_NOTVARIABLE, sp);
+            return PS_ERROR;
+        }
+    }
+    sourcekind = CS_VARIABLE;
+    return destvar->parsearray(sp);
+}
+
+Parse_stat HXChunk::parselevel(HXScriptPoint &sp, Chunk_term k, Chunk_term &ordinal,
+                               Chunk_term &lastkind, HXCRef *&lastlevel)
+{
+    if (lastkind != CT_UNDEFINED
+        && (k > lastkind || (k == lastkind && k != CT_GROUP && k != CT_STACK))) {
+        HXperror->add(PE_CHUNK_BADORDER, sp);
+        return PS_ERROR;
+    }
+    // Objects, fields and URLs cannot be resolved yet, nor can "any" pick an element.
+    if ((k < CT_LINE && k != CT_ALIAS) || ordinal == CT_ANY) {
+        HXperror->add(PE_CHUNK_BADCHUNK, sp);
+        return PS_ERROR;
+    }
+
+    HXCRef *level = new HXCRef;
+    level->kind = (uint1)k;
+    Symbol_type type;
+    const LT *te;
+    if (ordinal != CT_UNDEFINED) {
+        level->spec = (uint1)ordinal;
+        ordinal = CT_UNDEFINED;
+    } else {
+        level->spec = CT_EXPRESSION;
+        // "line id 3" reads the id word; the level is then given by id.
+        if (sp.next(type) == PS_NORMAL) {
+            if (type == ST_ID && sp.lookup(SP_FACTOR, te) == PS_NORMAL
+                && te->type == TT_PROPERTY)
+                level->spec = CT_ID;
+            else
+                sp.backup();
+        }
+        if (sp.parseexp(k <= CT_FIELD, false, &level->start) != PS_NORMAL) {
+            delete level;
+            HXperror->add(PE_CHUNK_BADEXPRESSION, sp);
+            return PS_ERROR;
+        }
+    }
+
+    switch (k) {
+    case CT_LINE:
+        delete cline;
+        cline = level;
+        break;
+    case CT_ITEM:
+        delete item;
+        item = level;
+        break;
+    case CT_WORD:
+        delete word;
+        word = level;
+        break;
+    case CT_TOKEN:
+        delete token;
+        token = level;
+        break;
+    case CT_CHARACTER:
+        delete character;
+        character = level;
+        break;
+    default:
+        fprintf(stderr, "HXChunk: ERROR bad chunk type %d\n", (int)k);
+        delete level;
+        level = nullptr;
+        break;
+    }
+    lastkind = k;
+    lastlevel = level;
+    return PS_NORMAL;
+}
+
+Parse_stat HXChunk::parse(HXScriptPoint &sp, Boolean the)
+{
+    initpoint(sp);
+    Chunk_term lastkind = CT_UNDEFINED;
+    Chunk_term ordinal = CT_UNDEFINED;
+    HXCRef *lastlevel = nullptr;
+    bool incomplete = true;
+    Symbol_type type;
+    const LT *te;
+
+    while (true) {
+        if (sp.next(type) != PS_NORMAL) {
+            if (incomplete) {
+                HXperror->add(PE_CHUNK_NOCHUNK, sp);
+                return PS_ERROR;
+            }
+            return PS_NORMAL;
+        }
+
+        if (type != ST_ID) {
+            // A number, a literal, a parenthesis or an operator character.
+            if (!incomplete) {
+                sp.backup();
+                return PS_NORMAL;
+            }
+            if (hasobjectpart()) {
+                HXperror->add(PE_CHUNK_NOCHUNK, sp);
+                return PS_ERROR;
+            }
+            if (sourcekind != CS_NONE) {
+                HXperror->add(PE_CHUNK_BADEXP, sp);
+                return PS_ERROR;
+            }
+            return parsesource(sp, false, true);
+        }
+
+        if (sp.lookup(SP_FACTOR, te) != PS_NORMAL || te->type == TT_PROPERTY) {
+            // A name: a variable, or the expression that holds the container.
+            if (!incomplete) {
+                sp.backup();
+                return PS_NORMAL;
+            }
+            if (sourcekind != CS_DESTINATION) {
+                sourcekind = CS_EXPRESSION;
+                return parsesource(sp, the, false);
+            }
+            return parsevariable(sp, the);
+        }
+
+        switch (te->type) {
+        case TT_THE:
+            if (sourcekind != CS_DESTINATION && hastext())
+                return parsesource(sp, false, false);
+            the = true;
+            continue;
+        case TT_CHUNK: {
+            Chunk_term k = (Chunk_term)te->code;
+            switch (ct_class(k)) {
+            case CT_ORDINAL_CLASS:
+                ordinal = k;
+                the = false;
+                continue;
+            case CT_TYPE_CLASS:
+                if (parselevel(sp, k, ordinal, lastkind, lastlevel) != PS_NORMAL)
+                    return PS_ERROR;
+                if (k <= CT_FIELD)
+                    incomplete = false;
+                the = false;
+                continue;
+            default:
+                HXperror->add(PE_CHUNK_BADCHUNK, sp);
+                return PS_ERROR;
+            }
+        }
+        case TT_FUNCTION:
+            function = (uint1)te->code;
+            if (isfieldfunction(te->code)) {
+                // The function's text as the container (word 2 of clickline()) is plain
+                // text; the field it names is not built yet.
+                if (sourcekind != CS_DESTINATION && hastext())
+                    return parsesource(sp, false, false);
+                HXperror->add(PE_CHUNK_BADCHUNK, sp);
+                return PS_ERROR;
+            }
+            if (isobjectfunction(te->code)) {
+                HXperror->add(PE_CHUNK_BADCHUNK, sp);
+                return PS_ERROR;
+            }
+            if (incomplete && sourcekind != CS_DESTINATION)
+                return parsesource(sp, the, false);
+            sp.backup();
+            // Nothing to report here: the caller names what it could not read.
+            return incomplete ? PS_ERROR : PS_NORMAL;
+        case TT_PREP:
+            if (incomplete) {
+                HXperror->add(PE_CHUNK_BADPREP, sp);
+                return PS_ERROR;
+            }
+            sp.backup();
+            return PS_NORMAL;
+        case TT_OF:
+            incomplete = true;
+            continue;
+        case TT_IN:
+            if (incomplete)
+                continue;
+            sp.backup();
+            return PS_NORMAL;
+        case TT_TO:
+            if (lastlevel == nullptr || lastlevel->kind < CT_LINE) {
+                sp.backup();
+                return PS_NORMAL;
+            }
+            if (lastlevel->spec == CT_RANGE) {
+                HXperror->add(PE_CHUNK_BADRANGE, sp);
+                return PS_ERROR;
+            }
+            lastlevel->spec = CT_RANGE;
+            if (sp.parseexp(false, false, &lastlevel->end) != PS_NORMAL) {
+                HXperror->add(PE_CHUNK_BADRANGEEND, sp);
+                return PS_ERROR;
+            }
+            continue;
+        case TT_CLASS:
+            if (te->code == CT_MARKED) {
+                marked = true;
+                continue;
+            }
+            HXperror->add(PE_CHUNK_NOCHUNK, sp);
+            return PS_ERROR;
+        default:
+            // Operators and other expression words.
+            if (!incomplete) {
+                sp.backup();
+                return PS_NORMAL;
+            }
+            if (hasobjectpart()) {
+                HXperror->add(PE_CHUNK_NOCHUNK, sp);
+                return PS_ERROR;
+            }
+            if (sourcekind != CS_NONE) {
+                HXperror->add(PE_CHUNK_BADEXP, sp);
+                return PS_ERROR;
+            }
+            return parsesource(sp, the, false);
+        }
+    }
+}
+
+// Objects.
+
+bool HXChunk::getobj(HXExecPoint &ep, HXObject *&optr, uint4 &part, bool reparse)
+{
+    optr = nullptr;
+    part = 0;
+    switch (sourcekind) {
+    case CS_VARIABLE:
+    case CS_EXPRESSION: {
+        HXExecPoint value(ep);
+        if (!reparse) {
+            HXeerror->add(EE_CHUNK_BADOBJECTEXP, line, pos, value.getsvalue());
+            return false;
+        }
+        Exec_stat stat = sourcekind == CS_VARIABLE ? destvar->eval(value) : source->eval(value);
+        if (stat != ES_NORMAL || !textual(value)) {
+            HXeerror->add(EE_CHUNK_BADOBJECTEXP, line, pos);
+            return false;
+        }
+        // The value must spell an object reference and nothing more.
+        HXScriptPoint sp(value);
+        HXChunk *spelled = new HXChunk(false);
+        HXerrorlock++;
+        bool parsed = spelled->parse(sp, false) == PS_NORMAL && sp.nexttoken() == PS_EOF;
+        HXerrorlock--;
+        bool found = parsed && spelled->getobj(value, optr, part, false);
+        if (found)
+            take_components(spelled);
+        delete spelled;
+        if (!found) {
+            optr = nullptr;
+            part = 0;
+            HXeerror->add(EE_CHUNK_BADOBJECTEXP, line, pos, value.getsvalue());
+        }
+        return found;
+    }
+    default:
+        // A URL or a pure text chunk names no object; the object levels and the functions
+        // that name objects are refused by the parser until objects can be resolved.
+        return false;
+    }
+}
+
+void HXChunk::take_components(HXChunk *other)
+{
+    HXCRef **mine[] = {&cline, &token, &item, &word, &character};
+    HXCRef **theirs[] = {&other->cline, &other->token, &other->item, &other->word,
+                         &other->character};
+    for (size_t i = 0; i < sizeof mine / sizeof mine[0]; i++)
+        if (*theirs[i] != nullptr) {
+            delete *mine[i];
+            *mine[i] = *theirs[i];
+            *theirs[i] = nullptr;
+        }
+}
+
+// Text ranges.
+
+bool HXChunk::extents(HXCRef *ref, int4 &first, int4 &count, HXExecPoint &ep, const char *p,
+                      const char *q, Chunk_counter counter)
+{
+    int64_t f;
+    int64_t c = 1;
+    int4 v;
+    switch (ref->spec) {
+    case CT_FIRST:
+    case CT_SECOND:
+    case CT_THIRD:
+    case CT_FOURTH:
+    case CT_FIFTH:
+    case CT_SIXTH:
+    case CT_SEVENTH:
+    case CT_EIGHTH:
+    case CT_NINTH:
+    case CT_TENTH:
+        f = ref->spec - CT_FIRST;
+        break;
+    case CT_LAST:
+        f = (int64_t)counter(p, q, ep) - 1;
+        break;
+    case CT_MIDDLE:
+        f = counter(p, q, ep) / 2;
+        break;
+    case CT_EXPRESSION:
+        if (!evalindex(ref->start, ep, v)) {
+            HXeerror->add(EE_CHUNK_BADEXPRESSION, line, pos);
+            return false;
+        }
+        f = v < 0 ? (int64_t)counter(p, q, ep) + v : (int64_t)v - 1;
+        break;
+    case CT_RANGE: {
+        if (!evalindex(ref->start, ep, v)) {
+            HXeerror->add(EE_CHUNK_BADRANGESTART, line, pos);
+            return false;
+        }
+        int4 w;
+        if (!evalindex(ref->end, ep, w)) {
+            HXeerror->add(EE_CHUNK_BADRANGEEND, line, pos);
+            return false;
+        }
+        int64_t n = v < 0 || w < 0 ? counter(p, q, ep) : 0;
+        f = v < 0 ? n + v : (int64_t)v - 1;
+        int64_t last = w < 0 ? n + w + 1 : w;
+        c = last - f;
+        break;
+    }
+    default:
+        // "this", "next", "previous", "recent" and ids name no element of a text.
+        fprintf(stderr, "HXChunk: ERROR bad extents\n");
+        return false;
+    }
+    if (f < 0) {
+        c += f;
+        f = 0;
+    }
+    if (c < 0)
+        c = 0;
+    first = clamp4(f);
+    count = clamp4(c);
+    return true;
+}
+
+bool HXChunk::markdelimited(HXExecPoint &ep, HXCRef *ref, int4 &s, int4 &e, bool force,
+                            bool whole, char delimiter, Chunk_counter counter, bool isline)
+{
+    const char *text = ep.getsvalue().getstring();
+    int4 first, count;
+    if (!extents(ref, first, count, ep, text + s, text + e, counter))
+        return false;
+    if (isline && count == 0) {
+        e = s;
+        return true;
+    }
+
+    // Each skip that ends at the range's end lacks a delimiter, except a last one that
+    // follows a delimiter: text ending in one already has the empty element after it.
+    int4 position = s;
+    int4 skipped = 0;
+    uint4 missing = 0;
+    while (skipped < first && position < e) {
+        position = finddelimiter(text, position, e, delimiter);
+        if (position < e)
+            position++;
+        skipped++;
+        if (position == e
+            && (skipped < first || !(position > s && text[position - 1] == delimiter)))
+            missing++;
+    }
+    if (skipped < first) {
+        missing += (uint4)(first - skipped);
+        if (position > s && text[position - 1] == delimiter)
+            missing--;
+    }
+
+    int4 start = position;
+    if (!isline && count == 0) {
+        s = e = start;
+        return true;
+    }
+    int4 left = count;
+    while (position < e && left > 0) {
+        position = finddelimiter(text, position, e, delimiter);
+        left--;
+        if (left > 0 && position < e)
+            position++;
+    }
+    int4 end = position;
+
+    if (whole) {
+        if (end < e && text[end] == delimiter)
+            end++;
+        else if (start > s && missing == 0)
+            start--;
+        s = start;
+        e = end;
+        return true;
+    }
+    if (force && missing != 0) {
+        // Offsets stay int4: a text that would outgrow them is refused.
+        if ((int64_t)ep.getsvalue().getlength() + missing > INT32_MAX)
+            return false;
+        ep.fill((uint4)start, delimiter, missing);
+        start += (int4)missing;
+        end += (int4)missing;
+    }
+    s = start;
+    e = end;
+    return true;
+}
+
+bool HXChunk::markwords(HXExecPoint &ep, int4 &s, int4 &e, bool whole)
+{
+    const char *text = ep.getsvalue().getstring();
+    int4 first, count;
+    if (!extents(word, first, count, ep, text + s, text + e, countwords))
+        return false;
+    int4 position = skipblanks(text, s, e);
+    for (int4 i = 0; i < first && position < e; i++)
+        position = skipblanks(text, stepword(text, position, e), e);
+    int4 start = position;
+    if (count == 0) {
+        s = e = start;
+        return true;
+    }
+    for (int4 left = count; position < e && left > 0;) {
+        position = stepword(text, position, e);
+        if (--left > 0)
+            position = skipblanks(text, position, e);
+    }
+    int4 end;
+    if (whole) {
+        end = skipblanks(text, position, e);
+        if (end == e)
+            while (start - 1 > s && isblank(text[start - 1]))
+                start--;
+    } else {
+        end = position;
+        while (end > start && isblank(text[end - 1]))
+            end--;
+    }
+    s = start;
+    e = end;
+    return true;
+}
+
+bool HXChunk::marktokens(HXExecPoint &ep, int4 &s, int4 &e)
+{
+    const char *text = ep.getsvalue().getstring();
+    int4 first, count;
+    if (!extents(token, first, count, ep, text + s, text + e, counttokens))
+        return false;
+    // Offsets of the tokens within the copy the tokenizer reads.
+    HXScriptPoint sp(HXString(text + s, (uint4)(e - s)));
+    const char *base = sp.getscript();
+    int4 start = e - s;
+    int4 end = start;
+    HXerrorlock++;
+    Parse_stat stat = sp.nexttoken();
+    for (int4 i = 0; stat == PS_NORMAL && i < first; i++)
+        stat = sp.nexttoken();
+    if (stat == PS_NORMAL) {
+        start = (int4)(sp.gettoken().getstring() - base);
+        end = start;
+        for (int4 i = 0; stat == PS_NORMAL && i < count; i++) {
+            end = (int4)(sp.gettoken().getstring() + sp.gettoken().getlength() - base);
+            if (i + 1 < count)
+                stat = sp.nexttoken();
+        }
+    }
+    HXerrorlock--;
+    e = s + end;
+    s = s + start;
+    return true;
+}
+
+bool HXChunk::markchars(HXExecPoint &ep, int4 &s, int4 &e)
+{
+    const char *text = ep.getsvalue().getstring();
+    int4 first, count;
+    if (!extents(character, first, count, ep, text + s, text + e, countchars))
+        return false;
+    int64_t start = (int64_t)s + first;
+    if (start > e)
+        start = e;
+    int64_t end = start + count;
+    if (end > e)
+        end = e;
+    s = (int4)start;
+    e = (int4)end;
+    return true;
+}
+
+bool HXChunk::mark(HXExecPoint &ep, int4 &start, int4 &end, bool force, bool whole)
+{
+    assert(ep.getformat() == VF_STRING);
+    // An empty value may view nothing at all; the offsets below need bytes to point into.
+    if (ep.getsvalue().getstring() == nullptr)
+        ep.setsvalue(HXString("", 0));
+    int4 s = 0;
+    int4 e = (int4)ep.getsvalue().getlength();
+    if (cline != nullptr) {
+        bool inner = item == nullptr && word == nullptr && token == nullptr
+            && character == nullptr;
+        if (!markdelimited(ep, cline, s, e, force, whole && inner, ep.getlinedel(), countlines,
+                           true)) {
+            HXeerror->add(EE_CHUNK_BADLINE, line, pos);
+            return false;
+        }
+        if (whole && inner) {
+            start = s;
+            end = e;
+            return true;
+        }
+    }
+    if (item != nullptr) {
+        bool inner = word == nullptr && token == nullptr && character == nullptr;
+        if (!markdelimited(ep, item, s, e, force, whole && inner, ep.getitemdel(), countitems,
+                           false)) {
+            HXeerror->add(EE_CHUNK_BADITEM, line, pos);
+            return false;
+        }
+        if (whole && inner) {
+            start = s;
+            end = e;
+            return true;
+        }
+    }
+    if (word != nullptr
+        && !markwords(ep, s, e, whole && token == nullptr && character == nullptr)) {
+        HXeerror->add(EE_CHUNK_BADWORD, line, pos);
+        return false;
+    }
+    if (token != nullptr && !marktokens(ep, s, e)) {
+        HXeerror->add(EE_CHUNK_BADTOKEN, line, pos);
+        return false;
+    }
+    if (character != nullptr && !markchars(ep, s, e)) {
+        HXeerror->add(EE_CHUNK_BADCHAR, line, pos);
+        return false;
+    }
+    start = s;
+    end = e;
+    return true;
+}
+
+bool HXChunk::gets(HXExecPoint &ep)
+{
+    int4 start, end;
+    if (!mark(ep, start, end, false, false)) {
+        HXeerror->add(EE_CHUNK_BADMARK, line, pos);
+        return false;
+    }
+    ep.substring((uint4)start, (uint4)end);
+    return true;
+}
+
+bool HXChunk::levelsquiet() const
+{
+    for (const HXCRef *r : {cline, item, word, token, character})
+        if (r != nullptr
+            && !(HXExpression::isquiet(r->start) && HXExpression::isquiet(r->end)))
+            return false;
+    return true;
+}
+
+// Reading and writing.
+
+Exec_stat HXChunk::eval(HXExecPoint &ep)
+{
+    if (source != nullptr) {
+        if (source->eval(ep) != ES_NORMAL) {
+            HXeerror->add(EE_CHUNK_BADSOURCE, line, pos);
+            return ES_ERROR;
+        }
+    } else if (destvar != nullptr) {
+        if (destvar->eval(ep) != ES_NORMAL) {
+            HXeerror->add(EE_CHUNK_BADVARIABLE, line, pos);
+            return ES_ERROR;
+        }
+    } else {
+        HXObject *optr;
+        uint4 part;
+        if (!getobj(ep, optr, part, true)) {
+            HXeerror->add(EE_CHUNK_NOOBJECT, line, pos);
+            return ES_ERROR;
+        }
+    }
+    if (!hastext())
+        return ES_NORMAL;
+    if (textual(ep)) {
+        // The value may view a variable that a level's expression could change.
+        if (!levelsquiet())
+            ep.grabsvalue();
+        if (gets(ep))
+            return ES_NORMAL;
+    }
+    HXeerror->add(EE_CHUNK_BADTEXT, line, pos, ep.getsvalue());
+    return ES_ERROR;
+}
+
+bool HXChunk::set(HXExecPoint &ep, Preposition_type prep)
+{
+    if (destvar == nullptr) {
+        // Only variables are containers until objects and URLs can be resolved.
+        HXeerror->add(EE_CHUNK_NOTCONTAINER, line, pos);
+        return false;
+    }
+    HXExecPoint old(ep);
+    destvar->clearuql();
+
+    if (!hastext() && sourcekind != CS_FIELD_FUNCTION && prep == PT_INTO) {
+        if (destvar->set(ep, false) != ES_NORMAL) {
+            HXeerror->add(EE_CHUNK_CANTSET, line, pos);
+            return false;
+        }
+        return true;
+    }
+    if (!textual(ep)) {
+        HXeerror->add(EE_CHUNK_CANTSET, line, pos);
+        return false;
+    }
+    if (!hastext() && prep == PT_AFTER) {
+        if (destvar->set(ep, true) != ES_NORMAL) {
+            HXeerror->add(EE_CHUNK_CANTSET, line, pos);
+            return false;
+        }
+        return true;
+    }
+
+    if (destvar->eval(old) != ES_NORMAL || !textual(old)) {
+        HXeerror->add(EE_CHUNK_BADCONTAINER, line, pos);
+        return false;
+    }
+    if (!levelsquiet())
+        old.grabsvalue();
+    int4 start, end;
+    if (!mark(old, start, end, true, false)) {
+        HXeerror->add(EE_CHUNK_BADMARK, line, pos);
+        return false;
+    }
+    const HXString &value = ep.getsvalue();
+    switch (prep) {
+    case PT_BEFORE:
+        old.insert(value, (uint4)start, (uint4)start);
+        break;
+    case PT_AFTER:
+        old.insert(value, (uint4)end, (uint4)end);
+        break;
+    case PT_INTO:
+        old.insert(value, (uint4)start, (uint4)end);
+        break;
+    default:
+        fprintf(stderr, "HXChunk: ERROR bad prep in gets\n");
+        return true;
+    }
+    if (destvar->set(old, false) != ES_NORMAL) {
+        HXeerror->add(EE_CHUNK_CANTSET, line, pos);
+        return false;
+    }
+    return true;
+}
