@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/HXColors.h"
 #include "foundation/HXError.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGeometryUtil.h"
@@ -20,11 +21,6 @@
 #include "script/HXScriptPoint.h"
 #include "script/HXVariable.h"
 #include "stacks/HXStack.h"
-
-// The paint colours (foundation/HXColors.h, whose modifier bits clash with those of
-// script/HXStatement.h).
-extern HXColor HXpencolor;
-extern HXColor HXbrushcolor;
 
 namespace {
 
@@ -413,15 +409,14 @@ Exec_stat HXWait::exec(HXExecPoint &ep)
     }
     case RF_UNTIL:
     case RF_WHILE: {
-        const HXString &done = form == RF_UNTIL ? HXtruestring : HXfalsestring;
+        Boolean done = form == RF_UNTIL;
         while (true) {
             if (duration->eval(ep) != ES_NORMAL) {
                 HXeerror->add(EE_WAIT_BADEXP, line, pos);
                 return ES_ERROR;
             }
-            const HXString &value = ep.getsvalue();
-            if (value.getlength() == done.getlength()
-                && HXU_strncasecmp(value.getstring(), done.getstring(), done.getlength()) == 0)
+            Boolean b;
+            if (HXU_stob(ep.getsvalue(), b) && b == done)
                 return ES_NORMAL;
             if (HXscreen->wait(CONDITION_WAIT, messages, true)) {
                 HXeerror->add(EE_WAIT_ABORT, line, pos);
@@ -527,7 +522,9 @@ Exec_stat HXQuit::exec(HXExecPoint &ep)
     if (code != nullptr && code->eval(ep) == ES_NORMAL && ep.ton()) {
         // Beyond 32 bits the code is pinned, not left to an undefined conversion.
         real8 n = ep.getnvalue();
-        HXexitcode = n >= 2147483647.0 ? 2147483647 : n <= -2147483648.0 ? INT32_MIN : (int4)n;
+        if (n == n)
+            HXexitcode = n >= 2147483647.0 ? 2147483647
+                : n <= -2147483648.0 ? INT32_MIN : (int4)n;
     }
     HXquit = true;
     HXexitall = true;

@@ -13,6 +13,7 @@
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
 #include "images/HXBitmap.h"
+#include "script/HXStatement.h"
 
 uint2 HXmodifierstate = 0;
 HXColor HXpencolor = {0, 0, 0, 0, HX_DO_RGB, 0};

@@ -9,14 +9,8 @@
 #include "foundation/HXDefs.h"
 #include "foundation/HXGeometry.h"
 
-// Bits of the modifier state.
-#define MS_SHIFT 0x01
-#define MS_COMMAND 0x02
-#define MS_OPTION 0x04
-#define MS_CONTROL 0x08
-#define MS_CAPS_LOCK 0x80
-
-extern uint2 HXmodifierstate;   // the modifier keys of the last event
+// The modifier keys of the last event, in the MS_ bits of script/HXStatement.h.
+extern uint2 HXmodifierstate;
 extern HXColor HXpencolor;      // "pencolor": black at start
 extern HXColor HXbrushcolor;    // "brushcolor": white at start
 

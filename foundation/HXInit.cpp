@@ -17,6 +17,7 @@
 #include "foundation/HXSaveprops.h"
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
+#include "foundation/HXUtilScript.h"
 #include "platform/host/HXSystem.h"
 #include "script/HXVariable.h"
 #include "stacks/HXDispatch.h"
@@ -301,7 +302,7 @@ void X_main_loop()
             }
             HXtodestroy->destroy();
         }
-        // HXU_cleaninserted() comes with the front- and back-script utilities.
+        HXU_cleaninserted();
         HXscreen->siguser();
         HXdefaultstackptr = HXtopstackptr;
     }

@@ -54,7 +54,7 @@ bool place(HXObject *optr, int x, int y)
     return true;
 }
 
-// Puts the object's centre on point i.
+// Puts the object's centre on p.
 bool center(HXObject *optr, const HXPoint &p)
 {
     const HXRectangle &rect = optr->getrect();

@@ -10,6 +10,8 @@
 #include "foundation/HXUIDC.h"
 #include "objects/HXObject.h"
 #include "script/HXHandler.h"
+#include "stacks/HXStack.h"
+#include "stacks/HXStacklist.h"
 
 uint2 HXlockscreen = 0;
 Boolean HXwatchcursor = false;
@@ -33,6 +35,13 @@ uint64_t randstate = 0x330E;
 
 // Added to the time and the process id for the start-up seed.
 const uint4 SEED_CONSTANT = 0x48584C56;
+
+// The stack whose window shows the cursor: the top stack, else the default stack.
+HXStack *cursorstack()
+{
+    HXStack *top = HXstacks != nullptr ? HXstacks->gettop() : nullptr;
+    return top != nullptr ? top : HXdefaultstackptr;
+}
 
 } // namespace
 
@@ -75,12 +84,15 @@ void HXU_restoreprops(const HXSaveprops &sp)
 void HXU_resetprops(Boolean cursor)
 {
     if (cursor) {
-        // The stacks re-apply their cursors, and redraw what a lock held back, once they
-        // have windows; the pending selection redraw comes with the selection list.
+        // The stacks redraw what a lock held back once they have windows; the pending
+        // selection redraw comes with the selection list.
         if (HXwatchcursor || HXcursor != nullptr) {
             if (!HXlockcursor)
                 HXcursor = nullptr;
             HXwatchcursor = false;
+            HXStack *stack = cursorstack();
+            if (stack != nullptr)
+                stack->resetcursor(true);
         }
         HXlockscreen = 0;
         if (HXlockmenus) {
@@ -99,6 +111,17 @@ void HXU_resetprops(Boolean cursor)
     HXdragspeed = 0;
     HXdynamiccard = nullptr;
     HXexitall = false;
+}
+
+void HXU_watchcursor(HXStack *stack, Boolean force)
+{
+    if (HXlockcursor)
+        return;
+    HXwatchcursor = true;
+    if (stack == nullptr)
+        stack = cursorstack();
+    if (stack != nullptr)
+        stack->resetcursor(force);
 }
 
 void HXU_init()

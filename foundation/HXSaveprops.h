@@ -14,6 +14,7 @@
 
 class HXCard;
 class HXObject;
+class HXStack;
 struct Cursor;
 
 // The interface state: the lock forms and global properties of the same names.
@@ -61,6 +62,10 @@ void HXU_restoreprops(const HXSaveprops &sp);
 // screen lock, the script's cursor (unless "lockcursor"), the busy cursor and "lockmenus"
 // go too.
 void HXU_resetprops(Boolean cursor);
+
+// Shows the busy cursor over stack (none: the top stack, else the default stack) until the
+// next reset; nothing while "lockcursor" is set. Long operations call it.
+void HXU_watchcursor(HXStack *stack, Boolean force);
 
 // The utilities' start-up, once: the quarter circle, and a seed from the time and the
 // process id.

@@ -247,27 +247,58 @@ void HXUIDC::cancelmessageobject(HXObject *optr, const char *name)
 
 void HXUIDC::listmessages(HXExecPoint &ep)
 {
-    ep.clear();
+    // Put together in a buffer of its own that doubles, so a long queue lists in linear
+    // time, and handed to ep once.
+    char *list = nullptr;
+    size_t length = 0;
+    size_t size = 0;
     char *number = nullptr;
-    uint4 size = 0;
-    Boolean first = true;
+    uint4 numbersize = 0;
     for (uint4 i = 0; i < nmessages; i++) {
         const HXMessageList &m = messages[i];
         if (m.id == 0)
             continue;
         char id[16];
-        snprintf(id, sizeof id, "%u", m.id);
-        ep.concat(HXString(id), EC_RETURN, first);
-        first = false;
-        uint4 length = HXU_r8tos(number, size, m.time, 6, 6, 0);
-        ep.concat(HXString(number, length), EC_COMMA, false);
-        ep.concat(HXString(m.message), EC_COMMA, false);
+        int idlength = snprintf(id, sizeof id, "%u", m.id);
+        uint4 timelength = HXU_r8tos(number, numbersize, m.time, 6, 6, 0);
         HXExecPoint oep(ep);
         oep.clear();
         if (m.object->getprop(0, P_LONG_ID, oep, HXString(), false) != ES_NORMAL)
             oep.clear();
-        ep.concat(oep.getsvalue(), EC_COMMA, false);
+        const HXString &longid = oep.getsvalue();
+        size_t namelength = strlen(m.message);
+        size_t needed = length + (length != 0 ? 1 : 0) + (size_t)idlength + timelength
+            + namelength + longid.getlength() + 3;
+        if (needed > size) {
+            size_t newsize = size == 0 ? 256 : size;
+            while (newsize < needed)
+                newsize *= 2;
+            char *grown = new char[newsize];
+            if (length != 0)
+                memcpy(grown, list, length);
+            delete[] list;
+            list = grown;
+            size = newsize;
+        }
+        if (length != 0)
+            list[length++] = '\n';
+        memcpy(list + length, id, (size_t)idlength);
+        length += (size_t)idlength;
+        list[length++] = ',';
+        memcpy(list + length, number, timelength);
+        length += timelength;
+        list[length++] = ',';
+        memcpy(list + length, m.message, namelength);
+        length += namelength;
+        list[length++] = ',';
+        if (longid.getlength() != 0)
+            memcpy(list + length, longid.getstring(), longid.getlength());
+        length += longid.getlength();
     }
+    ep.clear();
+    if (length != 0)
+        ep.copysvalue(list, (uint4)length);
+    delete[] list;
     delete[] number;
 }
 

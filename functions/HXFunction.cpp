@@ -232,3 +232,12 @@ Exec_stat HXFunction::evalparams(Functions function, HXParameter *params, HXExec
     ep.setnvalue(result);
     return ES_NORMAL;
 }
+
+Parse_stat HXFunction::parseone(HXScriptPoint &sp, HXExpression **exp, Boolean the, uint2 code)
+{
+    if (get1param(sp, exp, the) != PS_NORMAL) {
+        HXperror->add(code, sp);
+        return PS_ERROR;
+    }
+    return PS_NORMAL;
+}

@@ -32,6 +32,10 @@ public:
     Parse_stat parsetarget(HXScriptPoint &sp, Boolean the, Boolean required,
                            HXChunk *&target);
 
+    // The one-parameter form into exp, with the function's own parse error code added
+    // after the form's errors.
+    Parse_stat parseone(HXScriptPoint &sp, HXExpression **exp, Boolean the, uint2 code);
+
     // A statistic (F_AVERAGE, F_MAX, F_MIN, F_MEDIAN, F_STD_DEV, F_SUM, or F_UNDEFINED
     // for the count) over params, left as a number in ep. Several parameters must each be
     // a number; a single one may be an array (its elements) or a comma list. Returns

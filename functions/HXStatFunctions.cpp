@@ -38,16 +38,6 @@ enum {
     EE_TRANSPOSE_MISMATCH = 600
 };
 
-Parse_stat parseone(HXFunction *f, HXScriptPoint &sp, HXExpression **exp, Boolean the,
-                    uint2 code)
-{
-    if (f->get1param(sp, exp, the) != PS_NORMAL) {
-        HXperror->add(code, sp);
-        return PS_ERROR;
-    }
-    return PS_NORMAL;
-}
-
 } // namespace
 
 HXStatFunction::~HXStatFunction()
@@ -93,7 +83,7 @@ HXKeys::~HXKeys()
 
 Parse_stat HXKeys::parse(HXScriptPoint &sp, Boolean the)
 {
-    return parseone(this, sp, &source, the, PE_KEYS_BADPARAM);
+    return parseone(sp, &source, the, PE_KEYS_BADPARAM);
 }
 
 Exec_stat HXKeys::eval(HXExecPoint &ep)
@@ -114,7 +104,7 @@ HXExtents::~HXExtents()
 
 Parse_stat HXExtents::parse(HXScriptPoint &sp, Boolean the)
 {
-    return parseone(this, sp, &source, the, PE_EXTENTS_BADPARAM);
+    return parseone(sp, &source, the, PE_EXTENTS_BADPARAM);
 }
 
 Exec_stat HXExtents::eval(HXExecPoint &ep)
@@ -135,7 +125,7 @@ HXTranspose::~HXTranspose()
 
 Parse_stat HXTranspose::parse(HXScriptPoint &sp, Boolean the)
 {
-    return parseone(this, sp, &source, the, PE_TRANSPOSE_BADPARAM);
+    return parseone(sp, &source, the, PE_TRANSPOSE_BADPARAM);
 }
 
 Exec_stat HXTranspose::eval(HXExecPoint &ep)

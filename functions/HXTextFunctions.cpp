@@ -38,17 +38,6 @@ enum {
     EE_TOUPPER_BADSOURCE = 598
 };
 
-// The one-parameter form with the function's own code after the form's.
-Parse_stat parseone(HXFunction *f, HXScriptPoint &sp, HXExpression **exp, Boolean the,
-                    uint2 code)
-{
-    if (f->get1param(sp, exp, the) != PS_NORMAL) {
-        HXperror->add(code, sp);
-        return PS_ERROR;
-    }
-    return PS_NORMAL;
-}
-
 // Rounds half away from zero into [0, 4294967295]; negative values give 0.
 uint4 touint4(real8 d)
 {
@@ -109,7 +98,7 @@ HXLength::~HXLength()
 
 Parse_stat HXLength::parse(HXScriptPoint &sp, Boolean the)
 {
-    return parseone(this, sp, &source, the, PE_LENGTH_BADPARAM);
+    return parseone(sp, &source, the, PE_LENGTH_BADPARAM);
 }
 
 Exec_stat HXLength::eval(HXExecPoint &ep)
@@ -189,7 +178,7 @@ HXToLower::~HXToLower()
 
 Parse_stat HXToLower::parse(HXScriptPoint &sp, Boolean the)
 {
-    return parseone(this, sp, &source, the, PE_TOLOWER_BADPARAM);
+    return parseone(sp, &source, the, PE_TOLOWER_BADPARAM);
 }
 
 Exec_stat HXToLower::eval(HXExecPoint &ep)
@@ -210,7 +199,7 @@ HXToUpper::~HXToUpper()
 
 Parse_stat HXToUpper::parse(HXScriptPoint &sp, Boolean the)
 {
-    return parseone(this, sp, &source, the, PE_TOUPPER_BADPARAM);
+    return parseone(sp, &source, the, PE_TOUPPER_BADPARAM);
 }
 
 Exec_stat HXToUpper::eval(HXExecPoint &ep)
@@ -231,7 +220,7 @@ HXCharToNum::~HXCharToNum()
 
 Parse_stat HXCharToNum::parse(HXScriptPoint &sp, Boolean the)
 {
-    return parseone(this, sp, &source, the, PE_CHARTONUM_BADPARAM);
+    return parseone(sp, &source, the, PE_CHARTONUM_BADPARAM);
 }
 
 Exec_stat HXCharToNum::eval(HXExecPoint &ep)
@@ -255,7 +244,7 @@ HXNumToChar::~HXNumToChar()
 
 Parse_stat HXNumToChar::parse(HXScriptPoint &sp, Boolean the)
 {
-    return parseone(this, sp, &source, the, PE_NUMTOCHAR_BADPARAM);
+    return parseone(sp, &source, the, PE_NUMTOCHAR_BADPARAM);
 }
 
 Exec_stat HXNumToChar::eval(HXExecPoint &ep)
@@ -288,7 +277,7 @@ HXIsNumber::~HXIsNumber()
 
 Parse_stat HXIsNumber::parse(HXScriptPoint &sp, Boolean the)
 {
-    return parseone(this, sp, &source, the, PE_ISNUMBER_BADPARAM);
+    return parseone(sp, &source, the, PE_ISNUMBER_BADPARAM);
 }
 
 Exec_stat HXIsNumber::eval(HXExecPoint &ep)

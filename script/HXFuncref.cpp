@@ -54,34 +54,9 @@ Exec_stat HXFuncref::eval(HXExecPoint &ep)
         return ES_ERROR;
     }
     HXexitall = false;
-    for (HXParameter *pptr = params; pptr != nullptr; pptr = pptr->getnext()) {
-        if (pptr->getvar() != nullptr)
-            continue;
-        pptr->clear();
-        while (pptr->eval(ep) != ES_NORMAL) {
-            if (!HXtrace) {
-                HXeerror->add(EE_FUNCTION_BADPARAM, line, pos);
-                return ES_ERROR;
-            }
-            HXB_error(ep, line, pos, EE_FUNCTION_BADPARAM);
-        }
-        pptr->set(ep);
-    }
-
-    HXExecPoint *oldep = HXcurrentep;
-    HXcurrentep = &ep;
-    Exec_stat stat = HXObjectList::offer(HXfrontscripts, HT_FUNCTION, name, params);
-    Boolean olddynamic = HXdynamicpath;
-    HXdynamicpath = HXdynamiccard != nullptr;
-    if ((stat == ES_PASS || stat == ES_NOT_HANDLED) && object != nullptr) {
-        HXObject *parent = object->getparent();
-        Boolean direct = object->gettype() == CT_CARD
-            || (object->gettype() != CT_GROUP && parent != nullptr
-                && parent->gettype() == CT_CARD);
-        stat = object->handle(HT_FUNCTION, name, params, true, direct);
-    }
-    HXdynamicpath = olddynamic;
-    HXcurrentep = oldep;
+    if (!evalcallparams(params, ep, line, pos, EE_FUNCTION_BADPARAM))
+        return ES_ERROR;
+    Exec_stat stat = sendcall(object, HT_FUNCTION, name, params, ep);
 
     if (stat == ES_NORMAL || stat == ES_EXIT_HANDLER || stat == ES_PASS) {
         HXresult->eval(ep, false);

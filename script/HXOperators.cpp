@@ -10,10 +10,13 @@
 #include <cmath>
 #include <sys/stat.h>
 
+#include "foundation/HXDate.h"
 #include "foundation/HXError.h"
 #include "foundation/HXExecPoint.h"
+#include "foundation/HXGeometry.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXIO.h"
+#include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
 #include "platform/host/HXSystem.h"
 #include "script/HXChunk.h"
@@ -544,10 +547,18 @@ static bool validate(HXExecPoint &ep, uint1 v)
         return true;
     const HXString &s = ep.getsvalue();
     switch (v) {
-    case IV_COLOR:
+    case IV_COLOR: {
+        if (HXscreen == nullptr)
+            return false;
+        HXColor color;
+        char *name = nullptr;
+        bool ok = HXscreen->parsecolor(s, &color, &name);
+        delete[] name;
+        return ok;
+    }
     case IV_DATE:
-        // Colour and date parsing are not in the engine yet: nothing passes.
-        return false;
+        // The value is replaced by the answer right after, so it may be converted in place.
+        return HXD_convert(ep, CF_UNDEFINED, CF_UNDEFINED, CF_SECONDS, CF_UNDEFINED);
     case IV_INTEGER: {
         int4 i;
         return HXU_stoi4(s, i);

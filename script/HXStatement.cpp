@@ -298,48 +298,62 @@ Exec_stat HXComref::exec(HXExecPoint &ep)
         HXeerror->add(EE_STATEMENT_ABORT, 0, 0);
         return ES_ERROR;
     }
-    // Evaluated once, before the front scripts see the call; variables stay references.
+    if (!evalcallparams(params, ep, line, pos, EE_STATEMENT_BADPARAM))
+        return ES_ERROR;
+    bool byfront;
+    Exec_stat stat = sendcall(ep.getobj(), HT_MESSAGE, name, params, ep, &byfront);
+    if (byfront)
+        return stat;
+    switch (stat) {
+    case ES_ERROR:
+    case ES_PASS:
+    case ES_NOT_HANDLED:
+        HXeerror->add(EE_STATEMENT_BADCOMMAND, line, pos, name);
+        return ES_ERROR;
+    case ES_EXIT_HANDLER:
+        return ES_NORMAL;
+    default:
+        return stat;
+    }
+}
+
+bool evalcallparams(HXParameter *params, HXExecPoint &ep, uint2 line, uint2 pos, uint2 code)
+{
     for (HXParameter *pptr = params; pptr != nullptr; pptr = pptr->getnext()) {
         if (pptr->getvar() != nullptr)
             continue;
         pptr->clear();
         while (pptr->eval(ep) != ES_NORMAL) {
             if (!HXtrace) {
-                HXeerror->add(EE_STATEMENT_BADPARAM, line, pos);
-                return ES_ERROR;
+                HXeerror->add(code, line, pos);
+                return false;
             }
-            HXB_error(ep, line, pos, EE_STATEMENT_BADPARAM);
+            HXB_error(ep, line, pos, code);
         }
         pptr->set(ep);
     }
+    return true;
+}
 
+Exec_stat sendcall(HXObject *target, Handler_type which, const HXString &name,
+                   HXParameter *params, HXExecPoint &ep, bool *byfront)
+{
     HXExecPoint *oldep = HXcurrentep;
     HXcurrentep = &ep;
-    Exec_stat stat = HXObjectList::offer(HXfrontscripts, HT_MESSAGE, name, params);
+    Exec_stat stat = HXObjectList::offer(HXfrontscripts, which, name, params);
     Boolean olddynamic = HXdynamicpath;
     HXdynamicpath = HXdynamiccard != nullptr;
-    if (stat == ES_PASS || stat == ES_NOT_HANDLED) {
-        HXObject *optr = ep.getobj();
-        if (optr != nullptr) {
-            HXObject *parent = optr->getparent();
-            Boolean direct = optr->gettype() == CT_CARD
-                || (optr->gettype() != CT_GROUP && parent != nullptr
-                    && parent->gettype() == CT_CARD);
-            stat = optr->handle(HT_MESSAGE, name, params, true, direct);
-        }
-        switch (stat) {
-        case ES_ERROR:
-        case ES_PASS:
-        case ES_NOT_HANDLED:
-            HXeerror->add(EE_STATEMENT_BADCOMMAND, line, pos, name);
-            stat = ES_ERROR;
-            break;
-        case ES_EXIT_HANDLER:
-            stat = ES_NORMAL;
-            break;
-        default:
-            break;
-        }
+    bool passed = stat == ES_PASS || stat == ES_NOT_HANDLED;
+    if (byfront != nullptr)
+        *byfront = !passed;
+    if (passed && target != nullptr) {
+        // A call that starts at a card or at a control placed directly on it is offered to
+        // the card's background groups too.
+        HXObject *parent = target->getparent();
+        Boolean direct = target->gettype() == CT_CARD
+            || (target->gettype() != CT_GROUP && parent != nullptr
+                && parent->gettype() == CT_CARD);
+        stat = target->handle(which, name, params, true, direct);
     }
     HXdynamicpath = olddynamic;
     HXcurrentep = oldep;

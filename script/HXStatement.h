@@ -18,6 +18,7 @@ class HXExpression;
 class HXParameter;
 class HXChunk;
 class HXVarref;
+class HXObject;
 
 // Modifier-key bits made by getmods.
 #define MS_SHIFT 1      // shiftKey
@@ -77,5 +78,16 @@ public:
 // The execution point of the innermost user command or function call in progress, through
 // which externals reach the caller's variables; none outside calls.
 extern HXExecPoint *HXcurrentep;
+
+// Evaluates the actual parameters of a user command or function call once, before the
+// front scripts see it; variables stay references. A failure adds code at (line, pos), or
+// while tracing goes to the debugger and is retried; returns false after an error.
+bool evalcallparams(HXParameter *params, HXExecPoint &ep, uint2 line, uint2 pos, uint2 code);
+
+// Offers a call to the front scripts, then to target along its message path (target may be
+// none); returns the status of whoever handled it. byfront, when given, tells whether a
+// front script ended the call.
+Exec_stat sendcall(HXObject *target, Handler_type which, const HXString &name,
+                   HXParameter *params, HXExecPoint &ep, bool *byfront = nullptr);
 
 #endif

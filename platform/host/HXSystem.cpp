@@ -200,8 +200,13 @@ bool HXS_poll(real8 delay, int4 fd)
         if (HXreadfd > maxfd)
             maxfd = HXreadfd;
     }
-    if (delay < 0.0)
+    // A script may ask for any time at all: what select cannot take is clipped (the caller's
+    // wait loop polls again), never converted out of range.
+    const real8 MAXPOLL = 86400.0;
+    if (!(delay >= 0.0))
         delay = 0.0;
+    if (delay > MAXPOLL)
+        delay = MAXPOLL;
     struct timeval timeout;
     timeout.tv_sec = (time_t)delay;
     timeout.tv_usec = (suseconds_t)((delay - (real8)timeout.tv_sec) * 1e6);

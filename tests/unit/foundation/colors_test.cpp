@@ -11,6 +11,7 @@
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
 #include "images/HXBitmap.h"
+#include "script/HXStatement.h"
 
 namespace {
 
