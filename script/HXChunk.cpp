@@ -352,15 +352,15 @@ Parse_stat HXChunk::parselevel(HXScriptPoint &sp, Chunk_term k, Chunk_term &ordi
     Symbol_type type;
     const LT *te;
     if (ordinal != CT_UNDEFINED) {
-        level->spec = (uint1)ordinal;
+        level->reftype = (uint1)ordinal;
         ordinal = CT_UNDEFINED;
     } else {
-        level->spec = CT_EXPRESSION;
+        level->reftype = CT_EXPRESSION;
         // "line id 3" reads the id word; the level is then given by id.
         if (sp.next(type) == PS_NORMAL) {
             if (type == ST_ID && sp.lookup(SP_FACTOR, te) == PS_NORMAL
                 && te->type == TT_PROPERTY)
-                level->spec = CT_ID;
+                level->reftype = CT_ID;
             else
                 sp.backup();
         }
@@ -516,11 +516,11 @@ Parse_stat HXChunk::parse(HXScriptPoint &sp, Boolean the)
                 sp.backup();
                 return PS_NORMAL;
             }
-            if (lastlevel->spec == CT_RANGE) {
+            if (lastlevel->reftype == CT_RANGE) {
                 HXperror->add(PE_CHUNK_BADRANGE, sp);
                 return PS_ERROR;
             }
-            lastlevel->spec = CT_RANGE;
+            lastlevel->reftype = CT_RANGE;
             if (sp.parseexp(false, false, &lastlevel->end) != PS_NORMAL) {
                 HXperror->add(PE_CHUNK_BADRANGEEND, sp);
                 return PS_ERROR;
@@ -616,7 +616,7 @@ bool HXChunk::extents(HXCRef *ref, int4 &first, int4 &count, HXExecPoint &ep, co
     int64_t f;
     int64_t c = 1;
     int4 v;
-    switch (ref->spec) {
+    switch (ref->reftype) {
     case CT_FIRST:
     case CT_SECOND:
     case CT_THIRD:
@@ -627,7 +627,7 @@ bool HXChunk::extents(HXCRef *ref, int4 &first, int4 &count, HXExecPoint &ep, co
     case CT_EIGHTH:
     case CT_NINTH:
     case CT_TENTH:
-        f = ref->spec - CT_FIRST;
+        f = ref->reftype - CT_FIRST;
         break;
     case CT_LAST:
         f = (int64_t)counter(p, q, ep) - 1;

@@ -25,14 +25,14 @@ class HXVarref;
 
 // One level of a chunk. Destroying a level deletes its expressions, never the next level.
 struct HXCRef {
-    uint1 spec;             // Chunk_term: an ordinal 8-24, CT_ID, CT_EXPRESSION or CT_RANGE
+    uint1 reftype;          // Chunk_term: an ordinal 8-24, CT_ID, CT_EXPRESSION or CT_RANGE
     uint1 kind;             // Chunk_term 29-61: what the level names
     uint1 restriction;      // CT_CARD or CT_BACKGROUND for "card field 2"; else 0
     HXExpression *start;    // owned: the id, name or number, or a range's start
     HXExpression *end;      // owned: a range's end
     HXCRef *next;           // the next level of a stack or group list; not owned
 
-    HXCRef() : spec(CT_UNDEFINED), kind(CT_UNDEFINED), restriction(CT_UNDEFINED),
+    HXCRef() : reftype(CT_UNDEFINED), kind(CT_UNDEFINED), restriction(CT_UNDEFINED),
                start(nullptr), end(nullptr), next(nullptr) {}
     ~HXCRef() {
         delete start;

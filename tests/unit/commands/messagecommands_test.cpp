@@ -17,27 +17,9 @@
 #include "script/HXHandler.h"
 #include "script/HXHandlerlist.h"
 #include "script/HXVariable.h"
+#include "tests/unit/testutil.h"
 
 namespace {
-
-std::string text(const HXString &s)
-{
-    return std::string(s.getstring() != nullptr ? s.getstring() : "", s.getlength());
-}
-
-std::vector<int> codes(HXError *list)
-{
-    std::vector<int> result;
-    std::string s = text(list->getsvalue());
-    for (size_t start = 0; start < s.size();) {
-        size_t end = s.find('\n', start);
-        if (end == std::string::npos)
-            end = s.size();
-        result.push_back(atoi(s.substr(start, end - start).c_str()));
-        start = end + 1;
-    }
-    return result;
-}
 
 std::string value(HXVariable *v)
 {

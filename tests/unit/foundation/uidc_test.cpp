@@ -25,13 +25,9 @@
 #include "script/HXHandler.h"
 #include "script/HXVariable.h"
 #include "stacks/HXStack.h"
+#include "tests/unit/testutil.h"
 
 namespace {
-
-std::string text(const HXString &s)
-{
-    return std::string(s.getstring() != nullptr ? s.getstring() : "", s.getlength());
-}
 
 std::vector<std::string> lines(const std::string &s)
 {

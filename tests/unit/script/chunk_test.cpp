@@ -13,13 +13,9 @@
 #include "foundation/HXGlobals.h"
 #include "script/HXChunk.h"
 #include "script/HXScriptPoint.h"
+#include "tests/unit/testutil.h"
 
 namespace {
-
-std::string text(const HXString &s)
-{
-    return std::string(s.getstring() != nullptr ? s.getstring() : "", s.getlength());
-}
 
 // The code of the last line of an error list: the construct that failed outermost.
 int lastcode(HXError *list)

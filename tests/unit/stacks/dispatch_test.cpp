@@ -22,13 +22,9 @@
 #include "script/HXVariable.h"
 #include "stacks/HXDispatch.h"
 #include "stacks/HXStack.h"
+#include "tests/unit/testutil.h"
 
 namespace {
-
-std::string text(const HXString &s)
-{
-    return std::string(s.getstring() != nullptr ? s.getstring() : "", s.getlength());
-}
 
 std::string value(HXVariable *v)
 {

@@ -1,0 +1,32 @@
+// Small helpers shared by the unit tests: a view as a std::string, an error list's codes.
+#ifndef HX_TESTUTIL_H
+#define HX_TESTUTIL_H
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "foundation/HXError.h"
+#include "foundation/HXString.h"
+
+inline std::string text(const HXString &s)
+{
+    return std::string(s.getstring() != nullptr ? s.getstring() : "", s.getlength());
+}
+
+// The first field of each line of an error list, in order.
+inline std::vector<int> codes(HXError *list)
+{
+    std::vector<int> result;
+    std::string s = text(list->getsvalue());
+    for (size_t start = 0; start < s.size();) {
+        size_t end = s.find('\n', start);
+        if (end == std::string::npos)
+            end = s.size();
+        result.push_back(atoi(s.substr(start, end - start).c_str()));
+        start = end + 1;
+    }
+    return result;
+}
+
+#endif
