@@ -121,29 +121,6 @@ bool regrow(char *&out, uint4 &size, uint4 used, uint4 newsize)
 
 } // namespace
 
-HXCodecFunction::~HXCodecFunction()
-{
-    delete source;
-}
-
-Parse_stat HXCodecFunction::parse(HXScriptPoint &sp, Boolean the)
-{
-    if (get1param(sp, &source, the) != PS_NORMAL) {
-        HXperror->add(parseerror, sp);
-        return PS_ERROR;
-    }
-    return PS_NORMAL;
-}
-
-bool HXCodecFunction::evalsource(HXExecPoint &ep)
-{
-    if (source->eval(ep) != ES_NORMAL) {
-        HXeerror->add(sourceerror, line, pos);
-        return false;
-    }
-    return true;
-}
-
 Exec_stat HXCompress::eval(HXExecPoint &ep)
 {
     if (!evalsource(ep))

@@ -16,91 +16,75 @@ class HXScriptPoint;
 
 // The shape all eleven share: one owned parameter, read in the one-parameter form, and
 // the function's own parse error and parameter-failure code.
-class HXCodecFunction : public HXFunction {
-    uint2 parseerror;
-    uint2 sourceerror;
-
-protected:
-    HXExpression *source;
-
-    HXCodecFunction(uint2 pe, uint2 ee) : parseerror(pe), sourceerror(ee), source(nullptr) {}
-    // Evaluates the parameter into ep; false after adding the function's code.
-    bool evalsource(HXExecPoint &ep);
-
-public:
-    ~HXCodecFunction() override;
-    Parse_stat parse(HXScriptPoint &sp, Boolean the) override;
-};
-
 // compress(data): a gzip member of the data, default deflate level, no optional fields.
-class HXCompress : public HXCodecFunction {
+class HXCompress : public HXUnaryFunction {
 public:
-    HXCompress() : HXCodecFunction(54, 114) {}
+    HXCompress() : HXUnaryFunction(54, 114) {}
     Exec_stat eval(HXExecPoint &ep) override;
 };
 
 // decompress(data): the data of the first gzip member; 141 when the header is not gzip,
 // 142 when the deflate stream or the trailer is damaged or cut short.
-class HXDecompress : public HXCodecFunction {
+class HXDecompress : public HXUnaryFunction {
 public:
-    HXDecompress() : HXCodecFunction(74, 140) {}
+    HXDecompress() : HXUnaryFunction(74, 140) {}
     Exec_stat eval(HXExecPoint &ep) override;
 };
 
-class HXBase64Encode : public HXCodecFunction {
+class HXBase64Encode : public HXUnaryFunction {
 public:
-    HXBase64Encode() : HXCodecFunction(26, 38) {}
+    HXBase64Encode() : HXUnaryFunction(26, 38) {}
     Exec_stat eval(HXExecPoint &ep) override;
 };
 
-class HXBase64Decode : public HXCodecFunction {
+class HXBase64Decode : public HXUnaryFunction {
 public:
-    HXBase64Decode() : HXCodecFunction(25, 37) {}
+    HXBase64Decode() : HXUnaryFunction(25, 37) {}
     Exec_stat eval(HXExecPoint &ep) override;
 };
 
-class HXUrlEncode : public HXCodecFunction {
+class HXUrlEncode : public HXUnaryFunction {
 public:
-    HXUrlEncode() : HXCodecFunction(437, 612) {}
+    HXUrlEncode() : HXUnaryFunction(437, 612) {}
     Exec_stat eval(HXExecPoint &ep) override;
 };
 
-class HXUrlDecode : public HXCodecFunction {
+class HXUrlDecode : public HXUnaryFunction {
 public:
-    HXUrlDecode() : HXCodecFunction(436, 611) {}
+    HXUrlDecode() : HXUnaryFunction(436, 611) {}
     Exec_stat eval(HXExecPoint &ep) override;
 };
 
 // uniEncode(text): every byte b becomes the two bytes b, 0.
-class HXUniEncode : public HXCodecFunction {
+class HXUniEncode : public HXUnaryFunction {
 public:
-    HXUniEncode() : HXCodecFunction(431, 608) {}
+    HXUniEncode() : HXUnaryFunction(431, 608) {}
     Exec_stat eval(HXExecPoint &ep) override;
 };
 
 // uniDecode(text): the first byte of every two-byte unit; an odd last byte is dropped.
-class HXUniDecode : public HXCodecFunction {
+class HXUniDecode : public HXUnaryFunction {
 public:
-    HXUniDecode() : HXCodecFunction(430, 607) {}
+    HXUniDecode() : HXUnaryFunction(430, 607) {}
     Exec_stat eval(HXExecPoint &ep) override;
 };
 
-class HXIsoToMac : public HXCodecFunction {
+class HXIsoToMac : public HXUnaryFunction {
 public:
-    HXIsoToMac() : HXCodecFunction(207, 273) {}
+    HXIsoToMac() : HXUnaryFunction(207, 273) {}
     Exec_stat eval(HXExecPoint &ep) override;
 };
 
-class HXMacToIso : public HXCodecFunction {
+class HXMacToIso : public HXUnaryFunction {
 public:
-    HXMacToIso() : HXCodecFunction(226, 295) {}
+    HXMacToIso() : HXUnaryFunction(226, 295) {}
     Exec_stat eval(HXExecPoint &ep) override;
 };
 
 // hxEncrypt(text): the printable cipher of the text up to its first NUL byte.
-class HXEncrypt : public HXCodecFunction {
+class HXEncrypt : public HXUnaryFunction {
 public:
-    HXEncrypt() : HXCodecFunction(96, 180) {}
+    HXEncrypt() : HXUnaryFunction(96, 180) {}
     Exec_stat eval(HXExecPoint &ep) override;
 };
 

@@ -233,11 +233,25 @@ Exec_stat HXFunction::evalparams(Functions function, HXParameter *params, HXExec
     return ES_NORMAL;
 }
 
-Parse_stat HXFunction::parseone(HXScriptPoint &sp, HXExpression **exp, Boolean the, uint2 code)
+HXUnaryFunction::~HXUnaryFunction()
 {
-    if (get1param(sp, exp, the) != PS_NORMAL) {
-        HXperror->add(code, sp);
+    delete source;
+}
+
+Parse_stat HXUnaryFunction::parse(HXScriptPoint &sp, Boolean the)
+{
+    if (get1param(sp, &source, the) != PS_NORMAL) {
+        HXperror->add(parseerror, sp);
         return PS_ERROR;
     }
     return PS_NORMAL;
+}
+
+bool HXUnaryFunction::evalsource(HXExecPoint &ep)
+{
+    if (source->eval(ep) != ES_NORMAL) {
+        HXeerror->add(sourceerror, line, pos);
+        return false;
+    }
+    return true;
 }

@@ -32,16 +32,30 @@ public:
     Parse_stat parsetarget(HXScriptPoint &sp, Boolean the, Boolean required,
                            HXChunk *&target);
 
-    // The one-parameter form into exp, with the function's own parse error code added
-    // after the form's errors.
-    Parse_stat parseone(HXScriptPoint &sp, HXExpression **exp, Boolean the, uint2 code);
-
     // A statistic (F_AVERAGE, F_MAX, F_MIN, F_MEDIAN, F_STD_DEV, F_SUM, or F_UNDEFINED
     // for the count) over params, left as a number in ep. Several parameters must each be
     // a number; a single one may be an array (its elements) or a comma list. Returns
     // ES_ERROR after execution error 219 (a parameter or element not a number) or 221 (a
     // list item not a number, with the item as token). No values give 0.
     Exec_stat evalparams(Functions function, HXParameter *params, HXExecPoint &ep);
+};
+
+// A function of one parameter: the one-parameter form, with the function's own parse code
+// after the form's errors, and its own execution code when the parameter fails.
+class HXUnaryFunction : public HXFunction {
+    uint2 parseerror;
+    uint2 sourceerror;
+
+protected:
+    HXExpression *source;
+
+    HXUnaryFunction(uint2 pe, uint2 ee) : parseerror(pe), sourceerror(ee), source(nullptr) {}
+    // Evaluates the parameter into ep; false after adding the function's code.
+    bool evalsource(HXExecPoint &ep);
+
+public:
+    ~HXUnaryFunction() override;
+    Parse_stat parse(HXScriptPoint &sp, Boolean the) override;
 };
 
 #endif

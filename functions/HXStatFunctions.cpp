@@ -76,15 +76,7 @@ HXMedian::HXMedian() : HXStatFunction(F_MEDIAN, PE_MEDIAN_BADPARAMS, EE_MEDIAN_B
 HXStdDev::HXStdDev() : HXStatFunction(F_STD_DEV, PE_STDDEV_BADPARAMS, EE_STDDEV_BADSOURCE) {}
 HXSum::HXSum() : HXStatFunction(F_SUM, PE_SUM_BADPARAMS, EE_SUM_BADSOURCE) {}
 
-HXKeys::~HXKeys()
-{
-    delete source;
-}
-
-Parse_stat HXKeys::parse(HXScriptPoint &sp, Boolean the)
-{
-    return parseone(sp, &source, the, PE_KEYS_BADPARAM);
-}
+HXKeys::HXKeys() : HXUnaryFunction(PE_KEYS_BADPARAM, EE_KEYS_BADSOURCE) {}
 
 Exec_stat HXKeys::eval(HXExecPoint &ep)
 {
@@ -97,15 +89,7 @@ Exec_stat HXKeys::eval(HXExecPoint &ep)
     return ES_NORMAL;
 }
 
-HXExtents::~HXExtents()
-{
-    delete source;
-}
-
-Parse_stat HXExtents::parse(HXScriptPoint &sp, Boolean the)
-{
-    return parseone(sp, &source, the, PE_EXTENTS_BADPARAM);
-}
+HXExtents::HXExtents() : HXUnaryFunction(PE_EXTENTS_BADPARAM, EE_EXTENTS_BADSOURCE) {}
 
 Exec_stat HXExtents::eval(HXExecPoint &ep)
 {
@@ -118,15 +102,7 @@ Exec_stat HXExtents::eval(HXExecPoint &ep)
     return ES_NORMAL;
 }
 
-HXTranspose::~HXTranspose()
-{
-    delete source;
-}
-
-Parse_stat HXTranspose::parse(HXScriptPoint &sp, Boolean the)
-{
-    return parseone(sp, &source, the, PE_TRANSPOSE_BADPARAM);
-}
+HXTranspose::HXTranspose() : HXUnaryFunction(PE_TRANSPOSE_BADPARAM, EE_TRANSPOSE_BADSOURCE) {}
 
 Exec_stat HXTranspose::eval(HXExecPoint &ep)
 {

@@ -65,35 +65,23 @@ public:
 };
 
 // keys(variable): the keys one per line, in bucket order.
-class HXKeys : public HXFunction {
-    HXExpression *source;
-
+class HXKeys : public HXUnaryFunction {
 public:
-    HXKeys() : source(nullptr) {}
-    ~HXKeys() override;
-    Parse_stat parse(HXScriptPoint &sp, Boolean the) override;
+    HXKeys();
     Exec_stat eval(HXExecPoint &ep) override;
 };
 
 // extents(variable): "min,max" per dimension, one a line.
-class HXExtents : public HXFunction {
-    HXExpression *source;
-
+class HXExtents : public HXUnaryFunction {
 public:
-    HXExtents() : source(nullptr) {}
-    ~HXExtents() override;
-    Parse_stat parse(HXScriptPoint &sp, Boolean the) override;
+    HXExtents();
     Exec_stat eval(HXExecPoint &ep) override;
 };
 
 // transpose(variable): a new array with every key i,j turned into j,i.
-class HXTranspose : public HXFunction {
-    HXExpression *source;
-
+class HXTranspose : public HXUnaryFunction {
 public:
-    HXTranspose() : source(nullptr) {}
-    ~HXTranspose() override;
-    Parse_stat parse(HXScriptPoint &sp, Boolean the) override;
+    HXTranspose();
     Exec_stat eval(HXExecPoint &ep) override;
 };
 

@@ -91,22 +91,12 @@ HXString skipwords(const HXString &text, uint4 skip)
 
 } // namespace
 
-HXLength::~HXLength()
-{
-    delete source;
-}
-
-Parse_stat HXLength::parse(HXScriptPoint &sp, Boolean the)
-{
-    return parseone(sp, &source, the, PE_LENGTH_BADPARAM);
-}
+HXLength::HXLength() : HXUnaryFunction(PE_LENGTH_BADPARAM, EE_LENGTH_BADSOURCE) {}
 
 Exec_stat HXLength::eval(HXExecPoint &ep)
 {
-    if (source->eval(ep) != ES_NORMAL) {
-        HXeerror->add(EE_LENGTH_BADSOURCE, line, pos);
+    if (!evalsource(ep))
         return ES_ERROR;
-    }
     ep.setnvalue(ep.getsvalue().getlength());
     return ES_NORMAL;
 }
@@ -171,64 +161,34 @@ Exec_stat HXChunkOffset::eval(HXExecPoint &ep)
     return ES_NORMAL;
 }
 
-HXToLower::~HXToLower()
-{
-    delete source;
-}
-
-Parse_stat HXToLower::parse(HXScriptPoint &sp, Boolean the)
-{
-    return parseone(sp, &source, the, PE_TOLOWER_BADPARAM);
-}
+HXToLower::HXToLower() : HXUnaryFunction(PE_TOLOWER_BADPARAM, EE_TOLOWER_BADSOURCE) {}
 
 Exec_stat HXToLower::eval(HXExecPoint &ep)
 {
-    if (source->eval(ep) != ES_NORMAL) {
-        HXeerror->add(EE_TOLOWER_BADSOURCE, line, pos);
+    if (!evalsource(ep))
         return ES_ERROR;
-    }
     ep.lower();
     ep.setlength(ep.getsvalue().getlength());
     return ES_NORMAL;
 }
 
-HXToUpper::~HXToUpper()
-{
-    delete source;
-}
-
-Parse_stat HXToUpper::parse(HXScriptPoint &sp, Boolean the)
-{
-    return parseone(sp, &source, the, PE_TOUPPER_BADPARAM);
-}
+HXToUpper::HXToUpper() : HXUnaryFunction(PE_TOUPPER_BADPARAM, EE_TOUPPER_BADSOURCE) {}
 
 Exec_stat HXToUpper::eval(HXExecPoint &ep)
 {
-    if (source->eval(ep) != ES_NORMAL) {
-        HXeerror->add(EE_TOUPPER_BADSOURCE, line, pos);
+    if (!evalsource(ep))
         return ES_ERROR;
-    }
     ep.upper();
     ep.setlength(ep.getsvalue().getlength());
     return ES_NORMAL;
 }
 
-HXCharToNum::~HXCharToNum()
-{
-    delete source;
-}
-
-Parse_stat HXCharToNum::parse(HXScriptPoint &sp, Boolean the)
-{
-    return parseone(sp, &source, the, PE_CHARTONUM_BADPARAM);
-}
+HXCharToNum::HXCharToNum() : HXUnaryFunction(PE_CHARTONUM_BADPARAM, EE_CHARTONUM_BADSOURCE) {}
 
 Exec_stat HXCharToNum::eval(HXExecPoint &ep)
 {
-    if (source->eval(ep) != ES_NORMAL) {
-        HXeerror->add(EE_CHARTONUM_BADSOURCE, line, pos);
+    if (!evalsource(ep))
         return ES_ERROR;
-    }
     const HXString &s = ep.getsvalue();
     if (s.getlength() == 0)
         ep.setsvalue(HXString());
@@ -237,15 +197,7 @@ Exec_stat HXCharToNum::eval(HXExecPoint &ep)
     return ES_NORMAL;
 }
 
-HXNumToChar::~HXNumToChar()
-{
-    delete source;
-}
-
-Parse_stat HXNumToChar::parse(HXScriptPoint &sp, Boolean the)
-{
-    return parseone(sp, &source, the, PE_NUMTOCHAR_BADPARAM);
-}
+HXNumToChar::HXNumToChar() : HXUnaryFunction(PE_NUMTOCHAR_BADPARAM, EE_NUMTOCHAR_BADSOURCE) {}
 
 Exec_stat HXNumToChar::eval(HXExecPoint &ep)
 {
@@ -270,22 +222,12 @@ Exec_stat HXNumToChar::eval(HXExecPoint &ep)
     return ES_NORMAL;
 }
 
-HXIsNumber::~HXIsNumber()
-{
-    delete source;
-}
-
-Parse_stat HXIsNumber::parse(HXScriptPoint &sp, Boolean the)
-{
-    return parseone(sp, &source, the, PE_ISNUMBER_BADPARAM);
-}
+HXIsNumber::HXIsNumber() : HXUnaryFunction(PE_ISNUMBER_BADPARAM, EE_ISNUMBER_BADPARAM) {}
 
 Exec_stat HXIsNumber::eval(HXExecPoint &ep)
 {
-    if (source->eval(ep) != ES_NORMAL) {
-        HXeerror->add(EE_ISNUMBER_BADPARAM, line, pos);
+    if (!evalsource(ep))
         return ES_ERROR;
-    }
     real8 d;
     Boolean isnumber = HXU_stor8(ep.getsvalue(), d, false);
     ep.setsvalue(HXU_btos(isnumber));

@@ -15,13 +15,9 @@ class HXExecPoint;
 class HXScriptPoint;
 
 // length(text), len(text): the number of bytes.
-class HXLength : public HXFunction {
-    HXExpression *source;
-
+class HXLength : public HXUnaryFunction {
 public:
-    HXLength() : source(nullptr) {}
-    ~HXLength() override;
-    Parse_stat parse(HXScriptPoint &sp, Boolean the) override;
+    HXLength();
     Exec_stat eval(HXExecPoint &ep) override;
 };
 
@@ -63,57 +59,37 @@ public:
 };
 
 // toLower(text), lower(text): every byte through the C library's case mapping.
-class HXToLower : public HXFunction {
-    HXExpression *source;
-
+class HXToLower : public HXUnaryFunction {
 public:
-    HXToLower() : source(nullptr) {}
-    ~HXToLower() override;
-    Parse_stat parse(HXScriptPoint &sp, Boolean the) override;
+    HXToLower();
     Exec_stat eval(HXExecPoint &ep) override;
 };
 
 // toUpper(text), upper(text).
-class HXToUpper : public HXFunction {
-    HXExpression *source;
-
+class HXToUpper : public HXUnaryFunction {
 public:
-    HXToUpper() : source(nullptr) {}
-    ~HXToUpper() override;
-    Parse_stat parse(HXScriptPoint &sp, Boolean the) override;
+    HXToUpper();
     Exec_stat eval(HXExecPoint &ep) override;
 };
 
 // charToNum(text): the code of the first byte; empty for an empty text.
-class HXCharToNum : public HXFunction {
-    HXExpression *source;
-
+class HXCharToNum : public HXUnaryFunction {
 public:
-    HXCharToNum() : source(nullptr) {}
-    ~HXCharToNum() override;
-    Parse_stat parse(HXScriptPoint &sp, Boolean the) override;
+    HXCharToNum();
     Exec_stat eval(HXExecPoint &ep) override;
 };
 
 // numToChar(number): the byte of the low 8 bits of the rounded number.
-class HXNumToChar : public HXFunction {
-    HXExpression *source;
-
+class HXNumToChar : public HXUnaryFunction {
 public:
-    HXNumToChar() : source(nullptr) {}
-    ~HXNumToChar() override;
-    Parse_stat parse(HXScriptPoint &sp, Boolean the) override;
+    HXNumToChar();
     Exec_stat eval(HXExecPoint &ep) override;
 };
 
 // isNumber(text): "true" when the whole text reads as a number (no octals).
-class HXIsNumber : public HXFunction {
-    HXExpression *source;
-
+class HXIsNumber : public HXUnaryFunction {
 public:
-    HXIsNumber() : source(nullptr) {}
-    ~HXIsNumber() override;
-    Parse_stat parse(HXScriptPoint &sp, Boolean the) override;
+    HXIsNumber();
     Exec_stat eval(HXExecPoint &ep) override;
 };
 
