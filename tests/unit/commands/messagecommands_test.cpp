@@ -17,31 +17,9 @@
 #include "script/HXHandler.h"
 #include "script/HXHandlerlist.h"
 #include "script/HXVariable.h"
-#include "tests/unit/testutil.h"
+#include "tests/unit/commands/commandtest.h"
 
 namespace {
-
-std::string value(HXVariable *v)
-{
-    if (v == nullptr)
-        return "<none>";
-    HXExecPoint ep;
-    v->eval(ep, false);
-    ep.tos();
-    return text(ep.getsvalue());
-}
-
-class ScriptObject : public HXObject {
-public:
-    void setscript(const std::string &s)
-    {
-        delete hlist;
-        hlist = nullptr;
-        delete[] script;
-        script = strclone(s.c_str());
-        hashandlers = 0;
-    }
-};
 
 // The screen, with its queue open to the tests.
 class Screen : public HXUIDC {

@@ -17,29 +17,9 @@
 #include "script/HXHandler.h"
 #include "script/HXHandlerlist.h"
 #include "script/HXVariable.h"
-#include "tests/unit/testutil.h"
+#include "tests/unit/commands/commandtest.h"
 
 namespace {
-
-std::string value(HXVariable *v)
-{
-    HXExecPoint ep;
-    v->eval(ep, false);
-    ep.tos();
-    return text(ep.getsvalue());
-}
-
-class ScriptObject : public HXObject {
-public:
-    void setscript(const std::string &s)
-    {
-        delete hlist;
-        hlist = nullptr;
-        delete[] script;
-        script = strclone(s.c_str());
-        hashandlers = 0;
-    }
-};
 
 class ValueCommands : public ::testing::Test {
 protected:
