@@ -75,6 +75,10 @@ public:
     HXEventnode *next() const { return static_cast<HXEventnode *>(HXDLlist::next()); }
 };
 
+// The waits in progress: every screen's wait raises it on entry and lowers it on each way
+// out, so a handler that a wait delivers sees at least 1.
+extern uint2 HXwaitdepth;
+
 // The placeholder handle of the window-less screen: never none, never dereferenced.
 #define HX_PLACEHOLDER(type) (reinterpret_cast<type *>((uintptr_t)1))
 

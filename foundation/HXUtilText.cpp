@@ -4,8 +4,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/HXError.h"
 #include "foundation/HXExecPoint.h"
+#include "foundation/HXGlobals.h"
+#include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
+#include "objects/HXObject.h"
+#include "platform/host/HXS_files.h"
+#include "script/HXVariable.h"
 
 namespace {
 
@@ -229,4 +235,116 @@ void HXU_get_color(HXExecPoint &ep, const char *name, const HXColor &colour)
     int l = snprintf(text, sizeof text, "%d,%d,%d", colour.red >> 8, colour.green >> 8,
                      colour.blue >> 8);
     ep.copysvalue(text, (uint4)l);
+}
+
+namespace {
+
+const uint2 EE_PROPERTY_BADCOLOR = 414;
+
+} // namespace
+
+bool HXU_change_color(HXColor &colour, char *&name, HXExecPoint &ep, uint2 line, uint2 pos)
+{
+    HXExecPoint text(ep);
+    HXColor newcolour = colour;
+    char *newname = nullptr;
+    if (!text.tos() || text.getformat() == VF_ARRAY
+        || HXscreen == nullptr || !HXscreen->parsecolor(text.getsvalue(), &newcolour, &newname)) {
+        HXeerror->add(EE_PROPERTY_BADCOLOR, line, pos,
+                      text.getformat() == VF_ARRAY ? HXString() : text.getsvalue());
+        return false;
+    }
+    HXscreen->freecolor(colour);
+    HXscreen->alloccolor(newcolour, false);
+    colour = newcolour;
+    delete[] name;
+    name = newname;
+    return true;
+}
+
+namespace {
+
+enum Url_scheme { URL_OTHER, URL_FILE, URL_BINFILE, URL_RESFILE };
+
+// The scheme of a URL text and the length of its prefix.
+Url_scheme urlscheme(const HXString &url, uint4 &prefix)
+{
+    static const struct {
+        const char *name;
+        Url_scheme scheme;
+    } schemes[] = {{"file:", URL_FILE}, {"binfile:", URL_BINFILE}, {"resfile:", URL_RESFILE}};
+    for (const auto &s : schemes) {
+        uint4 l = (uint4)strlen(s.name);
+        // The prefix alone names no file.
+        if (url.getlength() > l && HXU_strncasecmp(url.getstring(), s.name, l) == 0) {
+            prefix = l;
+            return s.scheme;
+        }
+    }
+    prefix = 0;
+    return URL_OTHER;
+}
+
+// Whether a URL goes to the scripts: a scheme longer than one letter (c:foo is a path).
+bool scriptedurl(const HXString &url)
+{
+    return url.getlength() > 1 && url.getstring()[1] != ':'
+        && memchr(url.getstring(), ':', url.getlength()) != nullptr;
+}
+
+} // namespace
+
+void HXU_geturl(HXExecPoint &url)
+{
+    if (url.getformat() == VF_NUMBER || url.getformat() == VF_ARRAY)
+        return;
+    uint4 prefix;
+    Url_scheme scheme = urlscheme(url.getsvalue(), prefix);
+    if (scheme != URL_OTHER) {
+        const HXString &text = url.getsvalue();
+        url.setsvalue(HXString(text.getstring() + prefix, text.getlength() - prefix));
+        if (scheme == URL_RESFILE)
+            HXS_loadresfile(url);
+        else
+            HXS_loadfile(url, scheme == URL_BINFILE);
+        return;
+    }
+    HXObject *optr = url.getobj();
+    if (!scriptedurl(url.getsvalue()) || optr == nullptr)
+        return;
+    Boolean oldlock = HXlockmessages;
+    HXlockmessages = false;
+    optr->message("getURL", HXString(url.getsvalue()));
+    HXlockmessages = oldlock;
+    if (HXurlresult != nullptr)
+        HXurlresult->eval(url, false);
+}
+
+void HXU_puturl(HXExecPoint &url, HXExecPoint &data)
+{
+    if (url.getformat() == VF_ARRAY)
+        return;
+    url.tos();
+    uint4 prefix;
+    Url_scheme scheme = urlscheme(url.getsvalue(), prefix);
+    if (scheme != URL_OTHER) {
+        const HXString &text = url.getsvalue();
+        HXString path(text.getstring() + prefix, text.getlength() - prefix);
+        if (scheme == URL_RESFILE) {
+            data.tos();
+            HXS_saveresfile(path, data.getformat() == VF_ARRAY ? HXString() : data.getsvalue());
+        } else
+            HXS_savefile(path, data, scheme == URL_BINFILE);
+        return;
+    }
+    HXObject *optr = url.getobj();
+    if (optr == nullptr)
+        return;
+    data.tos();
+    Boolean oldlock = HXlockmessages;
+    HXlockmessages = false;
+    optr->message("putURL",
+                  data.getformat() == VF_ARRAY ? HXString() : HXString(data.getsvalue()),
+                  HXString(url.getsvalue()));
+    HXlockmessages = oldlock;
 }

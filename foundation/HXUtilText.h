@@ -11,6 +11,7 @@
 #include "foundation/HXGeometry.h"
 
 class HXExecPoint;
+struct HXColor;
 
 // Base64 (RFC 2045 alphabet, "=" padding) with a line feed after every 72 characters
 // written, also after the last group when it completes a line.
@@ -37,5 +38,16 @@ void HXU_fix_path(char *path);
 // The colour as scripts see it: its name when it has one, else "%d,%d,%d" of the high
 // bytes of red, green and blue.
 void HXU_get_color(HXExecPoint &ep, const char *name, const HXColor &colour);
+// Sets a colour (and its kept name) from ep's text: the old colour is released on the
+// screen, the new one allocated. A text that is no colour is execution error 414 at line
+// and pos, and nothing changes.
+bool HXU_change_color(HXColor &colour, char *&name, HXExecPoint &ep, uint2 line, uint2 pos);
+
+// URL containers. "file:", "binfile:" and "resfile:" are this host's files; any other
+// text with a scheme goes to the scripts as "getURL" or "putURL" along the message path
+// of the exec point's object (with lockMessages cleared), and the fetched value is what
+// the serving handler left in the URL result. A text without a scheme is its own value.
+void HXU_geturl(HXExecPoint &url);
+void HXU_puturl(HXExecPoint &url, HXExecPoint &data);
 
 #endif

@@ -14,6 +14,8 @@
 #include "foundation/HXError.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
+#include "foundation/HXUtilText.h"
+#include "objects/HXObject.h"
 #include "script/HXHandler.h"
 #include "script/HXKeywords.h"
 #include "script/HXScriptPoint.h"
@@ -52,8 +54,13 @@ enum {
     EE_CHUNK_BADTEXT = 82,
     EE_CHUNK_BADMARK = 83,
     EE_CHUNK_CANTSET = 85,
+    EE_CHUNK_NOTFIELD = 65,
+    EE_CHUNK_CANTGETPROP = 90,
+    EE_CHUNK_NOFUNCTIONOBJECT = 92,
+    EE_CHUNK_NOTEXT = 94,
     EE_CHUNK_NOTCONTAINER = 95,
-    EE_CHUNK_BADCONTAINER = 96
+    EE_CHUNK_BADCONTAINER = 96,
+    EE_CHUNK_NOTTEXTOBJECT = 97
 };
 
 // A number clamped into int4.
@@ -341,8 +348,10 @@ Parse_stat HXChunk::parselevel(HXScriptPoint &sp, Chunk_term k, Chunk_term &ordi
         HXperror->add(PE_CHUNK_BADORDER, sp);
         return PS_ERROR;
     }
-    // Objects, fields and URLs cannot be resolved yet, nor can "any" pick an element.
-    if ((k < CT_LINE && k != CT_ALIAS) || ordinal == CT_ANY) {
+    // Stacks, cards, groups and controls cannot be resolved yet, nor can "any" pick an
+    // element.
+    if ((k < CT_LINE && k != CT_ALIAS && k != CT_URL && k != CT_URL_HEADER)
+        || ordinal == CT_ANY) {
         HXperror->add(PE_CHUNK_BADCHUNK, sp);
         return PS_ERROR;
     }
@@ -372,6 +381,11 @@ Parse_stat HXChunk::parselevel(HXScriptPoint &sp, Chunk_term k, Chunk_term &ordi
     }
 
     switch (k) {
+    case CT_URL:
+    case CT_URL_HEADER:
+        delete url;
+        url = level;
+        break;
     case CT_LINE:
         delete cline;
         cline = level;
@@ -488,8 +502,23 @@ Parse_stat HXChunk::parse(HXScriptPoint &sp, Boolean the)
                 return PS_ERROR;
             }
             if (isobjectfunction(te->code)) {
-                HXperror->add(PE_CHUNK_BADCHUNK, sp);
-                return PS_ERROR;
+                if (te->code == F_ME) {
+                    sourcekind = CS_ME;
+                    destobj = sp.getobj();
+                } else if (te->code == F_TARGET)
+                    sourcekind = CS_TARGET;
+                else {
+                    // The menus, templates, selection and stack windows do not exist yet.
+                    HXperror->add(PE_CHUNK_BADCHUNK, sp);
+                    return PS_ERROR;
+                }
+                // Empty parentheses may follow: me(), target().
+                if (sp.skip_token(SP_FACTOR, TT_LPAREN) == PS_NORMAL
+                    && sp.skip_token(SP_FACTOR, TT_RPAREN) != PS_NORMAL) {
+                    HXperror->add(PE_CHUNK_BADDEST, sp);
+                    return PS_ERROR;
+                }
+                return PS_NORMAL;
             }
             if (incomplete && sourcekind != CS_DESTINATION)
                 return parsesource(sp, the, false);
@@ -588,9 +617,19 @@ bool HXChunk::getobj(HXExecPoint &ep, HXObject *&optr, uint4 &part, bool reparse
         }
         return found;
     }
+    case CS_ME:
+    case CS_TARGET: {
+        HXObject *o = sourcekind == CS_ME ? destobj : HXtargetptr;
+        if (o == nullptr) {
+            HXeerror->add(EE_CHUNK_NOFUNCTIONOBJECT, line, pos);
+            return false;
+        }
+        optr = o;
+        return true;
+    }
     default:
-        // A URL or a pure text chunk names no object; the object levels and the functions
-        // that name objects are refused by the parser until objects can be resolved.
+        // A URL or a pure text chunk names no object; the object levels and the other
+        // functions that name objects are refused by the parser until those objects exist.
         return false;
     }
 }
@@ -899,6 +938,24 @@ bool HXChunk::levelsquiet() const
 
 // Reading and writing.
 
+namespace {
+
+// Objects whose "text" property is their content; fields keep per-card text of their own.
+bool istextobject(HXObject *optr)
+{
+    switch (optr->gettype()) {
+    case CT_AUDIO_CLIP:
+    case CT_VIDEO_CLIP:
+    case CT_BUTTON:
+    case CT_IMAGE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 Exec_stat HXChunk::eval(HXExecPoint &ep)
 {
     if (source != nullptr) {
@@ -911,11 +968,25 @@ Exec_stat HXChunk::eval(HXExecPoint &ep)
             HXeerror->add(EE_CHUNK_BADVARIABLE, line, pos);
             return ES_ERROR;
         }
+    } else if (url != nullptr) {
+        if (url->start == nullptr || url->start->eval(ep) != ES_NORMAL) {
+            HXeerror->add(EE_CHUNK_BADVARIABLE, line, pos);
+            return ES_ERROR;
+        }
+        HXU_geturl(ep);
     } else {
         HXObject *optr;
         uint4 part;
         if (!getobj(ep, optr, part, true)) {
             HXeerror->add(EE_CHUNK_NOOBJECT, line, pos);
+            return ES_ERROR;
+        }
+        if (!istextobject(optr)) {
+            HXeerror->add(EE_CHUNK_NOTEXT, line, pos);
+            return ES_ERROR;
+        }
+        if (optr->getprop(part, P_TEXT, ep, HXString(), false) != ES_NORMAL) {
+            HXeerror->add(EE_CHUNK_NOTEXT, line, pos);
             return ES_ERROR;
         }
     }
@@ -934,16 +1005,38 @@ Exec_stat HXChunk::eval(HXExecPoint &ep)
 
 bool HXChunk::set(HXExecPoint &ep, Preposition_type prep)
 {
-    if (destvar == nullptr) {
-        // Only variables are containers until objects and URLs can be resolved.
-        HXeerror->add(EE_CHUNK_NOTCONTAINER, line, pos);
+    HXExecPoint old(ep);
+    HXExecPoint where(ep);      // a URL, kept for the write-back
+    HXObject *optr = nullptr;
+    uint4 part = 0;
+    if (destvar != nullptr)
+        destvar->clearuql();
+    else if (url == nullptr) {
+        if (!getobj(ep, optr, part, true)) {
+            HXeerror->add(EE_CHUNK_NOTCONTAINER, line, pos);
+            return false;
+        }
+        if (!istextobject(optr)) {
+            HXeerror->add(EE_CHUNK_NOTTEXTOBJECT, line, pos);
+            return false;
+        }
+    }
+    if (url != nullptr && (url->start == nullptr || url->start->eval(where) != ES_NORMAL)) {
+        HXeerror->add(EE_CHUNK_BADEXPRESSION, line, pos);
         return false;
     }
-    HXExecPoint old(ep);
-    destvar->clearuql();
 
     if (!hastext() && sourcekind != CS_FIELD_FUNCTION && prep == PT_INTO) {
-        if (destvar->set(ep, false) != ES_NORMAL) {
+        if (destvar != nullptr) {
+            if (destvar->set(ep, false) != ES_NORMAL) {
+                HXeerror->add(EE_CHUNK_CANTSET, line, pos);
+                return false;
+            }
+        } else if (url != nullptr)
+            HXU_puturl(where, ep);
+        else if (!textual(ep)
+                 || optr->setprop(part, P_TEXT, ep, HXString(), HXString(), false)
+                        != ES_NORMAL) {
             HXeerror->add(EE_CHUNK_CANTSET, line, pos);
             return false;
         }
@@ -953,7 +1046,7 @@ bool HXChunk::set(HXExecPoint &ep, Preposition_type prep)
         HXeerror->add(EE_CHUNK_CANTSET, line, pos);
         return false;
     }
-    if (!hastext() && prep == PT_AFTER) {
+    if (destvar != nullptr && !hastext() && prep == PT_AFTER) {
         if (destvar->set(ep, true) != ES_NORMAL) {
             HXeerror->add(EE_CHUNK_CANTSET, line, pos);
             return false;
@@ -961,7 +1054,22 @@ bool HXChunk::set(HXExecPoint &ep, Preposition_type prep)
         return true;
     }
 
-    if (destvar->eval(old) != ES_NORMAL || !textual(old)) {
+    if (destvar != nullptr) {
+        if (destvar->eval(old) != ES_NORMAL || !textual(old)) {
+            HXeerror->add(EE_CHUNK_BADCONTAINER, line, pos);
+            return false;
+        }
+    } else if (url != nullptr) {
+        if (!textual(where)) {
+            HXeerror->add(EE_CHUNK_BADEXPRESSION, line, pos);
+            return false;
+        }
+        old.copysvalue(where.getsvalue().getstring(), where.getsvalue().getlength());
+        HXU_geturl(old);
+        if (!textual(old))
+            old.clear();
+    } else if (optr->getprop(part, P_TEXT, old, HXString(), false) != ES_NORMAL
+               || !textual(old)) {
         HXeerror->add(EE_CHUNK_BADCONTAINER, line, pos);
         return false;
     }
@@ -987,9 +1095,121 @@ bool HXChunk::set(HXExecPoint &ep, Preposition_type prep)
         fprintf(stderr, "HXChunk: ERROR bad prep in gets\n");
         return true;
     }
-    if (destvar->set(old, false) != ES_NORMAL) {
+    if (destvar != nullptr) {
+        if (destvar->set(old, false) != ES_NORMAL) {
+            HXeerror->add(EE_CHUNK_CANTSET, line, pos);
+            return false;
+        }
+    } else if (url != nullptr)
+        HXU_puturl(where, old);
+    else if (optr->setprop(part, P_TEXT, old, HXString(), HXString(), false) != ES_NORMAL) {
         HXeerror->add(EE_CHUNK_CANTSET, line, pos);
         return false;
     }
+    return true;
+}
+
+// Properties and counts.
+
+bool HXChunk::namesrange() const
+{
+    if (hastext())
+        return true;
+    if (sourcekind != CS_FIELD_FUNCTION)
+        return false;
+    switch (function) {
+    case F_CLICK_FIELD:
+    case F_FOCUSED_OBJECT:
+    case F_FOUND_FIELD:
+    case F_MOUSE_CONTROL:
+    case F_SELECTED_FIELD:
+    case F_SELECTED_IMAGE:
+        return false;
+    default:
+        return true;
+    }
+}
+
+bool HXChunk::propobject(HXExecPoint &ep, HXObject *&optr, uint4 &part)
+{
+    if (!getobj(ep, optr, part, true)) {
+        HXeerror->add(EE_CHUNK_NOOBJECT, line, pos);
+        return false;
+    }
+    if (namesrange()) {
+        // Text attributes belong to a range of a field.
+        HXeerror->add(EE_CHUNK_NOTFIELD, line, pos);
+        return false;
+    }
+    return true;
+}
+
+bool HXChunk::getprop(Properties which, HXExecPoint &ep, const HXString &key,
+                      Boolean effective)
+{
+    HXObject *optr;
+    uint4 part;
+    if (!propobject(ep, optr, part))
+        return false;
+    if (optr->getprop(part, which, ep, key, effective) != ES_NORMAL) {
+        HXeerror->add(EE_CHUNK_CANTGETPROP, line, pos);
+        return false;
+    }
+    return true;
+}
+
+bool HXChunk::setprop(Properties which, HXExecPoint &ep, const HXString &name,
+                      const HXString &key, Boolean effective)
+{
+    HXObject *optr;
+    uint4 part;
+    if (!propobject(ep, optr, part))
+        return false;
+    if (optr->setprop(part, which, ep, name, key, effective) != ES_NORMAL) {
+        HXeerror->add(EE_CHUNK_CANTGETPROP, line, pos);
+        return false;
+    }
+    return true;
+}
+
+bool HXChunk::count(Chunk_term kind, Chunk_term, HXExecPoint &ep)
+{
+    if (kind >= CT_LINE) {
+        if (eval(ep) != ES_NORMAL || !textual(ep))
+            return false;
+        const HXString &text = ep.getsvalue();
+        const char *p = text.getstring();
+        const char *q = p + text.getlength();
+        int4 n = 0;
+        if (p != q)
+            switch (kind) {
+            case CT_LINE:
+                n = countlines(p, q, ep);
+                break;
+            case CT_ITEM:
+                n = countitems(p, q, ep);
+                break;
+            case CT_WORD:
+                n = countwords(p, q, ep);
+                break;
+            case CT_TOKEN:
+                n = counttokens(p, q, ep);
+                break;
+            case CT_CHARACTER:
+                n = countchars(p, q, ep);
+                break;
+            default:
+                break;
+            }
+        ep.setnvalue(n);
+        return true;
+    }
+    // Without an object the count is the default stack's.
+    HXObject *optr;
+    uint4 part;
+    if (!getobj(ep, optr, part, true) && stacks != nullptr)
+        return false;
+    // No stack holds cards, groups or controls yet: every count of objects is 0.
+    ep.setnvalue((int4)0);
     return true;
 }

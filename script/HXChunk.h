@@ -108,6 +108,10 @@ class HXChunk : public HXExpression {
     bool markchars(HXExecPoint &ep, int4 &s, int4 &e);
     // Whether evaluating the text levels' expressions leaves every text alone.
     bool levelsquiet() const;
+    // Whether the chunk names a text range rather than a whole object.
+    bool namesrange() const;
+    // The object whose properties the chunk reaches (errors 77 and 65).
+    bool propobject(HXExecPoint &ep, HXObject *&optr, uint4 &part);
 
 public:
     // With destination the chunk names a container to write (source kind 1).
@@ -143,6 +147,15 @@ public:
     // Puts ep's value into (PT_INTO), after (PT_AFTER) or before (PT_BEFORE) what the
     // chunk names. False after an execution error (95, 85, 96, 83); ep is unchanged.
     bool set(HXExecPoint &ep, Preposition_type prep);
+
+    // A property of the object the chunk names (error 77 when there is none, 90 when the
+    // object refuses it). Text attributes of a field range come with fields (error 65).
+    bool getprop(Properties which, HXExecPoint &ep, const HXString &key, Boolean effective);
+    bool setprop(Properties which, HXExecPoint &ep, const HXString &name,
+                 const HXString &key, Boolean effective);
+    // The number of elements (text kinds) or objects of a kind in what the chunk names,
+    // as a number in ep. False after an execution error.
+    bool count(Chunk_term kind, Chunk_term restriction, HXExecPoint &ep);
 
     HXObject *getdestobj() const { return destobj; }
     void setdestobj(HXObject *o) { destobj = o; }

@@ -10,6 +10,7 @@
 #include "functions/HXCodecFunctions.h"
 #include "functions/HXDateFunctions.h"
 #include "functions/HXFormat.h"
+#include "functions/HXIntrospectionFunctions.h"
 #include "functions/HXMD5.h"
 #include "functions/HXMathFunctions.h"
 #include "functions/HXRegexFunctions.h"
@@ -167,6 +168,42 @@ HXExpression *HXN_new_function(int2 code)
         return new HXTrunc;
     case F_VALUE:
         return new HXValue;
+    case F_BACK_SCRIPTS:
+        return new HXBackScripts;
+    case F_COLOR_NAMES:
+        return new HXColorNames;
+    case F_COMMAND_NAMES:
+        return new HXCommandNames;
+    case F_CONSTANT_NAMES:
+        return new HXConstantNames;
+    case F_FRONT_SCRIPTS:
+        return new HXFrontScripts;
+    case F_FUNCTION_NAMES:
+        return new HXFunctionNames;
+    case F_GLOBALS:
+        return new HXGlobals;
+    case F_INTERRUPT:
+        return new HXInterrupt;
+    case F_LOCAL_NAMES:
+        return new HXLocals;
+    case F_PARAM:
+        return new HXParam;
+    case F_PARAMS:
+        return new HXParams;
+    case F_PARAM_COUNT:
+        return new HXParamCount;
+    case F_PENDING_MESSAGES:
+        return new HXPendingMessages;
+    case F_PROPERTY_NAMES:
+        return new HXPropertyNames;
+    case F_RESULT:
+        return new HXTheResult;
+    case F_SCRIPT_LIMITS:
+        return new HXScriptLimits;
+    case F_VARIABLE_NAMES:
+        return new HXVariables;
+    case F_WAIT_DEPTH:
+        return new HXWaitDepth;
     default:
         return new HXExpression;
     }

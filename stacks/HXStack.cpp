@@ -3,8 +3,10 @@
 
 #include <cassert>
 #include <cstdio>
+#include <cstring>
 
 #include "foundation/HXError.h"
+#include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
 #include "script/HXDebug.h"
 #include "script/HXHandlerlist.h"
@@ -16,6 +18,21 @@ HXStack::~HXStack()
 {
     // The message box and the debugger may be this stack: they must not outlive it.
     HXB_forget(this);
+}
+
+Exec_stat HXStack::getprop(uint4 parid, Properties which, HXExecPoint &ep,
+                           const HXString &key, Boolean effective)
+{
+    bool mainstack = parent == nullptr || parent->gettype() != CT_STACK;
+    if (mainstack && (which == P_LONG_NAME || which == P_LONG_ID)) {
+        const char *sname = getname() != nullptr ? getname() : "";
+        uint4 size = (uint4)strlen(sname) + 9;
+        char *buffer = ep.getbuffer(size);
+        snprintf(buffer, size, "stack \"%s\"", sname);
+        ep.setstrlen();
+        return ES_NORMAL;
+    }
+    return HXObject::getprop(parid, which, ep, key, effective);
 }
 
 Exec_stat HXStack::handle(Handler_type htype, const HXString &mname, HXParameter *params,

@@ -23,6 +23,11 @@ public:
     const char *gettypestring() override { return HXstackstring; }
     HXStack *getstack() override { return this; }
 
+    // A main stack's long name and long id are "stack" and its name in quotes; the rest
+    // are the properties every object has.
+    Exec_stat getprop(uint4 parid, Properties which, HXExecPoint &ep, const HXString &key,
+                      Boolean effective) override;
+
     // The stack's step of the message path: its own handler, then (when passing) its owner,
     // skipping a home stack that was not read from a file.
     Exec_stat handle(Handler_type htype, const HXString &mname, HXParameter *params,

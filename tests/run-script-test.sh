@@ -5,6 +5,7 @@
 # them there (TZ=UTC, LC_ALL=C) instead of inheriting whatever ctest was started with.
 # Standard output must equal NAME.out exactly; standard error must match the extended regular
 # expression in NAME.err when present; the exit status must equal NAME.code (0 when absent).
+# Each run gets an empty scratch folder of its own in $HXTEST_TMP for the files it writes.
 set -u
 hx=$1
 script=$2
@@ -26,9 +27,9 @@ fi
 expected_code=0
 [ -f "$name.code" ] && expected_code=$(tr -d '[:space:]' < "$name.code")
 
-out=$(mktemp) err=$(mktemp)
-trap 'rm -f "$out" "$err"' EXIT
-timeout 60 env "${envs[@]}" "$hx" "$name.hxs" "${args[@]}" >"$out" 2>"$err" </dev/null
+out=$(mktemp) err=$(mktemp) scratch=$(mktemp -d)
+trap 'rm -rf "$out" "$err" "$scratch"' EXIT
+timeout 60 env HXTEST_TMP="$scratch" "${envs[@]}" "$hx" "$name.hxs" "${args[@]}" >"$out" 2>"$err" </dev/null
 code=$?
 
 failed=0

@@ -205,11 +205,11 @@ TEST_F(ChunkTest, ParseErrors)
         {"field 1", 34},
         {"line 1 of field 2", 34},
         {"stack \"s\"", 34},
-        {"url \"file:x\"", 34},
         {"any char of \"x\"", 34},
-        {"char 1 of me", 34},
-        {"the target", 34},
+        {"the menuObject", 34},
         {"clickline", 34},
+        {"me(", 36},                            // "(" must close at once
+        {"char 1 of target(1)", 36},
     };
     for (const auto &c : cases) {
         HXperror->clear();
@@ -230,6 +230,10 @@ TEST_F(ChunkTest, ParsingStopsAtTheEndOfTheChunk)
         {"item 2 of \"a,b\" into x", "into"},
         {"char 1 of \"ab\" & \"c\"", "&"},
         {"line 2 of \"a\" then", "then"},
+        {"url \"file:x\" into y", "into"},
+        {"line 1 of url \"file:\" & x", "&"},  // the URL is one factor
+        {"me into x", "into"},
+        {"word 2 of target() then", "then"},
     };
     for (const auto &c : cases) {
         HXScriptPoint sp(nullptr, nullptr, c.chunk);

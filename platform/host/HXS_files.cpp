@@ -1,0 +1,129 @@
+// Whole files: read and written in one piece, the size checked against what was read.
+#include "platform/host/HXS_files.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <sys/stat.h>
+
+#include "foundation/HXExecPoint.h"
+#include "foundation/HXGlobals.h"
+#include "foundation/HXIO.h"
+#include "foundation/HXString.h"
+#include "platform/host/HXSystem.h"
+#include "script/HXVariable.h"
+
+namespace {
+
+const char *cantopenstring = "can't open file";
+const char *readerrorstring = "error reading file";
+const char *writeerrorstring = "error writing file";
+const char *notfoundstring = "file not found";
+
+void setresult(const char *message)
+{
+    if (HXresult == nullptr)
+        return;
+    if (message == nullptr)
+        HXresult->clear();
+    else
+        HXresult->copysvalue(HXString(message));
+}
+
+// The path with "~" forms expanded; none when it cannot be resolved.
+char *resolve(const HXString &path)
+{
+    char *p = path.clone();
+    char *resolved = HXS_resolvepath(p);
+    delete[] p;
+    return resolved;
+}
+
+// Fails with "file not found" when nothing is at the path, else with the message.
+void noresourcefork(const HXString &path, const char *message)
+{
+    if (HXnofiles) {
+        setresult(cantopenstring);
+        return;
+    }
+    char *resolved = resolve(path);
+    struct stat st;
+    bool exists = resolved != nullptr && stat(resolved, &st) == 0;
+    delete[] resolved;
+    setresult(exists ? message : notfoundstring);
+}
+
+} // namespace
+
+void HXS_loadfile(HXExecPoint &ep, bool binary)
+{
+    HXString path = ep.getsvalue();
+    char *resolved = HXnofiles ? nullptr : resolve(path);
+    ep.clear();
+    FILE *f = resolved != nullptr ? fopen(resolved, "rb") : nullptr;
+    delete[] resolved;
+    struct stat st;
+    if (f == nullptr || fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
+        if (f != nullptr)
+            fclose(f);
+        setresult(cantopenstring);
+        return;
+    }
+    if ((uint64_t)st.st_size >= 0xFFFFFFFFull) {
+        fclose(f);
+        setresult(readerrorstring);
+        return;
+    }
+    uint4 size = (uint4)st.st_size;
+    char *buffer = ep.getbuffer(size + 1);
+    size_t got = size != 0 ? fread(buffer, 1, size, f) : 0;
+    fclose(f);
+    if (got != size) {
+        setresult(readerrorstring);
+        return;
+    }
+    ep.setlength(size);
+    if (!binary)
+        ep.texttobinary();
+    setresult(nullptr);
+}
+
+void HXS_loadresfile(HXExecPoint &ep)
+{
+    HXString path = ep.getsvalue();
+    char *copy = path.clone();
+    ep.clear();
+    noresourcefork(HXString(copy), cantopenstring);
+    delete[] copy;
+}
+
+void HXS_savefile(const HXString &path, HXExecPoint &ep, bool)
+{
+    char *resolved = HXnofiles ? nullptr : resolve(path);
+    FILE *f = resolved != nullptr ? fopen(resolved, "wb") : nullptr;
+    delete[] resolved;
+    if (f == nullptr) {
+        setresult(cantopenstring);
+        return;
+    }
+    if (ep.getformat() == VF_NUMBER)
+        ep.tos();
+    const HXString &data = ep.getformat() == VF_ARRAY ? HXString() : ep.getsvalue();
+    size_t put = data.getlength() != 0 ? fwrite(data.getstring(), 1, data.getlength(), f) : 0;
+    bool closed = fclose(f) == 0;
+    if (put != data.getlength() || !closed) {
+        setresult(writeerrorstring);
+        return;
+    }
+    setresult(nullptr);
+}
+
+void HXS_saveresfile(const HXString &path, const HXString &)
+{
+    noresourcefork(path, cantopenstring);
+}
+
+IO_header *HXS_fakeopen(const HXString &s)
+{
+    return new IO_header(nullptr, 0, 0, nullptr, const_cast<char *>(s.getstring()),
+                         s.getlength(), IOF_BORROWED);
+}

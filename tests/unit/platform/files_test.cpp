@@ -1,0 +1,147 @@
+// Whole-file reading and writing, the memory stream, and colour changes from script text.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "foundation/HXExecPoint.h"
+#include "foundation/HXGlobals.h"
+#include "foundation/HXIO.h"
+#include "foundation/HXUIDC.h"
+#include "foundation/HXUtilText.h"
+#include "platform/host/HXS_files.h"
+#include "platform/host/HXSystem.h"
+#include "script/HXVariable.h"
+#include "../testutil.h"
+
+namespace {
+
+class FilesTest : public ::testing::Test {
+protected:
+    std::string folder;
+
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/hxfilesXXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        folder = tmpl;
+        HXeerror = new HXError;
+        HXresult = new HXVariable(HXString("HXresult"));
+        HXscreen = new HXUIDC;
+    }
+    void TearDown() override
+    {
+        HXnofiles = false;
+        delete HXscreen;
+        HXscreen = nullptr;
+        delete HXresult;
+        HXresult = nullptr;
+        delete HXeerror;
+        HXeerror = nullptr;
+        std::string command = "rm -rf " + folder;
+        EXPECT_EQ(system(command.c_str()), 0);
+    }
+    std::string result()
+    {
+        HXExecPoint ep;
+        HXresult->eval(ep, false);
+        return text(ep.getsvalue());
+    }
+    std::string load(const std::string &path, bool binary)
+    {
+        HXExecPoint ep;
+        ep.copysvalue(path.data(), (uint4)path.size());
+        HXS_loadfile(ep, binary);
+        return text(ep.getsvalue());
+    }
+};
+
+TEST_F(FilesTest, SavedBytesLoadBackAndErrorsEmptyTheValue)
+{
+    std::string path = folder + "/f";
+    std::string bytes("a\r\nb\0c\rd", 8);
+    HXExecPoint data;
+    data.copysvalue(bytes.data(), (uint4)bytes.size());
+    HXS_savefile(HXString(path.c_str()), data, true);
+    EXPECT_EQ(result(), "");
+    EXPECT_EQ(load(path, true), bytes);
+    EXPECT_EQ(load(path, false), "a\nb c\nd");
+
+    std::string empty = folder + "/empty";
+    HXExecPoint none;
+    HXS_savefile(HXString(empty.c_str()), none, false);
+    EXPECT_EQ(load(empty, true), "");
+    EXPECT_EQ(result(), "");
+
+    EXPECT_EQ(load(folder + "/missing", false), "");
+    EXPECT_EQ(result(), "can't open file");
+    EXPECT_EQ(load(folder, false), "");
+    EXPECT_EQ(result(), "can't open file");
+}
+
+TEST_F(FilesTest, SecureModeRefusesEveryWholeFileOperation)
+{
+    std::string path = folder + "/f";
+    HXExecPoint data;
+    data.copysvalue("x", 1);
+    HXS_savefile(HXString(path.c_str()), data, false);
+    HXnofiles = true;
+    EXPECT_EQ(load(path, false), "");
+    EXPECT_EQ(result(), "can't open file");
+    HXS_savefile(HXString(path.c_str()), data, false);
+    EXPECT_EQ(result(), "can't open file");
+    HXS_saveresfile(HXString(path.c_str()), HXString("x"));
+    EXPECT_EQ(result(), "can't open file");
+    HXnofiles = false;
+    EXPECT_EQ(load(path, false), "x");
+}
+
+TEST(MemoryStream, ReadsTheStringItViewsAndLeavesItOnClose)
+{
+    std::string s = "hello";
+    HXString view(s.data(), (uint4)s.size());
+    IO_header *stream = HXS_fakeopen(view);
+    char got[8] = {};
+    uint4 n = 1;
+    EXPECT_EQ(IO_read(got, 5, n, stream), IO_NORMAL);
+    EXPECT_STREQ(got, "hello");
+    n = 1;
+    EXPECT_NE(IO_read(got, 1, n, stream), IO_NORMAL);
+    HXS_close(stream);
+    EXPECT_EQ(s, "hello");
+}
+
+TEST_F(FilesTest, ChangeColorKeepsTheOldColourOnBadText)
+{
+    HXColor colour;
+    colour.red = colour.green = colour.blue = 0;
+    char *name = nullptr;
+    const struct {
+        const char *value;
+        int red, green, blue;
+        const char *name;
+    } cases[] = {
+        {"red", 0xFFFF, 0, 0, "red"},
+        {"0,128,255", 0, 0x8080, 0xFFFF, nullptr},
+        {"#FF0000", 0xFFFF, 0, 0, "#FF0000"},   // a "#" form is kept as written
+    };
+    for (const auto &c : cases) {
+        HXExecPoint ep;
+        ep.copysvalue(c.value, (uint4)strlen(c.value));
+        EXPECT_TRUE(HXU_change_color(colour, name, ep, 3, 4)) << c.value;
+        EXPECT_EQ(colour.red, c.red) << c.value;
+        EXPECT_EQ(colour.green, c.green) << c.value;
+        EXPECT_EQ(colour.blue, c.blue) << c.value;
+        EXPECT_STREQ(name, c.name) << c.value;
+    }
+    HXExecPoint bad;
+    bad.copysvalue("nocolour", 8);
+    EXPECT_FALSE(HXU_change_color(colour, name, bad, 3, 4));
+    EXPECT_EQ(colour.red, 0xFFFF);
+    EXPECT_EQ(codes(HXeerror), std::vector<int>{414});
+    delete[] name;
+}
+
+} // namespace
