@@ -7,6 +7,7 @@
 #define HX_GLOBALS_H
 
 #include "foundation/HXDefs.h"
+#include "foundation/HXGeometry.h"
 #include "foundation/HXString.h"
 
 class HXError;
@@ -116,5 +117,109 @@ extern uint2 HXerrorlock;           // while non-zero no error is recorded
 extern HXObject *HXerrorptr;        // object in which the current execution error arose
 extern real8 HXinfinity;            // stored by the system layer's start-up
 extern real8 HXsockettimeoutinterval;  // seconds
+
+// Global properties set through property references and read by the parts of the engine
+// they steer; the names in quotes are the scripts'. A setting whose reader does not exist
+// yet is still kept, so that a script reads back what it set.
+struct Cursor;
+extern Boolean HXallowinterrupts;       // "allowinterrupts"
+extern Boolean HXbufferimages;          // "bufferhiddenimages"
+extern Boolean HXsystemFS;              // "systemfileselector"
+extern Boolean HXsystemCS;              // "systemcolorselector"
+extern Boolean HXhideconsole;           // "hideconsolewindows"
+extern Boolean HXlockcolormap;          // "lockcolormap"
+extern Boolean HXprivatecolors;         // "privatecolors"
+extern Boolean HXlongwindowtitles;      // "longwindowtitles"
+extern Boolean HXblindtyping;           // "blindtyping"
+extern Boolean HXpowerkeys;             // "powerkeys"
+extern Boolean HXnavigationarrows;      // "navigationarrows": arrow keys change cards
+extern Boolean HXtextarrows;            // "textarrows": arrow keys move in fields
+extern Boolean HXlowrestimers;          // "lowresolutiontimers"
+extern Boolean HXemacskeybindings;      // "emacskeybindings"
+extern Boolean HXraisemenus;            // "raisemenus"
+extern Boolean HXactivatepalettes;      // "activatepalettes"
+extern Boolean HXhidepalettes;          // "hidepalettes"
+extern Boolean HXraisepalettes;         // "raisepalettes"
+extern Boolean HXproportionalthumbs;    // "proportionalthumbs"
+extern Boolean HXdontusens;             // "dontusens"
+extern Boolean HXdontuseqt;             // "dontuseqt"
+extern Boolean HXdontuseqteffects;      // "dontuseqteffects"
+extern Boolean HXshm;                   // "screensharedmemory"
+extern Boolean HXvcshm;                 // "screenvcsharedmemory"
+extern Boolean HXrelayergrouped;        // "relayergroupedcontrols"
+extern Boolean HXselectgrouped;         // "selectgroupedcontrols"
+extern Boolean HXrecording;             // "recording"
+extern Boolean HXcentered;              // "centered"
+extern Boolean HXmultiple;              // "multiple"
+extern Boolean HXfilled;                // "filled" without an object
+extern Boolean HXroundends;             // "roundends" without an object
+extern Boolean HXunderlinelinks;        // "underlinelinks", "showgroups" without an object
+extern Boolean HXselectintersect;       // "selectionmode": intersect, else surround
+extern uint2 HXblinkrate;               // "blinkrate", milliseconds
+extern uint2 HXdoubletime;              // "doubleclickinterval", milliseconds
+extern uint2 HXdoubledelta;             // "doubleclickdelta", pixels
+extern uint2 HXrepeatrate;              // "repeatrate"
+extern uint2 HXrepeatdelay;             // "repeatdelay"
+extern uint2 HXtyperate;                // "typingrate"
+extern uint2 HXeffectrate;              // "effectrate"
+extern uint2 HXtooltipdelay;            // "tooltipdelay"
+extern uint2 HXextendkey;               // "extendkey"
+extern uint2 HXuserlevel;               // "userlevel"
+extern uint2 HXjpegquality;             // "jpegquality", at most 100
+extern uint2 HXsoundchannel;            // "soundchannel"
+extern uint2 HXmultispace;              // "multispace"
+extern uint2 HXslices;                  // "slices", at least 2
+extern uint2 HXpolysides;               // "polysides" without an object, at least 3
+extern uint2 HXstartangle;              // "startangle" without an object, below 360
+extern uint2 HXarcangle;                // "arcangle" without an object, at most 360
+extern uint2 HXroundradius;             // "roundradius" without an object
+extern uint2 HXlinesize;                // "linesize", "penwidth", "penheight": 0 draws as 1
+extern uint2 HXscriptsize;              // "scripttextsize": 0 reads empty
+extern real8 HXgamma;                   // "screengamma"
+extern real8 HXrecordrate;              // "recordrate", kilohertz
+extern uint2 HXrecordchannels;          // "recordchannels": 1 or 2
+extern uint2 HXrecordsamplesize;        // "recordsamplesize": 8 or 16
+extern uint1 HXrecordformat;            // "recordformat": 13 aiff, 14 wave, 15 ulaw, 16 movie
+extern char HXrecordcompression[5];     // "recordcompression": four characters
+extern char HXrecordinput[5];           // "recordinput": four characters
+extern uint1 HXpaintcompression;        // "paintcompression": 4 gif, 5 jpeg, 6 rle, 7 png
+extern uint4 HXbrush;                   // "brush": the id of the brush shape's image
+extern uint4 HXeraser;                  // "eraser"
+extern uint4 HXspray;                   // "spray"
+extern uint4 HXbrushpatternid;          // "brushpattern" without an object
+extern uint4 HXpenpatternid;            // "penpattern" without an object
+extern uint4 HXcursorid;                // "cursor": the id of the cursor a script set
+extern Cursor *HXdefaultcursor;         // "defaultcursor"; none for the tool's own
+extern uint4 HXdefaultcursorid;
+extern uint1 HXbusycount;               // the frame of the busy cursor shown next, 0-7
+extern char *HXshellcmd;                // "shellcommand"; none until the screen opens
+extern char *HXscriptfont;              // "scripttextfont"; none reads empty
+extern char *HXhcstat;                  // "hcimportstat": the import's progress text
+extern char *HXhttpheaders;             // "httpheaders"; none while there are none
+extern char *HXhttpproxy;               // "httpproxy": the host; none for no proxy
+extern uint2 HXhttpproxyport;
+extern char *HXftpproxy;                // "ftpproxy": the host; none for no proxy
+extern uint2 HXftpproxyport;
+extern char *HXbackdrop;                // "backdrop": a colour or pattern text; none
+extern HXColor HXaccentcolor;           // "accentcolor" without an object
+extern char *HXaccentcolorname;
+extern HXColor HXhilitecolor;           // "hilitecolor" without an object: 0,0,128
+extern char *HXhilitecolorname;
+extern HXColor HXselectioncolor;        // "selectionhandlecolor"
+extern char *HXselectioncolorname;
+extern HXColor HXlinkcolor;             // "linkcolor": 0,0,239
+extern char *HXlinkcolorname;
+extern HXColor HXlinkhilitecolor;       // "linkhilitecolor": 255,0,0
+extern char *HXlinkhilitecolorname;
+extern HXColor HXlinkvisitedcolor;      // "linkvisitedcolor": 81,24,128
+extern char *HXlinkvisitedcolorname;
+extern char *HXbrushcolorname;          // the names of "brushcolor" and "pencolor"
+extern char *HXpencolorname;
+extern HXRectangle HXwbr;               // "windowboundingrect": where zoomed windows go
+extern HXObject *HXdefaultmenubar;      // "defaultmenubar": a group, or none
+extern HXObject *HXmenubar;             // the group whose menus the menu bar shows, or none
+// "dashes" without an object: signed 8-bit lengths; none with a count of 0.
+extern int1 *HXdashes;
+extern uint2 HXndashes;
 
 #endif

@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
@@ -19,8 +20,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXIO.h"
+#include "foundation/HXUtilText.h"
 #include "script/HXVariable.h"
 
 namespace {
@@ -253,6 +256,79 @@ char *HXS_getcurdir()
     if (getcwd(dir, 1025) == nullptr)
         dir[0] = '\0';
     return dir;
+}
+
+bool HXS_setcurdir(const char *path)
+{
+    char *resolved = HXS_resolvepath(path);
+    if (resolved == nullptr)
+        return false;
+    bool done = chdir(resolved) == 0;
+    delete[] resolved;
+    return done;
+}
+
+void HXS_getentries(char **result, bool files, bool detailed)
+{
+    std::string list;
+    DIR *dir = opendir(".");
+    if (dir != nullptr) {
+        bool first = true;
+        HXExecPoint ep;
+        while (dirent *entry = readdir(dir)) {
+            if (strcmp(entry->d_name, ".") == 0)
+                continue;
+            struct stat info;
+            if (stat(entry->d_name, &info) != 0)
+                continue;
+            if (files ? !S_ISREG(info.st_mode) : !S_ISDIR(info.st_mode))
+                continue;
+            if (!first)
+                list += '\n';
+            first = false;
+            if (!detailed) {
+                list += entry->d_name;
+                continue;
+            }
+            ep.copysvalue(entry->d_name, (uint4)strlen(entry->d_name));
+            HXU_urlencode(ep);
+            const HXString &name = ep.getsvalue();
+            list.append(name.getstring(), name.getlength());
+            char details[160];
+            snprintf(details, sizeof details, ",%ld,%ld,%ld,%ld,%ld,%ld,%d,%d,%03o,%s",
+                     (long)(uint4)info.st_size, 0L, (long)info.st_ctime, (long)info.st_mtime,
+                     (long)info.st_atime, 0L, (int)info.st_uid, (int)info.st_gid,
+                     (unsigned)(info.st_mode & 0777), "????????");
+            list += details;
+        }
+        closedir(dir);
+    }
+    *result = clonestring(list);
+}
+
+uint4 HXS_getumask()
+{
+    mode_t mask = umask(0);
+    umask(mask);
+    return (uint4)mask;
+}
+
+void HXS_umask(uint2 mask)
+{
+    umask((mode_t)mask);
+}
+
+const char *HXS_getaddress()
+{
+    static std::string address;
+    char host[256];
+    if (gethostname(host, sizeof host) != 0 || host[0] == '\0')
+        strcpy(host, "unknown");
+    host[sizeof host - 1] = '\0';
+    address = host;
+    address += ':';
+    address += HXcmd != nullptr ? HXcmd : "";
+    return address.c_str();
 }
 
 IO_header *HXS_open(const char *path, const char *mode, bool map, bool driver, uint4 offset)

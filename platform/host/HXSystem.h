@@ -59,6 +59,21 @@ real8 HXS_time();
 char *HXS_resolvepath(const char *path);
 // A new 1026-byte string holding the current folder's path (empty when it cannot be had).
 char *HXS_getcurdir();
+// Makes the resolved path the current folder; false when it cannot be.
+bool HXS_setcurdir(const char *path);
+// A new string listing the regular files (files) or the folders of the current folder, one
+// per line in the order the system gives them, ".." among the folders. A detailed line is
+// "name,size,0,created,modified,accessed,0,user,group,mode,????????": the name URL-encoded,
+// times in seconds since 1970 (the status-change time stands for the creation time, which
+// POSIX does not keep), the permission bits as three octal digits; this host keeps no
+// resource forks, backup dates, creators or types. Empty when the folder cannot be read.
+void HXS_getentries(char **result, bool files, bool detailed);
+// The process's file-creation mask, and setting it.
+uint4 HXS_getumask();
+void HXS_umask(uint2 mask);
+// "host:program": the machine's name ("unknown" when it has none) and the engine's path.
+// The text stays owned by the system layer until the next call.
+const char *HXS_getaddress();
 
 // Opens the file with an fopen mode ("rb", "wb", "ab", "r+b" ...). A missing file is made
 // for every mode but "rb". map is ignored; driver marks a serial device; a non-zero offset

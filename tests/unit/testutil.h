@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "foundation/HXError.h"
+#include "foundation/HXGlobals.h"
 #include "foundation/HXString.h"
 
 inline std::string text(const HXString &s)
@@ -28,5 +31,22 @@ inline std::vector<int> codes(HXError *list)
     }
     return result;
 }
+
+// Fresh parse- and execution-error lists for each test.
+class ErrorListTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        HXperror = new HXError;
+        HXeerror = new HXError;
+        HXerrorlock = 0;
+    }
+    void TearDown() override
+    {
+        delete HXperror;
+        delete HXeerror;
+        HXperror = HXeerror = nullptr;
+    }
+};
 
 #endif

@@ -101,7 +101,8 @@ TEST_F(ValueCommands, ParseErrors)
         {"put 1 into field 1", {34, 299, 165, 163}},  // objects are not containers yet
         {"get", {114, 146, 165, 163}},
         {"set", {373, 165, 163}},                     // nothing after the command word
-        {"set the hilite to 1", {372, 165, 163}},     // no property parses yet
+        {"set the itemDelimiter", {374, 165, 163}},   // no "to"
+        {"set the hilite", {293, 372, 165, 163}},     // an object property without its object
         {"return", {114, 350, 165, 163}},
         {"return 1 with", {114, 350, 165, 163}},
     };

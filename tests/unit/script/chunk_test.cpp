@@ -25,21 +25,8 @@ int lastcode(HXError *list)
     return atoi(s.c_str() + (at == std::string::npos ? 0 : at + 1));
 }
 
-class ChunkTest : public ::testing::Test {
+class ChunkTest : public ErrorListTest {
 protected:
-    void SetUp() override
-    {
-        HXperror = new HXError;
-        HXeerror = new HXError;
-        HXerrorlock = 0;
-    }
-    void TearDown() override
-    {
-        delete HXperror;
-        delete HXeerror;
-        HXperror = HXeerror = nullptr;
-    }
-
     // A source chunk parsed from text, which it views and which must outlive it; none
     // after a parse failure.
     HXChunk *parse(const char *chunk)
