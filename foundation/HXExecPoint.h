@@ -104,6 +104,20 @@ public:
         buffer = b;
         size = s;
     }
+    // Adopts b (size bytes, new[]) holding the value's l bytes, freeing the old buffer
+    // (which may have held the text that b was made from).
+    void takebuffer(char *b, uint4 s, uint4 l) {
+        delete[] buffer;
+        setbuffer(b, s);
+        setlength(l);
+    }
+    // The value's text moved to the start of the own buffer, where it may be changed in
+    // place; l receives its length.
+    char *ownedtext(uint4 &l) {
+        grabsvalue();
+        l = svalue.getlength();
+        return buffer;
+    }
 
     // Setting the value.
     void clear();

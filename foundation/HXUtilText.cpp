@@ -17,24 +17,6 @@ namespace {
 
 const uint4 BASE64LINE = 72;    // characters in a line of base64, a multiple of 4
 
-// Gives ep the l bytes of text at out, a new[] buffer of size bytes, in place of its own
-// buffer (which may have held the text that out was made from).
-void takebuffer(HXExecPoint &ep, char *out, uint4 size, uint4 l)
-{
-    char *old = ep.getbuffer(0);
-    ep.setbuffer(out, size);
-    delete[] old;
-    ep.setlength(l);
-}
-
-// Puts the text at the start of ep's own buffer, where it can be changed in place.
-char *ownedtext(HXExecPoint &ep, uint4 &l)
-{
-    ep.grabsvalue();
-    l = ep.getsvalue().getlength();
-    return ep.getbuffer(0);
-}
-
 const char hexdigits[] = "0123456789ABCDEF";
 
 uint1 hexvalue(char c)
@@ -77,13 +59,13 @@ void HXU_base64encode(HXExecPoint &ep)
             linelength = 0;
         }
     }
-    takebuffer(ep, out, size != 0 ? size : 1, (uint4)(d - out));
+    ep.takebuffer(out, size != 0 ? size : 1, (uint4)(d - out));
 }
 
 void HXU_base64decode(HXExecPoint &ep)
 {
     uint4 n;
-    char *s = ownedtext(ep, n);
+    char *s = ep.ownedtext(n);
     uint4 w = 0;
     uint4 r = 0;
     bool done = false;
@@ -148,13 +130,13 @@ void HXU_urlencode(HXExecPoint &ep)
             out[l++] = hexdigits[c & 0xF];
         }
     }
-    takebuffer(ep, out, size, l);
+    ep.takebuffer(out, size, l);
 }
 
 void HXU_urldecode(HXExecPoint &ep)
 {
     uint4 n;
-    char *s = ownedtext(ep, n);
+    char *s = ep.ownedtext(n);
     uint4 w = 0;
     uint4 r = 0;
     while (r < n) {

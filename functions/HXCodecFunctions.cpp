@@ -42,23 +42,6 @@ const uint4 INFLATE_RATIO = 1032;
 const uint4 INFLATE_FIRST_MAX = 1u << 26;
 const uint4 INFLATE_FIRST_MIN = 256;
 
-// Hands ep the new[] buffer out (size bytes) holding its value's l bytes.
-void takebuffer(HXExecPoint &ep, char *out, uint4 size, uint4 l)
-{
-    char *old = ep.getbuffer(0);
-    ep.setbuffer(out, size);
-    delete[] old;
-    ep.setlength(l);
-}
-
-// Puts ep's text at the start of its own buffer, where it may be changed in place.
-char *ownedtext(HXExecPoint &ep, uint4 &l)
-{
-    ep.grabsvalue();
-    l = ep.getsvalue().getlength();
-    return ep.getbuffer(0);
-}
-
 void putle32(uint1 *d, uint4 v)
 {
     d[0] = (uint1)v;
@@ -160,7 +143,7 @@ Exec_stat HXCompress::eval(HXExecPoint &ep)
     uLong crc = crc32(crc32(0L, Z_NULL, 0), (const Bytef *)s.getstring(), n);
     putle32(d + GZ_HEADER + m, (uint4)crc);
     putle32(d + GZ_HEADER + m + 4, n);
-    takebuffer(ep, out, size, GZ_HEADER + m + GZ_TRAILER);
+    ep.takebuffer(out, size, GZ_HEADER + m + GZ_TRAILER);
     return ES_NORMAL;
 }
 
@@ -242,39 +225,15 @@ Exec_stat HXDecompress::eval(HXExecPoint &ep)
         HXeerror->add(EE_DECOMPRESS_ERROR, line, pos);
         return ES_ERROR;
     }
-    takebuffer(ep, out, size, used);
+    ep.takebuffer(out, size, used);
     return ES_NORMAL;
 }
 
-Exec_stat HXBase64Encode::eval(HXExecPoint &ep)
+Exec_stat HXCoderFunction::eval(HXExecPoint &ep)
 {
     if (!evalsource(ep))
         return ES_ERROR;
-    HXU_base64encode(ep);
-    return ES_NORMAL;
-}
-
-Exec_stat HXBase64Decode::eval(HXExecPoint &ep)
-{
-    if (!evalsource(ep))
-        return ES_ERROR;
-    HXU_base64decode(ep);
-    return ES_NORMAL;
-}
-
-Exec_stat HXUrlEncode::eval(HXExecPoint &ep)
-{
-    if (!evalsource(ep))
-        return ES_ERROR;
-    HXU_urlencode(ep);
-    return ES_NORMAL;
-}
-
-Exec_stat HXUrlDecode::eval(HXExecPoint &ep)
-{
-    if (!evalsource(ep))
-        return ES_ERROR;
-    HXU_urldecode(ep);
+    coder(ep);
     return ES_NORMAL;
 }
 
@@ -293,7 +252,7 @@ Exec_stat HXUniEncode::eval(HXExecPoint &ep)
         out[2 * i] = in[i];
         out[2 * i + 1] = '\0';
     }
-    takebuffer(ep, out, want != 0 ? (uint4)want : 1, (uint4)want);
+    ep.takebuffer(out, want != 0 ? (uint4)want : 1, (uint4)want);
     return ES_NORMAL;
 }
 
@@ -302,7 +261,7 @@ Exec_stat HXUniDecode::eval(HXExecPoint &ep)
     if (!evalsource(ep))
         return ES_ERROR;
     uint4 n;
-    char *s = ownedtext(ep, n);
+    char *s = ep.ownedtext(n);
     // Byte i comes from byte 2i, so the output never overtakes the input.
     for (uint4 i = 0; i < n / 2; i++)
         s[i] = s[2 * i];
@@ -315,7 +274,7 @@ Exec_stat HXIsoToMac::eval(HXExecPoint &ep)
     if (!evalsource(ep))
         return ES_ERROR;
     uint4 n;
-    char *s = ownedtext(ep, n);
+    char *s = ep.ownedtext(n);
     IO_iso_to_mac(s, n);
     return ES_NORMAL;
 }
@@ -325,7 +284,7 @@ Exec_stat HXMacToIso::eval(HXExecPoint &ep)
     if (!evalsource(ep))
         return ES_ERROR;
     uint4 n;
-    char *s = ownedtext(ep, n);
+    char *s = ep.ownedtext(n);
     IO_mac_to_iso(s, n);
     return ES_NORMAL;
 }

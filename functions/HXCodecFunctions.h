@@ -9,6 +9,7 @@
 #define HX_CODECFUNCTIONS_H
 
 #include "foundation/HXDefs.h"
+#include "foundation/HXUtilText.h"
 #include "functions/HXFunction.h"
 
 class HXExecPoint;
@@ -31,28 +32,34 @@ public:
     Exec_stat eval(HXExecPoint &ep) override;
 };
 
-class HXBase64Encode : public HXUnaryFunction {
+// The text codings, which replace the value in place (base64 and URL coding).
+class HXCoderFunction : public HXUnaryFunction {
+    void (*coder)(HXExecPoint &);
+
 public:
-    HXBase64Encode() : HXUnaryFunction(26, 38) {}
+    HXCoderFunction(uint2 parseerror, uint2 evalerror, void (*c)(HXExecPoint &))
+        : HXUnaryFunction(parseerror, evalerror), coder(c) {}
     Exec_stat eval(HXExecPoint &ep) override;
 };
 
-class HXBase64Decode : public HXUnaryFunction {
+class HXBase64Encode : public HXCoderFunction {
 public:
-    HXBase64Decode() : HXUnaryFunction(25, 37) {}
-    Exec_stat eval(HXExecPoint &ep) override;
+    HXBase64Encode() : HXCoderFunction(26, 38, HXU_base64encode) {}
 };
 
-class HXUrlEncode : public HXUnaryFunction {
+class HXBase64Decode : public HXCoderFunction {
 public:
-    HXUrlEncode() : HXUnaryFunction(437, 612) {}
-    Exec_stat eval(HXExecPoint &ep) override;
+    HXBase64Decode() : HXCoderFunction(25, 37, HXU_base64decode) {}
 };
 
-class HXUrlDecode : public HXUnaryFunction {
+class HXUrlEncode : public HXCoderFunction {
 public:
-    HXUrlDecode() : HXUnaryFunction(436, 611) {}
-    Exec_stat eval(HXExecPoint &ep) override;
+    HXUrlEncode() : HXCoderFunction(437, 612, HXU_urlencode) {}
+};
+
+class HXUrlDecode : public HXCoderFunction {
+public:
+    HXUrlDecode() : HXCoderFunction(436, 611, HXU_urldecode) {}
 };
 
 // uniEncode(text): every byte b becomes the two bytes b, 0.

@@ -20,6 +20,7 @@
 #include "script/HXKeywords.h"
 #include "script/HXScriptPoint.h"
 #include "script/HXVarref.h"
+#include "stacks/HXStack.h"
 
 namespace {
 
@@ -309,6 +310,23 @@ Parse_stat HXChunk::parsesource(HXScriptPoint &sp, bool backthe, bool items)
     return PS_NORMAL;
 }
 
+Parse_stat HXChunk::parseoperand(HXScriptPoint &sp, bool incomplete, bool backthe, bool items)
+{
+    if (!incomplete) {
+        sp.backup();
+        return PS_NORMAL;
+    }
+    if (hasobjectpart()) {
+        HXperror->add(PE_CHUNK_NOCHUNK, sp);
+        return PS_ERROR;
+    }
+    if (sourcekind != CS_NONE) {
+        HXperror->add(PE_CHUNK_BADEXP, sp);
+        return PS_ERROR;
+    }
+    return parsesource(sp, backthe, items);
+}
+
 Parse_stat HXChunk::parsevariable(HXScriptPoint &sp, Boolean the)
 {
     if (hasobjectpart()) {
@@ -436,22 +454,9 @@ Parse_stat HXChunk::parse(HXScriptPoint &sp, Boolean the)
             return PS_NORMAL;
         }
 
-        if (type != ST_ID) {
+        if (type != ST_ID)
             // A number, a literal, a parenthesis or an operator character.
-            if (!incomplete) {
-                sp.backup();
-                return PS_NORMAL;
-            }
-            if (hasobjectpart()) {
-                HXperror->add(PE_CHUNK_NOCHUNK, sp);
-                return PS_ERROR;
-            }
-            if (sourcekind != CS_NONE) {
-                HXperror->add(PE_CHUNK_BADEXP, sp);
-                return PS_ERROR;
-            }
-            return parsesource(sp, false, true);
-        }
+            return parseoperand(sp, incomplete, false, true);
 
         if (sp.lookup(SP_FACTOR, te) != PS_NORMAL || te->type == TT_PROPERTY) {
             // A name: a variable, or the expression that holds the container.
@@ -564,19 +569,7 @@ Parse_stat HXChunk::parse(HXScriptPoint &sp, Boolean the)
             return PS_ERROR;
         default:
             // Operators and other expression words.
-            if (!incomplete) {
-                sp.backup();
-                return PS_NORMAL;
-            }
-            if (hasobjectpart()) {
-                HXperror->add(PE_CHUNK_NOCHUNK, sp);
-                return PS_ERROR;
-            }
-            if (sourcekind != CS_NONE) {
-                HXperror->add(PE_CHUNK_BADEXP, sp);
-                return PS_ERROR;
-            }
-            return parsesource(sp, the, false);
+            return parseoperand(sp, incomplete, the, false);
         }
     }
 }
@@ -1207,9 +1200,22 @@ bool HXChunk::count(Chunk_term kind, Chunk_term, HXExecPoint &ep)
     // Without an object the count is the default stack's.
     HXObject *optr;
     uint4 part;
-    if (!getobj(ep, optr, part, true) && stacks != nullptr)
+    if (!getobj(ep, optr, part, true)) {
+        if (stacks != nullptr)
+            return false;
+        optr = HXdefaultstackptr;
+    }
+    if (optr == nullptr)
         return false;
-    // No stack holds cards, groups or controls yet: every count of objects is 0.
-    ep.setnvalue((int4)0);
-    return true;
+    switch (optr->gettype()) {
+    case CT_STACK:
+    case CT_CARD:
+    case CT_GROUP:
+        // Stacks, cards and groups cannot hold or count their objects yet.
+        return false;
+    default:
+        // A control holds no objects.
+        ep.setnvalue((int4)0);
+        return true;
+    }
 }

@@ -45,7 +45,7 @@ struct HXCRef {
 // What stands in for the object part of a chunk.
 enum Chunk_source {
     CS_NONE,                // the levels name the object, or the source is text
-    CS_DESTINATION,         // a destination not yet specialised
+    CS_DESTINATION,         // a destination whose container is not known yet
     CS_VARIABLE,            // the destination variable is the container
     CS_EXPRESSION,          // a name in a source: the source is a variable or property
     CS_ME,
@@ -94,6 +94,9 @@ class HXChunk : public HXExpression {
     // Steps back (over "the" too with backthe) and parses one factor into the source;
     // parse error 36 on failure.
     Parse_stat parsesource(HXScriptPoint &sp, bool backthe, bool items);
+    // An expression token: the end of a complete chunk, else the chunk's container (parse
+    // errors 41 after an object part, 35 after a source kind).
+    Parse_stat parseoperand(HXScriptPoint &sp, bool incomplete, bool backthe, bool items);
     // The destination name case: the variable (made when missing) becomes the container.
     Parse_stat parsevariable(HXScriptPoint &sp, Boolean the);
     // Reads the level of a level word of kind k; adds it to the chunk.

@@ -10,7 +10,7 @@
 #include "functions/HXCodecFunctions.h"
 #include "functions/HXDateFunctions.h"
 #include "functions/HXFormat.h"
-#include "functions/HXIntrospectionFunctions.h"
+#include "functions/HXScriptInfoFunctions.h"
 #include "functions/HXMD5.h"
 #include "functions/HXMathFunctions.h"
 #include "functions/HXRegexFunctions.h"

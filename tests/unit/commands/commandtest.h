@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "foundation/HXError.h"
 #include "foundation/HXExecPoint.h"
+#include "foundation/HXGlobals.h"
 #include "foundation/HXUtil.h"
 #include "objects/HXObject.h"
 #include "script/HXHandlerlist.h"
@@ -33,6 +35,33 @@ inline std::string value(HXVariable *v)
     v->eval(ep, false);
     ep.tos();
     return text(ep.getsvalue());
+}
+
+// The error lists, the result and the message box that a command test starts with, and no
+// globals; freeengine() frees them and every global the test made.
+inline void makeengine()
+{
+    HXperror = new HXError;
+    HXeerror = new HXError;
+    HXresult = new HXVariable(HXString("HXresult"));
+    HXmsgvar = new HXVariable(HXString("msg"));
+    HXglobals = nullptr;
+    HXerrorlock = 0;
+}
+
+inline void freeengine()
+{
+    while (HXglobals != nullptr) {
+        HXVariable *v = HXglobals;
+        HXglobals = v->getnext();
+        delete v;
+    }
+    delete HXperror;
+    delete HXeerror;
+    delete HXresult;
+    delete HXmsgvar;
+    HXperror = HXeerror = nullptr;
+    HXresult = HXmsgvar = nullptr;
 }
 
 #endif

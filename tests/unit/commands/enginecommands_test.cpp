@@ -35,15 +35,10 @@ protected:
 
     void SetUp() override
     {
-        HXperror = new HXError;
-        HXeerror = new HXError;
-        HXresult = new HXVariable(HXString("HXresult"));
-        HXmsgvar = new HXVariable(HXString("msg"));
+        makeengine();
         HXtruestring = HXString("true");
         HXfalsestring = HXString("false");
-        HXglobals = nullptr;
         HXnoui = true;
-        HXerrorlock = 0;
         HXexitall = false;
         HXquit = false;
         HXexitcode = 0;
@@ -62,17 +57,7 @@ protected:
         delete stack;
         delete HXscreen;
         HXscreen = oldscreen;
-        while (HXglobals != nullptr) {
-            HXVariable *v = HXglobals;
-            HXglobals = v->getnext();
-            delete v;
-        }
-        delete HXperror;
-        delete HXeerror;
-        delete HXresult;
-        delete HXmsgvar;
-        HXperror = HXeerror = nullptr;
-        HXresult = HXmsgvar = nullptr;
+        freeengine();
         HXquit = false;
         HXexitall = false;
         HXexitcode = 0;

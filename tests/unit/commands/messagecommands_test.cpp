@@ -42,14 +42,9 @@ protected:
 
     void SetUp() override
     {
-        HXperror = new HXError;
-        HXeerror = new HXError;
-        HXresult = new HXVariable(HXString("HXresult"));
-        HXmsgvar = new HXVariable(HXString("msg"));
-        HXglobals = nullptr;
+        makeengine();
         HXnoui = true;
         HXnofiles = false;
-        HXerrorlock = 0;
         HXexitall = false;
         HXlockmessages = false;
         oldscreen = HXscreen;
@@ -63,17 +58,7 @@ protected:
         obj.setscript("");
         delete screen;
         HXscreen = oldscreen;
-        while (HXglobals != nullptr) {
-            HXVariable *v = HXglobals;
-            HXglobals = v->getnext();
-            delete v;
-        }
-        delete HXperror;
-        delete HXeerror;
-        delete HXresult;
-        delete HXmsgvar;
-        HXperror = HXeerror = nullptr;
-        HXresult = HXmsgvar = nullptr;
+        freeengine();
         HXlockmessages = false;
         HXnofiles = false;
     }

@@ -28,15 +28,10 @@ protected:
 
     void SetUp() override
     {
-        HXperror = new HXError;
-        HXeerror = new HXError;
-        HXresult = new HXVariable(HXString("HXresult"));
+        makeengine();
         HXurlresult = new HXVariable(HXString("HXurlresult"));
-        HXmsgvar = new HXVariable(HXString("msg"));
         HXeachvar = new HXVariable(HXString("each"));
-        HXglobals = nullptr;
         HXnoui = false;
-        HXerrorlock = 0;
         HXexitall = false;
         HXexplicitvariables = false;
         obj.setparent(&root);
@@ -45,19 +40,10 @@ protected:
     void TearDown() override
     {
         obj.setscript("");
-        while (HXglobals != nullptr) {
-            HXVariable *v = HXglobals;
-            HXglobals = v->getnext();
-            delete v;
-        }
-        delete HXperror;
-        delete HXeerror;
-        delete HXresult;
+        freeengine();
         delete HXurlresult;
-        delete HXmsgvar;
         delete HXeachvar;
-        HXperror = HXeerror = nullptr;
-        HXresult = HXurlresult = HXmsgvar = HXeachvar = nullptr;
+        HXurlresult = HXeachvar = nullptr;
     }
 
     // Runs body as handler "t" with the globals g, h and u declared.

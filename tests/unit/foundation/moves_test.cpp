@@ -25,7 +25,7 @@ public:
     }
 };
 
-// The window-less screen with its moves and queue open to inspection.
+// The window-less screen with its moves and queue open to the tests.
 class MoveScreen : public TestUIDC {
 public:
     int flushes = 0;

@@ -23,29 +23,9 @@
 #include "script/HXScriptPoint.h"
 #include "script/HXVariable.h"
 #include "script/HXVarref.h"
+#include "tests/unit/functions/scratchhandler.h"
 
 namespace {
-
-std::string codes(HXError *list)
-{
-    const HXString &s = list->getsvalue();
-    std::string text(s.getstring(), s.getlength()), out;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t eol = text.find('\n', at);
-        std::string entry = text.substr(at, eol == std::string::npos ? std::string::npos : eol - at);
-        out += (out.empty() ? "" : ",") + entry.substr(0, entry.find(','));
-        if (eol == std::string::npos)
-            break;
-        at = eol + 1;
-    }
-    return out;
-}
-
-std::string text(const HXString &s)
-{
-    return std::string(s.getstring() != nullptr ? s.getstring() : "", s.getlength());
-}
 
 struct Case {
     const char *source;
@@ -66,26 +46,11 @@ public:
     }
 };
 
-class FunctionsTest : public ::testing::Test {
+class FunctionsTest : public ScratchHandlerTest {
 protected:
-    HXHandlerlist *hlist = nullptr;
-    HXHandler *handler = nullptr;
-    HXError perror;
-    HXError eerror;
-    HXError *savedperror = nullptr;
-    HXError *savedeerror = nullptr;
-
     void SetUp() override
     {
-        savedperror = HXperror;
-        savedeerror = HXeerror;
-        HXperror = &perror;
-        HXeerror = &eerror;
-        HXtruestring = "true";
-        HXfalsestring = "false";
-        hlist = new HXHandlerlist;
-        ASSERT_EQ(hlist->parse(nullptr, "on scratch\nend scratch\n"), PS_NORMAL);
-        ASSERT_EQ(hlist->findhandler(HT_MESSAGE, HXString("scratch"), handler), PS_NORMAL);
+        ScratchHandlerTest::SetUp();
         HXVarref *ref = nullptr;
         ASSERT_EQ(hlist->newvar(HXString("arr"), HXString(), &ref), PS_NORMAL);
         HXVariable *arr = ref->getvar();
@@ -98,32 +63,13 @@ protected:
         }
     }
 
-    void TearDown() override
-    {
-        delete hlist;
-        HXperror = savedperror;
-        HXeerror = savedeerror;
-    }
-
     std::string run(const char *script)
     {
         HXExecPoint ep;
-        HXperror->clear();
-        HXeerror->clear();
-        HXScriptPoint sp(nullptr, hlist, script);
-        sp.sethandler(handler);
-        HXExpression *exp = nullptr;
-        if (sp.parseexp(false, true, &exp) != PS_NORMAL) {
-            delete exp;
-            return "P:" + codes(HXperror);
-        }
-        Symbol_type type;
-        std::string rest = sp.next(type) == PS_NORMAL ? " rest:" + text(sp.gettoken()) : "";
-        std::string perrors = codes(HXperror);
-        Exec_stat stat = exp->eval(ep);
-        delete exp;
-        if (stat != ES_NORMAL)
-            return "E:" + codes(HXeerror);
+        std::string perrors, rest;
+        std::string failed = evaluate(script, ep, perrors, rest);
+        if (!failed.empty())
+            return failed;
         std::string value = ep.getformat() == VF_ARRAY ? "(array)" : text(ep.getsvalue());
         if (!perrors.empty())
             value += " P:" + perrors;
@@ -139,7 +85,7 @@ protected:
         HXHandlerlist list;
         if (list.parse(nullptr, script.c_str()) == PS_NORMAL)
             return "ok";
-        return "P:" + codes(HXperror);
+        return "P:" + codelist(HXperror);
     }
 
     void check(const Case *cases, size_t n)
@@ -265,7 +211,7 @@ TEST_F(FunctionsTest, ParseTarget)
         TargetFunction f(c.required);
         EXPECT_EQ(f.parsetarget(sp, c.the, c.required, f.target), c.stat) << c.source;
         EXPECT_EQ(f.target != nullptr, c.hastarget) << c.source;
-        EXPECT_EQ(codes(HXperror), c.errors) << c.source;
+        EXPECT_EQ(codelist(HXperror), c.errors) << c.source;
         Symbol_type type;
         std::string rest = sp.next(type) == PS_NORMAL ? text(sp.gettoken()) : "";
         EXPECT_EQ(rest, c.rest) << c.source;
@@ -279,7 +225,7 @@ TEST_F(FunctionsTest, ParseTarget)
         sp.sethandler(handler);
         TargetFunction f(true);
         EXPECT_EQ(f.parsetarget(sp, false, true, f.target), PS_ERROR) << source;
-        std::string errors = codes(HXperror);
+        std::string errors = codelist(HXperror);
         ASSERT_GE(errors.size(), 3u) << source;
         EXPECT_EQ(errors.substr(errors.size() - 3), "141") << source;
         EXPECT_NE(f.target, nullptr) << source;

@@ -21,30 +21,9 @@
 #include "script/HXScriptPoint.h"
 #include "script/HXVariable.h"
 #include "script/HXVarref.h"
+#include "tests/unit/functions/scratchhandler.h"
 
 namespace {
-
-std::string codes(HXError *list)
-{
-    const HXString &s = list->getsvalue();
-    std::string text(s.getstring(), s.getlength()), out;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t eol = text.find('\n', at);
-        size_t n = eol == std::string::npos ? std::string::npos : eol - at;
-        std::string entry = text.substr(at, n);
-        out += (out.empty() ? "" : ",") + entry.substr(0, entry.find(','));
-        if (eol == std::string::npos)
-            break;
-        at = eol + 1;
-    }
-    return out;
-}
-
-std::string text(const HXString &s)
-{
-    return std::string(s.getstring() != nullptr ? s.getstring() : "", s.getlength());
-}
 
 struct Case {
     const char *expression;
@@ -59,15 +38,8 @@ struct Settings {
     const char *linedel = "\n";
 };
 
-class TextFunctionsTest : public ::testing::Test {
+class TextFunctionsTest : public ScratchHandlerTest {
 protected:
-    HXHandlerlist *hlist = nullptr;
-    HXHandler *handler = nullptr;
-    HXError perror;
-    HXError eerror;
-    HXError *savedperror = nullptr;
-    HXError *savedeerror = nullptr;
-
     HXVariable *scriptlocal(const std::string &name)
     {
         HXVarref *ref = nullptr;
@@ -78,26 +50,6 @@ protected:
         return v;
     }
     std::list<std::string> names;   // the script locals' names, which the variables view
-
-    void SetUp() override
-    {
-        savedperror = HXperror;
-        savedeerror = HXeerror;
-        HXperror = &perror;
-        HXeerror = &eerror;
-        HXtruestring = "true";
-        HXfalsestring = "false";
-        hlist = new HXHandlerlist;
-        ASSERT_EQ(hlist->parse(nullptr, "on scratch\nend scratch\n"), PS_NORMAL);
-        ASSERT_EQ(hlist->findhandler(HT_MESSAGE, HXString("scratch"), handler), PS_NORMAL);
-    }
-
-    void TearDown() override
-    {
-        delete hlist;
-        HXperror = savedperror;
-        HXeerror = savedeerror;
-    }
 
     static void set(HXExecPoint &ep, const char *value, bool (HXExecPoint::*setter)(uint2, uint2))
     {
@@ -112,22 +64,10 @@ protected:
         set(ep, settings.wholematches, &HXExecPoint::setwholematches);
         set(ep, settings.itemdel, &HXExecPoint::setitemdel);
         set(ep, settings.linedel, &HXExecPoint::setlinedel);
-        HXperror->clear();
-        HXeerror->clear();
-        HXScriptPoint sp(nullptr, hlist, script);
-        sp.sethandler(handler);
-        HXExpression *exp = nullptr;
-        if (sp.parseexp(false, true, &exp) != PS_NORMAL) {
-            delete exp;
-            return "P:" + codes(HXperror);
-        }
-        Symbol_type type;
-        std::string rest = sp.next(type) == PS_NORMAL ? " rest:" + text(sp.gettoken()) : "";
-        std::string perrors = codes(HXperror);
-        Exec_stat stat = exp->eval(ep);
-        delete exp;
-        if (stat != ES_NORMAL)
-            return "E:" + codes(HXeerror);
+        std::string perrors, rest;
+        std::string failed = evaluate(script, ep, perrors, rest);
+        if (!failed.empty())
+            return failed;
         std::string value = text(ep.getsvalue());
         if (!perrors.empty())
             value += " P:" + perrors;

@@ -111,7 +111,7 @@ public:
     }
 };
 
-// The window-less screen, with its queue open to inspection.
+// The window-less screen, with its queue open to the tests.
 class TestUIDC : public HXUIDC {
 public:
     uint2 count() const { return nmessages; }

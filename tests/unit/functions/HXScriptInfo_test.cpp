@@ -1,4 +1,4 @@
-// The introspection functions below the script level: parse errors that a script cannot
+// The script-information functions below the script level: parse errors that a script cannot
 // see, handler functions parsed outside any handler, the front and back scripts (no
 // command inserts them yet), the interrupt flag and the wait depth on every way out of a
 // wait.
@@ -9,7 +9,7 @@
 #include "tests/unit/objects/objecttest.h"
 #include "tests/unit/testutil.h"
 
-#include "functions/HXIntrospectionFunctions.h"
+#include "functions/HXScriptInfoFunctions.h"
 #include "platform/host/HXSystem.h"
 #include "script/HXFactory.h"
 #include "script/HXScriptPoint.h"
@@ -18,7 +18,7 @@ using namespace objtest;
 
 namespace {
 
-class Introspection : public ObjectTest {
+class ScriptInfo : public ObjectTest {
 protected:
     void SetUp() override
     {
@@ -81,7 +81,7 @@ struct ParseCase {
     const char *expect;
 };
 
-TEST_F(Introspection, ParseFormsAddTheFunctionsOwnCodeLast)
+TEST_F(ScriptInfo, ParseFormsAddTheFunctionsOwnCodeLast)
 {
     static const ParseCase cases[] = {
         {F_PARAM, false, "()", "265"},          // a list of the wrong length
@@ -119,7 +119,7 @@ TEST_F(Introspection, ParseFormsAddTheFunctionsOwnCodeLast)
     }
 }
 
-TEST_F(Introspection, HandlerFunctionsOutsideAnyHandlerAnswerEmpty)
+TEST_F(ScriptInfo, HandlerFunctionsOutsideAnyHandlerAnswerEmpty)
 {
     static const Case cases[] = {
         {"the params", ""},
@@ -133,7 +133,7 @@ TEST_F(Introspection, HandlerFunctionsOutsideAnyHandlerAnswerEmpty)
         EXPECT_EQ(run(c.expression), c.expect) << c.expression;
 }
 
-TEST_F(Introspection, ScriptListsHoldTheLiveEntriesLastInsertedFirst)
+TEST_F(ScriptInfo, ScriptListsHoldTheLiveEntriesLastInsertedFirst)
 {
     EXPECT_EQ(run("the frontScripts"), "");
     HXObjectList::add(HXfrontscripts, button);
@@ -153,7 +153,7 @@ TEST_F(Introspection, ScriptListsHoldTheLiveEntriesLastInsertedFirst)
     EXPECT_NE(HXfrontscripts, nullptr);
 }
 
-TEST_F(Introspection, InterruptAndResultReadTheEngineState)
+TEST_F(ScriptInfo, InterruptAndResultReadTheEngineState)
 {
     EXPECT_EQ(run("the interrupt"), "false");
     HXinterrupt = true;
@@ -181,7 +181,7 @@ public:
     }
 };
 
-TEST_F(Introspection, EveryWayOutOfAWaitLowersTheDepth)
+TEST_F(ScriptInfo, EveryWayOutOfAWaitLowersTheDepth)
 {
     HXscreen = new TestUIDC;
     Waiter waiter;

@@ -1,12 +1,12 @@
-// Script introspection: the words of the language, the globals, the running handler's
+// Script information: the words of the language, the globals, the running handler's
 // variables and parameters, the result, the front and back scripts, the pending messages,
 // the wait depth, the interrupt flag and the script limits.
 //
 // The handler functions keep the handler they were parsed in (not owned: the handler owns
 // them through its statements, so it outlives them); parsed outside any handler they have
 // none and answer empty (paramCount 0) without failing.
-#ifndef HX_INTROSPECTIONFUNCTIONS_H
-#define HX_INTROSPECTIONFUNCTIONS_H
+#ifndef HX_SCRIPTINFOFUNCTIONS_H
+#define HX_SCRIPTINFOFUNCTIONS_H
 
 #include "foundation/HXDefs.h"
 #include "functions/HXFunction.h"

@@ -1,8 +1,8 @@
-// Script introspection functions.
+// Script-information functions: what the engine knows of the language and the running script.
 //
 // The lists are built in the exec point itself, so every text appended is copied: names
 // and values viewed from variables or the script may change once the function returns.
-#include "functions/HXIntrospectionFunctions.h"
+#include "functions/HXScriptInfoFunctions.h"
 
 #include "foundation/HXError.h"
 #include "foundation/HXExecPoint.h"
