@@ -108,11 +108,13 @@ struct Tag_row {
     int2 shift;
 };
 
-// Sorted by name. Ids: the four named above, then the row's index + TAG_OTHER.
+// Sorted by name. Ids: the four named above, then the row's index + TAG_OTHER. A style
+// gives only the nibbles it means (bold is weight 7 alone), so that nesting bold and
+// condensed keeps both.
 static const Tag_row tagrows[] = {
     { "a", TAG_A, TK_PARAMS, nullptr, 0, 0, 0 },
     { "address", 0, TK_PUSH, nullptr, 0, FA_ITALIC, 0 },
-    { "b", 0, TK_PUSH, nullptr, 0, 0x57, 0 },
+    { "b", 0, TK_PUSH, nullptr, 0, FA_WEIGHT_BOLD, 0 },
     { "big", 0, TK_PUSH, nullptr, 18, 0, 0 },
     { "blockquote", 0, TK_HEADING, nullptr, 0, 0, 0 },
     { "body", 0, TK_PUSH, nullptr, 0, 0, 0 },
@@ -131,12 +133,12 @@ static const Tag_row tagrows[] = {
     { "expanded", 0, TK_PUSH, nullptr, 0, 0x70, 0 },
     { "font", TAG_FONT, TK_PARAMS, nullptr, 0, 0, 0 },
     { "group", TAG_GROUP, TK_PUSH, nullptr, 0, 0, 0 },
-    { "h1", 0, TK_HEADING, nullptr, 34, 0x57, 0 },
-    { "h2", 0, TK_HEADING, nullptr, 24, 0x57, 0 },
-    { "h3", 0, TK_HEADING, nullptr, 18, 0x57, 0 },
-    { "h4", 0, TK_HEADING, nullptr, 14, 0x57, 0 },
-    { "h5", 0, TK_HEADING, nullptr, 12, 0x157, 0 },
-    { "h6", 0, TK_HEADING, nullptr, 10, 0x57, 0 },
+    { "h1", 0, TK_HEADING, nullptr, 34, FA_WEIGHT_BOLD, 0 },
+    { "h2", 0, TK_HEADING, nullptr, 24, FA_WEIGHT_BOLD, 0 },
+    { "h3", 0, TK_HEADING, nullptr, 18, FA_WEIGHT_BOLD, 0 },
+    { "h4", 0, TK_HEADING, nullptr, 14, FA_WEIGHT_BOLD, 0 },
+    { "h5", 0, TK_HEADING, nullptr, 12, FA_ITALIC | FA_WEIGHT_BOLD, 0 },
+    { "h6", 0, TK_HEADING, nullptr, 10, FA_WEIGHT_BOLD, 0 },
     { "head", 0, TK_PUSH, nullptr, 0, 0, 0 },
     { "hr", 0, TK_BREAK, nullptr, 0, 0, 0 },
     { "html", 0, TK_PUSH, nullptr, 0, 0, 0 },
@@ -153,7 +155,7 @@ static const Tag_row tagrows[] = {
     { "samp", 0, TK_PUSH, "courier", 0, 0, 0 },
     { "small", 0, TK_PUSH, nullptr, 10, 0, 0 },
     { "strike", 0, TK_PUSH, nullptr, 0, FA_STRIKEOUT, 0 },
-    { "strong", 0, TK_PUSH, nullptr, 0, 0x57, 0 },
+    { "strong", 0, TK_PUSH, nullptr, 0, FA_WEIGHT_BOLD, 0 },
     { "sub", 0, TK_PUSH, nullptr, 0, 0, 4 },
     { "sup", 0, TK_PUSH, nullptr, 0, 0, -4 },
     { "table", 0, TK_PUSH, nullptr, 0, 0, 0 },
@@ -316,7 +318,8 @@ void HtmlReader::flush()
         || (cur.fontlength != 0 && memcmp(cur.fontname, applied.fontname, cur.fontlength) != 0)) {
         char name[257];
         uint2 n = cur.fontlength < 256 ? cur.fontlength : 256;
-        memcpy(name, cur.fontname, n);
+        if (n > 0)
+            memcpy(name, cur.fontname, n);
         name[n] = '\0';
         pg->setatts(startpos, length, P_TEXT_FONT, name, 0, 0, nullptr, nullptr, 0);
     }
@@ -714,7 +717,9 @@ void HtmlReader::readtag()
             pg->resettext(none, 1);
             char *fresh = new char[1];
             fresh[0] = '\0';
-            pg->settext(fresh, 1);
+            pg->settext(fresh, 1);      // frees none
+            pg->resettext(buffer, 1);
+            delete[] fresh;
             memset(&applied, 0, sizeof applied);
         }
         break;
