@@ -34,7 +34,7 @@ public:
                      Boolean passing, Boolean direct) override;
     // Makes text (new[], owned from here on) the stack's script and parses it. False after
     // a diagnostic on standard error when the script does not parse or has no handler.
-    bool setscript(char *text);
+    [[nodiscard]] bool setscript(char *text);
 
     uint4 newid() { return ++nextid; }
     // "hcAddressing": the "card" and "bkgnd" prefixes of control names.
