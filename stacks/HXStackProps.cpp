@@ -88,7 +88,7 @@ const char lockedkey[] = "aaaaaaaa";
 
 void putbool(HXExecPoint &ep, bool b)
 {
-    ep.setsvalue(b ? HXtruestring : HXfalsestring);
+    ep.setsvalue(HXString(b ? "true" : "false"));
 }
 
 void putstring(HXExecPoint &ep, const char *s)
