@@ -6,6 +6,7 @@
 
 #include "foundation/HXColors.h"
 #include "foundation/HXError.h"
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGeometryUtil.h"
 #include "foundation/HXGlobals.h"
@@ -23,33 +24,6 @@
 #include "stacks/HXStack.h"
 
 namespace {
-
-// Parse errors.
-enum {
-    PE_CHOOSE_BADEXP = 32,
-    PE_CHOOSE_NOTOKEN = 33,     // also reset
-    PE_DO_BADEXP = 83,
-    PE_DO_BADLANG = 84,
-    PE_DOMENU_BADEXP = 85,
-    PE_EDIT_NOOF = 93,
-    PE_EDIT_NOPROP = 94,
-    PE_EDIT_NOTARGET = 95,
-    PE_RESET_BADTYPE = 348,
-    PE_WAIT_BADEXP = 448,
-    PE_WAIT_NODURATION = 449
-};
-
-// Execution errors.
-enum {
-    EE_CHOOSE_BADEXP = 60,
-    EE_DO_BADEXP = 163,
-    EE_DO_BADLANG = 164,
-    EE_DOMENU_BADEXP = 169,
-    EE_EDIT_BADTARGET = 179,
-    EE_WAIT_ABORT = 621,
-    EE_WAIT_BADEXP = 622,
-    EE_WAIT_NAN = 623
-};
 
 // Repeat-form codes that wait uses.
 enum {

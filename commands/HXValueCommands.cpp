@@ -2,6 +2,7 @@
 #include "commands/HXValueCommands.h"
 
 #include "foundation/HXError.h"
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
 #include "script/HXChunk.h"
@@ -15,31 +16,6 @@
 #include "script/HXVarref.h"
 
 namespace {
-
-// Parse errors.
-enum {
-    PE_GET_BADEXP = 146,
-    PE_PUT_BADDEST = 299,
-    PE_PUT_BADEXP = 300,
-    PE_PUT_BADPREP = 301,
-    PE_RETURN_BADEXP = 350,
-    PE_SET_BADEXP = 371,
-    PE_SET_NOPROP = 372,
-    PE_SET_NOTHING = 373,
-    PE_SET_NOTO = 374
-};
-
-// Execution errors.
-enum {
-    EE_GET_BADEXP = 222,
-    EE_GET_CANTSET = 223,
-    EE_PUT_BADEXP = 464,
-    EE_PUT_CANTSET = 465,
-    EE_PUT_CANTSETMSG = 466,
-    EE_RETURN_BADEXP = 510,
-    EE_SET_BADEXP = 533,
-    EE_SET_BADSET = 534
-};
 
 // The show table's code of "message", "msg" and "box": the words that name the message box.
 const uint2 SO_MESSAGE = 9;

@@ -1,4 +1,5 @@
 // Text transforms of script values, file paths and colour text.
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXUtilText.h"
 
 #include <cstdio>
@@ -218,12 +219,6 @@ void HXU_get_color(HXExecPoint &ep, const char *name, const HXColor &colour)
                      colour.blue >> 8);
     ep.copysvalue(text, (uint4)l);
 }
-
-namespace {
-
-const uint2 EE_PROPERTY_BADCOLOR = 414;
-
-} // namespace
 
 bool HXU_change_color(HXColor &colour, char *&name, HXExecPoint &ep, uint2 line, uint2 pos)
 {

@@ -5,6 +5,7 @@
 #include "script/HXDeclarations.h"
 
 #include "foundation/HXError.h"
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXGlobals.h"
 #include "script/HXExpression.h"
 #include "script/HXHandler.h"
@@ -15,16 +16,6 @@
 #include "script/HXVarref.h"
 
 namespace {
-
-enum {
-    PE_CONSTANT_BADINIT = 56,
-    PE_CONSTANT_NOINIT = 57,
-    PE_GLOBAL_BADNAME = 147,
-    PE_LOCAL_BADINIT = 217,
-    PE_LOCAL_BADNAME = 218,
-    PE_LOCAL_SHADOW = 219,
-    PE_STATEMENT_BADCHAR = 398
-};
 
 // Whether the current token can be declared: a word that is neither a factor-table word
 // nor a constant. A constant lookup's node is deleted.

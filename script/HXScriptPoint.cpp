@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "foundation/HXError.h"
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
 #include "script/HXConstant.h"
@@ -258,7 +259,7 @@ Parse_stat HXScriptPoint::next(Symbol_type &type)
                 token.set(start, (uint4)(p - start));
                 pos += (uint2)(curptr - mark);
                 setlowered(start, 0, false);
-                HXperror->add(267, *this);
+                HXperror->add(PE_SCRIPT_BADQUOTE, *this);
                 return PS_ERROR;
             }
             if (escapes && charclass(*p) == ST_ESC && p[1] != '\0')
