@@ -286,7 +286,7 @@ TEST_F(ParagraphTest, RecordsAsBytes)
     MemoryWriter w3;
     ASSERT_EQ(back->save(w3.stream), IO_NORMAL);
     EXPECT_EQ(w3.bytes(), expected);
-    HXS_close(in);
+    EXPECT_EQ(HXS_close(in), IO_NORMAL);
     delete back;
     deleteparagraphs(styled);
     deleteparagraphs(plain);
@@ -327,7 +327,7 @@ TEST_F(ParagraphTest, OldRunRecords)
             EXPECT_EQ(size, 14);
             EXPECT_EQ(style, 0x57);
             MemoryWriter w;
-            pg->save(w.stream);
+            EXPECT_EQ(pg->save(w.stream), IO_NORMAL);
             EXPECT_EQ(w.bytes(), "\x0C" + str2("ab") + "\x0D" + be32(BF_FONT)
                                      + be16(host.fonts.loadfont("Times", 14, 0x57)) + be16(0)
                                      + be16(2));
@@ -336,7 +336,7 @@ TEST_F(ParagraphTest, OldRunRecords)
             ASSERT_NE(b->getblockatts(), nullptr);
             EXPECT_STREQ(b->getblockatts()->backcolorname, c.backname);
         }
-        HXS_close(in);
+        EXPECT_EQ(HXS_close(in), IO_NORMAL);
         delete pg;
     }
 }
@@ -376,7 +376,7 @@ TEST_F(ParagraphTest, BadRecordsAreContained)
         pg->close();
         MemoryWriter w;
         EXPECT_EQ(pg->save(w.stream), IO_NORMAL);
-        HXS_close(in);
+        EXPECT_EQ(HXS_close(in), IO_NORMAL);
         delete pg;
     }
 }
