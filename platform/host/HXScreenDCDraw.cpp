@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "foundation/HXGeometryUtil.h"
+#include "platform/host/HXPict.h"
 #include "platform/host/HXScreenDC.h"
 
 namespace {
@@ -362,4 +363,26 @@ void HXScreenDC::copyplane(drawable *source, drawable *destination, int2 sx, int
         return;
     HXRGB fore = vclass == 3 ? (pixel < palette.size() ? palette[pixel] : 0) : (pixel & 0xFFFFFF);
     copybits(source, destination, sx, sy, w, h, dx, dy, HXS_inkmode(copyink), fore, port.back);
+}
+
+bool HXScreenDC::drawpicture(const uint1 *data, size_t size, const HXRectangle &frame,
+                             const HXRectangle &clip)
+{
+    if (data == nullptr)
+        return false;
+    HXRegion saved = port.getclip();
+    HXRegion inside = saved;
+    inside.intersect(HXRegion(tobox(clip)));
+    port.setclip(inside);
+    bool ok = HXS_drawpicture(port, data, size, tobox(frame));
+    port.setclip(saved);
+    setforeground(lastforeground);
+    return ok;
+}
+
+void HXScreenDC::drawpict(uint1 *data, const HXRectangle &frame, const HXRectangle &clip)
+{
+    if (data == nullptr)
+        return;
+    drawpicture(data, (size_t)(data[0] << 8 | data[1]), frame, clip);
 }
