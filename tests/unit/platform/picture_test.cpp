@@ -251,6 +251,23 @@ const Fixture fixtures[] = {
     {"direct", direct}, {"planes", planes},   {"text", text},       {"version1", version1},
 };
 
+// With HX_REGENERATE_SNAPSHOTS set, the fixtures are also written as the fuzz target's seeds
+// (tests/data/pict), so that they are made again only on purpose.
+void writeseeds()
+{
+    if (getenv("HX_REGENERATE_SNAPSHOTS") == nullptr)
+        return;
+    const char *dir = getenv("HX_TEST_DATA");
+    for (const Fixture &f : fixtures) {
+        std::string path = std::string(dir != nullptr ? dir : "tests/data") + "/pict/" + f.name + ".pict";
+        FILE *out = fopen(path.c_str(), "wb");
+        ASSERT_NE(out, nullptr) << path;
+        std::vector<uint1> b = f.make();
+        fwrite(b.data(), 1, b.size(), out);
+        fclose(out);
+    }
+}
+
 class PictureTest : public ScreenTest {
 protected:
     bool play(const std::vector<uint1> &pict, HXBox frame)
@@ -341,6 +358,7 @@ TEST_F(PictureTest, TextAndTheFirstVersion)
 
 TEST_F(PictureTest, ShortAndNonsensePicturesStopSafely)
 {
+    writeseeds();
     for (const Fixture &f : fixtures) {
         std::vector<uint1> whole = f.make();
         // Cut at every length: each stops where its bytes run out, reporting the fault.
@@ -363,22 +381,6 @@ TEST_F(PictureTest, ShortAndNonsensePicturesStopSafely)
     EXPECT_FALSE(HXS_pictureframe(junk.data(), 9, frame));
     ASSERT_TRUE(HXS_pictureframe(junk.data(), 10, frame));
     EXPECT_EQ(frame.left, 0x4141);
-}
-
-// Writes the fixtures as the fuzz target's seeds when the references are made again.
-TEST(PictureSeeds, WrittenOnlyOnPurpose)
-{
-    if (getenv("HX_REGENERATE_SNAPSHOTS") == nullptr)
-        GTEST_SKIP() << "seeds are written with HX_REGENERATE_SNAPSHOTS=1";
-    const char *dir = getenv("HX_TEST_DATA");
-    for (const Fixture &f : fixtures) {
-        std::string path = std::string(dir != nullptr ? dir : "tests/data") + "/pict/" + f.name + ".pict";
-        FILE *out = fopen(path.c_str(), "wb");
-        ASSERT_NE(out, nullptr) << path;
-        std::vector<uint1> b = f.make();
-        fwrite(b.data(), 1, b.size(), out);
-        fclose(out);
-    }
 }
 
 } // namespace
