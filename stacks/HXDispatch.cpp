@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "foundation/HXError.h"
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXIO.h"
@@ -24,6 +25,7 @@
 #include "foundation/HXUtil.h"
 #include "objects/HXObjectList.h"
 #include "platform/host/HXS_stackfiles.h"
+#include "platform/host/HXScreenDC.h"
 #include "platform/host/HXSystem.h"
 #include "script/HXVariable.h"
 #include "stacks/HXStack.h"
@@ -136,16 +138,23 @@ bool findmarker(const char *header, uint4 &offset)
     return HXU_offset(HXString(markerstring), text, offset, false);
 }
 
-// The screen of the first stack file read: window-less until the engine has windows.
+// The screen of the first stack file read: window-less without a user interface, else
+// the screen over the engine's own pixels, with the default link colours allocated.
 bool makescreen()
 {
     if (HXscreen != nullptr)
         return true;
-    HXscreen = new HXUIDC;
+    if (HXnoui) {
+        HXscreen = new HXUIDC;
+        return true;
+    }
+    HXscreen = new HXScreenDC;
     if (!HXscreen->open())
         return false;
-    if (!HXnoui)
-        HXscreen->setstatus("loading");
+    HXscreen->setstatus("loading");
+    HXColor links[] = {{0, 0, 0, 61374, 0, 0}, {0, 65535, 0, 0, 0, 0}, {0, 20804, 6241, 32824, 0, 0}};
+    for (HXColor &c : links)
+        HXscreen->alloccolor(c, false);
     return true;
 }
 
@@ -257,7 +266,7 @@ Exec_stat HXDispatch::getprop(uint4, Properties which, HXExecPoint &ep, const HX
         }
         return ES_NORMAL;
     }
-    HXeerror->add(347, 0, 0);
+    HXeerror->add(EE_OBJECT_GETNOPROP, 0, 0);
     return ES_ERROR;
 }
 
@@ -705,7 +714,7 @@ IO_stat HXDispatch::loadfile(const char *name, HXStack *&stack)
         return IO_ERROR;
 
     IO_stat stat = readfile(openpath, name, stream, stack);
-    HXS_close(stream);
+    (void)HXS_close(stream);   // only read from: a failing close loses nothing
     delete[] openpath;
     return stat;
 }
@@ -843,7 +852,7 @@ IO_stat HXDispatch::startup(const char *stackname, const char *geometry)
             return IO_ERROR;
         }
         // Its errors are reported as it ends; they do not fail the start.
-        HXdefaultstackptr->message(HXstartupstring, nullptr, true, false);
+        (void)HXdefaultstackptr->message(HXstartupstring, nullptr, true, false);
         return IO_NORMAL;
     }
 

@@ -10,6 +10,7 @@
 
 #include "foundation/HXCipher.h"
 #include "foundation/HXError.h"
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXSaveprops.h"
@@ -88,7 +89,7 @@ const char lockedkey[] = "aaaaaaaa";
 
 void putbool(HXExecPoint &ep, bool b)
 {
-    ep.setsvalue(b ? HXtruestring : HXfalsestring);
+    ep.setsvalue(HXString(b ? "true" : "false"));
 }
 
 void putstring(HXExecPoint &ep, const char *s)
@@ -140,7 +141,7 @@ Exec_stat HXStack::getprop(uint4 parid, Properties which, HXExecPoint &ep,
         }
     for (Properties p : notforstacks)
         if (p == which) {
-            HXeerror->add(360, 0, 0);
+            HXeerror->add(EE_OBJECT_SETNOPROP, 0, 0);
             return ES_ERROR;
         }
 
@@ -344,7 +345,7 @@ Exec_stat HXStack::setflagprop(uint4 bit, const HXString &value, bool isstate)
     uint4 &word = isstate ? state : flags;
     Boolean changed = false;
     if (!HXU_matchflags(value, word, bit, changed)) {
-        HXeerror->add(351, 0, 0, value);
+        HXeerror->add(EE_OBJECT_NAB, 0, 0, value);
         return ES_ERROR;
     }
     return ES_NORMAL;
@@ -354,7 +355,7 @@ Exec_stat HXStack::setdecorbit(uint2 bit, const HXString &value)
 {
     Boolean on;
     if (!HXU_stob(value, on)) {
-        HXeerror->add(351, 0, 0, value);
+        HXeerror->add(EE_OBJECT_NAB, 0, 0, value);
         return ES_ERROR;
     }
     setflag(true, HX_STACK_DECORATIONS);
@@ -399,7 +400,7 @@ Exec_stat HXStack::setdecorations(const HXString &value)
                 known = true;
             }
         if (!known) {
-            HXeerror->add(555, 0, 0, item);
+            HXeerror->add(EE_STACK_BADDECORATION, 0, 0, item);
             return ES_ERROR;
         }
         p = itemend + 1;
@@ -411,16 +412,16 @@ Exec_stat HXStack::setmainstack(const HXString &value)
 {
     HXStack *target = HXdispatcher->findstackname(value);
     if (target == nullptr) {
-        HXeerror->add(564, 0, 0, value);
+        HXeerror->add(EE_STACK_NOMAINSTACK, 0, 0, value);
         return ES_ERROR;
     }
     if (target != this && !HXdispatcher->ismainstack(target)) {
-        HXeerror->add(565, 0, 0, value);
+        HXeerror->add(EE_STACK_NOTMAINSTACK, 0, 0, value);
         return ES_ERROR;
     }
     bool own = target == this;
     if (parent == nullptr || this == HXdispatcher->gethome() || (substacks != nullptr && !own)) {
-        HXeerror->add(559, 0, 0, value);
+        HXeerror->add(EE_STACK_CANTSETMAINSTACK, 0, 0, value);
         return ES_ERROR;
     }
     if (issubstack()) {
@@ -451,7 +452,7 @@ Exec_stat HXStack::setlinkprop(Properties which, HXExecPoint &ep, const HXString
     }
     if (which == P_UNDERLINE_LINKS) {
         Boolean on;
-        if (!ep.getboolean(on, 0, 0, 451))
+        if (!ep.getboolean(on, 0, 0, EE_PROPERTY_NAB))
             return ES_ERROR;
         linkatts->underline = on ? 1 : 0;
         return ES_NORMAL;
@@ -479,7 +480,7 @@ Exec_stat HXStack::setprop(uint4 parid, Properties which, HXExecPoint &ep, const
         }
     for (Properties p : notforstacks)
         if (p == which) {
-            HXeerror->add(360, 0, 0);
+            HXeerror->add(EE_OBJECT_SETNOPROP, 0, 0);
             return ES_ERROR;
         }
 
@@ -498,7 +499,7 @@ Exec_stat HXStack::setprop(uint4 parid, Properties which, HXExecPoint &ep, const
     case P_LOCK_SCREEN: {
         Boolean on;
         if (!HXU_stob(value, on)) {
-            HXeerror->add(351, 0, 0, value);
+            HXeerror->add(EE_OBJECT_NAB, 0, 0, value);
             return ES_ERROR;
         }
         if (on)
@@ -527,7 +528,7 @@ Exec_stat HXStack::setprop(uint4 parid, Properties which, HXExecPoint &ep, const
     case P_ID: {
         uint4 newid;
         if (!HXU_stoui4(value, newid) || newid < obj_id) {
-            HXeerror->add(556, 0, 0, value);
+            HXeerror->add(EE_STACK_BADID, 0, 0, value);
             return ES_ERROR;
         }
         if (newid > obj_id) {
@@ -538,7 +539,7 @@ Exec_stat HXStack::setprop(uint4 parid, Properties which, HXExecPoint &ep, const
         return ES_NORMAL;
     }
     case P_LAYER:
-        HXeerror->add(360, 0, 0);
+        HXeerror->add(EE_OBJECT_SETNOPROP, 0, 0);
         return ES_ERROR;
     case P_FILE_NAME:
         delete[] filename;
@@ -550,7 +551,7 @@ Exec_stat HXStack::setprop(uint4 parid, Properties which, HXExecPoint &ep, const
         if (stat == ES_NORMAL && old != flags && opened != 0) {
             if (!iskeyed()) {
                 flags = old;
-                HXeerror->add(563, 0, 0);
+                HXeerror->add(EE_STACK_NOKEY, 0, 0);
                 return ES_ERROR;
             }
             if (mode == 1 || mode == 2)
@@ -570,7 +571,7 @@ Exec_stat HXStack::setprop(uint4 parid, Properties which, HXExecPoint &ep, const
     case P_MAX_HEIGHT: {
         uint2 size;
         if (!HXU_stoui2(value, size)) {
-            HXeerror->add(562, 0, 0, value);
+            HXeerror->add(EE_STACK_BADSIZE, 0, 0, value);
             return ES_ERROR;
         }
         if (which == P_MIN_WIDTH) {
@@ -596,7 +597,7 @@ Exec_stat HXStack::setprop(uint4 parid, Properties which, HXExecPoint &ep, const
         return setmainstack(value);
     case P_SUBSTACKS:
         if (issubstack()) {
-            HXeerror->add(565, 0, 0);
+            HXeerror->add(EE_STACK_NOTMAINSTACK, 0, 0);
             return ES_ERROR;
         }
         // Making and dropping substacks by a list of names comes with stack creation.
@@ -607,7 +608,7 @@ Exec_stat HXStack::setprop(uint4 parid, Properties which, HXExecPoint &ep, const
         return ES_NORMAL;
     case P_PASSWORD: {
         if (password != nullptr && !iskeyed()) {
-            HXeerror->add(563, 0, 0);
+            HXeerror->add(EE_STACK_NOKEY, 0, 0);
             return ES_ERROR;
         }
         delete[] password;
@@ -625,7 +626,7 @@ Exec_stat HXStack::setprop(uint4 parid, Properties which, HXExecPoint &ep, const
             bool match = strcmp(k, password) == 0;
             delete[] k;
             if (!match) {
-                HXeerror->add(557, 0, 0);
+                HXeerror->add(EE_STACK_BADKEY, 0, 0);
                 return ES_ERROR;
             }
         }
@@ -644,7 +645,7 @@ Exec_stat HXStack::setprop(uint4 parid, Properties which, HXExecPoint &ep, const
     case P_WINDOW_SHAPE: {
         uint4 id;
         if (!HXU_stoui4(value, id)) {
-            HXeerror->add(560, 0, 0, value);
+            HXeerror->add(EE_STACK_NAN, 0, 0, value);
             return ES_ERROR;
         }
         windowshape = id;
@@ -670,7 +671,7 @@ Exec_stat HXStack::setprop(uint4 parid, Properties which, HXExecPoint &ep, const
     case P_ICON: {
         uint4 id;
         if (!HXU_stoui4(value, id)) {
-            HXeerror->add(560, 0, 0, value);
+            HXeerror->add(EE_STACK_NAN, 0, 0, value);
             return ES_ERROR;
         }
         // Stored whether or not the stack is open: a closed stack's icon is saved too.
