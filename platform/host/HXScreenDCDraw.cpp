@@ -226,12 +226,9 @@ void HXScreenDC::drawtext(int2 x, int2 y, const char *text, uint2 length, HXFont
         return;
     if (font == nullptr)
         font = textfont;
-    // Text over its background with image; otherwise laid over what is there, in the ink's
-    // own mode when that is not a plain copy.
-    uint2 mode = image ? (uint2)HXM_SRCCOPY : HXS_inkmode(ink);
-    if (!image && mode == HXM_SRCCOPY)
-        mode = HXM_SRCOR;
-    HXS_drawtext(port, font, x, y, text, length, mode, image);
+    // Text has its own mode, whatever the pen's ink: over its background with image, else
+    // laid over what is there.
+    HXS_drawtext(port, font, x, y, text, length, image ? HXM_SRCCOPY : HXM_SRCOR, image);
 }
 
 void HXScreenDC::drawrect(const HXRectangle &rect)
