@@ -811,7 +811,9 @@ IO_stat HXDispatch::startstandalone()
     HXscreen->resetcursors();
     // The paint tools' shapes are made here once images exist.
     stack->message(HXstartupstring, nullptr, true, false);
-    if (HXwindowid == 0 && !HXquit)
+    // Without a user interface there is no window to open, as for a stack named on the
+    // command line.
+    if (HXwindowid == 0 && !HXquit && !HXnoui)
         stack->open();
     return IO_NORMAL;
 }
