@@ -291,7 +291,8 @@ void HXU_geturl(HXExecPoint &url)
         return;
     Boolean oldlock = HXlockmessages;
     HXlockmessages = false;
-    optr->message("getURL", HXString(url.getsvalue()));
+    // The handler answers through HXurlresult; its errors are reported by the message path.
+    (void)optr->message("getURL", HXString(url.getsvalue()));
     HXlockmessages = oldlock;
     if (HXurlresult != nullptr)
         HXurlresult->eval(url, false);
@@ -320,7 +321,8 @@ void HXU_puturl(HXExecPoint &url, HXExecPoint &data)
     data.tos();
     Boolean oldlock = HXlockmessages;
     HXlockmessages = false;
-    optr->message("putURL",
+    // Its errors are reported by the message path.
+    (void)optr->message("putURL",
                   data.getformat() == VF_ARRAY ? HXString() : HXString(data.getsvalue()),
                   HXString(url.getsvalue()));
     HXlockmessages = oldlock;

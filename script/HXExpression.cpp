@@ -506,8 +506,8 @@ void HXParameter::clear()
 // goes into current's right slot, and an operator climbs from current towards the root to
 // the place its precedence gives it.
 
-Parse_stat HXScriptPoint::insertfactor(HXExpression *node, HXExpression *&current,
-                                       HXExpression **top)
+void HXScriptPoint::insertfactor(HXExpression *node, HXExpression *&current,
+                                 HXExpression **top)
 {
     if (current == nullptr) {
         current = node;
@@ -516,7 +516,6 @@ Parse_stat HXScriptPoint::insertfactor(HXExpression *node, HXExpression *&curren
         current->setright(node);
         node->setroot(current);
     }
-    return PS_NORMAL;
 }
 
 Parse_stat HXScriptPoint::insertbinop(HXExpression *node, HXExpression *&current,
@@ -664,7 +663,10 @@ Parse_stat HXScriptPoint::parseexp(Boolean single, Boolean items, HXExpression *
                     return PS_ERROR;
                 }
                 HXExpression *node = new HXItem;
-                node->parse(*this, the);
+                if (node->parse(*this, the) != PS_NORMAL) {
+                    delete node;
+                    return PS_ERROR;
+                }
                 if (insertbinop(node, current, result) != PS_NORMAL)
                     return PS_ERROR;
                 needfact = true;
@@ -672,7 +674,10 @@ Parse_stat HXScriptPoint::parseexp(Boolean single, Boolean items, HXExpression *
             }
             // An empty argument, as in f(,x): the comma is the caller's.
             operand = new HXLiteral(HXString());
-            operand->parse(*this, the);
+            if (operand->parse(*this, the) != PS_NORMAL) {
+                delete operand;
+                return PS_ERROR;
+            }
             insertfactor(operand, current, result);
             backup();
             return PS_NORMAL;
@@ -840,13 +845,15 @@ Parse_stat HXScriptPoint::parseexp(Boolean single, Boolean items, HXExpression *
             HXperror->add(PE_EXPRESSION_BADFACTOR, *this);
             return PS_ERROR;
         } else if (the) {
-            // "the foo": a property of that name, else a call of the user function foo,
-            // kept whatever its parameter list gave.
+            // "the foo": a property of that name, else a call of the user function foo.
             HXString word = token;
             tryproperty(*this, the, &operand);
             if (operand == nullptr) {
                 HXFuncref *call = new HXFuncref(word);
-                call->parse(*this, the);
+                if (call->parse(*this, the) != PS_NORMAL) {
+                    delete call;
+                    return PS_ERROR;
+                }
                 operand = call;
             }
             parsed = true;

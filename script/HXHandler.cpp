@@ -195,7 +195,7 @@ Parse_stat HXHandler::parse(HXScriptPoint &sp, uint1 property)
                     return PS_ERROR;
                 }
                 lastline = sp.getline();
-                sp.skip_eol();
+                (void)sp.skip_eol();   // the end of the script ends the line as well
                 return PS_NORMAL;
             } else {
                 HXperror->add(PE_HANDLER_BADLINE, sp);
@@ -258,7 +258,8 @@ Exec_stat HXHandler::exec(HXExecPoint &ep, HXParameter *plist)
                     break;
                 }
                 newparams[made] = new HXVariable(formal);
-                newparams[made]->set(ep, HXString(), false, false, false);
+                // A whole variable takes any value, an array too.
+                (void)newparams[made]->set(ep, HXString(), false, false, false);
             }
             p = p->getnext();
         }

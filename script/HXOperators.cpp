@@ -523,7 +523,7 @@ Parse_stat HXIs::parse(HXScriptPoint &sp, Boolean)
         HXperror->add(PE_IS_NOVALIDTYPE, sp);
         return PS_ERROR;
     }
-    sp.skip_token(SP_FACTOR, TT_THE);
+    sp.skip_optional(SP_FACTOR, TT_THE);
     if (sp.next(type) != PS_NORMAL) {
         HXperror->add(PE_IS_NOVALIDTYPE, sp);
         return PS_ERROR;
@@ -537,7 +537,7 @@ Parse_stat HXIs::parse(HXScriptPoint &sp, Boolean)
         form = form == IS_NOT ? IS_NOT_IN : IS_IN;
     else
         form = form == IS_NOT ? IS_NOT_AMONG : IS_AMONG;
-    sp.skip_token(SP_FACTOR, TT_OF);
+    sp.skip_optional(SP_FACTOR, TT_OF);
     return PS_NORMAL;
 }
 
@@ -681,7 +681,7 @@ Parse_stat HXThere::parse(HXScriptPoint &sp, Boolean)
     }
     if (sp.skip_token(SP_FACTOR, TT_UNOP, O_NOT) == PS_NORMAL)
         form = IS_NOT;
-    sp.skip_token(SP_TYPE, TT_UNDEFINED);
+    sp.skip_optional(SP_TYPE, TT_UNDEFINED);
     Symbol_type type;
     if (sp.next(type) != PS_NORMAL) {
         HXperror->add(PE_THERE_NOOBJECT, sp);

@@ -81,7 +81,7 @@ public:
     void eval(HXExecPoint &ep, Boolean element);
     // Stores ep's value into the variable or into the element of key. Returns false with
     // execution error 617 when an array would go into an element (nothing changed).
-    bool set(HXExecPoint &ep, const HXString &key, Boolean element, Boolean notify,
+    [[nodiscard]] bool set(HXExecPoint &ep, const HXString &key, Boolean element, Boolean notify,
              Boolean append);
     // The value becomes a view of s, which must outlive it; empty s makes it undefined.
     void sets(const HXString &s);

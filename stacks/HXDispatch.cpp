@@ -714,7 +714,7 @@ IO_stat HXDispatch::loadfile(const char *name, HXStack *&stack)
         return IO_ERROR;
 
     IO_stat stat = readfile(openpath, name, stream, stack);
-    HXS_close(stream);
+    (void)HXS_close(stream);   // only read from: a failing close loses nothing
     delete[] openpath;
     return stat;
 }
@@ -854,7 +854,7 @@ IO_stat HXDispatch::startup(const char *stackname, const char *geometry)
             return IO_ERROR;
         }
         // Its errors are reported as it ends; they do not fail the start.
-        HXdefaultstackptr->message(HXstartupstring, nullptr, true, false);
+        (void)HXdefaultstackptr->message(HXstartupstring, nullptr, true, false);
         return IO_NORMAL;
     }
 

@@ -159,7 +159,7 @@ public:
                      Boolean passing, Boolean direct) override;
     // Makes text (new[], owned from here on) the stack's script and parses it. False after
     // a diagnostic on standard error when the script does not parse or has no handler.
-    bool setscript(char *text);
+    [[nodiscard]] bool setscript(char *text);
 
     // Records. load reads a stack record after its tag (3 or 22), then every card, control
     // and clip record that follows, leaving the first other tag in the stream.

@@ -54,8 +54,13 @@ HXScreenDC::~HXScreenDC()
         HXcursors[i] = nullptr;
     for (void *r : regions.objects())
         delete static_cast<OpaqueRgnHandle *>(r);
-    for (void *d : drawables.objects())
-        deletedrawable(static_cast<drawable *>(d));
+    dest = nullptr;
+    port.setpixmap(nullptr);
+    for (void *p : drawables.objects()) {
+        drawable *d = static_cast<drawable *>(p);
+        delete d->pixmap;
+        delete d;
+    }
     delete tile;
     delete screen;
     freecolortable();

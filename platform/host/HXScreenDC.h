@@ -11,6 +11,11 @@
 // HXScreenDCDraw.cpp (drawing and copying), HXScreenDCColors.cpp (colours and the
 // palette), HXScreenDCPixmaps.cpp (pixmaps and image buffers), HXScreenDCCursors.cpp,
 // HXScreenDCRegions.cpp and HXScreenDCSnapshot.cpp (the composited screen as PNG).
+//
+// Windows are drawables of kind DC_WINDOW made with newdrawable over a pixmap of their
+// contents; the window operations keep their own record in drawable::window, draw the
+// screen image in composite(), and answer coveredregion() and invalidate() so that
+// scrolling a window asks for what must be drawn again.
 #ifndef HX_SCREENDC_H
 #define HX_SCREENDC_H
 

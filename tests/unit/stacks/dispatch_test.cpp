@@ -122,7 +122,7 @@ protected:
         testing::internal::CaptureStderr();
         IO_stat stat = HXdispatcher->readfile(path.c_str(), "file", stream, stack);
         err = testing::internal::GetCapturedStderr();
-        HXS_close(stream);
+        EXPECT_EQ(HXS_close(stream), IO_NORMAL);
         return stat;
     }
 
