@@ -437,7 +437,7 @@ Exec_stat HXStack::setmainstack(const HXString &value)
         appendto(target->substacks);
         parent = target;
     }
-    message(HXmainstackchangedstring);
+    (void)message(HXmainstackchangedstring);     // a notification
     return ES_NORMAL;
 }
 
@@ -534,7 +534,7 @@ Exec_stat HXStack::setprop(uint4 parid, Properties which, HXExecPoint &ep, const
         if (newid > obj_id) {
             uint4 oldid = obj_id;
             obj_id = newid;
-            message(HXidchangedstring, (int4)oldid, (int4)newid);
+            (void)message(HXidchangedstring, (int4)oldid, (int4)newid);   // a notification
         }
         return ES_NORMAL;
     }
