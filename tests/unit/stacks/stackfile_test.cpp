@@ -174,7 +174,7 @@ protected:
         IO_header *stream = HXS_open(path(name).c_str(), "rb", false, false, 0);
         EXPECT_NE(stream, nullptr);
         IO_stat stat = HXdispatcher->readfile(path(name).c_str(), name.c_str(), stream, stack);
-        HXS_close(stream);
+        EXPECT_EQ(HXS_close(stream), IO_NORMAL);
         return stat;
     }
 
