@@ -476,13 +476,6 @@ Parse_stat HXHandler::newglobal(const HXString &gname)
     return PS_NORMAL;
 }
 
-HXVariable *HXHandler::getvar(uint2 index, Boolean parameter)
-{
-    if (parameter)
-        return index < nparams ? params[index] : nullptr;
-    return index < nvnames && vars != nullptr ? vars[index] : nullptr;
-}
-
 Exec_stat HXHandler::getnparams(uint2 &n)
 {
     n = npassedparams;
