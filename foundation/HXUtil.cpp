@@ -5,10 +5,12 @@
 // Case mapping and white space are the C locale's, whatever locale the process runs in.
 #include "foundation/HXUtil.h"
 
+#include <cassert>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
+#include "foundation/HXError.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXNames.h"
 #include "platform/host/HXS_text.h"
@@ -290,11 +292,8 @@ uint4 HXU_r8tos(char *&d, uint4 &s, real8 n, uint2 fw, uint2 trailing, uint2 for
     // Tiny negative noise, and negative zero, print as 0.
     if (n >= -2.220446049250313e-15 && n <= 0.0)
         n = 0.0;
-    if (d == nullptr || s < R8_MINBUFFER) {
-        delete[] d;
-        d = new char[R8_MINBUFFER];
-        s = R8_MINBUFFER;
-    }
+    if ((d == nullptr || s < R8_MINBUFFER) && !HXU_grow(d, s, R8_MINBUFFER, R8_MINBUFFER, 0))
+        return 0;
     // Integers whose printed form fills the field width come out as their digits: the
     // zeros after the point would all be stripped. This is the common case.
     if ((trailing == 0 || force == 0) && std::fabs(n) < 1e15 && n == std::floor(n)) {
@@ -311,10 +310,8 @@ uint4 HXU_r8tos(char *&d, uint4 &s, real8 n, uint2 fw, uint2 trailing, uint2 for
     }
     if ((uint4)l >= s) {
         // Long field widths, many trailing digits or huge numbers: grow to fit.
-        uint4 newsize = ((uint4)l + 256) & ~(uint4)255;
-        delete[] d;
-        d = new char[newsize];
-        s = newsize;
+        if (!HXU_grow(d, s, (uint64_t)l + 1, ((uint64_t)l + 256) & ~(uint64_t)255, 0))
+            return 0;
         snprintf(d, s, "%0*.*f", (int)fw, (int)trailing, n);
     }
     return HXU_strip(d, trailing, force);
@@ -701,6 +698,82 @@ bool HXU_ispunct(char c)
 }
 
 // Memory.
+
+static uint4 readmaxvalue()
+{
+#ifdef HX_TEST_HOOKS
+    const char *s = getenv("HXTEST_MAXVALUE");
+    if (s != nullptr) {
+        char *end;
+        unsigned long long n = strtoull(s, &end, 10);
+        if (end != s && *end == '\0' && n < HX_MAX_VALUE)
+            return (uint4)n;
+    }
+#endif
+    return HX_MAX_VALUE;
+}
+
+static uint4 maxvalue = readmaxvalue();
+
+uint4 HXU_maxvalue()
+{
+    return maxvalue;
+}
+
+#ifdef HX_TEST_HOOKS
+void HXU_setmaxvalue(uint4 n)
+{
+    maxvalue = n < HX_MAX_VALUE ? n : HX_MAX_VALUE;
+}
+#endif
+
+static void toolong()
+{
+    if (HXeerror != nullptr)
+        HXeerror->add(EE_VALUE_TOOLONG, 0, 0);
+}
+
+bool HXU_checklength(uint64_t n)
+{
+    if (n <= maxvalue)
+        return true;
+    toolong();
+    return false;
+}
+
+bool HXU_grow(char *&b, uint4 &size, uint64_t need, uint64_t want, uint4 keep)
+{
+    assert(keep <= size);
+    if (!HXU_checklength(need))
+        return false;
+    if (want < need)
+        want = need;
+    if (want > UINT32_MAX)
+        want = UINT32_MAX;
+    if (want == 0)
+        want = 1;
+    char *grown;
+    if (keep != 0) {
+        // realloc can often extend in place: a long text is then not copied.
+        grown = (char *)realloc(b, (size_t)want);
+    } else {
+        grown = (char *)malloc((size_t)want);
+        if (grown != nullptr)
+            free(b);
+    }
+    if (grown == nullptr) {
+        toolong();
+        return false;
+    }
+    b = grown;
+    size = (uint4)want;
+    return true;
+}
+
+void HXU_freetext(char *b)
+{
+    free(b);
+}
 
 void HXU_realloc(char **data, uint4 ocount, uint4 ncount, uint4 esize)
 {

@@ -313,10 +313,17 @@ HXString HXExpression::copytext(HXExecPoint &ep)
 
 bool HXExpression::isquiet(HXExpression *e)
 {
-    if (dynamic_cast<HXLiteral *>(e) != nullptr || dynamic_cast<HXConstant *>(e) != nullptr)
+    // A missing expression is never evaluated.
+    if (e == nullptr || dynamic_cast<HXLiteral *>(e) != nullptr
+        || dynamic_cast<HXConstant *>(e) != nullptr)
         return true;
     HXVarref *ref = dynamic_cast<HXVarref *>(e);
-    return ref != nullptr && ref->getvar() != nullptr;
+    if (ref != nullptr)
+        return ref->getvar() != nullptr;
+    // Arithmetic and parentheses over quiet operands (line i + 1) compute numbers only.
+    if (dynamic_cast<HXArithmetic *>(e) != nullptr || dynamic_cast<HXGrouping *>(e) != nullptr)
+        return isquiet(e->left) && isquiet(e->right);
+    return false;
 }
 
 int2 HXExpression::compare(HXExecPoint &a, HXExecPoint &b)
