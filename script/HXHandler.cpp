@@ -245,6 +245,9 @@ Parse_stat HXHandler::parse(HXScriptPoint &sp, uint1 property)
     }
 }
 
+// Parameters of a call up to which their array needs no allocation.
+static const uint2 CALL_ARRAY = 8;
+
 Exec_stat HXHandler::exec(HXExecPoint &ep, HXParameter *plist)
 {
     // A property handler's first actual is the property's key unless a formal takes it.
@@ -257,7 +260,12 @@ Exec_stat HXHandler::exec(HXExecPoint &ep, HXParameter *plist)
     // Bind the actuals before the running call's arrays change: a recursive call's actuals
     // name the caller's variables.
     uint2 newnparams = newnpassed > npnames ? newnpassed : npnames;
-    HXVariable **newparams = newnparams > 0 ? new HXVariable *[newnparams] : nullptr;
+    // The parameters of a call with few of them live in this frame: calls are frequent and
+    // mostly small, and the array lasts exactly as long as the call (locals can grow while
+    // it runs, parameters cannot).
+    HXVariable *paramspace[CALL_ARRAY];
+    HXVariable **newparams = newnparams == 0 ? nullptr
+        : newnparams <= CALL_ARRAY ? paramspace : new HXVariable *[newnparams];
     HXParameter *p = plist;
     Boolean failed = false;
     uint2 made = 0;
@@ -292,7 +300,8 @@ Exec_stat HXHandler::exec(HXExecPoint &ep, HXParameter *plist)
         for (uint2 i = 0; i < made; i++)
             if (!(i < npnames && isreference(pnames[i])))
                 delete newparams[i];
-        delete[] newparams;
+        if (newparams != paramspace)
+            delete[] newparams;
         HXeerror->add(EE_HANDLER_BADPARAM, firstline - 1, 1, name);
         return ES_ERROR;
     }
@@ -357,7 +366,8 @@ Exec_stat HXHandler::exec(HXExecPoint &ep, HXParameter *plist)
     for (uint2 i = 0; i < nparams; i++)
         if (!(i < npnames && isreference(pnames[i])))
             delete params[i];
-    delete[] params;
+    if (params != paramspace)
+        delete[] params;
     for (uint2 i = 0; i < nvnames; i++)
         delete vars[i];
     delete[] vars;
