@@ -468,7 +468,12 @@ Exec_stat HXArithmetic::eval(HXExecPoint &ep)
         if (wholenumber(l, a) && wholenumber(r, b)) {
             // Exact, and the same as the real path: below 2^53 the rounded quotient never
             // reaches the next whole number. C's % takes the sign of the left, as fmod.
-            result = (real8)(op == O_DIV ? a / b : a % b);
+            if (a == (int32_t)a && b == (int32_t)b && b != -1)
+                // The narrower division is several times faster where it suffices.
+                result = (real8)(op == O_DIV ? (int32_t)a / (int32_t)b
+                                             : (int32_t)a % (int32_t)b);
+            else
+                result = (real8)(op == O_DIV ? a / b : a % b);
             break;
         }
         real8 q = l / r;

@@ -304,6 +304,16 @@ bool HXVariable::set(HXExecPoint &ep, const HXString &key, Boolean element, Bool
                      Boolean append)
 {
     cache.reset();
+    if (ep.getformat() == VF_NUMBER && !element && !append && table == nullptr
+        && special == VS_NONE) {
+        // The commonest store, a number into a plain variable, in short: the text buffer is
+        // kept for later texts, as setentry keeps it.
+        value.number = ep.getnvalue();
+        value.format = VF_NUMBER;
+        if (notify && HXtrace)
+            HXB_setvar(ep, name);
+        return true;
+    }
     if (ep.getformat() == VF_ARRAY) {
         if (element) {
             HXeerror->add(617, 0, 0);

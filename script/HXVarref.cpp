@@ -26,14 +26,6 @@ HXVarref::~HXVarref()
     delete key;
 }
 
-HXVariable *HXVarref::fetchvar()
-{
-    HXVariable *v = ref != nullptr ? ref : handler->getvar(index, isparam);
-    // A handler's reference is only evaluated while that handler runs.
-    assert(v != nullptr);
-    return v;
-}
-
 Parse_stat HXVarref::parsearray(HXScriptPoint &sp)
 {
     Symbol_type type;
