@@ -1,7 +1,7 @@
 # The same work as textbuild.hxs: append, string first and regsub.
 proc main {} {
     set s ""
-    for {set i 1} {$i <= 200000} {incr i} {
+    for {set i 1} {$i <= 500000} {incr i} {
         append s "entry $i\n"
     }
     set n 0
