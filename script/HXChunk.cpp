@@ -827,7 +827,8 @@ bool HXChunk::markdelimited(HXExecPoint &ep, HXCRef *ref, int4 &s, int4 &e, bool
         // Offsets stay int4: a text that would outgrow them is refused.
         if ((int64_t)ep.getsvalue().getlength() + missing > INT32_MAX)
             return false;
-        ep.fill((uint4)start, delimiter, missing);
+        if (!ep.fill((uint4)start, delimiter, missing))
+            return false;       // past the value limit
         start += (int4)missing;
         end += (int4)missing;
     }
@@ -941,6 +942,11 @@ bool HXChunk::mark(HXExecPoint &ep, int4 &start, int4 &end, bool force, bool who
     // An empty value may view nothing at all; the offsets below need bytes to point into.
     if (ep.getsvalue().getstring() == nullptr)
         ep.setsvalue(HXString("", 0));
+    // Offsets are int4: a longer text has no chunks to mark.
+    if (ep.getsvalue().getlength() > (uint4)INT32_MAX) {
+        HXeerror->add(EE_VALUE_TOOLONG, line, pos);
+        return false;
+    }
     const char *bound = ep.getsvalue().getstring();
     if (cache != nullptr)
         cache->bind(bound);

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "foundation/HXError.h"
 #include "foundation/HXExecPoint.h"
@@ -245,6 +246,19 @@ Parse_stat HXHandler::parse(HXScriptPoint &sp, uint1 property)
     }
 }
 
+// Runs one statement of a handler. Sizes that scripts choose are allocated without
+// throwing; what the C++ library still throws for (a table or string that cannot grow)
+// ends the statement with the error of a value past the limit, never the process.
+static Exec_stat runguarded(HXStatement *s, HXExecPoint &ep)
+{
+    try {
+        return s->exec(ep);
+    } catch (const std::bad_alloc &) {
+        HXeerror->add(EE_VALUE_TOOLONG, s->getline(), s->getpos());
+        return ES_ERROR;
+    }
+}
+
 // Parameters of a call up to which their array needs no allocation.
 static const uint2 CALL_ARRAY = 8;
 
@@ -331,14 +345,14 @@ Exec_stat HXHandler::exec(HXExecPoint &ep, HXParameter *plist)
     while (sptr != nullptr) {
         if (HXtrace)
             HXB_trace(ep, sptr->getline(), sptr->getpos());
-        stat = sptr->exec(ep);
+        stat = runguarded(sptr, ep);
         if (stat == ES_ERROR || stat == ES_NEXT_REPEAT || stat == ES_EXIT_REPEAT) {
             // While the debugger traces, it sees the failure and the statement runs again.
             while (HXtrace && stat != ES_NORMAL) {
                 HXB_error(ep, sptr->getline(), sptr->getpos(), EE_HANDLER_BADSTATEMENT);
                 if (!HXtrace)
                     break;
-                stat = sptr->exec(ep);
+                stat = runguarded(sptr, ep);
             }
             if (stat == ES_ERROR) {
                 HXeerror->add(EE_HANDLER_BADSTATEMENT, sptr->getline(), sptr->getpos(), name);

@@ -186,21 +186,24 @@ static Exec_stat concatenate(HXExpression *node, HXExecPoint &ep, Ep_concat sep,
         adderror(lcode, node);
         return ES_ERROR;
     }
-    ep.grabsvalue();
+    if (!ep.grabsvalue()) {
+        adderror(lcode, node);
+        return ES_ERROR;
+    }
     if (right == nullptr) {
-        if (!rightoptional) {
+        if (!rightoptional || !ep.concat(HXString(), sep, false)) {
             adderror(rcode, node);
             return ES_ERROR;
         }
-        ep.concat(HXString(), sep, false);
         return ES_NORMAL;
     }
     HXExecPoint ep2(ep);
-    if (right->eval(ep2) != ES_NORMAL) {
+    // A result past the value limit (or beyond memory) fails with the right operand's code.
+    if (right->eval(ep2) != ES_NORMAL
+        || !ep.concat(HXExpression::copytext(ep2), sep, false)) {
         adderror(rcode, node);
         return ES_ERROR;
     }
-    ep.concat(HXExpression::copytext(ep2), sep, false);
     return ES_NORMAL;
 }
 

@@ -333,14 +333,32 @@ bool HXVariable::set(HXExecPoint &ep, const HXString &key, Boolean element, Bool
 
     bool own = !element || (name.getlength() > 0 && name.getstring()[0] == '$');
     _HXHashentry *target = &value;
+    uint1 oldformat = value.format;
+    bool newtable = false;
+    uint4 oldfilled = nfilled;
     if (!own) {
-        if (table == nullptr)
+        if (table == nullptr) {
             presethash(8);
+            newtable = true;
+        }
         target = lookuphash(key, ep.getcasesensitive(), true);
         value.format = VF_ARRAY;
     }
-    if (!setentry(*target, ep, append))
+    if (!setentry(*target, ep, append)) {
+        // The text could not be held: the variable stays as it was, without the table or
+        // the element that was made for it.
+        if (newtable) {
+            freetable();
+            value.format = oldformat;
+        } else if (nfilled != oldfilled) {
+            unlink(target, target->hash & (tablesize - 1));
+            freeentry(target);
+            delete[] extents;
+            extents = nullptr;
+            dimensions = 1;
+        }
         return false;
+    }
     if (own && table != nullptr) {
         uint1 f = value.format;
         freetable();
