@@ -159,6 +159,8 @@ void HXExecPoint::setarray(HXVariable *v, Boolean owned)
 bool HXExecPoint::copysvalue(const char *s, uint4 l)
 {
     // Text from the buffer itself fits where it is and is moved there.
+    if (!HXU_checklength(l))
+        return false;
     if (l > size && !HXU_grow(buffer, size, l, roundsize(l), 0))
         return false;
     copybytes(buffer, s, l);
@@ -381,9 +383,10 @@ bool HXExecPoint::growtext(uint64_t newlength)
 {
     const char *s = svalue.getstring();
     uint4 l = svalue.getlength();
+    // The limit holds for the length, whatever room the buffer has.
+    if (!HXU_checklength(newlength))
+        return false;
     if (newlength > size || buffer == nullptr) {
-        if (!HXU_checklength(newlength))
-            return false;
         if (s == buffer) {
             // The text is at the buffer's start already: realloc keeps it.
             if (!HXU_grow(buffer, size, newlength, roundsize(newlength), l))
