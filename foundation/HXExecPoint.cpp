@@ -100,28 +100,6 @@ HXExecPoint::HXExecPoint(HXObject *op, HXHandlerlist *hlp, HXHandler *hp)
     curhandler = hp;
 }
 
-HXExecPoint::HXExecPoint(const HXExecPoint &ep)
-    : curobj(ep.curobj), curhlist(ep.curhlist), curhandler(ep.curhandler), array(nullptr),
-      buffer(nullptr), curobjname(ep.curobjname), size(0), svalue(ep.svalue),
-      nvalue(ep.nvalue), format(ep.format), nffw(ep.nffw), nftrailing(ep.nftrailing),
-      nfforce(ep.nfforce), cutoff(ep.cutoff), convertoctals(ep.convertoctals),
-      casesensitive(ep.casesensitive), wholematches(ep.wholematches),
-      usesystemdate(ep.usesystemdate), deletearray(false), itemdel(ep.itemdel),
-      columndel(ep.columndel), linedel(ep.linedel)
-{
-    // The array stays with the source: the copy holds the empty text instead of an array
-    // it could not reach.
-    if (format == VF_ARRAY) {
-        svalue.set(nullptr, 0);
-        format = VF_STRING;
-    }
-}
-
-HXExecPoint::~HXExecPoint()
-{
-    deleteownedarray();
-    HXU_freetext(buffer);
-}
 
 void HXExecPoint::deleteownedarray()
 {

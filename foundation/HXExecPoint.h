@@ -74,10 +74,31 @@ public:
     HXExecPoint();
     HXExecPoint(HXObject *op, HXHandlerlist *hlp, HXHandler *hp);
     // Copies every field but owns nothing: no buffer, no array. The copy's text still points
-    // at the source's text until it changes, so the source must outlive that use.
-    HXExecPoint(const HXExecPoint &ep);
+    // at the source's text until it changes, so the source must outlive that use. Inline,
+    // with the destructor: every operator with two operands makes one.
+    HXExecPoint(const HXExecPoint &ep)
+        : curobj(ep.curobj), curhlist(ep.curhlist), curhandler(ep.curhandler), array(nullptr),
+          buffer(nullptr), curobjname(ep.curobjname), size(0), svalue(ep.svalue),
+          nvalue(ep.nvalue), format(ep.format), nffw(ep.nffw), nftrailing(ep.nftrailing),
+          nfforce(ep.nfforce), cutoff(ep.cutoff), convertoctals(ep.convertoctals),
+          casesensitive(ep.casesensitive), wholematches(ep.wholematches),
+          usesystemdate(ep.usesystemdate), deletearray(false), itemdel(ep.itemdel),
+          columndel(ep.columndel), linedel(ep.linedel)
+    {
+        // The array stays with the source: the copy holds the empty text instead of an
+        // array it could not reach.
+        if (format == VF_ARRAY) {
+            svalue.set(nullptr, 0);
+            format = VF_STRING;
+        }
+    }
     HXExecPoint &operator=(const HXExecPoint &) = delete;
-    ~HXExecPoint();
+    ~HXExecPoint() {
+        if (deletearray)
+            deleteownedarray();
+        if (buffer != nullptr)
+            HXU_freetext(buffer);
+    }
 
     // Context and settings.
     HXObject *getobj() const { return curobj; }

@@ -271,18 +271,29 @@ bool HXU_stob(const HXString &s, Boolean &b)
 // Decimal digits of v into d (at least 21 bytes), NUL-terminated; returns the length.
 static uint4 i8tos(char *d, int64_t v)
 {
-    char digits[20];
-    uint4 n = 0;
+    // Two digits at a time from the end: numbers print on every loop pass of a script.
+    static const char pairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    char digits[24];
+    char *p = digits + sizeof digits;
     uint64_t u = v < 0 ? 0 - (uint64_t)v : (uint64_t)v;
-    do {
-        digits[n++] = (char)('0' + u % 10);
-        u /= 10;
-    } while (u != 0);
-    uint4 l = 0;
+    while (u >= 100) {
+        uint4 r = (uint4)(u % 100);
+        u /= 100;
+        p -= 2;
+        memcpy(p, pairs + 2 * r, 2);
+    }
+    if (u >= 10) {
+        p -= 2;
+        memcpy(p, pairs + 2 * u, 2);
+    } else
+        *--p = (char)('0' + u);
     if (v < 0)
-        d[l++] = '-';
-    while (n > 0)
-        d[l++] = digits[--n];
+        *--p = '-';
+    uint4 l = (uint4)(digits + sizeof digits - p);
+    memcpy(d, p, l);
     d[l] = '\0';
     return l;
 }
@@ -296,7 +307,7 @@ uint4 HXU_r8tos(char *&d, uint4 &s, real8 n, uint2 fw, uint2 trailing, uint2 for
         return 0;
     // Integers whose printed form fills the field width come out as their digits: the
     // zeros after the point would all be stripped. This is the common case.
-    if ((trailing == 0 || force == 0) && std::fabs(n) < 1e15 && n == std::floor(n)) {
+    if ((trailing == 0 || force == 0) && n > -1e15 && n < 1e15 && (real8)(int64_t)n == n) {
         int64_t i = (int64_t)n;
         uint4 l = i8tos(d, i);
         uint4 width = l + (trailing == 0 ? 0 : 1 + (uint4)trailing);

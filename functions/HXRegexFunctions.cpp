@@ -185,6 +185,29 @@ static HXString literaltext(const HXString &pattern)
     return HXString(p, l);
 }
 
+// The offset of the first occurrence of part in whole. Matches that follow one another
+// closely are the common case: the first byte is found with memchr, the rest compared.
+static bool findbytes(const HXString &part, const HXString &whole, uint4 &offset)
+{
+    const char *p = part.getstring();
+    uint4 pl = part.getlength();
+    const char *w = whole.getstring();
+    uint4 wl = whole.getlength();
+    if (pl == 0 || pl > wl)
+        return false;
+    const char *last = w + (wl - pl);
+    for (const char *at = w; at <= last; at++) {
+        at = (const char *)memchr(at, p[0], (size_t)(last - at) + 1);
+        if (at == nullptr)
+            return false;
+        if (memcmp(at + 1, p + 1, pl - 1) == 0) {
+            offset = (uint4)(at - w);
+            return true;
+        }
+    }
+    return false;
+}
+
 Exec_stat HXReplaceText::eval(HXExecPoint &ep)
 {
     // The replacement is held in a copy with a buffer of its own while the pattern and
@@ -269,11 +292,8 @@ Exec_stat HXReplaceText::eval(HXExecPoint &ep)
         uint4 at;
         HXString rest(text + offset, length - offset);
         if (cs) {
-            const void *hit = memmem(rest.getstring(), rest.getlength(), literal.getstring(),
-                                     literal.getlength());
-            if (hit == nullptr)
+            if (!findbytes(literal, rest, at))
                 break;
-            at = (uint4)((const char *)hit - rest.getstring());
         } else if (!HXU_offset(literal, rest, at, false))
             break;
         add(text + copied, offset + at - copied);

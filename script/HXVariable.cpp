@@ -104,6 +104,49 @@ HXVariable::HXVariable(const HXVariable &v)
     }
 }
 
+namespace {
+
+struct Spare {
+    Spare *next;
+};
+Spare *spares = nullptr;
+uint4 nspares = 0;
+// Enough for the variables of a few calls deep; more are given back to the heap.
+const uint4 MAX_SPARES = 64;
+
+#if defined(__SANITIZE_ADDRESS__)
+const bool REUSE = false;
+#else
+const bool REUSE = true;
+#endif
+
+} // namespace
+
+void *HXVariable::operator new(size_t size)
+{
+    if (REUSE && size == sizeof(HXVariable) && spares != nullptr) {
+        Spare *s = spares;
+        spares = s->next;
+        nspares--;
+        return s;
+    }
+    return ::operator new(size);
+}
+
+void HXVariable::operator delete(void *p, size_t size)
+{
+    if (p == nullptr)
+        return;
+    if (REUSE && size == sizeof(HXVariable) && nspares < MAX_SPARES) {
+        Spare *s = static_cast<Spare *>(p);
+        s->next = spares;
+        spares = s;
+        nspares++;
+        return;
+    }
+    ::operator delete(p);
+}
+
 HXVariable::~HXVariable()
 {
     clear(true);

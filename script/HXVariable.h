@@ -71,6 +71,11 @@ public:
     HXVariable(const HXVariable &v);
     HXVariable &operator=(const HXVariable &) = delete;
     ~HXVariable();
+    // Every call makes and frees its parameters and locals: a short list of freed
+    // variables is reused before the heap is asked (not under the address sanitizer, which
+    // must see each use after free).
+    static void *operator new(size_t size);
+    static void operator delete(void *p, size_t size);
 
     // Identity.
     const HXString &getname() const { return name; }
