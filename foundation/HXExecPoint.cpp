@@ -6,6 +6,7 @@
 // buffer is freed only after every byte still needed was copied out of it, so a view into
 // the old buffer (the value itself, or an argument) stays readable. An operation that
 // cannot grow returns false and leaves the value as it was.
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 
 #include <cassert>
@@ -225,7 +226,7 @@ uint2 HXExecPoint::getuint2() const
 bool HXExecPoint::getreal8(real8 &d, uint2 line, uint2 pos, uint2 code)
 {
     if (format == VF_STRING && !ston()) {
-        adderror(619, line, pos, svalue);
+        adderror(EE_VALUE_NAN, line, pos, svalue);
         adderror(code, line, pos, svalue);
         return false;
     }
@@ -282,7 +283,7 @@ bool HXExecPoint::getboolean(Boolean &d, uint2 line, uint2 pos, uint2 code)
 static bool onebyte(HXExecPoint &ep, char &d, uint2 line, uint2 pos)
 {
     if (!ep.tos() || ep.getsvalue().getlength() != 1) {
-        adderror(618, line, pos, HXString());
+        adderror(EE_PROPERTY_BADDELIMITER, line, pos, HXString());
         return false;
     }
     d = ep.getsvalue().getstring()[0];
@@ -306,27 +307,27 @@ bool HXExecPoint::setlinedel(uint2 line, uint2 pos)
 
 bool HXExecPoint::setcutoff(uint2 line, uint2 pos)
 {
-    return getuint2(cutoff, line, pos, 456);
+    return getuint2(cutoff, line, pos, EE_PROPERTY_BADCENTURYCUTOFF);
 }
 
 bool HXExecPoint::setconvertoctals(uint2 line, uint2 pos)
 {
-    return getboolean(convertoctals, line, pos, 451);
+    return getboolean(convertoctals, line, pos, EE_PROPERTY_NAB);
 }
 
 bool HXExecPoint::setcasesensitive(uint2 line, uint2 pos)
 {
-    return getboolean(casesensitive, line, pos, 451);
+    return getboolean(casesensitive, line, pos, EE_PROPERTY_NAB);
 }
 
 bool HXExecPoint::setwholematches(uint2 line, uint2 pos)
 {
-    return getboolean(wholematches, line, pos, 451);
+    return getboolean(wholematches, line, pos, EE_PROPERTY_NAB);
 }
 
 bool HXExecPoint::setusesystemdate(uint2 line, uint2 pos)
 {
-    return getboolean(usesystemdate, line, pos, 451);
+    return getboolean(usesystemdate, line, pos, EE_PROPERTY_NAB);
 }
 
 void HXExecPoint::setnumberformat()

@@ -198,22 +198,22 @@ public:
     // Number readers for commands: when the text is not a number they add execution errors
     // 619 and then code at (line, pos) with the text as token, and return false.
     // Integers round half away from zero.
-    bool getreal8(real8 &d, uint2 line, uint2 pos, uint2 code);
-    bool getuint2(uint2 &d, uint2 line, uint2 pos, uint2 code);
-    bool getint4(int4 &d, uint2 line, uint2 pos, uint2 code);
-    bool getuint4(uint4 &d, uint2 line, uint2 pos, uint2 code);
+    [[nodiscard]] bool getreal8(real8 &d, uint2 line, uint2 pos, uint2 code);
+    [[nodiscard]] bool getuint2(uint2 &d, uint2 line, uint2 pos, uint2 code);
+    [[nodiscard]] bool getint4(int4 &d, uint2 line, uint2 pos, uint2 code);
+    [[nodiscard]] bool getuint4(uint4 &d, uint2 line, uint2 pos, uint2 code);
     // "true" or "false" in any case; anything else adds error code with the text as token.
-    bool getboolean(Boolean &d, uint2 line, uint2 pos, uint2 code);
+    [[nodiscard]] bool getboolean(Boolean &d, uint2 line, uint2 pos, uint2 code);
 
     // Settings from the value; on a bad value they add their error and change nothing.
-    bool setitemdel(uint2 line, uint2 pos);
-    bool setcolumndel(uint2 line, uint2 pos);
-    bool setlinedel(uint2 line, uint2 pos);
-    bool setcutoff(uint2 line, uint2 pos);
-    bool setconvertoctals(uint2 line, uint2 pos);
-    bool setcasesensitive(uint2 line, uint2 pos);
-    bool setwholematches(uint2 line, uint2 pos);
-    bool setusesystemdate(uint2 line, uint2 pos);
+    [[nodiscard]] bool setitemdel(uint2 line, uint2 pos);
+    [[nodiscard]] bool setcolumndel(uint2 line, uint2 pos);
+    [[nodiscard]] bool setlinedel(uint2 line, uint2 pos);
+    [[nodiscard]] bool setcutoff(uint2 line, uint2 pos);
+    [[nodiscard]] bool setconvertoctals(uint2 line, uint2 pos);
+    [[nodiscard]] bool setcasesensitive(uint2 line, uint2 pos);
+    [[nodiscard]] bool setwholematches(uint2 line, uint2 pos);
+    [[nodiscard]] bool setusesystemdate(uint2 line, uint2 pos);
     void setnumberformat();
 
     // Text operations.

@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "foundation/HXError.h"
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXNames.h"
 #include "platform/host/HXS_text.h"

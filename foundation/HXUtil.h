@@ -117,8 +117,6 @@ bool HXU_ispunct(char c);
 // execution error it can catch, with its variables as they were. A buffer's size may pass
 // it by the slack of a growth rule, never a value's length.
 constexpr uint4 HX_MAX_VALUE = 0xFFFFFF00;
-// The execution error of a value that would pass the limit or that memory cannot hold.
-const uint2 EE_VALUE_TOOLONG = 650;
 // The limit in force: HX_MAX_VALUE, or (only in a build with HX_TEST_HOOKS) the smaller
 // number in $HXTEST_MAXVALUE, read once, so tests reach the limit in little memory.
 uint4 HXU_maxvalue();

@@ -1,4 +1,5 @@
 // Text transforms of script values, file paths and colour text.
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXUtilText.h"
 
 #include <cstdio>
@@ -230,12 +231,6 @@ void HXU_get_color(HXExecPoint &ep, const char *name, const HXColor &colour)
     ep.copysvalue(text, (uint4)l);
 }
 
-namespace {
-
-const uint2 EE_PROPERTY_BADCOLOR = 414;
-
-} // namespace
-
 bool HXU_change_color(HXColor &colour, char *&name, HXExecPoint &ep, uint2 line, uint2 pos)
 {
     HXExecPoint text(ep);
@@ -307,7 +302,8 @@ void HXU_geturl(HXExecPoint &url)
         return;
     Boolean oldlock = HXlockmessages;
     HXlockmessages = false;
-    optr->message("getURL", HXString(url.getsvalue()));
+    // The handler answers through HXurlresult; its errors are reported by the message path.
+    (void)optr->message("getURL", HXString(url.getsvalue()));
     HXlockmessages = oldlock;
     if (HXurlresult != nullptr)
         HXurlresult->eval(url, false);
@@ -336,7 +332,8 @@ void HXU_puturl(HXExecPoint &url, HXExecPoint &data)
     data.tos();
     Boolean oldlock = HXlockmessages;
     HXlockmessages = false;
-    optr->message("putURL",
+    // Its errors are reported by the message path.
+    (void)optr->message("putURL",
                   data.getformat() == VF_ARRAY ? HXString() : HXString(data.getsvalue()),
                   HXString(url.getsvalue()));
     HXlockmessages = oldlock;

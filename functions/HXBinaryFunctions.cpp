@@ -8,6 +8,7 @@
 #include <new>
 
 #include "foundation/HXError.h"
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXUtil.h"
@@ -16,21 +17,6 @@
 #include "script/HXVariable.h"
 
 namespace {
-
-enum {
-    PE_BINARYDECODE_BADPARAM = 28,
-    PE_BINARYENCODE_BADPARAM = 29
-};
-
-enum {
-    EE_BINARYDECODE_BADPARAM = 45,
-    EE_BINARYDECODE_BADFORMAT = 46,
-    EE_BINARYDECODE_BADSOURCE = 47,
-    EE_BINARYDECODE_BADTEMPLATE = 48,
-    EE_BINARYENCODE_BADFORMAT = 49,
-    EE_BINARYENCODE_BADPARAM = 50,
-    EE_BINARYENCODE_BADTEMPLATE = 51
-};
 
 const char hexdigits[] = "0123456789abcdef";
 

@@ -10,6 +10,7 @@
 
 #include "foundation/HXCipher.h"
 #include "foundation/HXError.h"
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXIO.h"
@@ -17,12 +18,6 @@
 #include "script/HXScriptPoint.h"
 
 namespace {
-
-enum {
-    EE_COMPRESS_ERROR = 115,
-    EE_DECOMPRESS_NOTCOMPRESSED = 141,
-    EE_DECOMPRESS_ERROR = 142
-};
 
 // The gzip member's fixed parts.
 const uint4 GZ_HEADER = 10;

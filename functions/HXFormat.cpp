@@ -6,6 +6,7 @@
 #include <string>
 
 #include "foundation/HXError.h"
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXUtil.h"
@@ -13,14 +14,6 @@
 #include "script/HXScriptPoint.h"
 
 namespace {
-
-enum {
-    PE_FORMAT_BADPARAM = 139
-};
-
-enum {
-    EE_FORMAT_BADSOURCE = 217
-};
 
 int hexvalue(char c)
 {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "foundation/HXError.h"
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXRegex.h"
@@ -14,19 +15,6 @@
 #include "script/HXVariable.h"
 
 namespace {
-
-enum {
-    PE_MATCH_BADPARAM = 236,
-    PE_REPLACETEXT_BADPATTERN = 341
-};
-
-enum {
-    EE_MATCH_BADDEST = 298,
-    EE_MATCH_BADPATTERN = 300,
-    EE_MATCH_BADSOURCE = 301,
-    EE_REPLACETEXT_BADPATTERN = 500,
-    EE_REPLACETEXT_BADSOURCE = 501
-};
 
 // Entry 0 is the newest. An entry may hold a text without a compiled pattern: the text
 // did not compile, and its next use compiles it again.

@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "foundation/HXError.h"
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXUtil.h"
@@ -267,7 +268,7 @@ static bool factor(real8 &x, real8 y, Operators op)
     case O_DIV:
     case O_MOD:
         if (y == 0.0) {
-            HXeerror->add(153, 0, 0);
+            HXeerror->add(EE_DIVIDE_ZERO, 0, 0);
             errno = 0;
             return false;
         }
@@ -282,7 +283,7 @@ static bool factor(real8 &x, real8 y, Operators op)
         return false;
     }
     if (r == HUGE_VAL || errno != 0) {
-        HXeerror->add(302, 0, 0);
+        HXeerror->add(EE_ARRAYOP_RANGE, 0, 0);
         errno = 0;
         return false;
     }

@@ -12,6 +12,7 @@
 #include <initializer_list>
 
 #include "foundation/HXError.h"
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXUtilText.h"
@@ -26,46 +27,6 @@
 #include "stacks/HXStack.h"
 
 namespace {
-
-// Parse errors.
-enum {
-    PE_CHUNK_BADCHUNK = 34,         // a chunk word of no usable class, or a form not built
-    PE_CHUNK_BADEXP = 35,           // an expression where the chunk has a source kind
-    PE_CHUNK_BADDEST = 36,          // bad source expression or destination
-    PE_CHUNK_BADORDER = 37,
-    PE_CHUNK_BADPREP = 38,
-    PE_CHUNK_BADRANGE = 39,
-    PE_CHUNK_NOCHUNK = 41,
-    PE_CHUNK_BADRANGEEND = 42,
-    PE_CHUNK_BADEXPRESSION = 43,
-    PE_CHUNK_NOTVARIABLE = 44
-};
-
-// Execution errors.
-enum {
-    EE_CHUNK_BADCHAR = 64,
-    EE_CHUNK_BADEXPRESSION = 66,
-    EE_CHUNK_BADITEM = 67,
-    EE_CHUNK_BADLINE = 68,
-    EE_CHUNK_BADOBJECTEXP = 69,
-    EE_CHUNK_BADRANGEEND = 70,
-    EE_CHUNK_BADRANGESTART = 71,
-    EE_CHUNK_BADTOKEN = 74,
-    EE_CHUNK_BADWORD = 75,
-    EE_CHUNK_NOOBJECT = 77,
-    EE_CHUNK_BADVARIABLE = 79,
-    EE_CHUNK_BADSOURCE = 81,
-    EE_CHUNK_BADTEXT = 82,
-    EE_CHUNK_BADMARK = 83,
-    EE_CHUNK_CANTSET = 85,
-    EE_CHUNK_NOTFIELD = 65,
-    EE_CHUNK_CANTGETPROP = 90,
-    EE_CHUNK_NOFUNCTIONOBJECT = 92,
-    EE_CHUNK_NOTEXT = 94,
-    EE_CHUNK_NOTCONTAINER = 95,
-    EE_CHUNK_BADCONTAINER = 96,
-    EE_CHUNK_NOTTEXTOBJECT = 97
-};
 
 // A number clamped into int4.
 int4 clamp4(int64_t n)

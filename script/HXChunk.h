@@ -130,7 +130,7 @@ class HXChunk : public HXExpression {
     // Whether the chunk names a text range rather than a whole object.
     bool namesrange() const;
     // The object whose properties the chunk reaches (errors 77 and 65).
-    bool propobject(HXExecPoint &ep, HXObject *&optr, uint4 &part);
+    [[nodiscard]] bool propobject(HXExecPoint &ep, HXObject *&optr, uint4 &part);
 
 public:
     // With destination the chunk names a container to write (source kind 1).
@@ -148,13 +148,13 @@ public:
     // card). With reparse, a variable or expression is resolved by the object reference
     // its value spells (errors 69); a pure text or URL chunk fails without an error.
     // Evaluates into copies of ep only.
-    bool getobj(HXExecPoint &ep, HXObject *&optr, uint4 &part, bool reparse);
+    [[nodiscard]] bool getobj(HXExecPoint &ep, HXObject *&optr, uint4 &part, bool reparse);
     // Moves other's text levels into this chunk, replacing the levels of the same kinds.
     void take_components(HXChunk *other);
 
     // The 0-based index and the number of elements that one level names within [p, q).
     // False after an execution error (or the "bad extents" diagnostic).
-    bool extents(HXCRef *ref, int4 &first, int4 &count, HXExecPoint &ep, const char *p,
+    [[nodiscard]] bool extents(HXCRef *ref, int4 &first, int4 &count, HXExecPoint &ep, const char *p,
                  const char *q, Chunk_counter counter);
     // Finds the range [start, end) of this chunk's text levels in ep's string. With force,
     // inserts missing line and item delimiters into ep's string; with whole, the innermost
@@ -162,22 +162,22 @@ public:
     // ep must hold text. With a cache (the positions of the text ep views) the scan starts
     // from a position found before where it can. Returns false after adding an execution
     // error.
-    bool mark(HXExecPoint &ep, int4 &start, int4 &end, bool force, bool whole,
-              HXChunkCache *cache = nullptr);
+    [[nodiscard]] bool mark(HXExecPoint &ep, int4 &start, int4 &end, bool force, bool whole,
+                            HXChunkCache *cache = nullptr);
     // Cuts ep's string down to the chunk's range (error 83).
-    bool gets(HXExecPoint &ep, HXChunkCache *cache = nullptr);
+    [[nodiscard]] bool gets(HXExecPoint &ep, HXChunkCache *cache = nullptr);
     // Puts ep's value into (PT_INTO), after (PT_AFTER) or before (PT_BEFORE) what the
     // chunk names. False after an execution error (95, 85, 96, 83); ep is unchanged.
-    bool set(HXExecPoint &ep, Preposition_type prep);
+    [[nodiscard]] bool set(HXExecPoint &ep, Preposition_type prep);
 
     // A property of the object the chunk names (error 77 when there is none, 90 when the
     // object refuses it). Text attributes of a field range come with fields (error 65).
-    bool getprop(Properties which, HXExecPoint &ep, const HXString &key, Boolean effective);
-    bool setprop(Properties which, HXExecPoint &ep, const HXString &name,
+    [[nodiscard]] bool getprop(Properties which, HXExecPoint &ep, const HXString &key, Boolean effective);
+    [[nodiscard]] bool setprop(Properties which, HXExecPoint &ep, const HXString &name,
                  const HXString &key, Boolean effective);
     // The number of elements (text kinds) or objects of a kind in what the chunk names,
     // as a number in ep. False after an execution error.
-    bool count(Chunk_term kind, Chunk_term restriction, HXExecPoint &ep);
+    [[nodiscard]] bool count(Chunk_term kind, Chunk_term restriction, HXExecPoint &ep);
 
     HXObject *getdestobj() const { return destobj; }
     void setdestobj(HXObject *o) { destobj = o; }

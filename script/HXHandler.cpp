@@ -13,6 +13,7 @@
 #include <new>
 
 #include "foundation/HXError.h"
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXUIDC.h"
@@ -33,32 +34,6 @@ Boolean HXexplicitvariables = false;
 Boolean HXHandler::passed = false;
 
 namespace {
-
-// Parse errors.
-enum {
-    PE_HANDLER_BADSTATEMENT = 165,
-    PE_HANDLER_BADEND = 166,
-    PE_HANDLER_EOF = 167,
-    PE_HANDLER_BADNAME = 168,
-    PE_HANDLER_BADPARAM = 169,
-    PE_HANDLER_BADPARAMEOF = 170,
-    PE_HANDLER_NOTCOMMAND = 172,
-    PE_HANDLER_NOEND = 173,
-    PE_HANDLER_NONAME = 174,
-    PE_HANDLER_BADLINE = 175
-};
-
-// Execution errors.
-enum {
-    EE_DO_ABORT = 160,
-    EE_DO_BADPARSE = 161,
-    EE_DO_BADEXEC = 162,
-    EE_DO_BADLINE = 166,
-    EE_DO_NOTCOMMAND = 167,
-    EE_HANDLER_BADSTATEMENT = 240,
-    EE_HANDLER_BADPARAM = 241,
-    EE_HANDLER_BADPARAMINDEX = 242
-};
 
 // A formal without its "@".
 HXString formalname(const HXString &formal)
@@ -221,7 +196,7 @@ Parse_stat HXHandler::parse(HXScriptPoint &sp, uint1 property)
                     return PS_ERROR;
                 }
                 lastline = sp.getline();
-                sp.skip_eol();
+                (void)sp.skip_eol();   // the end of the script ends the line as well
                 return PS_NORMAL;
             } else {
                 HXperror->add(PE_HANDLER_BADLINE, sp);
@@ -305,7 +280,8 @@ Exec_stat HXHandler::exec(HXExecPoint &ep, HXParameter *plist)
                     break;
                 }
                 newparams[made] = new HXVariable(formal);
-                newparams[made]->set(ep, HXString(), false, false, false);
+                // A whole variable takes any value, an array too.
+                (void)newparams[made]->set(ep, HXString(), false, false, false);
             }
             p = p->getnext();
         }

@@ -18,6 +18,7 @@
 
 #include "foundation/HXCipher.h"
 #include "foundation/HXError.h"
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXIO.h"
@@ -359,7 +360,7 @@ bool HXVariable::set(HXExecPoint &ep, const HXString &key, Boolean element, Bool
     }
     if (ep.getformat() == VF_ARRAY) {
         if (element) {
-            HXeerror->add(617, 0, 0);
+            HXeerror->add(EE_VARIABLE_BADINDEX, 0, 0);
             return false;
         }
         HXVariable *source = ep.getarray();

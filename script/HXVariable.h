@@ -101,7 +101,7 @@ public:
     // Stores ep's value into the variable or into the element of key. Returns false with
     // execution error 617 when an array would go into an element, or EE_VALUE_TOOLONG when
     // the text cannot grow; the value is then as it was.
-    bool set(HXExecPoint &ep, const HXString &key, Boolean element, Boolean notify,
+    [[nodiscard]] bool set(HXExecPoint &ep, const HXString &key, Boolean element, Boolean notify,
              Boolean append);
     // The value becomes a view of s, which must outlive it; empty s makes it undefined.
     void sets(const HXString &s);

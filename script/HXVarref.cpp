@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "foundation/HXError.h"
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
 #include "script/HXHandler.h"
@@ -41,11 +42,11 @@ Parse_stat HXVarref::parsearray(HXScriptPoint &sp)
     delete key;
     key = nullptr;
     if (sp.parseexp(false, true, &key) != PS_NORMAL) {
-        HXperror->add(441, sp);
+        HXperror->add(PE_VARIABLE_BADINDEX, sp);
         return PS_ERROR;
     }
     if (sp.next(type) != PS_NORMAL || type != ST_RB) {
-        HXperror->add(442, sp);
+        HXperror->add(PE_VARIABLE_NOBRACKET, sp);
         return PS_ERROR;
     }
     return PS_NORMAL;
@@ -54,7 +55,7 @@ Parse_stat HXVarref::parsearray(HXScriptPoint &sp)
 Exec_stat HXVarref::eval(HXExecPoint &ep)
 {
     if (key != nullptr && key->eval(ep) != ES_NORMAL) {
-        HXeerror->add(617, line, pos);
+        HXeerror->add(EE_VARIABLE_BADINDEX, line, pos);
         return ES_ERROR;
     }
     fetchvar()->eval(ep, key != nullptr);
@@ -73,7 +74,7 @@ Exec_stat HXVarref::set(HXExecPoint &ep, Boolean append)
     // The key goes into its own execution point: ep holds the value to store.
     HXExecPoint kep(ep);
     if (key->eval(kep) != ES_NORMAL) {
-        HXeerror->add(617, line, pos);
+        HXeerror->add(EE_VARIABLE_BADINDEX, line, pos);
         return ES_ERROR;
     }
     return fetchvar()->set(ep, kep.getsvalue(), true, true, append) ? ES_NORMAL : ES_ERROR;
@@ -92,7 +93,7 @@ void HXVarref::clearuql()
 Exec_stat HXVarref::dofree(HXExecPoint &ep)
 {
     if (key != nullptr && key->eval(ep) != ES_NORMAL) {
-        HXeerror->add(617, line, pos);
+        HXeerror->add(EE_VARIABLE_BADINDEX, line, pos);
         return ES_ERROR;
     }
     fetchvar()->dofree(ep, key != nullptr);

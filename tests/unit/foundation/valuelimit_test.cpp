@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXUtil.h"
 #include "tests/unit/testutil.h"
