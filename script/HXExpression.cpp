@@ -332,7 +332,10 @@ int2 HXExpression::compare(HXExecPoint &a, HXExecPoint &b)
     if (isnumeric(a) && isnumeric(b)) {
         real8 x = a.getnvalue();
         real8 y = b.getnvalue();
-        real8 m = fmin(fabs(x), fabs(y));
+        // Without a library call: a NaN makes d NaN, so equal is false whatever m is.
+        real8 ax = x < 0.0 ? -x : x;
+        real8 ay = y < 0.0 ? -y : y;
+        real8 m = ax < ay ? ax : ay;
         real8 d = fabs(x - y);
         bool equal = m >= HX_COMPARE_BOUND ? d / m < HX_COMPARE_BOUND : d < HX_COMPARE_BOUND;
         if (equal)

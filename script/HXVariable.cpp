@@ -241,6 +241,8 @@ bool HXVariable::copyentrytext(_HXHashentry &e, const char *s, uint4 l)
 void HXVariable::eval(HXExecPoint &ep, Boolean element)
 {
     const _HXHashentry *e = &value;
+    if (!element && evalvalue(ep))
+        return;
     if (element) {
         e = nullptr;
         if (table != nullptr) {
@@ -482,7 +484,8 @@ void HXVariable::setnvalue(real8 n)
 void HXVariable::clear(Boolean freebuffer)
 {
     cache.reset();
-    freetable();
+    if (table != nullptr || extents != nullptr || dimensions != 2)
+        freetable();
     value.format = VF_UNDEFINED;
     value.string = emptystring;
     if (freebuffer)
@@ -493,10 +496,12 @@ void HXVariable::clearuql()
 {
     // An implicit local starts as a view of its name's text (sets); anything a script
     // stores is copied into the buffer, so a view equal to the name is that first value.
+    if (value.format != VF_STRING)
+        return;
     const char *s = value.string.getstring();
     bool inbuffer = value.buffer != nullptr && s >= value.buffer
                     && s < value.buffer + value.size;
-    if (value.format == VF_STRING && !inbuffer
+    if (!inbuffer
         && value.string.getlength() == name.getlength()
         && memcmp(s, name.getstring(), name.getlength()) == 0)
         clear(false);

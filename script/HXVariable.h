@@ -9,6 +9,7 @@
 #define HX_VARIABLE_H
 
 #include "foundation/HXDefs.h"
+#include "foundation/HXExecPoint.h"
 #include "foundation/HXString.h"
 #include "script/HXChunkCache.h"
 #include "script/HXEnums.h"   // Operators
@@ -98,6 +99,23 @@ public:
     // caseSensitive). Undefined values and missing elements give "" with number 0.
     // Texts and arrays are handed out as views: they live until the variable changes.
     void eval(HXExecPoint &ep, Boolean element);
+    // The common case of eval, inline: a number, or a text with or without its number,
+    // as the variable's own value. False for the other formats, which eval handles.
+    bool evalvalue(HXExecPoint &ep) const {
+        switch (value.format) {
+        case 1:
+            ep.setsvalue(value.string);
+            return true;
+        case 2:
+            ep.setnvalue(value.number);
+            return true;
+        case 3:
+            ep.setboth(value.string, value.number);
+            return true;
+        default:
+            return false;
+        }
+    }
     // Stores ep's value into the variable or into the element of key. Returns false with
     // execution error 617 when an array would go into an element, or EE_VALUE_TOOLONG when
     // the text cannot grow; the value is then as it was.

@@ -54,7 +54,13 @@ Parse_stat HXVarref::parsearray(HXScriptPoint &sp)
 
 Exec_stat HXVarref::eval(HXExecPoint &ep)
 {
-    if (key != nullptr && key->eval(ep) != ES_NORMAL) {
+    if (key == nullptr) {
+        HXVariable *v = fetchvar();
+        if (!v->evalvalue(ep))
+            v->eval(ep, false);
+        return ES_NORMAL;
+    }
+    if (key->eval(ep) != ES_NORMAL) {
         HXeerror->add(EE_VARIABLE_BADINDEX, line, pos);
         return ES_ERROR;
     }
