@@ -610,6 +610,7 @@ enum Exec_errors : uint2 {
     EE_WAIT_NAN = 623,
     EE_BITXOR_BADLEFT = 627,
     EE_BITXOR_BADRIGHT = 628,
+    EE_VALUE_TOOLONG = 650,                 // past the value limit, or more than memory holds
 };
 
 #endif

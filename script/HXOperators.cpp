@@ -187,21 +187,24 @@ static Exec_stat concatenate(HXExpression *node, HXExecPoint &ep, Ep_concat sep,
         adderror(lcode, node);
         return ES_ERROR;
     }
-    ep.grabsvalue();
+    if (!ep.grabsvalue()) {
+        adderror(lcode, node);
+        return ES_ERROR;
+    }
     if (right == nullptr) {
-        if (!rightoptional) {
+        if (!rightoptional || !ep.concat(HXString(), sep, false)) {
             adderror(rcode, node);
             return ES_ERROR;
         }
-        ep.concat(HXString(), sep, false);
         return ES_NORMAL;
     }
     HXExecPoint ep2(ep);
-    if (right->eval(ep2) != ES_NORMAL) {
+    // A result past the value limit (or beyond memory) fails with the right operand's code.
+    if (right->eval(ep2) != ES_NORMAL
+        || !ep.concat(HXExpression::copytext(ep2), sep, false)) {
         adderror(rcode, node);
         return ES_ERROR;
     }
-    ep.concat(HXExpression::copytext(ep2), sep, false);
     return ES_NORMAL;
 }
 
@@ -368,6 +371,16 @@ static Factor_rank arithrank(Operators op)
     }
 }
 
+// Whether x is a whole number that int64_t holds exactly, with |x| below 2^53 where every
+// whole number is a double; i receives it.
+static inline bool wholenumber(real8 x, int64_t &i)
+{
+    if (!(x > -9007199254740992.0 && x < 9007199254740992.0))
+        return false;
+    i = (int64_t)x;
+    return (real8)i == x;
+}
+
 HXArithmetic::HXArithmetic(Operators o) : op(o)
 {
     rank = arithrank(o);
@@ -435,9 +448,9 @@ Exec_stat HXArithmetic::eval(HXExecPoint &ep)
         return ES_ERROR;
     }
 
-    errno = 0;
     real8 result;
     bool infinite = false;      // a result (or a quotient) of positive infinity
+    bool failed = false;        // the C library reported a range or domain error
     switch (op) {
     case O_PLUS:
         result = l + r;
@@ -453,23 +466,40 @@ Exec_stat HXArithmetic::eval(HXExecPoint &ep)
         result = l / r;
         infinite = result == HUGE_VAL;
         break;
-    case O_DIV: {
-        real8 q = l / r;
-        infinite = q == HUGE_VAL;
-        result = q < 0.0 ? ceil(q) : floor(q);
-        break;
-    }
+    case O_DIV:
     case O_MOD: {
+        int64_t a, b;
+        if (wholenumber(l, a) && wholenumber(r, b)) {
+            // Exact, and the same as the real path: below 2^53 the rounded quotient never
+            // reaches the next whole number. C's % takes the sign of the left, as fmod.
+            if (a == (int32_t)a && b == (int32_t)b && b != -1)
+                // The narrower division is several times faster where it suffices.
+                result = (real8)(op == O_DIV ? (int32_t)a / (int32_t)b
+                                             : (int32_t)a % (int32_t)b);
+            else
+                result = (real8)(op == O_DIV ? a / b : a % b);
+            break;
+        }
         real8 q = l / r;
         infinite = q == HUGE_VAL;
-        result = infinite ? q : fmod(l, r);
+        if (op == O_DIV)
+            result = q < 0.0 ? ceil(q) : floor(q);
+        else if (infinite)
+            result = q;
+        else {
+            errno = 0;
+            result = fmod(l, r);    // EDOM for an infinite left operand
+            failed = errno != 0;
+        }
         break;
     }
     default:
+        errno = 0;
         result = pow(l, r);
+        failed = errno != 0;
         break;
     }
-    if (errno != 0 || infinite) {
+    if (failed || infinite) {
         errno = 0;
         adderror(codes->overflow, this);
         return ES_ERROR;
