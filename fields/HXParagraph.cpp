@@ -176,7 +176,11 @@ void HXParagraph::fixruns()
             s = length - at;
         if (b->next() == blocks)    // the last run reaches the end
             s = length - at;
-        b->setindex(text, at, s);
+        uint2 oi, os;
+        b->getindex(oi, os);
+        // A run that fits keeps its flags as stored, so that it is written back the same.
+        if (oi != at || os != s)
+            b->setindex(text, at, s);
         at += s;
         b = b->next();
     } while (b != blocks);
