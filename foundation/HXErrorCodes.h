@@ -4,7 +4,8 @@
 // code never changes its number and each number has exactly one name here; the engine
 // holds no texts for them. A name reads KIND_AREA_WHAT: the command, function, operator or
 // object that adds it, then what went wrong. The lists take the codes as uint2
-// (HXError::add), so both enumerations are 16-bit.
+// (HXError::add), so both enumerations are 16-bit. Codes from 900 on are the limits this
+// engine sets on what a script may nest or hold, apart from the others.
 #ifndef HX_ERRORCODES_H
 #define HX_ERRORCODES_H
 
@@ -242,6 +243,8 @@ enum Parse_errors : uint2 {
     PE_VARIABLE_NOBRACKET = 442,
     PE_WAIT_BADEXP = 448,
     PE_WAIT_NODURATION = 449,
+    PE_SCRIPT_TOODEEP = 900,                // expressions, calls, indexes or blocks nest too deep
+    PE_SCRIPT_TOOMANY = 901,                // more parameters or variables than a count holds
 };
 
 // Codes of the execution-error list.

@@ -4,6 +4,7 @@
 // names, and all arguments pass before any environment entry is added, so the numbers run
 // from 0 without gaps in argument order. The variables view their names in HXargvars
 // without copying them: those names live until the process ends.
+#include "foundation/HXDepth.h"
 #include "foundation/HXInit.h"
 
 #include <fcntl.h>
@@ -228,6 +229,7 @@ bool X_init(int argc, char *argv[], char *envp[], void *externals)
     char base;
     // Only ever compared with later stack positions, never dereferenced.
     HXstackbase = reinterpret_cast<char *>(reinterpret_cast<uintptr_t>(&base));
+    HXrecursionlimit = HXDepth::clamprecursion(HXrecursionlimit);
     HXswapped = byte_swapped();
     HXexternals = externals;
     HXtruestring = HXtruetext;
