@@ -38,7 +38,7 @@ _regexp *HXR_compile(const char *pattern, Boolean casesensitive)
     return re;
 }
 
-bool HXR_exec(_regexp *re, const char *subject, uint4 length)
+HXR_result HXR_exec(_regexp *re, const char *subject, uint4 length)
 {
     // The slots hold the subject's range on the way in, so the match goes into a copy and
     // only a success replaces the last match.
@@ -46,7 +46,7 @@ bool HXR_exec(_regexp *re, const char *subject, uint4 length)
     regmatch_t m[HXR_NMATCH];
     if (length > (uint4)INT_MAX) {
         regerror(REG_INVARG, compiled, errortext, ERRORSIZE);
-        return false;
+        return HXR_FAILED;
     }
     m[0].rm_so = 0;
     m[0].rm_eo = (regoff_t)length;
@@ -56,11 +56,12 @@ bool HXR_exec(_regexp *re, const char *subject, uint4 length)
             re->matchinfo[i].rm_so = m[i].rm_so;
             re->matchinfo[i].rm_eo = m[i].rm_eo;
         }
-        return true;
+        return HXR_MATCH;
     }
-    if (err != REG_NOMATCH)
-        regerror(err, compiled, errortext, ERRORSIZE);
-    return false;
+    if (err == REG_NOMATCH)
+        return HXR_NOMATCH;
+    regerror(err, compiled, errortext, ERRORSIZE);
+    return HXR_FAILED;
 }
 
 const char *HXR_geterror()

@@ -26,13 +26,16 @@ _regexp *cachepatterns[HX_PATTERN_CACHE];
 _regexp *HXMatch::getpattern(HXExecPoint &ep)
 {
     const HXString &s = ep.getsvalue();
-    // The library reads a NUL-terminated pattern, so the text ends at its first NUL.
-    const char *nul = (const char *)memchr(s.getstring(), '\0', s.getlength());
+    // The library reads a NUL-terminated pattern, so the text ends at its first NUL. An
+    // empty text may have no bytes at all to look at.
+    const char *nul = nullptr;
+    if (s.getlength() != 0)
+        nul = (const char *)memchr(s.getstring(), '\0', s.getlength());
     uint4 l = nul != nullptr ? (uint4)(nul - s.getstring()) : s.getlength();
     Boolean cs = ep.getcasesensitive();
     for (uint2 i = 0; i < HX_PATTERN_CACHE; i++) {
         const char *t = cachetexts[i];
-        if (t != nullptr && strlen(t) == l && memcmp(t, s.getstring(), l) == 0
+        if (t != nullptr && strlen(t) == l && (l == 0 || memcmp(t, s.getstring(), l) == 0)
             && (cachepatterns[i] == nullptr || cachepatterns[i]->casesensitive == cs)) {
             if (cachepatterns[i] != nullptr)
                 return cachepatterns[i];
@@ -109,7 +112,12 @@ Exec_stat HXMatch::eval(HXExecPoint &ep)
     // the very variable it views.
     ep.grabsvalue();
     const char *text = ep.getsvalue().getstring();
-    Boolean matched = HXR_exec(re, text, ep.getsvalue().getlength());
+    HXR_result found = HXR_exec(re, text, ep.getsvalue().getlength());
+    if (found == HXR_FAILED) {
+        HXeerror->add(EE_MATCH_BADPATTERN, line, pos, HXString(HXR_geterror()));
+        return ES_ERROR;
+    }
+    Boolean matched = found == HXR_MATCH;
     ep.setsvalue(HXU_btos(matched));
 
     uint2 n = 1;
@@ -175,20 +183,19 @@ Exec_stat HXReplaceText::eval(HXExecPoint &ep)
         return ES_ERROR;
     }
     pep.grabsvalue();
-    // An empty pattern matches only empty strings, which replace nothing.
-    bool nopattern = pep.getsvalue().getlength() == 0;
-    bool anchored = !nopattern && pep.getsvalue().getstring()[0] == '^';
-    if (!nopattern && HXMatch::getpattern(pep) == nullptr) {
+    // An empty pattern gives the empty text, without evaluating the text.
+    if (pep.getsvalue().getlength() == 0) {
+        ep.clear();
+        return ES_NORMAL;
+    }
+    bool anchored = pep.getsvalue().getstring()[0] == '^';
+    if (HXMatch::getpattern(pep) == nullptr) {
         HXeerror->add(EE_REPLACETEXT_BADPATTERN, line, pos, HXString(HXR_geterror()));
         return ES_ERROR;
     }
     if (source->eval(ep) != ES_NORMAL) {
         HXeerror->add(EE_REPLACETEXT_BADSOURCE, line, pos);
         return ES_ERROR;
-    }
-    if (nopattern) {
-        ep.tos();
-        return ES_NORMAL;
     }
     _regexp *re = HXMatch::getpattern(pep);
     if (re == nullptr) {
@@ -206,11 +213,20 @@ Exec_stat HXReplaceText::eval(HXExecPoint &ep)
     std::string result;
     uint4 copied = 0;   // bytes of text already in result
     uint4 offset = 0;
-    while (offset < length && HXR_exec(re, text + offset, length - offset)) {
+    while (offset < length) {
+        HXR_result found = HXR_exec(re, text + offset, length - offset);
+        if (found == HXR_FAILED) {
+            HXeerror->add(EE_REPLACETEXT_BADPATTERN, line, pos, HXString(HXR_geterror()));
+            return ES_ERROR;
+        }
+        if (found == HXR_NOMATCH)
+            break;
         uint4 start = offset + (uint4)re->matchinfo[0].rm_so;
         uint4 end = offset + (uint4)re->matchinfo[0].rm_eo;
         if (start == end) {
-            offset++;
+            // An empty match replaces nothing. The search goes on just after it: from
+            // where this search began it would only find the same empty match again.
+            offset = start + 1;
             continue;
         }
         result.append(text + copied, start - copied);
