@@ -4,8 +4,9 @@
 // code never changes its number and each number has exactly one name here; the engine
 // holds no texts for them. A name reads KIND_AREA_WHAT: the command, function, operator or
 // object that adds it, then what went wrong. The lists take the codes as uint2
-// (HXError::add), so both enumerations are 16-bit. Codes from 900 on are the limits this
-// engine sets on what a script may nest or hold, apart from the others.
+// (HXError::add), so both enumerations are 16-bit. Codes from 900 on are this engine's
+// own: the limits it sets on what a script may nest or hold, and its secure mode's
+// refusals where the others have none.
 #ifndef HX_ERRORCODES_H
 #define HX_ERRORCODES_H
 
@@ -598,6 +599,7 @@ enum Exec_errors : uint2 {
     EE_WAIT_NAN = 623,
     EE_BITXOR_BADLEFT = 627,
     EE_BITXOR_BADRIGHT = 628,
+    EE_THERE_NOFILES = 900,                 // "there is a file" or folder in secure mode
 };
 
 #endif

@@ -852,8 +852,9 @@ Exec_stat HXProperty::setglobal(HXExecPoint &ep)
         HXeerror->add(EE_PROPERTY_BADDEFAULTMENUBAR, line, pos, value);
         return ES_ERROR;
     case P_DEFAULT_FOLDER: {
-        char *path = value.clone();
-        if (!HXS_setcurdir(path) && HXresult != nullptr)
+        // Secure mode keeps the current folder, as a path with a NUL byte names none.
+        char *path = HXnofiles ? nullptr : HXS_resolvetext(value);
+        if ((path == nullptr || !HXS_setcurdir(path)) && HXresult != nullptr)
             HXresult->sets(HXString("can't open directory"));
         delete[] path;
         return ES_NORMAL;
