@@ -381,7 +381,7 @@ static inline bool wholenumber(real8 x, int64_t &i)
     return (real8)i == x;
 }
 
-HXArithmetic::HXArithmetic(Operators o) : op(o)
+HXArithmetic::HXArithmetic(Operators o) : op(o), codes(arithcodes(o))
 {
     rank = arithrank(o);
 }
@@ -403,7 +403,6 @@ static Exec_stat arrayop(HXExpression *node, HXExecPoint &ep, HXVariable *array,
 
 Exec_stat HXArithmetic::eval(HXExecPoint &ep)
 {
-    const Arith_codes *codes = arithcodes(op);
     bool arrays = op != O_POW;
 
     // A unary sign has no left operand: it counts as 0.

@@ -183,7 +183,8 @@ _HXHashentry *HXVariable::newentry(const char *key, uint4 keylength, uint4 hash)
 
 void HXVariable::freevalue(_HXHashentry &e)
 {
-    HXU_freetext(e.buffer);
+    if (e.buffer != nullptr)
+        HXU_freetext(e.buffer);
     e.buffer = nullptr;
     e.size = 0;
     e.string = emptystring;
