@@ -21,6 +21,14 @@ public:
     HXString() : sptr(nullptr), length(0) {}
     HXString(const char *s) : sptr(s), length(s ? (uint4)strlen(s) : 0) {}
     HXString(const char *s, uint4 l) : sptr(s), length(l) {}
+    // Member by member: a view is mostly copied just after set() stored its two fields,
+    // and one wide load across both would wait for those stores.
+    HXString(const HXString &o) : sptr(o.sptr), length(o.length) {}
+    HXString &operator=(const HXString &o) {
+        sptr = o.sptr;
+        length = o.length;
+        return *this;
+    }
 
     void set(const char *s, uint4 l) { sptr = s; length = l; }
     void setstring(const char *s) { sptr = s; }
