@@ -347,20 +347,10 @@ bool HXVariable::setentry(_HXHashentry &target, HXExecPoint &ep, Boolean append)
     return true;
 }
 
-bool HXVariable::set(HXExecPoint &ep, const HXString &key, Boolean element, Boolean notify,
-                     Boolean append)
+bool HXVariable::store(HXExecPoint &ep, const HXString &key, Boolean element, Boolean notify,
+                       Boolean append)
 {
     cache.reset();
-    if (ep.getformat() == VF_NUMBER && !element && !append && table == nullptr
-        && special == VS_NONE) {
-        // The commonest store, a number into a plain variable, in short: the text buffer is
-        // kept for later texts, as setentry keeps it.
-        value.number = ep.getnvalue();
-        value.format = VF_NUMBER;
-        if (notify && HXtrace)
-            HXB_setvar(ep, name);
-        return true;
-    }
     if (ep.getformat() == VF_ARRAY) {
         if (element) {
             HXeerror->add(EE_VARIABLE_BADINDEX, 0, 0);
