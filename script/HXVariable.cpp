@@ -117,6 +117,12 @@ const uint4 MAX_SPARES = 64;
 
 #if defined(__SANITIZE_ADDRESS__)
 const bool REUSE = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+const bool REUSE = false;
+#else
+const bool REUSE = true;
+#endif
 #else
 const bool REUSE = true;
 #endif
