@@ -11,7 +11,7 @@ ninja -C build-test
 # The fuzz build uses clang's libFuzzer; its seeds are stacks of the test writer.
 CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHX_FUZZ=ON \
   -DHX_TESTS=OFF >/dev/null
-ninja -C build-fuzz hx_fuzz_stackfile hx_fuzz_pict hxmkstack
+ninja -C build-fuzz hx_fuzz_stackfile hx_fuzz_pict hx_fuzz_htmltext hxmkstack
 corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT
 printf 'on startUp\n  put 1\nend startUp\n' >"$corpus/script.txt"
@@ -31,3 +31,11 @@ cp tests/data/pict/*.pict "$pictures"/
 build-fuzz/hx_fuzz_pict -max_total_time=20 -timeout=10 -rss_limit_mb=2048 \
   -print_final_stats=1 "$pictures" 2>build-fuzz/fuzz-pict.log || { tail -50 build-fuzz/fuzz-pict.log; exit 1; }
 tail -3 build-fuzz/fuzz-pict.log
+
+# htmlText, seeded with the inputs of tests/fuzz/corpus/htmltext.
+html=$(mktemp -d)
+trap 'rm -rf "$corpus" "$pictures" "$html"' EXIT
+cp tests/fuzz/corpus/htmltext/* "$html"/
+build-fuzz/hx_fuzz_htmltext -max_total_time=20 -timeout=10 -rss_limit_mb=2048 \
+  -print_final_stats=1 "$html" 2>build-fuzz/fuzz-htmltext.log || { tail -50 build-fuzz/fuzz-htmltext.log; exit 1; }
+tail -3 build-fuzz/fuzz-htmltext.log
