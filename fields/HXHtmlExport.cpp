@@ -15,23 +15,25 @@ extern const char *const HXhtmlentitynames[96];   // ISO 160-255, in HXHtmlImpor
 
 void HXHtmlOut::reserve(uint4 n)
 {
-    if (n <= size)
+    if (n <= size || failed)
         return;
-    // Doubling keeps a long text's appends linear.
-    uint4 newsize = size < 256 ? 256 : size;
+    // Doubling keeps a long text's appends linear. The buffer is an execution point's
+    // kind (HXU_grow), since give hands it over; a growth past the value limit or beyond
+    // memory fails every later append.
+    uint64_t newsize = size < 256 ? 256 : size;
     while (newsize < n)
         newsize *= 2;
-    char *nb = new char[newsize];
-    if (length > 0)
-        memcpy(nb, buffer, length);
-    delete[] buffer;
-    buffer = nb;
-    size = newsize;
+    if (!HXU_grow(buffer, size, n, newsize, length))
+        failed = true;
 }
 
 void HXHtmlOut::append(const char *s, uint4 n)
 {
+    if ((uint64_t)length + n + 1 > UINT32_MAX)
+        failed = true;
     reserve(length + n + 1);
+    if (failed)
+        return;
     memcpy(buffer + length, s, n);
     length += n;
 }
@@ -70,6 +72,10 @@ void HXHtmlOut::appendparam(const char *name, const char *value)
 void HXHtmlOut::give(HXExecPoint &ep)
 {
     reserve(1);
+    if (failed) {
+        ep.clear();     // the text could not be held: the error is in the list
+        return;
+    }
     ep.takebuffer(buffer, size, length);
     buffer = nullptr;
     size = length = 0;

@@ -10,6 +10,7 @@
 
 #include "foundation/HXDefs.h"
 #include "foundation/HXString.h"
+#include "foundation/HXUtil.h"
 
 class HXExecPoint;
 class HXParagraph;
@@ -29,15 +30,16 @@ bool lookuptag(const HTML_Tag *table, uint2 count, const char *name, uint2 &id);
 
 // A text that doubles its buffer as it grows, for the writer.
 class HXHtmlOut {
-    char *buffer;
+    char *buffer;           // HXU_grow's kind, so that an execution point can take it
     uint4 size;
     uint4 length;
+    bool failed;            // a growth failed: appends do nothing
 
 public:
-    HXHtmlOut() : buffer(nullptr), size(0), length(0) {}
+    HXHtmlOut() : buffer(nullptr), size(0), length(0), failed(false) {}
     HXHtmlOut(const HXHtmlOut &) = delete;
     HXHtmlOut &operator=(const HXHtmlOut &) = delete;
-    ~HXHtmlOut() { delete[] buffer; }
+    ~HXHtmlOut() { HXU_freetext(buffer); }
     void reserve(uint4 n);
     void append(const char *s, uint4 n);
     void append(const char *s);

@@ -4,9 +4,9 @@
 // code never changes its number and each number has exactly one name here; the engine
 // holds no texts for them. A name reads KIND_AREA_WHAT: the command, function, operator or
 // object that adds it, then what went wrong. The lists take the codes as uint2
-// (HXError::add), so both enumerations are 16-bit. Codes from 900 on are this engine's
-// own: the limits it sets on what a script may nest or hold, and its secure mode's
-// refusals where the others have none.
+// (HXError::add), so both enumerations are 16-bit. Codes from 650 on are this engine's
+// own: the limits it sets on what a script may nest, hold or take of memory, and its
+// secure mode's refusals where the others have none.
 #ifndef HX_ERRORCODES_H
 #define HX_ERRORCODES_H
 
@@ -91,6 +91,8 @@ enum Parse_errors : uint2 {
     PE_FUNCTION_NOLPAREN = 124,
     PE_FUNCTION_NORPAREN = 125,             // also "the tool(" without ")"
     PE_FUNCTION_BADSEPARATOR = 126,
+    PE_FONTSIZES_BADPARAM = 137,
+    PE_FONTSTYLES_BADPARAMS = 138,
     PE_FORMAT_BADPARAM = 139,
     PE_FUNCTION_BADPARAMS = 140,
     PE_FUNCTION_BADOBJECT = 141,
@@ -367,7 +369,14 @@ enum Exec_errors : uint2 {
     EE_EXTENTS_BADSOURCE = 197,
     EE_COMPARE_BADLEFT = 198,
     EE_COMPARE_BADRIGHT = 199,
+    EE_FIELD_BADTEXTATTS = 200,
+    EE_FIELD_HILITEDNAN = 201,
+    EE_FIELD_SHIFTNAN = 203,
+    EE_FIELD_TABSNAN = 204,
     EE_PROPERTY_NOFILES = 205,
+    EE_FONTSIZES_BADFONTEXP = 214,
+    EE_FONTSTYLES_BADFONTEXP = 215,
+    EE_FONTSTYLES_BADSIZEEXP = 216,
     EE_FORMAT_BADSOURCE = 217,
     EE_FUNCTION_BADFUNCTION = 218,
     EE_FUNCTION_BADSOURCE = 219,            // also a parameter of a user function call
@@ -438,12 +447,17 @@ enum Exec_errors : uint2 {
     EE_NOT_BADRIGHT = 338,
     EE_BITNOT_BADRIGHT = 339,
     EE_NUMTOCHAR_BADSOURCE = 340,
+    EE_OBJECT_BADALIGN = 341,
+    EE_OBJECT_BADSTYLE = 345,
     EE_OBJECT_GETNOPROP = 347,
     EE_PROPERTY_BADMOUSELOC = 349,
+    EE_FIELD_INDENTNAN = 350,
     EE_OBJECT_NAB = 351,                    // a flag property set to neither "true" nor "false"
     EE_OBJECT_HANDLERFAILED = 352,
     EE_PROPERTY_BADWINDOWRECT = 355,
     EE_OBJECT_SETNOPROP = 360,
+    EE_OBJECT_BADHEIGHT = 361,
+    EE_OBJECT_BADSIZE = 362,
     EE_OFFSET_BADOFFSET = 363,
     EE_OFFSET_BADPART = 364,
     EE_OFFSET_BADWHOLE = 365,
@@ -538,6 +552,7 @@ enum Exec_errors : uint2 {
     EE_SAVE_NOPERM = 517,
     EE_SAVE_NOTARGET = 518,
     EE_SAVE_NOTASTACK = 519,
+    EE_SELECTED_BADTARGET = 524,
     EE_SEND_BADEXP = 528,
     EE_SEND_BADINEXP = 529,
     EE_SEND_BADPROGRAMEXP = 530,
@@ -599,6 +614,7 @@ enum Exec_errors : uint2 {
     EE_WAIT_NAN = 623,
     EE_BITXOR_BADLEFT = 627,
     EE_BITXOR_BADRIGHT = 628,
+    EE_VALUE_TOOLONG = 650,                 // past the value limit, or more than memory holds
     EE_THERE_NOFILES = 900,                 // "there is a file" or folder in secure mode
 };
 

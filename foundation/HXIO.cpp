@@ -198,23 +198,21 @@ IO_stat IO_read_to_eof(IO_header *stream, HXExecPoint &ep)
     // ends in the first read; otherwise the buffer doubles until the end is met.
     int64_t at = HXS_tell(stream);
     int64_t known = HXS_fsize(stream) - (at < 0 ? 0 : at);
-    uint4 size = known > 0 && known < MAXTOEOF ? (uint4)known + 1 : TOEOF_CHUNK;
-    char *b = new (std::nothrow) char[size];
-    if (b == nullptr)
+    uint4 first = known > 0 && known < MAXTOEOF ? (uint4)known + 1 : TOEOF_CHUNK;
+    // The buffer is an execution point's kind (HXU_grow), which holds the value limit: a
+    // file that does not fit is an error, not a crash.
+    char *b = nullptr;
+    uint4 size = 0;
+    if (!HXU_grow(b, size, first, first, 0))
         return IO_ERROR;
     uint4 used = 0;
     for (;;) {
         if (used == size) {
             uint4 newsize = size > MAXTOEOF / 2 ? (uint4)MAXTOEOF : size * 2;
-            char *nb = newsize > size ? new (std::nothrow) char[newsize] : nullptr;
-            if (nb == nullptr) {
-                delete[] b;
+            if (newsize <= size || !HXU_grow(b, size, newsize, newsize, used)) {
+                HXU_freetext(b);
                 return IO_ERROR;
             }
-            memcpy(nb, b, used);
-            delete[] b;
-            b = nb;
-            size = newsize;
         }
         uint4 n = size - used;
         IO_stat stat = IO_read(b + used, 1, n, stream);
@@ -222,7 +220,7 @@ IO_stat IO_read_to_eof(IO_header *stream, HXExecPoint &ep)
         if (stat == IO_EOF)
             break;
         if (stat != IO_NORMAL) {
-            delete[] b;
+            HXU_freetext(b);
             return IO_ERROR;
         }
     }

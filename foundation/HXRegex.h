@@ -40,8 +40,11 @@ enum HXR_result {
 
 // Matches over exactly length bytes of subject. HXR_MATCH fills the slots; HXR_NOMATCH
 // leaves the error text alone; HXR_FAILED puts the library's message in the error text.
-// The slots keep the last match unless there is a new one.
-[[nodiscard]] HXR_result HXR_exec(_regexp *re, const char *subject, uint4 length);
+// The slots keep the last match unless there is a new one. With slots below HXR_NMATCH
+// only that many are filled: a caller that needs the whole match only asks for 1, which
+// saves the library filling the rest on every call.
+[[nodiscard]] HXR_result HXR_exec(_regexp *re, const char *subject, uint4 length,
+                                  uint4 slots = HXR_NMATCH);
 // The text of the last failure: one static buffer of 100 bytes.
 const char *HXR_geterror();
 // Frees a compiled pattern; none is allowed.

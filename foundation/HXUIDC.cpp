@@ -309,7 +309,7 @@ void HXUIDC::listmessages(HXExecPoint &ep)
     if (length != 0)
         ep.copysvalue(list, (uint4)length);
     delete[] list;
-    delete[] number;
+    HXU_freetext(number);
 }
 
 Boolean HXUIDC::handlepending(real8 &curtime, real8 &eventtime, Boolean dispatching)

@@ -7,6 +7,10 @@
 // word, token, character, each inside the range the one before left; a range is a pair of
 // byte offsets [start, end) into the container's text.
 //
+// Reading or writing chunk i + 1 of a variable after chunk i resumes where the scan for
+// chunk i stopped, through the variable's HXChunkCache (script/HXChunkCache.h states its
+// invariant); a write whose levels are quiet edits the variable's text in place.
+//
 // Built so far: variables (a destination's variable or element) and expression values as
 // containers, with their text levels. The object, field and URL forms (stack, background,
 // card, group and object levels, url, "me", "the target" and the other functions that
@@ -22,6 +26,7 @@
 
 class HXObject;
 class HXVarref;
+class HXChunkCache;
 
 // One level of a chunk. Destroying a level deletes its expressions, never the next level.
 struct HXCRef {
@@ -81,6 +86,7 @@ class HXChunk : public HXExpression {
     uint1 sourcekind;       // Chunk_source
     uint1 function;         // low byte of the Functions code that set the source kind
     uint1 marked;           // card ordinals count marked cards only
+    uint1 quiet;            // levelsquiet's answer, once known
     HXChunk *next;          // the next chunk of a command's target list; not owned
 
     bool hastext() const {
@@ -104,13 +110,23 @@ class HXChunk : public HXExpression {
                           Chunk_term &lastkind, HXCRef *&lastlevel);
     // Line and item levels: delimited elements of [s, e), completed with delimiters in
     // force mode. isline: a count of 0 is empty at the range's start.
+    // With a cache the skipping resumes from (and leaves) a position of ep's text there.
     bool markdelimited(HXExecPoint &ep, HXCRef *ref, int4 &s, int4 &e, bool force,
-                       bool whole, char delimiter, Chunk_counter counter, bool isline);
-    bool markwords(HXExecPoint &ep, int4 &s, int4 &e, bool whole);
+                       bool whole, char delimiter, Chunk_counter counter, bool isline,
+                       HXChunkCache *cache);
+    bool markwords(HXExecPoint &ep, int4 &s, int4 &e, bool whole, HXChunkCache *cache);
     bool marktokens(HXExecPoint &ep, int4 &s, int4 &e);
     bool markchars(HXExecPoint &ep, int4 &s, int4 &e);
+    enum { QUIET_UNKNOWN, QUIET_YES, QUIET_NO };
     // Whether evaluating the text levels' expressions leaves every text alone.
-    bool levelsquiet() const;
+    bool levelsquiet();
+    // The position cache of the variable whose own text ep views, when the levels are
+    // quiet (so the text stays as it is while they are evaluated); else none.
+    HXChunkCache *textcache(HXExecPoint &ep);
+    // Puts ep's text into the destination variable's text in place; false when that
+    // cannot be done (the caller takes the general way), with failed set when it failed
+    // after an execution error.
+    bool setinplace(HXExecPoint &ep, Preposition_type prep, bool &failed);
     // Whether the chunk names a text range rather than a whole object.
     bool namesrange() const;
     // The object whose properties the chunk reaches (errors 77 and 65).
@@ -143,10 +159,13 @@ public:
     // Finds the range [start, end) of this chunk's text levels in ep's string. With force,
     // inserts missing line and item delimiters into ep's string; with whole, the innermost
     // line, item or word level takes an adjoining delimiter or blank run (for deleting).
-    // ep must hold text. Returns false after adding an execution error.
-    [[nodiscard]] bool mark(HXExecPoint &ep, int4 &start, int4 &end, bool force, bool whole);
+    // ep must hold text. With a cache (the positions of the text ep views) the scan starts
+    // from a position found before where it can. Returns false after adding an execution
+    // error.
+    [[nodiscard]] bool mark(HXExecPoint &ep, int4 &start, int4 &end, bool force, bool whole,
+                            HXChunkCache *cache = nullptr);
     // Cuts ep's string down to the chunk's range (error 83).
-    [[nodiscard]] bool gets(HXExecPoint &ep);
+    [[nodiscard]] bool gets(HXExecPoint &ep, HXChunkCache *cache = nullptr);
     // Puts ep's value into (PT_INTO), after (PT_AFTER) or before (PT_BEFORE) what the
     // chunk names. False after an execution error (95, 85, 96, 83); ep is unchanged.
     [[nodiscard]] bool set(HXExecPoint &ep, Preposition_type prep);

@@ -348,10 +348,17 @@ HXString HXExpression::copytext(HXExecPoint &ep)
 
 bool HXExpression::isquiet(HXExpression *e)
 {
-    if (dynamic_cast<HXLiteral *>(e) != nullptr || dynamic_cast<HXConstant *>(e) != nullptr)
+    // A missing expression is never evaluated.
+    if (e == nullptr || dynamic_cast<HXLiteral *>(e) != nullptr
+        || dynamic_cast<HXConstant *>(e) != nullptr)
         return true;
     HXVarref *ref = dynamic_cast<HXVarref *>(e);
-    return ref != nullptr && ref->getvar() != nullptr;
+    if (ref != nullptr)
+        return ref->getvar() != nullptr;
+    // Arithmetic and parentheses over quiet operands (line i + 1) compute numbers only.
+    if (dynamic_cast<HXArithmetic *>(e) != nullptr || dynamic_cast<HXGrouping *>(e) != nullptr)
+        return isquiet(e->left) && isquiet(e->right);
+    return false;
 }
 
 int2 HXExpression::compare(HXExecPoint &a, HXExecPoint &b)
@@ -359,7 +366,10 @@ int2 HXExpression::compare(HXExecPoint &a, HXExecPoint &b)
     if (isnumeric(a) && isnumeric(b)) {
         real8 x = a.getnvalue();
         real8 y = b.getnvalue();
-        real8 m = fmin(fabs(x), fabs(y));
+        // Without a library call: a NaN makes d NaN, so equal is false whatever m is.
+        real8 ax = x < 0.0 ? -x : x;
+        real8 ay = y < 0.0 ? -y : y;
+        real8 m = ax < ay ? ax : ay;
         real8 d = fabs(x - y);
         bool equal = m >= HX_COMPARE_BOUND ? d / m < HX_COMPARE_BOUND : d < HX_COMPARE_BOUND;
         if (equal)

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "fields/HXFontlist.h"
 #include "foundation/HXError.h"
 #include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
@@ -201,6 +202,20 @@ HXDispatch::~HXDispatch()
     }
     delete[] startdir;
     delete[] enginedir;
+    delete fontlist;
+}
+
+HXFontlist *HXDispatch::getfontlist()
+{
+    if (fontlist == nullptr)
+        fontlist = new HXFontlist;
+    return fontlist;
+}
+
+HXFontStruct *HXDispatch::loadfont(const HXString &name, uint2 &size, uint2 style,
+                                   uint1 printer)
+{
+    return getfontlist()->getfont(name, size, style, printer != 0);
 }
 
 // Properties.
@@ -504,7 +519,7 @@ IO_stat HXDispatch::readfile(const char *openpath, const char *, IO_header *&str
                     }
                     char *lname = strclone(loaded->getname());
                     if (HXdefaultstackptr != nullptr)
-                        HXdefaultstackptr->message(HXreloadstackstring, HXString(lname),
+                        (void)HXdefaultstackptr->message(HXreloadstackstring, HXString(lname),
                                                    HXString(openpath));
                     HXStack *again = nullptr;
                     s = stacks;
@@ -568,7 +583,7 @@ IO_stat HXDispatch::readfile(const char *openpath, const char *, IO_header *&str
 void HXDispatch::cleanup(IO_header *&stream, char *path)
 {
     if (stream != nullptr)
-        HXS_close(stream);
+        (void)HXS_close(stream);  // the partial file goes anyway
     if (path != nullptr)
         HXS_unlink(path);
     delete[] path;
@@ -799,7 +814,7 @@ IO_stat HXDispatch::startstandalone()
         }
     }
     IO_stat stat = readstandalone(stream);
-    HXS_close(stream);
+    (void)HXS_close(stream);      // read only: nothing is lost
     if (stat != IO_NORMAL) {
         fprintf(stderr, "%s: Error reading file %s\n", HXcmd, HXcmd);
         delete[] foundpath;
@@ -815,8 +830,10 @@ IO_stat HXDispatch::startstandalone()
     stack->extraopen();
     HXscreen->resetcursors();
     // The paint tools' shapes are made here once images exist.
-    stack->message(HXstartupstring, nullptr, true, false);
-    if (HXwindowid == 0 && !HXquit)
+    (void)stack->message(HXstartupstring, nullptr, true, false);   // errors are reported
+    // Without a user interface there is no window to open, as for a stack named on the
+    // command line.
+    if (HXwindowid == 0 && !HXquit && !HXnoui)
         stack->open();
     return IO_NORMAL;
 }
@@ -886,7 +903,7 @@ IO_stat HXDispatch::startup(const char *stackname, const char *geometry)
     HXdefaultstackptr = HXtopstackptr = stacks;
     // Cards are kept as records until they exist as objects: the stack takes the message
     // its first card would.
-    stacks->message(HXstartupstring, nullptr, true, false);
+    (void)stacks->message(HXstartupstring, nullptr, true, false);  // errors are reported
     if (toopen == nullptr)
         toopen = stacks;
     if (geometry != nullptr) {

@@ -150,8 +150,9 @@ public:
     // The properties of a stack; others go to the object part.
     Exec_stat getprop(uint4 parid, Properties which, HXExecPoint &ep, const HXString &key,
                       Boolean effective) override;
-    Exec_stat setprop(uint4 parid, Properties which, HXExecPoint &ep, const HXString &key,
-                      const HXString &value, Boolean effective) override;
+    // The value is ep's; pname and key name a custom property.
+    Exec_stat setprop(uint4 parid, Properties which, HXExecPoint &ep, const HXString &pname,
+                      const HXString &key, Boolean effective) override;
 
     // The stack's step of the message path: its own handler, then (when passing) its owner,
     // skipping a home stack that was not read from a file.

@@ -87,6 +87,16 @@ const HXLinkcolor defaultvisited = {20804, 6241, 32824, nullptr};
 // What "passkey" answers for a password stack whose password was not given.
 const char lockedkey[] = "aaaaaaaa";
 
+// A 16-bit unsigned number; a larger one is refused rather than cut.
+bool stoui16(const HXString &s, uint2 &d)
+{
+    uint4 n;
+    if (!HXU_stoui4(s, n) || n > 65535)
+        return false;
+    d = (uint2)n;
+    return true;
+}
+
 void putbool(HXExecPoint &ep, bool b)
 {
     ep.setsvalue(HXString(b ? "true" : "false"));
@@ -377,7 +387,7 @@ Exec_stat HXStack::setdecorations(const HXString &value)
     }
     setflag(true, HX_STACK_DECORATIONS);
     uint2 number;
-    if (HXU_stoui2(value, number)) {
+    if (stoui16(value, number)) {
         decorations = (uint2)(number | HX_DECOR_NUMERIC);
         return ES_NORMAL;
     }
@@ -437,7 +447,7 @@ Exec_stat HXStack::setmainstack(const HXString &value)
         appendto(target->substacks);
         parent = target;
     }
-    message(HXmainstackchangedstring);
+    (void)message(HXmainstackchangedstring);     // a notification
     return ES_NORMAL;
 }
 
@@ -469,9 +479,12 @@ Exec_stat HXStack::setlinkprop(Properties which, HXExecPoint &ep, const HXString
     return ES_NORMAL;
 }
 
-Exec_stat HXStack::setprop(uint4 parid, Properties which, HXExecPoint &ep, const HXString &key,
-                           const HXString &value, Boolean effective)
+Exec_stat HXStack::setprop(uint4 parid, Properties which, HXExecPoint &ep,
+                           const HXString &pname, const HXString &key, Boolean effective)
 {
+    // The value comes in ep; it is read as text whatever form it has.
+    ep.tos();
+    const HXString value = ep.getsvalue();
     for (const Bitprop &row : bitprops)
         if (row.which == which) {
             if (!row.settable)
@@ -534,7 +547,7 @@ Exec_stat HXStack::setprop(uint4 parid, Properties which, HXExecPoint &ep, const
         if (newid > obj_id) {
             uint4 oldid = obj_id;
             obj_id = newid;
-            message(HXidchangedstring, (int4)oldid, (int4)newid);
+            (void)message(HXidchangedstring, (int4)oldid, (int4)newid);   // a notification
         }
         return ES_NORMAL;
     }
@@ -570,7 +583,7 @@ Exec_stat HXStack::setprop(uint4 parid, Properties which, HXExecPoint &ep, const
     case P_MAX_WIDTH:
     case P_MAX_HEIGHT: {
         uint2 size;
-        if (!HXU_stoui2(value, size)) {
+        if (!stoui16(value, size)) {
             HXeerror->add(EE_STACK_BADSIZE, 0, 0, value);
             return ES_ERROR;
         }
@@ -686,5 +699,5 @@ Exec_stat HXStack::setprop(uint4 parid, Properties which, HXExecPoint &ep, const
     default:
         break;
     }
-    return HXObject::setprop(parid, which, ep, key, value, effective);
+    return HXObject::setprop(parid, which, ep, pname, key, effective);
 }

@@ -174,7 +174,7 @@ protected:
         IO_header *stream = HXS_open(path(name).c_str(), "rb", false, false, 0);
         EXPECT_NE(stream, nullptr);
         IO_stat stat = HXdispatcher->readfile(path(name).c_str(), name.c_str(), stream, stack);
-        HXS_close(stream);
+        EXPECT_EQ(HXS_close(stream), IO_NORMAL);
         return stat;
     }
 
@@ -222,6 +222,28 @@ TEST_F(StackfileTest, ARoundTripIsByteExact)
     EXPECT_EQ(files(), (std::vector<std::string>{"again.hx", "full.hx"}));
     EXPECT_FALSE(HXisotranslate);
     EXPECT_EQ(HXstackkey, nullptr);
+}
+
+TEST_F(StackfileTest, ManyCustomPropertiesKeepTheirOrder)
+{
+    // Enough keys that several share a bucket: the file keeps the order they were read in.
+    std::vector<std::pair<std::string, std::string>> many;
+    for (int i = 0; i < 40; i++)
+        many.push_back({"key" + std::to_string(i), std::to_string(i * i)});
+    Stack s;
+    s.obj.id = 1001;
+    s.obj.name = "Props";
+    s.obj.flags = 0x800;
+    s.obj.props = many;
+    s.records = pset("named", many);
+    std::string original = stackfile(s);
+    HXStack *stack = nullptr;
+    ASSERT_EQ(read("props.hx", original, stack), IO_NORMAL);
+    ASSERT_EQ(HXdispatcher->savestack(stack, HXString(path("once.hx").c_str())), IO_NORMAL);
+    HXdispatcher->destroystack(stack, true);
+    ASSERT_EQ(read("once.hx", slurp("once.hx"), stack), IO_NORMAL);
+    ASSERT_EQ(HXdispatcher->savestack(stack, HXString(path("twice.hx").c_str())), IO_NORMAL);
+    EXPECT_EQ(slurp("twice.hx"), slurp("once.hx"));
 }
 
 TEST_F(StackfileTest, TheFieldsOfTheStackRecord)
