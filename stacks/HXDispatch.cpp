@@ -27,6 +27,7 @@
 #include "platform/host/HXSystem.h"
 #include "script/HXVariable.h"
 #include "stacks/HXStack.h"
+#include "stacks/HXStackEvents.h"
 #include "stacks/HXStacklist.h"
 
 char HXdefaultcreator[9] = "QQQQQQQQ";
@@ -141,7 +142,7 @@ bool makescreen()
 {
     if (HXscreen != nullptr)
         return true;
-    HXscreen = new HXUIDC;
+    HXscreen = HXStackEvents::makescreen(HXnoui);
     if (!HXscreen->open())
         return false;
     if (!HXnoui)
@@ -537,8 +538,11 @@ IO_stat HXDispatch::readfile(const char *openpath, const char *, IO_header *&str
     text[length + 1] = '\0';
 
     HXnoui = true;
-    if (HXscreen == nullptr)
-        HXscreen = new HXUIDC;
+    // A plain script runs without windows, unless an event script gives it a screen.
+    if (HXscreen == nullptr) {
+        HXscreen = HXStackEvents::makescreen(true);
+        HXscreen->open();
+    }
     HXStack *sptr = new HXStack;
     sptr->setname(strclone(scriptname));
     sptr->setparent(this);

@@ -4,8 +4,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "foundation/HXGlobals.h"
 #include "images/HXBitmap.h"
+#include "platform/host/HXEventScript.h"
+#include "platform/host/HXEventTarget.h"
+#include "platform/host/HXSDLSource.h"
+#include "platform/host/HXSystem.h"
 
 uint2 HXS_screendepth()
 {
@@ -41,10 +48,34 @@ HXScreenDC::HXScreenDC(uint2 d, uint2 w, uint2 h)
                                       table.empty() ? nullptr : &table));
     hidden = newdrawable(DC_WINDOW, HXPixmap::create(64, 64, depth, table.empty() ? nullptr : &table));
     port.setpixmap(hidden->pixmap);
+    usable = {0, (int2)menubarheight, width, (uint2)(height - menubarheight)};
+    // The self-pipe that signals and sockets' notes wake a blocked wait through.
+    if (pipe(wakepipe) == 0) {
+        for (int fd : wakepipe) {
+            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+            fcntl(fd, F_SETFD, FD_CLOEXEC);
+        }
+        HXwakefd = wakepipe[1];
+    } else
+        wakepipe[0] = wakepipe[1] = -1;
 }
 
 HXScreenDC::~HXScreenDC()
 {
+    if (HXwakefd == wakepipe[1])
+        HXwakefd = -1;
+    for (int fd : wakepipe)
+        if (fd >= 0)
+            ::close(fd);
+    while (queue != nullptr) {
+        HXEventnode *node = queue;
+        node->remove(queue);
+        delete node;
+    }
+    delete source;
+    delete defaulttarget;
+    if (titlefont != nullptr)
+        HXS_freefont(titlefont);
     // The pending messages go first: nothing can deliver them after this.
     while (nmessages > 0)
         cancelmessageindex(0, true);
@@ -92,6 +123,7 @@ void HXScreenDC::deletedrawable(drawable *d)
         setdest(nullptr, 0);
     drawables.remove(d);
     delete d->pixmap;
+    delete d->window;
     delete d;
 }
 
@@ -189,4 +221,20 @@ Boolean HXScreenDC::close(Boolean)
     setdest(nullptr, 0);
     opened = false;
     return true;
+}
+
+HXUIDC *HXS_newscreen(bool windowless)
+{
+    const char *events = getenv("HXEVENTS");
+    if (windowless && (events == nullptr || *events == '\0'))
+        return new HXUIDC;
+    HXScreenDC *screen = new HXScreenDC;
+    if (events != nullptr && *events != '\0')
+        screen->setsource(HXEventScript::fromfile(events));
+    else {
+        const char *display = getenv("DISPLAY");
+        if (display != nullptr && *display != '\0')
+            screen->setsource(HXSDLSource::open(screen->getwidth(), screen->getheight()));
+    }
+    return screen;
 }

@@ -84,6 +84,9 @@ Boolean HXScreenDC::setdest(drawable *d, uint2)
 {
     d = checkdrawable(d);
     dest = d;
+    // Drawing into a window changes what the screen shows.
+    if (d != nullptr && d->kind == DC_WINDOW)
+        composited = false;
     port.setpixmap(destpixmap());
     if (d != nullptr)
         clearclip();
