@@ -7,6 +7,7 @@
 #include "platform/host/HXFont.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 #include <vector>
@@ -69,6 +70,8 @@ bool start()
     if (!fcready) {
         fcready = FcInit() == FcTrue;
         if (fcready) {
+            // The library's own configuration is given back at exit, not left behind.
+            atexit([] { FcFini(); });
             FcPattern *pattern = FcPatternCreate();
             FcObjectSet *os = FcObjectSetBuild(FC_FAMILY, (char *)nullptr);
             FcFontSet *set = FcFontList(nullptr, pattern, os);
