@@ -433,8 +433,8 @@ protected:
     // Takes the next platform event, waiting up to sleep seconds; false for none.
     bool nextplatformevent(real8 sleep, EventRecord &e);
     // Waits up to delay seconds for input, a wake-up or a socket, then takes what the
-    // source has ready.
-    void pump(real8 delay);
+    // source has ready. True when a signal or a socket ended the wait.
+    bool pump(real8 delay);
     void suspend(EventRecord &e);
     void resume();
     void mousedown(EventRecord &e, Boolean dispatch, Boolean &handled);

@@ -45,6 +45,8 @@ const uint2 EV_KEYUP = 4;
 const uint2 EV_AUTOKEY = 5;
 const uint2 EV_UPDATE = 6;
 const uint2 EV_OS = 15;
+// The user closed the display's window, or an event script ends: after what came before.
+const uint2 EV_QUIT = 33;
 // Messages of operating-system events, in their top byte.
 const uint4 OS_MOUSEMOVED = 0xFA000000;
 const uint4 OS_SUSPENDRESUME = 0x01000000;
@@ -150,6 +152,10 @@ void HXScreenDC::postraw(const HXRawEvent &raw)
     };
     switch (raw.kind) {
     case HXRawEvent::MOVE:
+        // Behind other input the move is an event of its own, so that what follows it
+        // happens where the pointer went.
+        if (!platform.empty())
+            moveto(raw.x, raw.y);
         pointerx = raw.x;
         pointery = raw.y;
         return;
@@ -200,18 +206,28 @@ void HXScreenDC::postraw(const HXRawEvent &raw)
         composited = false;
         return;
     case HXRawEvent::QUIT:
-        HXquit = true;
-        return;
+        e.what = EV_QUIT;
+        break;
     }
     e.modifiers = heldmods();
     e.wherev = (int2)pointery;
     e.whereh = (int2)pointerx;
+    // A pointer that moved and was not seen yet moves before this event.
+    bool seen = pointerx == mouseregionx && pointery == mouseregiony;
+    for (const EventRecord &p : platform)
+        if (p.what == EV_OS && (p.message & 0xFF000000) == OS_MOUSEMOVED)
+            seen = p.whereh == pointerx && p.wherev == pointery;
+    if (!seen) {
+        EventRecord m = {EV_OS, OS_MOUSEMOVED, e.when, (int2)pointery, (int2)pointerx,
+                         e.modifiers};
+        platform.push_back(m);
+    }
     platform.push_back(e);
     if (raw.kind == HXRawEvent::UP || raw.kind == HXRawEvent::KEYUP)
         transientmods = 0;
 }
 
-void HXScreenDC::pump(real8 delay)
+bool HXScreenDC::pump(real8 delay)
 {
     real8 now = HXS_time();
     if (source != nullptr) {
@@ -242,17 +258,25 @@ void HXScreenDC::pump(real8 delay)
     // A script may ask for any time at all: a day at most per poll, the wait loops on.
     int ms = delay > 86400.0 ? 86400000 : (int)std::ceil(delay * 1000.0);
     int n = poll(fds.data(), fds.size(), ms);
+    bool woken = n < 0 && errno == EINTR;
     if (n > 0 && wakepipe[0] >= 0 && (fds[0].revents & POLLIN) != 0) {
         char drain[64];
         while (read(wakepipe[0], drain, sizeof drain) > 0) {
         }
+        woken = true;
     }
+    // A socket that became ready is served by the caller's next pass.
+    for (size_t i = 0; i < fds.size(); i++)
+        if (fds[i].revents != 0 && fds[i].fd != wakepipe[0]
+            && (source == nullptr || fds[i].fd != source->getfd()))
+            woken = true;
     if (source != nullptr) {
         HXRawEvent raw;
         now = HXS_time();
         while (source->next(*this, now, raw))
             postraw(raw);
     }
+    return woken;
 }
 
 bool HXScreenDC::nextplatformevent(real8 sleep, EventRecord &e)
@@ -283,7 +307,9 @@ bool HXScreenDC::nextplatformevent(real8 sleep, EventRecord &e)
         real8 now = HXS_time();
         if (pumped && now >= end)
             return false;
-        pump(end - now);
+        // A signal or a socket ends the sleep: the wait serves it and comes back.
+        if (pump(end - now) && platform.empty())
+            return false;
         pumped = true;
         if (HXS_time() >= end && platform.empty() && pointerx == mouseregionx
             && pointery == mouseregiony)
@@ -392,6 +418,9 @@ Boolean HXScreenDC::dispatchevent(EventRecord &e, Boolean dispatch, Boolean &abo
         }
         if (HXmousestackptr != nullptr)
             tg()->wheel(HXmousestackptr, (int4)e.message < 0 ? 0xFF1C : 0xFF1D);
+        return true;
+    case EV_QUIT:
+        HXquit = true;
         return true;
     case EV_COLLAPSE:
     case EV_EXPAND: {

@@ -57,7 +57,9 @@ Boolean HXScreenDC::abortkey()
             HXinterrupt = true;
             continue;
         }
-        enqueue(e);
+        // Kept for later as a wait that does not dispatch keeps it, presses and all.
+        Boolean abort = false;
+        dispatchevent(e, false, abort);
     }
     if (HXnsockets != 0)
         HXS_handle_sockets();
