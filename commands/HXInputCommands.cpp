@@ -396,7 +396,7 @@ Parse_stat HXMove::parse(HXScriptPoint &sp)
     }
     if (gettime(sp, &duration, units) != PS_NORMAL)
         return PS_ERROR;
-    if (sp.skip_token(SP_FACTOR, TT_PREP, PT_WITHOUT) == PS_NORMAL) {
+    if (sp.skip_token(SP_OPTION, TT_PREP, PT_WITHOUT) == PS_NORMAL) {
         Symbol_type type;
         const LT *te;
         if (sp.next(type) != PS_NORMAL || sp.lookup(SP_MOVE, te) != PS_NORMAL) {

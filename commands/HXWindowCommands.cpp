@@ -31,7 +31,7 @@ Parse_stat parseeffect(HXScriptPoint &sp, uint2 code)
 {
     if (sp.skip_token(SP_REPEAT, TT_UNDEFINED, RF_WITH) != PS_NORMAL)
         return PS_NO_MATCH;
-    sp.skip_token(SP_FACTOR, TT_STATEMENT, S_VISUAL);
+    sp.skip_token(SP_COMMAND, TT_STATEMENT, S_VISUAL);
     Symbol_type type;
     uint2 words = 0;
     while (sp.next(type) == PS_NORMAL) {

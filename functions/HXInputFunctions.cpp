@@ -39,6 +39,7 @@ Exec_stat HXModifierKey::eval(HXExecPoint &ep)
 
 Exec_stat HXKeysDown::eval(HXExecPoint &ep)
 {
+    ep.clear();
     HXscreen->getkeysdown(ep);
     return ES_NORMAL;
 }
@@ -190,6 +191,7 @@ Exec_stat HXScreenFunction::eval(HXExecPoint &ep)
         break;
     }
     case F_SCREEN_VENDOR:
+        ep.clear();
         HXscreen->getvendorstring(ep);
         break;
     default:

@@ -19,6 +19,9 @@ namespace {
 const real8 MAX_DELAY = 86400.0;
 // How often a pending quit-when-idle looks again.
 const real8 IDLE_POLL = 0.05;
+// How long the button or key of a click or key line stays down after the press went out,
+// so that the handlers of the press see it held.
+const real8 PRESS_HOLD = 0.1;
 
 struct Modword {
     const char *word;
@@ -116,6 +119,8 @@ void HXEventScript::parseline(const std::string &raw, int number, real8 &at,
     step.at = at;
     step.kind = Step::RAW;
     step.atpointer = false;
+    step.pressfirst = false;
+    step.afterpress = false;
     step.line = number;
     HXRawEvent &e = step.raw;
     auto point = [&](size_t k) {
@@ -141,8 +146,11 @@ void HXEventScript::parseline(const std::string &raw, int number, real8 &at,
             return fail();
         e.kind = HXRawEvent::DOWN;
         e.button = (uint2)button;
+        step.pressfirst = strcasecmp(v, "click") == 0;
         steps.push_back(step);
-        if (strcasecmp(v, "click") == 0) {
+        if (step.pressfirst) {
+            step.pressfirst = false;
+            step.afterpress = true;
             step.raw.kind = HXRawEvent::UP;
             steps.push_back(step);
         }
@@ -161,10 +169,14 @@ void HXEventScript::parseline(const std::string &raw, int number, real8 &at,
             return fail();
         if (shifted)
             e.evmods |= HX_EVM_SHIFT;
-        e.character = HXS_keychar(e.code, e.evmods);
+        // The character follows the modifier keys held when the key goes down.
+        e.character = 0;
         e.kind = strcasecmp(v, "keyup") == 0 ? HXRawEvent::KEYUP : HXRawEvent::KEYDOWN;
+        step.pressfirst = strcasecmp(v, "key") == 0;
         steps.push_back(step);
-        if (strcasecmp(v, "key") == 0) {
+        if (step.pressfirst) {
+            step.pressfirst = false;
+            step.afterpress = true;
             step.raw.kind = HXRawEvent::KEYUP;
             steps.push_back(step);
         }
@@ -197,8 +209,10 @@ real8 HXEventScript::timeuntil(real8 now)
         return IDLE_POLL;
     if (nextstep >= steps.size())
         return -1.0;
-    real8 t = start + steps[nextstep].at - now;
-    return t < 0.0 ? 0.0 : t;
+    real8 due = start + steps[nextstep].at;
+    if (steps[nextstep].afterpress && releasedue > due)
+        due = releasedue;
+    return due < now ? 0.0 : due - now;
 }
 
 bool HXEventScript::next(HXScreenDC &screen, real8 now, HXRawEvent &event)
@@ -207,7 +221,7 @@ bool HXEventScript::next(HXScreenDC &screen, real8 now, HXRawEvent &event)
         start = now;
     if (quitwhenidle) {
         // Idle: nothing left to take and nothing kept for later.
-        if (screen.countplatformevents() == 0 && screen.countqueued() == 0 && HXwaitdepth <= 1) {
+        if (screen.isidle()) {
             event.kind = HXRawEvent::QUIT;
             quitwhenidle = false;
             return true;
@@ -215,12 +229,23 @@ bool HXEventScript::next(HXScreenDC &screen, real8 now, HXRawEvent &event)
         return false;
     }
     while (nextstep < steps.size() && start + steps[nextstep].at <= now) {
+        if (steps[nextstep].afterpress) {
+            if (now < releasedue)
+                return false;
+            // A release held past its time moves the lines after it along, so that the
+            // gaps the script gives stay as written.
+            real8 late = releasedue - (start + steps[nextstep].at);
+            if (late > 0.0)
+                start += late;
+        }
         const Step &s = steps[nextstep++];
         switch (s.kind) {
         case Step::RAW:
             event = s.raw;
             if (s.atpointer)
                 screen.getpointer(event.x, event.y);
+            if (s.pressfirst)
+                releasedue = now + PRESS_HOLD;
             return true;
         case Step::SNAP:
             screen.expose();

@@ -23,6 +23,8 @@ public:
         enum Kind { RAW, SNAP, QUIT, QUITIDLE } kind;
         HXRawEvent raw;
         bool atpointer;         // an "up" without a position
+        bool pressfirst;        // the press of a click or key line
+        bool afterpress;        // its release: held down a moment after the press went out
         std::string file;
         int line;
     };
@@ -44,6 +46,7 @@ private:
     size_t nextstep = 0;
     real8 start = -1.0;         // when the first call came
     bool quitwhenidle = false;
+    real8 releasedue = -1.0;    // when the release of the last press may go out
     int errors = 0;
     void parseline(const std::string &line, int number, real8 &at, const std::string &name);
 };

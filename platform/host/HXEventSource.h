@@ -29,7 +29,7 @@ struct HXRawEvent {
     int4 x = 0, y = 0;
     uint2 button = 1;
     uint2 code = 0;         // virtual key code
-    uint1 character = 0;
+    uint1 character = 0;    // 0: the screen works it out from the keys held
     int4 delta = 0;
     uint2 evmods = 0;       // modifier keys held for this event only (HX_EVM_ bits)
 };

@@ -283,6 +283,8 @@ public:
     // Raw input from the source: updates the pointer, buttons and keys and posts the
     // platform event it makes. Sources and tests call it.
     void postraw(const HXRawEvent &e);
+    // Nothing to do: only the main loop's dispatching wait runs, and no input waits.
+    bool isidle() const;
     // Platform events posted and not yet taken.
     size_t countplatformevents() const { return platform.size(); }
     // The queue of events kept while not dispatching.
@@ -404,6 +406,7 @@ protected:
     std::deque<EventRecord> platform;   // the system's queue: posted, not yet taken
     HXEventnode *queue = nullptr;       // kept while not dispatching, oldest first
     int wakepipe[2] = {-1, -1};
+    Boolean waitdispatching = false;    // the innermost wait dispatches
     Boolean grabbed = false;
     Boolean pressed = false;
     Boolean doubleclick = false;

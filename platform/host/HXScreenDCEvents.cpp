@@ -94,6 +94,11 @@ void HXScreenDC::enqueue(const EventRecord &e)
     node->appendto(queue);
 }
 
+bool HXScreenDC::isidle() const
+{
+    return waitdispatching && HXwaitdepth == 1 && platform.empty() && queue == nullptr;
+}
+
 uint4 HXScreenDC::countqueued() const
 {
     if (queue == nullptr)
@@ -180,7 +185,9 @@ void HXScreenDC::postraw(const HXRawEvent &raw)
         if (HXS_modkeybit(raw.code) != 0)
             return;
         e.what = EV_KEYDOWN;
-        e.message = raw.character | (uint4)(raw.code & 0xFF) << 8;
+        // A source that does not know the character leaves it to the keys held now.
+        e.message = (raw.character != 0 ? raw.character : HXS_keychar(raw.code, heldmods()))
+                    | (uint4)(raw.code & 0xFF) << 8;
         break;
     case HXRawEvent::KEYUP:
         if (raw.code < 128)
@@ -188,7 +195,8 @@ void HXScreenDC::postraw(const HXRawEvent &raw)
         if (HXS_modkeybit(raw.code) != 0)
             return;
         e.what = EV_KEYUP;
-        e.message = raw.character | (uint4)(raw.code & 0xFF) << 8;
+        e.message = (raw.character != 0 ? raw.character : HXS_keychar(raw.code, heldmods()))
+                    | (uint4)(raw.code & 0xFF) << 8;
         break;
     case HXRawEvent::WHEEL:
         e.what = EV_WHEEL;
@@ -322,6 +330,12 @@ bool HXScreenDC::nextplatformevent(real8 sleep, EventRecord &e)
 Boolean HXScreenDC::wait(real8 duration, Boolean dispatch, Boolean stoponevent)
 {
     Waitcount counted;
+    struct Dispatching {
+        Boolean &flag;
+        Boolean saved;
+        Dispatching(Boolean &f, Boolean now) : flag(f), saved(f) { flag = now; }
+        ~Dispatching() { flag = saved; }
+    } dispatching(waitdispatching, dispatch);
     real8 now = HXS_time();
     real8 end = now + (duration < 0.0 ? 0.0 : duration);
     Boolean aborted = false;
