@@ -225,6 +225,9 @@ public:
     void movewindow(drawable *w, int2 x, int2 y);
     void sizewindow(drawable *w, uint2 width, uint2 height);
     void setwindowkind(drawable *w, uint2 kind);
+    // Gives a frameless window a shape (content coordinates): only its pixels show and
+    // only they take the mouse. None makes it rectangular again.
+    void setwindowshape(drawable *w, const HXRegion *shape);
     // The window record of a drawable the screen holds as a window, else none.
     HXWindow *getwindowrecord(drawable *w) const;
     // The part at a global point and the window there (none on the desk or menu bar).
@@ -376,6 +379,7 @@ protected:
     uint2 menubarheight = 0;            // this host has no system menu bar
     Boolean menushown = true;
     HXRectangle usable = {0, 0, 0, 0};
+    uint2 beeploudness = 100;           // the volume, 0-100
     uint2 beeppitch = 1440;
     uint2 beepduration = 500;
     uint4 beeps = 0;

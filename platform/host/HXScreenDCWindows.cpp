@@ -51,10 +51,11 @@ HXRGB brushcolor(int2 brush)
     return 0xFFFFFF;
 }
 
-// Global properties of the beep.
-const uint4 P_BEEP_LOUDNESS = 1;
-const uint4 P_BEEP_PITCH = 2;
-const uint4 P_BEEP_DURATION = 3;
+// The global property codes of "beeploudness", "beeppitch" and "beepduration", as the
+// property code passes them.
+const uint4 P_BEEP_LOUDNESS = 32;
+const uint4 P_BEEP_PITCH = 33;
+const uint4 P_BEEP_DURATION = 34;
 
 void fillbox(HXPort &port, const HXBox &box, HXRGB color)
 {
@@ -141,9 +142,15 @@ void HXScreenDC::unlinkwindow(drawable *w)
 
 drawable *HXScreenDC::windowat(int4 x, int4 y) const
 {
-    for (drawable *w : windows)
-        if (w->window->visible && w->window->structure().contains(x, y))
-            return w;
+    for (drawable *w : windows) {
+        const HXWindow &r = *w->window;
+        if (!r.visible || !r.structure().contains(x, y))
+            continue;
+        // A shaped window lets the mouse through where it has no pixels.
+        if (r.shaped && !r.shape.contains(x - r.rect.x, y - r.rect.y))
+            continue;
+        return w;
+    }
     return nullptr;
 }
 
@@ -363,6 +370,20 @@ void HXScreenDC::setwindowkind(drawable *w, uint2 kind)
         w->window->kind = kind;
 }
 
+void HXScreenDC::setwindowshape(drawable *w, const HXRegion *shape)
+{
+    w = checkwindow(w);
+    if (w == nullptr)
+        return;
+    w->window->shaped = shape != nullptr;
+    if (shape != nullptr) {
+        w->window->shape = *shape;
+        w->window->frame = 0;
+    } else
+        w->window->shape.clear();
+    composited = false;
+}
+
 void HXScreenDC::invalwindow(drawable *w, const HXRectangle &rect)
 {
     w = checkwindow(w);
@@ -498,7 +519,7 @@ void HXScreenDC::getbeep(uint4 property, HXExecPoint &ep)
 {
     switch (property) {
     case P_BEEP_LOUDNESS:
-        ep.setnvalue(100);
+        ep.setnvalue(beeploudness);
         break;
     case P_BEEP_PITCH:
         ep.setnvalue(beeppitch);
@@ -514,6 +535,9 @@ void HXScreenDC::getbeep(uint4 property, HXExecPoint &ep)
 void HXScreenDC::setbeep(uint4 property, int4 value)
 {
     switch (property) {
+    case P_BEEP_LOUDNESS:
+        beeploudness = (uint2)std::clamp<int4>(value, 0, 100);
+        break;
     case P_BEEP_PITCH:
         beeppitch = value == -1 ? 1440 : (uint2)value;
         break;
@@ -678,9 +702,15 @@ void HXScreenDC::composite()
             continue;
         drawframe(w);
         HXBox c = r.content();
-        if (!c.isempty())
-            HXS_copybits(*w->pixmap, *screen, {0, 0, r.rect.width, r.rect.height}, c,
-                         {HXM_SRCCOPY, 0, 0xFFFFFF, 0, 0, 0}, nullptr);
+        if (c.isempty())
+            continue;
+        HXRegion clip;
+        if (r.shaped) {
+            clip = r.shape;
+            clip.offset(r.rect.x, r.rect.y);
+        }
+        HXS_copybits(*w->pixmap, *screen, {0, 0, r.rect.width, r.rect.height}, c,
+                     {HXM_SRCCOPY, 0, 0xFFFFFF, 0, 0, 0}, r.shaped ? &clip : nullptr);
     }
     if (menushown && menubarheight != 0) {
         HXPort p(screen);

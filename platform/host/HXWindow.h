@@ -50,6 +50,8 @@ struct HXWindow {
     bool zoomed = false;                // at the standard state; userstate is where it was
     HXRectangle userstate = {0, 0, 0, 0};
     HXRegion update;                    // content coordinates: to be drawn again
+    bool shaped = false;                // only the shape shows and takes clicks
+    HXRegion shape;                     // content coordinates
 
     // The height of the title bar, 0 without one.
     int2 titleheight() const

@@ -2,6 +2,7 @@
 // backgrounds, checked window ids, compositing and snapshots.
 #include <memory>
 
+#include "foundation/HXExecPoint.h"
 #include "images/HXBitmap.h"
 #include "tests/unit/platform/screentest.h"
 
@@ -75,6 +76,24 @@ TEST_F(ScreenWindows, FindWindowAnswersTheParts)
     EXPECT_EQ(found, screen->getbackdrop());
 }
 
+TEST_F(ScreenWindows, ShapedWindowsShowAndTakeClicksOnlyInTheirShape)
+{
+    drawable *below = addwindow("below", 100, 100, 200, 150);
+    drawable *shaped = addwindow("shaped", 120, 120, 100, 100);
+    HXRegion shape(HXBox{0, 0, 50, 50});
+    screen->setwindowshape(shaped, &shape);
+    drawable *found = nullptr;
+    EXPECT_EQ(screen->findwindow(130, 130, found), WP_CONTENT);
+    EXPECT_EQ(found, shaped);
+    EXPECT_EQ(screen->findwindow(200, 200, found), WP_CONTENT);
+    EXPECT_EQ(found, below);
+    // Its pixels show in the shape only.
+    shaped->pixmap->fill(shaped->pixmap->rgbtopixel(0x0000FF));
+    screen->composite();
+    EXPECT_EQ(screen->getscreenpixmap()->getrgb(130, 130), 0x0000FFu);
+    EXPECT_EQ(screen->getscreenpixmap()->getrgb(200, 200), 0xFFFFFFu);
+}
+
 TEST_F(ScreenWindows, TitlesAndGeometry)
 {
     drawable *w = addwindow("w", 100, 100, 200, 150);
@@ -88,6 +107,17 @@ TEST_F(ScreenWindows, TitlesAndGeometry)
     }
     HXRectangle r;
     EXPECT_FALSE(screen->getwindowgeometry(nullptr, r));
+    // The beep's settings, -1 putting the first ones back.
+    HXExecPoint ep;
+    screen->setbeep(33, 900);
+    screen->getbeep(33, ep);
+    EXPECT_EQ(ep.getnvalue(), 900);
+    screen->setbeep(33, -1);
+    screen->getbeep(33, ep);
+    EXPECT_EQ(ep.getnvalue(), 1440);
+    screen->setbeep(34, -1);
+    screen->getbeep(34, ep);
+    EXPECT_EQ(ep.getnvalue(), 500);
     screen->sizewindow(w, 200, 0);
     ASSERT_TRUE(screen->getwindowgeometry(w, r));
     EXPECT_EQ(r.x, -1);
