@@ -527,6 +527,22 @@ void HXScreenDC::trackpointer(int4 &x, int4 &y,
                               void (*step)(HXScreenDC &, drawable *, int4, int4), drawable *w)
 {
     for (;;) {
+        // A press replayed from the kept queue may have its release kept there too.
+        if (queue != nullptr) {
+            HXEventnode *node = queue;
+            do {
+                if (node->getevent().what == EV_MOUSEUP) {
+                    x = node->getevent().whereh;
+                    y = node->getevent().wherev;
+                    node->remove(queue);
+                    delete node;
+                    if (step != nullptr)
+                        step(*this, w, x, y);
+                    return;
+                }
+                node = node->next();
+            } while (node != queue);
+        }
         auto up = std::find_if(platform.begin(), platform.end(),
                                [](const EventRecord &e) { return e.what == EV_MOUSEUP; });
         if (up != platform.end()) {
@@ -541,8 +557,10 @@ void HXScreenDC::trackpointer(int4 &x, int4 &y,
             return;
         }
         real8 now = HXS_time();
-        // Nothing more will come: the button counts as released where the pointer is.
-        if (HXquit || source == nullptr || (source->timeuntil(now) < 0.0 && source->getfd() < 0)) {
+        // The button is up with no release to take, or nothing more will come: it counts
+        // as released where the pointer is.
+        if (HXquit || source == nullptr || buttonsdown == 0
+            || (source->timeuntil(now) < 0.0 && source->getfd() < 0)) {
             x = pointerx;
             y = pointery;
             buttonsdown = 0;

@@ -57,9 +57,10 @@ Boolean HXScreenDC::abortkey()
             HXinterrupt = true;
             continue;
         }
-        // Kept for later as a wait that does not dispatch keeps it, presses and all.
-        Boolean abort = false;
-        dispatchevent(e, false, abort);
+        // Kept for later, in order; a press in a window's content is under way.
+        if (e.what == EV_MOUSEDOWN && windowpart == WP_CONTENT)
+            pressed = true;
+        enqueue(e);
     }
     if (HXnsockets != 0)
         HXS_handle_sockets();
