@@ -228,9 +228,11 @@ Exec_stat HXArrayOp::exec(HXExecPoint &ep)
     HXVariable *v = destvar->getvar();
     if (v == nullptr)
         return ES_NORMAL;
-    if (iscombine)
-        v->combine(first, second, ep);
-    else
+    if (iscombine && !v->combine(first, second, ep)) {
+        HXeerror->add(EE_ARRAYOP_BADEXP, line, pos);
+        return ES_ERROR;
+    }
+    if (!iscombine)
         v->split(first, second);
     return ES_NORMAL;
 }
@@ -272,7 +274,9 @@ Exec_stat HXSetOp::exec(HXExecPoint &)
         return ES_NORMAL;
     if (isintersect)
         v->intersectarray(*other);
-    else
-        v->unionarray(*other);
+    else if (!v->unionarray(*other)) {
+        HXeerror->add(EE_ARRAYOP_BADEXP, line, pos);
+        return ES_ERROR;
+    }
     return ES_NORMAL;
 }

@@ -108,7 +108,8 @@ void editscript(HXObject *optr)
     if (optr->getprop(0, P_LONG_ID, ep, HXString(), false) != ES_NORMAL)
         ep.clear();
     char *id = ep.getsvalue().clone();
-    HXdefaultstackptr->message(HXeditscriptstring, HXString(id));
+    // A notification: its handler's errors are reported by the message path.
+    (void)HXdefaultstackptr->message(HXeditscriptstring, HXString(id));
     delete[] id;
 }
 
@@ -204,7 +205,7 @@ Exec_stat HXDoMenu::exec(HXExecPoint &ep)
             && HXU_strncasecmp(text.getstring(), menuitems[i].item, length) == 0) {
             // The item's own errors are its business, as a menu choice's would be.
             if (ep.getobj() != nullptr)
-                ep.getobj()->domess(menuitems[i].script);
+                (void)ep.getobj()->domess(menuitems[i].script);
             return ES_NORMAL;
         }
     }
@@ -229,7 +230,7 @@ HXEdit::~HXEdit()
 Parse_stat HXEdit::parse(HXScriptPoint &sp)
 {
     initpoint(sp);
-    sp.skip_token(SP_FACTOR, TT_THE);
+    sp.skip_optional(SP_FACTOR, TT_THE);
     Symbol_type type;
     const LT *te;
     if (sp.next(type) != PS_NORMAL || sp.lookup(SP_FACTOR, te) != PS_NORMAL
@@ -273,7 +274,7 @@ HXChoose::~HXChoose()
 Parse_stat HXChoose::parse(HXScriptPoint &sp)
 {
     initpoint(sp);
-    sp.skip_token(SP_FACTOR, TT_THE);
+    sp.skip_optional(SP_FACTOR, TT_THE);
     Symbol_type type;
     if (sp.next(type) != PS_NORMAL) {
         HXperror->add(PE_CHOOSE_NOTOKEN, sp);
@@ -292,7 +293,7 @@ Parse_stat HXChoose::parse(HXScriptPoint &sp)
             return PS_ERROR;
         }
     }
-    sp.skip_token(SP_TOOL, TT_END);
+    sp.skip_optional(SP_TOOL, TT_END);
     return PS_NORMAL;
 }
 
@@ -411,7 +412,7 @@ HXReset::HXReset() : which(0) {}
 Parse_stat HXReset::parse(HXScriptPoint &sp)
 {
     initpoint(sp);
-    sp.skip_token(SP_FACTOR, TT_THE);
+    sp.skip_optional(SP_FACTOR, TT_THE);
     Symbol_type type;
     if (sp.next(type) != PS_NORMAL) {
         HXperror->add(PE_CHOOSE_NOTOKEN, sp);
@@ -491,7 +492,8 @@ Exec_stat HXQuit::exec(HXExecPoint &ep)
         // A handler that keeps the request cancels the quit.
         if (stat != ES_PASS && stat != ES_NOT_HANDLED)
             return ES_NORMAL;
-        HXdefaultstackptr->message(HXshutdownstring);
+        // The engine stops whatever "shutDown" answers.
+        (void)HXdefaultstackptr->message(HXshutdownstring);
     }
     if (code != nullptr && code->eval(ep) == ES_NORMAL && ep.ton()) {
         // Beyond 32 bits the code is pinned, not left to an undefined conversion.

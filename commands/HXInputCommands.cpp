@@ -46,7 +46,7 @@ uint2 buttonbit(uint2 which)
 // Parses [with] [button <n>] of click and drag.
 Parse_stat parsebutton(HXScriptPoint &sp, HXExpression **button, uint2 code)
 {
-    sp.skip_token(SP_REPEAT, TT_UNDEFINED, RF_WITH);
+    (void)sp.skip_token(SP_REPEAT, TT_UNDEFINED, RF_WITH);    // an optional word
     if (sp.skip_token(SP_FACTOR, TT_CHUNK, CT_BUTTON) == PS_NORMAL
         && sp.parseexp(false, true, button) != PS_NORMAL) {
         HXperror->add(code, sp);
@@ -504,7 +504,7 @@ HXFocus::~HXFocus()
 Parse_stat HXFocus::parse(HXScriptPoint &sp)
 {
     initpoint(sp);
-    sp.skip_token(SP_FACTOR, TT_OF, PT_ON);
+    (void)sp.skip_token(SP_FACTOR, TT_OF, PT_ON);             // an optional word
     object = new HXChunk(false);
     if (object->parse(sp, false) != PS_NORMAL) {
         HXperror->add(PE_FOCUS_BADOBJECT, sp);

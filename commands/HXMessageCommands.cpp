@@ -98,8 +98,8 @@ Parse_stat HXMessage::parse(HXScriptPoint &sp)
             return PS_ERROR;
         }
         if (sp.skip_token(SP_OPTION, TT_PREP, PT_WITHOUT) == PS_NORMAL) {
-            sp.skip_token(SP_COMMAND, TT_STATEMENT, S_REPLY);
-            sp.skip_token(SP_MOVE, TT_UNDEFINED, MO_WAITING);
+            sp.skip_optional(SP_COMMAND, TT_STATEMENT, S_REPLY);
+            sp.skip_optional(SP_MOVE, TT_UNDEFINED, MO_WAITING);
             reply = false;
         }
         return PS_NORMAL;

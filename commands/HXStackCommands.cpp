@@ -2,6 +2,7 @@
 #include "commands/HXStackCommands.h"
 
 #include "foundation/HXError.h"
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
 #include "objects/HXObject.h"
@@ -15,24 +16,6 @@
 #include "stacks/HXStacklist.h"
 
 namespace {
-
-// Parse errors.
-enum {
-    PE_COMPACT_NOSTACK = 53,
-    PE_SAVE_NOSTACK = 354,
-    PE_SAVE_BADFILEEXP = 355
-};
-
-// Execution errors.
-enum {
-    EE_COMPACT_NOSTACK = 110,
-    EE_COMPACT_NOTASTACK = 111,
-    EE_REVERT_HOME = 511,
-    EE_SAVE_BADFILEEXP = 516,
-    EE_SAVE_NOPERM = 517,
-    EE_SAVE_NOTARGET = 518,
-    EE_SAVE_NOTASTACK = 519
-};
 
 // Resolves a stack reference: the stack, or none after adding the code that applies.
 HXStack *getstackref(HXExecPoint &ep, HXChunk *target, uint2 nocode, uint2 notcode,

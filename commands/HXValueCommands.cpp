@@ -78,7 +78,7 @@ Parse_stat HXPut::parse(HXScriptPoint &sp)
     // "message", "msg" or "box", once or twice, name the message box even where a
     // variable of that name exists.
     if (sp.skip_token(SP_SHOW, TT_UNDEFINED, SO_MESSAGE) == PS_NORMAL) {
-        sp.skip_token(SP_SHOW, TT_UNDEFINED, SO_MESSAGE);
+        sp.skip_optional(SP_SHOW, TT_UNDEFINED, SO_MESSAGE);
         return PS_NORMAL;
     }
     dest = new HXChunk(true);
@@ -215,7 +215,7 @@ Parse_stat HXReturn::parse(HXScriptPoint &sp)
     }
     if (sp.skip_token(SP_REPEAT, TT_UNDEFINED, RF_WITH) != PS_NORMAL)
         return PS_NORMAL;
-    sp.skip_token(SP_FACTOR, TT_CHUNK, CT_URL);
+    sp.skip_optional(SP_FACTOR, TT_CHUNK, CT_URL);
     Symbol_type type;
     if (sp.next(type) == PS_NORMAL) {
         HXHandler *h = sp.gethandler();
@@ -224,7 +224,7 @@ Parse_stat HXReturn::parse(HXScriptPoint &sp)
         var = nullptr;
         sp.backup();
     }
-    sp.skip_token(SP_FACTOR, TT_FUNCTION, F_CACHED_URLS);
+    sp.skip_optional(SP_FACTOR, TT_FUNCTION, F_CACHED_URLS);
     if (sp.parseexp(false, true, &url) != PS_NORMAL) {
         HXperror->add(PE_RETURN_BADEXP, sp);
         return PS_ERROR;

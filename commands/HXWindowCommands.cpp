@@ -31,7 +31,7 @@ Parse_stat parseeffect(HXScriptPoint &sp, uint2 code)
 {
     if (sp.skip_token(SP_REPEAT, TT_UNDEFINED, RF_WITH) != PS_NORMAL)
         return PS_NO_MATCH;
-    sp.skip_token(SP_COMMAND, TT_STATEMENT, S_VISUAL);
+    (void)sp.skip_token(SP_COMMAND, TT_STATEMENT, S_VISUAL);  // an optional word
     Symbol_type type;
     uint2 words = 0;
     while (sp.next(type) == PS_NORMAL) {
@@ -140,7 +140,7 @@ Parse_stat HXShow::parse(HXScriptPoint &sp)
             break;
         case SK_PICTURE:
             kind = SK_PICTURE;
-            sp.skip_token(SP_FACTOR, TT_OF, PT_OF);
+            (void)sp.skip_token(SP_FACTOR, TT_OF, PT_OF);     // an optional word
             object = new HXChunk(false);
             if (object->parse(sp, false) != PS_NORMAL) {
                 HXperror->add(PE_SHOW_BADTARGET, sp);
@@ -287,7 +287,7 @@ Parse_stat HXHide::parse(HXScriptPoint &sp)
         }
         case SK_PICTURE:
             kind = SK_PICTURE;
-            sp.skip_token(SP_FACTOR, TT_OF, PT_OF);
+            (void)sp.skip_token(SP_FACTOR, TT_OF, PT_OF);     // an optional word
             object = new HXChunk(false);
             if (object->parse(sp, false) != PS_NORMAL) {
                 HXperror->add(PE_HIDE_BADTARGET, sp);

@@ -374,6 +374,6 @@ bool HXU_choose_tool(HXExecPoint &ep, Tool tool, uint2 line, uint2 pos)
     if (top != nullptr)
         top->updatemenubar();
     if (optr != nullptr)
-        optr->message(HXnewtoolstring, HXString(HXtoolnames[chosen]));
+        (void)optr->message(HXnewtoolstring, HXString(HXtoolnames[chosen]));   // a notification
     return true;
 }

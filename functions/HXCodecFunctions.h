@@ -35,11 +35,12 @@ public:
 
 // The text codings, which replace the value in place (base64 and URL coding).
 class HXCoderFunction : public HXUnaryFunction {
-    void (*coder)(HXExecPoint &);
+    bool (*coder)(HXExecPoint &);
+    uint2 evalcode;         // also when the coded text cannot be held
 
 public:
-    HXCoderFunction(uint2 parseerror, uint2 evalerror, void (*c)(HXExecPoint &))
-        : HXUnaryFunction(parseerror, evalerror), coder(c) {}
+    HXCoderFunction(uint2 parseerror, uint2 evalerror, bool (*c)(HXExecPoint &))
+        : HXUnaryFunction(parseerror, evalerror), coder(c), evalcode(evalerror) {}
     Exec_stat eval(HXExecPoint &ep) override;
 };
 

@@ -696,7 +696,7 @@ Boolean HXObject::parsescript(Boolean report)
             HXperror->add(PE_OBJECT_BADSCRIPT, 0, 0, HXString(id));
             delete[] id;
             char *perrors = HXperror->getsvalue().clone();
-            message(HXscriptparsingerrorstring, HXString(perrors));
+            (void)message(HXscriptparsingerrorstring, HXString(perrors));   // a notification
             delete[] perrors;
             HXperror->clear();
         }
@@ -775,8 +775,9 @@ void HXObject::timer(const char *mname, HXParameter *params)
     if (stat == ES_NOT_HANDLED && !HXHandler::getpass()) {
         // Nobody took it: it is run as a command. Parameters that came from outside
         // (socket data, engine callbacks) never become script text; such a message is dropped.
+        // A timer has no caller to answer: the command's errors are reported as it runs.
         if (params == nullptr)
-            domess(mname);
+            (void)domess(mname);
         else if (fromscript) {
             HXExecPoint ep(this, nullptr, nullptr);
             if (params->eval(ep) == ES_NORMAL) {
@@ -785,7 +786,7 @@ void HXObject::timer(const char *mname, HXParameter *params)
                 char *command = new char[size];
                 snprintf(command, size, "%s %.*s", mname, (int)value.getlength(),
                          value.getstring());
-                domess(command);
+                (void)domess(command);
                 delete[] command;
             }
         }

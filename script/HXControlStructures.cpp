@@ -1091,9 +1091,9 @@ Exec_stat HXTry::exec(HXExecPoint &ep)
                 // pass rethrows the catch variable's current value
                 if (errorvar != nullptr) {
                     HXExecPoint value(ep);
-                    errorvar->eval(value);
                     HXString text;
-                    if (value.getformat() != VF_ARRAY && value.getformat() != VF_UNDEFINED) {
+                    if (errorvar->eval(value) == ES_NORMAL && value.getformat() != VF_ARRAY
+                        && value.getformat() != VF_UNDEFINED) {
                         value.tos();
                         text = value.getsvalue();
                     }

@@ -63,10 +63,12 @@ Parse_stat HXGlobal::parse(HXScriptPoint &sp)
             HXperror->add(PE_GLOBAL_BADNAME, sp);
             return PS_ERROR;
         }
-        if (h != nullptr)
-            h->newglobal(sp.gettoken());
-        else
-            hl->newglobal(sp.gettoken());
+        Parse_stat made = h != nullptr ? h->newglobal(sp.gettoken())
+                                       : hl->newglobal(sp.gettoken());
+        if (made != PS_NORMAL) {
+            HXperror->add(PE_GLOBAL_BADNAME, sp);
+            return PS_ERROR;
+        }
         stat = afterdeclaration(sp);
         if (stat != PS_NORMAL)
             return stat == PS_EOL ? PS_NORMAL : PS_ERROR;
@@ -137,10 +139,12 @@ Parse_stat HXLocaltoken::parse(HXScriptPoint &sp)
         }
 
         if (constant) {
-            if (h != nullptr)
-                h->newconstant(name, init);
-            else
-                hl->newconstant(name, init);
+            Parse_stat made = h != nullptr ? h->newconstant(name, init)
+                                           : hl->newconstant(name, init);
+            if (made != PS_NORMAL) {
+                HXperror->add(PE_LOCAL_BADNAME, sp);
+                return PS_ERROR;
+            }
         } else {
             // The declaration itself needs no reference to the variable.
             Parse_stat made = h != nullptr ? h->newvar(name, init, &ref)

@@ -314,10 +314,17 @@ HXString HXExpression::copytext(HXExecPoint &ep)
 
 bool HXExpression::isquiet(HXExpression *e)
 {
-    if (dynamic_cast<HXLiteral *>(e) != nullptr || dynamic_cast<HXConstant *>(e) != nullptr)
+    // A missing expression is never evaluated.
+    if (e == nullptr || dynamic_cast<HXLiteral *>(e) != nullptr
+        || dynamic_cast<HXConstant *>(e) != nullptr)
         return true;
     HXVarref *ref = dynamic_cast<HXVarref *>(e);
-    return ref != nullptr && ref->getvar() != nullptr;
+    if (ref != nullptr)
+        return ref->getvar() != nullptr;
+    // Arithmetic and parentheses over quiet operands (line i + 1) compute numbers only.
+    if (dynamic_cast<HXArithmetic *>(e) != nullptr || dynamic_cast<HXGrouping *>(e) != nullptr)
+        return isquiet(e->left) && isquiet(e->right);
+    return false;
 }
 
 int2 HXExpression::compare(HXExecPoint &a, HXExecPoint &b)
@@ -325,7 +332,10 @@ int2 HXExpression::compare(HXExecPoint &a, HXExecPoint &b)
     if (isnumeric(a) && isnumeric(b)) {
         real8 x = a.getnvalue();
         real8 y = b.getnvalue();
-        real8 m = fmin(fabs(x), fabs(y));
+        // Without a library call: a NaN makes d NaN, so equal is false whatever m is.
+        real8 ax = x < 0.0 ? -x : x;
+        real8 ay = y < 0.0 ? -y : y;
+        real8 m = ax < ay ? ax : ay;
         real8 d = fabs(x - y);
         bool equal = m >= HX_COMPARE_BOUND ? d / m < HX_COMPARE_BOUND : d < HX_COMPARE_BOUND;
         if (equal)
@@ -506,8 +516,8 @@ void HXParameter::clear()
 // goes into current's right slot, and an operator climbs from current towards the root to
 // the place its precedence gives it.
 
-Parse_stat HXScriptPoint::insertfactor(HXExpression *node, HXExpression *&current,
-                                       HXExpression **top)
+void HXScriptPoint::insertfactor(HXExpression *node, HXExpression *&current,
+                                 HXExpression **top)
 {
     if (current == nullptr) {
         current = node;
@@ -516,7 +526,6 @@ Parse_stat HXScriptPoint::insertfactor(HXExpression *node, HXExpression *&curren
         current->setright(node);
         node->setroot(current);
     }
-    return PS_NORMAL;
 }
 
 Parse_stat HXScriptPoint::insertbinop(HXExpression *node, HXExpression *&current,
@@ -664,7 +673,10 @@ Parse_stat HXScriptPoint::parseexp(Boolean single, Boolean items, HXExpression *
                     return PS_ERROR;
                 }
                 HXExpression *node = new HXItem;
-                node->parse(*this, the);
+                if (node->parse(*this, the) != PS_NORMAL) {
+                    delete node;
+                    return PS_ERROR;
+                }
                 if (insertbinop(node, current, result) != PS_NORMAL)
                     return PS_ERROR;
                 needfact = true;
@@ -672,7 +684,10 @@ Parse_stat HXScriptPoint::parseexp(Boolean single, Boolean items, HXExpression *
             }
             // An empty argument, as in f(,x): the comma is the caller's.
             operand = new HXLiteral(HXString());
-            operand->parse(*this, the);
+            if (operand->parse(*this, the) != PS_NORMAL) {
+                delete operand;
+                return PS_ERROR;
+            }
             insertfactor(operand, current, result);
             backup();
             return PS_NORMAL;
@@ -840,13 +855,15 @@ Parse_stat HXScriptPoint::parseexp(Boolean single, Boolean items, HXExpression *
             HXperror->add(PE_EXPRESSION_BADFACTOR, *this);
             return PS_ERROR;
         } else if (the) {
-            // "the foo": a property of that name, else a call of the user function foo,
-            // kept whatever its parameter list gave.
+            // "the foo": a property of that name, else a call of the user function foo.
             HXString word = token;
             tryproperty(*this, the, &operand);
             if (operand == nullptr) {
                 HXFuncref *call = new HXFuncref(word);
-                call->parse(*this, the);
+                if (call->parse(*this, the) != PS_NORMAL) {
+                    delete call;
+                    return PS_ERROR;
+                }
                 operand = call;
             }
             parsed = true;

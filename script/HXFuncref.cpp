@@ -25,10 +25,21 @@ HXFuncref::~HXFuncref()
     }
 }
 
-Parse_stat HXFuncref::parse(HXScriptPoint &sp, Boolean)
+Parse_stat HXFuncref::parse(HXScriptPoint &sp, Boolean the)
 {
     object = sp.getobj();
     initpoint(sp);
+    // "the foo" calls foo without a parameter list; one that follows must parse.
+    if (the) {
+        Symbol_type type;
+        Parse_stat stat = sp.next(type);
+        if (stat == PS_ERROR)
+            return PS_ERROR;
+        if (stat == PS_NORMAL)
+            sp.backup();
+        if (stat != PS_NORMAL || type != ST_LP)
+            return PS_NORMAL;
+    }
     if (getparams(sp, &params) != PS_NORMAL) {
         HXperror->add(PE_FUNCREF_BADPARAMS, sp);
         return PS_ERROR;

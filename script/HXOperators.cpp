@@ -187,21 +187,24 @@ static Exec_stat concatenate(HXExpression *node, HXExecPoint &ep, Ep_concat sep,
         adderror(lcode, node);
         return ES_ERROR;
     }
-    ep.grabsvalue();
+    if (!ep.grabsvalue()) {
+        adderror(lcode, node);
+        return ES_ERROR;
+    }
     if (right == nullptr) {
-        if (!rightoptional) {
+        if (!rightoptional || !ep.concat(HXString(), sep, false)) {
             adderror(rcode, node);
             return ES_ERROR;
         }
-        ep.concat(HXString(), sep, false);
         return ES_NORMAL;
     }
     HXExecPoint ep2(ep);
-    if (right->eval(ep2) != ES_NORMAL) {
+    // A result past the value limit (or beyond memory) fails with the right operand's code.
+    if (right->eval(ep2) != ES_NORMAL
+        || !ep.concat(HXExpression::copytext(ep2), sep, false)) {
         adderror(rcode, node);
         return ES_ERROR;
     }
-    ep.concat(HXExpression::copytext(ep2), sep, false);
     return ES_NORMAL;
 }
 
@@ -368,7 +371,17 @@ static Factor_rank arithrank(Operators op)
     }
 }
 
-HXArithmetic::HXArithmetic(Operators o) : op(o)
+// Whether x is a whole number that int64_t holds exactly, with |x| below 2^53 where every
+// whole number is a double; i receives it.
+static inline bool wholenumber(real8 x, int64_t &i)
+{
+    if (!(x > -9007199254740992.0 && x < 9007199254740992.0))
+        return false;
+    i = (int64_t)x;
+    return (real8)i == x;
+}
+
+HXArithmetic::HXArithmetic(Operators o) : op(o), codes(arithcodes(o))
 {
     rank = arithrank(o);
 }
@@ -388,9 +401,37 @@ static Exec_stat arrayop(HXExpression *node, HXExecPoint &ep, HXVariable *array,
     return ES_NORMAL;
 }
 
+// The array cases, apart from the numbers' path so that it needs no room for them: a
+// left array stays in ep while the right operand goes into a copy.
+static Exec_stat __attribute__((noinline))
+leftarray(HXExpression *node, HXExecPoint &ep, HXExpression *right, Operators op,
+          const Arith_codes *codes)
+{
+    HXExecPoint ep2(ep);
+    if (right == nullptr || right->eval(ep2) != ES_NORMAL || !ep2.ton()) {
+        adderror(codes->right, node);
+        return ES_ERROR;
+    }
+    return arrayop(node, ep, ep.getarray(), ep2, op, codes);
+}
+
+// A number on the left, an array on the right: + and * commute, and the number is applied
+// to every element of the right array; the others refuse it.
+static Exec_stat __attribute__((noinline))
+rightarray(HXExpression *node, HXExecPoint &ep, real8 l, Operators op,
+           const Arith_codes *codes)
+{
+    if (codes->rightarray != 0) {
+        adderror(codes->rightarray, node);
+        return ES_ERROR;
+    }
+    HXExecPoint number(ep);
+    number.setnvalue(l);
+    return arrayop(node, ep, ep.getarray(), number, op, codes);
+}
+
 Exec_stat HXArithmetic::eval(HXExecPoint &ep)
 {
-    const Arith_codes *codes = arithcodes(op);
     bool arrays = op != O_POW;
 
     // A unary sign has no left operand: it counts as 0.
@@ -401,15 +442,8 @@ Exec_stat HXArithmetic::eval(HXExecPoint &ep)
             adderror(codes->left, this);
             return ES_ERROR;
         }
-        if (ep.getformat() == VF_ARRAY) {
-            // The left array stays in ep while the right operand goes into a copy.
-            HXExecPoint ep2(ep);
-            if (right == nullptr || right->eval(ep2) != ES_NORMAL || !ep2.ton()) {
-                adderror(codes->right, this);
-                return ES_ERROR;
-            }
-            return arrayop(this, ep, ep.getarray(), ep2, op, codes);
-        }
+        if (ep.getformat() == VF_ARRAY)
+            return leftarray(this, ep, right, op, codes);
         l = ep.getnvalue();
     }
 
@@ -419,25 +453,17 @@ Exec_stat HXArithmetic::eval(HXExecPoint &ep)
         adderror(codes->right, this);
         return ES_ERROR;
     }
-    if (ep.getformat() == VF_ARRAY) {
-        if (codes->rightarray != 0) {
-            adderror(codes->rightarray, this);
-            return ES_ERROR;
-        }
-        // + and * commute: the number is applied to every element of the right array.
-        HXExecPoint number(ep);
-        number.setnvalue(l);
-        return arrayop(this, ep, ep.getarray(), number, op, codes);
-    }
+    if (ep.getformat() == VF_ARRAY)
+        return rightarray(this, ep, l, op, codes);
     real8 r = ep.getnvalue();
     if (codes->zero != 0 && r == 0.0) {
         adderror(codes->zero, this);
         return ES_ERROR;
     }
 
-    errno = 0;
     real8 result;
     bool infinite = false;      // a result (or a quotient) of positive infinity
+    bool failed = false;        // the C library reported a range or domain error
     switch (op) {
     case O_PLUS:
         result = l + r;
@@ -453,23 +479,40 @@ Exec_stat HXArithmetic::eval(HXExecPoint &ep)
         result = l / r;
         infinite = result == HUGE_VAL;
         break;
-    case O_DIV: {
-        real8 q = l / r;
-        infinite = q == HUGE_VAL;
-        result = q < 0.0 ? ceil(q) : floor(q);
-        break;
-    }
+    case O_DIV:
     case O_MOD: {
+        int64_t a, b;
+        if (wholenumber(l, a) && wholenumber(r, b)) {
+            // Exact, and the same as the real path: below 2^53 the rounded quotient never
+            // reaches the next whole number. C's % takes the sign of the left, as fmod.
+            if (a == (int32_t)a && b == (int32_t)b && b != -1)
+                // The narrower division is several times faster where it suffices.
+                result = (real8)(op == O_DIV ? (int32_t)a / (int32_t)b
+                                             : (int32_t)a % (int32_t)b);
+            else
+                result = (real8)(op == O_DIV ? a / b : a % b);
+            break;
+        }
         real8 q = l / r;
         infinite = q == HUGE_VAL;
-        result = infinite ? q : fmod(l, r);
+        if (op == O_DIV)
+            result = q < 0.0 ? ceil(q) : floor(q);
+        else if (infinite)
+            result = q;
+        else {
+            errno = 0;
+            result = fmod(l, r);    // EDOM for an infinite left operand
+            failed = errno != 0;
+        }
         break;
     }
     default:
+        errno = 0;
         result = pow(l, r);
+        failed = errno != 0;
         break;
     }
-    if (errno != 0 || infinite) {
+    if (failed || infinite) {
         errno = 0;
         adderror(codes->overflow, this);
         return ES_ERROR;
@@ -523,7 +566,7 @@ Parse_stat HXIs::parse(HXScriptPoint &sp, Boolean)
         HXperror->add(PE_IS_NOVALIDTYPE, sp);
         return PS_ERROR;
     }
-    sp.skip_token(SP_FACTOR, TT_THE);
+    sp.skip_optional(SP_FACTOR, TT_THE);
     if (sp.next(type) != PS_NORMAL) {
         HXperror->add(PE_IS_NOVALIDTYPE, sp);
         return PS_ERROR;
@@ -537,7 +580,7 @@ Parse_stat HXIs::parse(HXScriptPoint &sp, Boolean)
         form = form == IS_NOT ? IS_NOT_IN : IS_IN;
     else
         form = form == IS_NOT ? IS_NOT_AMONG : IS_AMONG;
-    sp.skip_token(SP_FACTOR, TT_OF);
+    sp.skip_optional(SP_FACTOR, TT_OF);
     return PS_NORMAL;
 }
 
@@ -681,7 +724,7 @@ Parse_stat HXThere::parse(HXScriptPoint &sp, Boolean)
     }
     if (sp.skip_token(SP_FACTOR, TT_UNOP, O_NOT) == PS_NORMAL)
         form = IS_NOT;
-    sp.skip_token(SP_TYPE, TT_UNDEFINED);
+    sp.skip_optional(SP_TYPE, TT_UNDEFINED);
     Symbol_type type;
     if (sp.next(type) != PS_NORMAL) {
         HXperror->add(PE_THERE_NOOBJECT, sp);

@@ -445,7 +445,7 @@ Parse_stat HXProperty::parsetarget(HXScriptPoint &sp, Boolean the, const HXStrin
     Boolean chunkthe = false;
     if (counted != CT_UNDEFINED) {
         if (counted == CT_MARKED)
-            sp.skip_token(SP_FACTOR, TT_CLASS, CT_CARD);
+            sp.skip_optional(SP_FACTOR, TT_CLASS, CT_CARD);
         bool text = counted >= CT_LINE;
         Parse_stat stat = sp.next(type);
         if (stat == PS_ERROR)
@@ -466,7 +466,7 @@ Parse_stat HXProperty::parsetarget(HXScriptPoint &sp, Boolean the, const HXStrin
             }
             target = new HXChunk(false);
             if (paren)
-                sp.skip_token(SP_FACTOR, TT_RPAREN);
+                sp.skip_optional(SP_FACTOR, TT_RPAREN);
             return PS_NORMAL;
         }
         if (sp.skip_token(SP_FACTOR, TT_THE) == PS_NORMAL)
@@ -479,7 +479,7 @@ Parse_stat HXProperty::parsetarget(HXScriptPoint &sp, Boolean the, const HXStrin
         return PS_ERROR;
     }
     if (paren)
-        sp.skip_token(SP_FACTOR, TT_RPAREN);
+        sp.skip_optional(SP_FACTOR, TT_RPAREN);
     return PS_NORMAL;
 }
 

@@ -27,14 +27,6 @@ HXVarref::~HXVarref()
     delete key;
 }
 
-HXVariable *HXVarref::fetchvar()
-{
-    HXVariable *v = ref != nullptr ? ref : handler->getvar(index, isparam);
-    // A handler's reference is only evaluated while that handler runs.
-    assert(v != nullptr);
-    return v;
-}
-
 Parse_stat HXVarref::parsearray(HXScriptPoint &sp)
 {
     Symbol_type type;
@@ -62,7 +54,13 @@ Parse_stat HXVarref::parsearray(HXScriptPoint &sp)
 
 Exec_stat HXVarref::eval(HXExecPoint &ep)
 {
-    if (key != nullptr && key->eval(ep) != ES_NORMAL) {
+    if (key == nullptr) {
+        HXVariable *v = fetchvar();
+        if (!v->evalvalue(ep))
+            v->eval(ep, false);
+        return ES_NORMAL;
+    }
+    if (key->eval(ep) != ES_NORMAL) {
         HXeerror->add(EE_VARIABLE_BADINDEX, line, pos);
         return ES_ERROR;
     }

@@ -14,7 +14,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "fields/HXFontlist.h"
 #include "foundation/HXError.h"
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXIO.h"
@@ -24,6 +26,7 @@
 #include "foundation/HXUtil.h"
 #include "objects/HXObjectList.h"
 #include "platform/host/HXS_stackfiles.h"
+#include "platform/host/HXScreenDC.h"
 #include "platform/host/HXSystem.h"
 #include "script/HXVariable.h"
 #include "stacks/HXStack.h"
@@ -137,16 +140,22 @@ bool findmarker(const char *header, uint4 &offset)
     return HXU_offset(HXString(markerstring), text, offset, false);
 }
 
-// The screen of the first stack file read: window-less until the engine has windows.
+// The screen of the first stack file read: window-less without a user interface, else
+// the screen over the engine's own pixels, with the default link colours allocated.
 bool makescreen()
 {
     if (HXscreen != nullptr)
         return true;
     HXscreen = HXStackEvents::makescreen(HXnoui);
+    // The window-less screen has nothing to open.
+    if (dynamic_cast<HXScreenDC *>(HXscreen) == nullptr)
+        return true;
     if (!HXscreen->open())
         return false;
-    if (!HXnoui)
-        HXscreen->setstatus("loading");
+    HXscreen->setstatus("loading");
+    HXColor links[] = {{0, 0, 0, 61374, 0, 0}, {0, 65535, 0, 0, 0, 0}, {0, 20804, 6241, 32824, 0, 0}};
+    for (HXColor &c : links)
+        HXscreen->alloccolor(c, false);
     return true;
 }
 
@@ -193,6 +202,20 @@ HXDispatch::~HXDispatch()
     }
     delete[] startdir;
     delete[] enginedir;
+    delete fontlist;
+}
+
+HXFontlist *HXDispatch::getfontlist()
+{
+    if (fontlist == nullptr)
+        fontlist = new HXFontlist;
+    return fontlist;
+}
+
+HXFontStruct *HXDispatch::loadfont(const HXString &name, uint2 &size, uint2 style,
+                                   uint1 printer)
+{
+    return getfontlist()->getfont(name, size, style, printer != 0);
 }
 
 // Properties.
@@ -258,7 +281,7 @@ Exec_stat HXDispatch::getprop(uint4, Properties which, HXExecPoint &ep, const HX
         }
         return ES_NORMAL;
     }
-    HXeerror->add(347, 0, 0);
+    HXeerror->add(EE_OBJECT_GETNOPROP, 0, 0);
     return ES_ERROR;
 }
 
@@ -493,7 +516,7 @@ IO_stat HXDispatch::readfile(const char *openpath, const char *, IO_header *&str
                     }
                     char *lname = strclone(loaded->getname());
                     if (HXdefaultstackptr != nullptr)
-                        HXdefaultstackptr->message(HXreloadstackstring, HXString(lname),
+                        (void)HXdefaultstackptr->message(HXreloadstackstring, HXString(lname),
                                                    HXString(openpath));
                     HXStack *again = nullptr;
                     s = stacks;
@@ -560,7 +583,7 @@ IO_stat HXDispatch::readfile(const char *openpath, const char *, IO_header *&str
 void HXDispatch::cleanup(IO_header *&stream, char *path)
 {
     if (stream != nullptr)
-        HXS_close(stream);
+        (void)HXS_close(stream);  // the partial file goes anyway
     if (path != nullptr)
         HXS_unlink(path);
     delete[] path;
@@ -709,7 +732,7 @@ IO_stat HXDispatch::loadfile(const char *name, HXStack *&stack)
         return IO_ERROR;
 
     IO_stat stat = readfile(openpath, name, stream, stack);
-    HXS_close(stream);
+    (void)HXS_close(stream);   // only read from: a failing close loses nothing
     delete[] openpath;
     return stat;
 }
@@ -789,7 +812,7 @@ IO_stat HXDispatch::startstandalone()
         }
     }
     IO_stat stat = readstandalone(stream);
-    HXS_close(stream);
+    (void)HXS_close(stream);      // read only: nothing is lost
     if (stat != IO_NORMAL) {
         fprintf(stderr, "%s: Error reading file %s\n", HXcmd, HXcmd);
         delete[] foundpath;
@@ -805,8 +828,10 @@ IO_stat HXDispatch::startstandalone()
     stack->extraopen();
     HXscreen->resetcursors();
     // The paint tools' shapes are made here once images exist.
-    stack->message(HXstartupstring, nullptr, true, false);
-    if (HXwindowid == 0 && !HXquit)
+    (void)stack->message(HXstartupstring, nullptr, true, false);   // errors are reported
+    // Without a user interface there is no window to open, as for a stack named on the
+    // command line.
+    if (HXwindowid == 0 && !HXquit && !HXnoui)
         stack->open();
     return IO_NORMAL;
 }
@@ -847,7 +872,7 @@ IO_stat HXDispatch::startup(const char *stackname, const char *geometry)
             return IO_ERROR;
         }
         // Its errors are reported as it ends; they do not fail the start.
-        HXdefaultstackptr->message(HXstartupstring, nullptr, true, false);
+        (void)HXdefaultstackptr->message(HXstartupstring, nullptr, true, false);
         return IO_NORMAL;
     }
 
@@ -876,7 +901,7 @@ IO_stat HXDispatch::startup(const char *stackname, const char *geometry)
     HXdefaultstackptr = HXtopstackptr = stacks;
     // Cards are kept as records until they exist as objects: the stack takes the message
     // its first card would.
-    stacks->message(HXstartupstring, nullptr, true, false);
+    (void)stacks->message(HXstartupstring, nullptr, true, false);  // errors are reported
     if (toopen == nullptr)
         toopen = stacks;
     if (geometry != nullptr) {

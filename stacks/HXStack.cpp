@@ -205,17 +205,18 @@ void HXStack::openrect(const HXRectangle &, uint2 wmode)
         window = HXStackEvents::openwindow(this, wmode);
     setstate(true, HX_STACK_S_OPENING);
     // The messages of the current card come with cards: until then the stack gets them.
-    message(HXpreopenstackstring);
+    // Their errors are reported as they end and do not stop the opening.
+    (void)message(HXpreopenstackstring);
     if (opened != 0)
-        message(HXpreopencardstring);
+        (void)message(HXpreopencardstring);
     if (opened != 0 && HXstacks != nullptr)
         HXstacks->add(this);
     if (mode == 1 || mode == 2)
         HXtopstackptr = this;
     if (opened != 0)
-        message(HXopenstackstring);
+        (void)message(HXopenstackstring);
     if (opened != 0)
-        message(HXopencardstring);
+        (void)message(HXopencardstring);
     setstate(false, HX_STACK_S_OPENING);
 }
 
@@ -224,8 +225,8 @@ void HXStack::close()
     if (opened == 0 || getstate(HX_STACK_S_CLOSING))
         return;
     setstate(true, HX_STACK_S_CLOSING);
-    message(HXclosecardstring);
-    message(HXclosestackstring);
+    (void)message(HXclosecardstring);
+    (void)message(HXclosestackstring);
     if (HXstacks != nullptr)
         HXstacks->remove(this);
     HXStackEvents::closewindow(window);
@@ -501,7 +502,8 @@ void HXStack::saveas(const HXString &fname)
     if (stat != ES_NOT_HANDLED && stat != ES_PASS)
         return;
     HXStack *main = issubstack() ? static_cast<HXStack *>(parent) : this;
-    HXdispatcher->savestack(main, fname);
+    // The writer reports its failures in the result.
+    (void)HXdispatcher->savestack(main, fname);
 }
 
 // Fonts.

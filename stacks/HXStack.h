@@ -150,8 +150,9 @@ public:
     // The properties of a stack; others go to the object part.
     Exec_stat getprop(uint4 parid, Properties which, HXExecPoint &ep, const HXString &key,
                       Boolean effective) override;
-    Exec_stat setprop(uint4 parid, Properties which, HXExecPoint &ep, const HXString &key,
-                      const HXString &value, Boolean effective) override;
+    // The value is ep's; pname and key name a custom property.
+    Exec_stat setprop(uint4 parid, Properties which, HXExecPoint &ep, const HXString &pname,
+                      const HXString &key, Boolean effective) override;
 
     // The stack's step of the message path: its own handler, then (when passing) its owner,
     // skipping a home stack that was not read from a file.
@@ -159,7 +160,7 @@ public:
                      Boolean passing, Boolean direct) override;
     // Makes text (new[], owned from here on) the stack's script and parses it. False after
     // a diagnostic on standard error when the script does not parse or has no handler.
-    bool setscript(char *text);
+    [[nodiscard]] bool setscript(char *text);
 
     // Records. load reads a stack record after its tag (3 or 22), then every card, control
     // and clip record that follows, leaving the first other tag in the stream.

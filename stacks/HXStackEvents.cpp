@@ -56,6 +56,9 @@ bool used(Exec_stat stat)
     return stat != ES_NOT_HANDLED && stat != ES_PASS;
 }
 
+// The messages of the mouse and the keys are the handlers' to answer: what a handler does
+// not handle ends here, and its errors are reported by the message path.
+
 // The text of a key for the messages: the typed character, or for a control character
 // the letter its keysym names.
 HXString keytext(const char *key, uint4 keysym, char *buffer)
@@ -87,7 +90,7 @@ void HXStackEvents::wmfocus(drawable *w, int2 x, int2 y)
     lastwindow = w;
     lastx = x;
     lasty = y;
-    s->message(HXmousemovestring, x, y);
+    (void)s->message(HXmousemovestring, x, y);
 }
 
 void HXStackEvents::wmunfocus(drawable *w)
@@ -95,35 +98,35 @@ void HXStackEvents::wmunfocus(drawable *w)
     HXStack *s = findstackd(w);
     lastwindow = nullptr;
     if (s != nullptr)
-        s->message(HXmouseleavestring);
+        (void)s->message(HXmouseleavestring);
 }
 
 void HXStackEvents::wmdown(drawable *w, uint2 button)
 {
     HXStack *s = findstackd(w);
     if (s != nullptr)
-        s->message(HXmousedownstring, (int4)button);
+        (void)s->message(HXmousedownstring, (int4)button);
 }
 
 void HXStackEvents::wmup(drawable *w, uint2 button)
 {
     HXStack *s = findstackd(w);
     if (s != nullptr)
-        s->message(HXmouseupstring, (int4)button);
+        (void)s->message(HXmouseupstring, (int4)button);
 }
 
 void HXStackEvents::wdoubledown(drawable *w, uint2 button)
 {
     HXStack *s = findstackd(w);
     if (s != nullptr)
-        s->message(HXmousedoubledownstring, (int4)button);
+        (void)s->message(HXmousedoubledownstring, (int4)button);
 }
 
 void HXStackEvents::wdoubleup(drawable *w, uint2 button)
 {
     HXStack *s = findstackd(w);
     if (s != nullptr)
-        s->message(HXmousedoubleupstring, (int4)button);
+        (void)s->message(HXmousedoubleupstring, (int4)button);
 }
 
 Boolean HXStackEvents::wkdown(drawable *w, const char *key, uint4 keysym)
@@ -158,13 +161,13 @@ void HXStackEvents::wkup(drawable *w, const char *key, uint4 keysym)
     if (used(s->message(HXrawkeyupstring, (int4)keysym)) || keysym >= 0xFF00)
         return;
     char buffer[2];
-    s->message(HXkeyupstring, keytext(key, keysym, buffer));
+    (void)s->message(HXkeyupstring, keytext(key, keysym, buffer));
 }
 
 void HXStackEvents::wheel(HXStack *s, uint4 keysym)
 {
     if (s != nullptr)
-        s->message(HXrawkeydownstring, (int4)keysym);
+        (void)s->message(HXrawkeydownstring, (int4)keysym);
 }
 
 void HXStackEvents::wclose(drawable *w)
@@ -198,9 +201,9 @@ void HXStackEvents::cardmessage(const char *message, const char *param)
     if (HXdefaultstackptr == nullptr)
         return;
     if (param != nullptr)
-        HXdefaultstackptr->message(message, HXString(param));
+        (void)HXdefaultstackptr->message(message, HXString(param));
     else
-        HXdefaultstackptr->message(message);
+        (void)HXdefaultstackptr->message(message);
 }
 
 Boolean HXStackEvents::cantabort()

@@ -10,6 +10,7 @@
 
 #include "foundation/HXCipher.h"
 #include "foundation/HXError.h"
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXSaveprops.h"
@@ -86,9 +87,19 @@ const HXLinkcolor defaultvisited = {20804, 6241, 32824, nullptr};
 // What "passkey" answers for a password stack whose password was not given.
 const char lockedkey[] = "aaaaaaaa";
 
+// A 16-bit unsigned number; a larger one is refused rather than cut.
+bool stoui16(const HXString &s, uint2 &d)
+{
+    uint4 n;
+    if (!HXU_stoui4(s, n) || n > 65535)
+        return false;
+    d = (uint2)n;
+    return true;
+}
+
 void putbool(HXExecPoint &ep, bool b)
 {
-    ep.setsvalue(b ? HXtruestring : HXfalsestring);
+    ep.setsvalue(HXString(b ? "true" : "false"));
 }
 
 void putstring(HXExecPoint &ep, const char *s)
@@ -140,7 +151,7 @@ Exec_stat HXStack::getprop(uint4 parid, Properties which, HXExecPoint &ep,
         }
     for (Properties p : notforstacks)
         if (p == which) {
-            HXeerror->add(360, 0, 0);
+            HXeerror->add(EE_OBJECT_SETNOPROP, 0, 0);
             return ES_ERROR;
         }
 
@@ -344,7 +355,7 @@ Exec_stat HXStack::setflagprop(uint4 bit, const HXString &value, bool isstate)
     uint4 &word = isstate ? state : flags;
     Boolean changed = false;
     if (!HXU_matchflags(value, word, bit, changed)) {
-        HXeerror->add(351, 0, 0, value);
+        HXeerror->add(EE_OBJECT_NAB, 0, 0, value);
         return ES_ERROR;
     }
     return ES_NORMAL;
@@ -354,7 +365,7 @@ Exec_stat HXStack::setdecorbit(uint2 bit, const HXString &value)
 {
     Boolean on;
     if (!HXU_stob(value, on)) {
-        HXeerror->add(351, 0, 0, value);
+        HXeerror->add(EE_OBJECT_NAB, 0, 0, value);
         return ES_ERROR;
     }
     setflag(true, HX_STACK_DECORATIONS);
@@ -376,7 +387,7 @@ Exec_stat HXStack::setdecorations(const HXString &value)
     }
     setflag(true, HX_STACK_DECORATIONS);
     uint2 number;
-    if (HXU_stoui2(value, number)) {
+    if (stoui16(value, number)) {
         decorations = (uint2)(number | HX_DECOR_NUMERIC);
         return ES_NORMAL;
     }
@@ -399,7 +410,7 @@ Exec_stat HXStack::setdecorations(const HXString &value)
                 known = true;
             }
         if (!known) {
-            HXeerror->add(555, 0, 0, item);
+            HXeerror->add(EE_STACK_BADDECORATION, 0, 0, item);
             return ES_ERROR;
         }
         p = itemend + 1;
@@ -411,16 +422,16 @@ Exec_stat HXStack::setmainstack(const HXString &value)
 {
     HXStack *target = HXdispatcher->findstackname(value);
     if (target == nullptr) {
-        HXeerror->add(564, 0, 0, value);
+        HXeerror->add(EE_STACK_NOMAINSTACK, 0, 0, value);
         return ES_ERROR;
     }
     if (target != this && !HXdispatcher->ismainstack(target)) {
-        HXeerror->add(565, 0, 0, value);
+        HXeerror->add(EE_STACK_NOTMAINSTACK, 0, 0, value);
         return ES_ERROR;
     }
     bool own = target == this;
     if (parent == nullptr || this == HXdispatcher->gethome() || (substacks != nullptr && !own)) {
-        HXeerror->add(559, 0, 0, value);
+        HXeerror->add(EE_STACK_CANTSETMAINSTACK, 0, 0, value);
         return ES_ERROR;
     }
     if (issubstack()) {
@@ -436,7 +447,7 @@ Exec_stat HXStack::setmainstack(const HXString &value)
         appendto(target->substacks);
         parent = target;
     }
-    message(HXmainstackchangedstring);
+    (void)message(HXmainstackchangedstring);     // a notification
     return ES_NORMAL;
 }
 
@@ -451,7 +462,7 @@ Exec_stat HXStack::setlinkprop(Properties which, HXExecPoint &ep, const HXString
     }
     if (which == P_UNDERLINE_LINKS) {
         Boolean on;
-        if (!ep.getboolean(on, 0, 0, 451))
+        if (!ep.getboolean(on, 0, 0, EE_PROPERTY_NAB))
             return ES_ERROR;
         linkatts->underline = on ? 1 : 0;
         return ES_NORMAL;
@@ -468,9 +479,12 @@ Exec_stat HXStack::setlinkprop(Properties which, HXExecPoint &ep, const HXString
     return ES_NORMAL;
 }
 
-Exec_stat HXStack::setprop(uint4 parid, Properties which, HXExecPoint &ep, const HXString &key,
-                           const HXString &value, Boolean effective)
+Exec_stat HXStack::setprop(uint4 parid, Properties which, HXExecPoint &ep,
+                           const HXString &pname, const HXString &key, Boolean effective)
 {
+    // The value comes in ep; it is read as text whatever form it has.
+    ep.tos();
+    const HXString value = ep.getsvalue();
     for (const Bitprop &row : bitprops)
         if (row.which == which) {
             if (!row.settable)
@@ -479,7 +493,7 @@ Exec_stat HXStack::setprop(uint4 parid, Properties which, HXExecPoint &ep, const
         }
     for (Properties p : notforstacks)
         if (p == which) {
-            HXeerror->add(360, 0, 0);
+            HXeerror->add(EE_OBJECT_SETNOPROP, 0, 0);
             return ES_ERROR;
         }
 
@@ -498,7 +512,7 @@ Exec_stat HXStack::setprop(uint4 parid, Properties which, HXExecPoint &ep, const
     case P_LOCK_SCREEN: {
         Boolean on;
         if (!HXU_stob(value, on)) {
-            HXeerror->add(351, 0, 0, value);
+            HXeerror->add(EE_OBJECT_NAB, 0, 0, value);
             return ES_ERROR;
         }
         if (on)
@@ -527,18 +541,18 @@ Exec_stat HXStack::setprop(uint4 parid, Properties which, HXExecPoint &ep, const
     case P_ID: {
         uint4 newid;
         if (!HXU_stoui4(value, newid) || newid < obj_id) {
-            HXeerror->add(556, 0, 0, value);
+            HXeerror->add(EE_STACK_BADID, 0, 0, value);
             return ES_ERROR;
         }
         if (newid > obj_id) {
             uint4 oldid = obj_id;
             obj_id = newid;
-            message(HXidchangedstring, (int4)oldid, (int4)newid);
+            (void)message(HXidchangedstring, (int4)oldid, (int4)newid);   // a notification
         }
         return ES_NORMAL;
     }
     case P_LAYER:
-        HXeerror->add(360, 0, 0);
+        HXeerror->add(EE_OBJECT_SETNOPROP, 0, 0);
         return ES_ERROR;
     case P_FILE_NAME:
         delete[] filename;
@@ -550,7 +564,7 @@ Exec_stat HXStack::setprop(uint4 parid, Properties which, HXExecPoint &ep, const
         if (stat == ES_NORMAL && old != flags && opened != 0) {
             if (!iskeyed()) {
                 flags = old;
-                HXeerror->add(563, 0, 0);
+                HXeerror->add(EE_STACK_NOKEY, 0, 0);
                 return ES_ERROR;
             }
             if (mode == 1 || mode == 2)
@@ -569,8 +583,8 @@ Exec_stat HXStack::setprop(uint4 parid, Properties which, HXExecPoint &ep, const
     case P_MAX_WIDTH:
     case P_MAX_HEIGHT: {
         uint2 size;
-        if (!HXU_stoui2(value, size)) {
-            HXeerror->add(562, 0, 0, value);
+        if (!stoui16(value, size)) {
+            HXeerror->add(EE_STACK_BADSIZE, 0, 0, value);
             return ES_ERROR;
         }
         if (which == P_MIN_WIDTH) {
@@ -596,7 +610,7 @@ Exec_stat HXStack::setprop(uint4 parid, Properties which, HXExecPoint &ep, const
         return setmainstack(value);
     case P_SUBSTACKS:
         if (issubstack()) {
-            HXeerror->add(565, 0, 0);
+            HXeerror->add(EE_STACK_NOTMAINSTACK, 0, 0);
             return ES_ERROR;
         }
         // Making and dropping substacks by a list of names comes with stack creation.
@@ -607,7 +621,7 @@ Exec_stat HXStack::setprop(uint4 parid, Properties which, HXExecPoint &ep, const
         return ES_NORMAL;
     case P_PASSWORD: {
         if (password != nullptr && !iskeyed()) {
-            HXeerror->add(563, 0, 0);
+            HXeerror->add(EE_STACK_NOKEY, 0, 0);
             return ES_ERROR;
         }
         delete[] password;
@@ -625,7 +639,7 @@ Exec_stat HXStack::setprop(uint4 parid, Properties which, HXExecPoint &ep, const
             bool match = strcmp(k, password) == 0;
             delete[] k;
             if (!match) {
-                HXeerror->add(557, 0, 0);
+                HXeerror->add(EE_STACK_BADKEY, 0, 0);
                 return ES_ERROR;
             }
         }
@@ -644,7 +658,7 @@ Exec_stat HXStack::setprop(uint4 parid, Properties which, HXExecPoint &ep, const
     case P_WINDOW_SHAPE: {
         uint4 id;
         if (!HXU_stoui4(value, id)) {
-            HXeerror->add(560, 0, 0, value);
+            HXeerror->add(EE_STACK_NAN, 0, 0, value);
             return ES_ERROR;
         }
         windowshape = id;
@@ -670,7 +684,7 @@ Exec_stat HXStack::setprop(uint4 parid, Properties which, HXExecPoint &ep, const
     case P_ICON: {
         uint4 id;
         if (!HXU_stoui4(value, id)) {
-            HXeerror->add(560, 0, 0, value);
+            HXeerror->add(EE_STACK_NAN, 0, 0, value);
             return ES_ERROR;
         }
         // Stored whether or not the stack is open: a closed stack's icon is saved too.
@@ -685,5 +699,5 @@ Exec_stat HXStack::setprop(uint4 parid, Properties which, HXExecPoint &ep, const
     default:
         break;
     }
-    return HXObject::setprop(parid, which, ep, key, value, effective);
+    return HXObject::setprop(parid, which, ep, pname, key, effective);
 }

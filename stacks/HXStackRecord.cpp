@@ -429,8 +429,8 @@ IO_stat HXStack::load(IO_header *stream, const char *version, uint1 tag)
         char *setname = nullptr;
         if ((stat = IO_read_string(setname, stream, 2)) != IO_NORMAL)
             return stat;
-        HXVariable *set = new HXVariable(HXString(setname != nullptr ? setname : ""));
-        delete[] setname;
+        HXVariable *set = new HXVariable(HXString());
+        set->setname(setname != nullptr ? setname : strclone(""));
         if (props == nullptr)
             props = set;
         else {

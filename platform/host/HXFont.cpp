@@ -70,8 +70,8 @@ bool start()
     if (!fcready) {
         fcready = FcInit() == FcTrue;
         if (fcready) {
-            // The library's own configuration is given back at exit, not left behind.
-            atexit([] { FcFini(); });
+            // Fontconfig's caches are released at exit, when no pattern is left.
+            atexit(FcFini);
             FcPattern *pattern = FcPatternCreate();
             FcObjectSet *os = FcObjectSetBuild(FC_FAMILY, (char *)nullptr);
             FcFontSet *set = FcFontList(nullptr, pattern, os);

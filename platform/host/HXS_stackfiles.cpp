@@ -19,17 +19,18 @@ bool HXS_exists(const char *path)
 
 bool HXS_noperm(const char *path)
 {
+    // Only a refusal counts: a missing folder is for the open to report.
     if (access(path, F_OK) == 0)
-        return access(path, W_OK) != 0;
+        return access(path, W_OK) != 0 && (errno == EACCES || errno == EROFS);
     // A new file needs a folder we may write in.
     const char *slash = strrchr(path, '/');
     if (slash == nullptr)
-        return access(".", W_OK) != 0;
+        return access(".", W_OK) != 0 && (errno == EACCES || errno == EROFS);
     size_t length = slash == path ? 1 : (size_t)(slash - path);
     char *folder = new char[length + 1];
     memcpy(folder, path, length);
     folder[length] = '\0';
-    bool denied = access(folder, W_OK) != 0;
+    bool denied = access(folder, W_OK) != 0 && (errno == EACCES || errno == EROFS);
     delete[] folder;
     return denied;
 }

@@ -41,11 +41,10 @@ HXScreenDC::HXScreenDC(uint2 d, uint2 w, uint2 h)
         width = height = 1;
         screen = HXPixmap::create(1, 1, depth, table.empty() ? nullptr : &table);
     }
-    // The root stands for the whole screen; it views the screen image without owning it.
-    root = newdrawable(DC_WINDOW,
-                       HXPixmap::view(screen->getwidth(), screen->getheight(), depth,
-                                      screen->getrowbytes(), screen->getdata(),
-                                      table.empty() ? nullptr : &table));
+    // The root stands for the whole screen. What is drawn on it is the desk, which the
+    // backdrop and the windows cover; what is read from it is the screen as it shows.
+    root = newdrawable(DC_WINDOW, HXPixmap::create(screen->getwidth(), screen->getheight(),
+                                                   depth, table.empty() ? nullptr : &table));
     hidden = newdrawable(DC_WINDOW, HXPixmap::create(64, 64, depth, table.empty() ? nullptr : &table));
     port.setpixmap(hidden->pixmap);
     usable = {0, (int2)menubarheight, width, (uint2)(height - menubarheight)};
@@ -85,8 +84,14 @@ HXScreenDC::~HXScreenDC()
         HXcursors[i] = nullptr;
     for (void *r : regions.objects())
         delete static_cast<OpaqueRgnHandle *>(r);
-    for (void *d : drawables.objects())
-        deletedrawable(static_cast<drawable *>(d));
+    dest = nullptr;
+    port.setpixmap(nullptr);
+    for (void *p : drawables.objects()) {
+        drawable *d = static_cast<drawable *>(p);
+        delete d->pixmap;
+        delete d->window;
+        delete d;
+    }
     delete tile;
     delete screen;
     freecolortable();

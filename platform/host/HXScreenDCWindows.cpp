@@ -19,8 +19,7 @@
 
 namespace {
 
-// The colours of the frame and the desk.
-const HXRGB DESKCOLOR = 0x7A8696;
+// The colours of the frame.
 const HXRGB FRAMECOLOR = 0x000000;
 const HXRGB TITLEACTIVE = 0xD8D8D8;
 const HXRGB TITLEINACTIVE = 0xF0F0F0;
@@ -645,8 +644,9 @@ drawable *HXScreenDC::getbackpm(Window_mode mode, Boolean active)
 
 void HXScreenDC::drawdesk()
 {
-    HXPort p(screen);
-    fillbox(p, {0, 0, width, height}, DESKCOLOR);
+    // The desk is what was drawn on the root.
+    HXS_copybits(*root->pixmap, *screen, {0, 0, width, height}, {0, 0, width, height},
+                 {HXM_SRCCOPY, 0, 0xFFFFFF, 0, 0, 0}, nullptr);
     if (backdrop != nullptr)
         HXS_copybits(*backdrop->pixmap, *screen, {0, 0, width, height}, {0, 0, width, height},
                      {HXM_SRCCOPY, 0, 0xFFFFFF, 0, 0, 0}, nullptr);
@@ -784,7 +784,7 @@ HXBitmap *HXScreenDC::snapshot(HXRectangle &rect, uint4 window, const char *, HX
     drawable *copy = createpixmap(rect.width, rect.height, 32, false);
     if (copy == nullptr)
         return nullptr;
-    HXS_copybits(*sourcedrawable->pixmap, *copy->pixmap, area,
+    HXS_copybits(sourcedrawable == root ? *screen : *sourcedrawable->pixmap, *copy->pixmap, area,
                  {0, 0, rect.width, rect.height}, {HXM_SRCCOPY, 0, 0xFFFFFF, 0, 0, 0}, nullptr);
     HXBitmap *image = getimage(copy, 0, 0, rect.width, rect.height, false);
     freepixmap(copy);

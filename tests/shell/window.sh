@@ -28,7 +28,7 @@ on mouseUp
   put "clicked" && the clickLoc into URL ("file:" & $HXMARK)
 end mouseUp
 SCRIPT
-"$mkstack" "$dir/win.hx" Window "$dir/win.hxs" 100 100 300 200 || exit 1
+"$mkstack" "$dir/win.hx" --name Window --script "$dir/win.hxs" --card One || exit 1
 
 # Headless: the same click from an event script, and the screen then.
 cat > "$dir/win.events" <<EVENTS
@@ -37,7 +37,7 @@ after 0.3 snap $dir/headless.png
 quit
 EVENTS
 HXMARK="$dir/mark" HXEVENTS="$dir/win.events" timeout 30 "$hx" "$dir/win.hx" || { echo "headless run failed"; exit 1; }
-[ "$(cat "$dir/mark")" = "clicked 100,100" ] || { echo "headless click: $(cat "$dir/mark")"; exit 1; }
+[ "$(cat "$dir/mark")" = "clicked 200,178" ] || { echo "headless click: $(cat "$dir/mark")"; exit 1; }
 rm -f "$dir/mark"
 
 # The X server, on the first free display.
@@ -53,13 +53,13 @@ timeout 20 xdotool search --sync --name Halvorix >/dev/null || { echo "no window
 sleep 0.5
 xdotool mousemove 200 200 click 1
 for _ in $(seq 50); do [ -s "$dir/mark" ] && break; sleep 0.1; done
-[ "$(cat "$dir/mark" 2>/dev/null)" = "clicked 100,100" ] || { echo "the click did not arrive"; cat "$dir/hx.log"; exit 1; }
+[ "$(cat "$dir/mark" 2>/dev/null)" = "clicked 200,178" ] || { echo "the click did not arrive"; cat "$dir/hx.log"; exit 1; }
 sleep 0.5
 xwd -root -silent >"$dir/window.xwd" || exit 1
 python3 "$here/compare_shot.py" "$dir/headless.png" "$dir/window.xwd" || exit 1
 
 # The close box closes the only stack: the engine ends by itself, cleanly.
-xdotool mousemove 113 88 click 1
+xdotool mousemove 13 10 click 1
 wait "$hxpid"
 status=$?
 hxpid=""

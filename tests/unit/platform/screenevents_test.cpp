@@ -7,14 +7,14 @@
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXMovingList.h"
 #include "platform/host/HXSystem.h"
-#include "tests/unit/platform/screentest.h"
+#include "tests/unit/platform/windowtest.h"
 
-using screentest::ScreenTest;
+using windowtest::WindowScreenTest;
 using Log = std::vector<std::string>;
 
 namespace {
 
-class ScreenEvents : public ScreenTest {};
+class ScreenEvents : public WindowScreenTest {};
 
 TEST_F(ScreenEvents, ClickSeriesByTimeAndDistance)
 {

@@ -1,182 +1,89 @@
-// Shared fixture of the screen tests: a headless screen whose window events are recorded.
-//
-// Windows made through addwindow belong to a stack (a distinct token the screen keeps
-// but never follows); the recorder logs each call as "call window args".
+// A screen for the drawing tests: opened, drawing into a white offscreen pixmap, with
+// helpers that read pixels back as 0xRRGGBB and find the box of the pixels drawn.
 #ifndef HX_SCREENTEST_H
 #define HX_SCREENTEST_H
 
-#include <map>
-#include <string>
-#include <vector>
-
 #include <gtest/gtest.h>
 
-#include "foundation/HXGlobals.h"
-#include "foundation/HXInputState.h"
-#include "platform/host/HXEventScript.h"
-#include "platform/host/HXEventSource.h"
-#include "platform/host/HXEventTarget.h"
-#include "platform/host/HXKeys.h"
+#include <memory>
+#include <string>
+
 #include "platform/host/HXScreenDC.h"
 
-namespace screentest {
+// Colours as the engine passes them: 8-bit components times 257.
+inline HXColor rgb(uint4 v)
+{
+    return {0, (uint2)((v >> 16 & 255) * 257), (uint2)((v >> 8 & 255) * 257),
+            (uint2)((v & 255) * 257), HX_DO_RGB, 0};
+}
 
-class Recorder : public HXEventTarget {
+// The screen with its window-facing parts open for tests: windows can be made, and the
+// invalidated areas are kept.
+class TestScreen : public HXScreenDC {
 public:
-    std::vector<std::string> log;
-    std::map<drawable *, std::string> names;
-    std::map<drawable *, HXStack *> stacks;
-    bool quietfocus = true;     // leave the mouse moves out of the log
-
-    std::string nameof(drawable *w)
+    explicit TestScreen(uint2 depth = 32) : HXScreenDC(depth) {}
+    drawable *newwindow(uint2 w, uint2 h)
     {
-        auto it = names.find(w);
-        return it == names.end() ? "-" : it->second;
+        return newdrawable(DC_WINDOW, HXPixmap::create(w, h, depth));
     }
-    void add(const std::string &s) { log.push_back(s); }
-
-    HXStack *findstackd(drawable *w) override
-    {
-        auto it = stacks.find(w);
-        return it == stacks.end() ? nullptr : it->second;
-    }
-    void wmfocus(drawable *w, int2 x, int2 y) override
-    {
-        if (!quietfocus)
-            add("focus " + nameof(w) + " " + std::to_string(x) + "," + std::to_string(y));
-    }
-    void wmunfocus(drawable *w) override
-    {
-        if (!quietfocus)
-            add("unfocus " + nameof(w));
-    }
-    void wmdown(drawable *w, uint2 b) override { add("down " + nameof(w) + " " + std::to_string(b)); }
-    void wmup(drawable *w, uint2 b) override { add("up " + nameof(w) + " " + std::to_string(b)); }
-    void wdoubledown(drawable *w, uint2 b) override
-    {
-        add("doubledown " + nameof(w) + " " + std::to_string(b));
-    }
-    void wdoubleup(drawable *w, uint2 b) override
-    {
-        add("doubleup " + nameof(w) + " " + std::to_string(b));
-    }
-    Boolean wkdown(drawable *w, const char *k, uint4 sym) override
-    {
-        char hex[16];
-        snprintf(hex, sizeof hex, "%X", sym);
-        add("kdown " + nameof(w) + " " + std::to_string((uint1)k[0]) + " " + hex);
-        return false;
-    }
-    void wkup(drawable *w, const char *, uint4) override { add("kup " + nameof(w)); }
-    void wheel(HXStack *s, uint4 sym) override
-    {
-        char hex[16];
-        snprintf(hex, sizeof hex, "%X", sym);
-        for (auto &p : stacks)
-            if (p.second == s)
-                add("wheel " + nameof(p.first) + " " + hex);
-    }
-    void wkfocus(drawable *w) override { add("kfocus " + nameof(w)); }
-    void wkunfocus(drawable *w) override { add("kunfocus " + nameof(w)); }
-    void wclose(drawable *w) override { add("close " + nameof(w)); }
-    void configure(drawable *w) override { add("configure " + nameof(w)); }
-    void cardmessage(const char *m, const char *p) override
-    {
-        add(std::string("card ") + m + (p != nullptr ? std::string(" ") + p : ""));
-    }
+    HXRegion invalidated;
+    int exposed = 0;
+    void invalidate(drawable *, const HXRegion &r) override { invalidated.unite(r); }
+    void expose() override { exposed++; }
 };
 
 class ScreenTest : public ::testing::Test {
 protected:
-    HXScreenDC *screen = nullptr;
-    Recorder rec;
-    char tokens[8] = {};
+    std::unique_ptr<TestScreen> screen;
+    drawable *target = nullptr;
 
-    void SetUp() override
+    void SetUp() override { open(32); }
+    void open(uint2 depth, uint2 w = 64, uint2 h = 64)
     {
-        screen = new HXScreenDC(32, 640, 480);
+        screen.reset(new TestScreen(depth));
         screen->open();
-        screen->settarget(&rec);
-        HXdoubletime = 250;
-        HXdoubledelta = 4;
-        HXpointerfocus = true;
-        HXactivatepalettes = true;
-        HXhidepalettes = true;
-        HXallowinterrupts = true;
-        HXquit = false;
-        HXinterrupt = false;
-        HXmousestackptr = nullptr;
-        HXclickstackptr = nullptr;
-        HXbuttonstate = 0;
-        HXmodifierstate = 0;
+        target = screen->createpixmap(w, h, 0, false);
+        ASSERT_NE(target, nullptr);
+        clear(0xFFFFFF);
+        screen->setdest(target, 0);
     }
-    void TearDown() override
+    void clear(uint4 colour)
     {
-        delete screen;
-        HXquit = false;
-        HXinterrupt = false;
-        HXmousestackptr = nullptr;
-        HXclickstackptr = nullptr;
+        HXPixmap *p = target->pixmap;
+        for (int y = 0; y < p->getheight(); y++)
+            for (int x = 0; x < p->getwidth(); x++)
+                p->setrgb(x, y, colour);
     }
-
-    // A shown window of a stack: content at x, y of w by h, framed as a document window.
-    drawable *addwindow(const std::string &name, int2 x, int2 y, uint2 w, uint2 h,
-                        uint2 kind = 1)
+    uint4 at(int x, int y) const { return target->pixmap->getrgb(x, y); }
+    // The pixels that are not white: their box and their count.
+    struct Drawn {
+        int left = 0, top = 0, right = -1, bottom = -1, count = 0;
+    };
+    Drawn drawn(uint4 background = 0xFFFFFF) const
     {
-        drawable *d = screen->newwindow({x, y, w, h}, name.c_str(), kind,
-                                        HX_WF_TITLE | HX_WF_CLOSE | HX_WF_ZOOM | HX_WF_GROW
-                                            | HX_WF_BORDER);
-        rec.names[d] = name;
-        rec.stacks[d] = reinterpret_cast<HXStack *>(&tokens[rec.stacks.size()]);
-        screen->openwindow(d, false);
+        Drawn d;
+        HXPixmap *p = target->pixmap;
+        d.left = p->getwidth();
+        d.top = p->getheight();
+        for (int y = 0; y < p->getheight(); y++)
+            for (int x = 0; x < p->getwidth(); x++)
+                if (p->getrgb(x, y) != background) {
+                    d.count++;
+                    d.left = std::min(d.left, x);
+                    d.right = std::max(d.right, x);
+                    d.top = std::min(d.top, y);
+                    d.bottom = std::max(d.bottom, y);
+                }
         return d;
     }
-
-    // Raw input, as a source reports it.
-    void post(HXRawEvent::Kind kind, int4 x = 0, int4 y = 0, uint2 evmods = 0)
+    void pen(uint4 colour, uint4 ink = 3, uint2 width = 1)
     {
-        HXRawEvent e;
-        e.kind = kind;
-        e.x = x;
-        e.y = y;
-        e.evmods = evmods;
-        screen->postraw(e);
-    }
-    void click(int4 x, int4 y, uint2 evmods = 0)
-    {
-        post(HXRawEvent::DOWN, x, y, evmods);
-        post(HXRawEvent::UP, x, y, evmods);
-    }
-    void key(const char *name, uint2 evmods = 0, bool down = true, bool up = true)
-    {
-        HXRawEvent e;
-        bool shifted;
-        ASSERT_TRUE(HXS_keycode(name, e.code, shifted)) << name;
-        e.evmods = evmods | (shifted ? HX_EVM_SHIFT : 0);
-        e.character = HXS_keychar(e.code, e.evmods);
-        if (down) {
-            e.kind = HXRawEvent::KEYDOWN;
-            screen->postraw(e);
-        }
-        if (up) {
-            e.kind = HXRawEvent::KEYUP;
-            screen->postraw(e);
-        }
-    }
-    // Dispatches what is posted.
-    void run(real8 seconds = 0.02, Boolean dispatch = true)
-    {
-        screen->wait(seconds, dispatch, false);
-    }
-    // The log without the key ups and focus changes of opening windows.
-    std::vector<std::string> taken()
-    {
-        std::vector<std::string> l = rec.log;
-        rec.log.clear();
-        return l;
+        screen->setfunction(ink);
+        screen->setforeground(rgb(colour));
+        screen->setbackground(rgb(0xFFFFFF));
+        screen->setlineatts(width, 1, 0, 0);
+        screen->setfillstyle(1, nullptr, 0, 0);
     }
 };
-
-} // namespace screentest
 
 #endif

@@ -4,13 +4,13 @@
 
 #include "foundation/HXExecPoint.h"
 #include "images/HXBitmap.h"
-#include "tests/unit/platform/screentest.h"
+#include "tests/unit/platform/windowtest.h"
 
-using screentest::ScreenTest;
+using windowtest::WindowScreenTest;
 
 namespace {
 
-class ScreenWindows : public ScreenTest {};
+class ScreenWindows : public WindowScreenTest {};
 
 TEST_F(ScreenWindows, BoundrectKeepsWindowsOnTheScreen)
 {
@@ -216,7 +216,7 @@ TEST_F(ScreenWindows, CompositeAndSnapshot)
 
 TEST_F(ScreenWindows, UpdatesAskForRedraw)
 {
-    struct Redraws : screentest::Recorder {
+    struct Redraws : windowtest::Recorder {
         void redraw(drawable *w, const HXRectangle &r) override
         {
             add("redraw " + nameof(w) + " " + std::to_string(r.width) + "x"
