@@ -64,7 +64,8 @@ bool readmods(const std::vector<std::string> &words, size_t from, uint2 &evmods)
 
 } // namespace
 
-HXEventScript::HXEventScript(const std::string &text, const std::string &name)
+HXEventScript::HXEventScript(const std::string &text, const std::string &name, FILE *errors)
+    : errorfile(errors != nullptr ? errors : stderr)
 {
     std::istringstream in(text);
     std::string line;
@@ -100,7 +101,8 @@ void HXEventScript::parseline(const std::string &raw, int number, real8 &at,
     if (words.empty())
         return;
     auto fail = [&]() {
-        fprintf(stderr, "%s:%d: can't read event line: %s\n", name.c_str(), number, raw.c_str());
+        fprintf(errorfile, "%s:%d: can't read event line: %s\n", name.c_str(), number,
+                raw.c_str());
         errors++;
     };
     size_t i = 0;

@@ -11,6 +11,7 @@
 #ifndef HX_EVENTSCRIPT_H
 #define HX_EVENTSCRIPT_H
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,8 @@ public:
         int line;
     };
 
-    // Reads the script text; errors go to standard error under name.
-    HXEventScript(const std::string &text, const std::string &name);
+    // Reads the script text; errors go to errors (none: standard error) under name.
+    HXEventScript(const std::string &text, const std::string &name, FILE *errors = nullptr);
     // Reads a file; a file that cannot be read is reported and gives no input.
     static HXEventScript *fromfile(const char *path);
 
@@ -48,6 +49,7 @@ private:
     bool quitwhenidle = false;
     real8 releasedue = -1.0;    // when the release of the last press may go out
     int errors = 0;
+    FILE *errorfile = nullptr;
     void parseline(const std::string &line, int number, real8 &at, const std::string &name);
 };
 
