@@ -523,9 +523,8 @@ Exec_stat HXHandler::eval(HXExecPoint &ep)
     if (sp.parseexp(false, true, &exp) == PS_NORMAL && sp.nexttoken() == PS_EOF
         && exp->eval(ep) == ES_NORMAL) {
         // The value may view the text of the script point, which dies here.
-        if (ep.getformat() == VF_STRING || ep.getformat() == VF_BOTH)
-            ep.grabsvalue();
-        stat = ES_NORMAL;
+        if ((ep.getformat() != VF_STRING && ep.getformat() != VF_BOTH) || ep.grabsvalue())
+            stat = ES_NORMAL;
     }
     delete exp;
     return stat;
