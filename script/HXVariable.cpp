@@ -966,9 +966,14 @@ IO_stat HXVariable::loadkeys(IO_header *stream)
         _HXHashentry *e = newentry(keybytes, keylength,
                                    computehash(HXString(keybytes, keylength)));
         e->format = VF_STRING;
+        // At the end of its chain, so that the elements keep the order of the file and a
+        // stack saved again is the same file.
         uint4 bucket = e->hash & (tablesize - 1);
-        e->next = table[bucket];
-        table[bucket] = e;
+        _HXHashentry **tail = &table[bucket];
+        while (*tail != nullptr)
+            tail = &(*tail)->next;
+        e->next = nullptr;
+        *tail = e;
         nfilled++;
         keysize += keylength + 1;
 

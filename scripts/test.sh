@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the engine with the sanitizers and runs every test, unit and script alike, then
-# runs the stack-file reader's fuzz target for a fixed short time.
+# runs the fuzz targets of the readers of outside bytes for a fixed short time each.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -11,7 +11,7 @@ ninja -C build-test
 # The fuzz build uses clang's libFuzzer; its seeds are stacks of the test writer.
 CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHX_FUZZ=ON \
   -DHX_TESTS=OFF >/dev/null
-ninja -C build-fuzz hx_fuzz_stackfile hxmkstack
+ninja -C build-fuzz hx_fuzz_stackfile hx_fuzz_pict hx_fuzz_htmltext hxmkstack
 corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT
 printf 'on startUp\n  put 1\nend startUp\n' >"$corpus/script.txt"
@@ -23,3 +23,19 @@ rm "$corpus/script.txt"
 build-fuzz/hx_fuzz_stackfile -max_total_time=30 -timeout=10 -rss_limit_mb=2048 \
   -print_final_stats=1 "$corpus" 2>build-fuzz/fuzz.log || { tail -50 build-fuzz/fuzz.log; exit 1; }
 tail -3 build-fuzz/fuzz.log
+
+# Pictures, seeded with the picture fixtures of the unit tests (tests/data/pict).
+pictures=$(mktemp -d)
+trap 'rm -rf "$corpus" "$pictures"' EXIT
+cp tests/data/pict/*.pict "$pictures"/
+build-fuzz/hx_fuzz_pict -max_total_time=20 -timeout=10 -rss_limit_mb=2048 \
+  -print_final_stats=1 "$pictures" 2>build-fuzz/fuzz-pict.log || { tail -50 build-fuzz/fuzz-pict.log; exit 1; }
+tail -3 build-fuzz/fuzz-pict.log
+
+# htmlText, seeded with the inputs of tests/fuzz/corpus/htmltext.
+html=$(mktemp -d)
+trap 'rm -rf "$corpus" "$pictures" "$html"' EXIT
+cp tests/fuzz/corpus/htmltext/* "$html"/
+build-fuzz/hx_fuzz_htmltext -max_total_time=20 -timeout=10 -rss_limit_mb=2048 \
+  -print_final_stats=1 "$html" 2>build-fuzz/fuzz-htmltext.log || { tail -50 build-fuzz/fuzz-htmltext.log; exit 1; }
+tail -3 build-fuzz/fuzz-htmltext.log

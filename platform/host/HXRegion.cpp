@@ -191,6 +191,30 @@ HXRegion HXRegion::fromrows(int4 top, std::vector<std::vector<int4>> &rows)
     return r;
 }
 
+HXRegion HXRegion::frombands(const std::vector<Band> &list)
+{
+    HXRegion r;
+    std::vector<int4> spans;
+    for (const Band &b : list) {
+        if (b.bottom <= b.top || (!r.bands.empty() && b.top < r.bands.back().bottom))
+            continue;
+        spans.clear();
+        for (size_t k = 0; k + 1 < b.spans.size(); k += 2) {
+            int4 x1 = b.spans[k], x2 = b.spans[k + 1];
+            if (x2 <= x1 || (!spans.empty() && x1 < spans.back()))
+                continue;
+            if (!spans.empty() && x1 == spans.back())
+                spans.back() = x2;
+            else {
+                spans.push_back(x1);
+                spans.push_back(x2);
+            }
+        }
+        r.append(b.top, b.bottom, spans);
+    }
+    return r;
+}
+
 std::vector<HXBox> HXRegion::boxes() const
 {
     std::vector<HXBox> result;

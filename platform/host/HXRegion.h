@@ -51,6 +51,9 @@ public:
     // Builds the region of one row of spans per row from top, spans in any order and
     // overlapping as they come.
     static HXRegion fromrows(int4 top, std::vector<std::vector<int4>> &rows);
+    // Builds the region of bands in order from top to bottom whose spans are sorted;
+    // empty bands and spans are dropped and spans that touch are joined.
+    static HXRegion frombands(const std::vector<Band> &bands);
 
     const std::vector<Band> &getbands() const { return bands; }
     // The rectangles of the region, one per span of each band, top to bottom.

@@ -108,6 +108,14 @@ public:
     void drawimage(drawable *mask, drawable *image, int2 sx, int2 sy, uint2 width, uint2 height,
                    int2 dx, int2 dy, drawable *, uint4 ink) override;
 
+    // A picture from its own size word on: the interface carries no other length, so the
+    // caller's buffer must hold at least that many bytes (drawpicture takes the length).
+    void drawpict(uint1 *data, const HXRectangle &frame, const HXRectangle &clip) override;
+    // A picture of size bytes with its frame on frame, clipped also to clip; false when it
+    // is malformed.
+    bool drawpicture(const uint1 *data, size_t size, const HXRectangle &frame,
+                     const HXRectangle &clip);
+
     void setstatus(const char *) override {}
     Boolean setdest(drawable *d, uint2 depthkind) override;
     void cleardest() override { setdest(nullptr, 0); }

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "foundation/HXGeometryUtil.h"
+#include "platform/host/HXPict.h"
 #include "platform/host/HXScreenDC.h"
 
 namespace {
@@ -225,12 +226,9 @@ void HXScreenDC::drawtext(int2 x, int2 y, const char *text, uint2 length, HXFont
         return;
     if (font == nullptr)
         font = textfont;
-    // Text over its background with image; otherwise laid over what is there, in the ink's
-    // own mode when that is not a plain copy.
-    uint2 mode = image ? (uint2)HXM_SRCCOPY : HXS_inkmode(ink);
-    if (!image && mode == HXM_SRCCOPY)
-        mode = HXM_SRCOR;
-    HXS_drawtext(port, font, x, y, text, length, mode, image);
+    // Text has its own mode, whatever the pen's ink: over its background with image, else
+    // laid over what is there.
+    HXS_drawtext(port, font, x, y, text, length, image ? HXM_SRCCOPY : HXM_SRCOR, image);
 }
 
 void HXScreenDC::drawrect(const HXRectangle &rect)
@@ -362,4 +360,26 @@ void HXScreenDC::copyplane(drawable *source, drawable *destination, int2 sx, int
         return;
     HXRGB fore = vclass == 3 ? (pixel < palette.size() ? palette[pixel] : 0) : (pixel & 0xFFFFFF);
     copybits(source, destination, sx, sy, w, h, dx, dy, HXS_inkmode(copyink), fore, port.back);
+}
+
+bool HXScreenDC::drawpicture(const uint1 *data, size_t size, const HXRectangle &frame,
+                             const HXRectangle &clip)
+{
+    if (data == nullptr)
+        return false;
+    HXRegion saved = port.getclip();
+    HXRegion inside = saved;
+    inside.intersect(HXRegion(tobox(clip)));
+    port.setclip(inside);
+    bool ok = HXS_drawpicture(port, data, size, tobox(frame));
+    port.setclip(saved);
+    setforeground(lastforeground);
+    return ok;
+}
+
+void HXScreenDC::drawpict(uint1 *data, const HXRectangle &frame, const HXRectangle &clip)
+{
+    if (data == nullptr)
+        return;
+    drawpicture(data, (size_t)(data[0] << 8 | data[1]), frame, clip);
 }

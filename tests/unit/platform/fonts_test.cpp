@@ -147,12 +147,23 @@ TEST_F(TextTest, TextInTheTransferModes)
     EXPECT_EQ(at(4, 30), 0x00FF00u);
     // Inverted twice the text leaves nothing behind.
     clear(0x3366CC);
+    pen(0x000000, 3);
+    HXS_drawtext(screen->getport(), font, 5, 30, "Wave", 4, HXM_SRCXOR, false);
+    Drawn once = drawn(0x3366CC);
+    EXPECT_GT(once.count, 0);
+    for (int y = once.top; y <= once.bottom; y++)
+        for (int x = once.left; x <= once.right; x++)
+            EXPECT_TRUE(at(x, y) == 0x3366CC || at(x, y) == (0x3366CC ^ 0xFFFFFF)) << x << "," << y;
+    HXS_drawtext(screen->getport(), font, 5, 30, "Wave", 4, HXM_SRCXOR, false);
+    EXPECT_EQ(drawn(0x3366CC).count, 0);
+    // The screen's text keeps its own mode whatever the pen's ink: an inverting ink still
+    // lays the text over what is there, twice as once.
     pen(0x000000, 6);
     screen->drawtext(5, 30, "Wave", 4, font, false);
-    EXPECT_GT(drawn(0x3366CC).count, 0);
-    EXPECT_EQ(at(6, 25) == 0x3366CC || at(6, 25) == (0x3366CC ^ 0xFFFFFF), true);
+    Drawn laid = drawn(0x3366CC);
     screen->drawtext(5, 30, "Wave", 4, font, false);
-    EXPECT_EQ(drawn(0x3366CC).count, 0);
+    EXPECT_EQ(drawn(0x3366CC).count, laid.count);
+    EXPECT_GT(laid.count, 0);
     // In colour, smoothed: the stem takes the foreground.
     clear(0xFFFFFF);
     pen(0xFF0000, 7);

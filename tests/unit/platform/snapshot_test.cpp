@@ -119,4 +119,32 @@ TEST_F(SnapshotTest, TextInFamiliesAndStyles)
     compare("text.png");
 }
 
+TEST(ScreenSnapshot, TheCompositedScreenAsPNG)
+{
+    for (uint2 depth : {8, 16, 32}) {
+        TestScreen s(depth);
+        s.open();
+        s.setdest(s.getroot(), 0);
+        HXColor red = rgb(0xFF0000);
+        s.alloccolor(red, true);
+        s.setforeground(red);
+        s.fillrect({10, 20, 5, 5});
+        std::string path = std::string(testing::TempDir()) + "screen.png";
+        ASSERT_TRUE(s.writescreenpng(path.c_str()));
+        uint4 w = 0, h = 0;
+        std::vector<uint1> px = readpng(path, w, h);
+        remove(path.c_str());
+        ASSERT_EQ(w, HX_SCREEN_WIDTH);
+        ASSERT_EQ(h, HX_SCREEN_HEIGHT);
+        size_t at = ((size_t)22 * w + 12) * 3;
+        EXPECT_EQ(px[at], 255) << depth;
+        EXPECT_EQ(px[at + 1], 0) << depth;
+        EXPECT_EQ(px[0], 0) << depth;
+        // A pixmap the screen does not hold, or a file that cannot be made, is refused.
+        drawable foreign = {DC_PIXMAP, 0, nullptr, nullptr};
+        EXPECT_FALSE(s.writepixmappng(&foreign, path.c_str()));
+        EXPECT_FALSE(s.writescreenpng("/nonexistent-folder/screen.png"));
+    }
+}
+
 } // namespace

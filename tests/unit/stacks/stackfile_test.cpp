@@ -224,6 +224,28 @@ TEST_F(StackfileTest, ARoundTripIsByteExact)
     EXPECT_EQ(HXstackkey, nullptr);
 }
 
+TEST_F(StackfileTest, ManyCustomPropertiesKeepTheirOrder)
+{
+    // Enough keys that several share a bucket: the file keeps the order they were read in.
+    std::vector<std::pair<std::string, std::string>> many;
+    for (int i = 0; i < 40; i++)
+        many.push_back({"key" + std::to_string(i), std::to_string(i * i)});
+    Stack s;
+    s.obj.id = 1001;
+    s.obj.name = "Props";
+    s.obj.flags = 0x800;
+    s.obj.props = many;
+    s.records = pset("named", many);
+    std::string original = stackfile(s);
+    HXStack *stack = nullptr;
+    ASSERT_EQ(read("props.hx", original, stack), IO_NORMAL);
+    ASSERT_EQ(HXdispatcher->savestack(stack, HXString(path("once.hx").c_str())), IO_NORMAL);
+    HXdispatcher->destroystack(stack, true);
+    ASSERT_EQ(read("once.hx", slurp("once.hx"), stack), IO_NORMAL);
+    ASSERT_EQ(HXdispatcher->savestack(stack, HXString(path("twice.hx").c_str())), IO_NORMAL);
+    EXPECT_EQ(slurp("twice.hx"), slurp("once.hx"));
+}
+
 TEST_F(StackfileTest, TheFieldsOfTheStackRecord)
 {
     HXStack *stack = nullptr;
