@@ -361,7 +361,9 @@ Exec_stat HXHandler::exec(HXExecPoint &ep, HXParameter *plist)
     for (uint2 i = 0; i < nvnames; i++)
         delete vars[i];
     delete[] vars;
-    freecopies(oldnvnames, oldnconstants);
+    // Locals and constants that do or value made while the call ran go with it.
+    if (nvnames > oldnvnames || nconstants > oldnconstants)
+        freecopies(oldnvnames, oldnconstants);
     npassedparams = oldnpassed;
     nparams = oldnparams;
     params = oldparams;
