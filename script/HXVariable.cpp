@@ -809,9 +809,14 @@ IO_stat HXVariable::loadkeys(IO_header *stream)
         _HXHashentry *e = newentry(keybytes, keylength,
                                    computehash(HXString(keybytes, keylength)));
         e->format = VF_STRING;
+        // At the end of its bucket: the table walks in the order the file lists, so that
+        // what is saved again comes out as it was read.
         uint4 bucket = e->hash & (tablesize - 1);
-        e->next = table[bucket];
-        table[bucket] = e;
+        _HXHashentry **tail = &table[bucket];
+        while (*tail != nullptr)
+            tail = &(*tail)->next;
+        e->next = nullptr;
+        *tail = e;
         nfilled++;
         keysize += keylength + 1;
 
