@@ -12,12 +12,16 @@
 #include "script/HXHandlerlist.h"
 #include "stacks/HXDispatch.h"
 
-HXStack::HXStack() {}
+HXStack::HXStack()
+{
+    state |= HX_STACK_KEYED;
+}
 
 HXStack::~HXStack()
 {
     // The message box and the debugger may be this stack: they must not outlive it.
     HXB_forget(this);
+    deleteobjects();
 }
 
 Exec_stat HXStack::getprop(uint4 parid, Properties which, HXExecPoint &ep,
