@@ -282,7 +282,10 @@ Boolean HXObject::setpattern(uint2 slot, const HXString &text)
         return true;
     }
     uint4 id;
-    if (!HXU_stoui4(text, id)) {
+    const char *digits = text.getstring();
+    uint4 l = text.getlength();
+    skip_spaces(digits, l);
+    if ((l > 0 && *digits == '-') || !HXU_stoui4(text, id)) {
         HXeerror->add(EE_OBJECT_BADPATTERN, 0, 0, text);
         return false;
     }
@@ -429,10 +432,12 @@ void HXObject::getfontatts(const char *&fname, uint2 &height, uint2 &size, uint2
     if ((flags & OF_HAS_FONT) && stack != nullptr)
         stack->getfontcache(fontindex, fname, size, style, font);
     else {
+        // An object without owner asks the default stack; stacks and the root above them
+        // end the walk at the engine's default font.
         HXObject *owner = parent;
-        if (owner == nullptr && HXdefaultstackptr != this)
+        if (owner == nullptr && gettype() != CT_STACK && gettype() != CT_UNDEFINED)
             owner = HXdefaultstackptr;
-        if (owner == nullptr || this == HXdispatcher) {
+        if (owner == nullptr || owner == this || this == HXdispatcher) {
             fname = HXdefaultfontname;
             size = HX_DEFAULT_TEXT_SIZE;
             style = HX_DEFAULT_TEXT_STYLE;

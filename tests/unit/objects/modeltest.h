@@ -388,6 +388,9 @@ protected:
         HXresult = new HXVariable(HXString("result"));
         HXcmd = "hx";
         HXnoui = false;
+        HXtruestring = HXtruetext;
+        HXfalsestring = HXfalsetext;
+        HXnullstring = HXemptytext;
         uint2 probe = 1;
         HXswapped = *reinterpret_cast<uint1 *>(&probe) == 1;
         HXscreen = new HXUIDC;
@@ -548,7 +551,10 @@ protected:
     {
         HXExecPoint ep;
         ep.setsvalue(HXString(name));
-        EXPECT_EQ(o->getprop(0, P_CUSTOM, ep, HXString(index), false), ES_NORMAL);
+        EXPECT_EQ(o->getprop(0, P_CUSTOM, ep, HXString(index), false), ES_NORMAL)
+            << std::string(HXeerror->getsvalue().getstring(), HXeerror->getsvalue().getlength())
+            << "|" << std::string(HXperror->getsvalue().getstring(),
+                                  HXperror->getsvalue().getlength());
         return text(ep);
     }
     Exec_stat setcustom(HXObject *o, const char *name, const char *value, const char *index = "")
