@@ -132,8 +132,6 @@ Exec_stat HXStack::setcard(HXCard *card, Boolean addtorecent, Boolean)
         return ES_NORMAL;
     if (opened == 0) {
         curcard = card;
-        if (addtorecent && HXrecent != nullptr)
-            HXrecent->addcard(card);
         return ES_NORMAL;
     }
     if (old != nullptr) {
