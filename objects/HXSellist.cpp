@@ -1,6 +1,8 @@
 // The selection and the editing operations on everything selected.
 #include "objects/HXSellist.h"
 
+#include <vector>
+
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGeometryUtil.h"
 #include "foundation/HXGlobals.h"
@@ -110,8 +112,10 @@ void HXSellist::add(HXObject *optr)
     // One entry per object: a second would be left behind by remove.
     if (optr == nullptr || find(optr) != nullptr)
         return;
+    // Controls of one stack go together; a card or stack is selected alone.
     HXObject *first = getfirst();
-    if (first != nullptr && (first->getstack() != optr->getstack() || !iscontrol(first)))
+    if (first != nullptr
+        && (first->getstack() != optr->getstack() || !iscontrol(first) || !iscontrol(optr)))
         clear(false);
     // The field that holds the text selection gives it up with its focus once fields
     // exist.
@@ -313,15 +317,25 @@ Boolean HXSellist::del()
     if (entries == nullptr)
         return false;
     HXStack *firststack = getfirst()->getstack();
-    while (entries != nullptr) {
-        HXSelnode *node = pophead();
+    // Every layer is taken before anything goes, lowest first, so that undoing the records
+    // in order puts each control back where it was.
+    sort();
+    std::vector<uint2> layers;
+    HXSelnode *node = entries;
+    do {
+        uint2 layer = 0;
         HXObject *o = node->getobject();
+        HXCard *card = iscontrol(o) ? o->getcard() : nullptr;
+        if (card != nullptr)
+            card->count(CT_CONTROL, CT_UNDEFINED, o, layer, false);
+        layers.push_back(layer);
+        node = node->next();
+    } while (node != entries);
+    for (uint2 layer : layers) {
+        HXSelnode *e = pophead();
+        HXObject *o = e->getobject();
         if (iscontrol(o)) {
-            uint2 layer = 0;
-            HXCard *card = o->getcard();
-            if (card != nullptr)
-                card->count(CT_CONTROL, CT_UNDEFINED, o, layer, false);
-            node->setobject(nullptr);
+            e->setobject(nullptr);
             o->deselect();
             if (o->del()) {
                 _Ustruct *us = new _Ustruct;
@@ -333,7 +347,7 @@ Boolean HXSellist::del()
                     delete us;
             }
         }
-        delete node;
+        delete e;
     }
     if (firststack != nullptr)
         firststack->message(HXselectedobjectchangedstring);
