@@ -1,6 +1,9 @@
-# The same loop as arith.hxs, for comparison.
-set total 0
-for {set i 1} {$i <= 1000000} {incr i} {
-    set total [expr {$total + $i * 2 - 1}]
+# The same loop as arith.hxs, inside a proc as Tcl code normally runs.
+proc main {} {
+    set s 0
+    for {set i 1} {$i <= 3000000} {incr i} {
+        set s [expr {($s + $i * $i) % 1000003}]
+    }
+    puts $s
 }
-puts $total
+main

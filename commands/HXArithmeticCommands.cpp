@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "foundation/HXError.h"
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
 #include "script/HXChunk.h"
@@ -18,20 +19,10 @@
 
 namespace {
 
-const HXArithmeticCommand::Codes addcodes = {6, 7, 8, 8, 9, 10, 11, 12, 0, 0};
-const HXArithmeticCommand::Codes subtractcodes = {403, 404, 405, 576, 577, 578, 579, 580, 0, 0};
-const HXArithmeticCommand::Codes multiplycodes = {251, 252, 253, 331, 332, 333, 334, 335, 336, 0};
-const HXArithmeticCommand::Codes dividecodes = {80, 81, 82, 147, 148, 149, 150, 151, 152, 153};
-
-enum {
-    PE_ARRAYOP_BADARRAY = 14,
-    PE_ARRAYOP_NOWITH = 15,
-    PE_ARRAYOP_BADEXP = 16
-};
-
-enum {
-    EE_ARRAYOP_BADEXP = 23
-};
+const HXArithmeticCommand::Codes addcodes = {PE_ADD_BADDEST, PE_ADD_BADEXP, PE_ADD_NOTO, EE_ADD_BADARRAY, EE_ADD_BADDEST, EE_ADD_BADSOURCE, EE_ADD_CANTSET, EE_ADD_MISMATCH, 0, 0};
+const HXArithmeticCommand::Codes subtractcodes = {PE_SUBTRACT_BADDEST, PE_SUBTRACT_BADEXP, PE_SUBTRACT_NOFROM, EE_SUBTRACT_BADARRAY, EE_SUBTRACT_BADDEST, EE_SUBTRACT_BADSOURCE, EE_SUBTRACT_CANTSET, EE_SUBTRACT_MISMATCH, 0, 0};
+const HXArithmeticCommand::Codes multiplycodes = {PE_MULTIPLY_BADDEST, PE_MULTIPLY_BADEXP, PE_MULTIPLY_NOBY, EE_MULTIPLY_BADARRAY, EE_MULTIPLY_BADDEST, EE_MULTIPLY_BADSOURCE, EE_MULTIPLY_CANTSET, EE_MULTIPLY_MISMATCH, EE_MULTIPLY_RANGE, 0};
+const HXArithmeticCommand::Codes dividecodes = {PE_DIVIDE_BADDEST, PE_DIVIDE_BADEXP, PE_DIVIDE_NOBY, EE_DIVIDE_BADARRAY, EE_DIVIDE_BADDEST, EE_DIVIDE_BADSOURCE, EE_DIVIDE_CANTSET, EE_DIVIDE_MISMATCH, EE_DIVIDE_RANGE, EE_DIVIDE_ZERO};
 
 // The code that "using" (and "library") carry in the start and stop table.
 const uint2 SC_USING = 7;
@@ -237,9 +228,11 @@ Exec_stat HXArrayOp::exec(HXExecPoint &ep)
     HXVariable *v = destvar->getvar();
     if (v == nullptr)
         return ES_NORMAL;
-    if (iscombine)
-        v->combine(first, second, ep);
-    else
+    if (iscombine && !v->combine(first, second, ep)) {
+        HXeerror->add(EE_ARRAYOP_BADEXP, line, pos);
+        return ES_ERROR;
+    }
+    if (!iscombine)
         v->split(first, second);
     return ES_NORMAL;
 }
@@ -281,7 +274,9 @@ Exec_stat HXSetOp::exec(HXExecPoint &)
         return ES_NORMAL;
     if (isintersect)
         v->intersectarray(*other);
-    else
-        v->unionarray(*other);
+    else if (!v->unionarray(*other)) {
+        HXeerror->add(EE_ARRAYOP_BADEXP, line, pos);
+        return ES_ERROR;
+    }
     return ES_NORMAL;
 }

@@ -3,6 +3,7 @@
 
 #include "foundation/HXDate.h"
 #include "foundation/HXError.h"
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
 #include "script/HXChunk.h"
@@ -13,19 +14,6 @@
 #include "script/HXVarref.h"
 
 namespace {
-
-enum {
-    PE_CONVERT_NOTAND = 58,
-    PE_CONVERT_NOCONTAINER = 59,
-    PE_CONVERT_NOFORM = 60,
-    PE_CONVERT_NOTFORM = 61,
-    PE_CONVERT_NOTO = 62
-};
-
-enum {
-    EE_CONVERT_CANTGET = 122,
-    EE_CONVERT_CANTSET = 123
-};
 
 const char INVALID_DATE[] = "invalid date";
 

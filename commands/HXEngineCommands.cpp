@@ -6,6 +6,7 @@
 
 #include "foundation/HXColors.h"
 #include "foundation/HXError.h"
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGeometryUtil.h"
 #include "foundation/HXGlobals.h"
@@ -23,33 +24,6 @@
 #include "stacks/HXStack.h"
 
 namespace {
-
-// Parse errors.
-enum {
-    PE_CHOOSE_BADEXP = 32,
-    PE_CHOOSE_NOTOKEN = 33,     // also reset
-    PE_DO_BADEXP = 83,
-    PE_DO_BADLANG = 84,
-    PE_DOMENU_BADEXP = 85,
-    PE_EDIT_NOOF = 93,
-    PE_EDIT_NOPROP = 94,
-    PE_EDIT_NOTARGET = 95,
-    PE_RESET_BADTYPE = 348,
-    PE_WAIT_BADEXP = 448,
-    PE_WAIT_NODURATION = 449
-};
-
-// Execution errors.
-enum {
-    EE_CHOOSE_BADEXP = 60,
-    EE_DO_BADEXP = 163,
-    EE_DO_BADLANG = 164,
-    EE_DOMENU_BADEXP = 169,
-    EE_EDIT_BADTARGET = 179,
-    EE_WAIT_ABORT = 621,
-    EE_WAIT_BADEXP = 622,
-    EE_WAIT_NAN = 623
-};
 
 // Repeat-form codes that wait uses.
 enum {
@@ -134,7 +108,8 @@ void editscript(HXObject *optr)
     if (optr->getprop(0, P_LONG_ID, ep, HXString(), false) != ES_NORMAL)
         ep.clear();
     char *id = ep.getsvalue().clone();
-    HXdefaultstackptr->message(HXeditscriptstring, HXString(id));
+    // A notification: its handler's errors are reported by the message path.
+    (void)HXdefaultstackptr->message(HXeditscriptstring, HXString(id));
     delete[] id;
 }
 
@@ -230,7 +205,7 @@ Exec_stat HXDoMenu::exec(HXExecPoint &ep)
             && HXU_strncasecmp(text.getstring(), menuitems[i].item, length) == 0) {
             // The item's own errors are its business, as a menu choice's would be.
             if (ep.getobj() != nullptr)
-                ep.getobj()->domess(menuitems[i].script);
+                (void)ep.getobj()->domess(menuitems[i].script);
             return ES_NORMAL;
         }
     }
@@ -255,7 +230,7 @@ HXEdit::~HXEdit()
 Parse_stat HXEdit::parse(HXScriptPoint &sp)
 {
     initpoint(sp);
-    sp.skip_token(SP_FACTOR, TT_THE);
+    sp.skip_optional(SP_FACTOR, TT_THE);
     Symbol_type type;
     const LT *te;
     if (sp.next(type) != PS_NORMAL || sp.lookup(SP_FACTOR, te) != PS_NORMAL
@@ -299,7 +274,7 @@ HXChoose::~HXChoose()
 Parse_stat HXChoose::parse(HXScriptPoint &sp)
 {
     initpoint(sp);
-    sp.skip_token(SP_FACTOR, TT_THE);
+    sp.skip_optional(SP_FACTOR, TT_THE);
     Symbol_type type;
     if (sp.next(type) != PS_NORMAL) {
         HXperror->add(PE_CHOOSE_NOTOKEN, sp);
@@ -318,7 +293,7 @@ Parse_stat HXChoose::parse(HXScriptPoint &sp)
             return PS_ERROR;
         }
     }
-    sp.skip_token(SP_TOOL, TT_END);
+    sp.skip_optional(SP_TOOL, TT_END);
     return PS_NORMAL;
 }
 
@@ -437,7 +412,7 @@ HXReset::HXReset() : which(0) {}
 Parse_stat HXReset::parse(HXScriptPoint &sp)
 {
     initpoint(sp);
-    sp.skip_token(SP_FACTOR, TT_THE);
+    sp.skip_optional(SP_FACTOR, TT_THE);
     Symbol_type type;
     if (sp.next(type) != PS_NORMAL) {
         HXperror->add(PE_CHOOSE_NOTOKEN, sp);
@@ -517,7 +492,8 @@ Exec_stat HXQuit::exec(HXExecPoint &ep)
         // A handler that keeps the request cancels the quit.
         if (stat != ES_PASS && stat != ES_NOT_HANDLED)
             return ES_NORMAL;
-        HXdefaultstackptr->message(HXshutdownstring);
+        // The engine stops whatever "shutDown" answers.
+        (void)HXdefaultstackptr->message(HXshutdownstring);
     }
     if (code != nullptr && code->eval(ep) == ES_NORMAL && ep.ton()) {
         // Beyond 32 bits the code is pinned, not left to an undefined conversion.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "foundation/HXError.h"
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXUIDC.h"
@@ -18,25 +19,6 @@
 #include "script/HXScriptPoint.h"
 
 namespace {
-
-// Parse errors.
-enum {
-    PE_CANCEL_BADEXP = 30,
-    PE_SEND_BADEXP = 368,
-    PE_SEND_BADEVENTTYPE = 369,
-    PE_SEND_BADTARGET = 370
-};
-
-// Execution errors.
-enum {
-    EE_CANCEL_IDNAN = 58,
-    EE_SEND_BADEXP = 528,
-    EE_SEND_BADINEXP = 529,
-    EE_SEND_BADPROGRAMEXP = 530,
-    EE_SEND_BADTARGET = 531,
-    EE_SEND_NOPERM = 532,
-    EE_STATEMENT_BADCOMMAND = 572
-};
 
 // The ask-table code of "program", "application" and "process"; the repeat-table code of
 // "with"; the message-option code of "waiting".
@@ -116,8 +98,8 @@ Parse_stat HXMessage::parse(HXScriptPoint &sp)
             return PS_ERROR;
         }
         if (sp.skip_token(SP_OPTION, TT_PREP, PT_WITHOUT) == PS_NORMAL) {
-            sp.skip_token(SP_COMMAND, TT_STATEMENT, S_REPLY);
-            sp.skip_token(SP_MOVE, TT_UNDEFINED, MO_WAITING);
+            sp.skip_optional(SP_COMMAND, TT_STATEMENT, S_REPLY);
+            sp.skip_optional(SP_MOVE, TT_UNDEFINED, MO_WAITING);
             reply = false;
         }
         return PS_NORMAL;

@@ -2,6 +2,7 @@
 #include "commands/HXValueCommands.h"
 
 #include "foundation/HXError.h"
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
 #include "script/HXChunk.h"
@@ -15,31 +16,6 @@
 #include "script/HXVarref.h"
 
 namespace {
-
-// Parse errors.
-enum {
-    PE_GET_BADEXP = 146,
-    PE_PUT_BADDEST = 299,
-    PE_PUT_BADEXP = 300,
-    PE_PUT_BADPREP = 301,
-    PE_RETURN_BADEXP = 350,
-    PE_SET_BADEXP = 371,
-    PE_SET_NOPROP = 372,
-    PE_SET_NOTHING = 373,
-    PE_SET_NOTO = 374
-};
-
-// Execution errors.
-enum {
-    EE_GET_BADEXP = 222,
-    EE_GET_CANTSET = 223,
-    EE_PUT_BADEXP = 464,
-    EE_PUT_CANTSET = 465,
-    EE_PUT_CANTSETMSG = 466,
-    EE_RETURN_BADEXP = 510,
-    EE_SET_BADEXP = 533,
-    EE_SET_BADSET = 534
-};
 
 // The show table's code of "message", "msg" and "box": the words that name the message box.
 const uint2 SO_MESSAGE = 9;
@@ -102,7 +78,7 @@ Parse_stat HXPut::parse(HXScriptPoint &sp)
     // "message", "msg" or "box", once or twice, name the message box even where a
     // variable of that name exists.
     if (sp.skip_token(SP_SHOW, TT_UNDEFINED, SO_MESSAGE) == PS_NORMAL) {
-        sp.skip_token(SP_SHOW, TT_UNDEFINED, SO_MESSAGE);
+        sp.skip_optional(SP_SHOW, TT_UNDEFINED, SO_MESSAGE);
         return PS_NORMAL;
     }
     dest = new HXChunk(true);
@@ -239,7 +215,7 @@ Parse_stat HXReturn::parse(HXScriptPoint &sp)
     }
     if (sp.skip_token(SP_REPEAT, TT_UNDEFINED, RF_WITH) != PS_NORMAL)
         return PS_NORMAL;
-    sp.skip_token(SP_FACTOR, TT_CHUNK, CT_URL);
+    sp.skip_optional(SP_FACTOR, TT_CHUNK, CT_URL);
     Symbol_type type;
     if (sp.next(type) == PS_NORMAL) {
         HXHandler *h = sp.gethandler();
@@ -248,7 +224,7 @@ Parse_stat HXReturn::parse(HXScriptPoint &sp)
         var = nullptr;
         sp.backup();
     }
-    sp.skip_token(SP_FACTOR, TT_FUNCTION, F_CACHED_URLS);
+    sp.skip_optional(SP_FACTOR, TT_FUNCTION, F_CACHED_URLS);
     if (sp.parseexp(false, true, &url) != PS_NORMAL) {
         HXperror->add(PE_RETURN_BADEXP, sp);
         return PS_ERROR;

@@ -20,7 +20,7 @@ typedef double real8;
 typedef unsigned char Boolean;
 
 // The result of running a statement or handler.
-enum Exec_stat {
+enum [[nodiscard]] Exec_stat {
     ES_ERROR,
     ES_NORMAL,
     ES_NEXT_REPEAT,
@@ -34,7 +34,7 @@ enum Exec_stat {
 };
 
 // The result of every parse operation and tokenizer call.
-enum Parse_stat {
+enum [[nodiscard]] Parse_stat {
     PS_ERROR,
     PS_NORMAL,
     PS_EOL,
@@ -44,7 +44,7 @@ enum Parse_stat {
 };
 
 // Stream results: a short read is end of file.
-enum IO_stat {
+enum [[nodiscard]] IO_stat {
     IO_NORMAL = 0,
     IO_ERROR = 2,
     IO_EOF = 3

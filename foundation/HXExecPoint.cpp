@@ -2,8 +2,11 @@
 //
 // Buffer growth rule, in one place (roundsize): the needed size + 256 with the low 8 bits
 // cleared, so a buffer always has room for a terminating byte and repeated appends seldom
-// reallocate. A grown buffer is freed only after every byte still needed was copied out of
-// it, so a view into the old buffer (the value itself, or an argument) stays readable.
+// reallocate; every growth goes through HXU_grow, which holds the value limit. A grown
+// buffer is freed only after every byte still needed was copied out of it, so a view into
+// the old buffer (the value itself, or an argument) stays readable. An operation that
+// cannot grow returns false and leaves the value as it was.
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 
 #include <cassert>
@@ -14,9 +17,14 @@
 #include "foundation/HXUtil.h"
 #include "script/HXVariable.h"
 
-static inline uint4 roundsize(uint4 n)
+static inline uint64_t roundsize(uint64_t n)
 {
-    return (n + 256) & ~(uint4)255;
+    return (n + 256) & ~(uint64_t)255;
+}
+
+static inline bool inside(const char *p, const char *b, uint4 size)
+{
+    return b != nullptr && p >= b && p < b + size;
 }
 
 // memmove that accepts a null pointer with a zero count.
@@ -93,28 +101,6 @@ HXExecPoint::HXExecPoint(HXObject *op, HXHandlerlist *hlp, HXHandler *hp)
     curhandler = hp;
 }
 
-HXExecPoint::HXExecPoint(const HXExecPoint &ep)
-    : curobj(ep.curobj), curhlist(ep.curhlist), curhandler(ep.curhandler), array(nullptr),
-      buffer(nullptr), curobjname(ep.curobjname), size(0), svalue(ep.svalue),
-      nvalue(ep.nvalue), format(ep.format), nffw(ep.nffw), nftrailing(ep.nftrailing),
-      nfforce(ep.nfforce), cutoff(ep.cutoff), convertoctals(ep.convertoctals),
-      casesensitive(ep.casesensitive), wholematches(ep.wholematches),
-      usesystemdate(ep.usesystemdate), deletearray(false), itemdel(ep.itemdel),
-      columndel(ep.columndel), linedel(ep.linedel)
-{
-    // The array stays with the source: the copy holds the empty text instead of an array
-    // it could not reach.
-    if (format == VF_ARRAY) {
-        svalue.set(nullptr, 0);
-        format = VF_STRING;
-    }
-}
-
-HXExecPoint::~HXExecPoint()
-{
-    deleteownedarray();
-    delete[] buffer;
-}
 
 void HXExecPoint::deleteownedarray()
 {
@@ -125,11 +111,9 @@ void HXExecPoint::deleteownedarray()
 
 char *HXExecPoint::getbuffer(uint4 newsize)
 {
-    if (newsize > size) {
-        delete[] buffer;
-        size = roundsize(newsize);
-        buffer = new char[size];
-    }
+    if ((newsize > size || buffer == nullptr)
+        && !HXU_grow(buffer, size, newsize, roundsize(newsize), 0))
+        return nullptr;
     return buffer;
 }
 
@@ -151,19 +135,17 @@ void HXExecPoint::setarray(HXVariable *v, Boolean owned)
     format = VF_ARRAY;
 }
 
-void HXExecPoint::copysvalue(const char *s, uint4 l)
+bool HXExecPoint::copysvalue(const char *s, uint4 l)
 {
-    if (l > size) {
-        uint4 newsize = roundsize(l);
-        char *newbuffer = new char[newsize];
-        copybytes(newbuffer, s, l);
-        delete[] buffer;
-        buffer = newbuffer;
-        size = newsize;
-    } else
-        copybytes(buffer, s, l);
+    // Text from the buffer itself fits where it is and is moved there.
+    if (!HXU_checklength(l))
+        return false;
+    if (l > size && !HXU_grow(buffer, size, l, roundsize(l), 0))
+        return false;
+    copybytes(buffer, s, l);
     svalue.set(buffer, l);
     format = VF_STRING;
+    return true;
 }
 
 void HXExecPoint::setstrlen()
@@ -174,7 +156,11 @@ void HXExecPoint::setstrlen()
 
 void HXExecPoint::setint(int4 i)
 {
-    getbuffer(16);
+    // Without room for the digits the number alone is kept.
+    if (getbuffer(16) == nullptr) {
+        setnvalue(i);
+        return;
+    }
     uint4 l = (uint4)snprintf(buffer, size, "%d", i);
     svalue.set(buffer, l);
     nvalue = i;
@@ -183,10 +169,16 @@ void HXExecPoint::setint(int4 i)
 
 void HXExecPoint::setr8(real8 n, uint2 fw, uint2 trailing, uint2 force)
 {
-    getbuffer(384);
+    if (getbuffer(384) == nullptr) {
+        setnvalue(n);
+        return;
+    }
     int l = snprintf(buffer, size, "%0*.*f", (int)fw, (int)trailing, n);
     if (l >= 0 && (uint4)l >= size) {
-        getbuffer((uint4)l + 1);
+        if (getbuffer((uint4)l + 1) == nullptr) {
+            setnvalue(n);
+            return;
+        }
         snprintf(buffer, size, "%0*.*f", (int)fw, (int)trailing, n);
     }
     svalue.set(buffer, l < 0 ? 0 : HXU_strip(buffer, trailing, force));
@@ -199,6 +191,8 @@ bool HXExecPoint::ntos()
     if (nvalue == HX_MAXREAL8)
         return false;
     uint4 l = HXU_r8tos(buffer, size, nvalue, nffw, nftrailing, nfforce);
+    if (buffer == nullptr)
+        return false;      // no memory for the digits
     svalue.set(buffer, l);
     format = VF_BOTH;
     return true;
@@ -232,7 +226,7 @@ uint2 HXExecPoint::getuint2() const
 bool HXExecPoint::getreal8(real8 &d, uint2 line, uint2 pos, uint2 code)
 {
     if (format == VF_STRING && !ston()) {
-        adderror(619, line, pos, svalue);
+        adderror(EE_VALUE_NAN, line, pos, svalue);
         adderror(code, line, pos, svalue);
         return false;
     }
@@ -289,7 +283,7 @@ bool HXExecPoint::getboolean(Boolean &d, uint2 line, uint2 pos, uint2 code)
 static bool onebyte(HXExecPoint &ep, char &d, uint2 line, uint2 pos)
 {
     if (!ep.tos() || ep.getsvalue().getlength() != 1) {
-        adderror(618, line, pos, HXString());
+        adderror(EE_PROPERTY_BADDELIMITER, line, pos, HXString());
         return false;
     }
     d = ep.getsvalue().getstring()[0];
@@ -313,27 +307,27 @@ bool HXExecPoint::setlinedel(uint2 line, uint2 pos)
 
 bool HXExecPoint::setcutoff(uint2 line, uint2 pos)
 {
-    return getuint2(cutoff, line, pos, 456);
+    return getuint2(cutoff, line, pos, EE_PROPERTY_BADCENTURYCUTOFF);
 }
 
 bool HXExecPoint::setconvertoctals(uint2 line, uint2 pos)
 {
-    return getboolean(convertoctals, line, pos, 451);
+    return getboolean(convertoctals, line, pos, EE_PROPERTY_NAB);
 }
 
 bool HXExecPoint::setcasesensitive(uint2 line, uint2 pos)
 {
-    return getboolean(casesensitive, line, pos, 451);
+    return getboolean(casesensitive, line, pos, EE_PROPERTY_NAB);
 }
 
 bool HXExecPoint::setwholematches(uint2 line, uint2 pos)
 {
-    return getboolean(wholematches, line, pos, 451);
+    return getboolean(wholematches, line, pos, EE_PROPERTY_NAB);
 }
 
 bool HXExecPoint::setusesystemdate(uint2 line, uint2 pos)
 {
-    return getboolean(usesystemdate, line, pos, 451);
+    return getboolean(usesystemdate, line, pos, EE_PROPERTY_NAB);
 }
 
 void HXExecPoint::setnumberformat()
@@ -343,56 +337,80 @@ void HXExecPoint::setnumberformat()
     HXU_setnumberformat(svalue, nffw, nftrailing, nfforce);
 }
 
-void HXExecPoint::grabsvalue()
+bool HXExecPoint::grabsvalue()
 {
-    tos();
+    if (!tos())
+        return true;        // the not-a-number mark: no text to move
     const char *s = svalue.getstring();
     uint4 l = svalue.getlength();
     if (s != buffer) {
-        // Text inside the buffer fits where it is; text elsewhere may get a fresh buffer.
-        char *d = usingbuffer() ? buffer : getbuffer(l);
-        copybytes(d, s, l);
+        if (usingbuffer())
+            copybytes(buffer, s, l);    // text inside the buffer fits where it is
+        else {
+            // Text elsewhere gets a fresh buffer; the old one may be freed first since
+            // the text does not lie in it.
+            if (l > size && !HXU_grow(buffer, size, l, roundsize(l), 0))
+                return false;
+            copybytes(buffer, s, l);
+        }
         svalue.set(buffer, l);
     }
+    return true;
 }
 
-void HXExecPoint::growtext(uint4 newlength)
+bool HXExecPoint::growtext(uint64_t newlength)
 {
     const char *s = svalue.getstring();
     uint4 l = svalue.getlength();
-    if (newlength > size) {
-        uint4 newsize = roundsize(newlength);
-        char *newbuffer = new char[newsize];
-        copybytes(newbuffer, s, l);
-        delete[] buffer;
-        buffer = newbuffer;
-        size = newsize;
+    // The limit holds for the length, whatever room the buffer has.
+    if (!HXU_checklength(newlength))
+        return false;
+    if (newlength > size || buffer == nullptr) {
+        if (s == buffer) {
+            // The text is at the buffer's start already: realloc keeps it.
+            if (!HXU_grow(buffer, size, newlength, roundsize(newlength), l))
+                return false;
+        } else {
+            // The text (perhaps inside the old buffer) is copied before that is freed.
+            char *newbuffer = nullptr;
+            uint4 newsize = 0;
+            if (!HXU_grow(newbuffer, newsize, newlength, roundsize(newlength), 0))
+                return false;
+            copybytes(newbuffer, s, l);
+            HXU_freetext(buffer);
+            buffer = newbuffer;
+            size = newsize;
+        }
     } else if (s != buffer)
         copybytes(buffer, s, l);
     svalue.set(buffer, l);
+    return true;
 }
 
-void HXExecPoint::concat(const HXString &s, Ep_concat sep, Boolean first)
+bool HXExecPoint::concat(const HXString &s, Ep_concat sep, Boolean first)
 {
-    tos();
+    if (!tos())
+        svalue.set(buffer, 0);      // the not-a-number mark has no text: nothing to keep
     uint4 oldlength = svalue.getlength();
     uint4 slength = s.getlength();
     Boolean withsep = !first && sep != EC_NONE;
-    uint4 newlength = oldlength + slength + (withsep ? 1 : 0);
+    uint64_t newlength = (uint64_t)oldlength + slength + (withsep ? 1 : 0);
     const char *sptr = s.getstring();
-    bool inbuffer = buffer != nullptr && sptr >= buffer && sptr < buffer + size;
-    if (inbuffer) {
+    if (slength != 0 && inside(sptr, buffer, size)) {
         // Appending part of our own buffer: moving the text into place could overwrite
         // it, so the result is put together in place of a fresh buffer.
-        insert(s, oldlength, oldlength);
+        if (!HXU_checklength(newlength) || !insert(s, oldlength, oldlength))
+            return false;
         if (withsep) {
             static const char seps[] = " ,\0\n";
-            fill(oldlength, seps[sep - 1], 1);
+            if (!fill(oldlength, seps[sep - 1], 1))
+                return false;
         }
         format = VF_STRING;
-        return;
+        return true;
     }
-    growtext(newlength);
+    if (!growtext(newlength))
+        return false;
     if (withsep) {
         char c = ' ';
         switch (sep) {
@@ -411,23 +429,26 @@ void HXExecPoint::concat(const HXString &s, Ep_concat sep, Boolean first)
         buffer[oldlength++] = c;
     }
     copybytes(buffer + oldlength, sptr, slength);
-    svalue.set(buffer, newlength);
+    svalue.set(buffer, (uint4)newlength);
     format = VF_STRING;
+    return true;
 }
 
-void HXExecPoint::concat(uint2 n, Ep_concat sep, Boolean first)
+bool HXExecPoint::concat(uint2 n, Ep_concat sep, Boolean first)
 {
     char digits[8];
     int l = snprintf(digits, sizeof digits, "%d", (int)n);
-    concat(HXString(digits, (uint4)l), sep, first);
+    return concat(HXString(digits, (uint4)l), sep, first);
 }
 
-void HXExecPoint::insert(const HXString &s, uint4 start, uint4 end)
+bool HXExecPoint::insert(const HXString &s, uint4 start, uint4 end)
 {
     uint4 oldlength = svalue.getlength();
     assert(start <= end && end <= oldlength);
     uint4 ilength = s.getlength();
-    uint4 newlength = oldlength - (end - start) + ilength;
+    uint64_t newlength = (uint64_t)oldlength - (end - start) + ilength;
+    if (!HXU_checklength(newlength))
+        return false;
     const char *sptr = svalue.getstring();
     const char *iptr = s.getstring();
     // In place is safe only when neither source starts in the part of the buffer that
@@ -436,12 +457,14 @@ void HXExecPoint::insert(const HXString &s, uint4 start, uint4 end)
         || (sptr >= buffer && sptr < buffer + newlength)
         || (iptr >= buffer && iptr < buffer + newlength);
     if (fresh) {
-        uint4 newsize = roundsize(newlength);
-        char *newbuffer = new char[newsize];
+        char *newbuffer = nullptr;
+        uint4 newsize = 0;
+        if (!HXU_grow(newbuffer, newsize, newlength, roundsize(newlength), 0))
+            return false;
         copybytes(newbuffer, sptr, start);
         copybytes(newbuffer + start, iptr, ilength);
         copybytes(newbuffer + start + ilength, sptr + end, oldlength - end);
-        delete[] buffer;
+        HXU_freetext(buffer);
         buffer = newbuffer;
         size = newsize;
     } else {
@@ -449,52 +472,61 @@ void HXExecPoint::insert(const HXString &s, uint4 start, uint4 end)
         copybytes(buffer + start, iptr, ilength);
         copybytes(buffer + start + ilength, sptr + end, oldlength - end);
     }
-    svalue.set(buffer, newlength);
+    svalue.set(buffer, (uint4)newlength);
     format = VF_STRING;
+    return true;
 }
 
 char *HXExecPoint::pad(char c, uint4 n)
 {
     uint4 oldlength = svalue.getlength();
-    growtext(oldlength + n);
+    if (!growtext((uint64_t)oldlength + n))
+        return nullptr;
     if (n != 0)
         memset(buffer + oldlength, c, n);
     svalue.set(buffer, oldlength + n);
     return buffer + oldlength;
 }
 
-void HXExecPoint::fill(uint4 at, char c, uint4 n)
+bool HXExecPoint::fill(uint4 at, char c, uint4 n)
 {
     uint4 oldlength = svalue.getlength();
     assert(at <= oldlength);
-    growtext(oldlength + n);
+    if (!growtext((uint64_t)oldlength + n))
+        return false;
     copybytes(buffer + at + n, buffer + at, oldlength - at);
     if (n != 0)
         memset(buffer + at, c, n);
     svalue.set(buffer, oldlength + n);
+    return true;
 }
 
-void HXExecPoint::lower()
+// Maps the text through map into the buffer; the text may already lie in it.
+static bool mapcase(HXExecPoint &ep, void (*map)(char *, const HXString &))
 {
-    tos();
-    uint4 l = svalue.getlength();
-    HXString s = svalue;
-    HXU_lower(getbuffer(l), s);
-    svalue.set(buffer, l);
+    if (!ep.grabsvalue())
+        return false;
+    uint4 l;
+    char *b = ep.ownedtext(l);
+    map(b, HXString(b, l));
+    ep.setlength(l);
+    return true;
 }
 
-void HXExecPoint::upper()
+bool HXExecPoint::lower()
 {
-    tos();
-    uint4 l = svalue.getlength();
-    HXString s = svalue;
-    HXU_upper(getbuffer(l), s);
-    svalue.set(buffer, l);
+    return mapcase(*this, HXU_lower);
 }
 
-void HXExecPoint::texttobinary()
+bool HXExecPoint::upper()
 {
-    grabsvalue();
+    return mapcase(*this, HXU_upper);
+}
+
+bool HXExecPoint::texttobinary()
+{
+    if (!grabsvalue())
+        return false;
     uint4 l = svalue.getlength();
     uint4 j = 0;
     for (uint4 i = 0; i < l; i++) {
@@ -508,14 +540,17 @@ void HXExecPoint::texttobinary()
         buffer[j++] = c;
     }
     svalue.set(buffer, j);
+    return true;
 }
 
-void HXExecPoint::binarytotext()
+bool HXExecPoint::binarytotext()
 {
-    grabsvalue();
+    if (!grabsvalue())
+        return false;
     uint4 l = svalue.getlength();
     for (uint4 i = 0; i < l; i++)
         if (buffer[i] == '\n')
             buffer[i] = '\r';
     format = VF_STRING;
+    return true;
 }

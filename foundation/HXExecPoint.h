@@ -5,7 +5,9 @@
 // handler (number format, delimiters, convertOctals...) and its context (object, handler
 // list, handler). The text value is a view: it may point into the owned buffer or anywhere
 // else, so whatever it points at must outlive its use. The buffer only grows, in multiples
-// of 256 bytes, and is reused across values.
+// of 256 bytes, and is reused across values; it comes from HXU_grow (malloc), which holds
+// every value within HX_MAX_VALUE. The operations that grow the text return false when
+// they cannot (execution error EE_VALUE_TOOLONG added) and then leave the value alone.
 #ifndef HX_EXECPOINT_H
 #define HX_EXECPOINT_H
 
@@ -13,6 +15,7 @@
 
 #include "foundation/HXDefs.h"
 #include "foundation/HXString.h"
+#include "foundation/HXUtil.h"
 
 class HXObject;
 class HXHandlerlist;
@@ -65,16 +68,37 @@ class HXExecPoint {
     void deleteownedarray();
     // Puts the current text at the buffer's start with room for newlength bytes
     // (concat, pad, fill). A grown buffer is freed only after the text was copied.
-    void growtext(uint4 newlength);
+    bool growtext(uint64_t newlength);
 
 public:
     HXExecPoint();
     HXExecPoint(HXObject *op, HXHandlerlist *hlp, HXHandler *hp);
     // Copies every field but owns nothing: no buffer, no array. The copy's text still points
-    // at the source's text until it changes, so the source must outlive that use.
-    HXExecPoint(const HXExecPoint &ep);
+    // at the source's text until it changes, so the source must outlive that use. Inline,
+    // with the destructor: every operator with two operands makes one.
+    HXExecPoint(const HXExecPoint &ep)
+        : curobj(ep.curobj), curhlist(ep.curhlist), curhandler(ep.curhandler), array(nullptr),
+          buffer(nullptr), curobjname(ep.curobjname), size(0), svalue(ep.svalue),
+          nvalue(ep.nvalue), format(ep.format), nffw(ep.nffw), nftrailing(ep.nftrailing),
+          nfforce(ep.nfforce), cutoff(ep.cutoff), convertoctals(ep.convertoctals),
+          casesensitive(ep.casesensitive), wholematches(ep.wholematches),
+          usesystemdate(ep.usesystemdate), deletearray(false), itemdel(ep.itemdel),
+          columndel(ep.columndel), linedel(ep.linedel)
+    {
+        // The array stays with the source: the copy holds the empty text instead of an
+        // array it could not reach.
+        if (format == VF_ARRAY) {
+            svalue.set(nullptr, 0);
+            format = VF_STRING;
+        }
+    }
     HXExecPoint &operator=(const HXExecPoint &) = delete;
-    ~HXExecPoint();
+    ~HXExecPoint() {
+        if (deletearray)
+            deleteownedarray();
+        if (buffer != nullptr)
+            HXU_freetext(buffer);
+    }
 
     // Context and settings.
     HXObject *getobj() const { return curobj; }
@@ -97,24 +121,29 @@ public:
     Value_format getformat() const { return (Value_format)format; }
 
     // The buffer.
-    char *getbuffer(uint4 newsize);     // at least newsize bytes; old bytes are not kept
+    // At least newsize bytes; old bytes are not kept. None when they cannot be had.
+    char *getbuffer(uint4 newsize);
     uint4 getbuffersize() const { return size; }
-    // Adopts b (size bytes, new[]); the old buffer is not freed: the caller took it first.
+    // Adopts b (size bytes, from HXU_grow); the old buffer is not freed: the caller took it
+    // first.
     void setbuffer(char *b, uint4 s) {
         buffer = b;
         size = s;
     }
-    // Adopts b (size bytes, new[]) holding the value's l bytes, freeing the old buffer
-    // (which may have held the text that b was made from).
+    // Adopts b (size bytes, from HXU_grow) holding the value's l bytes, freeing the old
+    // buffer (which may have held the text that b was made from).
     void takebuffer(char *b, uint4 s, uint4 l) {
-        delete[] buffer;
+        HXU_freetext(buffer);
         setbuffer(b, s);
         setlength(l);
     }
     // The value's text moved to the start of the own buffer, where it may be changed in
     // place; l receives its length.
     char *ownedtext(uint4 &l) {
-        grabsvalue();
+        if (!grabsvalue()) {
+            l = 0;
+            return nullptr;
+        }
         l = svalue.getlength();
         return buffer;
     }
@@ -127,7 +156,7 @@ public:
         format = VF_STRING;
     }
     // s must not lie inside this execution point's buffer.
-    void copysvalue(const char *s, uint4 l);
+    bool copysvalue(const char *s, uint4 l);
     void setstrlen();
     void setlength(uint4 l) {
         svalue.set(buffer, l);
@@ -169,41 +198,42 @@ public:
     // Number readers for commands: when the text is not a number they add execution errors
     // 619 and then code at (line, pos) with the text as token, and return false.
     // Integers round half away from zero.
-    bool getreal8(real8 &d, uint2 line, uint2 pos, uint2 code);
-    bool getuint2(uint2 &d, uint2 line, uint2 pos, uint2 code);
-    bool getint4(int4 &d, uint2 line, uint2 pos, uint2 code);
-    bool getuint4(uint4 &d, uint2 line, uint2 pos, uint2 code);
+    [[nodiscard]] bool getreal8(real8 &d, uint2 line, uint2 pos, uint2 code);
+    [[nodiscard]] bool getuint2(uint2 &d, uint2 line, uint2 pos, uint2 code);
+    [[nodiscard]] bool getint4(int4 &d, uint2 line, uint2 pos, uint2 code);
+    [[nodiscard]] bool getuint4(uint4 &d, uint2 line, uint2 pos, uint2 code);
     // "true" or "false" in any case; anything else adds error code with the text as token.
-    bool getboolean(Boolean &d, uint2 line, uint2 pos, uint2 code);
+    [[nodiscard]] bool getboolean(Boolean &d, uint2 line, uint2 pos, uint2 code);
 
     // Settings from the value; on a bad value they add their error and change nothing.
-    bool setitemdel(uint2 line, uint2 pos);
-    bool setcolumndel(uint2 line, uint2 pos);
-    bool setlinedel(uint2 line, uint2 pos);
-    bool setcutoff(uint2 line, uint2 pos);
-    bool setconvertoctals(uint2 line, uint2 pos);
-    bool setcasesensitive(uint2 line, uint2 pos);
-    bool setwholematches(uint2 line, uint2 pos);
-    bool setusesystemdate(uint2 line, uint2 pos);
+    [[nodiscard]] bool setitemdel(uint2 line, uint2 pos);
+    [[nodiscard]] bool setcolumndel(uint2 line, uint2 pos);
+    [[nodiscard]] bool setlinedel(uint2 line, uint2 pos);
+    [[nodiscard]] bool setcutoff(uint2 line, uint2 pos);
+    [[nodiscard]] bool setconvertoctals(uint2 line, uint2 pos);
+    [[nodiscard]] bool setcasesensitive(uint2 line, uint2 pos);
+    [[nodiscard]] bool setwholematches(uint2 line, uint2 pos);
+    [[nodiscard]] bool setusesystemdate(uint2 line, uint2 pos);
     void setnumberformat();
 
     // Text operations.
     // Moves the text into the buffer when it is elsewhere, before changing it in place.
-    void grabsvalue();
+    bool grabsvalue();
     bool usingbuffer() const {
         return buffer != nullptr && svalue.getstring() >= buffer
             && svalue.getstring() < buffer + size;
     }
     bool changed() const { return buffer != nullptr && svalue.getstring() == buffer; }
     // Appends s, preceded by the separator unless first.
-    void concat(const HXString &s, Ep_concat sep, Boolean first);
-    void concat(uint2 n, Ep_concat sep, Boolean first);
+    bool concat(const HXString &s, Ep_concat sep, Boolean first);
+    bool concat(uint2 n, Ep_concat sep, Boolean first);
     // Replaces bytes [start, end) of the text by s (s may point anywhere, even here).
-    void insert(const HXString &s, uint4 start, uint4 end);
-    // Appends n copies of c; returns the first of them. The format is kept.
+    bool insert(const HXString &s, uint4 start, uint4 end);
+    // Appends n copies of c; returns the first of them (none when the text cannot grow).
+    // The format is kept.
     char *pad(char c, uint4 n);
     // Inserts n copies of c at offset at. The format is kept.
-    void fill(uint4 at, char c, uint4 n);
+    bool fill(uint4 at, char c, uint4 n);
     void substring(uint4 start, uint4 end) {
         assert(start <= end && end <= svalue.getlength());
         svalue.set(svalue.getstring() + start, end - start);
@@ -214,12 +244,12 @@ public:
         svalue.set(svalue.getstring() + n, svalue.getlength() - n);
         format = VF_STRING;
     }
-    void lower();
-    void upper();
+    bool lower();
+    bool upper();
     // CR LF -> LF, other CR -> LF, NUL -> space.
-    void texttobinary();
+    bool texttobinary();
     // LF -> CR.
-    void binarytotext();
+    bool binarytotext();
 };
 
 #endif

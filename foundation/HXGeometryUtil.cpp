@@ -4,6 +4,7 @@
 // Coordinates are 16-bit but every intermediate is computed in int (or 64 bits where a
 // square or product can pass 32), so far-apart points give the right answer instead of a
 // wrapped one.
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXGeometryUtil.h"
 
 #include <cstdio>
@@ -352,7 +353,7 @@ bool HXU_choose_tool(HXExecPoint &ep, Tool tool, uint2 line, uint2 pos)
                     found = true;
                 }
         if (!found) {
-            HXeerror->add(61, line, pos, text);
+            HXeerror->add(EE_CHOOSE_BADTOOL, line, pos, text);
             return false;
         }
     }
@@ -373,6 +374,6 @@ bool HXU_choose_tool(HXExecPoint &ep, Tool tool, uint2 line, uint2 pos)
     if (top != nullptr)
         top->updatemenubar();
     if (optr != nullptr)
-        optr->message(HXnewtoolstring, HXString(HXtoolnames[chosen]));
+        (void)optr->message(HXnewtoolstring, HXString(HXtoolnames[chosen]));   // a notification
     return true;
 }

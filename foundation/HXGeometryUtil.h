@@ -75,6 +75,6 @@ void HXU_roundrect(HXPoint *&points, uint2 &count, const HXRectangle &rect, uint
 // Makes tool current, or with T_UNDEFINED the tool that ep's text names by its first three
 // letters; sends "newTool" to ep's object when the tool changed. False after adding
 // execution error 61 when the text names no tool.
-bool HXU_choose_tool(HXExecPoint &ep, Tool tool, uint2 line, uint2 pos);
+[[nodiscard]] bool HXU_choose_tool(HXExecPoint &ep, Tool tool, uint2 line, uint2 pos);
 
 #endif

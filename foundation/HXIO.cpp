@@ -7,6 +7,7 @@
 #include "foundation/HXIO.h"
 
 #include <cstring>
+#include <new>
 
 #include "foundation/HXCipher.h"
 #include "foundation/HXExecPoint.h"
@@ -76,8 +77,10 @@ const uint1 mactoiso[256] = {
 
 // A record of unknown size is read in pieces of at most this many bytes at first.
 const uint4 RECORDCHUNK = 65536;
-// IO_read_to_eof reads at most this much, so that the buffer size stays representable.
+// IO_read_to_eof reads at most this much, so that the buffer size stays representable,
+// in steps that start at TOEOF_CHUNK when the size is not known.
 const int64_t MAXTOEOF = 0x7FFFFF00;
+const uint4 TOEOF_CHUNK = 4096;
 
 // Reverses a value's bytes between file and host order.
 void swapbytes(void *value, size_t n)
@@ -191,17 +194,37 @@ IO_stat IO_write(const void *ptr, uint4 size, uint4 n, IO_header *stream)
 
 IO_stat IO_read_to_eof(IO_header *stream, HXExecPoint &ep)
 {
+    // The reported size is only the first guess: one byte more, so that a file of that size
+    // ends in the first read; otherwise the buffer doubles until the end is met.
     int64_t at = HXS_tell(stream);
-    int64_t size = HXS_fsize(stream) - (at < 0 ? 0 : at);
-    if (size < 0)
-        size = 0;
-    if (size > MAXTOEOF)
-        size = MAXTOEOF;
-    uint4 n = (uint4)size;
-    char *b = ep.getbuffer(n);
-    if (n != 0)
-        IO_read(b, 1, n, stream);
-    ep.setlength(n);
+    int64_t known = HXS_fsize(stream) - (at < 0 ? 0 : at);
+    uint4 first = known > 0 && known < MAXTOEOF ? (uint4)known + 1 : TOEOF_CHUNK;
+    // The buffer is an execution point's kind (HXU_grow), which holds the value limit: a
+    // file that does not fit is an error, not a crash.
+    char *b = nullptr;
+    uint4 size = 0;
+    if (!HXU_grow(b, size, first, first, 0))
+        return IO_ERROR;
+    uint4 used = 0;
+    for (;;) {
+        if (used == size) {
+            uint4 newsize = size > MAXTOEOF / 2 ? (uint4)MAXTOEOF : size * 2;
+            if (newsize <= size || !HXU_grow(b, size, newsize, newsize, used)) {
+                HXU_freetext(b);
+                return IO_ERROR;
+            }
+        }
+        uint4 n = size - used;
+        IO_stat stat = IO_read(b + used, 1, n, stream);
+        used += n;
+        if (stat == IO_EOF)
+            break;
+        if (stat != IO_NORMAL) {
+            HXU_freetext(b);
+            return IO_ERROR;
+        }
+    }
+    ep.takebuffer(b, size, used);
     return IO_NORMAL;
 }
 
@@ -447,19 +470,21 @@ bool IO_findfile(const char *name, uint2 &index)
     return findnode(HXfiles, HXnfiles, name, index);
 }
 
-bool IO_closefile(const char *name)
+bool IO_closefile(const char *name, IO_stat &stat)
 {
     uint2 index;
     if (!IO_findfile(name, index))
         return false;
     Streamnode &f = HXfiles[index];
+    stat = IO_NORMAL;
     if (f.ihandle != nullptr)
-        HXS_close(f.ihandle);
+        stat = HXS_close(f.ihandle);
     else if (f.ohandle != nullptr) {
         // A file written from where it was opened ends where the writing stopped.
         if ((f.ohandle->flags & IOF_WRITTEN) && !(f.ohandle->flags & IOF_SEEKED))
-            HXS_trunc(f.ohandle);
-        HXS_close(f.ohandle);
+            stat = HXS_trunc(f.ohandle);
+        if (HXS_close(f.ohandle) != IO_NORMAL)
+            stat = IO_ERROR;
     }
     delete[] f.name;
     removenode(HXfiles, HXnfiles, index);
@@ -479,9 +504,11 @@ void IO_cleanprocesses()
     while (i < HXnprocesses) {
         Streamnode &p = HXprocesses[i];
         if (p.pid == 0 && (p.ihandle == nullptr || HXS_eof(p.ihandle))) {
+            // The process has ended and its output was read: a failing close loses nothing
+            // that anyone could still read, and there is no caller to tell.
             if (p.ohandle != p.ihandle)
-                HXS_close(p.ohandle);
-            HXS_close(p.ihandle);
+                (void)HXS_close(p.ohandle);
+            (void)HXS_close(p.ihandle);
             delete[] p.name;
             removenode(HXprocesses, HXnprocesses, i);
         } else

@@ -83,8 +83,10 @@ extern Boolean HXisotranslate;
 IO_stat IO_read(void *ptr, uint4 size, uint4 &n, IO_header *stream);
 IO_stat IO_write(const void *ptr, uint4 size, uint4 n, IO_header *stream);
 
-// Reads from the current position to the end into ep's buffer; ep's text becomes what was
-// read. Always IO_NORMAL.
+// Reads from the current position to the end, whatever size the system reports (pipes,
+// devices and /proc files report none), and ep's text becomes what was read. IO_ERROR,
+// with ep unchanged, when a read fails, memory runs out or the rest is longer than
+// MAXTOEOF.
 IO_stat IO_read_to_eof(IO_header *stream, HXExecPoint &ep);
 
 // Reads one line of at most size - 1 bytes into buffer, NUL-terminated, without its line
@@ -134,8 +136,9 @@ void IO_set_stream(IO_header *stream, char *newptr);
 bool IO_findfile(const char *name, uint2 &index);
 // Closes the open file called name and removes it from the list; a write-only file that
 // was written and never positioned is first truncated at its current position.
-// False when no file has that name.
-bool IO_closefile(const char *name);
+// False when no file has that name. Otherwise the entry is gone and stat says whether the
+// truncation and the close succeeded (IO_ERROR: written bytes may not have reached it).
+[[nodiscard]] bool IO_closefile(const char *name, IO_stat &stat);
 // IO_cleanprocesses, then the last open process called name.
 bool IO_findprocess(const char *name, uint2 &index);
 // Reaps ended children, then drops every ended process whose output has been read to the

@@ -297,7 +297,7 @@ void X_main_loop()
         if (HXwindowid == 0 && HXiconifiedstacks == 0 && HXstacks->isempty()
             && HXnsockets == 0) {
             if (HXdefaultstackptr != nullptr)
-                HXdefaultstackptr->message(HXshutdownstring);
+                (void)HXdefaultstackptr->message(HXshutdownstring);   // stops whatever it answers
             HXquit = true;
             break;
         }

@@ -128,7 +128,8 @@ void HXUIDC::listmoves(HXExecPoint &ep)
     bool first = true;
     do {
         HXExecPoint id(ep);
-        node->object->getprop(0, P_LONG_ID, id, HXString(), false);
+        if (node->object->getprop(0, P_LONG_ID, id, HXString(), false) != ES_NORMAL)
+            id.clear();
         ep.concat(id.getsvalue(), EC_RETURN, first);
         first = false;
         node = node->next();

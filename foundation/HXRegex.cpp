@@ -38,8 +38,10 @@ _regexp *HXR_compile(const char *pattern, Boolean casesensitive)
     return re;
 }
 
-bool HXR_exec(_regexp *re, const char *subject, uint4 length)
+bool HXR_exec(_regexp *re, const char *subject, uint4 length, uint4 slots)
 {
+    if (slots == 0 || slots > HXR_NMATCH)
+        slots = HXR_NMATCH;
     // The slots hold the subject's range on the way in, so the match goes into a copy and
     // only a success replaces the last match.
     regex_t *compiled = &record(re)->re;
@@ -50,9 +52,9 @@ bool HXR_exec(_regexp *re, const char *subject, uint4 length)
     }
     m[0].rm_so = 0;
     m[0].rm_eo = (regoff_t)length;
-    int err = regexec(compiled, subject != nullptr ? subject : "", HXR_NMATCH, m, REG_STARTEND);
+    int err = regexec(compiled, subject != nullptr ? subject : "", slots, m, REG_STARTEND);
     if (err == 0) {
-        for (uint4 i = 0; i < HXR_NMATCH; i++) {
+        for (uint4 i = 0; i < slots; i++) {
             re->matchinfo[i].rm_so = m[i].rm_so;
             re->matchinfo[i].rm_eo = m[i].rm_eo;
         }

@@ -32,8 +32,10 @@ struct _regexp {
 _regexp *HXR_compile(const char *pattern, Boolean casesensitive);
 // Matches over exactly length bytes of subject. True on a match, the slots filled; no
 // match gives false and leaves the error text alone; any other failure gives false with
-// the library's message in the error text (the slots keep the last match).
-bool HXR_exec(_regexp *re, const char *subject, uint4 length);
+// the library's message in the error text (the slots keep the last match). With slots
+// below HXR_NMATCH only that many are filled: a caller that needs the whole match only
+// asks for 1, which saves the library filling the rest on every call.
+bool HXR_exec(_regexp *re, const char *subject, uint4 length, uint4 slots = HXR_NMATCH);
 // The text of the last failure: one static buffer of 100 bytes.
 const char *HXR_geterror();
 // Frees a compiled pattern; none is allowed.

@@ -309,7 +309,7 @@ void HXUIDC::listmessages(HXExecPoint &ep)
     if (length != 0)
         ep.copysvalue(list, (uint4)length);
     delete[] list;
-    delete[] number;
+    HXU_freetext(number);
 }
 
 Boolean HXUIDC::handlepending(real8 &curtime, real8 &eventtime, Boolean dispatching)
@@ -389,15 +389,16 @@ Boolean HXUIDC::wait(real8 seconds, Boolean dispatching, Boolean anyevent)
 void HXUIDC::siguser()
 {
     // The default stack stands in for its current card until stacks have cards: a card
-    // passes what it does not handle to its stack.
+    // passes what it does not handle to its stack. The signal messages are notifications:
+    // their handlers' errors are reported by the message path.
     while (HXsigusr1.load() != 0) {
         HXsigusr1--;
         if (HXdefaultstackptr != nullptr)
-            HXdefaultstackptr->message(HXsignalstring, HXString("1"));
+            (void)HXdefaultstackptr->message(HXsignalstring, HXString("1"));
     }
     while (HXsigusr2.load() != 0) {
         HXsigusr2--;
         if (HXdefaultstackptr != nullptr)
-            HXdefaultstackptr->message(HXsignalstring, HXString("2"));
+            (void)HXdefaultstackptr->message(HXsignalstring, HXString("2"));
     }
 }

@@ -5,10 +5,13 @@
 // Case mapping and white space are the C locale's, whatever locale the process runs in.
 #include "foundation/HXUtil.h"
 
+#include <cassert>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
+#include "foundation/HXError.h"
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXNames.h"
 #include "platform/host/HXS_text.h"
@@ -269,18 +272,29 @@ bool HXU_stob(const HXString &s, Boolean &b)
 // Decimal digits of v into d (at least 21 bytes), NUL-terminated; returns the length.
 static uint4 i8tos(char *d, int64_t v)
 {
-    char digits[20];
-    uint4 n = 0;
+    // Two digits at a time from the end: numbers print on every loop pass of a script.
+    static const char pairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    char digits[24];
+    char *p = digits + sizeof digits;
     uint64_t u = v < 0 ? 0 - (uint64_t)v : (uint64_t)v;
-    do {
-        digits[n++] = (char)('0' + u % 10);
-        u /= 10;
-    } while (u != 0);
-    uint4 l = 0;
+    while (u >= 100) {
+        uint4 r = (uint4)(u % 100);
+        u /= 100;
+        p -= 2;
+        memcpy(p, pairs + 2 * r, 2);
+    }
+    if (u >= 10) {
+        p -= 2;
+        memcpy(p, pairs + 2 * u, 2);
+    } else
+        *--p = (char)('0' + u);
     if (v < 0)
-        d[l++] = '-';
-    while (n > 0)
-        d[l++] = digits[--n];
+        *--p = '-';
+    uint4 l = (uint4)(digits + sizeof digits - p);
+    memcpy(d, p, l);
     d[l] = '\0';
     return l;
 }
@@ -290,14 +304,11 @@ uint4 HXU_r8tos(char *&d, uint4 &s, real8 n, uint2 fw, uint2 trailing, uint2 for
     // Tiny negative noise, and negative zero, print as 0.
     if (n >= -2.220446049250313e-15 && n <= 0.0)
         n = 0.0;
-    if (d == nullptr || s < R8_MINBUFFER) {
-        delete[] d;
-        d = new char[R8_MINBUFFER];
-        s = R8_MINBUFFER;
-    }
+    if ((d == nullptr || s < R8_MINBUFFER) && !HXU_grow(d, s, R8_MINBUFFER, R8_MINBUFFER, 0))
+        return 0;
     // Integers whose printed form fills the field width come out as their digits: the
     // zeros after the point would all be stripped. This is the common case.
-    if ((trailing == 0 || force == 0) && std::fabs(n) < 1e15 && n == std::floor(n)) {
+    if ((trailing == 0 || force == 0) && n > -1e15 && n < 1e15 && (real8)(int64_t)n == n) {
         int64_t i = (int64_t)n;
         uint4 l = i8tos(d, i);
         uint4 width = l + (trailing == 0 ? 0 : 1 + (uint4)trailing);
@@ -311,10 +322,8 @@ uint4 HXU_r8tos(char *&d, uint4 &s, real8 n, uint2 fw, uint2 trailing, uint2 for
     }
     if ((uint4)l >= s) {
         // Long field widths, many trailing digits or huge numbers: grow to fit.
-        uint4 newsize = ((uint4)l + 256) & ~(uint4)255;
-        delete[] d;
-        d = new char[newsize];
-        s = newsize;
+        if (!HXU_grow(d, s, (uint64_t)l + 1, ((uint64_t)l + 256) & ~(uint64_t)255, 0))
+            return 0;
         snprintf(d, s, "%0*.*f", (int)fw, (int)trailing, n);
     }
     return HXU_strip(d, trailing, force);
@@ -701,6 +710,82 @@ bool HXU_ispunct(char c)
 }
 
 // Memory.
+
+static uint4 readmaxvalue()
+{
+#ifdef HX_TEST_HOOKS
+    const char *s = getenv("HXTEST_MAXVALUE");
+    if (s != nullptr) {
+        char *end;
+        unsigned long long n = strtoull(s, &end, 10);
+        if (end != s && *end == '\0' && n < HX_MAX_VALUE)
+            return (uint4)n;
+    }
+#endif
+    return HX_MAX_VALUE;
+}
+
+static uint4 maxvalue = readmaxvalue();
+
+uint4 HXU_maxvalue()
+{
+    return maxvalue;
+}
+
+#ifdef HX_TEST_HOOKS
+void HXU_setmaxvalue(uint4 n)
+{
+    maxvalue = n < HX_MAX_VALUE ? n : HX_MAX_VALUE;
+}
+#endif
+
+static void toolong()
+{
+    if (HXeerror != nullptr)
+        HXeerror->add(EE_VALUE_TOOLONG, 0, 0);
+}
+
+bool HXU_checklength(uint64_t n)
+{
+    if (n <= maxvalue)
+        return true;
+    toolong();
+    return false;
+}
+
+bool HXU_grow(char *&b, uint4 &size, uint64_t need, uint64_t want, uint4 keep)
+{
+    assert(keep <= size);
+    if (!HXU_checklength(need))
+        return false;
+    if (want < need)
+        want = need;
+    if (want > UINT32_MAX)
+        want = UINT32_MAX;
+    if (want == 0)
+        want = 1;
+    char *grown;
+    if (keep != 0) {
+        // realloc can often extend in place: a long text is then not copied.
+        grown = (char *)realloc(b, (size_t)want);
+    } else {
+        grown = (char *)malloc((size_t)want);
+        if (grown != nullptr)
+            free(b);
+    }
+    if (grown == nullptr) {
+        toolong();
+        return false;
+    }
+    b = grown;
+    size = (uint4)want;
+    return true;
+}
+
+void HXU_freetext(char *b)
+{
+    free(b);
+}
 
 void HXU_realloc(char **data, uint4 ocount, uint4 ncount, uint4 esize)
 {

@@ -60,9 +60,10 @@ bool HXU_stob(const HXString &s, Boolean &b);      // "true" or "false", any cas
 
 // Numbers to text.
 
-// Prints n into the caller's heap buffer d (new[] of s bytes), which is replaced by a
-// larger one when missing, smaller than 384 bytes or too small for the text (s updated).
-// Returns the text's length; the text is NUL-terminated.
+// Prints n into the caller's text buffer d (HXU_grow's malloc family, s bytes), which is
+// replaced by a larger one when missing, smaller than 384 bytes or too small for the text
+// (s updated). Returns the text's length; the text is NUL-terminated. When memory runs
+// out, d and s stay as they were and the length is 0 (the error is in the list).
 uint4 HXU_r8tos(char *&d, uint4 &s, real8 n, uint2 fw, uint2 trailing, uint2 force);
 // Removes trailing zeros of a NUL-terminated number text in place, keeping force digits
 // after the point; returns the new length.
@@ -110,6 +111,30 @@ bool HXU_matchname(const HXString &test, int kind, const char *name);
 bool HXU_ispunct(char c);
 
 // Memory.
+
+// The longest value a script can hold. Every growth of text checks against it through
+// HXU_grow, so a sum of lengths never wraps and a script that goes past it gets an
+// execution error it can catch, with its variables as they were. A buffer's size may pass
+// it by the slack of a growth rule, never a value's length.
+constexpr uint4 HX_MAX_VALUE = 0xFFFFFF00;
+// The limit in force: HX_MAX_VALUE, or (only in a build with HX_TEST_HOOKS) the smaller
+// number in $HXTEST_MAXVALUE, read once, so tests reach the limit in little memory.
+uint4 HXU_maxvalue();
+#ifdef HX_TEST_HOOKS
+void HXU_setmaxvalue(uint4 n);      // unit tests: the limit until the next call
+#endif
+
+// Text buffers of values (execution points, variables and their elements, and what
+// HXU_r8tos gives them) come from malloc, so that a large one can grow where it lies.
+// Makes b (size bytes, of which the first keep stay) hold at least need bytes. want is the
+// size the caller's growth rule asks for (at least need; more than a uint4 can hold is cut
+// down). With keep 0 a new buffer replaces b and the old bytes go. Returns false, with
+// execution error EE_VALUE_TOOLONG added and b, its size and its bytes as they were, when
+// need passes the limit or memory runs out.
+bool HXU_grow(char *&b, uint4 &size, uint64_t need, uint64_t want, uint4 keep);
+// Whether a value of length n may exist; adds EE_VALUE_TOOLONG when not.
+bool HXU_checklength(uint64_t n);
+void HXU_freetext(char *b);         // free; none is allowed
 
 // Regrows *data (new[]) from ocount to ncount elements of esize bytes, keeping
 // min(ocount, ncount) of them. Callers grow arrays one element at a time.

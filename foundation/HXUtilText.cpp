@@ -1,4 +1,5 @@
 // Text transforms of script values, file paths and colour text.
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXUtilText.h"
 
 #include <cstdio>
@@ -32,14 +33,17 @@ uint1 hexvalue(char c)
 
 } // namespace
 
-void HXU_base64encode(HXExecPoint &ep)
+bool HXU_base64encode(HXExecPoint &ep)
 {
     const HXString &s = ep.getsvalue();
     const uint1 *in = (const uint1 *)s.getstring();
     uint4 n = s.getlength();
-    uint4 chars = (n + 2) / 3 * 4;
-    uint4 size = chars + chars / BASE64LINE;
-    char *out = new char[size != 0 ? size : 1];
+    uint64_t chars = ((uint64_t)n + 2) / 3 * 4;
+    uint64_t want = chars + chars / BASE64LINE;
+    char *out = nullptr;
+    uint4 size = 0;
+    if (!HXU_grow(out, size, want, want, 0))
+        return false;
     char *d = out;
     uint4 linelength = 0;
     for (uint4 i = 0; i < n; i += 3) {
@@ -59,13 +63,16 @@ void HXU_base64encode(HXExecPoint &ep)
             linelength = 0;
         }
     }
-    ep.takebuffer(out, size != 0 ? size : 1, (uint4)(d - out));
+    ep.takebuffer(out, size, (uint4)(d - out));
+    return true;
 }
 
-void HXU_base64decode(HXExecPoint &ep)
+bool HXU_base64decode(HXExecPoint &ep)
 {
     uint4 n;
     char *s = ep.ownedtext(n);
+    if (s == nullptr && n == 0 && ep.getsvalue().getlength() != 0)
+        return false;
     uint4 w = 0;
     uint4 r = 0;
     bool done = false;
@@ -95,25 +102,26 @@ void HXU_base64decode(HXExecPoint &ep)
             s[w++] = (char)bits;
     }
     ep.setlength(w);
+    return true;
 }
 
-void HXU_urlencode(HXExecPoint &ep)
+bool HXU_urlencode(HXExecPoint &ep)
 {
     const HXString &s = ep.getsvalue();
     const uint1 *in = (const uint1 *)s.getstring();
     uint4 n = s.getlength();
     // Most texts grow little; a byte writes at most 6, so 7 free bytes always suffice.
-    uint4 size = n + 1 + (n + 1) / 4;
-    char *out = new char[size];
+    char *out = nullptr;
+    uint4 size = 0;
+    uint64_t first = (uint64_t)n + 1 + ((uint64_t)n + 1) / 4;
+    if (!HXU_grow(out, size, first < 7 ? 7 : first, first, 0))
+        return false;
     uint4 l = 0;
     for (uint4 i = 0; i < n; i++) {
-        if (size - l < 7) {
-            uint4 newsize = size + size / 4 + 7;
-            char *grown = new char[newsize];
-            memcpy(grown, out, l);
-            delete[] out;
-            out = grown;
-            size = newsize;
+        if (size - l < 7
+            && !HXU_grow(out, size, (uint64_t)l + 7, (uint64_t)size + size / 4 + 7, l)) {
+            HXU_freetext(out);
+            return false;
         }
         uint1 c = in[i];
         if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')
@@ -131,12 +139,15 @@ void HXU_urlencode(HXExecPoint &ep)
         }
     }
     ep.takebuffer(out, size, l);
+    return true;
 }
 
-void HXU_urldecode(HXExecPoint &ep)
+bool HXU_urldecode(HXExecPoint &ep)
 {
     uint4 n;
     char *s = ep.ownedtext(n);
+    if (s == nullptr && n == 0 && ep.getsvalue().getlength() != 0)
+        return false;
     uint4 w = 0;
     uint4 r = 0;
     while (r < n) {
@@ -160,6 +171,7 @@ void HXU_urldecode(HXExecPoint &ep)
         }
     }
     ep.setlength(w);
+    return true;
 }
 
 void HXU_fix_path(char *path)
@@ -218,12 +230,6 @@ void HXU_get_color(HXExecPoint &ep, const char *name, const HXColor &colour)
                      colour.blue >> 8);
     ep.copysvalue(text, (uint4)l);
 }
-
-namespace {
-
-const uint2 EE_PROPERTY_BADCOLOR = 414;
-
-} // namespace
 
 bool HXU_change_color(HXColor &colour, char *&name, HXExecPoint &ep, uint2 line, uint2 pos)
 {
@@ -296,7 +302,8 @@ void HXU_geturl(HXExecPoint &url)
         return;
     Boolean oldlock = HXlockmessages;
     HXlockmessages = false;
-    optr->message("getURL", HXString(url.getsvalue()));
+    // The handler answers through HXurlresult; its errors are reported by the message path.
+    (void)optr->message("getURL", HXString(url.getsvalue()));
     HXlockmessages = oldlock;
     if (HXurlresult != nullptr)
         HXurlresult->eval(url, false);
@@ -325,7 +332,8 @@ void HXU_puturl(HXExecPoint &url, HXExecPoint &data)
     data.tos();
     Boolean oldlock = HXlockmessages;
     HXlockmessages = false;
-    optr->message("putURL",
+    // Its errors are reported by the message path.
+    (void)optr->message("putURL",
                   data.getformat() == VF_ARRAY ? HXString() : HXString(data.getsvalue()),
                   HXString(url.getsvalue()));
     HXlockmessages = oldlock;

@@ -15,18 +15,18 @@ struct HXColor;
 
 // Base64 (RFC 2045 alphabet, "=" padding) with a line feed after every 72 characters
 // written, also after the last group when it completes a line.
-void HXU_base64encode(HXExecPoint &ep);
+bool HXU_base64encode(HXExecPoint &ep);
 // Decodes in place: bytes outside the alphabet are skipped; "=", a NUL byte or the end
 // of the text ends the data.
-void HXU_base64decode(HXExecPoint &ep);
+bool HXU_base64decode(HXExecPoint &ep);
 // Letters, digits and "*-._" stay; a space becomes "+", a line feed "%0D%0A", every other
 // byte "%" and two upper-case hexadecimal digits.
-void HXU_urlencode(HXExecPoint &ep);
+bool HXU_urlencode(HXExecPoint &ep);
 // Decodes in place: "%" and two hexadecimal digits give that byte (a non-hexadecimal digit
 // counts as 0) except that a decoded carriage return is dropped; "+" gives a space; a
 // literal carriage return, alone or before a line feed, gives one line feed. A "%" with
 // fewer than two characters after it stays as it is.
-void HXU_urldecode(HXExecPoint &ep);
+bool HXU_urldecode(HXExecPoint &ep);
 
 // Engine paths are already native.
 inline void HXU_path2native(char *) {}

@@ -8,31 +8,15 @@
 #include <new>
 
 #include "foundation/HXError.h"
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
+#include "foundation/HXUtil.h"
 #include "script/HXExpression.h"
 #include "script/HXScriptPoint.h"
 #include "script/HXVariable.h"
 
 namespace {
-
-enum {
-    PE_BINARYDECODE_BADPARAM = 28,
-    PE_BINARYENCODE_BADPARAM = 29
-};
-
-enum {
-    EE_BINARYDECODE_BADPARAM = 45,
-    EE_BINARYDECODE_BADFORMAT = 46,
-    EE_BINARYDECODE_BADSOURCE = 47,
-    EE_BINARYDECODE_BADTEMPLATE = 48,
-    EE_BINARYENCODE_BADFORMAT = 49,
-    EE_BINARYENCODE_BADPARAM = 50,
-    EE_BINARYENCODE_BADTEMPLATE = 51
-};
-
-// The largest value a script may hold: lengths are 32-bit.
-const uint64_t MAX_VALUE = 0xFFFFFF00u;
 
 const char hexdigits[] = "0123456789abcdef";
 
@@ -47,31 +31,16 @@ struct Packed {
     Packed() = default;
     Packed(const Packed &) = delete;
     Packed &operator=(const Packed &) = delete;
-    ~Packed() { delete[] data; }
+    ~Packed() { HXU_freetext(data); }
 
-    // Room for n more bytes at the end; none on failure.
+    // Room for n more bytes at the end; none on failure (past the value limit, or no
+    // memory), with the error added.
     char *extend(uint64_t n)
     {
         uint64_t want = (uint64_t)length + n;
-        if (want > MAX_VALUE)
+        if ((want > size || data == nullptr)
+            && !HXU_grow(data, size, want, want < 128 ? 256 : want * 2, length))
             return nullptr;
-        if (want > size || data == nullptr) {
-            uint64_t newsize = (uint64_t)size * 2;
-            if (newsize < want)
-                newsize = want;
-            if (newsize < 256)
-                newsize = 256;
-            if (newsize > MAX_VALUE)
-                newsize = MAX_VALUE;
-            char *grown = new (std::nothrow) char[newsize];
-            if (grown == nullptr)
-                return nullptr;
-            if (length != 0)
-                memcpy(grown, data, length);
-            delete[] data;
-            data = grown;
-            size = (uint4)newsize;
-        }
         char *at = data + length;
         length = (uint4)want;
         return at;
@@ -396,9 +365,17 @@ Exec_stat HXBinaryEncode::eval(HXExecPoint &ep)
             HXeerror->add(code, line, pos);
     }
     delete[] tmpl;
+    if (code == 0 && !memory)
+        HXeerror->add(EE_BINARYENCODE_BADPARAM, line, pos);
     if (code != 0 || !memory)
         return ES_ERROR;
-    ep.copysvalue(result.data, result.length);
+    // The packed bytes become the value without a copy.
+    char *packed = result.data;
+    uint4 size = result.size;
+    if (packed == nullptr && !HXU_grow(packed, size, 1, 1, 0))
+        return ES_ERROR;
+    result.data = nullptr;
+    ep.takebuffer(packed, size, result.length);
     return ES_NORMAL;
 }
 
@@ -458,7 +435,10 @@ Exec_stat HXBinaryDecode::eval(HXExecPoint &ep)
             if (letter == 'A')
                 while (l > 0 && (data[offset + l - 1] == '\0' || data[offset + l - 1] == ' '))
                     l--;
-            var->copysvalue(HXString(data + offset, l));
+            if (!var->copysvalue(HXString(data + offset, l))) {
+                memory = false;
+                break;
+            }
             offset += (uint4)n;
             converted++;
             break;
@@ -473,8 +453,9 @@ Exec_stat HXBinaryDecode::eval(HXExecPoint &ep)
             uint64_t n = count < 0 ? remaining * perbyte : (uint64_t)count;
             if (n > remaining * perbyte)
                 break;
-            char *text = n <= MAX_VALUE ? new (std::nothrow) char[n] : nullptr;
-            if (text == nullptr) {
+            char *text = nullptr;
+            uint4 textsize = 0;
+            if (!HXU_grow(text, textsize, n, n, 0)) {
                 memory = false;
                 break;
             }
@@ -488,8 +469,9 @@ Exec_stat HXBinaryDecode::eval(HXExecPoint &ep)
                     text[i] = hexdigits[high ? byte >> 4 : byte & 0xF];
                 }
             }
-            var->copysvalue(HXString(text, (uint4)n));
-            delete[] text;
+            if (!var->copysvalue(HXString(text, (uint4)n)))
+                memory = false;
+            HXU_freetext(text);
             offset += (uint4)((n + perbyte - 1) / perbyte);
             converted++;
             break;

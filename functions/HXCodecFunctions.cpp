@@ -10,6 +10,7 @@
 
 #include "foundation/HXCipher.h"
 #include "foundation/HXError.h"
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXIO.h"
@@ -17,12 +18,6 @@
 #include "script/HXScriptPoint.h"
 
 namespace {
-
-enum {
-    EE_COMPRESS_ERROR = 115,
-    EE_DECOMPRESS_NOTCOMPRESSED = 141,
-    EE_DECOMPRESS_ERROR = 142
-};
 
 // The gzip member's fixed parts.
 const uint4 GZ_HEADER = 10;
@@ -34,8 +29,6 @@ const uint1 GZ_FCOMMENT = 16;
 const uint1 GZ_FRESERVED = 0xE0;
 const uint1 GZ_OS_UNIX = 3;
 
-// The largest buffer a value may live in: lengths are 32-bit.
-const uint4 MAX_VALUE = 0xFFFFFF00u;
 // deflate expands at most 1032 times; the first output buffer is never sized beyond what
 // the input could give, nor beyond this, whatever the trailer claims.
 const uint4 INFLATE_RATIO = 1032;
@@ -89,19 +82,6 @@ bool gzipheader(const uint1 *d, uint4 l, uint4 &h)
     return true;
 }
 
-// Replaces *out (new[] of size bytes, the first used of them kept) by one of newsize.
-bool regrow(char *&out, uint4 &size, uint4 used, uint4 newsize)
-{
-    char *grown = new (std::nothrow) char[newsize];
-    if (grown == nullptr)
-        return false;
-    memcpy(grown, out, used);
-    delete[] out;
-    out = grown;
-    size = newsize;
-    return true;
-}
-
 } // namespace
 
 Exec_stat HXCompress::eval(HXExecPoint &ep)
@@ -119,12 +99,12 @@ Exec_stat HXCompress::eval(HXExecPoint &ep)
     }
     // Room for the worst case that zlib itself states, so one call always finishes.
     uint64_t want = (uint64_t)deflateBound(&zs, n) + GZ_HEADER + GZ_TRAILER;
-    char *out = want <= MAX_VALUE ? new (std::nothrow) char[want] : nullptr;
-    if (out == nullptr) {
+    char *out = nullptr;
+    uint4 size = 0;
+    if (!HXU_grow(out, size, want, want, 0)) {
         deflateEnd(&zs);
         return ES_ERROR;
     }
-    uint4 size = (uint4)want;
     uint1 *d = (uint1 *)out;
     static const uint1 header[GZ_HEADER] = {0x1F, 0x8B, Z_DEFLATED, 0, 0, 0, 0, 0, 0,
                                             GZ_OS_UNIX};
@@ -136,7 +116,7 @@ Exec_stat HXCompress::eval(HXExecPoint &ep)
     int stat = deflate(&zs, Z_FINISH);
     uint4 m = (uint4)zs.total_out;
     if (deflateEnd(&zs) != Z_OK || stat != Z_STREAM_END) {
-        delete[] out;
+        HXU_freetext(out);
         HXeerror->add(EE_COMPRESS_ERROR, line, pos);
         return ES_ERROR;
     }
@@ -170,13 +150,15 @@ Exec_stat HXDecompress::eval(HXExecPoint &ep)
         size = INFLATE_FIRST_MAX;
     if (size < INFLATE_FIRST_MIN)
         size = INFLATE_FIRST_MIN;
-    char *out = new (std::nothrow) char[size];
-    if (out == nullptr)
+    char *out = nullptr;
+    uint4 first = size;
+    size = 0;
+    if (!HXU_grow(out, size, first, first, 0))
         return ES_ERROR;
     z_stream zs;
     memset(&zs, 0, sizeof zs);
     if (inflateInit2(&zs, -MAX_WBITS) != Z_OK) {
-        delete[] out;
+        HXU_freetext(out);
         HXeerror->add(EE_DECOMPRESS_ERROR, line, pos);
         return ES_ERROR;
     }
@@ -196,13 +178,9 @@ Exec_stat HXDecompress::eval(HXExecPoint &ep)
             stat = Z_BUF_ERROR;     // the input ran out before the stream ended
             break;
         }
-        // Double, so that the copies stay linear in the size of the result.
-        if (size == MAX_VALUE) {
-            stat = Z_BUF_ERROR;     // more than a value can hold
-            break;
-        }
-        uint4 newsize = size > MAX_VALUE / 2 ? MAX_VALUE : size * 2;
-        if (!regrow(out, size, used, newsize)) {
+        // Double, so that the copies stay linear in the size of the result; past the
+        // value limit, or without memory, the growth fails.
+        if (!HXU_grow(out, size, (uint64_t)size + 1, (uint64_t)size * 2, used)) {
             memory = false;
             break;
         }
@@ -210,7 +188,7 @@ Exec_stat HXDecompress::eval(HXExecPoint &ep)
     uint4 left = zs.avail_in;
     inflateEnd(&zs);
     if (!memory) {
-        delete[] out;
+        HXU_freetext(out);
         return ES_ERROR;
     }
     // The trailer follows the deflate stream: its CRC-32 and size must match the output.
@@ -221,7 +199,7 @@ Exec_stat HXDecompress::eval(HXExecPoint &ep)
         sound = getle32(trailer) == (uint4)crc && getle32(trailer + 4) == used;
     }
     if (!sound) {
-        delete[] out;
+        HXU_freetext(out);
         HXeerror->add(EE_DECOMPRESS_ERROR, line, pos);
         return ES_ERROR;
     }
@@ -233,7 +211,10 @@ Exec_stat HXCoderFunction::eval(HXExecPoint &ep)
 {
     if (!evalsource(ep))
         return ES_ERROR;
-    coder(ep);
+    if (!coder(ep)) {
+        HXeerror->add(evalcode, line, pos);
+        return ES_ERROR;
+    }
     return ES_NORMAL;
 }
 
@@ -244,15 +225,16 @@ Exec_stat HXUniEncode::eval(HXExecPoint &ep)
     const HXString &s = ep.getsvalue();
     uint4 n = s.getlength();
     uint64_t want = (uint64_t)n * 2;
-    char *out = want <= MAX_VALUE ? new (std::nothrow) char[want != 0 ? want : 1] : nullptr;
-    if (out == nullptr)
+    char *out = nullptr;
+    uint4 size = 0;
+    if (!HXU_grow(out, size, want, want, 0))
         return ES_ERROR;
     const char *in = s.getstring();
     for (uint4 i = 0; i < n; i++) {
         out[2 * i] = in[i];
         out[2 * i + 1] = '\0';
     }
-    ep.takebuffer(out, want != 0 ? (uint4)want : 1, (uint4)want);
+    ep.takebuffer(out, size, (uint4)want);
     return ES_NORMAL;
 }
 
@@ -262,6 +244,8 @@ Exec_stat HXUniDecode::eval(HXExecPoint &ep)
         return ES_ERROR;
     uint4 n;
     char *s = ep.ownedtext(n);
+    if (s == nullptr && n == 0 && ep.getsvalue().getlength() != 0)
+        return ES_ERROR;
     // Byte i comes from byte 2i, so the output never overtakes the input.
     for (uint4 i = 0; i < n / 2; i++)
         s[i] = s[2 * i];
@@ -275,6 +259,8 @@ Exec_stat HXIsoToMac::eval(HXExecPoint &ep)
         return ES_ERROR;
     uint4 n;
     char *s = ep.ownedtext(n);
+    if (s == nullptr && n == 0 && ep.getsvalue().getlength() != 0)
+        return ES_ERROR;
     IO_iso_to_mac(s, n);
     return ES_NORMAL;
 }
@@ -285,6 +271,8 @@ Exec_stat HXMacToIso::eval(HXExecPoint &ep)
         return ES_ERROR;
     uint4 n;
     char *s = ep.ownedtext(n);
+    if (s == nullptr && n == 0 && ep.getsvalue().getlength() != 0)
+        return ES_ERROR;
     IO_mac_to_iso(s, n);
     return ES_NORMAL;
 }

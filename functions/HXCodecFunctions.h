@@ -9,6 +9,7 @@
 #define HX_CODECFUNCTIONS_H
 
 #include "foundation/HXDefs.h"
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXUtilText.h"
 #include "functions/HXFunction.h"
 
@@ -20,7 +21,7 @@ class HXScriptPoint;
 // compress(data): a gzip member of the data, default deflate level, no optional fields.
 class HXCompress : public HXUnaryFunction {
 public:
-    HXCompress() : HXUnaryFunction(54, 114) {}
+    HXCompress() : HXUnaryFunction(PE_COMPRESS_BADPARAM, EE_COMPRESS_BADSOURCE) {}
     Exec_stat eval(HXExecPoint &ep) override;
 };
 
@@ -28,70 +29,71 @@ public:
 // 142 when the deflate stream or the trailer is damaged or cut short.
 class HXDecompress : public HXUnaryFunction {
 public:
-    HXDecompress() : HXUnaryFunction(74, 140) {}
+    HXDecompress() : HXUnaryFunction(PE_DECOMPRESS_BADPARAM, EE_DECOMPRESS_BADSOURCE) {}
     Exec_stat eval(HXExecPoint &ep) override;
 };
 
 // The text codings, which replace the value in place (base64 and URL coding).
 class HXCoderFunction : public HXUnaryFunction {
-    void (*coder)(HXExecPoint &);
+    bool (*coder)(HXExecPoint &);
+    uint2 evalcode;         // also when the coded text cannot be held
 
 public:
-    HXCoderFunction(uint2 parseerror, uint2 evalerror, void (*c)(HXExecPoint &))
-        : HXUnaryFunction(parseerror, evalerror), coder(c) {}
+    HXCoderFunction(uint2 parseerror, uint2 evalerror, bool (*c)(HXExecPoint &))
+        : HXUnaryFunction(parseerror, evalerror), coder(c), evalcode(evalerror) {}
     Exec_stat eval(HXExecPoint &ep) override;
 };
 
 class HXBase64Encode : public HXCoderFunction {
 public:
-    HXBase64Encode() : HXCoderFunction(26, 38, HXU_base64encode) {}
+    HXBase64Encode() : HXCoderFunction(PE_BASE64ENCODE_BADPARAM, EE_BASE64ENCODE_BADSOURCE, HXU_base64encode) {}
 };
 
 class HXBase64Decode : public HXCoderFunction {
 public:
-    HXBase64Decode() : HXCoderFunction(25, 37, HXU_base64decode) {}
+    HXBase64Decode() : HXCoderFunction(PE_BASE64DECODE_BADPARAM, EE_BASE64DECODE_BADSOURCE, HXU_base64decode) {}
 };
 
 class HXUrlEncode : public HXCoderFunction {
 public:
-    HXUrlEncode() : HXCoderFunction(437, 612, HXU_urlencode) {}
+    HXUrlEncode() : HXCoderFunction(PE_URLENCODE_BADPARAM, EE_URLENCODE_BADSOURCE, HXU_urlencode) {}
 };
 
 class HXUrlDecode : public HXCoderFunction {
 public:
-    HXUrlDecode() : HXCoderFunction(436, 611, HXU_urldecode) {}
+    HXUrlDecode() : HXCoderFunction(PE_URLDECODE_BADPARAM, EE_URLDECODE_BADSOURCE, HXU_urldecode) {}
 };
 
 // uniEncode(text): every byte b becomes the two bytes b, 0.
 class HXUniEncode : public HXUnaryFunction {
 public:
-    HXUniEncode() : HXUnaryFunction(431, 608) {}
+    HXUniEncode() : HXUnaryFunction(PE_UNIENCODE_BADPARAM, EE_UNIENCODE_BADSOURCE) {}
     Exec_stat eval(HXExecPoint &ep) override;
 };
 
 // uniDecode(text): the first byte of every two-byte unit; an odd last byte is dropped.
 class HXUniDecode : public HXUnaryFunction {
 public:
-    HXUniDecode() : HXUnaryFunction(430, 607) {}
+    HXUniDecode() : HXUnaryFunction(PE_UNIDECODE_BADPARAM, EE_UNIDECODE_BADSOURCE) {}
     Exec_stat eval(HXExecPoint &ep) override;
 };
 
 class HXIsoToMac : public HXUnaryFunction {
 public:
-    HXIsoToMac() : HXUnaryFunction(207, 273) {}
+    HXIsoToMac() : HXUnaryFunction(PE_ISOTOMAC_BADPARAM, EE_ISOTOMAC_BADSOURCE) {}
     Exec_stat eval(HXExecPoint &ep) override;
 };
 
 class HXMacToIso : public HXUnaryFunction {
 public:
-    HXMacToIso() : HXUnaryFunction(226, 295) {}
+    HXMacToIso() : HXUnaryFunction(PE_MACTOISO_BADPARAM, EE_MACTOISO_BADSOURCE) {}
     Exec_stat eval(HXExecPoint &ep) override;
 };
 
 // hxEncrypt(text): the printable cipher of the text up to its first NUL byte.
 class HXEncrypt : public HXUnaryFunction {
 public:
-    HXEncrypt() : HXUnaryFunction(96, 180) {}
+    HXEncrypt() : HXUnaryFunction(PE_ENCRYPT_BADPARAM, EE_ENCRYPT_BADSOURCE) {}
     Exec_stat eval(HXExecPoint &ep) override;
 };
 

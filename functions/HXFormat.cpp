@@ -6,20 +6,14 @@
 #include <string>
 
 #include "foundation/HXError.h"
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
+#include "foundation/HXUtil.h"
 #include "script/HXExpression.h"
 #include "script/HXScriptPoint.h"
 
 namespace {
-
-enum {
-    PE_FORMAT_BADPARAM = 139
-};
-
-enum {
-    EE_FORMAT_BADSOURCE = 217
-};
 
 int hexvalue(char c)
 {
@@ -122,6 +116,43 @@ struct Pattern {
     }
 };
 
+// A text that grows by doubling without throwing; a growth that fails (past the value
+// limit, or no memory) has added the error and returns false.
+struct Growing {
+    char *data = nullptr;
+    uint4 size = 0;
+    uint4 length = 0;
+
+    Growing() = default;
+    Growing(const Growing &) = delete;
+    Growing &operator=(const Growing &) = delete;
+    ~Growing() { HXU_freetext(data); }
+
+    // Room for n bytes in all; what is there is kept.
+    bool reserve(uint64_t n)
+    {
+        return (n <= size && data != nullptr) || HXU_grow(data, size, n, n * 2, length);
+    }
+    bool add(const char *p, uint4 n)
+    {
+        if (n == 0)
+            return true;
+        if (!reserve((uint64_t)length + n))
+            return false;
+        memcpy(data + length, p, n);
+        length += n;
+        return true;
+    }
+    // A NUL after the text, not counted in its length.
+    bool terminate()
+    {
+        if (!reserve((uint64_t)length + 1))
+            return false;
+        data[length] = '\0';
+        return true;
+    }
+};
+
 } // namespace
 
 HXFormat::~HXFormat()
@@ -158,12 +189,27 @@ Exec_stat HXFormat::eval(HXExecPoint &ep)
     const void *nul = fl != 0 ? memchr(fs.getstring(), '\0', fl) : nullptr;
     if (nul != nullptr)
         fl = (uint4)((const char *)nul - fs.getstring());
-    std::string format(fs.getstring() != nullptr ? fs.getstring() : "", fl);
+    // Every text here grows without throwing (Growing): its sizes are the script's.
+    Growing format;
+    if (!format.add(fs.getstring(), fl) || !format.terminate()) {
+        HXeerror->add(EE_FORMAT_BADSOURCE, line, pos);
+        return ES_ERROR;
+    }
     HXExecPoint vep(ep);
     HXParameter *p = params->getnext();
-    std::string result;
-    std::string conversion(256, '\0');  // reused by every conversion, grown when needed
-    const char *f = format.c_str();
+    Growing result;
+    Growing conversion;     // reused by every conversion, grown when needed
+    if (!conversion.reserve(256)) {
+        HXeerror->add(EE_FORMAT_BADSOURCE, line, pos);
+        return ES_ERROR;
+    }
+    // Whether a conversion of n bytes may join the result: a literal width or precision is
+    // as long as the script makes it, so its size is checked before anything is allocated.
+    auto fits = [&result](int n) { return HXU_checklength((uint64_t)result.length + n); };
+    auto room = [&](int n) {
+        return (uint64_t)result.length + n <= HXU_maxvalue() && conversion.reserve((uint64_t)n + 1);
+    };
+    const char *f = format.data;
     // A failure adds 217 at the end, unless a number reader added 619 and 217 already.
     bool failed = false;
     bool reported = false;
@@ -178,16 +224,17 @@ Exec_stat HXFormat::eval(HXExecPoint &ep)
             const char *run = f;
             while (*f != '\0' && *f != '\\' && *f != '%')
                 f++;
-            result.append(run, (size_t)(f - run));
+            failed = !result.add(run, (uint4)(f - run));
             continue;
         }
         if (*f == '\\') {
             f++;
-            result.push_back(escape(f));
+            char c = escape(f);
+            failed = !result.add(&c, 1);
             continue;
         }
         if (f[1] == '%') {
-            result.push_back('%');
+            failed = !result.add("%", 1);
             f += 2;
             continue;
         }
@@ -291,12 +338,11 @@ Exec_stat HXFormat::eval(HXExecPoint &ep)
             pattern.finish(half && letter != 'c', letter == 'i' ? 'd' : letter);
             for (;;) {
                 if (letter == 'd' || letter == 'i' || letter == 'c')
-                    n = snprintf(&conversion[0], conversion.size(), pattern.text, (int)v);
+                    n = snprintf(conversion.data, conversion.size, pattern.text, (int)v);
                 else
-                    n = snprintf(&conversion[0], conversion.size(), pattern.text, (unsigned)v);
-                if (n < 0 || (size_t)n < conversion.size())
+                    n = snprintf(conversion.data, conversion.size, pattern.text, (unsigned)v);
+                if (n < 0 || (uint4)n < conversion.size || !room(n))
                     break;
-                conversion.resize((size_t)n + 1);
             }
             break;
         }
@@ -312,10 +358,9 @@ Exec_stat HXFormat::eval(HXExecPoint &ep)
             real8 v = vep.getnvalue();
             pattern.finish(false, letter);
             for (;;) {
-                n = snprintf(&conversion[0], conversion.size(), pattern.text, v);
-                if (n < 0 || (size_t)n < conversion.size())
+                n = snprintf(conversion.data, conversion.size, pattern.text, v);
+                if (n < 0 || (uint4)n < conversion.size || !room(n))
                     break;
-                conversion.resize((size_t)n + 1);
             }
             break;
         }
@@ -325,30 +370,39 @@ Exec_stat HXFormat::eval(HXExecPoint &ep)
             const void *end = l != 0 ? memchr(s.getstring(), '\0', l) : nullptr;
             if (end != nullptr)
                 l = (uint4)((const char *)end - s.getstring());
-            std::string text(s.getstring() != nullptr ? s.getstring() : "", l);
+            Growing text;
+            if (!text.add(s.getstring(), l) || !text.terminate()) {
+                failed = true;
+                break;
+            }
             pattern.finish(false, 's');
             for (;;) {
-                n = snprintf(&conversion[0], conversion.size(), pattern.text, text.c_str());
-                if (n < 0 || (size_t)n < conversion.size())
+                n = snprintf(conversion.data, conversion.size, pattern.text, text.data);
+                if (n < 0 || (uint4)n < conversion.size || !room(n))
                     break;
-                conversion.resize((size_t)n + 1);
             }
             break;
         }
         }
         if (failed)
             break;
-        if (n < 0) {
+        if (n < 0 || !fits(n) || (uint4)n >= conversion.size) {
             failed = true;  // a width or precision beyond what the C library takes
             break;
         }
-        result.append(conversion.c_str(), strlen(conversion.c_str()));
+        failed = !result.add(conversion.data, (uint4)strlen(conversion.data));
     }
     if (failed) {
         if (!reported)
             HXeerror->add(EE_FORMAT_BADSOURCE, line, pos);
         return ES_ERROR;
     }
-    ep.copysvalue(result.data(), (uint4)result.size());
+    if (result.data == nullptr && !result.reserve(1)) {
+        HXeerror->add(EE_FORMAT_BADSOURCE, line, pos);
+        return ES_ERROR;
+    }
+    // The result becomes the value without a copy.
+    ep.takebuffer(result.data, result.size, result.length);
+    result.data = nullptr;
     return ES_NORMAL;
 }

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "foundation/HXError.h"
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXUtil.h"
@@ -17,18 +18,6 @@
 #include "script/HXVariable.h"
 
 namespace {
-
-enum {
-    PE_FUNCTION_BADPARAMS = 140,
-    PE_FUNCTION_BADOBJECT = 141,
-    PE_FUNCTION_NORPAREN = 125,
-    PE_FUNCTION_NOLPAREN = 124
-};
-
-enum {
-    EE_FUNCTION_BADSOURCE = 219,
-    EE_FUNCTION_NAN = 221
-};
 
 // One statistic under way.
 struct Stat {

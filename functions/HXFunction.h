@@ -51,7 +51,7 @@ protected:
 
     HXUnaryFunction(uint2 pe, uint2 ee) : parseerror(pe), sourceerror(ee), source(nullptr) {}
     // Evaluates the parameter into ep; false after adding the function's code.
-    bool evalsource(HXExecPoint &ep);
+    [[nodiscard]] bool evalsource(HXExecPoint &ep);
 
 public:
     ~HXUnaryFunction() override;

@@ -5,19 +5,12 @@
 #include <cstring>
 
 #include "foundation/HXError.h"
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
 #include "script/HXScriptPoint.h"
 
 namespace {
-
-enum {
-    PE_MD5DIGEST_BADPARAM = 240
-};
-
-enum {
-    EE_MD5DIGEST_BADSOURCE = 307
-};
 
 // The per-step sine constants and shift amounts of RFC 1321, round by round.
 const uint4 T[64] = {

@@ -5,81 +5,13 @@
 #include <cmath>
 
 #include "foundation/HXError.h"
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXSaveprops.h"
 #include "script/HXScriptPoint.h"
 
 namespace {
-
-enum {
-    PE_ABS_BADPARAM = 3,
-    PE_ACOS_BADPARAM = 5,
-    PE_ANNUITY_BADPARAMS = 10,
-    PE_ASIN_BADPARAM = 18,
-    PE_ATAN2_BADPARAMS = 22,
-    PE_ATAN_BADPARAM = 23,
-    PE_COMPOUND_BADPARAMS = 55,
-    PE_COS_BADPARAM = 64,
-    PE_EXP10_BADPARAM = 99,
-    PE_EXP1_BADPARAM = 100,
-    PE_EXP2_BADPARAM = 101,
-    PE_EXP_BADPARAM = 120,
-    PE_LN1_BADPARAM = 213,
-    PE_LN_BADPARAM = 214,
-    PE_LOG10_BADPARAM = 223,
-    PE_LOG2_BADPARAM = 224,
-    PE_RANDOM_BADPARAM = 303,
-    PE_ROUND_BADPARAM = 353,
-    PE_SIN_BADPARAM = 381,
-    PE_SQRT_BADPARAM = 386,
-    PE_TAN_BADPARAM = 414,
-    PE_TRUNC_BADPARAM = 423
-};
-
-enum {
-    EE_ABS_BADSOURCE = 3,
-    EE_ACOS_BADSOURCE = 6,
-    EE_ACOS_DOMAIN = 7,
-    EE_ANNUITY_BADPERIODS = 18,
-    EE_ANNUITY_BADRATE = 19,
-    EE_ASIN_BADSOURCE = 26,
-    EE_ASIN_DOMAIN = 27,
-    EE_ATAN2_BADS1 = 31,
-    EE_ATAN2_BADS2 = 32,
-    EE_ATAN2_DOMAIN = 33,
-    EE_ATAN_BADSOURCE = 34,
-    EE_ATAN_DOMAIN = 35,
-    EE_COMPOUND_BADPERIODS = 112,
-    EE_COMPOUND_BADRATE = 113,
-    EE_COS_BADSOURCE = 129,
-    EE_COS_DOMAIN = 130,
-    EE_EXP10_BADSOURCE = 182,
-    EE_EXP10_DOMAIN = 183,
-    EE_EXP1_BADSOURCE = 184,
-    EE_EXP1_DOMAIN = 185,
-    EE_EXP2_BADSOURCE = 186,
-    EE_EXP2_DOMAIN = 187,
-    EE_EXP_BADSOURCE = 195,
-    EE_EXP_DOMAIN = 196,
-    EE_LN1_BADSOURCE = 283,
-    EE_LN1_DOMAIN = 284,
-    EE_LN_BADSOURCE = 285,
-    EE_LN_DOMAIN = 286,
-    EE_LOG10_BADSOURCE = 290,
-    EE_LOG10_DOMAIN = 291,
-    EE_LOG2_BADSOURCE = 292,
-    EE_LOG2_DOMAIN = 293,
-    EE_RANDOM_BADPARAM = 468,
-    EE_ROUND_BADSOURCE = 515,
-    EE_SIN_BADSOURCE = 547,
-    EE_SIN_DOMAIN = 548,
-    EE_SQRT_BADSOURCE = 553,
-    EE_SQRT_DOMAIN = 554,
-    EE_TAN_BADSOURCE = 587,
-    EE_TAN_DOMAIN = 588,
-    EE_TRUNC_BADSOURCE = 601
-};
 
 real8 doabs(real8 x) { return fabs(x); }
 real8 doacos(real8 x) { return acos(x); }

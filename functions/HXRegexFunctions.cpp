@@ -5,6 +5,7 @@
 #include <string>
 
 #include "foundation/HXError.h"
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXRegex.h"
@@ -14,19 +15,6 @@
 #include "script/HXVariable.h"
 
 namespace {
-
-enum {
-    PE_MATCH_BADPARAM = 236,
-    PE_REPLACETEXT_BADPATTERN = 341
-};
-
-enum {
-    EE_MATCH_BADDEST = 298,
-    EE_MATCH_BADPATTERN = 300,
-    EE_MATCH_BADSOURCE = 301,
-    EE_REPLACETEXT_BADPATTERN = 500,
-    EE_REPLACETEXT_BADSOURCE = 501
-};
 
 // Entry 0 is the newest. An entry may hold a text without a compiled pattern: the text
 // did not compile, and its next use compiles it again.
@@ -170,6 +158,44 @@ Parse_stat HXReplaceText::parse(HXScriptPoint &sp, Boolean)
     return PS_NORMAL;
 }
 
+// The pattern as the bytes it matches when it holds none of the characters that mean
+// something to the expression syntax (up to a NUL, where the library stops reading); else
+// the empty text.
+static HXString literaltext(const HXString &pattern)
+{
+    const char *p = pattern.getstring();
+    uint4 l = 0;
+    while (l < pattern.getlength() && p[l] != '\0') {
+        if (strchr("\\^$.[|()?*+{", p[l]) != nullptr)
+            return HXString();
+        l++;
+    }
+    return HXString(p, l);
+}
+
+// The offset of the first occurrence of part in whole. Matches that follow one another
+// closely are the common case: the first byte is found with memchr, the rest compared.
+static bool findbytes(const HXString &part, const HXString &whole, uint4 &offset)
+{
+    const char *p = part.getstring();
+    uint4 pl = part.getlength();
+    const char *w = whole.getstring();
+    uint4 wl = whole.getlength();
+    if (pl == 0 || pl > wl)
+        return false;
+    const char *last = w + (wl - pl);
+    for (const char *at = w; at <= last; at++) {
+        at = (const char *)memchr(at, p[0], (size_t)(last - at) + 1);
+        if (at == nullptr)
+            return false;
+        if (memcmp(at + 1, p + 1, pl - 1) == 0) {
+            offset = (uint4)(at - w);
+            return true;
+        }
+    }
+    return false;
+}
+
 Exec_stat HXReplaceText::eval(HXExecPoint &ep)
 {
     // The replacement is held in a copy with a buffer of its own while the pattern and
@@ -179,14 +205,20 @@ Exec_stat HXReplaceText::eval(HXExecPoint &ep)
         HXeerror->add(EE_REPLACETEXT_BADSOURCE, line, pos);
         return ES_ERROR;
     }
-    rep.grabsvalue();
+    if (!rep.grabsvalue()) {
+        HXeerror->add(EE_REPLACETEXT_BADSOURCE, line, pos);
+        return ES_ERROR;
+    }
     // The pattern too, so that it can be looked up again after the text ran (see HXMatch).
     HXExecPoint pep(ep);
     if (pattern->eval(pep) != ES_NORMAL) {
         HXeerror->add(EE_REPLACETEXT_BADPATTERN, line, pos);
         return ES_ERROR;
     }
-    pep.grabsvalue();
+    if (!pep.grabsvalue()) {
+        HXeerror->add(EE_REPLACETEXT_BADPATTERN, line, pos);
+        return ES_ERROR;
+    }
     // An empty pattern matches only empty strings, which replace nothing.
     bool nopattern = pep.getsvalue().getlength() == 0;
     bool anchored = !nopattern && pep.getsvalue().getstring()[0] == '^';
@@ -215,28 +247,86 @@ Exec_stat HXReplaceText::eval(HXExecPoint &ep)
     const char *text = t.getstring();
     uint4 length = t.getlength();
     const HXString &r = rep.getsvalue();
-    std::string result;
+    // The result grows by doubling in a buffer that ep adopts at the end; a growth that
+    // fails (past the value limit, or no memory) fails the function.
+    char *result = nullptr;
+    uint4 size = 0;
+    uint4 used = 0;
+    bool grown = true;
+    auto add = [&](const char *p, uint4 n) {
+        uint64_t need = (uint64_t)used + n;
+        if (!grown || n == 0)
+            return;
+        if (need > size && !HXU_grow(result, size, need, need * 2, used)) {
+            grown = false;
+            return;
+        }
+        memcpy(result + used, p, n);
+        used = (uint4)need;
+    };
     uint4 copied = 0;   // bytes of text already in result
     uint4 offset = 0;
-    while (offset < length && HXR_exec(re, text + offset, length - offset)) {
+    // A caseless search looks for a letter the match requires in both its cases through
+    // the whole rest of the text before it starts, so that each of many matches would cost
+    // the text's length. After the first match the search goes on with that look-ahead
+    // turned off: then each search costs the way to its match.
+    _regexp *later = nullptr;
+    bool replaced = false;
+    // A pattern without special characters matches its own bytes (ASCII letters in either
+    // case when caseless, as the library's tables have it): it is searched for directly.
+    HXString literal = literaltext(pep.getsvalue());
+    bool cs = ep.getcasesensitive();
+    while (literal.getlength() != 0 && offset < length) {
+        uint4 at;
+        HXString rest(text + offset, length - offset);
+        if (cs) {
+            if (!findbytes(literal, rest, at))
+                break;
+        } else if (!HXU_offset(literal, rest, at, false))
+            break;
+        add(text + copied, offset + at - copied);
+        add(r.getstring(), r.getlength());
+        copied = offset + at + literal.getlength();
+        offset = copied;
+        replaced = true;
+    }
+    while (literal.getlength() == 0 && offset < length
+           && HXR_exec(re, text + offset, length - offset, 1)) {
+        if (later == nullptr && !cs) {
+            const HXString &pattern = pep.getsvalue();
+            std::string quick = std::string("(*NO_START_OPT)")
+                + std::string(pattern.getstring(), pattern.getlength()).c_str();
+            later = HXR_compile(quick.c_str(), false);
+            if (later != nullptr) {
+                later->matchinfo[0] = re->matchinfo[0];
+                re = later;
+            }
+        }
         uint4 start = offset + (uint4)re->matchinfo[0].rm_so;
         uint4 end = offset + (uint4)re->matchinfo[0].rm_eo;
         if (start == end) {
             offset++;
             continue;
         }
-        result.append(text + copied, start - copied);
-        result.append(r.getstring() != nullptr ? r.getstring() : "", r.getlength());
+        add(text + copied, start - copied);
+        add(r.getstring(), r.getlength());
         copied = end;
+        replaced = true;
         if (anchored)
             break;
         offset = end;
     }
-    if (copied == 0 && result.empty()) {
+    HXR_free(later);
+    if (!replaced) {
         ep.tos();
         return ES_NORMAL;   // nothing replaced: the text as it is
     }
-    result.append(text + copied, length - copied);
-    ep.copysvalue(result.data(), (uint4)result.size());
+    add(text + copied, length - copied);
+    if (!grown || (result == nullptr && !HXU_grow(result, size, 1, 1, 0))) {
+        HXU_freetext(result);
+        HXeerror->add(EE_REPLACETEXT_BADSOURCE, line, pos);
+        return ES_ERROR;
+    }
+    ep.takebuffer(result, size, used);
     return ES_NORMAL;
 }

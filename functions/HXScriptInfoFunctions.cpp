@@ -5,6 +5,7 @@
 #include "functions/HXScriptInfoFunctions.h"
 
 #include "foundation/HXError.h"
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXUIDC.h"
@@ -16,16 +17,6 @@
 #include "script/HXVariable.h"
 
 namespace {
-
-enum {
-    PE_PARAM_BADEXP = 265
-};
-
-enum {
-    EE_HANDLER_BADPARAMINDEX = 242,
-    EE_PARAM_BADINDEX = 380,
-    EE_PARAM_BADEXP = 381
-};
 
 // A word list of the tables, through a script point over the cleared exec point.
 Exec_stat listwords(HXExecPoint &ep, Functions which)

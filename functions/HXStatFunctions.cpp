@@ -2,43 +2,12 @@
 #include "functions/HXStatFunctions.h"
 
 #include "foundation/HXError.h"
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
 #include "script/HXExpression.h"
 #include "script/HXScriptPoint.h"
 #include "script/HXVariable.h"
-
-namespace {
-
-enum {
-    PE_AVERAGE_BADPARAMS = 24,
-    PE_EXTENTS_BADPARAM = 121,
-    PE_KEYS_BADPARAM = 208,
-    PE_MATRIXMULT_BADPARAMS = 237,
-    PE_MAX_BADPARAMS = 238,
-    PE_MEDIAN_BADPARAMS = 242,
-    PE_MIN_BADPARAMS = 244,
-    PE_STDDEV_BADPARAMS = 399,
-    PE_SUM_BADPARAMS = 407,
-    PE_TRANSPOSE_BADPARAM = 422
-};
-
-enum {
-    EE_AVERAGE_BADSOURCE = 36,
-    EE_EXTENTS_BADSOURCE = 197,
-    EE_KEYS_BADSOURCE = 276,
-    EE_MATRIXMULT_BADSOURCE = 303,
-    EE_MATRIXMULT_MISMATCH = 304,
-    EE_MAX_BADSOURCE = 305,
-    EE_MEDIAN_BADSOURCE = 308,
-    EE_MIN_BADSOURCE = 315,
-    EE_STDDEV_BADSOURCE = 573,
-    EE_SUM_BADSOURCE = 583,
-    EE_TRANSPOSE_BADSOURCE = 599,
-    EE_TRANSPOSE_MISMATCH = 600
-};
-
-} // namespace
 
 HXStatFunction::~HXStatFunction()
 {

@@ -4,39 +4,13 @@
 #include <cmath>
 
 #include "foundation/HXError.h"
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXUtil.h"
 #include "script/HXScriptPoint.h"
 
 namespace {
-
-enum {
-    PE_CHARTONUM_BADPARAM = 31,
-    PE_BASECONVERT_BADPARAM = 27,
-    PE_ISNUMBER_BADPARAM = 206,
-    PE_LENGTH_BADPARAM = 212,
-    PE_NUMTOCHAR_BADPARAM = 256,
-    PE_OFFSET_BADPARAMS = 257,
-    PE_TOLOWER_BADPARAM = 419,
-    PE_TOUPPER_BADPARAM = 421
-};
-
-enum {
-    EE_BASECONVERT_BADDESTBASE = 39,
-    EE_BASECONVERT_BADSOURCE = 40,
-    EE_BASECONVERT_BADSOURCEBASE = 41,
-    EE_BASECONVERT_NOTBASE10 = 42,
-    EE_CHARTONUM_BADSOURCE = 59,
-    EE_ISNUMBER_BADPARAM = 272,
-    EE_LENGTH_BADSOURCE = 280,
-    EE_NUMTOCHAR_BADSOURCE = 340,
-    EE_OFFSET_BADOFFSET = 363,
-    EE_OFFSET_BADPART = 364,
-    EE_OFFSET_BADWHOLE = 365,
-    EE_TOLOWER_BADSOURCE = 596,
-    EE_TOUPPER_BADSOURCE = 598
-};
 
 // Rounds half away from zero into [0, 4294967295]; negative values give 0.
 uint4 touint4(real8 d)

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "foundation/HXError.h"
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
 #include "objects/HXObject.h"
@@ -13,21 +14,6 @@
 #include "script/HXVariable.h"
 
 namespace {
-
-enum {
-    PE_MERGE_BADPARAM = 243,
-    PE_VALUE_BADPARAM = 439,
-    PE_VALUE_BADOBJECT = 440,
-    PE_FUNCTION_NOLPAREN = 124,
-    PE_FUNCTION_NORPAREN = 125
-};
-
-enum {
-    EE_MERGE_BADPARAM = 309,
-    EE_VALUE_BADSOURCE = 614,
-    EE_VALUE_ERROR = 615,
-    EE_VALUE_NOOBJ = 616
-};
 
 // ep's text as one expression: in h's context, or with none (no variables) at script
 // level.

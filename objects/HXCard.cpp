@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "foundation/HXError.h"
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXIO.h"
@@ -27,9 +28,6 @@
 
 namespace {
 
-enum {
-    EE_OBJECT_CANTDELETE = 346
-};
 
 const uint1 TAG_CARD = 4;
 const uint1 TAG_OBJECT_REFERENCE = 7;
@@ -720,8 +718,8 @@ Boolean HXCard::del()
             ref = ref->next();
         } while (ref != objptrs);
     }
-    message(HXclosecardstring);
-    message(HXdeletecardstring);
+    (void)message(HXclosecardstring);
+    (void)message(HXdeletecardstring);
     if (HXundos != nullptr)
         HXundos->freestate();
     // The card now holds its controls itself, bound, so resolving needs no stack.

@@ -9,6 +9,7 @@
 #include "foundation/HXColors.h"
 #include "foundation/HXDC.h"
 #include "foundation/HXError.h"
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGeometryUtil.h"
 #include "foundation/HXGlobals.h"
@@ -26,11 +27,6 @@
 
 namespace {
 
-enum {
-    EE_OBJECT_NAB = 351,
-    EE_OBJECT_NAN = 353,
-    EE_OBJECT_SETNOPROP = 360
-};
 
 bool isbackground(HXControl *c)
 {
@@ -163,7 +159,7 @@ void HXCard::kunfocus()
         if (c != nullptr)
             c->kunfocus();
     } else {
-        message(HXfocusoutstring);
+        (void)message(HXfocusoutstring);
         oldkfocused = nullptr;
     }
 }
@@ -211,7 +207,7 @@ Boolean HXCard::kfocusnext(Boolean top)
     if (took)
         updatedefbutton();
     else
-        message(HXfocusinstring);
+        (void)message(HXfocusinstring);
     return true;
 }
 
@@ -335,7 +331,7 @@ Boolean HXCard::mfocus(int2 x, int2 y)
     else
         setstate(true, CS_INSIDE);
     if (objptrs == nullptr) {
-        message(HXmousemovestring, x, y);
+        (void)message(HXmousemovestring, x, y);
         mfocused = nullptr;
         return false;
     }
@@ -358,7 +354,7 @@ Boolean HXCard::mfocus(int2 x, int2 y)
             } while (ref != objptrs);
             redrawme(area, true);
         }
-        message(HXmousemovestring, x, y);
+        (void)message(HXmousemovestring, x, y);
         return true;
     }
     if (mgrab) {
@@ -395,7 +391,7 @@ Boolean HXCard::mfocus(int2 x, int2 y)
         } while (ref != top);
     }
     // The tooltip is cleared once the tooltip exists.
-    message(HXmousemovestring, x, y);
+    (void)message(HXmousemovestring, x, y);
     return false;
 }
 
@@ -422,7 +418,7 @@ void HXCard::munfocus()
         if (c != nullptr)
             c->munfocus();
     } else
-        message(HXmouseleavestring);
+        (void)message(HXmouseleavestring);
 }
 
 Boolean HXCard::mdown(uint2 which)
@@ -436,7 +432,7 @@ Boolean HXCard::mdown(uint2 which)
     if (mfocused != nullptr) {
         HXControl *c = mfocused->getref();
         if (c != nullptr && !c->mdown(which) && tool == T_BROWSE)
-            message(HXmousedownstring, HXString("1"));
+            (void)message(HXmousedownstring, HXString("1"));
         if (!(HXbuttonstate & bit)) {
             // Released while a handler waited: the release is handled now, silently.
             Boolean oldlock = HXlockmessages;
@@ -450,7 +446,7 @@ Boolean HXCard::mdown(uint2 which)
     }
     if (which != 1) {
         if (which == 2 || which == 3) {
-            message(HXmousedownstring, (int4)which);
+            (void)message(HXmousedownstring, (int4)which);
             return false;
         }
         return true;
@@ -458,7 +454,7 @@ Boolean HXCard::mdown(uint2 which)
     switch (tool) {
     case T_BROWSE:
         kunfocus();
-        message(HXmousedownstring, HXString("1"));
+        (void)message(HXmousedownstring, HXString("1"));
         if (!(HXbuttonstate & bit)) {
             Boolean oldlock = HXlockmessages;
             HXlockmessages = true;
@@ -479,7 +475,7 @@ Boolean HXCard::mdown(uint2 which)
     case T_DROPPER:
         if (HXscreen != nullptr)
             HXscreen->dropper(getw(), HXmousex, HXmousey, nullptr);
-        message(HXcolorchangedstring);
+        (void)message(HXcolorchangedstring);
         return true;
     case T_HELP:
         return true;
@@ -538,11 +534,11 @@ Boolean HXCard::mup(uint2 which)
                 redrawme(HXselrect, true);
             }
             if (tool == T_BROWSE)
-                message(HXmouseupstring, HXString("1"));
+                (void)message(HXmouseupstring, HXString("1"));
             else if (tool == T_HELP)
                 help();
         } else if (which == 2 || which == 3)
-            message(HXmouseupstring, (int4)which);
+            (void)message(HXmouseupstring, (int4)which);
         mgrab = false;
         return true;
     }
@@ -558,7 +554,7 @@ Boolean HXCard::doubledown(uint2 which)
         mgrab = true;
         HXControl *c = mfocused->getref();
         if (c != nullptr && !c->doubledown(which) && tool == T_BROWSE)
-            message(HXmousedoubledownstring, HXString("1"));
+            (void)message(HXmousedoubledownstring, HXString("1"));
         if (!(HXbuttonstate & (1 << (which - 1)))) {
             Boolean oldlock = HXlockmessages;
             HXlockmessages = true;
@@ -570,9 +566,9 @@ Boolean HXCard::doubledown(uint2 which)
         return true;
     }
     if (which == 1 && (tool == T_BROWSE || tool == T_POINTER))
-        message(HXmousedoubledownstring, HXString("1"));
+        (void)message(HXmousedoubledownstring, HXString("1"));
     else if (which == 2 || which == 3)
-        message(HXmousedoubledownstring, (int4)which);
+        (void)message(HXmousedoubledownstring, (int4)which);
     return false;
 }
 
@@ -587,7 +583,7 @@ Boolean HXCard::doubleup(uint2 which)
     Tool tool = stack == nullptr ? T_BROWSE : stack->gettool();
     if (which == 1) {
         if (tool == T_BROWSE)
-            message(HXmousedoubleupstring, HXString("1"));
+            (void)message(HXmousedoubleupstring, HXString("1"));
         else if (tool == T_POINTER) {
             if (stack != nullptr)
                 stack->kfocusset(nullptr);
@@ -596,11 +592,11 @@ Boolean HXCard::doubleup(uint2 which)
             else {
                 if (HXselected != nullptr)
                     HXselected->replace(this);
-                message(HXmousedoubleupstring, HXString("1"));
+                (void)message(HXmousedoubleupstring, HXString("1"));
             }
         }
     } else if (which == 2 || which == 3)
-        message(HXmousedoubleupstring, (int4)which);
+        (void)message(HXmousedoubleupstring, (int4)which);
     return false;
 }
 
@@ -880,7 +876,8 @@ Exec_stat HXCard::getprop(uint4 parid, Properties which, HXExecPoint &ep, const 
                 if (c != nullptr && c->gettype() == CT_GROUP && (!backgrounds || isbackground(c))) {
                     HXExecPoint value(ep);
                     value.clear();
-                    c->getprop(0, form, value, HXString(), false);
+                    if (c->getprop(0, form, value, HXString(), false) != ES_NORMAL)
+                        value.clear();
                     ep.concat(value.getsvalue(), EC_RETURN, first);
                     first = false;
                 }

@@ -136,7 +136,7 @@ void HXCardlist::gotocard(HXCard *card)
         return;
     if (stack != HXdefaultstackptr && HXdefaultstackptr != nullptr && HXdefaultstackptr->hcstack())
         HXdefaultstackptr->close();
-    stack->setcard(card, false, false);
+    (void)stack->setcard(card, false, false);
     stack->openrect(stack->getrect(), WM_STACK_STYLE);
     HXdefaultstackptr = stack;
 }

@@ -2,6 +2,7 @@
 #include "objects/HXCliplist.h"
 
 #include "foundation/HXError.h"
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXUIDC.h"
 #include "objects/HXControl.h"
@@ -9,12 +10,6 @@
 #include "objects/HXSellist.h"
 #include "objects/HXUndolist.h"
 #include "stacks/HXStack.h"
-
-namespace {
-enum {
-    EE_CLIPBOARD_CANTMODIFY = 383
-};
-}
 
 HXClipnode::~HXClipnode()
 {

@@ -8,6 +8,7 @@
 #include "foundation/HXColors.h"
 #include "foundation/HXDC.h"
 #include "foundation/HXError.h"
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGeometryUtil.h"
 #include "foundation/HXGlobals.h"
@@ -26,10 +27,6 @@
 
 namespace {
 
-enum {
-    EE_OBJECT_CANTDELETE = 346,
-    EE_OBJECT_MARGINNAN = 350
-};
 
 enum : uint4 {
     XK_RETURN = 0xFF0D,
@@ -200,7 +197,7 @@ void HXControl::kfocus()
         rect = HXU_reduce_rect(rect, -HX_FOCUS_BORDER);
         redrawme(rect, false);
     }
-    message(HXfocusinstring);
+    (void)message(HXfocusinstring);
 }
 
 void HXControl::kunfocus()
@@ -213,7 +210,7 @@ void HXControl::kunfocus()
         rect = HXU_reduce_rect(rect, HX_FOCUS_BORDER);
         redrawme(old, true);
     }
-    message(HXfocusoutstring);
+    (void)message(HXfocusoutstring);
 }
 
 Boolean HXControl::kdown(const char *string, uint4 key)
@@ -221,7 +218,7 @@ Boolean HXControl::kdown(const char *string, uint4 key)
     if (HXObject::kdown(string, key))
         return true;
     if (key == XK_RETURN || key == XK_KP_ENTER || key == XK_SPACE) {
-        message(HXmouseupstring, HXString("1"));
+        (void)message(HXmouseupstring, HXString("1"));
         return true;
     }
     return false;
@@ -251,7 +248,7 @@ Boolean HXControl::mfocus(int2 x, int2 y)
             setrect(moved);
             redrawme(HXU_union_rect(old, rect), true);
         }
-        message(HXmousemovestring, x, y);
+        (void)message(HXmousemovestring, x, y);
         return true;
     }
     if (getstate(CS_MOVING)) {
@@ -259,12 +256,12 @@ Boolean HXControl::mfocus(int2 x, int2 y)
         my = y;
         if (HXselected != nullptr)
             HXselected->continuemove(x, y);
-        message(HXmousemovestring, x, y);
+        (void)message(HXmousemovestring, x, y);
         return true;
     }
     if (getstate(CS_SIZE)) {
         continuesize(x, y);
-        message(HXmousemovestring, x, y);
+        (void)message(HXmousemovestring, x, y);
         return true;
     }
     if (getstate(CS_MENU_ATTACHED))
@@ -277,7 +274,7 @@ Boolean HXControl::mfocus(int2 x, int2 y)
         || (getstate(CS_SELECTED) && HXU_point_in_rect(rect, x, y) && sizehandles() != 0);
     Boolean pressed = getstate(CS_MFOCUSED);
     if (inside || pressed)
-        message(HXmousemovestring, x, y);
+        (void)message(HXmousemovestring, x, y);
     switch (tool) {
     case T_BROWSE:
     case T_HELP:
@@ -296,10 +293,10 @@ void HXControl::munfocus()
         if (getstate(CS_MFOCUSED)) {
             mfocus(mx, my);
             setstate(false, CS_MFOCUSED);
-            message(HXmousereleasestring, HXString("1"));
+            (void)message(HXmousereleasestring, HXString("1"));
         }
         mfocused = nullptr;
-        message(HXmouseleavestring);
+        (void)message(HXmouseleavestring);
     }
     mx = (int2)(rect.x - 1);
     my = (int2)(rect.y - 1);
@@ -310,9 +307,9 @@ void HXControl::enter()
     if (mfocused != nullptr) {
         HXControl *old = mfocused;
         mfocused = nullptr;
-        old->message(HXmouseleavestring);
+        (void)old->message(HXmouseleavestring);
     }
-    message(HXmouseenterstring);
+    (void)message(HXmouseenterstring);
     if ((hashandlers & HH_MOUSE_WITHIN) && !(hashandlers & HH_IDLE) && HXscreen != nullptr)
         HXscreen->addtimer(this, HXidlestring, HXidlerate);
     // The tooltip follows the control under the mouse once the tooltip exists.
@@ -326,11 +323,11 @@ Boolean HXControl::doubledown(uint2 which)
     if (which == 1) {
         if (tool != T_BROWSE && tool != T_POINTER && !creationtool(tool))
             return false;
-        message(HXmousedoubledownstring, HXString("1"));
+        (void)message(HXmousedoubledownstring, HXString("1"));
         return true;
     }
     if (which == 2 || which == 3)
-        message(HXmousedoubledownstring, (int4)which);
+        (void)message(HXmousedoubledownstring, (int4)which);
     return true;
 }
 
@@ -343,11 +340,11 @@ Boolean HXControl::doubleup(uint2 which)
             end();
         else if (tool != T_BROWSE)
             return false;
-        message(HXmousedoubleupstring, HXString("1"));
+        (void)message(HXmousedoubleupstring, HXString("1"));
         return true;
     }
     if (which == 2 || which == 3)
-        message(HXmousedoubleupstring, (int4)which);
+        (void)message(HXmousedoubleupstring, (int4)which);
     return true;
 }
 
@@ -706,14 +703,14 @@ void HXControl::end()
 {
     if (getstate(CS_MOVING)) {
         if (HXselected != nullptr && HXselected->endmove())
-            message(HXmovecontrolstring);
+            (void)message(HXmovecontrolstring);
     } else if (getstate(CS_CREATING))
         newmessage();
     else if (getstate(CS_SIZE))
-        message(HXresizecontrolstring);
+        (void)message(HXresizecontrolstring);
     state &= ~(uint4)(CS_SIZE | CS_MOVING | CS_CREATING);
     redrawme(rect, false);
-    message(HXmouseupstring, HXString("1"));
+    (void)message(HXmouseupstring, HXString("1"));
 }
 
 void HXControl::create(int2 x, int2 y)
@@ -732,9 +729,9 @@ void HXControl::newmessage()
 {
     char mname[64];
     snprintf(mname, sizeof mname, "new%s", gettypestring());
-    message(mname);
+    (void)message(mname);
     if (gettype() == CT_GROUP)
-        message(HXnewbackgroundstring);
+        (void)message(HXnewbackgroundstring);
 }
 
 void HXControl::attach(Object_pos where)
@@ -773,9 +770,9 @@ Boolean HXControl::del()
         if (d.kind == gettype()) {
             if (d.kind == CT_FIELD && HXclipboard != nullptr)
                 HXclipboard->clearmatch(this);
-            message(d.first);
+            (void)message(d.first);
             if (d.second != nullptr)
-                message(d.second);
+                (void)message(d.second);
         }
     // The messages may have moved the control on.
     if (parent == nullptr)
@@ -941,7 +938,7 @@ void HXControl::ungrab(uint2 which)
 {
     setstate(false, CS_GRAB);
     redrawme(rect, true);
-    message(HXmouseupstring, (int4)which);
+    (void)message(HXmouseupstring, (int4)which);
 }
 
 // The slots a kind overrides.

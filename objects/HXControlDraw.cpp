@@ -7,6 +7,7 @@
 
 #include "foundation/HXDC.h"
 #include "foundation/HXError.h"
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGeometryUtil.h"
 #include "foundation/HXGlobals.h"
@@ -16,16 +17,12 @@
 
 namespace {
 
-enum {
-    EE_OBJECT_BADSBWIDTH = 202,
-    EE_OBJECT_NAB = 351
-};
 
 void setnumber(HXControl *sb, Properties which, real8 value)
 {
     HXExecPoint ep;
     ep.setnvalue(value);
-    sb->setprop(0, which, ep, HXString(), HXString(), false);
+    (void)sb->setprop(0, which, ep, HXString(), HXString(), false);
 }
 
 } // namespace

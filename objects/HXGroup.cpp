@@ -8,6 +8,7 @@
 
 #include "foundation/HXDC.h"
 #include "foundation/HXError.h"
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXGeometryUtil.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXIO.h"
@@ -23,9 +24,6 @@
 
 namespace {
 
-enum {
-    EE_OBJECT_CANTDELETE = 346
-};
 
 const uint1 TAG_GROUP = 5;
 const uint1 TAG_GROUP_END = 6;
@@ -608,7 +606,7 @@ HXControl *HXGroup::clone(Boolean attach, Object_pos where)
         copy->attach(where);
         HXCard *card = getcard();
         if (card != nullptr)
-            card->message(HXnewbackgroundstring);
+            (void)card->message(HXnewbackgroundstring);
     }
     return copy;
 }

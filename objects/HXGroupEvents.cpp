@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "foundation/HXError.h"
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXColors.h"
 #include "foundation/HXGeometryUtil.h"
@@ -20,11 +21,6 @@
 
 namespace {
 
-enum {
-    EE_GROUP_BADBACKSIZE = 235,
-    EE_GROUP_BADHILITED = 236,
-    EE_OBJECT_NAB = 351
-};
 
 enum : uint4 {
     XK_TAB = 0xFF09,
@@ -312,7 +308,7 @@ void HXGroup::munfocus()
         mfocusedchild = nullptr;
         old->munfocus();
     } else
-        message(HXmouseleavestring);
+        (void)message(HXmouseleavestring);
     state &= ~(uint4)(CS_MFOCUSED | CS_HSCROLL | CS_VSCROLL);
 }
 
@@ -329,7 +325,7 @@ Boolean HXGroup::mdown(uint2 which)
             setstate(true, CS_MFOCUSED);
             start(true);
         } else
-            message(HXmousedownstring, (int4)which);
+            (void)message(HXmousedownstring, (int4)which);
         return true;
     }
     if (mfocusedchild == nullptr)
@@ -361,7 +357,7 @@ Boolean HXGroup::mup(uint2 which)
             setstate(false, CS_MFOCUSED);
             end();
         } else
-            message(HXmouseupstring, (int4)which);
+            (void)message(HXmouseupstring, (int4)which);
         return true;
     }
     setstate(false, CS_MFOCUSED);
@@ -514,7 +510,7 @@ void HXGroup::setchildprops(uint4 parid, Properties which, HXExecPoint &value)
         HXControl *child = controls;
         do {
             HXExecPoint ep(value);
-            child->setprop(parid, which, ep, HXString(), HXString(), false);
+            (void)child->setprop(parid, which, ep, HXString(), HXString(), false);
             child = child->next();
         } while (child != controls);
         HXerrorlock--;
@@ -709,7 +705,8 @@ Exec_stat HXGroup::getprop(uint4 parid, Properties which, HXExecPoint &ep, const
             if (card->checkid(obj_id)) {
                 HXExecPoint value(ep);
                 value.clear();
-                card->getprop(0, P_SHORT_NAME, value, HXString(), false);
+                if (card->getprop(0, P_SHORT_NAME, value, HXString(), false) != ES_NORMAL)
+                    value.clear();
                 ep.concat(value.getsvalue(), EC_RETURN, first);
                 first = false;
             }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "foundation/HXError.h"
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXIO.h"
@@ -563,7 +564,7 @@ Exec_stat HXObject::handle(Handler_type htype, const HXString &mname, HXParamete
 {
     parsescript(true);
     if (HXcheckstack && HXstackbase != nullptr && stackused() > HXrecursionlimit) {
-        HXeerror->add(2, 0, 0);
+        HXeerror->add(EE_RECURSION_LIMIT, 0, 0);
         HXerrorptr = this;
         return ES_ERROR;
     }
@@ -591,7 +592,7 @@ Exec_stat HXObject::handle(Handler_type htype, const HXString &mname, HXParamete
             stat = hptr->exec(ep, params);
         if (stat == ES_ERROR) {
             char *id = longid(this);
-            HXeerror->add(352, 0, 0, HXString(id));
+            HXeerror->add(EE_OBJECT_HANDLERFAILED, 0, 0, HXString(id));
             delete[] id;
         }
         scriptdepth--;
@@ -631,10 +632,10 @@ Boolean HXObject::parsescript(Boolean report)
         hashandlers |= HH_BAD_SCRIPT;
         if (report && parent != nullptr) {
             char *id = longid(this);
-            HXperror->add(1, 0, 0, HXString(id));
+            HXperror->add(PE_OBJECT_BADSCRIPT, 0, 0, HXString(id));
             delete[] id;
             char *perrors = HXperror->getsvalue().clone();
-            message(HXscriptparsingerrorstring, HXString(perrors));
+            (void)message(HXscriptparsingerrorstring, HXString(perrors));   // a notification
             delete[] perrors;
             HXperror->clear();
         }
@@ -658,7 +659,7 @@ void HXObject::senderror()
     char *perrors = nullptr;
     if (!HXperror->isempty()) {
         char *id = HXerrorptr == nullptr ? empty() : longid(HXerrorptr);
-        HXperror->add(1, 0, 0, HXString(id));
+        HXperror->add(PE_OBJECT_BADSCRIPT, 0, 0, HXString(id));
         delete[] id;
         perrors = HXperror->getsvalue().clone();
         HXperror->clear();
@@ -713,8 +714,9 @@ void HXObject::timer(const char *mname, HXParameter *params)
     if (stat == ES_NOT_HANDLED && !HXHandler::getpass()) {
         // Nobody took it: it is run as a command. Parameters that came from outside
         // (socket data, engine callbacks) never become script text; such a message is dropped.
+        // A timer has no caller to answer: the command's errors are reported as it runs.
         if (params == nullptr)
-            domess(mname);
+            (void)domess(mname);
         else if (fromscript) {
             HXExecPoint ep(this, nullptr, nullptr);
             if (params->eval(ep) == ES_NORMAL) {
@@ -723,7 +725,7 @@ void HXObject::timer(const char *mname, HXParameter *params)
                 char *command = new char[size];
                 snprintf(command, size, "%s %.*s", mname, (int)value.getlength(),
                          value.getstring());
-                domess(command);
+                (void)domess(command);
                 delete[] command;
             }
         }

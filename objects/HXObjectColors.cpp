@@ -9,6 +9,7 @@
 
 #include "foundation/HXDC.h"
 #include "foundation/HXError.h"
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
@@ -17,11 +18,6 @@
 
 namespace {
 
-enum {
-    EE_OBJECT_BADCOLOR = 342,
-    EE_OBJECT_BADCOLORS = 343,
-    EE_OBJECT_BADPATTERN = 358
-};
 
 const uint4 HX_BAD_PIXEL = 0xFFFFFFFF;
 

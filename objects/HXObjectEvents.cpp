@@ -199,7 +199,7 @@ Boolean HXObject::kdown(const char *string, uint4 key)
             HXStack *menu = attachedmenu;
             closemenu(false, true);
             menu->kdown(string, key);
-            message(HXmouseupstring, HXString("1"));
+            (void)message(HXmouseupstring, HXString("1"));
             return true;
         }
     }
@@ -336,7 +336,7 @@ Boolean HXObject::resizeparent()
 
 void HXObject::help()
 {
-    message(HXhelpstring);
+    (void)message(HXhelpstring);
     HXcurtool = HXoldtool;
     HXStack *stack = getstack();
     if (stack != nullptr)
@@ -351,7 +351,7 @@ void HXObject::editscript()
     char *id = ep.getsvalue().clone();
     HXCard *card = getcard();
     if (card != nullptr)
-        card->message(HXeditscriptstring, HXString(id));
+        (void)card->message(HXeditscriptstring, HXString(id));
     delete[] id;
 }
 

@@ -11,8 +11,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "fields/HXFontAttributes.h"
+#include "fields/HXTextAtts.h"
 #include "foundation/HXError.h"
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGeometryUtil.h"
 #include "foundation/HXGlobals.h"
@@ -33,19 +34,6 @@
 
 namespace {
 
-enum {
-    EE_OBJECT_LAYERNOTCHANGED = 344,
-    EE_OBJECT_GETNOPROP = 347,
-    EE_OBJECT_LAYERNAN = 348,
-    EE_OBJECT_NAB = 351,
-    EE_OBJECT_NAN = 353,
-    EE_OBJECT_BADPOINT = 354,
-    EE_OBJECT_BADRECT = 355,
-    EE_OBJECT_PIXELNAN = 357,
-    EE_OBJECT_SCRIPTEXECUTING = 359,
-    EE_OBJECT_SETNOPROP = 360,
-    EE_OBJECT_NOTKEYED = 563
-};
 
 // The ink names; an ink is its index.
 const char *const inknames[] = {
@@ -554,7 +542,7 @@ Exec_stat HXObjectProps::setname(HXObject *o, const Row &, Call &c)
                 *p = '_';
     }
     o->name = newname;
-    o->message(HXnamechangedstring, HXString(oldname), HXString(newname));
+    (void)o->message(HXnamechangedstring, HXString(oldname), HXString(newname));
     delete[] oldname;
     c.dirty = true;
     return ES_NORMAL;
@@ -608,7 +596,7 @@ Exec_stat HXObjectProps::getscript(HXObject *o, const Row &, Call &c)
 {
     HXStack *stack = o->getstack();
     if (stack != nullptr && !stack->iskeyed()) {
-        HXeerror->add(EE_OBJECT_NOTKEYED, 0, 0);
+        HXeerror->add(EE_STACK_NOKEY, 0, 0);
         return ES_ERROR;
     }
     if (o->script == nullptr)
@@ -622,7 +610,7 @@ Exec_stat HXObjectProps::setscript(HXObject *o, const Row &, Call &c)
 {
     HXStack *stack = o->getstack();
     if (stack != nullptr && !stack->iskeyed()) {
-        HXeerror->add(EE_OBJECT_NOTKEYED, 0, 0);
+        HXeerror->add(EE_STACK_NOKEY, 0, 0);
         return ES_ERROR;
     }
     if (o->scriptdepth != 0) {
@@ -941,7 +929,7 @@ Exec_stat HXObjectProps::setgeometry(HXObject *o, const Row &row, Call &c)
     default: {
         int2 l, t, rt, b;
         if (!HXU_stoi2x4(value, l, t, rt, b)) {
-            HXeerror->add(EE_OBJECT_BADRECT, 0, 0, value);
+            HXeerror->add(EE_PROPERTY_BADWINDOWRECT, 0, 0, value);
             return ES_ERROR;
         }
         r.x = l;
@@ -1222,8 +1210,7 @@ Exec_stat HXObjectProps::setcustomkeys(HXObject *o, const Row &, Call &c)
             return ES_ERROR;
     }
     keyep.setarray(&fresh, false);
-    set->set(keyep, HXString(), false, false, false);
-    return ES_NORMAL;
+    return set->set(keyep, HXString(), false, false, false) ? ES_NORMAL : ES_ERROR;
 }
 
 Exec_stat HXObjectProps::setcustomproperties(HXObject *o, const Row &, Call &c)
@@ -1233,8 +1220,8 @@ Exec_stat HXObjectProps::setcustomproperties(HXObject *o, const Row &, Call &c)
     if (set == nullptr)
         set = o->makepset(setname);
     if (c.ep.getformat() == VF_ARRAY && c.ep.getarray() != nullptr) {
-        if (c.ep.getarray() != set)
-            set->set(c.ep, HXString(), false, false, false);
+        if (c.ep.getarray() != set && !set->set(c.ep, HXString(), false, false, false))
+            return ES_ERROR;
     } else
         set->clear(true);
     return ES_NORMAL;
@@ -1611,7 +1598,8 @@ Exec_stat HXObject::getproparray(HXExecPoint &ep)
             value.clear();
         value.tos();
         value.grabsvalue();
-        array->set(value, HXString(list->keys[i]), true, false, false);
+        // A value that cannot be stored leaves its key out, as a failing property does.
+        (void)array->set(value, HXString(list->keys[i]), true, false, false);
     }
     HXerrorlock--;
     ep.setarray(array, true);

@@ -104,7 +104,7 @@ void HXSellist::clear(Boolean send)
     if (HXundos != nullptr)
         HXundos->freestate();
     if (send && last != nullptr)
-        last->message(HXselectedobjectchangedstring);
+        (void)last->message(HXselectedobjectchangedstring);
 }
 
 void HXSellist::add(HXObject *optr)
@@ -121,7 +121,7 @@ void HXSellist::add(HXObject *optr)
     // exist.
     HXSelnode *node = new HXSelnode(optr);
     node->appendto(entries);
-    optr->message(HXselectedobjectchangedstring);
+    (void)optr->message(HXselectedobjectchangedstring);
 }
 
 void HXSellist::remove(HXObject *optr)
@@ -130,7 +130,7 @@ void HXSellist::remove(HXObject *optr)
     if (node == nullptr)
         return;
     node->remove(entries);
-    optr->message(HXselectedobjectchangedstring);
+    (void)optr->message(HXselectedobjectchangedstring);
     delete node;
 }
 
@@ -210,7 +210,7 @@ HXObject *HXSellist::clone(HXObject *optr)
         node = node->next();
     } while (node != entries);
     if (result != nullptr)
-        result->message(HXselectedobjectchangedstring);
+        (void)result->message(HXselectedobjectchangedstring);
     return result;
 }
 
@@ -256,7 +256,7 @@ void HXSellist::group()
     g->makegroup(ring, owner);
     HXSelnode *gnode = new HXSelnode(g);
     gnode->appendto(entries);
-    g->message(HXselectedobjectchangedstring);
+    (void)g->message(HXselectedobjectchangedstring);
 }
 
 Boolean HXSellist::copy()
@@ -306,7 +306,7 @@ Boolean HXSellist::cut()
         o->cut(false);
     }
     if (firststack != nullptr)
-        firststack->message(HXselectedobjectchangedstring);
+        (void)firststack->message(HXselectedobjectchangedstring);
     return true;
 }
 
@@ -350,7 +350,7 @@ Boolean HXSellist::del()
         delete e;
     }
     if (firststack != nullptr)
-        firststack->message(HXselectedobjectchangedstring);
+        (void)firststack->message(HXselectedobjectchangedstring);
     return true;
 }
 

@@ -23,7 +23,7 @@ void HXUndolist::savestate(HXObject *optr, _Ustruct *us)
 {
     HXUndonode *node = new HXUndonode(optr, us);
     node->appendto(entries);
-    optr->message(HXundochangedstring);
+    (void)optr->message(HXundochangedstring);
 }
 
 void HXUndolist::freestate()

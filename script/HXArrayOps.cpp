@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "foundation/HXError.h"
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXUtil.h"
@@ -24,9 +25,9 @@ static inline void copybytes(char *d, const char *s, uint4 n)
         memmove(d, s, n);
 }
 
-static inline uint4 roundsize16(uint4 n)
+static inline uint64_t roundsize16(uint64_t n)
 {
-    return (n + 16) & ~(uint4)15;
+    return (n + 16) & ~(uint64_t)15;
 }
 
 // The smallest power of two at least n, at most 2^31.
@@ -43,21 +44,21 @@ static uint4 formatkey(char *key, int4 a, int4 b)
     return (uint4)sprintf(key, "%d,%d", (int)a, (int)b);
 }
 
-// Copies the value of s (format, number and text) into d.
-static void copyvalue(_HXHashentry *d, const _HXHashentry *s)
+// Copies the value of s (format, number and text) into d; false (d as it was) when the
+// text cannot be held.
+static bool copyvalue(_HXHashentry *d, const _HXHashentry *s)
 {
-    d->format = s->format;
-    d->number = s->number;
     if (s->format != VF_NUMBER && s->format != VF_UNDEFINED) {
         uint4 l = s->string.getlength();
-        if (d->buffer == nullptr || d->size < l) {
-            delete[] d->buffer;
-            d->size = roundsize16(l);
-            d->buffer = new char[d->size];
-        }
+        if ((d->buffer == nullptr || d->size < l)
+            && !HXU_grow(d->buffer, d->size, l, roundsize16(l), 0))
+            return false;
         copybytes(d->buffer, s->string.getstring(), l);
         d->string.set(d->buffer, l);
     }
+    d->format = s->format;
+    d->number = s->number;
+    return true;
 }
 
 void HXVariable::split(char first, char second)
@@ -108,10 +109,10 @@ void HXVariable::split(char first, char second)
     freevalue(value);
 }
 
-void HXVariable::combine(char first, char second, HXExecPoint &ep)
+bool HXVariable::combine(char first, char second, HXExecPoint &ep)
 {
     if (table == nullptr)
-        return;
+        return true;
     HXSortnode *nodes = new HXSortnode[nfilled == 0 ? 1 : nfilled];
     uint4 n = 0;
     // The result is sized from the texts themselves, numbers formatted first.
@@ -136,14 +137,14 @@ void HXVariable::combine(char first, char second, HXExecPoint &ep)
         }
     }
     assert(n == nfilled);
-    if (total + 16 > UINT32_MAX) {
+    char *b = nullptr;
+    uint4 size = 0;
+    if (!HXU_grow(b, size, total, roundsize16(total), 0)) {
         // No text can be that long; the array stays as it was.
         delete[] nodes;
-        return;
+        return false;
     }
     HXU_sort(nodes, n, ST_ASCENDING, ST_TEXT);
-    uint4 size = roundsize16((uint4)total);
-    char *b = new char[size];
     uint4 l = 0;
     for (uint4 i = 0; i < n; i++) {
         const _HXHashentry *e = (const _HXHashentry *)nodes[i].data;
@@ -167,6 +168,7 @@ void HXVariable::combine(char first, char second, HXExecPoint &ep)
     value.size = size;
     value.string.set(b, l);
     value.format = VF_STRING;
+    return true;
 }
 
 bool HXVariable::transpose(HXVariable &source)
@@ -195,7 +197,10 @@ bool HXVariable::transpose(HXVariable &source)
                 return false;
             }
             _HXHashentry *d = lookuphash(HXString(key, formatkey(key, c, r)), true, true);
-            copyvalue(d, s);
+            if (!copyvalue(d, s)) {
+                clear(true);
+                return false;
+            }
         }
     }
     return true;
@@ -263,7 +268,7 @@ static bool factor(real8 &x, real8 y, Operators op)
     case O_DIV:
     case O_MOD:
         if (y == 0.0) {
-            HXeerror->add(153, 0, 0);
+            HXeerror->add(EE_DIVIDE_ZERO, 0, 0);
             errno = 0;
             return false;
         }
@@ -278,7 +283,7 @@ static bool factor(real8 &x, real8 y, Operators op)
         return false;
     }
     if (r == HUGE_VAL || errno != 0) {
-        HXeerror->add(302, 0, 0);
+        HXeerror->add(EE_ARRAYOP_RANGE, 0, 0);
         errno = 0;
         return false;
     }
@@ -342,22 +347,24 @@ bool HXVariable::factorarray(HXExecPoint &ep, Operators op)
     return ok;
 }
 
-void HXVariable::unionarray(HXVariable &other)
+bool HXVariable::unionarray(HXVariable &other)
 {
     if (other.table == nullptr || &other == this)
-        return;
+        return true;
     if (table == nullptr) {
         copytable(other);
         value.format = VF_ARRAY;
-        return;
+        return true;
     }
     for (uint4 i = 0; i < other.tablesize; i++) {
         for (const _HXHashentry *o = other.table[i]; o != nullptr; o = o->next) {
             HXString k(o->getkey(), o->keylength);
-            if (lookuphash(k, false, false) == nullptr)
-                copyvalue(lookuphash(k, false, true), o);
+            if (lookuphash(k, false, false) == nullptr
+                && !copyvalue(lookuphash(k, false, true), o))
+                return false;       // the element stays, empty
         }
     }
+    return true;
 }
 
 void HXVariable::intersectarray(HXVariable &other)

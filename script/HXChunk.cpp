@@ -12,57 +12,21 @@
 #include <initializer_list>
 
 #include "foundation/HXError.h"
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXUtilText.h"
 #include "objects/HXObject.h"
+#include "script/HXChunkCache.h"
+#include "script/HXDebug.h"
 #include "script/HXHandler.h"
 #include "script/HXKeywords.h"
 #include "script/HXScriptPoint.h"
+#include "script/HXVariable.h"
 #include "script/HXVarref.h"
 #include "stacks/HXStack.h"
 
 namespace {
-
-// Parse errors.
-enum {
-    PE_CHUNK_BADCHUNK = 34,         // a chunk word of no usable class, or a form not built
-    PE_CHUNK_BADEXP = 35,           // an expression where the chunk has a source kind
-    PE_CHUNK_BADDEST = 36,          // bad source expression or destination
-    PE_CHUNK_BADORDER = 37,
-    PE_CHUNK_BADPREP = 38,
-    PE_CHUNK_BADRANGE = 39,
-    PE_CHUNK_NOCHUNK = 41,
-    PE_CHUNK_BADRANGEEND = 42,
-    PE_CHUNK_BADEXPRESSION = 43,
-    PE_CHUNK_NOTVARIABLE = 44
-};
-
-// Execution errors.
-enum {
-    EE_CHUNK_BADCHAR = 64,
-    EE_CHUNK_BADEXPRESSION = 66,
-    EE_CHUNK_BADITEM = 67,
-    EE_CHUNK_BADLINE = 68,
-    EE_CHUNK_BADOBJECTEXP = 69,
-    EE_CHUNK_BADRANGEEND = 70,
-    EE_CHUNK_BADRANGESTART = 71,
-    EE_CHUNK_BADTOKEN = 74,
-    EE_CHUNK_BADWORD = 75,
-    EE_CHUNK_NOOBJECT = 77,
-    EE_CHUNK_BADVARIABLE = 79,
-    EE_CHUNK_BADSOURCE = 81,
-    EE_CHUNK_BADTEXT = 82,
-    EE_CHUNK_BADMARK = 83,
-    EE_CHUNK_CANTSET = 85,
-    EE_CHUNK_NOTFIELD = 65,
-    EE_CHUNK_CANTGETPROP = 90,
-    EE_CHUNK_NOFUNCTIONOBJECT = 92,
-    EE_CHUNK_NOTEXT = 94,
-    EE_CHUNK_NOTCONTAINER = 95,
-    EE_CHUNK_BADCONTAINER = 96,
-    EE_CHUNK_NOTTEXTOBJECT = 97
-};
 
 // A number clamped into int4.
 int4 clamp4(int64_t n)
@@ -205,6 +169,65 @@ int4 skipblanks(const char *text, int4 pos, int4 e)
     return pos;
 }
 
+// Skips words i .. first - 1 from position, the start of word i (blanks skipped).
+int4 skipwords(const char *text, int4 position, int4 e, int4 i, int4 first)
+{
+    for (; i < first && position < e; i++)
+        position = skipblanks(text, stepword(text, position, e), e);
+    return position;
+}
+
+// Skips elements of [s, e) until first are skipped, from position, the start of element
+// skipped. Returns the delimiters missing: each skip that ends at the range's end lacks
+// one, except a last one that follows a delimiter (text ending in one already has the
+// empty element after it).
+uint4 skipdelimited(const char *text, int4 s, int4 e, int4 first, char delimiter,
+                    int4 &position, int4 &skipped)
+{
+    uint4 missing = 0;
+    while (skipped < first && position < e) {
+        position = finddelimiter(text, position, e, delimiter);
+        if (position < e)
+            position++;
+        skipped++;
+        if (position == e
+            && (skipped < first || !(position > s && text[position - 1] == delimiter)))
+            missing++;
+    }
+    if (skipped < first) {
+        missing += (uint4)(first - skipped);
+        if (position > s && text[position - 1] == delimiter)
+            missing--;
+    }
+    return missing;
+}
+
+// Takes the position of a cached slot when it helps: element first is reached from it
+// forwards, or backwards over the delimiters before it when that is nearer than the range's
+// start.
+void resumedelimited(const HXChunkCache::Slot *slot, const char *text, int4 s, int4 first,
+                     char delimiter, int4 &position, int4 &skipped)
+{
+    if (slot == nullptr)
+        return;
+    if (slot->index <= first) {
+        position = slot->offset;
+        skipped = slot->index;
+        return;
+    }
+    if (slot->index - first >= first)
+        return;
+    // Element k starts just after the delimiter that ends element k - 1.
+    int4 p = slot->offset;
+    for (int4 k = slot->index; k > first; k--) {
+        p--;        // the delimiter before element k
+        while (p > s && text[p - 1] != delimiter)
+            p--;
+    }
+    position = p;
+    skipped = first;
+}
+
 // Functions whose value is a field, or a text range of one.
 bool isfieldfunction(uint2 code)
 {
@@ -273,7 +296,7 @@ HXChunk::HXChunk(bool destination)
       object(nullptr), cline(nullptr), token(nullptr), item(nullptr), word(nullptr),
       character(nullptr), source(nullptr), destvar(nullptr), destobj(nullptr),
       sourcekind(destination ? CS_DESTINATION : CS_NONE), function(0), marked(0),
-      next(nullptr)
+      quiet(QUIET_UNKNOWN), next(nullptr)
 {
 }
 
@@ -629,6 +652,7 @@ bool HXChunk::getobj(HXExecPoint &ep, HXObject *&optr, uint4 &part, bool reparse
 
 void HXChunk::take_components(HXChunk *other)
 {
+    quiet = QUIET_UNKNOWN;
     HXCRef **mine[] = {&cline, &token, &item, &word, &character};
     HXCRef **theirs[] = {&other->cline, &other->token, &other->item, &other->word,
                          &other->character};
@@ -707,7 +731,8 @@ bool HXChunk::extents(HXCRef *ref, int4 &first, int4 &count, HXExecPoint &ep, co
 }
 
 bool HXChunk::markdelimited(HXExecPoint &ep, HXCRef *ref, int4 &s, int4 &e, bool force,
-                            bool whole, char delimiter, Chunk_counter counter, bool isline)
+                            bool whole, char delimiter, Chunk_counter counter, bool isline,
+                            HXChunkCache *cache)
 {
     const char *text = ep.getsvalue().getstring();
     int4 first, count;
@@ -718,25 +743,23 @@ bool HXChunk::markdelimited(HXExecPoint &ep, HXCRef *ref, int4 &s, int4 &e, bool
         return true;
     }
 
-    // Each skip that ends at the range's end lacks a delimiter, except a last one that
-    // follows a delimiter: text ending in one already has the empty element after it.
     int4 position = s;
     int4 skipped = 0;
-    uint4 missing = 0;
-    while (skipped < first && position < e) {
-        position = finddelimiter(text, position, e, delimiter);
-        if (position < e)
-            position++;
-        skipped++;
-        if (position == e
-            && (skipped < first || !(position > s && text[position - 1] == delimiter)))
-            missing++;
+    HXChunkCache::Level level = isline ? HXChunkCache::CL_LINE : HXChunkCache::CL_ITEM;
+    if (cache != nullptr)
+        resumedelimited(cache->find(level, delimiter, s, e), text, s, first, delimiter,
+                        position, skipped);
+    uint4 missing = skipdelimited(text, s, e, first, delimiter, position, skipped);
+#ifndef NDEBUG
+    if (cache != nullptr) {
+        // The cached answer must be the one a scan from the start gives.
+        int4 p = s, k = 0;
+        uint4 m = skipdelimited(text, s, e, first, delimiter, p, k);
+        assert(p == position && k == skipped && m == missing);
     }
-    if (skipped < first) {
-        missing += (uint4)(first - skipped);
-        if (position > s && text[position - 1] == delimiter)
-            missing--;
-    }
+#endif
+    if (cache != nullptr && position < e)
+        cache->store(level, delimiter, s, skipped, position);
 
     int4 start = position;
     if (!isline && count == 0) {
@@ -765,7 +788,8 @@ bool HXChunk::markdelimited(HXExecPoint &ep, HXCRef *ref, int4 &s, int4 &e, bool
         // Offsets stay int4: a text that would outgrow them is refused.
         if ((int64_t)ep.getsvalue().getlength() + missing > INT32_MAX)
             return false;
-        ep.fill((uint4)start, delimiter, missing);
+        if (!ep.fill((uint4)start, delimiter, missing))
+            return false;       // past the value limit
         start += (int4)missing;
         end += (int4)missing;
     }
@@ -774,15 +798,31 @@ bool HXChunk::markdelimited(HXExecPoint &ep, HXCRef *ref, int4 &s, int4 &e, bool
     return true;
 }
 
-bool HXChunk::markwords(HXExecPoint &ep, int4 &s, int4 &e, bool whole)
+bool HXChunk::markwords(HXExecPoint &ep, int4 &s, int4 &e, bool whole, HXChunkCache *cache)
 {
     const char *text = ep.getsvalue().getstring();
     int4 first, count;
     if (!extents(word, first, count, ep, text + s, text + e, countwords))
         return false;
-    int4 position = skipblanks(text, s, e);
-    for (int4 i = 0; i < first && position < e; i++)
-        position = skipblanks(text, stepword(text, position, e), e);
+    int4 position = -1;
+    int4 i = 0;
+    if (cache != nullptr) {
+        // Words are found from the front only: a quote makes the way back ambiguous.
+        const HXChunkCache::Slot *slot = cache->find(HXChunkCache::CL_WORD, '\0', s, e);
+        if (slot != nullptr && slot->index <= first) {
+            position = slot->offset;
+            i = slot->index;
+        }
+    }
+    if (position < 0)
+        position = skipblanks(text, s, e);
+    position = skipwords(text, position, e, i, first);
+#ifndef NDEBUG
+    if (cache != nullptr)
+        assert(skipwords(text, skipblanks(text, s, e), e, 0, first) == position);
+#endif
+    if (cache != nullptr && position < e)
+        cache->store(HXChunkCache::CL_WORD, '\0', s, first, position);
     int4 start = position;
     if (count == 0) {
         s = e = start;
@@ -856,19 +896,28 @@ bool HXChunk::markchars(HXExecPoint &ep, int4 &s, int4 &e)
     return true;
 }
 
-bool HXChunk::mark(HXExecPoint &ep, int4 &start, int4 &end, bool force, bool whole)
+bool HXChunk::mark(HXExecPoint &ep, int4 &start, int4 &end, bool force, bool whole,
+                   HXChunkCache *cache)
 {
     assert(ep.getformat() == VF_STRING);
     // An empty value may view nothing at all; the offsets below need bytes to point into.
     if (ep.getsvalue().getstring() == nullptr)
         ep.setsvalue(HXString("", 0));
+    // Offsets are int4: a longer text has no chunks to mark.
+    if (ep.getsvalue().getlength() > (uint4)INT32_MAX) {
+        HXeerror->add(EE_VALUE_TOOLONG, line, pos);
+        return false;
+    }
+    const char *bound = ep.getsvalue().getstring();
+    if (cache != nullptr)
+        cache->bind(bound);
     int4 s = 0;
     int4 e = (int4)ep.getsvalue().getlength();
     if (cline != nullptr) {
         bool inner = item == nullptr && word == nullptr && token == nullptr
             && character == nullptr;
         if (!markdelimited(ep, cline, s, e, force, whole && inner, ep.getlinedel(), countlines,
-                           true)) {
+                           true, cache)) {
             HXeerror->add(EE_CHUNK_BADLINE, line, pos);
             return false;
         }
@@ -877,11 +926,17 @@ bool HXChunk::mark(HXExecPoint &ep, int4 &start, int4 &end, bool force, bool who
             end = e;
             return true;
         }
+        if (cache != nullptr && ep.getsvalue().getstring() != bound) {
+            // Delimiters were filled into a copy: the cache no longer describes this text,
+            // and the container's text is about to be replaced.
+            cache->reset();
+            cache = nullptr;
+        }
     }
     if (item != nullptr) {
         bool inner = word == nullptr && token == nullptr && character == nullptr;
         if (!markdelimited(ep, item, s, e, force, whole && inner, ep.getitemdel(), countitems,
-                           false)) {
+                           false, cache)) {
             HXeerror->add(EE_CHUNK_BADITEM, line, pos);
             return false;
         }
@@ -892,7 +947,7 @@ bool HXChunk::mark(HXExecPoint &ep, int4 &start, int4 &end, bool force, bool who
         }
     }
     if (word != nullptr
-        && !markwords(ep, s, e, whole && token == nullptr && character == nullptr)) {
+        && !markwords(ep, s, e, whole && token == nullptr && character == nullptr, cache)) {
         HXeerror->add(EE_CHUNK_BADWORD, line, pos);
         return false;
     }
@@ -909,10 +964,10 @@ bool HXChunk::mark(HXExecPoint &ep, int4 &start, int4 &end, bool force, bool who
     return true;
 }
 
-bool HXChunk::gets(HXExecPoint &ep)
+bool HXChunk::gets(HXExecPoint &ep, HXChunkCache *cache)
 {
     int4 start, end;
-    if (!mark(ep, start, end, false, false)) {
+    if (!mark(ep, start, end, false, false, cache)) {
         HXeerror->add(EE_CHUNK_BADMARK, line, pos);
         return false;
     }
@@ -920,13 +975,28 @@ bool HXChunk::gets(HXExecPoint &ep)
     return true;
 }
 
-bool HXChunk::levelsquiet() const
+bool HXChunk::levelsquiet()
 {
-    for (const HXCRef *r : {cline, item, word, token, character})
-        if (r != nullptr
-            && !(HXExpression::isquiet(r->start) && HXExpression::isquiet(r->end)))
-            return false;
-    return true;
+    if (quiet == QUIET_UNKNOWN) {
+        quiet = QUIET_YES;
+        for (const HXCRef *r : {cline, item, word, token, character})
+            if (r != nullptr
+                && !(HXExpression::isquiet(r->start) && HXExpression::isquiet(r->end)))
+                quiet = QUIET_NO;
+    }
+    return quiet == QUIET_YES;
+}
+
+HXChunkCache *HXChunk::textcache(HXExecPoint &ep)
+{
+    if (!levelsquiet())
+        return nullptr;
+    HXVariable *v = nullptr;
+    if (source != nullptr)
+        v = source->getvar();
+    else if (destvar != nullptr)
+        v = destvar->getvar();
+    return v != nullptr ? v->textcache(ep.getsvalue()) : nullptr;
 }
 
 // Reading and writing.
@@ -986,25 +1056,90 @@ Exec_stat HXChunk::eval(HXExecPoint &ep)
     if (!hastext())
         return ES_NORMAL;
     if (textual(ep)) {
-        // The value may view a variable that a level's expression could change.
-        if (!levelsquiet())
-            ep.grabsvalue();
-        if (gets(ep))
+        // The value may view a variable that a level's expression could change; a value
+        // that stays put may use its variable's positions.
+        HXChunkCache *cache = textcache(ep);
+        if ((cache != nullptr || levelsquiet() || ep.grabsvalue()) && gets(ep, cache))
             return ES_NORMAL;
     }
     HXeerror->add(EE_CHUNK_BADTEXT, line, pos, ep.getsvalue());
     return ES_ERROR;
 }
 
+bool HXChunk::setinplace(HXExecPoint &ep, Preposition_type prep, bool &failed)
+{
+    failed = false;
+    HXVariable *v = destvar->getvar();
+    if (v == nullptr || HXtrace || !levelsquiet())
+        return false;
+    HXExecPoint old(ep);
+    v->eval(old, false);
+    if ((old.getformat() != VF_STRING && old.getformat() != VF_BOTH)
+        || !v->caneditinplace(ep.getsvalue()))
+        return false;
+    old.setsvalue(old.getsvalue());
+    const char *text = old.getsvalue().getstring();
+    int4 start, end;
+    if (!mark(old, start, end, true, false, v->textcache(old.getsvalue()))) {
+        HXeerror->add(EE_CHUNK_BADMARK, line, pos);
+        failed = true;
+        return false;
+    }
+    if (old.getsvalue().getstring() != text) {
+        // Missing delimiters went into a copy: that copy becomes the text.
+        if (!old.insert(ep.getsvalue(), prep == PT_AFTER ? (uint4)end : (uint4)start,
+                        prep == PT_BEFORE ? (uint4)start : (uint4)end)
+            || destvar->set(old, false) != ES_NORMAL) {
+            HXeerror->add(EE_CHUNK_CANTSET, line, pos);
+            failed = true;
+        }
+        return !failed;
+    }
+    if (prep == PT_AFTER)
+        start = end;
+    else if (prep == PT_BEFORE)
+        end = start;
+    if (!v->replacetext((uint4)start, (uint4)end, ep.getsvalue())) {
+        HXeerror->add(EE_CHUNK_CANTSET, line, pos);
+        failed = true;
+        return false;
+    }
+    return true;
+}
+
 bool HXChunk::set(HXExecPoint &ep, Preposition_type prep)
 {
+    if (destvar != nullptr) {
+        destvar->clearuql();
+        // The common stores need no copy of ep: a variable takes or appends the value, or
+        // has a chunk of its text replaced where it lies.
+        if (!hastext() && (prep == PT_INTO || prep == PT_AFTER)) {
+            if ((prep == PT_AFTER && !textual(ep)) || destvar->set(ep, prep == PT_AFTER)
+                != ES_NORMAL) {
+                HXeerror->add(EE_CHUNK_CANTSET, line, pos);
+                return false;
+            }
+            return true;
+        }
+        if (hastext() && (prep == PT_INTO || prep == PT_AFTER || prep == PT_BEFORE)) {
+            if (!textual(ep)) {
+                HXeerror->add(EE_CHUNK_CANTSET, line, pos);
+                return false;
+            }
+            bool failed;
+            if (setinplace(ep, prep, failed))
+                return true;
+            if (failed)
+                return false;
+        }
+    }
     HXExecPoint old(ep);
     HXExecPoint where(ep);      // a URL, kept for the write-back
     HXObject *optr = nullptr;
     uint4 part = 0;
-    if (destvar != nullptr)
-        destvar->clearuql();
-    else if (url == nullptr) {
+    if (destvar != nullptr) {
+        // clearuql was done above.
+    } else if (url == nullptr) {
         if (!getobj(ep, optr, part, true)) {
             HXeerror->add(EE_CHUNK_NOTCONTAINER, line, pos);
             return false;
@@ -1074,19 +1209,24 @@ bool HXChunk::set(HXExecPoint &ep, Preposition_type prep)
         return false;
     }
     const HXString &value = ep.getsvalue();
+    bool inserted;
     switch (prep) {
     case PT_BEFORE:
-        old.insert(value, (uint4)start, (uint4)start);
+        inserted = old.insert(value, (uint4)start, (uint4)start);
         break;
     case PT_AFTER:
-        old.insert(value, (uint4)end, (uint4)end);
+        inserted = old.insert(value, (uint4)end, (uint4)end);
         break;
     case PT_INTO:
-        old.insert(value, (uint4)start, (uint4)end);
+        inserted = old.insert(value, (uint4)start, (uint4)end);
         break;
     default:
         fprintf(stderr, "HXChunk: ERROR bad prep in gets\n");
         return true;
+    }
+    if (!inserted) {
+        HXeerror->add(EE_CHUNK_CANTSET, line, pos);
+        return false;
     }
     if (destvar != nullptr) {
         if (destvar->set(old, false) != ES_NORMAL) {

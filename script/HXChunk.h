@@ -7,6 +7,10 @@
 // word, token, character, each inside the range the one before left; a range is a pair of
 // byte offsets [start, end) into the container's text.
 //
+// Reading or writing chunk i + 1 of a variable after chunk i resumes where the scan for
+// chunk i stopped, through the variable's HXChunkCache (script/HXChunkCache.h states its
+// invariant); a write whose levels are quiet edits the variable's text in place.
+//
 // Built so far: variables (a destination's variable or element) and expression values as
 // containers, with their text levels. The object, field and URL forms (stack, background,
 // card, group and object levels, url, "me", "the target" and the other functions that
@@ -22,6 +26,7 @@
 
 class HXObject;
 class HXVarref;
+class HXChunkCache;
 
 // One level of a chunk. Destroying a level deletes its expressions, never the next level.
 struct HXCRef {
@@ -81,6 +86,7 @@ class HXChunk : public HXExpression {
     uint1 sourcekind;       // Chunk_source
     uint1 function;         // low byte of the Functions code that set the source kind
     uint1 marked;           // card ordinals count marked cards only
+    uint1 quiet;            // levelsquiet's answer, once known
     HXChunk *next;          // the next chunk of a command's target list; not owned
 
     bool hastext() const {
@@ -104,17 +110,27 @@ class HXChunk : public HXExpression {
                           Chunk_term &lastkind, HXCRef *&lastlevel);
     // Line and item levels: delimited elements of [s, e), completed with delimiters in
     // force mode. isline: a count of 0 is empty at the range's start.
+    // With a cache the skipping resumes from (and leaves) a position of ep's text there.
     bool markdelimited(HXExecPoint &ep, HXCRef *ref, int4 &s, int4 &e, bool force,
-                       bool whole, char delimiter, Chunk_counter counter, bool isline);
-    bool markwords(HXExecPoint &ep, int4 &s, int4 &e, bool whole);
+                       bool whole, char delimiter, Chunk_counter counter, bool isline,
+                       HXChunkCache *cache);
+    bool markwords(HXExecPoint &ep, int4 &s, int4 &e, bool whole, HXChunkCache *cache);
     bool marktokens(HXExecPoint &ep, int4 &s, int4 &e);
     bool markchars(HXExecPoint &ep, int4 &s, int4 &e);
+    enum { QUIET_UNKNOWN, QUIET_YES, QUIET_NO };
     // Whether evaluating the text levels' expressions leaves every text alone.
-    bool levelsquiet() const;
+    bool levelsquiet();
+    // The position cache of the variable whose own text ep views, when the levels are
+    // quiet (so the text stays as it is while they are evaluated); else none.
+    HXChunkCache *textcache(HXExecPoint &ep);
+    // Puts ep's text into the destination variable's text in place; false when that
+    // cannot be done (the caller takes the general way), with failed set when it failed
+    // after an execution error.
+    bool setinplace(HXExecPoint &ep, Preposition_type prep, bool &failed);
     // Whether the chunk names a text range rather than a whole object.
     bool namesrange() const;
     // The object whose properties the chunk reaches (errors 77 and 65).
-    bool propobject(HXExecPoint &ep, HXObject *&optr, uint4 &part);
+    [[nodiscard]] bool propobject(HXExecPoint &ep, HXObject *&optr, uint4 &part);
 
 public:
     // With destination the chunk names a container to write (source kind 1).
@@ -132,33 +148,36 @@ public:
     // card). With reparse, a variable or expression is resolved by the object reference
     // its value spells (errors 69); a pure text or URL chunk fails without an error.
     // Evaluates into copies of ep only.
-    bool getobj(HXExecPoint &ep, HXObject *&optr, uint4 &part, bool reparse);
+    [[nodiscard]] bool getobj(HXExecPoint &ep, HXObject *&optr, uint4 &part, bool reparse);
     // Moves other's text levels into this chunk, replacing the levels of the same kinds.
     void take_components(HXChunk *other);
 
     // The 0-based index and the number of elements that one level names within [p, q).
     // False after an execution error (or the "bad extents" diagnostic).
-    bool extents(HXCRef *ref, int4 &first, int4 &count, HXExecPoint &ep, const char *p,
+    [[nodiscard]] bool extents(HXCRef *ref, int4 &first, int4 &count, HXExecPoint &ep, const char *p,
                  const char *q, Chunk_counter counter);
     // Finds the range [start, end) of this chunk's text levels in ep's string. With force,
     // inserts missing line and item delimiters into ep's string; with whole, the innermost
     // line, item or word level takes an adjoining delimiter or blank run (for deleting).
-    // ep must hold text. Returns false after adding an execution error.
-    bool mark(HXExecPoint &ep, int4 &start, int4 &end, bool force, bool whole);
+    // ep must hold text. With a cache (the positions of the text ep views) the scan starts
+    // from a position found before where it can. Returns false after adding an execution
+    // error.
+    [[nodiscard]] bool mark(HXExecPoint &ep, int4 &start, int4 &end, bool force, bool whole,
+                            HXChunkCache *cache = nullptr);
     // Cuts ep's string down to the chunk's range (error 83).
-    bool gets(HXExecPoint &ep);
+    [[nodiscard]] bool gets(HXExecPoint &ep, HXChunkCache *cache = nullptr);
     // Puts ep's value into (PT_INTO), after (PT_AFTER) or before (PT_BEFORE) what the
     // chunk names. False after an execution error (95, 85, 96, 83); ep is unchanged.
-    bool set(HXExecPoint &ep, Preposition_type prep);
+    [[nodiscard]] bool set(HXExecPoint &ep, Preposition_type prep);
 
     // A property of the object the chunk names (error 77 when there is none, 90 when the
     // object refuses it). Text attributes of a field range come with fields (error 65).
-    bool getprop(Properties which, HXExecPoint &ep, const HXString &key, Boolean effective);
-    bool setprop(Properties which, HXExecPoint &ep, const HXString &name,
+    [[nodiscard]] bool getprop(Properties which, HXExecPoint &ep, const HXString &key, Boolean effective);
+    [[nodiscard]] bool setprop(Properties which, HXExecPoint &ep, const HXString &name,
                  const HXString &key, Boolean effective);
     // The number of elements (text kinds) or objects of a kind in what the chunk names,
     // as a number in ep. False after an execution error.
-    bool count(Chunk_term kind, Chunk_term restriction, HXExecPoint &ep);
+    [[nodiscard]] bool count(Chunk_term kind, Chunk_term restriction, HXExecPoint &ep);
 
     HXObject *getdestobj() const { return destobj; }
     void setdestobj(HXObject *o) { destobj = o; }

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "foundation/HXError.h"
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXUIDC.h"
@@ -26,73 +27,6 @@
 #include "script/HXVarref.h"
 
 namespace {
-
-// Parse errors.
-enum {
-    PE_EXIT_BADDEST = 97,
-    PE_EXIT_NODEST = 98,
-    PE_IF_BADCONDITION = 183,
-    PE_IF_BADEOL = 184,
-    PE_IF_BADSTATEMENT = 185,
-    PE_IF_BADCHAR = 186,
-    PE_IF_NOTCOMMAND = 187,
-    PE_IF_NOTHEN = 188,
-    PE_IF_WANTEDENDIF = 189,
-    PE_TRY_BADCATCH = 218,
-    PE_NEXT_NOREPEAT = 254,
-    PE_NEXT_BADREPEAT = 255,
-    PE_PASS_NOMESSAGE = 268,
-    PE_REPEAT_BADSTATEMENT = 318,
-    PE_REPEAT_BADCOND = 319,
-    PE_REPEAT_EOFFOREVER = 320,
-    PE_REPEAT_BADCHAR = 321,
-    PE_REPEAT_BADEOL = 322,
-    PE_REPEAT_BADWORD = 324,
-    PE_REPEAT_EOF = 325,
-    PE_REPEAT_BADWITHENDEXP = 326,
-    PE_REPEAT_BADWITHSTARTEXP = 327,
-    PE_REPEAT_BADWITHVAR = 329,
-    PE_REPEAT_NODOWNTO = 330,
-    PE_REPEAT_NOWITHVAR = 331,
-    PE_REPEAT_NOIN = 332,
-    PE_REPEAT_BADCOMMAND = 333,
-    PE_REPEAT_NOEQUALS = 334,
-    PE_REPEAT_BADTOKEN = 335,
-    PE_REPEAT_NOTO = 336,
-    PE_REPEAT_NOWITH = 337,
-    PE_REPEAT_WANTEDENDREPEAT = 338,
-    PE_SWITCH_BADCASE = 408,
-    PE_SWITCH_BADCONDITION = 409,
-    PE_SWITCH_BADSTATEMENT = 410,
-    PE_SWITCH_BADCHAR = 411,
-    PE_SWITCH_NOTCOMMAND = 412,
-    PE_SWITCH_WANTEDENDSWITCH = 413,
-    PE_THROW_BADERROR = 418,
-    PE_TRY_BADSTATEMENT = 424,
-    PE_TRY_BADCHAR = 425,
-    PE_TRY_NOTCOMMAND = 426,
-    PE_TRY_WANTEDENDTRY = 427
-};
-
-// Execution errors.
-enum {
-    EE_IF_BADCOND = 251,
-    EE_IF_BADSTATEMENT = 252,
-    EE_REPEAT_ABORT = 487,
-    EE_REPEAT_BADFORCOND = 488,
-    EE_REPEAT_BADSTATEMENT = 489,
-    EE_REPEAT_BADUNTILCOND = 490,
-    EE_REPEAT_BADWHILECOND = 491,
-    EE_REPEAT_BADWITHEND = 492,
-    EE_REPEAT_BADWITHSTART = 493,
-    EE_REPEAT_BADWITHSTEP = 494,
-    EE_REPEAT_BADWITHVAR = 495,
-    EE_SWITCH_BADCOND = 584,
-    EE_SWITCH_BADCASE = 585,
-    EE_SWITCH_BADSTATEMENT = 586,
-    EE_THROW_BADERROR = 591,
-    EE_TRY_BADSTATEMENT = 602
-};
 
 // What the first token of a body line starts.
 enum Body_token {
@@ -1089,7 +1023,7 @@ Parse_stat HXTry::parse(HXScriptPoint &sp)
                 if (errorvar != nullptr || sp.next(type) != PS_NORMAL || type != ST_ID
                     || sp.lookup(SP_FACTOR, fe) == PS_NORMAL
                     || !getvariable(sp, type, &errorvar)) {
-                    HXperror->add(PE_TRY_BADCATCH, sp);
+                    HXperror->add(PE_LOCAL_BADNAME, sp);
                     return PS_ERROR;
                 }
                 head = &catchstatements;
@@ -1157,9 +1091,9 @@ Exec_stat HXTry::exec(HXExecPoint &ep)
                 // pass rethrows the catch variable's current value
                 if (errorvar != nullptr) {
                     HXExecPoint value(ep);
-                    errorvar->eval(value);
                     HXString text;
-                    if (value.getformat() != VF_ARRAY && value.getformat() != VF_UNDEFINED) {
+                    if (errorvar->eval(value) == ES_NORMAL && value.getformat() != VF_ARRAY
+                        && value.getformat() != VF_UNDEFINED) {
                         value.tos();
                         text = value.getsvalue();
                     }

@@ -80,8 +80,9 @@ void HXB_setmsg(HXExecPoint &ep)
         HXmessagebox->openrect(owner != nullptr ? owner->getrect() : HXmessagebox->getrect(),
                                mode);
     HXObject *fptr = HXmessagebox->getchild(CT_EXPRESSION, HXString("1"), CT_FIELD);
+    // Only shown: a field that refuses the text leaves the box as it was.
     if (fptr != nullptr)
-        fptr->setsprop(P_TEXT, ep.getsvalue());
+        (void)fptr->setsprop(P_TEXT, ep.getsvalue());
 }
 
 void HXB_message(HXExecPoint &ep, const char *message, HXParameter *params)
@@ -103,7 +104,8 @@ void HXB_message(HXExecPoint &ep, const char *message, HXParameter *params)
 
     HXtracereturn = false;
     HXexitall = false;
-    HXdebugcard->message(message, params, true, false);
+    // The debugger's own handlers report their errors; the traced handler goes on.
+    (void)HXdebugcard->message(message, params, true, false);
     if (++HXdebugdepth > 2)
         fprintf(stderr, "Debug depth %d\n", HXdebugdepth);
     while (!HXtracereturn && !HXquit && HXdebugcard != nullptr && HXscreen != nullptr) {

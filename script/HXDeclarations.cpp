@@ -5,6 +5,7 @@
 #include "script/HXDeclarations.h"
 
 #include "foundation/HXError.h"
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXGlobals.h"
 #include "script/HXExpression.h"
 #include "script/HXHandler.h"
@@ -15,16 +16,6 @@
 #include "script/HXVarref.h"
 
 namespace {
-
-enum {
-    PE_CONSTANT_BADINIT = 56,
-    PE_CONSTANT_NOINIT = 57,
-    PE_GLOBAL_BADNAME = 147,
-    PE_LOCAL_BADINIT = 217,
-    PE_LOCAL_BADNAME = 218,
-    PE_LOCAL_SHADOW = 219,
-    PE_STATEMENT_BADCHAR = 398
-};
 
 // Whether the current token can be declared: a word that is neither a factor-table word
 // nor a constant. A constant lookup's node is deleted.
@@ -72,10 +63,12 @@ Parse_stat HXGlobal::parse(HXScriptPoint &sp)
             HXperror->add(PE_GLOBAL_BADNAME, sp);
             return PS_ERROR;
         }
-        if (h != nullptr)
-            h->newglobal(sp.gettoken());
-        else
-            hl->newglobal(sp.gettoken());
+        Parse_stat made = h != nullptr ? h->newglobal(sp.gettoken())
+                                       : hl->newglobal(sp.gettoken());
+        if (made != PS_NORMAL) {
+            HXperror->add(PE_GLOBAL_BADNAME, sp);
+            return PS_ERROR;
+        }
         stat = afterdeclaration(sp);
         if (stat != PS_NORMAL)
             return stat == PS_EOL ? PS_NORMAL : PS_ERROR;
@@ -146,10 +139,12 @@ Parse_stat HXLocaltoken::parse(HXScriptPoint &sp)
         }
 
         if (constant) {
-            if (h != nullptr)
-                h->newconstant(name, init);
-            else
-                hl->newconstant(name, init);
+            Parse_stat made = h != nullptr ? h->newconstant(name, init)
+                                           : hl->newconstant(name, init);
+            if (made != PS_NORMAL) {
+                HXperror->add(PE_LOCAL_BADNAME, sp);
+                return PS_ERROR;
+            }
         } else {
             // The declaration itself needs no reference to the variable.
             Parse_stat made = h != nullptr ? h->newvar(name, init, &ref)

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "foundation/HXError.h"
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXUtil.h"
@@ -71,7 +72,7 @@ Parse_stat HXExpression::getexps(HXScriptPoint &sp, HXExpression *earray[], uint
         // The token is given back: "the foo + 1" calls foo and goes on with the "+".
         if (stat == PS_NORMAL)
             sp.backup();
-        HXperror->add(124, sp);
+        HXperror->add(PE_FUNCTION_NOLPAREN, sp);
         return PS_ERROR;
     }
     stat = sp.next(type);
@@ -85,7 +86,7 @@ Parse_stat HXExpression::getexps(HXScriptPoint &sp, HXExpression *earray[], uint
         HXExpression *exp = nullptr;
         if (sp.parseexp(false, false, &exp) != PS_NORMAL) {
             delete exp;
-            HXperror->add(122, sp);
+            HXperror->add(PE_FUNCTION_BADEXPRESSION, sp);
             freeexps(earray, ecount);
             ecount = 0;
             return PS_ERROR;
@@ -96,9 +97,9 @@ Parse_stat HXExpression::getexps(HXScriptPoint &sp, HXExpression *earray[], uint
             return PS_NORMAL;
         uint2 code = 0;
         if (ecount == MAX_EXP || stat != PS_NORMAL)
-            code = 125;
+            code = PE_FUNCTION_NORPAREN;
         else if (type != ST_SEP)
-            code = 126;
+            code = PE_FUNCTION_BADSEPARATOR;
         if (code != 0) {
             HXperror->add(code, sp);
             freeexps(earray, ecount);
@@ -147,7 +148,7 @@ Parse_stat HXExpression::get0or1param(HXScriptPoint &sp, HXExpression **exp, Boo
         if (sp.skip_token(SP_FACTOR, TT_OF, PT_OF) != PS_NORMAL)
             return PS_NORMAL;
         if (sp.parseexp(true, false, exp) != PS_NORMAL) {
-            HXperror->add(122, sp);
+            HXperror->add(PE_FUNCTION_BADEXPRESSION, sp);
             return PS_ERROR;
         }
         return PS_NORMAL;
@@ -162,11 +163,11 @@ Parse_stat HXExpression::get1param(HXScriptPoint &sp, HXExpression **exp, Boolea
     if (the) {
         initpoint(sp);
         if (sp.skip_token(SP_FACTOR, TT_OF, PT_OF) != PS_NORMAL) {
-            HXperror->add(123, sp);
+            HXperror->add(PE_FUNCTION_NOOF, sp);
             return PS_ERROR;
         }
         if (sp.parseexp(true, false, exp) != PS_NORMAL) {
-            HXperror->add(122, sp);
+            HXperror->add(PE_FUNCTION_BADEXPRESSION, sp);
             return PS_ERROR;
         }
         return PS_NORMAL;
@@ -230,7 +231,7 @@ Parse_stat HXExpression::getparams(HXScriptPoint &sp, HXParameter **list)
         // The token is given back: "the foo + 1" calls foo and goes on with the "+".
         if (stat == PS_NORMAL)
             sp.backup();
-        HXperror->add(124, sp);
+        HXperror->add(PE_FUNCTION_NOLPAREN, sp);
         return PS_ERROR;
     }
     stat = sp.next(type);
@@ -246,7 +247,7 @@ Parse_stat HXExpression::getparams(HXScriptPoint &sp, HXParameter **list)
         HXParameter *param = new HXParameter;
         if (param->parse(sp) != PS_NORMAL) {
             delete param;
-            HXperror->add(122, sp);
+            HXperror->add(PE_FUNCTION_BADEXPRESSION, sp);
             return PS_ERROR;
         }
         if (last == nullptr)
@@ -256,13 +257,13 @@ Parse_stat HXExpression::getparams(HXScriptPoint &sp, HXParameter **list)
         last = param;
         stat = sp.next(type);
         if (stat != PS_NORMAL) {
-            HXperror->add(125, sp);
+            HXperror->add(PE_FUNCTION_NORPAREN, sp);
             return PS_ERROR;
         }
         if (type == ST_RP)
             return PS_NORMAL;
         if (type != ST_SEP) {
-            HXperror->add(126, sp);
+            HXperror->add(PE_FUNCTION_BADSEPARATOR, sp);
             return PS_ERROR;
         }
         // A comma directly before ")" ends the list too.
@@ -313,10 +314,17 @@ HXString HXExpression::copytext(HXExecPoint &ep)
 
 bool HXExpression::isquiet(HXExpression *e)
 {
-    if (dynamic_cast<HXLiteral *>(e) != nullptr || dynamic_cast<HXConstant *>(e) != nullptr)
+    // A missing expression is never evaluated.
+    if (e == nullptr || dynamic_cast<HXLiteral *>(e) != nullptr
+        || dynamic_cast<HXConstant *>(e) != nullptr)
         return true;
     HXVarref *ref = dynamic_cast<HXVarref *>(e);
-    return ref != nullptr && ref->getvar() != nullptr;
+    if (ref != nullptr)
+        return ref->getvar() != nullptr;
+    // Arithmetic and parentheses over quiet operands (line i + 1) compute numbers only.
+    if (dynamic_cast<HXArithmetic *>(e) != nullptr || dynamic_cast<HXGrouping *>(e) != nullptr)
+        return isquiet(e->left) && isquiet(e->right);
+    return false;
 }
 
 int2 HXExpression::compare(HXExecPoint &a, HXExecPoint &b)
@@ -324,7 +332,10 @@ int2 HXExpression::compare(HXExecPoint &a, HXExecPoint &b)
     if (isnumeric(a) && isnumeric(b)) {
         real8 x = a.getnvalue();
         real8 y = b.getnvalue();
-        real8 m = fmin(fabs(x), fabs(y));
+        // Without a library call: a NaN makes d NaN, so equal is false whatever m is.
+        real8 ax = x < 0.0 ? -x : x;
+        real8 ay = y < 0.0 ? -y : y;
+        real8 m = ax < ay ? ax : ay;
         real8 d = fabs(x - y);
         bool equal = m >= HX_COMPARE_BOUND ? d / m < HX_COMPARE_BOUND : d < HX_COMPARE_BOUND;
         if (equal)
@@ -354,7 +365,7 @@ int2 HXExpression::compare(HXExecPoint &a, HXExecPoint &b)
 bool HXExpression::compare(HXExecPoint &ep, int2 &result)
 {
     if (left == nullptr || left->eval(ep) != ES_NORMAL) {
-        HXeerror->add(198, line, pos);
+        HXeerror->add(EE_COMPARE_BADLEFT, line, pos);
         return false;
     }
     // The left text may be a view into a variable that the right operand changes.
@@ -362,7 +373,7 @@ bool HXExpression::compare(HXExecPoint &ep, int2 &result)
         ep.grabsvalue();
     HXExecPoint ep2(ep);
     if (right == nullptr || right->eval(ep2) != ES_NORMAL) {
-        HXeerror->add(199, line, pos);
+        HXeerror->add(EE_COMPARE_BADRIGHT, line, pos);
         return false;
     }
     result = compare(ep, ep2);
@@ -394,7 +405,7 @@ Parse_stat HXParameter::parse(HXScriptPoint &sp)
     line = sp.getline();
     pos = sp.getpos();
     if (sp.parseexp(false, false, &exp) != PS_NORMAL) {
-        HXperror->add(264, line, pos);
+        HXperror->add(PE_PARAMETER_BADEXP, line, pos);
         return PS_ERROR;
     }
     return PS_NORMAL;
@@ -418,7 +429,7 @@ Exec_stat HXParameter::eval(HXExecPoint &ep)
             break;
         }
         if (exp->eval(ep) != ES_NORMAL) {
-            HXeerror->add(379, line, pos);
+            HXeerror->add(EE_PARAMETER_BADEXP, line, pos);
             return ES_ERROR;
         }
         break;
@@ -505,8 +516,8 @@ void HXParameter::clear()
 // goes into current's right slot, and an operator climbs from current towards the root to
 // the place its precedence gives it.
 
-Parse_stat HXScriptPoint::insertfactor(HXExpression *node, HXExpression *&current,
-                                       HXExpression **top)
+void HXScriptPoint::insertfactor(HXExpression *node, HXExpression *&current,
+                                 HXExpression **top)
 {
     if (current == nullptr) {
         current = node;
@@ -515,7 +526,6 @@ Parse_stat HXScriptPoint::insertfactor(HXExpression *node, HXExpression *&curren
         current->setright(node);
         node->setroot(current);
     }
-    return PS_NORMAL;
 }
 
 Parse_stat HXScriptPoint::insertbinop(HXExpression *node, HXExpression *&current,
@@ -523,7 +533,7 @@ Parse_stat HXScriptPoint::insertbinop(HXExpression *node, HXExpression *&current
 {
     if (current == nullptr) {
         delete node;
-        HXperror->add(115, *this);
+        HXperror->add(PE_EXPRESSION_NOLEFT, *this);
         return PS_ERROR;
     }
     Factor_rank rank = node->getrank();
@@ -572,7 +582,7 @@ static Parse_stat wordoperand(HXScriptPoint &sp, const HXString &word, HXExpress
         return ref->parsearray(sp);
     }
     if (HXexplicitvariables) {
-        HXperror->add(118, sp);
+        HXperror->add(PE_EXPRESSION_BADWORD, sp);
         return PS_ERROR;
     }
     *dest = new HXLiteral(word);
@@ -613,11 +623,11 @@ Parse_stat HXScriptPoint::parseexp(Boolean single, Boolean items, HXExpression *
             return PS_ERROR;
         if (stat != PS_NORMAL) {
             if (needfact) {
-                HXperror->add(114, *this);
+                HXperror->add(PE_EXPRESSION_NOOPERAND, *this);
                 return PS_ERROR;
             }
             if (depth != 0) {
-                HXperror->add(116, *this);
+                HXperror->add(PE_EXPRESSION_NORPAREN, *this);
                 return PS_ERROR;
             }
             return PS_NORMAL;
@@ -632,7 +642,7 @@ Parse_stat HXScriptPoint::parseexp(Boolean single, Boolean items, HXExpression *
                 || (type == ST_ID && found && (row->type == TT_UNOP || row->type == TT_BINOP));
             if (!op) {
                 if (depth != 0) {
-                    HXperror->add(119, *this);
+                    HXperror->add(PE_EXPRESSION_BADTOKEN, *this);
                     return PS_ERROR;
                 }
                 backup();
@@ -648,7 +658,7 @@ Parse_stat HXScriptPoint::parseexp(Boolean single, Boolean items, HXExpression *
         if (type == ST_NUM) {
             real8 n;
             if (!HXU_stor8(token, n, false)) {
-                HXperror->add(118, *this);
+                HXperror->add(PE_EXPRESSION_BADWORD, *this);
                 return PS_ERROR;
             }
             operand = new HXConstant(token, n);
@@ -659,11 +669,14 @@ Parse_stat HXScriptPoint::parseexp(Boolean single, Boolean items, HXExpression *
         } else if (type == ST_SEP) {
             if (items) {
                 if (needfact) {
-                    HXperror->add(112, *this);
+                    HXperror->add(PE_EXPRESSION_BADOPERATOR, *this);
                     return PS_ERROR;
                 }
                 HXExpression *node = new HXItem;
-                node->parse(*this, the);
+                if (node->parse(*this, the) != PS_NORMAL) {
+                    delete node;
+                    return PS_ERROR;
+                }
                 if (insertbinop(node, current, result) != PS_NORMAL)
                     return PS_ERROR;
                 needfact = true;
@@ -671,7 +684,10 @@ Parse_stat HXScriptPoint::parseexp(Boolean single, Boolean items, HXExpression *
             }
             // An empty argument, as in f(,x): the comma is the caller's.
             operand = new HXLiteral(HXString());
-            operand->parse(*this, the);
+            if (operand->parse(*this, the) != PS_NORMAL) {
+                delete operand;
+                return PS_ERROR;
+            }
             insertfactor(operand, current, result);
             backup();
             return PS_NORMAL;
@@ -685,7 +701,7 @@ Parse_stat HXScriptPoint::parseexp(Boolean single, Boolean items, HXExpression *
                 HXChunk *chunk = new HXChunk(false);
                 if (chunk->parse(*this, the) != PS_NORMAL) {
                     delete chunk;
-                    HXperror->add(109, *this);
+                    HXperror->add(PE_EXPRESSION_BADCHUNK, *this);
                     return PS_ERROR;
                 }
                 operand = chunk;
@@ -703,7 +719,7 @@ Parse_stat HXScriptPoint::parseexp(Boolean single, Boolean items, HXExpression *
                 }
                 delete node;
                 if (the) {
-                    HXperror->add(110, *this);
+                    HXperror->add(PE_EXPRESSION_BADFUNCTION, *this);
                     return PS_ERROR;
                 }
                 // Not a call after all: the word names a variable, or itself.
@@ -733,7 +749,7 @@ Parse_stat HXScriptPoint::parseexp(Boolean single, Boolean items, HXExpression *
                     node->setroot(current);
                 } else {
                     delete node;
-                    HXperror->add(113, *this);
+                    HXperror->add(PE_EXPRESSION_BADUNARY, *this);
                     return PS_ERROR;
                 }
                 current = node;
@@ -769,7 +785,7 @@ Parse_stat HXScriptPoint::parseexp(Boolean single, Boolean items, HXExpression *
                 [[fallthrough]];
             case TT_BINOP: {
                 if (needfact) {
-                    HXperror->add(112, *this);
+                    HXperror->add(PE_EXPRESSION_BADOPERATOR, *this);
                     return PS_ERROR;
                 }
                 HXExpression *node = HXN_new_operator((int2)row->code);
@@ -795,14 +811,14 @@ Parse_stat HXScriptPoint::parseexp(Boolean single, Boolean items, HXExpression *
             case TT_RPAREN:
                 if (depth == 0) {
                     if (needfact) {
-                        HXperror->add(114, *this);
+                        HXperror->add(PE_EXPRESSION_NOOPERAND, *this);
                         return PS_ERROR;
                     }
                     backup();
                     return PS_NORMAL;
                 }
                 if (current == nullptr || current->getright() == nullptr) {
-                    HXperror->add(114, *this);
+                    HXperror->add(PE_EXPRESSION_NOOPERAND, *this);
                     return PS_ERROR;
                 }
                 while (current->getroot() != nullptr && current->getrank() != FR_GROUPING)
@@ -823,7 +839,7 @@ Parse_stat HXScriptPoint::parseexp(Boolean single, Boolean items, HXExpression *
                     break;
                 }
                 if (HXexplicitvariables) {
-                    HXperror->add(118, *this);
+                    HXperror->add(PE_EXPRESSION_BADWORD, *this);
                     return PS_ERROR;
                 }
                 operand = new HXLiteral(word);
@@ -832,20 +848,22 @@ Parse_stat HXScriptPoint::parseexp(Boolean single, Boolean items, HXExpression *
             default:
                 // Prepositions, plural chunk words, "finally", tool words.
                 backup();
-                HXperror->add(117, *this);
+                HXperror->add(PE_EXPRESSION_BADFACTOR, *this);
                 return PS_ERROR;
             }
         } else if (type != ST_ID) {
-            HXperror->add(117, *this);
+            HXperror->add(PE_EXPRESSION_BADFACTOR, *this);
             return PS_ERROR;
         } else if (the) {
-            // "the foo": a property of that name, else a call of the user function foo,
-            // kept whatever its parameter list gave.
+            // "the foo": a property of that name, else a call of the user function foo.
             HXString word = token;
             tryproperty(*this, the, &operand);
             if (operand == nullptr) {
                 HXFuncref *call = new HXFuncref(word);
-                call->parse(*this, the);
+                if (call->parse(*this, the) != PS_NORMAL) {
+                    delete call;
+                    return PS_ERROR;
+                }
                 operand = call;
             }
             parsed = true;
@@ -870,7 +888,7 @@ Parse_stat HXScriptPoint::parseexp(Boolean single, Boolean items, HXExpression *
             } else if (peek == ST_LB && !HXexplicitvariables) {
                 // foo[2] with no foo in sight: a new array local.
                 if (h == nullptr || h->newvar(word, HXString(), &ref) != PS_NORMAL) {
-                    HXperror->add(117, *this);
+                    HXperror->add(PE_EXPRESSION_BADFACTOR, *this);
                     return PS_ERROR;
                 }
                 if (ref->parsearray(*this) != PS_NORMAL) {
@@ -887,16 +905,16 @@ Parse_stat HXScriptPoint::parseexp(Boolean single, Boolean items, HXExpression *
                 operand = call;
                 parsed = true;
             } else if (HXexplicitvariables) {
-                HXperror->add(118, *this);
+                HXperror->add(PE_EXPRESSION_BADWORD, *this);
                 return PS_ERROR;
             } else if (h == nullptr) {
-                HXperror->add(117, *this);
+                HXperror->add(PE_EXPRESSION_BADFACTOR, *this);
                 return PS_ERROR;
             } else {
                 // An unquoted word used as a value: a local that starts out holding the
                 // word itself, so that a later put can replace it.
                 if (h->newvar(word, word, &ref) != PS_NORMAL) {
-                    HXperror->add(117, *this);
+                    HXperror->add(PE_EXPRESSION_BADFACTOR, *this);
                     return PS_ERROR;
                 }
                 operand = ref;

@@ -88,7 +88,7 @@ public:
     // Orders left against right (negative, 0 or positive): numbers with a relative tolerance
     // when both sides are numeric, else text by ep's caseSensitive. Leaves the left value in
     // ep. Returns false after adding execution error 198 or 199.
-    bool compare(HXExecPoint &ep, int2 &result);
+    [[nodiscard]] bool compare(HXExecPoint &ep, int2 &result);
     // The order of two values already evaluated (a into ep, b into a copy of it).
     static int2 compare(HXExecPoint &a, HXExecPoint &b);
 

@@ -2,6 +2,7 @@
 #include "script/HXFuncref.h"
 
 #include "foundation/HXError.h"
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXUIDC.h"
@@ -12,18 +13,6 @@
 #include "script/HXScriptPoint.h"
 #include "script/HXStatement.h"
 #include "script/HXVariable.h"
-
-namespace {
-
-enum { PE_FUNCTION_BADPARAMS = 142 };
-
-enum {
-    EE_FUNCTION_BADFUNCTION = 218,
-    EE_FUNCTION_BADPARAM = 219,
-    EE_FUNCTION_ABORT = 239
-};
-
-} // namespace
 
 HXFuncref::HXFuncref(const HXString &n) : object(nullptr), name(n), params(nullptr) {}
 
@@ -36,12 +25,23 @@ HXFuncref::~HXFuncref()
     }
 }
 
-Parse_stat HXFuncref::parse(HXScriptPoint &sp, Boolean)
+Parse_stat HXFuncref::parse(HXScriptPoint &sp, Boolean the)
 {
     object = sp.getobj();
     initpoint(sp);
+    // "the foo" calls foo without a parameter list; one that follows must parse.
+    if (the) {
+        Symbol_type type;
+        Parse_stat stat = sp.next(type);
+        if (stat == PS_ERROR)
+            return PS_ERROR;
+        if (stat == PS_NORMAL)
+            sp.backup();
+        if (stat != PS_NORMAL || type != ST_LP)
+            return PS_NORMAL;
+    }
     if (getparams(sp, &params) != PS_NORMAL) {
-        HXperror->add(PE_FUNCTION_BADPARAMS, sp);
+        HXperror->add(PE_FUNCREF_BADPARAMS, sp);
         return PS_ERROR;
     }
     return PS_NORMAL;
@@ -50,11 +50,11 @@ Parse_stat HXFuncref::parse(HXScriptPoint &sp, Boolean)
 Exec_stat HXFuncref::eval(HXExecPoint &ep)
 {
     if (HXscreen != nullptr && HXscreen->abortkey()) {
-        HXeerror->add(EE_FUNCTION_ABORT, 0, 0);
+        HXeerror->add(EE_STATEMENT_ABORT, 0, 0);
         return ES_ERROR;
     }
     HXexitall = false;
-    if (!evalcallparams(params, ep, line, pos, EE_FUNCTION_BADPARAM))
+    if (!evalcallparams(params, ep, line, pos, EE_FUNCTION_BADSOURCE))
         return ES_ERROR;
     Exec_stat stat = sendcall(object, HT_FUNCTION, name, params, ep);
 

@@ -10,8 +10,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "foundation/HXError.h"
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXUIDC.h"
@@ -32,32 +34,6 @@ Boolean HXexplicitvariables = false;
 Boolean HXHandler::passed = false;
 
 namespace {
-
-// Parse errors.
-enum {
-    PE_HANDLER_BADSTATEMENT = 165,
-    PE_HANDLER_BADEND = 166,
-    PE_HANDLER_EOF = 167,
-    PE_HANDLER_BADNAME = 168,
-    PE_HANDLER_BADPARAM = 169,
-    PE_HANDLER_BADPARAMEOF = 170,
-    PE_HANDLER_NOTCOMMAND = 172,
-    PE_HANDLER_NOEND = 173,
-    PE_HANDLER_NONAME = 174,
-    PE_HANDLER_BADLINE = 175
-};
-
-// Execution errors.
-enum {
-    EE_DO_ABORT = 160,
-    EE_DO_BADPARSE = 161,
-    EE_DO_BADEXEC = 162,
-    EE_DO_BADLINE = 166,
-    EE_DO_NOTCOMMAND = 167,
-    EE_HANDLER_BADSTATEMENT = 240,
-    EE_HANDLER_BADPARAM = 241,
-    EE_HANDLER_BADPARAMINDEX = 242
-};
 
 // A formal without its "@".
 HXString formalname(const HXString &formal)
@@ -220,7 +196,7 @@ Parse_stat HXHandler::parse(HXScriptPoint &sp, uint1 property)
                     return PS_ERROR;
                 }
                 lastline = sp.getline();
-                sp.skip_eol();
+                (void)sp.skip_eol();   // the end of the script ends the line as well
                 return PS_NORMAL;
             } else {
                 HXperror->add(PE_HANDLER_BADLINE, sp);
@@ -245,6 +221,22 @@ Parse_stat HXHandler::parse(HXScriptPoint &sp, uint1 property)
     }
 }
 
+// Runs one statement of a handler. Sizes that scripts choose are allocated without
+// throwing; what the C++ library still throws for (a table or string that cannot grow)
+// ends the statement with the error of a value past the limit, never the process.
+static Exec_stat runguarded(HXStatement *s, HXExecPoint &ep)
+{
+    try {
+        return s->exec(ep);
+    } catch (const std::bad_alloc &) {
+        HXeerror->add(EE_VALUE_TOOLONG, s->getline(), s->getpos());
+        return ES_ERROR;
+    }
+}
+
+// Parameters of a call up to which their array needs no allocation.
+static const uint2 CALL_ARRAY = 8;
+
 Exec_stat HXHandler::exec(HXExecPoint &ep, HXParameter *plist)
 {
     // A property handler's first actual is the property's key unless a formal takes it.
@@ -257,7 +249,12 @@ Exec_stat HXHandler::exec(HXExecPoint &ep, HXParameter *plist)
     // Bind the actuals before the running call's arrays change: a recursive call's actuals
     // name the caller's variables.
     uint2 newnparams = newnpassed > npnames ? newnpassed : npnames;
-    HXVariable **newparams = newnparams > 0 ? new HXVariable *[newnparams] : nullptr;
+    // The parameters of a call with few of them live in this frame: calls are frequent and
+    // mostly small, and the array lasts exactly as long as the call (locals can grow while
+    // it runs, parameters cannot).
+    HXVariable *paramspace[CALL_ARRAY];
+    HXVariable **newparams = newnparams == 0 ? nullptr
+        : newnparams <= CALL_ARRAY ? paramspace : new HXVariable *[newnparams];
     HXParameter *p = plist;
     Boolean failed = false;
     uint2 made = 0;
@@ -283,7 +280,8 @@ Exec_stat HXHandler::exec(HXExecPoint &ep, HXParameter *plist)
                     break;
                 }
                 newparams[made] = new HXVariable(formal);
-                newparams[made]->set(ep, HXString(), false, false, false);
+                // A whole variable takes any value, an array too.
+                (void)newparams[made]->set(ep, HXString(), false, false, false);
             }
             p = p->getnext();
         }
@@ -292,7 +290,8 @@ Exec_stat HXHandler::exec(HXExecPoint &ep, HXParameter *plist)
         for (uint2 i = 0; i < made; i++)
             if (!(i < npnames && isreference(pnames[i])))
                 delete newparams[i];
-        delete[] newparams;
+        if (newparams != paramspace)
+            delete[] newparams;
         HXeerror->add(EE_HANDLER_BADPARAM, firstline - 1, 1, name);
         return ES_ERROR;
     }
@@ -322,14 +321,14 @@ Exec_stat HXHandler::exec(HXExecPoint &ep, HXParameter *plist)
     while (sptr != nullptr) {
         if (HXtrace)
             HXB_trace(ep, sptr->getline(), sptr->getpos());
-        stat = sptr->exec(ep);
+        stat = runguarded(sptr, ep);
         if (stat == ES_ERROR || stat == ES_NEXT_REPEAT || stat == ES_EXIT_REPEAT) {
             // While the debugger traces, it sees the failure and the statement runs again.
             while (HXtrace && stat != ES_NORMAL) {
                 HXB_error(ep, sptr->getline(), sptr->getpos(), EE_HANDLER_BADSTATEMENT);
                 if (!HXtrace)
                     break;
-                stat = sptr->exec(ep);
+                stat = runguarded(sptr, ep);
             }
             if (stat == ES_ERROR) {
                 HXeerror->add(EE_HANDLER_BADSTATEMENT, sptr->getline(), sptr->getpos(), name);
@@ -357,7 +356,8 @@ Exec_stat HXHandler::exec(HXExecPoint &ep, HXParameter *plist)
     for (uint2 i = 0; i < nparams; i++)
         if (!(i < npnames && isreference(pnames[i])))
             delete params[i];
-    delete[] params;
+    if (params != paramspace)
+        delete[] params;
     for (uint2 i = 0; i < nvnames; i++)
         delete vars[i];
     delete[] vars;
@@ -474,13 +474,6 @@ Parse_stat HXHandler::newglobal(const HXString &gname)
     growarray(globals, nglobals);
     globals[nglobals++] = gptr;
     return PS_NORMAL;
-}
-
-HXVariable *HXHandler::getvar(uint2 index, Boolean parameter)
-{
-    if (parameter)
-        return index < nparams ? params[index] : nullptr;
-    return index < nvnames && vars != nullptr ? vars[index] : nullptr;
 }
 
 Exec_stat HXHandler::getnparams(uint2 &n)

@@ -78,7 +78,12 @@ public:
     Parse_stat newglobal(const HXString &gname);
 
     // The running call's parameter variable (parameter set) or local variable of index.
-    HXVariable *getvar(uint2 index, Boolean parameter);
+    // Inline: every variable reference of a running handler asks for its variable here.
+    HXVariable *getvar(uint2 index, Boolean parameter) {
+        if (parameter)
+            return index < nparams ? params[index] : nullptr;
+        return index < nvnames && vars != nullptr ? vars[index] : nullptr;
+    }
     Exec_stat getnparams(uint2 &n);
     // n = 0 is the handler's name; otherwise parameter variable n (1-based).
     Exec_stat getparam(uint2 n, HXExecPoint &ep);

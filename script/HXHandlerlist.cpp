@@ -5,6 +5,7 @@
 #include "script/HXHandlerlist.h"
 
 #include "foundation/HXError.h"
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
 #include "script/HXFactory.h"
@@ -16,12 +17,6 @@
 #include "script/HXVarref.h"
 
 namespace {
-
-enum {
-    PE_SCRIPT_BADCHAR = 162,
-    PE_SCRIPT_BADHANDLER = 163,
-    PE_SCRIPT_BADDECLARATION = 171
-};
 
 template <class T> void growarray(T *&array, uint2 count)
 {

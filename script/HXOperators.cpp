@@ -12,6 +12,7 @@
 
 #include "foundation/HXDate.h"
 #include "foundation/HXError.h"
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGeometry.h"
 #include "foundation/HXGlobals.h"
@@ -76,7 +77,7 @@ static bool getbits(HXExpression *e, HXExecPoint &ep, uint4 &bits)
 Exec_stat HXGrouping::eval(HXExecPoint &ep)
 {
     if (right == nullptr) {
-        adderror(238, this);
+        adderror(EE_GROUPING_BADRIGHT, this);
         return ES_ERROR;
     }
     return right->eval(ep);
@@ -85,7 +86,7 @@ Exec_stat HXGrouping::eval(HXExecPoint &ep)
 Exec_stat HXNot::eval(HXExecPoint &ep)
 {
     if (right == nullptr || right->eval(ep) != ES_NORMAL) {
-        adderror(338, this);
+        adderror(EE_NOT_BADRIGHT, this);
         return ES_ERROR;
     }
     setbool(ep, !istrue(ep));
@@ -95,7 +96,7 @@ Exec_stat HXNot::eval(HXExecPoint &ep)
 Exec_stat HXAnd::eval(HXExecPoint &ep)
 {
     if (left == nullptr || left->eval(ep) != ES_NORMAL) {
-        adderror(14, this);
+        adderror(EE_AND_BADLEFT, this);
         return ES_ERROR;
     }
     if (!istrue(ep)) {
@@ -103,7 +104,7 @@ Exec_stat HXAnd::eval(HXExecPoint &ep)
         return ES_NORMAL;
     }
     if (right == nullptr || right->eval(ep) != ES_NORMAL) {
-        adderror(15, this);
+        adderror(EE_AND_BADRIGHT, this);
         return ES_ERROR;
     }
     setbool(ep, istrue(ep));
@@ -113,7 +114,7 @@ Exec_stat HXAnd::eval(HXExecPoint &ep)
 Exec_stat HXOr::eval(HXExecPoint &ep)
 {
     if (left == nullptr || left->eval(ep) != ES_NORMAL) {
-        adderror(369, this);
+        adderror(EE_OR_BADLEFT, this);
         return ES_ERROR;
     }
     if (istrue(ep)) {
@@ -121,7 +122,7 @@ Exec_stat HXOr::eval(HXExecPoint &ep)
         return ES_NORMAL;
     }
     if (right == nullptr || right->eval(ep) != ES_NORMAL) {
-        adderror(370, this);
+        adderror(EE_OR_BADRIGHT, this);
         return ES_ERROR;
     }
     setbool(ep, istrue(ep));
@@ -134,7 +135,7 @@ Exec_stat HXNotBits::eval(HXExecPoint &ep)
 {
     uint4 bits;
     if (!getbits(right, ep, bits)) {
-        adderror(339, this);
+        adderror(EE_BITNOT_BADRIGHT, this);
         return ES_ERROR;
     }
     ep.setnvalue((uint4)~bits);
@@ -161,17 +162,17 @@ static Exec_stat bitop(HXExpression *node, HXExecPoint &ep, Operators op, uint2 
 
 Exec_stat HXAndBits::eval(HXExecPoint &ep)
 {
-    return bitop(this, ep, O_AND_BITS, 16, 17);
+    return bitop(this, ep, O_AND_BITS, EE_BITAND_BADLEFT, EE_BITAND_BADRIGHT);
 }
 
 Exec_stat HXOrBits::eval(HXExecPoint &ep)
 {
-    return bitop(this, ep, O_OR_BITS, 371, 372);
+    return bitop(this, ep, O_OR_BITS, EE_BITOR_BADLEFT, EE_BITOR_BADRIGHT);
 }
 
 Exec_stat HXXorBits::eval(HXExecPoint &ep)
 {
-    return bitop(this, ep, O_XOR_BITS, 627, 628);
+    return bitop(this, ep, O_XOR_BITS, EE_BITXOR_BADLEFT, EE_BITXOR_BADRIGHT);
 }
 
 // Concatenation.
@@ -186,37 +187,40 @@ static Exec_stat concatenate(HXExpression *node, HXExecPoint &ep, Ep_concat sep,
         adderror(lcode, node);
         return ES_ERROR;
     }
-    ep.grabsvalue();
+    if (!ep.grabsvalue()) {
+        adderror(lcode, node);
+        return ES_ERROR;
+    }
     if (right == nullptr) {
-        if (!rightoptional) {
+        if (!rightoptional || !ep.concat(HXString(), sep, false)) {
             adderror(rcode, node);
             return ES_ERROR;
         }
-        ep.concat(HXString(), sep, false);
         return ES_NORMAL;
     }
     HXExecPoint ep2(ep);
-    if (right->eval(ep2) != ES_NORMAL) {
+    // A result past the value limit (or beyond memory) fails with the right operand's code.
+    if (right->eval(ep2) != ES_NORMAL
+        || !ep.concat(HXExpression::copytext(ep2), sep, false)) {
         adderror(rcode, node);
         return ES_ERROR;
     }
-    ep.concat(HXExpression::copytext(ep2), sep, false);
     return ES_NORMAL;
 }
 
 Exec_stat HXConcat::eval(HXExecPoint &ep)
 {
-    return concatenate(this, ep, EC_NONE, 118, 119, false);
+    return concatenate(this, ep, EC_NONE, EE_CONCAT_BADLEFT, EE_CONCAT_BADRIGHT, false);
 }
 
 Exec_stat HXConcatSpace::eval(HXExecPoint &ep)
 {
-    return concatenate(this, ep, EC_SPACE, 116, 117, false);
+    return concatenate(this, ep, EC_SPACE, EE_CONCATSPACE_BADLEFT, EE_CONCATSPACE_BADRIGHT, false);
 }
 
 Exec_stat HXItem::eval(HXExecPoint &ep)
 {
-    return concatenate(this, ep, EC_COMMA, 274, 275, true);
+    return concatenate(this, ep, EC_COMMA, EE_ITEM_BADLEFT, EE_ITEM_BADRIGHT, true);
 }
 
 // Both operands as texts: the left one stays in ep, the right one is returned, valid
@@ -244,7 +248,7 @@ Exec_stat HXContains::eval(HXExecPoint &ep)
 {
     HXExecPoint ep2(ep);
     HXString rtext;
-    if (!gettexts(this, ep, ep2, rtext, 120, 121))
+    if (!gettexts(this, ep, ep2, rtext, EE_CONTAINS_BADLEFT, EE_CONTAINS_BADRIGHT))
         return ES_ERROR;
     uint4 offset;
     setbool(ep, HXU_offset(rtext, ep.getsvalue(), offset, ep.getcasesensitive()));
@@ -287,32 +291,32 @@ static Exec_stat comparison(HXExpression *node, HXExecPoint &ep, uint2 code, int
 
 Exec_stat HXEqual::eval(HXExecPoint &ep)
 {
-    return comparison(this, ep, 181, O_EQUAL);
+    return comparison(this, ep, EE_EQUAL_OPS, O_EQUAL);
 }
 
 Exec_stat HXNotEqual::eval(HXExecPoint &ep)
 {
-    return comparison(this, ep, 337, O_NOT_EQUAL);
+    return comparison(this, ep, EE_NOTEQUAL_OPS, O_NOT_EQUAL);
 }
 
 Exec_stat HXLessThan::eval(HXExecPoint &ep)
 {
-    return comparison(this, ep, 282, O_LESS_THAN);
+    return comparison(this, ep, EE_LESSTHAN_OPS, O_LESS_THAN);
 }
 
 Exec_stat HXLessThanEqual::eval(HXExecPoint &ep)
 {
-    return comparison(this, ep, 281, O_LESS_THAN_EQUAL);
+    return comparison(this, ep, EE_LESSTHANEQUAL_OPS, O_LESS_THAN_EQUAL);
 }
 
 Exec_stat HXGreaterThan::eval(HXExecPoint &ep)
 {
-    return comparison(this, ep, 234, O_GREATER_THAN);
+    return comparison(this, ep, EE_GREATERTHAN_OPS, O_GREATER_THAN);
 }
 
 Exec_stat HXGreaterThanEqual::eval(HXExecPoint &ep)
 {
-    return comparison(this, ep, 233, O_GREATER_THAN_EQUAL);
+    return comparison(this, ep, EE_GREATERTHANEQUAL_OPS, O_GREATER_THAN_EQUAL);
 }
 
 // Arithmetic.
@@ -329,13 +333,13 @@ struct Arith_codes {
 
 static const Arith_codes *arithcodes(Operators op)
 {
-    static const Arith_codes plus = {393, 394, 8, 0, 0, 395};
-    static const Arith_codes minus = {311, 312, 310, 313, 0, 314};
-    static const Arith_codes times = {593, 594, 592, 0, 0, 595};
-    static const Arith_codes over = {374, 375, 373, 376, 378, 377};
-    static const Arith_codes div = {155, 156, 154, 157, 159, 158};
-    static const Arith_codes mod = {317, 318, 316, 319, 321, 320};
-    static const Arith_codes pow = {399, 400, 0, 0, 0, 401};
+    static const Arith_codes plus = {EE_PLUS_BADLEFT, EE_PLUS_BADRIGHT, EE_ADD_BADARRAY, 0, 0, EE_PLUS_RANGE};
+    static const Arith_codes minus = {EE_MINUS_BADLEFT, EE_MINUS_BADRIGHT, EE_MINUS_BADARRAY, EE_MINUS_MISMATCH, 0, EE_MINUS_RANGE};
+    static const Arith_codes times = {EE_TIMES_BADLEFT, EE_TIMES_BADRIGHT, EE_TIMES_BADARRAY, 0, 0, EE_TIMES_RANGE};
+    static const Arith_codes over = {EE_OVER_BADLEFT, EE_OVER_BADRIGHT, EE_OVER_BADARRAY, EE_OVER_MISMATCH, EE_OVER_ZERO, EE_OVER_RANGE};
+    static const Arith_codes div = {EE_DIV_BADLEFT, EE_DIV_BADRIGHT, EE_DIV_BADARRAY, EE_DIV_MISMATCH, EE_DIV_ZERO, EE_DIV_RANGE};
+    static const Arith_codes mod = {EE_MOD_BADLEFT, EE_MOD_BADRIGHT, EE_MOD_BADARRAY, EE_MOD_MISMATCH, EE_MOD_ZERO, EE_MOD_RANGE};
+    static const Arith_codes pow = {EE_POW_BADLEFT, EE_POW_BADRIGHT, 0, 0, 0, EE_POW_RANGE};
     switch (op) {
     case O_PLUS:
         return &plus;
@@ -365,6 +369,16 @@ static Factor_rank arithrank(Operators op)
     default:
         return FR_MULDIV;
     }
+}
+
+// Whether x is a whole number that int64_t holds exactly, with |x| below 2^53 where every
+// whole number is a double; i receives it.
+static inline bool wholenumber(real8 x, int64_t &i)
+{
+    if (!(x > -9007199254740992.0 && x < 9007199254740992.0))
+        return false;
+    i = (int64_t)x;
+    return (real8)i == x;
 }
 
 HXArithmetic::HXArithmetic(Operators o) : op(o)
@@ -434,9 +448,9 @@ Exec_stat HXArithmetic::eval(HXExecPoint &ep)
         return ES_ERROR;
     }
 
-    errno = 0;
     real8 result;
     bool infinite = false;      // a result (or a quotient) of positive infinity
+    bool failed = false;        // the C library reported a range or domain error
     switch (op) {
     case O_PLUS:
         result = l + r;
@@ -452,23 +466,40 @@ Exec_stat HXArithmetic::eval(HXExecPoint &ep)
         result = l / r;
         infinite = result == HUGE_VAL;
         break;
-    case O_DIV: {
-        real8 q = l / r;
-        infinite = q == HUGE_VAL;
-        result = q < 0.0 ? ceil(q) : floor(q);
-        break;
-    }
+    case O_DIV:
     case O_MOD: {
+        int64_t a, b;
+        if (wholenumber(l, a) && wholenumber(r, b)) {
+            // Exact, and the same as the real path: below 2^53 the rounded quotient never
+            // reaches the next whole number. C's % takes the sign of the left, as fmod.
+            if (a == (int32_t)a && b == (int32_t)b && b != -1)
+                // The narrower division is several times faster where it suffices.
+                result = (real8)(op == O_DIV ? (int32_t)a / (int32_t)b
+                                             : (int32_t)a % (int32_t)b);
+            else
+                result = (real8)(op == O_DIV ? a / b : a % b);
+            break;
+        }
         real8 q = l / r;
         infinite = q == HUGE_VAL;
-        result = infinite ? q : fmod(l, r);
+        if (op == O_DIV)
+            result = q < 0.0 ? ceil(q) : floor(q);
+        else if (infinite)
+            result = q;
+        else {
+            errno = 0;
+            result = fmod(l, r);    // EDOM for an infinite left operand
+            failed = errno != 0;
+        }
         break;
     }
     default:
+        errno = 0;
         result = pow(l, r);
+        failed = errno != 0;
         break;
     }
-    if (errno != 0 || infinite) {
+    if (failed || infinite) {
         errno = 0;
         adderror(codes->overflow, this);
         return ES_ERROR;
@@ -486,7 +517,7 @@ Parse_stat HXIs::parse(HXScriptPoint &sp, Boolean)
         form = IS_NOT;
     Symbol_type type;
     if (sp.next(type) != PS_NORMAL) {
-        HXperror->add(204, sp);
+        HXperror->add(PE_IS_NORIGHT, sp);
         return PS_ERROR;
     }
     const LT *te;
@@ -508,27 +539,27 @@ Parse_stat HXIs::parse(HXScriptPoint &sp, Boolean)
     if (te->code == IV_UNDEFINED) {
         // "is a" must name a test: "a" and "among" are not tests.
         if (sp.next(type) != PS_NORMAL) {
-            HXperror->add(205, sp);
+            HXperror->add(PE_IS_NOVALIDTYPE, sp);
             return PS_ERROR;
         }
         if (sp.lookup(SP_TYPE, te) != PS_NORMAL || te->code < IV_COLOR) {
-            HXperror->add(203, sp);
+            HXperror->add(PE_IS_BADVALIDTYPE, sp);
             return PS_ERROR;
         }
         valid = (uint1)te->code;
         return PS_COMPLETE;
     }
     if (te->code != IV_AMONG) {
-        HXperror->add(205, sp);
+        HXperror->add(PE_IS_NOVALIDTYPE, sp);
         return PS_ERROR;
     }
-    sp.skip_token(SP_FACTOR, TT_THE);
+    sp.skip_optional(SP_FACTOR, TT_THE);
     if (sp.next(type) != PS_NORMAL) {
-        HXperror->add(205, sp);
+        HXperror->add(PE_IS_NOVALIDTYPE, sp);
         return PS_ERROR;
     }
     if (sp.lookup(SP_FACTOR, te) != PS_NORMAL || te->type != TT_CLASS) {
-        HXperror->add(202, sp);
+        HXperror->add(PE_IS_BADAMONGTYPE, sp);
         return PS_ERROR;
     }
     delimiter = (uint1)te->code;
@@ -536,7 +567,7 @@ Parse_stat HXIs::parse(HXScriptPoint &sp, Boolean)
         form = form == IS_NOT ? IS_NOT_IN : IS_IN;
     else
         form = form == IS_NOT ? IS_NOT_AMONG : IS_AMONG;
-    sp.skip_token(SP_FACTOR, TT_OF);
+    sp.skip_optional(SP_FACTOR, TT_OF);
     return PS_NORMAL;
 }
 
@@ -600,7 +631,7 @@ Exec_stat HXIs::eval(HXExecPoint &ep)
 {
     if (valid != IV_UNDEFINED) {
         if (right == nullptr || right->eval(ep) != ES_NORMAL) {
-            adderror(267, this);
+            adderror(EE_IS_BADLEFT, this);
             return ES_ERROR;
         }
         bool b = validate(ep, valid);
@@ -610,7 +641,7 @@ Exec_stat HXIs::eval(HXExecPoint &ep)
     if (form == IS_IS || form == IS_NOT) {
         int2 order;
         if (!compare(ep, order)) {
-            adderror(269, this);
+            adderror(EE_IS_BADOPS, this);
             return ES_ERROR;
         }
         setbool(ep, form == IS_IS ? order == 0 : order != 0);
@@ -619,7 +650,7 @@ Exec_stat HXIs::eval(HXExecPoint &ep)
 
     HXExecPoint ep2(ep);
     HXString rtext;
-    if (!gettexts(this, ep, ep2, rtext, 267, 268))
+    if (!gettexts(this, ep, ep2, rtext, EE_IS_BADLEFT, EE_IS_BADRIGHT))
         return ES_ERROR;
     HXString ltext = ep.getsvalue();
     bool b = false;
@@ -647,11 +678,11 @@ Exec_stat HXIs::eval(HXExecPoint &ep)
     default: {
         int2 x, y, l, t, r, bottom;
         if (!HXU_stoi2x2(ltext, x, y)) {
-            HXeerror->add(270, line, pos, ltext);
+            HXeerror->add(EE_IS_WITHINNAP, line, pos, ltext);
             return ES_ERROR;
         }
         if (!HXU_stoi2x4(rtext, l, t, r, bottom)) {
-            HXeerror->add(271, line, pos, rtext);
+            HXeerror->add(EE_IS_WITHINNAR, line, pos, rtext);
             return ES_ERROR;
         }
         b = x >= l && x <= r && y >= t && y <= bottom;
@@ -675,22 +706,22 @@ Parse_stat HXThere::parse(HXScriptPoint &sp, Boolean)
 {
     initpoint(sp);
     if (sp.skip_token(SP_FACTOR, TT_BINOP, O_IS) != PS_NORMAL) {
-        HXperror->add(416, sp);
+        HXperror->add(PE_THERE_NOIS, sp);
         return PS_ERROR;
     }
     if (sp.skip_token(SP_FACTOR, TT_UNOP, O_NOT) == PS_NORMAL)
         form = IS_NOT;
-    sp.skip_token(SP_TYPE, TT_UNDEFINED);
+    sp.skip_optional(SP_TYPE, TT_UNDEFINED);
     Symbol_type type;
     if (sp.next(type) != PS_NORMAL) {
-        HXperror->add(417, sp);
+        HXperror->add(PE_THERE_NOOBJECT, sp);
         return PS_ERROR;
     }
     const LT *te;
     if (sp.lookup(SP_THERE, te) == PS_NORMAL) {
         mode = (uint1)te->code;
         if (sp.parseexp(false, false, &right) != PS_NORMAL) {
-            HXperror->add(415, sp);
+            HXperror->add(PE_THERE_BADEXP, sp);
             return PS_ERROR;
         }
         return PS_COMPLETE;
@@ -698,7 +729,7 @@ Parse_stat HXThere::parse(HXScriptPoint &sp, Boolean)
     sp.backup();
     object = new HXChunk(false);
     if (object->parse(sp, false) != PS_NORMAL) {
-        HXperror->add(417, sp);
+        HXperror->add(PE_THERE_NOOBJECT, sp);
         return PS_ERROR;
     }
     // The slot an operand would take, so that the parser sees a complete node.
@@ -718,7 +749,7 @@ Exec_stat HXThere::eval(HXExecPoint &ep)
         HXerrorlock--;
     } else {
         if (right == nullptr || right->eval(ep) != ES_NORMAL) {
-            adderror(590, this);
+            adderror(EE_THERE_BADSOURCE, this);
             return ES_ERROR;
         }
         char *name = ep.getsvalue().clone();

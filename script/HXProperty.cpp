@@ -15,6 +15,7 @@
 #include "foundation/HXColors.h"
 #include "foundation/HXDate.h"
 #include "foundation/HXError.h"
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGeometryUtil.h"
 #include "foundation/HXGlobals.h"
@@ -36,32 +37,6 @@
 #include "stacks/HXStack.h"
 
 namespace {
-
-// Parse errors.
-enum {
-    PE_PROPERTY_BADINTERNET = 122,
-    PE_PROPERTY_TOOLPAREN = 125,
-    PE_PROPERTY_BADDATEFUNCTION = 143,
-    PE_PROPERTY_BADFORMWORD = 144,
-    PE_PROPERTY_NOFORMWORD = 145,
-    PE_PROPERTY_BADCHUNK = 289,
-    PE_PROPERTY_BADKEY = 290,
-    PE_PROPERTY_BADFORM = 291,
-    PE_PROPERTY_TEXTCOUNT = 292,
-    PE_PROPERTY_NOOBJECT = 293,
-    PE_PROPERTY_NOPROP = 294,
-    PE_PROPERTY_NOTPROP = 295,
-    PE_PROPERTY_BADVARIABLE = 296,
-    PE_PROPERTY_BADCOUNTPREP = 297
-};
-
-// Execution errors.
-enum {
-    EE_PROPERTY_NOFILES = 205,
-    EE_PROPERTY_BADCOUNT = 417,
-    EE_PROPERTY_BADKEY = 421,
-    EE_PROPERTY_CANTGET = 455
-};
 
 bool isform(uint2 which)
 {
@@ -378,7 +353,7 @@ Parse_stat HXProperty::parse(HXScriptPoint &sp, Boolean the)
                 return PS_ERROR;
             }
             if (which == P_INTERNET && te->code != F_DATE) {
-                HXperror->add(PE_PROPERTY_BADINTERNET, sp);
+                HXperror->add(PE_FUNCTION_BADEXPRESSION, sp);
                 return PS_ERROR;
             }
             function = (uint1)te->code;
@@ -393,7 +368,7 @@ Parse_stat HXProperty::parse(HXScriptPoint &sp, Boolean the)
         return PS_NORMAL;
     if (which == P_TOOL && sp.skip_token(SP_FACTOR, TT_LPAREN) == PS_NORMAL) {
         if (sp.skip_token(SP_FACTOR, TT_RPAREN) != PS_NORMAL) {
-            HXperror->add(PE_PROPERTY_TOOLPAREN, sp);
+            HXperror->add(PE_FUNCTION_NORPAREN, sp);
             return PS_ERROR;
         }
         return PS_NORMAL;
@@ -470,7 +445,7 @@ Parse_stat HXProperty::parsetarget(HXScriptPoint &sp, Boolean the, const HXStrin
     Boolean chunkthe = false;
     if (counted != CT_UNDEFINED) {
         if (counted == CT_MARKED)
-            sp.skip_token(SP_FACTOR, TT_CLASS, CT_CARD);
+            sp.skip_optional(SP_FACTOR, TT_CLASS, CT_CARD);
         bool text = counted >= CT_LINE;
         Parse_stat stat = sp.next(type);
         if (stat == PS_ERROR)
@@ -491,7 +466,7 @@ Parse_stat HXProperty::parsetarget(HXScriptPoint &sp, Boolean the, const HXStrin
             }
             target = new HXChunk(false);
             if (paren)
-                sp.skip_token(SP_FACTOR, TT_RPAREN);
+                sp.skip_optional(SP_FACTOR, TT_RPAREN);
             return PS_NORMAL;
         }
         if (sp.skip_token(SP_FACTOR, TT_THE) == PS_NORMAL)
@@ -504,7 +479,7 @@ Parse_stat HXProperty::parsetarget(HXScriptPoint &sp, Boolean the, const HXStrin
         return PS_ERROR;
     }
     if (paren)
-        sp.skip_token(SP_FACTOR, TT_RPAREN);
+        sp.skip_optional(SP_FACTOR, TT_RPAREN);
     return PS_NORMAL;
 }
 

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "foundation/HXError.h"
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
 #include "script/HXConstant.h"
@@ -258,7 +259,7 @@ Parse_stat HXScriptPoint::next(Symbol_type &type)
                 token.set(start, (uint4)(p - start));
                 pos += (uint2)(curptr - mark);
                 setlowered(start, 0, false);
-                HXperror->add(267, *this);
+                HXperror->add(PE_SCRIPT_BADQUOTE, *this);
                 return PS_ERROR;
             }
             if (escapes && charclass(*p) == ST_ESC && p[1] != '\0')
@@ -319,7 +320,7 @@ Parse_stat HXScriptPoint::skip_eol()
     }
 }
 
-Parse_stat HXScriptPoint::backup()
+void HXScriptPoint::backup()
 {
     if (curptr == backupptr)
         fprintf(stderr, "HXScriptPoint: ERROR tried to backup thrice\n");
@@ -330,7 +331,6 @@ Parse_stat HXScriptPoint::backup()
     pos = newpos < 0 ? 0 : (uint2)newpos;
     curptr = to;
     token.set(curptr, 0);
-    return PS_NORMAL;
 }
 
 uint2 HXScriptPoint::getpos() const
@@ -376,6 +376,11 @@ Parse_stat HXScriptPoint::skip_token(Script_point t, Token_type tt, uint2 code)
         return PS_NORMAL;
     backup();
     return PS_NO_MATCH;
+}
+
+void HXScriptPoint::skip_optional(Script_point t, Token_type tt, uint2 code)
+{
+    (void)skip_token(t, tt, code);
 }
 
 Parse_stat HXScriptPoint::lookupconstant(HXExpression **dest)

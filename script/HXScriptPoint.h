@@ -64,14 +64,17 @@ public:
     Parse_stat nexttoken();
     // Moves past the current line (or the next ";" outside quotes): PS_NORMAL or PS_EOF.
     Parse_stat skip_eol();
-    // Steps back one token; always PS_NORMAL.
-    Parse_stat backup();
+    // Steps back one token; a third step in a row is reported on standard error.
+    void backup();
     // Finds the current token in table t: PS_NORMAL and the row, or PS_NO_MATCH.
     Parse_stat lookup(Script_point t, const LT *&dlt);
     // Consumes the next token only when it is a row of t with type tt and (unless code is 0)
     // that code; otherwise steps back and answers PS_NO_MATCH. An end of line or script is
     // answered as it is.
     Parse_stat skip_token(Script_point t, Token_type tt, uint2 code = 0);
+    // skip_token over a word that may be left out: whether it was there, or the tokenizer
+    // failed, is met by whatever is parsed next.
+    void skip_optional(Script_point t, Token_type tt, uint2 code = 0);
     // The current token as a constant node owned by the caller: the running handler's
     // constants first, then the built-in ones. PS_NORMAL or PS_NO_MATCH.
     Parse_stat lookupconstant(HXExpression **dest);
@@ -90,7 +93,7 @@ public:
     // The expression parser and its tree helpers, defined with the expression nodes
     // (HXExpression.cpp).
     Parse_stat parseexp(Boolean single, Boolean items, HXExpression **result);
-    Parse_stat insertfactor(HXExpression *node, HXExpression *&current, HXExpression **top);
+    void insertfactor(HXExpression *node, HXExpression *&current, HXExpression **top);
     Parse_stat insertbinop(HXExpression *node, HXExpression *&current, HXExpression **top);
 
     // Word lists, one word a line, replacing ep's value: the command words (synonyms in,

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "foundation/HXError.h"
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXNames.h"
@@ -21,24 +22,6 @@
 HXExecPoint *HXcurrentep = nullptr;
 
 namespace {
-
-enum {
-    PE_STATEMENT_BADCHUNK = 390,
-    PE_STATEMENT_BADDELAY = 391,
-    PE_STATEMENT_BADMOD = 392,
-    PE_STATEMENT_BADPARAM = 393,
-    PE_STATEMENT_BADPARAMS = 394,
-    PE_STATEMENT_BADSEP = 395,
-    PE_STATEMENT_NOMOD = 396,
-    PE_STATEMENT_BADTARGET = 397,
-    PE_STATEMENT_BADCHAR = 398
-};
-
-enum {
-    EE_STATEMENT_ABORT = 239,
-    EE_STATEMENT_BADPARAM = 571,
-    EE_STATEMENT_BADCOMMAND = 572
-};
 
 // Whether the next token is a structure word of that type; it is always stepped back over.
 Boolean nextis(HXScriptPoint &sp, Token_type which)

@@ -82,7 +82,7 @@ extern HXExecPoint *HXcurrentep;
 // Evaluates the actual parameters of a user command or function call once, before the
 // front scripts see it; variables stay references. A failure adds code at (line, pos), or
 // while tracing goes to the debugger and is retried; returns false after an error.
-bool evalcallparams(HXParameter *params, HXExecPoint &ep, uint2 line, uint2 pos, uint2 code);
+[[nodiscard]] bool evalcallparams(HXParameter *params, HXExecPoint &ep, uint2 line, uint2 pos, uint2 code);
 
 // Offers a call to the front scripts, then to target along its message path (target may be
 // none); returns the status of whoever handled it. byfront, when given, tells whether a

@@ -9,6 +9,7 @@
 #include "commands/HXConvert.h"
 #include "commands/HXEngineCommands.h"
 #include "commands/HXMessageCommands.h"
+#include "commands/HXStackCommands.h"
 #include "commands/HXValueCommands.h"
 #include "script/HXControlStructures.h"
 #include "script/HXDeclarations.h"
@@ -82,10 +83,16 @@ HXStatement *HXN_new_statement(int2 number)
         return new HXDoMenu;
     case S_EDIT:
         return new HXEdit;
+    case S_COMPACT:
+        return new HXCompact;
     case S_QUIT:
         return new HXQuit;
     case S_RESET:
         return new HXReset;
+    case S_REVERT:
+        return new HXRevert;
+    case S_SAVE:
+        return new HXSave;
     case S_SEND:
         return new HXSend;
     case S_WAIT:

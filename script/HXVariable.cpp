@@ -3,10 +3,12 @@
 // Growth rules, each in one place: an element table doubles when an addition finds more
 // elements than buckets (lookuphash); a value's text buffer is sized to the text rounded
 // to 16 for a plain store and doubled, by at most 262140 spare bytes, for an append
-// (storetext), so repeated appends stay linear. A value's text is a view: it points into
-// the value's own buffer, or (after sets) at text that outlives it. A store that does not
-// fit in place copies into a new buffer and frees the old one only after that, since the
-// text being stored may lie in the old one.
+// (storetext), so repeated appends stay linear. Text buffers come from HXU_grow, which
+// holds the value limit; an append grows with realloc, so a long text is seldom copied.
+// A value's text is a view: it points into the value's own buffer, or (after sets) at text
+// that outlives it. A store that does not fit in place copies into a new buffer and frees
+// the old one only after that, since the text being stored may lie in the old one. A
+// store that cannot grow leaves the value as it was.
 #include "script/HXVariable.h"
 
 #include <cassert>
@@ -16,6 +18,7 @@
 
 #include "foundation/HXCipher.h"
 #include "foundation/HXError.h"
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXIO.h"
@@ -35,9 +38,9 @@ static inline void copybytes(char *d, const char *s, uint4 n)
         memmove(d, s, n);
 }
 
-static inline uint4 roundsize16(uint4 n)
+static inline uint64_t roundsize16(uint64_t n)
 {
-    return (n + 16) & ~(uint4)15;
+    return (n + 16) & ~(uint64_t)15;
 }
 
 // The text an entry shows: an undefined entry shows none.
@@ -74,16 +77,18 @@ static void initentry(_HXHashentry &e)
 
 HXVariable::HXVariable(const HXString &n)
     : name(n), ownedname(nullptr), next(nullptr), table(nullptr), tablesize(0), nfilled(0),
-      keysize(0), dimensions(2), extents(nullptr)
+      keysize(0), dimensions(2), special(VS_NONE), extents(nullptr)
 {
     initentry(value);
+    classify();
 }
 
 HXVariable::HXVariable(const HXVariable &v)
     : name(v.name), ownedname(nullptr), next(nullptr), table(nullptr), tablesize(0),
-      nfilled(0), keysize(0), dimensions(2), extents(nullptr)
+      nfilled(0), keysize(0), dimensions(2), special(VS_NONE), extents(nullptr)
 {
     initentry(value);
+    classify();
     if (v.ownedname != nullptr) {
         ownedname = v.name.clone();
         name.set(ownedname, v.name.getlength());
@@ -100,6 +105,49 @@ HXVariable::HXVariable(const HXVariable &v)
     }
 }
 
+namespace {
+
+struct Spare {
+    Spare *next;
+};
+Spare *spares = nullptr;
+uint4 nspares = 0;
+// Enough for the variables of a few calls deep; more are given back to the heap.
+const uint4 MAX_SPARES = 64;
+
+#if defined(__SANITIZE_ADDRESS__)
+const bool REUSE = false;
+#else
+const bool REUSE = true;
+#endif
+
+} // namespace
+
+void *HXVariable::operator new(size_t size)
+{
+    if (REUSE && size == sizeof(HXVariable) && spares != nullptr) {
+        Spare *s = spares;
+        spares = s->next;
+        nspares--;
+        return s;
+    }
+    return ::operator new(size);
+}
+
+void HXVariable::operator delete(void *p, size_t size)
+{
+    if (p == nullptr)
+        return;
+    if (REUSE && size == sizeof(HXVariable) && nspares < MAX_SPARES) {
+        Spare *s = static_cast<Spare *>(p);
+        s->next = spares;
+        spares = s;
+        nspares++;
+        return;
+    }
+    ::operator delete(p);
+}
+
 HXVariable::~HXVariable()
 {
     clear(true);
@@ -111,6 +159,12 @@ void HXVariable::setname(char *newname)
     delete[] ownedname;
     ownedname = newname;
     name = newname;
+    classify();
+}
+
+void HXVariable::classify()
+{
+    special = isenvname(name) ? VS_ENVIRONMENT : ismsgname(name) ? VS_MESSAGE : VS_NONE;
 }
 
 // Entries.
@@ -129,7 +183,7 @@ _HXHashentry *HXVariable::newentry(const char *key, uint4 keylength, uint4 hash)
 
 void HXVariable::freevalue(_HXHashentry &e)
 {
-    delete[] e.buffer;
+    HXU_freetext(e.buffer);
     e.buffer = nullptr;
     e.size = 0;
     e.string = emptystring;
@@ -162,20 +216,24 @@ void HXVariable::freetable()
     delete[] extents;
     extents = nullptr;
     dimensions = 2;
+    cache.reset();
 }
 
-void HXVariable::copyentrytext(_HXHashentry &e, const char *s, uint4 l)
+bool HXVariable::copyentrytext(_HXHashentry &e, const char *s, uint4 l)
 {
     if (e.buffer == nullptr || e.size < l) {
-        uint4 newsize = roundsize16(l);
-        char *b = new char[newsize];
+        char *b = nullptr;
+        uint4 newsize = 0;
+        if (!HXU_grow(b, newsize, l, roundsize16(l), 0))
+            return false;
         copybytes(b, s, l);
-        delete[] e.buffer;
+        HXU_freetext(e.buffer);
         e.buffer = b;
         e.size = newsize;
     } else
         copybytes(e.buffer, s, l);
     e.string.set(e.buffer, l);
+    return true;
 }
 
 // Values.
@@ -183,6 +241,8 @@ void HXVariable::copyentrytext(_HXHashentry &e, const char *s, uint4 l)
 void HXVariable::eval(HXExecPoint &ep, Boolean element)
 {
     const _HXHashentry *e = &value;
+    if (!element && evalvalue(ep))
+        return;
     if (element) {
         e = nullptr;
         if (table != nullptr) {
@@ -213,62 +273,96 @@ void HXVariable::eval(HXExecPoint &ep, Boolean element)
     }
 }
 
-// Writes ep's text into target's buffer: after its current text when appending to a value
-// it held. The old buffer is freed only after ep's text (which may lie in it) was copied.
-static void storetext(_HXHashentry &target, const HXString &s, bool append)
+// Writes s into target's buffer: after its current text when appending to a value it
+// held. The old buffer is freed only after s (which may lie in it) was copied. False,
+// with target as it was, when the text cannot grow.
+static bool storetext(_HXHashentry &target, const HXString &s, bool append)
 {
     uint4 oldlength = append ? target.string.getlength() : 0;
     const char *oldtext = target.string.getstring();
-    uint4 newlength = oldlength + s.getlength();
+    uint64_t newlength = (uint64_t)oldlength + s.getlength();
+    if (!HXU_checklength(newlength))
+        return false;
     bool inplace = target.buffer != nullptr && target.size >= newlength
                    && (!append || oldtext == target.buffer);
     if (inplace) {
         copybytes(target.buffer + oldlength, s.getstring(), s.getlength());
     } else {
-        uint4 newsize = roundsize16(newlength);
-        // Doubling keeps repeated appends linear; the cap bounds the spare memory.
-        if (append && target.buffer != nullptr)
+        uint64_t newsize = roundsize16(newlength);
+        const char *from = s.getstring();
+        bool own = target.buffer != nullptr && from >= target.buffer
+                   && from < target.buffer + target.size;
+        if (append && target.buffer != nullptr) {
+            // Doubling keeps repeated appends linear; the cap bounds the spare memory.
             newsize += newsize < MAX_APPEND_SPARE ? newsize : MAX_APPEND_SPARE;
-        char *b = new char[newsize];
+            if (oldtext == target.buffer && !own) {
+                // The text stays at the start of the buffer: realloc may extend it where
+                // it lies, so a long text is not copied on every growth.
+                if (!HXU_grow(target.buffer, target.size, newlength, newsize, oldlength))
+                    return false;
+                copybytes(target.buffer + oldlength, from, s.getlength());
+                target.string.set(target.buffer, (uint4)newlength);
+                return true;
+            }
+        }
+        char *b = nullptr;
+        uint4 size = 0;
+        if (!HXU_grow(b, size, newlength, newsize, 0))
+            return false;
         copybytes(b, oldtext, oldlength);
-        copybytes(b + oldlength, s.getstring(), s.getlength());
-        delete[] target.buffer;
+        copybytes(b + oldlength, from, s.getlength());
+        HXU_freetext(target.buffer);
         target.buffer = b;
-        target.size = newsize;
+        target.size = size;
     }
-    target.string.set(target.buffer, newlength);
+    target.string.set(target.buffer, (uint4)newlength);
+    return true;
 }
 
-void HXVariable::setentry(_HXHashentry &target, HXExecPoint &ep, Boolean append)
+bool HXVariable::setentry(_HXHashentry &target, HXExecPoint &ep, Boolean append)
 {
     bool held = target.format != VF_UNDEFINED;
-    if (!append) {
-        target.format = ep.getformat();
-    } else {
-        if (target.format == VF_NUMBER) {
+    uint1 format = append ? (uint1)VF_STRING : (uint1)ep.getformat();
+    if (format == VF_STRING || format == VF_BOTH) {
+        if (append && target.format == VF_NUMBER) {
+            // The number appended to is text from now on, in ep's number format.
             uint4 l = HXU_r8tos(target.buffer, target.size, target.number, ep.getnffw(),
                                 ep.getnftrailing(), ep.getnfforce());
+            if (target.buffer == nullptr)
+                return false;
             target.string.set(target.buffer, l);
+            target.format = VF_BOTH;
         }
-        if (!held)
-            target.string = emptystring;
-        target.format = VF_STRING;
-    }
-    if (target.format == VF_NUMBER || target.format == VF_BOTH)
-        target.number = ep.getnvalue();
-    if (target.format == VF_STRING || target.format == VF_BOTH) {
         // The not-a-number mark has no text: it appends nothing.
         HXString s = ep.tos() ? ep.getsvalue() : emptystring;
-        storetext(target, s, append && held);
+        if (!held)
+            target.string = emptystring;
+        if (!storetext(target, s, append && held))
+            return false;
     }
+    target.format = format;
+    if (format == VF_NUMBER || format == VF_BOTH)
+        target.number = ep.getnvalue();
+    return true;
 }
 
 bool HXVariable::set(HXExecPoint &ep, const HXString &key, Boolean element, Boolean notify,
                      Boolean append)
 {
+    cache.reset();
+    if (ep.getformat() == VF_NUMBER && !element && !append && table == nullptr
+        && special == VS_NONE) {
+        // The commonest store, a number into a plain variable, in short: the text buffer is
+        // kept for later texts, as setentry keeps it.
+        value.number = ep.getnvalue();
+        value.format = VF_NUMBER;
+        if (notify && HXtrace)
+            HXB_setvar(ep, name);
+        return true;
+    }
     if (ep.getformat() == VF_ARRAY) {
         if (element) {
-            HXeerror->add(617, 0, 0);
+            HXeerror->add(EE_VARIABLE_BADINDEX, 0, 0);
             return false;
         }
         HXVariable *source = ep.getarray();
@@ -285,20 +379,39 @@ bool HXVariable::set(HXExecPoint &ep, const HXString &key, Boolean element, Bool
 
     bool own = !element || (name.getlength() > 0 && name.getstring()[0] == '$');
     _HXHashentry *target = &value;
+    uint1 oldformat = value.format;
+    bool newtable = false;
+    uint4 oldfilled = nfilled;
     if (!own) {
-        if (table == nullptr)
+        if (table == nullptr) {
             presethash(8);
+            newtable = true;
+        }
         target = lookuphash(key, ep.getcasesensitive(), true);
         value.format = VF_ARRAY;
     }
-    setentry(*target, ep, append);
+    if (!setentry(*target, ep, append)) {
+        // The text could not be held: the variable stays as it was, without the table or
+        // the element that was made for it.
+        if (newtable) {
+            freetable();
+            value.format = oldformat;
+        } else if (nfilled != oldfilled) {
+            unlink(target, target->hash & (tablesize - 1));
+            freeentry(target);
+            delete[] extents;
+            extents = nullptr;
+            dimensions = 1;
+        }
+        return false;
+    }
     if (own && table != nullptr) {
         uint1 f = value.format;
         freetable();
         value.format = f;
     }
 
-    if (isenvname(name)) {
+    if (special == VS_ENVIRONMENT) {
         if (value.format == VF_NUMBER) {
             uint4 l = HXU_r8tos(value.buffer, value.size, value.number, ep.getnffw(),
                                 ep.getnftrailing(), ep.getnfforce());
@@ -310,7 +423,7 @@ bool HXVariable::set(HXExecPoint &ep, const HXString &key, Boolean element, Bool
         setenv(n, v, 1);
         delete[] n;
         delete[] v;
-    } else if (ismsgname(name)) {
+    } else if (special == VS_MESSAGE) {
         if (append) {
             HXExecPoint whole(ep);
             whole.setsvalue(entrytext(&value));
@@ -325,6 +438,7 @@ bool HXVariable::set(HXExecPoint &ep, const HXString &key, Boolean element, Bool
 
 void HXVariable::sets(const HXString &s)
 {
+    cache.reset();
     if (s.getlength() == 0) {
         clear(true);
         return;
@@ -335,26 +449,31 @@ void HXVariable::sets(const HXString &s)
     value.format = VF_STRING;
 }
 
-void HXVariable::copysvalue(const HXString &s)
+bool HXVariable::copysvalue(const HXString &s)
 {
-    if (table != nullptr)
-        freetable();
+    cache.reset();
     uint4 l = s.getlength();
     if (value.buffer == nullptr || value.size < l) {
-        uint4 newsize = l == 0 ? 1 : l;
-        char *b = new char[newsize];
+        char *b = nullptr;
+        uint4 newsize = 0;
+        if (!HXU_grow(b, newsize, l, l, 0))
+            return false;
         copybytes(b, s.getstring(), l);
-        delete[] value.buffer;
+        HXU_freetext(value.buffer);
         value.buffer = b;
         value.size = newsize;
     } else
         copybytes(value.buffer, s.getstring(), l);
+    if (table != nullptr)
+        freetable();
     value.string.set(value.buffer, l);
     value.format = VF_STRING;
+    return true;
 }
 
 void HXVariable::setnvalue(real8 n)
 {
+    cache.reset();
     if (table != nullptr)
         freetable();
     freevalue(value);
@@ -364,7 +483,9 @@ void HXVariable::setnvalue(real8 n)
 
 void HXVariable::clear(Boolean freebuffer)
 {
-    freetable();
+    cache.reset();
+    if (table != nullptr || extents != nullptr || dimensions != 2)
+        freetable();
     value.format = VF_UNDEFINED;
     value.string = emptystring;
     if (freebuffer)
@@ -375,20 +496,59 @@ void HXVariable::clearuql()
 {
     // An implicit local starts as a view of its name's text (sets); anything a script
     // stores is copied into the buffer, so a view equal to the name is that first value.
+    if (value.format != VF_STRING)
+        return;
     const char *s = value.string.getstring();
     bool inbuffer = value.buffer != nullptr && s >= value.buffer
                     && s < value.buffer + value.size;
-    if (value.format == VF_STRING && !inbuffer
+    if (!inbuffer
         && value.string.getlength() == name.getlength()
         && memcmp(s, name.getstring(), name.getlength()) == 0)
         clear(false);
 }
 
+// Chunks of the text.
+
+bool HXVariable::caneditinplace(const HXString &s) const
+{
+    const char *from = s.getstring();
+    return (value.format == VF_STRING || value.format == VF_BOTH) && table == nullptr
+        && special == VS_NONE && value.buffer != nullptr
+        && value.string.getstring() == value.buffer
+        && !(from != nullptr && from >= value.buffer && from < value.buffer + value.size);
+}
+
+bool HXVariable::replacetext(uint4 start, uint4 end, const HXString &s)
+{
+    assert(caneditinplace(s));
+    uint4 length = value.string.getlength();
+    assert(start <= end && end <= length);
+    uint4 slength = s.getlength();
+    uint64_t newlength = (uint64_t)length - (end - start) + slength;
+    if (newlength > value.size) {
+        // Grown like an append, so that a run of edits that lengthen the text stays linear.
+        uint64_t newsize = roundsize16(newlength);
+        newsize += newsize < MAX_APPEND_SPARE ? newsize : MAX_APPEND_SPARE;
+        if (!HXU_grow(value.buffer, value.size, newlength, newsize, length))
+            return false;
+    } else if (!HXU_checklength(newlength))
+        return false;
+    char *b = value.buffer;
+    if (slength != end - start)
+        memmove(b + start + slength, b + end, length - end);
+    copybytes(b + start, s.getstring(), slength);
+    value.string.set(b, (uint4)newlength);
+    value.format = VF_STRING;
+    cache.changedfrom(start, b);
+    return true;
+}
+
 void HXVariable::dofree(HXExecPoint &ep, Boolean element)
 {
+    cache.reset();
     if (!element) {
         clear(true);
-        if (isenvname(name)) {
+        if (special == VS_ENVIRONMENT) {
             char *n = HXString(name.getstring() + 1, name.getlength() - 1).clone();
             unsetenv(n);
             delete[] n;
@@ -809,8 +969,8 @@ IO_stat HXVariable::loadkeys(IO_header *stream)
         _HXHashentry *e = newentry(keybytes, keylength,
                                    computehash(HXString(keybytes, keylength)));
         e->format = VF_STRING;
-        // At the end of its bucket: the table walks in the order the file lists, so that
-        // what is saved again comes out as it was read.
+        // At the end of its chain, so that the elements keep the order of the file and a
+        // stack saved again is the same file.
         uint4 bucket = e->hash & (tablesize - 1);
         _HXHashentry **tail = &table[bucket];
         while (*tail != nullptr)
@@ -839,8 +999,10 @@ IO_stat HXVariable::loadkeys(IO_header *stream)
             stat = IO_EOF;
             break;
         }
-        e->buffer = new char[v + 1];
-        e->size = v + 1;
+        if (!HXU_grow(e->buffer, e->size, (uint64_t)v + 1, (uint64_t)v + 1, 0)) {
+            stat = IO_ERROR;
+            break;
+        }
         e->buffer[v] = '\0';
         if ((stat = readbytes(e->buffer, v, stream)) != IO_NORMAL) {
             freevalue(*e);

@@ -9,7 +9,9 @@
 #define HX_VARIABLE_H
 
 #include "foundation/HXDefs.h"
+#include "foundation/HXExecPoint.h"
 #include "foundation/HXString.h"
+#include "script/HXChunkCache.h"
 #include "script/HXEnums.h"   // Operators
 
 class HXExecPoint;
@@ -21,7 +23,7 @@ struct _HXHashentry {
     _HXHashentry *next;     // same bucket chain
     uint1 format;           // Value_format 0-3 (a variable's own value may be 4)
     HXString string;        // the text, normally a view into buffer
-    char *buffer;           // owned (new[]) or none
+    char *buffer;           // owned (HXU_grow) or none
     uint4 size;             // bytes of buffer
     real8 number;
     uint4 hash;             // of the key
@@ -47,7 +49,20 @@ class HXVariable {
     uint4 nfilled;          // elements
     uint4 keysize;          // sum of key length + 1: the size of the keys one per line
     uint1 dimensions;       // with extents: their count; else 2 fresh, 1 unknown, 0 none
+    uint1 special;          // Variable_special of the name, decided when it is named
     HXExtent *extents;      // new[] of dimensions, or none
+    // Chunk positions in the value's own text. Every change to the value resets it (set,
+    // sets, copysvalue, setnvalue, clear, freetable) or, for an edit in place, keeps what
+    // lies before the edit (replacetext).
+    HXChunkCache cache;
+
+    // What storing into the variable does besides storing.
+    enum Variable_special {
+        VS_NONE,
+        VS_ENVIRONMENT,     // "$NAME": mirrors the environment variable NAME
+        VS_MESSAGE          // "msg": shows the value in the message box
+    };
+    void classify();
 
 public:
     // The name is a view, not copied: it must outlive the variable (or use setname).
@@ -57,6 +72,11 @@ public:
     HXVariable(const HXVariable &v);
     HXVariable &operator=(const HXVariable &) = delete;
     ~HXVariable();
+    // Every call makes and frees its parameters and locals: a short list of freed
+    // variables is reused before the heap is asked (not under the address sanitizer, which
+    // must see each use after free).
+    static void *operator new(size_t size);
+    static void operator delete(void *p, size_t size);
 
     // Identity.
     const HXString &getname() const { return name; }
@@ -79,13 +99,32 @@ public:
     // caseSensitive). Undefined values and missing elements give "" with number 0.
     // Texts and arrays are handed out as views: they live until the variable changes.
     void eval(HXExecPoint &ep, Boolean element);
+    // The common case of eval, inline: a number, or a text with or without its number,
+    // as the variable's own value. False for the other formats, which eval handles.
+    bool evalvalue(HXExecPoint &ep) const {
+        switch (value.format) {
+        case 1:
+            ep.setsvalue(value.string);
+            return true;
+        case 2:
+            ep.setnvalue(value.number);
+            return true;
+        case 3:
+            ep.setboth(value.string, value.number);
+            return true;
+        default:
+            return false;
+        }
+    }
     // Stores ep's value into the variable or into the element of key. Returns false with
-    // execution error 617 when an array would go into an element (nothing changed).
-    bool set(HXExecPoint &ep, const HXString &key, Boolean element, Boolean notify,
+    // execution error 617 when an array would go into an element, or EE_VALUE_TOOLONG when
+    // the text cannot grow; the value is then as it was.
+    [[nodiscard]] bool set(HXExecPoint &ep, const HXString &key, Boolean element, Boolean notify,
              Boolean append);
     // The value becomes a view of s, which must outlive it; empty s makes it undefined.
     void sets(const HXString &s);
-    void copysvalue(const HXString &s);
+    // False (the value as it was) when the text cannot be held.
+    bool copysvalue(const HXString &s);
     void setnvalue(real8 n);
     // Undefined, without the array; with freebuffer the text buffer goes too.
     void clear(Boolean freebuffer);
@@ -93,6 +132,25 @@ public:
     // Undefined when the value is still the view of its own name that an implicit local
     // starts with.
     void clearuql();
+
+    // Chunks of the value's text.
+
+    // The chunk positions of the value's text when text is a view of exactly that text
+    // (as eval gives it); else none.
+    HXChunkCache *textcache(const HXString &text) {
+        if ((value.format != 1 && value.format != 3) || text.getstring() == nullptr
+            || text.getstring() != value.string.getstring()
+            || text.getlength() != value.string.getlength())
+            return nullptr;
+        return &cache;
+    }
+    // Whether replacetext may put s into the text where it lies: the text is plain, at the
+    // start of the variable's own buffer, s lies elsewhere and storing has no side effects.
+    bool caneditinplace(const HXString &s) const;
+    // Replaces bytes [start, end) of the text by s in place, growing the buffer like an
+    // append. The value becomes plain text. False (the value as it was) when the text
+    // cannot grow.
+    bool replacetext(uint4 start, uint4 end, const HXString &s);
     // Deletes the value or (with element) the element keyed by ep's text.
     void dofree(HXExecPoint &ep, Boolean element);
     // Makes e numeric when its text reads as a number; false otherwise.
@@ -136,8 +194,9 @@ public:
 
     // The text becomes an array cut at first, and (second not 0) at second within a piece.
     void split(char first, char second);
-    // The array, sorted by key, becomes one text.
-    void combine(char first, char second, HXExecPoint &ep);
+    // The array, sorted by key, becomes one text; false (the array as it was) when that
+    // text cannot be held.
+    bool combine(char first, char second, HXExecPoint &ep);
     // False unless source is a complete two-dimensional array.
     bool transpose(HXVariable &source);
     // This becomes a x b; false when the shapes do not fit.
@@ -147,8 +206,8 @@ public:
     // value is not a number, or after error 153 (zero divisor) or 302 (overflow); a failure
     // leaves every element as it was.
     bool factorarray(HXExecPoint &ep, Operators op);
-    // Adds the elements of other whose keys this lacks.
-    void unionarray(HXVariable &other);
+    // Adds the elements of other whose keys this lacks; false when a text cannot be held.
+    bool unionarray(HXVariable &other);
     // Removes the elements whose keys other lacks.
     void intersectarray(HXVariable &other);
     // Moves set[key] elements into property-set variables chained after this one.
@@ -162,9 +221,9 @@ private:
     void addextent(const HXString &key);
     void computeextents();
     // Stores (or appends) ep's value into one value slot: the variable's or an element's.
-    static void setentry(_HXHashentry &target, HXExecPoint &ep, Boolean append);
+    static bool setentry(_HXHashentry &target, HXExecPoint &ep, Boolean append);
     // Copies l bytes of s into e's own buffer, reusing it when large enough.
-    static void copyentrytext(_HXHashentry &e, const char *s, uint4 l);
+    static bool copyentrytext(_HXHashentry &e, const char *s, uint4 l);
     void unlink(_HXHashentry *e, uint4 bucket);
 };
 

@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "foundation/HXError.h"
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
 #include "script/HXHandler.h"
@@ -26,14 +27,6 @@ HXVarref::~HXVarref()
     delete key;
 }
 
-HXVariable *HXVarref::fetchvar()
-{
-    HXVariable *v = ref != nullptr ? ref : handler->getvar(index, isparam);
-    // A handler's reference is only evaluated while that handler runs.
-    assert(v != nullptr);
-    return v;
-}
-
 Parse_stat HXVarref::parsearray(HXScriptPoint &sp)
 {
     Symbol_type type;
@@ -49,11 +42,11 @@ Parse_stat HXVarref::parsearray(HXScriptPoint &sp)
     delete key;
     key = nullptr;
     if (sp.parseexp(false, true, &key) != PS_NORMAL) {
-        HXperror->add(441, sp);
+        HXperror->add(PE_VARIABLE_BADINDEX, sp);
         return PS_ERROR;
     }
     if (sp.next(type) != PS_NORMAL || type != ST_RB) {
-        HXperror->add(442, sp);
+        HXperror->add(PE_VARIABLE_NOBRACKET, sp);
         return PS_ERROR;
     }
     return PS_NORMAL;
@@ -61,8 +54,14 @@ Parse_stat HXVarref::parsearray(HXScriptPoint &sp)
 
 Exec_stat HXVarref::eval(HXExecPoint &ep)
 {
-    if (key != nullptr && key->eval(ep) != ES_NORMAL) {
-        HXeerror->add(617, line, pos);
+    if (key == nullptr) {
+        HXVariable *v = fetchvar();
+        if (!v->evalvalue(ep))
+            v->eval(ep, false);
+        return ES_NORMAL;
+    }
+    if (key->eval(ep) != ES_NORMAL) {
+        HXeerror->add(EE_VARIABLE_BADINDEX, line, pos);
         return ES_ERROR;
     }
     fetchvar()->eval(ep, key != nullptr);
@@ -81,7 +80,7 @@ Exec_stat HXVarref::set(HXExecPoint &ep, Boolean append)
     // The key goes into its own execution point: ep holds the value to store.
     HXExecPoint kep(ep);
     if (key->eval(kep) != ES_NORMAL) {
-        HXeerror->add(617, line, pos);
+        HXeerror->add(EE_VARIABLE_BADINDEX, line, pos);
         return ES_ERROR;
     }
     return fetchvar()->set(ep, kep.getsvalue(), true, true, append) ? ES_NORMAL : ES_ERROR;
@@ -100,7 +99,7 @@ void HXVarref::clearuql()
 Exec_stat HXVarref::dofree(HXExecPoint &ep)
 {
     if (key != nullptr && key->eval(ep) != ES_NORMAL) {
-        HXeerror->add(617, line, pos);
+        HXeerror->add(EE_VARIABLE_BADINDEX, line, pos);
         return ES_ERROR;
     }
     fetchvar()->dofree(ep, key != nullptr);

@@ -7,8 +7,11 @@
 #ifndef HX_VARREF_H
 #define HX_VARREF_H
 
+#include <cassert>
+
 #include "foundation/HXDefs.h"
 #include "script/HXExpression.h"
+#include "script/HXHandler.h"
 
 class HXExecPoint;
 class HXScriptPoint;
@@ -22,7 +25,12 @@ class HXVarref : public HXExpression {
     uint1 isparam;          // index counts the handler's parameters, not its locals
     uint2 index;
 
-    HXVariable *fetchvar();
+    HXVariable *fetchvar() {
+        HXVariable *v = ref != nullptr ? ref : handler->getvar(index, isparam);
+        // A handler's reference is only evaluated while that handler runs.
+        assert(v != nullptr);
+        return v;
+    }
 
 public:
     explicit HXVarref(HXVariable *v);

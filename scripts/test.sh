@@ -1,9 +1,33 @@
 #!/usr/bin/env bash
-# Builds the engine with the sanitizers and runs every test, unit and script alike.
+# Builds the engine with the sanitizers and runs every test, unit and script alike, then
+# runs the fuzz targets of the readers of outside bytes for a fixed short time each.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHX_SANITIZE=ON >/dev/null
 ninja -C build-test
-cd build-test
-ctest --output-on-failure -j "$(nproc)"
+(cd build-test && ctest --output-on-failure -j "$(nproc)")
+
+# The fuzz build uses clang's libFuzzer; its seeds are stacks of the test writer.
+CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHX_FUZZ=ON \
+  -DHX_TESTS=OFF >/dev/null
+ninja -C build-fuzz hx_fuzz_stackfile hx_fuzz_pict hxmkstack
+corpus=$(mktemp -d)
+trap 'rm -rf "$corpus"' EXIT
+printf 'on startUp\n  put 1\nend startUp\n' >"$corpus/script.txt"
+build-fuzz/hxmkstack "$corpus/plain.hx" --name Plain --card One
+build-fuzz/hxmkstack "$corpus/controls.hx" --name Full --script "$corpus/script.txt" \
+  --card One --card Two --controls --substack Sub --card Three
+build-fuzz/hxmkstack "$corpus/home.hx" --home --name Home --substack A --substack B
+rm "$corpus/script.txt"
+build-fuzz/hx_fuzz_stackfile -max_total_time=30 -timeout=10 -rss_limit_mb=2048 \
+  -print_final_stats=1 "$corpus" 2>build-fuzz/fuzz.log || { tail -50 build-fuzz/fuzz.log; exit 1; }
+tail -3 build-fuzz/fuzz.log
+
+# Pictures, seeded with the picture fixtures of the unit tests (tests/data/pict).
+pictures=$(mktemp -d)
+trap 'rm -rf "$corpus" "$pictures"' EXIT
+cp tests/data/pict/*.pict "$pictures"/
+build-fuzz/hx_fuzz_pict -max_total_time=20 -timeout=10 -rss_limit_mb=2048 \
+  -print_final_stats=1 "$pictures" 2>build-fuzz/fuzz-pict.log || { tail -50 build-fuzz/fuzz-pict.log; exit 1; }
+tail -3 build-fuzz/fuzz-pict.log

@@ -1,15 +1,22 @@
-// The dispatcher: the end of the message path, the search path for stack files, the
-// plain-script reader and start-up.
+// The dispatcher: main stacks, inherited defaults, the end of the message path, lookups,
+// the stack-file reader and writer, the search path and start-up.
 //
 // Start-up failures are reported here, on standard error with the program path, and make
 // the whole start fail; loadfile itself prints nothing. Every path the search builds is a
 // new[] string that is freed unless it is handed to the caller with its open stream.
+//
+// The reader's process-wide state (the stack key and the charset flag of the stream layer)
+// is set for one file and cleared when that file is done, whatever the outcome.
 #include "stacks/HXDispatch.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/HXError.h"
+#include "foundation/HXErrorCodes.h"
+#include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXIO.h"
 #include "foundation/HXInit.h"
@@ -17,21 +24,54 @@
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
 #include "objects/HXObjectList.h"
+#include "platform/host/HXS_stackfiles.h"
+#include "platform/host/HXScreenDC.h"
 #include "platform/host/HXSystem.h"
 #include "script/HXVariable.h"
 #include "stacks/HXStack.h"
+#include "stacks/HXStacklist.h"
+
+char HXdefaultcreator[9] = "QQQQQQQQ";
 
 namespace {
 
 const char homename[] = "hxhome.hx";
+const char toolsname[] = "hxtools.hx";
+const char mininame[] = "hxmini.hx";
 // The name of the stack a plain script file becomes.
 const char scriptname[] = "script";
-// Searched for in the header of a stack file.
+// Searched for in the header of a stack file; the version follows it.
 const char markerstring[] = "# Halvorix ";
+const uint4 MARKERLENGTH = sizeof markerstring - 1;
 const uint4 HEADERSIZE = 255;
-const char notastackstring[] = "file is not a stack";
+// The engine's own stack-format version: only its first three characters are compared.
+const char stackversion[] = "2.4.3";
+// The header every written file starts with (the rest of its 255 bytes are NUL).
+const char headertext[] = "#!/bin/sh\n"
+                          "# Halvorix 2.4 stack\n"
+                          "# The following is not ASCII text,\n"
+                          "# so now would be a good time to q out of more\f\n"
+                          "exec hx $0 \"$@\"\n";
 // The last folder the search path tries.
 const char installfolder[] = "/usr/local/halvorix";
+
+// Reader and writer messages.
+const char notastackstring[] = "file is not a stack";
+const char transferstring[] = "stack was corrupted by a non-binary file transfer";
+const char newerstring[] = "stack was produced by a newer version";
+const char corruptstring[] = "stack is corrupted, check for ~ backup file";
+const char homeloadedstring[] = "home stack already loaded";
+const char standalonestring[] = "can't save into standalone";
+const char nofilenamestring[] = "stack does not have a filename";
+const char badpathstring[] = "can't open stack file, bad path";
+const char nopermstring[] = "can't open stack file, no permission";
+const char nobackupstring[] = "can't open stack backup file";
+const char noopenstring[] = "can't open stack file";
+const char writeerrorstring[] = "Error writing stack (disk full?)";
+
+// Characters that the lower-cased form of a stack name tried as a file name replaces by
+// an underscore.
+const char namefilechars[] = "\r\n\t *?<>/\\()[]{}|'`\"";
 
 // "folder/name" as a new[] string; folder may be empty (the root folder).
 char *joinpath(const char *folder, size_t folderlength, const char *name)
@@ -73,9 +113,78 @@ char *currentfolder()
     return folder;
 }
 
+// Clears the read state of the stream layer when a file is done with.
+class Readstate {
+public:
+    Readstate() = default;
+    ~Readstate() {
+        HXstackkey = nullptr;
+        HXisotranslate = false;
+    }
+    Readstate(const Readstate &) = delete;
+    Readstate &operator=(const Readstate &) = delete;
+};
+
+IO_stat fail(const char *message)
+{
+    HXresult->sets(HXString(message));
+    return IO_ERROR;
+}
+
+// Finds the marker in a header: the offset of its first character.
+bool findmarker(const char *header, uint4 &offset)
+{
+    HXString text(header, (uint4)strnlen(header, HEADERSIZE));
+    return HXU_offset(HXString(markerstring), text, offset, false);
+}
+
+// The screen of the first stack file read: window-less without a user interface, else
+// the screen over the engine's own pixels, with the default link colours allocated.
+bool makescreen()
+{
+    if (HXscreen != nullptr)
+        return true;
+    if (HXnoui) {
+        HXscreen = new HXUIDC;
+        return true;
+    }
+    HXscreen = new HXScreenDC;
+    if (!HXscreen->open())
+        return false;
+    HXscreen->setstatus("loading");
+    HXColor links[] = {{0, 0, 0, 61374, 0, 0}, {0, 65535, 0, 0, 0, 0}, {0, 20804, 6241, 32824, 0, 0}};
+    for (HXColor &c : links)
+        HXscreen->alloccolor(c, false);
+    return true;
+}
+
+// Takes a setting from the environment when it is there.
+void readsettings()
+{
+    const char *creator = getenv("HXCREATOR");
+    if (creator != nullptr && strlen(creator) == 8)
+        memcpy(HXdefaultcreator, creator, 9);
+    const char *key = getenv("HXCREATORKEY");
+    if (key == nullptr || strlen(key) != 16)
+        return;
+    char parsed[9];
+    for (int i = 0; i < 8; i++) {
+        char pair[3] = {key[2 * i], key[2 * i + 1], '\0'};
+        char *end;
+        long byte = strtol(pair, &end, 16);
+        if (*end != '\0' || byte == 0)
+            return;     // a key byte may not be NUL
+        parsed[i] = (char)byte;
+    }
+    parsed[8] = '\0';
+    memcpy(HXcreatorkey, parsed, 9);
+}
+
 } // namespace
 
-HXDispatch::HXDispatch() : stacks(nullptr), startdir(nullptr), enginedir(nullptr)
+HXDispatch::HXDispatch()
+    : stacks(nullptr), homestring(nullptr), homecreator(nullptr), startdir(nullptr),
+      enginedir(nullptr)
 {
     flags = 0;
     setname(strclone("dispatch"));
@@ -83,6 +192,8 @@ HXDispatch::HXDispatch() : stacks(nullptr), startdir(nullptr), enginedir(nullptr
 
 HXDispatch::~HXDispatch()
 {
+    delete[] homestring;
+    delete[] homecreator;
     while (stacks != nullptr) {
         HXStack *last = static_cast<HXStack *>(stacks->prev());
         last->HXDLlist::remove(stacks);
@@ -90,6 +201,79 @@ HXDispatch::~HXDispatch()
     }
     delete[] startdir;
     delete[] enginedir;
+}
+
+// Properties.
+
+namespace {
+
+enum Default_kind { DK_BLACK_PIXEL, DK_BACK_PIXEL, DK_WHITE_PIXEL, DK_TEXT, DK_NUMBER };
+
+struct Defaultprop {
+    Properties first;
+    Properties last;
+    Default_kind kind;
+    const char *text;
+    uint4 number;
+};
+
+// The pixels of the window-less screen: black is 0, white and the background all ones.
+const uint4 BLACK_PIXEL = 0;
+const uint4 WHITE_PIXEL = 0xFFFFFF;
+// A size-14 font's line height, as the font list measures it.
+const uint4 DEFAULT_TEXT_HEIGHT = 16;
+
+const Defaultprop defaultprops[] = {
+    // first              last                 kind             text         number
+    {P_FORE_PIXEL,        P_FORE_PIXEL,        DK_BLACK_PIXEL,  nullptr,     0},
+    {P_BACK_PIXEL,        P_BACK_PIXEL,        DK_BACK_PIXEL,   nullptr,     0},
+    {P_HILITE_PIXEL,      P_FOURTH_PIXEL,      DK_BLACK_PIXEL,  nullptr,     0},
+    {P_TOP_PIXEL,         P_TOP_PIXEL,         DK_WHITE_PIXEL,  nullptr,     0},
+    {P_BOTTOM_PIXEL,      P_FOCUS_PIXEL,       DK_BLACK_PIXEL,  nullptr,     0},
+    {P_FORE_COLOR,        P_FORE_COLOR,        DK_TEXT,         "black",     0},
+    {P_BACK_COLOR,        P_HILITE_COLOR,      DK_TEXT,         "white",     0},
+    {P_BORDER_COLOR,      P_FOCUS_COLOR,       DK_TEXT,         "black",     0},
+    {P_FORE_PATTERN,      P_FOCUS_PATTERN,     DK_TEXT,         "",          0},
+    {P_TEXT_ALIGN,        P_TEXT_ALIGN,        DK_TEXT,         "left",      0},
+    {P_TEXT_FONT,         P_TEXT_FONT,         DK_TEXT,         "helvetica", 0},
+    {P_TEXT_HEIGHT,       P_TEXT_HEIGHT,       DK_NUMBER,       nullptr,     DEFAULT_TEXT_HEIGHT},
+    {P_TEXT_SIZE,         P_TEXT_SIZE,         DK_NUMBER,       nullptr,     14},
+    {P_TEXT_STYLE,        P_TEXT_STYLE,        DK_TEXT,         "plain",     0},
+};
+
+} // namespace
+
+Exec_stat HXDispatch::getprop(uint4, Properties which, HXExecPoint &ep, const HXString &,
+                              Boolean)
+{
+    for (const Defaultprop &row : defaultprops) {
+        if (which < row.first || which > row.last)
+            continue;
+        switch (row.kind) {
+        case DK_BLACK_PIXEL:
+            ep.setnvalue(BLACK_PIXEL);
+            break;
+        case DK_BACK_PIXEL:
+        case DK_WHITE_PIXEL:
+            ep.setnvalue(WHITE_PIXEL);
+            break;
+        case DK_TEXT:
+            ep.setsvalue(HXString(row.text));
+            break;
+        case DK_NUMBER:
+            ep.setnvalue(row.number);
+            break;
+        }
+        return ES_NORMAL;
+    }
+    HXeerror->add(EE_OBJECT_GETNOPROP, 0, 0);
+    return ES_ERROR;
+}
+
+Exec_stat HXDispatch::setprop(uint4, Properties, HXExecPoint &, const HXString &,
+                              const HXString &, Boolean)
+{
+    return ES_NORMAL;
 }
 
 // Main stacks.
@@ -102,7 +286,7 @@ bool HXDispatch::ismainstack(const HXStack *stack) const
     do {
         if (s == stack)
             return true;
-        s = static_cast<const HXStack *>(s->next());
+        s = s->next();
     } while (s != stacks);
     return false;
 }
@@ -132,6 +316,85 @@ void HXDispatch::destroystack(HXStack *stack, Boolean needremove)
     HXlockmessages = oldlock;
 }
 
+void HXDispatch::getmainstacknames(HXExecPoint &ep)
+{
+    ep.clear();
+    HXStack *s = stacks;
+    bool first = true;
+    if (s != nullptr)
+        do {
+            ep.concat(HXString(s->getname() != nullptr ? s->getname() : ""), EC_RETURN, first);
+            first = false;
+            s = s->next();
+        } while (s != stacks);
+}
+
+const char *HXDispatch::getcreator() const
+{
+    return homecreator != nullptr ? homecreator : HXdefaultcreator;
+}
+
+// Lookups.
+
+HXStack *HXDispatch::findstackname(const HXString &sname)
+{
+    if (sname.getlength() == 0 || stacks == nullptr)
+        return nullptr;
+    HXStack *s = stacks;
+    do {
+        HXStack *found = s->findsubstackname(sname);
+        if (found != nullptr)
+            return found;
+        s = s->next();
+    } while (s != stacks);
+    s = stacks;
+    do {
+        HXStack *found = s->findstackfile(sname);
+        if (found != nullptr)
+            return found;
+        s = s->next();
+    } while (stacks != nullptr && s != stacks);
+
+    // The name as a file, then its lower-cased form as "name.hx" and "name.dwe".
+    char *file = sname.clone();
+    HXStack *stack = nullptr;
+    if (loadfile(file, stack) == IO_NORMAL && stack != nullptr) {
+        delete[] file;
+        return stack;
+    }
+    delete[] file;
+    uint4 length = sname.getlength();
+    file = new char[length + 5];
+    HXU_lower(file, sname);
+    for (uint4 i = 0; i < length; i++)
+        if (file[i] == '\0' || strchr(namefilechars, file[i]) != nullptr)
+            file[i] = '_';
+    static const char *const extensions[] = {".hx", ".dwe"};
+    for (const char *ext : extensions) {
+        memcpy(file + length, ext, strlen(ext) + 1);
+        stack = nullptr;
+        if (loadfile(file, stack) == IO_NORMAL && stack != nullptr)
+            break;
+        stack = nullptr;
+    }
+    delete[] file;
+    return stack;
+}
+
+HXStack *HXDispatch::findstackid(uint4 id)
+{
+    if (id == 0 || stacks == nullptr)
+        return nullptr;
+    HXStack *s = stacks;
+    do {
+        HXStack *found = s->findsubstackid(id);
+        if (found != nullptr)
+            return found;
+        s = s->next();
+    } while (s != stacks);
+    return nullptr;
+}
+
 // The message path.
 
 Exec_stat HXDispatch::handle(Handler_type htype, const HXString &mname, HXParameter *params,
@@ -148,17 +411,116 @@ Exec_stat HXDispatch::handle(Handler_type htype, const HXString &mname, HXParame
 
 // Reading files.
 
-IO_stat HXDispatch::readfile(const char *, const char *, IO_header *&stream, HXStack *&stack)
+IO_stat HXDispatch::readfile(const char *openpath, const char *, IO_header *&stream,
+                             HXStack *&stack)
 {
     stack = nullptr;
-    char header[HEADERSIZE];
+    char header[HEADERSIZE + 1];
     uint4 n = HEADERSIZE;
+    uint4 offset = 0;
     if (IO_read(header, 1, n, stream) == IO_NORMAL && n == HEADERSIZE) {
-        uint4 offset;
-        HXString text(header, (uint4)strnlen(header, HEADERSIZE));
-        if (HXU_offset(HXString(markerstring), text, offset, false)) {
-            // The records of a stack file are read by the stack object, which comes later.
-            return IO_ERROR;
+        header[HEADERSIZE] = '\0';
+        if (findmarker(header, offset)) {
+            Readstate readstate;
+            // A text-mode transfer turns the line feed before the marker into CR LF.
+            if (offset == 0 || header[offset - 1] != '\n'
+                || (offset > 1 && header[offset - 2] == '\r'))
+                return fail(transferstring);
+            if (!makescreen())
+                return IO_ERROR;
+            char version[4] = {0, 0, 0, 0};
+            if (offset + MARKERLENGTH + 3 <= HEADERSIZE)
+                memcpy(version, header + offset + MARKERLENGTH, 3);
+            if (strncmp(version, stackversion, 3) > 0)
+                return fail(newerstring);
+
+            uint1 charset = 0, kind = 0;
+            char *empty = nullptr;
+            if (IO_read_uint1(&charset, stream) != IO_NORMAL
+                || IO_read_uint1(&kind, stream) != IO_NORMAL
+                || IO_read_string(empty, stream, 2) != IO_NORMAL)
+                return fail(corruptstring);
+            delete[] empty;
+            HXisotranslate = charset != 1;
+
+            bool home = kind == 1;
+            if (home && homeloaded())
+                return fail(homeloadedstring);
+            HXStack *sptr = new HXStack;
+            sptr->setparent(home || stacks == nullptr ? static_cast<HXObject *>(this) : stacks);
+            sptr->setfilename(strclone(openpath));
+
+            char *hstring = nullptr, *hcreator = nullptr;
+            uint1 tag = 0;
+            bool ok = true;
+            if (home)
+                ok = IO_read_string(hstring, stream, 2) == IO_NORMAL
+                     && IO_read_string(hcreator, stream, 2) == IO_NORMAL;
+            ok = ok && IO_read_uint1(&tag, stream) == IO_NORMAL && (tag == 3 || tag == 22)
+                 && sptr->load(stream, version, tag) == IO_NORMAL
+                 && sptr->load_substacks(stream, version) == IO_NORMAL
+                 && IO_read_uint1(&tag, stream) == IO_NORMAL && tag == 0;
+            if (!ok) {
+                delete[] hstring;
+                delete[] hcreator;
+                HXstackkey = nullptr;
+                destroystack(sptr, false);
+                return fail(corruptstring);
+            }
+
+            if (home) {
+                setflag(true, HX_DISPATCH_HOME_LOADED);
+                delete[] homestring;
+                delete[] homecreator;
+                homestring = hstring;
+                homecreator = hcreator;
+                sptr->insertto(stacks);
+                HXStack *s = sptr->next();
+                while (s != sptr) {
+                    s->setparent(sptr);
+                    s = s->next();
+                }
+            } else {
+                HXStack *loaded = nullptr;
+                HXStack *s = stacks;
+                if (s != nullptr && sptr->getname() != nullptr)
+                    do {
+                        if (strequal(s->getname(), sptr->getname())) {
+                            loaded = s;
+                            break;
+                        }
+                        s = s->next();
+                    } while (s != stacks);
+                if (loaded == nullptr)
+                    appendstack(sptr);
+                else {
+                    destroystack(sptr, false);
+                    if (strequal(loaded->getfilename(), openpath)) {
+                        stack = loaded;
+                        return IO_NORMAL;
+                    }
+                    char *lname = strclone(loaded->getname());
+                    if (HXdefaultstackptr != nullptr)
+                        (void)HXdefaultstackptr->message(HXreloadstackstring, HXString(lname),
+                                                   HXString(openpath));
+                    HXStack *again = nullptr;
+                    s = stacks;
+                    if (s != nullptr)
+                        do {
+                            if (strequal(s->getname(), lname)) {
+                                again = s;
+                                break;
+                            }
+                            s = s->next();
+                        } while (s != stacks);
+                    delete[] lname;
+                    stack = again;
+                    return IO_NORMAL;
+                }
+            }
+            sptr->extraopen();
+            stack = sptr;
+            return IO_NORMAL;
         }
     }
 
@@ -167,8 +529,7 @@ IO_stat HXDispatch::readfile(const char *, const char *, IO_header *&stream, HXS
         return IO_ERROR;
     if (stacks != nullptr) {
         // HyperCard stacks are converted here once the importer exists.
-        HXresult->sets(HXString(notastackstring));
-        return IO_ERROR;
+        return fail(notastackstring);
     }
 
     // A plain script: its text and a line feed become the script of the stack "script".
@@ -198,6 +559,103 @@ IO_stat HXDispatch::readfile(const char *, const char *, IO_header *&stream, HXS
     stack = sptr;
     return IO_NORMAL;
 }
+
+// Writing files.
+
+void HXDispatch::cleanup(IO_header *&stream, char *path)
+{
+    if (stream != nullptr)
+        (void)HXS_close(stream);  // the partial file goes anyway
+    if (path != nullptr)
+        HXS_unlink(path);
+    delete[] path;
+}
+
+IO_stat HXDispatch::savestack(HXStack *stack, const HXString &fname)
+{
+    if (X_standalone() && stack == stacks)
+        return fail(standalonestring);
+    char *path = fname.getlength() != 0 ? fname.clone() : strclone(stack->getfilename());
+    if (path == nullptr)
+        return fail(nofilenamestring);
+    char *resolved = HXS_resolvepath(path);
+    delete[] path;
+    if (resolved == nullptr)
+        return fail(badpathstring);
+    if (HXS_noperm(resolved)) {
+        delete[] resolved;
+        return fail(nopermstring);
+    }
+
+    // The new file is written beside the old one and replaces it only when complete.
+    char *tmppath = nullptr;
+    IO_header *stream = HXS_opentemp(resolved, tmppath);
+    if (stream == nullptr) {
+        delete[] resolved;
+        return fail(noopenstring);
+    }
+    char header[HEADERSIZE];
+    memset(header, 0, sizeof header);
+    memcpy(header, headertext, sizeof headertext - 1);
+    bool home = homeloaded() && stack == stacks;
+    HXstackkey = nullptr;
+    IO_stat stat = IO_write(header, 1, HEADERSIZE, stream);
+    if (stat == IO_NORMAL)
+        stat = IO_write_uint1(1, stream);
+    if (stat == IO_NORMAL)
+        stat = IO_write_uint1(home ? 1 : 2, stream);
+    if (stat == IO_NORMAL)
+        stat = IO_write_string(nullptr, stream, 2);
+    if (stat == IO_NORMAL && home) {
+        stat = IO_write_string(homestring, stream, 2);
+        if (stat == IO_NORMAL)
+            stat = IO_write_string(homecreator, stream, 2);
+    }
+    if (stat == IO_NORMAL)
+        stat = stack->save(stream);
+    if (stat == IO_NORMAL)
+        stat = IO_write_uint1(0, stream);
+    HXstackkey = nullptr;
+    // Closing flushes: a full disk may only show here.
+    if (stat == IO_NORMAL && HXS_close(stream) != IO_NORMAL)
+        stat = IO_ERROR;
+    if (stat != IO_NORMAL) {
+        cleanup(stream, tmppath);
+        delete[] resolved;
+        return fail(writeerrorstring);
+    }
+
+    // The old file goes to the backup, the new one takes its place, the backup goes.
+    size_t length = strlen(resolved);
+    char *backup = new char[length + 2];
+    memcpy(backup, resolved, length);
+    backup[length] = '~';
+    backup[length + 1] = '\0';
+    HXS_unlink(backup);
+    bool existed = HXS_exists(resolved);
+    HXS_copyperms(existed ? resolved : nullptr, tmppath);
+    if (existed && !HXS_rename(resolved, backup)) {
+        cleanup(stream, tmppath);
+        delete[] backup;
+        delete[] resolved;
+        return fail(nobackupstring);
+    }
+    if (!HXS_rename(tmppath, resolved)) {
+        if (existed)
+            HXS_rename(backup, resolved);
+        cleanup(stream, tmppath);
+        delete[] backup;
+        delete[] resolved;
+        return fail(noopenstring);
+    }
+    delete[] tmppath;
+    HXS_unlink(backup);
+    delete[] backup;
+    stack->setfilename(resolved);
+    return IO_NORMAL;
+}
+
+// The search path.
 
 IO_stat HXDispatch::loadfile(const char *name, HXStack *&stack)
 {
@@ -232,16 +690,16 @@ IO_stat HXDispatch::loadfile(const char *name, HXStack *&stack)
     if (stream == nullptr && !openstartup(component, &openpath, stream)
         && !openenv(component, "HXPATH", &openpath, stream, 0)
         && !openenv(component, "PATH", &openpath, stream, 0)) {
-        const char *home = getenv("HOME");
-        if (home != nullptr) {
-            size_t length = strlen(home);
-            if (length > 0 && home[length - 1] == '/')
+        const char *homedir = getenv("HOME");
+        if (homedir != nullptr) {
+            size_t length = strlen(homedir);
+            if (length > 0 && homedir[length - 1] == '/')
                 length--;
             static const char *const subfolders[] = {"", "/stacks", "/components"};
             for (const char *sub : subfolders) {
                 size_t sublength = strlen(sub);
                 char *folder = new char[length + sublength + 1];
-                memcpy(folder, home, length);
+                memcpy(folder, homedir, length);
                 memcpy(folder + length, sub, sublength + 1);
                 bool opened = tryopen(folder, component, &openpath, stream);
                 delete[] folder;
@@ -256,7 +714,7 @@ IO_stat HXDispatch::loadfile(const char *name, HXStack *&stack)
         return IO_ERROR;
 
     IO_stat stat = readfile(openpath, name, stream, stack);
-    HXS_close(stream);
+    (void)HXS_close(stream);   // only read from: a failing close loses nothing
     delete[] openpath;
     return stat;
 }
@@ -286,8 +744,83 @@ bool HXDispatch::openenv(const char *name, const char *variable, char **openpath
 
 // Start-up.
 
-IO_stat HXDispatch::startup(const char *stackname, const char *)
+IO_stat HXDispatch::readstandalone(IO_header *stream)
 {
+    Readstate readstate;
+    char header[HEADERSIZE + 1];
+    uint4 n = HEADERSIZE;
+    uint4 offset = 0;
+    if (IO_read(header, 1, n, stream) != IO_NORMAL || n != HEADERSIZE)
+        return IO_ERROR;
+    header[HEADERSIZE] = '\0';
+    if (!findmarker(header, offset))
+        return IO_ERROR;
+    char version[4] = {0, 0, 0, 0};
+    if (offset + MARKERLENGTH + 3 <= HEADERSIZE)
+        memcpy(version, header + offset + MARKERLENGTH, 3);
+    uint1 charset = 0, kind = 0, tag = 0;
+    char *empty = nullptr;
+    if (IO_read_uint1(&charset, stream) != IO_NORMAL
+        || IO_read_uint1(&kind, stream) != IO_NORMAL
+        || IO_read_string(empty, stream, 2) != IO_NORMAL)
+        return IO_ERROR;
+    delete[] empty;
+    HXisotranslate = charset != 1;
+    HXStack *sptr = new HXStack;
+    sptr->setparent(this);
+    sptr->setfilename(strclone(HXcmd));
+    // A stack half read stays in the ring: the process ends anyway.
+    appendstack(sptr);
+    if (IO_read_uint1(&tag, stream) != IO_NORMAL || (tag != 3 && tag != 22)
+        || sptr->load(stream, version, tag) != IO_NORMAL
+        || sptr->load_substacks(stream, version) != IO_NORMAL
+        || IO_read_uint1(&tag, stream) != IO_NORMAL || tag != 0)
+        return IO_ERROR;
+    return IO_NORMAL;
+}
+
+IO_stat HXDispatch::startstandalone()
+{
+    if (!makescreen())
+        return IO_ERROR;
+    uint4 offset = (uint4)strtoul(HXstandalone + 8, nullptr, 10);
+    IO_header *stream = HXS_open(HXcmd, "rb", true, false, offset);
+    char *foundpath = nullptr;
+    if (stream == nullptr) {
+        const char *slash = strrchr(HXcmd, '/');
+        if (!openenv(slash != nullptr ? slash + 1 : HXcmd, "PATH", &foundpath, stream, offset)) {
+            fprintf(stderr, "%s: Can't open file %s, error was %d\n", HXcmd, HXcmd, errno);
+            return IO_ERROR;
+        }
+    }
+    IO_stat stat = readstandalone(stream);
+    (void)HXS_close(stream);      // read only: nothing is lost
+    if (stat != IO_NORMAL) {
+        fprintf(stderr, "%s: Error reading file %s\n", HXcmd, HXcmd);
+        delete[] foundpath;
+        return IO_ERROR;
+    }
+    HXStack *stack = stacks;
+    if (foundpath != nullptr) {
+        // The engine path stays the engine's own for the rest of the run.
+        HXcmd = foundpath;
+        stack->setfilename(strclone(foundpath));
+    }
+    HXdefaultstackptr = HXtopstackptr = stack;
+    stack->extraopen();
+    HXscreen->resetcursors();
+    // The paint tools' shapes are made here once images exist.
+    (void)stack->message(HXstartupstring, nullptr, true, false);   // errors are reported
+    // Without a user interface there is no window to open, as for a stack named on the
+    // command line.
+    if (HXwindowid == 0 && !HXquit && !HXnoui)
+        stack->open();
+    return IO_NORMAL;
+}
+
+IO_stat HXDispatch::startup(const char *stackname, const char *geometry)
+{
+    readsettings();
     delete[] startdir;
     startdir = HXS_getcurdir();
     delete[] enginedir;
@@ -297,32 +830,72 @@ IO_stat HXDispatch::startup(const char *stackname, const char *)
     memcpy(enginedir, HXcmd, length);
     enginedir[length] = '\0';
 
-    if (X_standalone()) {
-        // The appended stack is read by the stack-file reader, which does not exist yet.
-        fprintf(stderr, "%s: Error reading file %s\n", HXcmd, HXcmd);
-        return IO_ERROR;
-    }
+    if (X_standalone())
+        return startstandalone();
+
     const char *name = stackname != nullptr ? stackname : homename;
     HXStack *stack = nullptr;
     IO_stat stat = loadfile(name, stack);
     if (stat != IO_NORMAL) {
-        // With "-w" the screen is opened and closed again for the watched window; the
-        // screen comes with the platform layer.
+        if (HXwindowid != 0 && makescreen()) {
+            HXscreen->setstatus("startup");
+            HXscreen->close(true);
+        }
         fprintf(stderr, "%s: Can't load stack or script %s\n", HXcmd, name);
-        return stat;
+        return stat == IO_NORMAL ? IO_ERROR : stat;
     }
 
     if (HXnoui) {
+        // A stack file read without a user interface is the stack scripts start in.
+        if (HXdefaultstackptr == nullptr && stack != nullptr)
+            HXdefaultstackptr = HXtopstackptr = stack;
         if (HXdefaultstackptr == nullptr) {
             fprintf(stderr, "%s: No script supplied\n", HXcmd);
             return IO_ERROR;
         }
         // Its errors are reported as it ends; they do not fail the start.
-        HXdefaultstackptr->message(HXstartupstring, nullptr, true, false);
+        (void)HXdefaultstackptr->message(HXstartupstring, nullptr, true, false);
         return IO_NORMAL;
     }
-    // With a user interface only a stack file can have loaded, and none can be read yet:
-    // the tools stack, "startUp" to the first card and opening the stack come with cards
-    // and stack windows.
-    return IO_ERROR;
+
+    HXStack *toopen = stack;
+    bool homefirst = false;
+    if (stackname != nullptr && HXscreen->querymods() == 2) {
+        HXStack *homestack = nullptr;
+        if (loadfile(homename, homestack) == IO_NORMAL && homestack != nullptr) {
+            toopen = stacks;
+            homefirst = true;
+        }
+    }
+    if (toopen == nullptr || !strequal(toopen->getname(), toolsname)) {
+        HXStack *tools = nullptr;
+        if (loadfile(toolsname, tools) != IO_NORMAL && loadfile(mininame, tools) != IO_NORMAL
+            && homeloaded()) {
+            fprintf(stderr, "%s: Can't load stack %s\n", HXcmd, toolsname);
+            HXscreen->close(true);
+            return IO_ERROR;
+        }
+    }
+    if (stacks == nullptr) {
+        fprintf(stderr, "%s: Can't load stack or script %s\n", HXcmd, name);
+        return IO_ERROR;
+    }
+    HXdefaultstackptr = HXtopstackptr = stacks;
+    // Cards are kept as records until they exist as objects: the stack takes the message
+    // its first card would.
+    (void)stacks->message(HXstartupstring, nullptr, true, false);  // errors are reported
+    if (toopen == nullptr)
+        toopen = stacks;
+    if (geometry != nullptr) {
+        HXRectangle r = toopen->getrect();
+        if (HXscreen->position(geometry, r))
+            toopen->setrect(r);
+    }
+    HXscreen->resetcursors();
+    if (HXwindowid == 0 && !HXquit && ismainstack(toopen))
+        toopen->open();
+    // The paint tools' shapes are made here once images exist.
+    if (homefirst && stacks->next() != stacks && !HXquit)
+        stacks->next()->open();
+    return IO_NORMAL;
 }

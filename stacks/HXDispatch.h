@@ -1,11 +1,12 @@
 // The dispatcher: the root object above all stacks, owner of the main stacks.
 //
-// One instance exists, made by start-up and kept in HXdispatcher. It ends the message path
-// (the back scripts), finds stack files along the search path and starts the engine. Of
-// the stack-file reader only the plain-script case exists: a file without the stack
-// marker, read while no stack is loaded, becomes the stack "script" and the engine runs
-// without a user interface. The records of real stack files are read by the stack object,
-// which does not exist yet, so such a file loads nothing.
+// One instance exists, made by start-up and kept in HXdispatcher. It owns the ring of main
+// stacks (the home stack first when one was read), answers the inherited defaults, ends the
+// message path (the back scripts), finds stacks by name and id, reads and writes stack
+// files, finds them along the search path and starts the engine.
+//
+// A stack file is written to a new file in the same folder that replaces the old one only
+// once it is complete, so a save that fails part-way leaves the old file as it was.
 #ifndef HX_DISPATCH_H
 #define HX_DISPATCH_H
 
@@ -18,22 +19,41 @@ class IO_header;
 // Flags word bit: a home stack was read from a file (set once, never cleared).
 #define HX_DISPATCH_HOME_LOADED 0x8000
 
+// The creator given to new passwords when the home stack names none, and the key that
+// 9-character creators are stored under. Settings: start-up takes them from "$HXCREATOR"
+// and "$HXCREATORKEY" (16 hex digits) when those are set; the defaults are the values
+// every stack so far was written with.
+extern char HXdefaultcreator[];
+extern char HXcreatorkey[9];
+
 class HXDispatch : public HXObject {
     HXStack *stacks;    // ring of the main stacks, the home stack first
+    char *homestring;   // the first home-stack string of the file header, kept as read
+    char *homecreator;  // the second: the creator string
     char *startdir;     // the current folder when the engine started
     char *enginedir;    // the engine file's folder: its path up to the last "/"
+
+    IO_stat startstandalone();
+    IO_stat readstandalone(IO_header *stream);
 
 public:
     HXDispatch();
     ~HXDispatch() override;
 
+    // The inherited defaults of colours, patterns and text; error 347 for anything else.
+    Exec_stat getprop(uint4 parid, Properties which, HXExecPoint &ep, const HXString &key,
+                      Boolean effective) override;
+    // Accepts every property and changes nothing.
+    Exec_stat setprop(uint4 parid, Properties which, HXExecPoint &ep, const HXString &key,
+                      const HXString &value, Boolean effective) override;
     // The end of the message path: the recursion check (error 2, reported from the first
     // main stack), then the back scripts in list order.
     Exec_stat handle(Handler_type htype, const HXString &mname, HXParameter *params,
                      Boolean passing, Boolean direct) override;
 
-    // Loads the stack named on the command line (none: the home stack) and starts it.
-    // IO_NORMAL, else IO_ERROR after a message on standard error.
+    // Loads the stack named on the command line (none: the home stack), or the stack
+    // appended to the engine's own file, and starts it. IO_NORMAL, else IO_ERROR after a
+    // message on standard error.
     IO_stat startup(const char *stackname, const char *geometry);
     // Finds and reads a file by name along the search path: the name itself, then its last
     // component in the current folder, the start-up and engine folders, the folders of
@@ -49,10 +69,17 @@ public:
     bool openenv(const char *name, const char *variable, char **openpath, IO_header *&stream,
                  uint4 offset);
     // Reads a file from an open stream at its start; openpath is where it was found, inname
-    // the name it was asked for. IO_NORMAL with the stack, or IO_ERROR with the reason in
-    // the result when there is one. The caller closes the stream.
+    // the name it was asked for. IO_NORMAL with the stack (none when a handler of
+    // "reloadStack" removed it), or IO_ERROR with the reason in the result when there is
+    // one. A failure leaves the stacks loaded before untouched; the caller closes the stream.
     IO_stat readfile(const char *openpath, const char *inname, IO_header *&stream,
                      HXStack *&stack);
+    // Writes a main stack and its substacks to filename (empty: the stack's own file).
+    // IO_NORMAL, else IO_ERROR with the reason in the result and the old file intact.
+    IO_stat savestack(HXStack *stack, const HXString &filename);
+    // After a failed write: closes the stream when there is one and deletes the partial
+    // file at path. Frees path.
+    void cleanup(IO_header *&stream, char *path);
 
     // The first main stack: the home stack when one was loaded.
     HXStack *gethome() const { return stacks; }
@@ -63,6 +90,16 @@ public:
     // Deletes a stack with messages locked, first unlinking it from the main stacks when
     // needremove; the default-stack roles it held pass on.
     void destroystack(HXStack *stack, Boolean needremove);
+    // The short names of the main stacks, one per line.
+    void getmainstacknames(HXExecPoint &ep);
+    // The home stack's creator, else the default creator.
+    const char *getcreator() const;
+
+    // Lookups over the main stacks in ring order; none when nothing matches.
+    // By name: the main stacks and their substacks, their stack files, then the search path
+    // with the name as given, lower-cased with ".hx" appended, and with ".dwe".
+    HXStack *findstackname(const HXString &name);
+    HXStack *findstackid(uint4 id);
 };
 
 #endif

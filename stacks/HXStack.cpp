@@ -1,4 +1,6 @@
-// The stack object: its step of the message path and a script file as its script.
+// The stack object: construction, copying and destruction, opening and closing, its step
+// of the message path, a script file as its script, lookups of stacks, the "stackfiles"
+// table and the font table.
 #include "stacks/HXStack.h"
 
 #include <cassert>
@@ -8,36 +10,235 @@
 #include "foundation/HXError.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
+#include "foundation/HXUtil.h"
+#include "foundation/HXUtilText.h"
+#include "platform/host/HXSystem.h"
 #include "script/HXDebug.h"
 #include "script/HXHandlerlist.h"
 #include "stacks/HXDispatch.h"
+#include "stacks/HXRawrecord.h"
+#include "stacks/HXStacklist.h"
+
+namespace {
+
+// The font answered for an index outside the table.
+const char defaultfont[] = "helvetica";
+const uint2 DEFAULT_FONT_SIZE = 14;
+const uint2 DEFAULT_FONT_STYLE = 0x55;
+
+// Deletes every record of a ring.
+void freerecords(HXRawrecord *&ring)
+{
+    while (ring != nullptr)
+        delete static_cast<HXRawrecord *>(ring->remove(ring));
+}
+
+// Appends a copy of every record of a ring to another.
+void copyrecords(const HXRawrecord *from, HXRawrecord *&to)
+{
+    const HXRawrecord *r = from;
+    if (r != nullptr)
+        do {
+            r->clone()->appendto(to);
+            r = r->next();
+        } while (r != from);
+}
+
+} // namespace
 
 HXStack::HXStack()
 {
-    state |= HX_STACK_KEYED;
+    obj_id = 1001;
+    flags = OF_VISIBLE | HX_STACK_RESIZABLE;
+    rect = HXRectangle{0, 0, 256, 256};
+    state = HX_STACK_S_KEYED;
+}
+
+HXStack::HXStack(const HXStack &source) : HXObject(source)
+{
+    obj_id = source.obj_id;
+    if (name == nullptr) {
+        char buffer[32];
+        snprintf(buffer, sizeof buffer, "Stack %u", (unsigned)HXS_time());
+        setname(strclone(buffer));
+    }
+    state = source.state & (HX_STACK_S_KEYED | HX_STACK_S_ISO);
+    title = strclone(source.title);
+    minwidth = source.minwidth;
+    minheight = source.minheight;
+    maxwidth = source.maxwidth;
+    maxheight = source.maxheight;
+    externals = strclone(source.externals);
+    windowshape = source.windowshape;
+    decorations = source.decorations;
+    creator = strclone(source.creator);
+    password = strclone(source.password);
+    menubar = strclone(source.menubar);
+    if (source.nstackfiles != 0) {
+        stackfiles = new HXStackfile[source.nstackfiles];
+        for (uint2 i = 0; i < source.nstackfiles; i++) {
+            stackfiles[i].stackname = strclone(source.stackfiles[i].stackname);
+            stackfiles[i].filename = strclone(source.stackfiles[i].filename);
+        }
+        nstackfiles = source.nstackfiles;
+    }
+    if (source.linkatts != nullptr) {
+        linkatts = new HXLinkatts(*source.linkatts);
+        linkatts->color.name = strclone(source.linkatts->color.name);
+        linkatts->hilitecolor.name = strclone(source.linkatts->hilitecolor.name);
+        linkatts->visitedcolor.name = strclone(source.linkatts->visitedcolor.name);
+    }
+    if (source.nfonts != 0) {
+        fonts = new HXFontentry[source.nfonts];
+        for (uint2 i = 0; i < source.nfonts; i++) {
+            fonts[i] = source.fonts[i];
+            fonts[i].name = strclone(source.fonts[i].name);
+        }
+        nfonts = source.nfonts;
+    }
+    copyrecords(source.cards, cards);
+    copyrecords(source.controls, controls);
+    copyrecords(source.aclips, aclips);
+    copyrecords(source.vclips, vclips);
 }
 
 HXStack::~HXStack()
 {
+    setflag(false, HX_STACK_DESTROY_STACK);
+    setstate(true, HX_STACK_S_DELETING);
+    while (opened != 0)
+        close();
+    deleteobjects();
+    if (substacks != nullptr) {
+        while (substacks != nullptr) {
+            HXStack *s = static_cast<HXStack *>(substacks->remove(substacks));
+            delete s;
+        }
+        // Gives back what extraopen took when the stack was read.
+        opened++;
+        HXObject::close();
+    }
+    delete[] creator;
+    delete[] password;
+    delete[] title;
+    freerecords(controls);
+    freerecords(aclips);
+    freerecords(vclips);
+    freerecords(cards);
+    for (uint2 i = 0; i < nfonts; i++)
+        delete[] fonts[i].name;
+    delete[] fonts;
+    delete[] externals;
+    if (HXstacks != nullptr)
+        HXstacks->remove(this);
+    if (HXtodestroy != nullptr)
+        HXtodestroy->remove(this);
+    if (HXtopstackptr == this)
+        HXtopstackptr = HXstacks != nullptr ? HXstacks->gettop() : nullptr;
+    if (HXdefaultstackptr == this)
+        HXdefaultstackptr = HXtopstackptr;
+    freestackfiles();
+    freelinkatts();
+    delete[] filename;
+    delete[] menubar;
     // The message box and the debugger may be this stack: they must not outlive it.
     HXB_forget(this);
-    deleteobjects();
 }
 
-Exec_stat HXStack::getprop(uint4 parid, Properties which, HXExecPoint &ep,
-                           const HXString &key, Boolean effective)
+void HXStack::freestackfiles()
 {
-    bool mainstack = parent == nullptr || parent->gettype() != CT_STACK;
-    if (mainstack && (which == P_LONG_NAME || which == P_LONG_ID)) {
-        const char *sname = getname() != nullptr ? getname() : "";
-        uint4 size = (uint4)strlen(sname) + 9;
-        char *buffer = ep.getbuffer(size);
-        snprintf(buffer, size, "stack \"%s\"", sname);
-        ep.setstrlen();
-        return ES_NORMAL;
+    for (uint2 i = 0; i < nstackfiles; i++) {
+        delete[] stackfiles[i].stackname;
+        delete[] stackfiles[i].filename;
     }
-    return HXObject::getprop(parid, which, ep, key, effective);
+    delete[] stackfiles;
+    stackfiles = nullptr;
+    nstackfiles = 0;
 }
+
+void HXStack::freelinkatts()
+{
+    if (linkatts == nullptr)
+        return;
+    delete[] linkatts->color.name;
+    delete[] linkatts->hilitecolor.name;
+    delete[] linkatts->visitedcolor.name;
+    delete linkatts;
+    linkatts = nullptr;
+}
+
+void HXStack::extraopen()
+{
+    if (substacks == nullptr)
+        return;
+    HXObject::open();
+    opened--;
+}
+
+// Opening and closing. The window comes with the screen's windows; until then opening
+// sends the messages, counts and joins the list of open stacks.
+
+uint2 HXStack::getmode() const
+{
+    if (opened == 0)
+        return 0;
+    return isiconic() ? 13 : mode;
+}
+
+void HXStack::open()
+{
+    openrect(rect, 14);
+}
+
+void HXStack::openrect(const HXRectangle &, uint2 wmode)
+{
+    if (opened != 0)
+        return;
+    if (wmode == 14)
+        wmode = userlevel() == 0 ? 1 : (uint2)(userlevel() + 2);
+    mode = (uint1)wmode;
+    if (substacks == nullptr)
+        HXObject::open();
+    else
+        opened++;
+    setstate(true, HX_STACK_S_OPENING);
+    // The messages of the current card come with cards: until then the stack gets them.
+    // Their errors are reported as they end and do not stop the opening.
+    (void)message(HXpreopenstackstring);
+    if (opened != 0)
+        (void)message(HXpreopencardstring);
+    if (opened != 0 && HXstacks != nullptr)
+        HXstacks->add(this);
+    if (mode == 1 || mode == 2)
+        HXtopstackptr = this;
+    if (opened != 0)
+        (void)message(HXopenstackstring);
+    if (opened != 0)
+        (void)message(HXopencardstring);
+    setstate(false, HX_STACK_S_OPENING);
+}
+
+void HXStack::close()
+{
+    if (opened == 0 || getstate(HX_STACK_S_CLOSING))
+        return;
+    setstate(true, HX_STACK_S_CLOSING);
+    (void)message(HXclosecardstring);
+    (void)message(HXclosestackstring);
+    if (HXstacks != nullptr)
+        HXstacks->remove(this);
+    if (substacks == nullptr)
+        HXObject::close();
+    else
+        opened--;
+    setstate(false, HX_STACK_S_CLOSING);
+    if (HXtopstackptr == this)
+        HXtopstackptr = HXstacks != nullptr && HXstacks->gettop() != nullptr
+                            ? HXstacks->gettop()
+                            : HXdispatcher != nullptr ? HXdispatcher->gethome() : nullptr;
+}
+
+// The message path.
 
 Exec_stat HXStack::handle(Handler_type htype, const HXString &mname, HXParameter *params,
                           Boolean passing, Boolean direct)
@@ -89,4 +290,249 @@ bool HXStack::setscript(char *text)
         return false;
     }
     return true;
+}
+
+// Lookups.
+
+HXStack *HXStack::findsubstackname(const HXString &sname)
+{
+    if (sname.getlength() == 0)
+        return nullptr;
+    if (name != nullptr && sname == HXString(name))
+        return this;
+    if (substacks == nullptr)
+        return nullptr;
+    uint2 number;
+    bool isnumber = HXU_stoui2(sname, number);
+    uint2 i = 1;
+    HXStack *s = substacks;
+    do {
+        if ((isnumber && i == number)
+            || (!isnumber && s->name != nullptr && sname == HXString(s->name)))
+            return s;
+        i++;
+        s = s->next();
+    } while (s != substacks);
+    return nullptr;
+}
+
+HXStack *HXStack::findsubstackid(uint4 id)
+{
+    if (id == 0)
+        return nullptr;
+    if (altid == id)
+        return this;
+    HXStack *s = substacks;
+    if (s != nullptr)
+        do {
+            if (s->altid == id)
+                return s;
+            s = s->next();
+        } while (s != substacks);
+    return nullptr;
+}
+
+HXStack *HXStack::findstackname(const HXString &sname)
+{
+    HXStack *found = findsubstackname(sname);
+    if (found == nullptr && HXdispatcher != nullptr)
+        found = HXdispatcher->findstackname(sname);
+    return found;
+}
+
+HXStack *HXStack::findstackid(uint4 id)
+{
+    HXStack *found = findsubstackid(id);
+    if (found == nullptr && HXdispatcher != nullptr)
+        found = HXdispatcher->findstackid(id);
+    return found;
+}
+
+HXStack *HXStack::findstackfile(const HXString &sname)
+{
+    char *file = getstackfile(sname);
+    if (file == nullptr)
+        return nullptr;
+    HXStack *stack = nullptr;
+    if (HXdispatcher->loadfile(file, stack) != IO_NORMAL)
+        stack = nullptr;
+    delete[] file;
+    // The file may hold a main stack of another name, with the stack asked for among its
+    // substacks.
+    return stack != nullptr ? stack->findsubstackname(sname) : nullptr;
+}
+
+char *HXStack::getstackfile(const HXString &sname)
+{
+    for (uint2 i = 0; i < nstackfiles; i++) {
+        if (!(sname == HXString(stackfiles[i].stackname)))
+            continue;
+        const char *file = stackfiles[i].filename;
+        bool absolute = file[0] == '/' || (file[0] != '\0' && file[1] == ':');
+        if (filename == nullptr || absolute)
+            return strclone(file);
+        const char *slash = strrchr(filename, '/');
+        size_t folder = slash == nullptr ? 0 : (size_t)(slash - filename + 1);
+        size_t flength = strlen(file);
+        char *path = new char[folder + flength + 1];
+        memcpy(path, filename, folder);
+        memcpy(path + folder, file, flength + 1);
+        return path;
+    }
+    return nullptr;
+}
+
+void HXStack::getstackfiles(HXExecPoint &ep)
+{
+    ep.clear();
+    for (uint2 i = 0; i < nstackfiles; i++) {
+        ep.concat(HXString(stackfiles[i].stackname), EC_NONE, true);
+        ep.concat(HXString(","), EC_NONE, true);
+        ep.concat(HXString(stackfiles[i].filename), EC_NONE, true);
+        ep.concat(HXString("\n"), EC_NONE, true);
+    }
+}
+
+void HXStack::setstackfiles(const HXString &text)
+{
+    freestackfiles();
+    const char *p = text.getstring();
+    const char *end = p + text.getlength();
+    // Counted first so the table is allocated once.
+    uint4 lines = 1;
+    for (const char *q = p; q < end; q++)
+        if (*q == '\n')
+            lines++;
+    if (lines > 65535)
+        lines = 65535;
+    stackfiles = new HXStackfile[lines];
+    while (p < end && nstackfiles < lines) {
+        const char *eol = (const char *)memchr(p, '\n', (size_t)(end - p));
+        if (eol == nullptr)
+            eol = end;
+        const char *comma = (const char *)memchr(p, ',', (size_t)(eol - p));
+        if (comma != nullptr) {
+            stackfiles[nstackfiles].stackname = HXString(p, (uint4)(comma - p)).clone();
+            stackfiles[nstackfiles].filename =
+                HXString(comma + 1, (uint4)(eol - comma - 1)).clone();
+            nstackfiles++;
+        }
+        p = eol + 1;
+    }
+    if (nstackfiles == 0) {
+        delete[] stackfiles;
+        stackfiles = nullptr;
+    }
+}
+
+bool HXStack::count(Chunk_term kind, Chunk_term restriction, HXObject *stop, uint2 &n)
+{
+    // Cards and controls built as objects count themselves; records count otherwise.
+    if (countobjects(kind, restriction, stop, n))
+        return true;
+    n = 0;
+    HXRawrecord *ring = nullptr;
+    switch (kind) {
+    case CT_STACK: {
+        HXStack *s = substacks;
+        if (s != nullptr)
+            do {
+                n++;
+                if (s == stop)
+                    break;
+                s = s->next();
+            } while (s != substacks);
+        return true;
+    }
+    case CT_AUDIO_CLIP:
+        ring = aclips;
+        break;
+    case CT_VIDEO_CLIP:
+        ring = vclips;
+        break;
+    case CT_CARD:
+        ring = cards;
+        break;
+    case CT_BACKGROUND: {
+        HXRawrecord *r = controls;
+        if (r != nullptr)
+            do {
+                if (r->gettag() == 5)
+                    n++;
+                r = r->next();
+            } while (r != controls);
+        return true;
+    }
+    default:
+        return true;
+    }
+    HXRawrecord *r = ring;
+    if (r != nullptr)
+        do {
+            n++;
+            r = r->next();
+        } while (r != ring);
+    return true;
+}
+
+void HXStack::compact()
+{
+    // Per-card data and unplaced groups are compacted by the objects that hold them; the
+    // records kept as read stay as they are.
+    HXStack *s = substacks;
+    if (s != nullptr)
+        do {
+            s->compact();
+            s = s->next();
+        } while (s != substacks);
+}
+
+void HXStack::setfilename(char *fname)
+{
+    delete[] filename;
+    filename = fname;
+    if (filename != nullptr)
+        HXU_fix_path(filename);
+}
+
+void HXStack::saveas(const HXString &fname)
+{
+    // The request goes to the current card once cards exist.
+    Exec_stat stat = message(HXsavestackrequeststring);
+    if (stat != ES_NOT_HANDLED && stat != ES_PASS)
+        return;
+    HXStack *main = issubstack() ? static_cast<HXStack *>(parent) : this;
+    // The writer reports its failures in the result.
+    (void)HXdispatcher->savestack(main, fname);
+}
+
+// Fonts.
+
+uint2 HXStack::loadfont(const char *fname, uint2 size, uint2 style)
+{
+    for (uint2 i = 0; i < nfonts; i++)
+        if (fonts[i].size == size && fonts[i].style == style && strequal(fonts[i].name, fname))
+            return i;
+    if (nfonts == 65535)
+        return 0;
+    HXFontentry *grown = new HXFontentry[nfonts + 1];
+    for (uint2 i = 0; i < nfonts; i++)
+        grown[i] = fonts[i];
+    grown[nfonts] = HXFontentry{strclone(fname), size, style};
+    delete[] fonts;
+    fonts = grown;
+    return nfonts++;
+}
+
+void HXStack::getfontcache(uint2 index, const char *&fname, uint2 &size, uint2 &style) const
+{
+    if (index < nfonts) {
+        fname = fonts[index].name;
+        size = fonts[index].size;
+        style = fonts[index].style;
+        return;
+    }
+    fname = defaultfont;
+    size = DEFAULT_FONT_SIZE;
+    style = DEFAULT_FONT_STYLE;
 }

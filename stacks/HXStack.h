@@ -1,8 +1,14 @@
 // The stack: a window of cards, with its controls, clips and substacks.
 //
-// Only what start-up, the main loop and a plain script file need exists so far: a stack is
-// an object, so it opens, closes and receives messages through HXObject's interface; its
-// step of the message path runs its own script and then passes on to its owner.
+// A stack is made by the default constructor (the template), by the stack-file reader
+// (load) or as a copy. It owns its substacks, its cards, controls and clips, every string
+// field, the font table and the stack-files table. Cards, controls and clips whose objects
+// the engine does not build yet are kept as their records (HXRawrecord) in file order per
+// kind and written back unchanged. The id field of the object part is the stack's id
+// counter: a new object takes the counter plus one.
+//
+// The keyed state bit says that the stack has no password or that its password was given
+// this session; the stored key (password) is only ever answered to a keyed stack.
 #ifndef HX_STACK_H
 #define HX_STACK_H
 
@@ -11,12 +17,80 @@
 #include "foundation/HXUIDC.h"
 #include "objects/HXObject.h"
 
-#define HX_STACK_HC_ADDRESSING 0x400000
+class IO_header;
+class HXRawrecord;
+
+// Flags word bits of a stack (stored in the stack file).
+#define HX_STACK_STYLE 0x07
+#define HX_STACK_LINK_ATTS 0x20
+#define HX_STACK_CANT_DELETE 0x4000
+#define HX_STACK_ALWAYS_BUFFER 0x8000
+#define HX_STACK_CANT_ABORT 0x10000
+#define HX_STACK_MENU_BAR 0x20000
 #define HX_STACK_CANT_MODIFY 0x40000
+#define HX_STACK_DYNAMIC_PATHS 0x80000
+#define HX_STACK_WM_PLACE 0x100000
+#define HX_STACK_DECORATIONS 0x200000
+#define HX_STACK_HC_ADDRESSING 0x400000
 #define HX_STACK_HC_STACK 0x800000
-// State bits.
-#define HX_STACK_MARKED_MODE 0x20000   // card counting considers only marked cards
-#define HX_STACK_KEYED 0x100000        // no password, or its password was given
+#define HX_STACK_RESIZABLE 0x1000000
+#define HX_STACK_TITLE 0x2000000
+#define HX_STACK_STARTUP_ICONIC 0x4000000
+#define HX_STACK_FORMAT_FOR_PRINTING 0x8000000
+#define HX_STACK_DESTROY_WINDOW 0x10000000
+#define HX_STACK_DESTROY_STACK 0x20000000
+#define HX_STACK_SAVE_COMPRESSED 0x40000000
+#define HX_STACK_STACK_FILES 0x80000000
+
+// State word bits of a stack (run time only).
+#define HX_STACK_S_KFOCUSED 0x10
+#define HX_STACK_S_OPENING 0x8000
+#define HX_STACK_S_MARKED 0x20000      // card counting considers only marked cards
+#define HX_STACK_S_ICONIC 0x40000
+#define HX_STACK_S_KEYED 0x100000
+#define HX_STACK_S_CLOSING 0x400000
+#define HX_STACK_S_DELETING 0x1000000
+#define HX_STACK_S_EDIT_MENUS 0x8000000
+#define HX_STACK_S_ISO 0x10000000
+
+// Decorations word bits.
+#define HX_DECOR_TITLE 0x1
+#define HX_DECOR_MENU 0x2
+#define HX_DECOR_MINIMIZE 0x4
+#define HX_DECOR_MAXIMIZE 0x8
+#define HX_DECOR_CLOSE 0x10
+#define HX_DECOR_SHAPE 0x20
+#define HX_DECOR_NUMERIC 0x8000
+
+// The engine's default minimum window size.
+#define HX_STACK_MIN_SIZE 32
+
+// A colour of the link attributes, with its name (owned; none when unnamed).
+struct HXLinkcolor {
+    uint2 red, green, blue;
+    char *name;
+};
+
+// The link colour, link hilite colour and visited colour, and whether links are underlined.
+struct HXLinkatts {
+    HXLinkcolor color;
+    HXLinkcolor hilitecolor;
+    HXLinkcolor visitedcolor;
+    uint1 underline;
+};
+
+// A (stack name, file name) pair of the "stackfiles" property; both owned.
+struct HXStackfile {
+    char *stackname;
+    char *filename;
+};
+
+// An entry of the stack's font table; objects and text runs store its index.
+struct HXFontentry {
+    char *name;     // owned
+    uint2 size;
+    uint2 style;    // the text-style word
+};
 
 class HXCard;
 class HXControl;
@@ -24,24 +98,69 @@ class HXGroup;
 struct HXFontStruct;
 
 class HXStack : public HXObject {
-    uint4 nextid = 1001;            // the last id given to an object of the stack
-    drawable *window = nullptr;     // none while the stack is not open
+    HXStack *substacks = nullptr;       // ring, in substack order
+    // Records kept as read, by kind: cards (4), controls (5, 8, 10, 14-19, 23) in layer
+    // order, audio clips (20) and video clips (21).
+    HXRawrecord *cards = nullptr;
+    HXRawrecord *controls = nullptr;
+    HXRawrecord *aclips = nullptr;
+    HXRawrecord *vclips = nullptr;
+    drawable *window = nullptr;         // none while the stack is not open
+    uint1 mode = 0;                     // the Window_mode it was opened in
+    char *creator = nullptr;            // keys the password
+    char *password = nullptr;           // the stored key; none without a password
+    char *title = nullptr;              // "label"
+    uint4 iconid = 0;
+    uint4 windowshape = 0;
+    HXFontentry *fonts = nullptr;
+    uint2 nfonts = 0;
+    uint2 minwidth = HX_STACK_MIN_SIZE;
+    uint2 minheight = HX_STACK_MIN_SIZE;
+    uint2 maxwidth = 65535;
+    uint2 maxheight = 65535;
+    uint2 decorations = 0;
+    HXStackfile *stackfiles = nullptr;
+    uint2 nstackfiles = 0;
+    HXLinkatts *linkatts = nullptr;     // none: the engine's defaults
+    char *externals = nullptr;
+    char *filename = nullptr;
+    char *menubar = nullptr;
 
-protected:
-    uint1 mode = WM_CLOSED;         // Window_mode the window was opened in
+    void freestackfiles();
+    void freelinkatts();
+    // The common object record of the stack itself.
+    IO_stat loadobject(IO_header *stream, const char *version);
+    IO_stat saveobject(IO_header *stream);
+    // The flag words and their bits read as booleans by getprop and setprop.
+    Exec_stat setflagprop(uint4 bit, const HXString &value, bool state);
+    Exec_stat setdecorbit(uint2 bit, const HXString &value);
+    Exec_stat setdecorations(const HXString &value);
+    Exec_stat setmainstack(const HXString &value);
+    void getlinkcolor(const HXLinkcolor &color, HXExecPoint &ep);
+    Exec_stat setlinkprop(Properties which, HXExecPoint &ep, const HXString &value);
 
 public:
     HXStack();
+    // A copy: the object part, the stack's settings and its records; no substacks, no file
+    // name, closed.
+    HXStack(const HXStack &source);
     ~HXStack() override;
 
     Chunk_term gettype() const override { return CT_STACK; }
     const char *gettypestring() override { return HXstackstring; }
     HXStack *getstack() override { return this; }
+    // Opening counts; the first open sends "preOpenStack" and "openStack" to the stack's
+    // current card (the stack itself while it has no card objects) and joins the list of
+    // open stacks. Closing sends "closeStack" and leaves the list.
+    void open() override;
+    void close() override;
 
-    // A main stack's long name and long id are "stack" and its name in quotes; the rest
-    // are the properties every object has.
+    // The properties of a stack; others go to the object part.
     Exec_stat getprop(uint4 parid, Properties which, HXExecPoint &ep, const HXString &key,
                       Boolean effective) override;
+    // The value is ep's; pname and key name a custom property.
+    Exec_stat setprop(uint4 parid, Properties which, HXExecPoint &ep, const HXString &pname,
+                      const HXString &key, Boolean effective) override;
 
     // The stack's step of the message path: its own handler, then (when passing) its owner,
     // skipping a home stack that was not read from a file.
@@ -49,34 +168,80 @@ public:
                      Boolean passing, Boolean direct) override;
     // Makes text (new[], owned from here on) the stack's script and parses it. False after
     // a diagnostic on standard error when the script does not parse or has no handler.
-    bool setscript(char *text);
+    [[nodiscard]] bool setscript(char *text);
 
-    uint4 newid() { return ++nextid; }
-    // "hcAddressing": the "card" and "bkgnd" prefixes of control names.
+    // Records. load reads a stack record after its tag (3 or 22), then every card, control
+    // and clip record that follows, leaving the first other tag in the stream.
+    // load_substacks reads tag-3 and tag-22 records into substacks. save writes the tag,
+    // the record, its cards, controls, clips and substacks. Each answers the IO status; a
+    // failed load leaves the stack holding what it read, for the caller to delete.
+    IO_stat load(IO_header *stream, const char *version, uint1 tag);
+    IO_stat load_substacks(IO_header *stream, const char *version);
+    IO_stat save(IO_header *stream);
+    // For a stack with substacks: the object open that stays until destruction.
+    void extraopen();
+
+    // Structure.
+    HXStack *getsubstacks() const { return substacks; }
+    HXStack *next() const { return static_cast<HXStack *>(HXDLlist::next()); }
+    HXStack *prev() const { return static_cast<HXStack *>(HXDLlist::prev()); }
+    // Whether this stack is a substack (its owner is a stack).
+    bool issubstack() const { return parent != nullptr && parent->gettype() == CT_STACK; }
+    // The stack itself, or its substack by name or by position number.
+    HXStack *findsubstackname(const HXString &sname);
+    // The stack itself or a substack whose alternate id is id.
+    HXStack *findsubstackid(uint4 id);
+    // This stack or one of its substacks, else every main stack and its stack files.
+    HXStack *findstackname(const HXString &sname);
+    HXStack *findstackid(uint4 id);
+    // A stack named in the "stackfiles" list, loaded from its file when not open.
+    HXStack *findstackfile(const HXString &sname);
+    // The file of the first stack-files entry named sname (any case), as a new[] string: a
+    // relative file is taken from the folder of this stack's own file. None without one.
+    char *getstackfile(const HXString &sname);
+    void getstackfiles(HXExecPoint &ep);
+    void setstackfiles(const HXString &text);
+    // Counts the objects of a kind: substacks (39), audio (40) and video clips (41), cards
+    // (43), backgrounds (42). Always true.
+    bool count(Chunk_term kind, Chunk_term parentkind, HXObject *stop, uint2 &n);
+    // Drops what no card uses and compacts the substacks.
+    void compact();
+
+    // The file.
+    const char *getfilename() const { return filename; }
+    // Takes name (new[]) as the file name and normalises it.
+    void setfilename(char *name);
+    // Sends "saveStackRequest"; when not handled or passed, the main stack is written to
+    // the file (empty: its own) by the dispatcher, which reports failures in the result.
+    void saveas(const HXString &fname);
+
+    // Fonts: the index of a (name, size, style) entry, appended when missing.
+    uint2 loadfont(const char *fname, uint2 size, uint2 style);
+    uint2 getnfonts() const { return nfonts; }
+    // An entry's name, size and style; outside the table the default "helvetica", 14, plain.
+    void getfontcache(uint2 index, const char *&fname, uint2 &size, uint2 &style) const;
+
+    uint4 newid() { return ++obj_id; }
     Boolean hcaddress() const { return getflag(HX_STACK_HC_ADDRESSING); }
+    Boolean hcstack() const { return getflag(HX_STACK_HC_STACK); }
+    Boolean islocked() const { return getflag(HX_STACK_CANT_MODIFY); }
+    Boolean cantabort() const { return getflag(HX_STACK_CANT_ABORT); }
+    Boolean iskeyed() const { return getstate(HX_STACK_S_KEYED); }
+    Boolean isiconic() const { return getstate(HX_STACK_S_ICONIC); }
+    const char *getcreator() const { return creator; }
+    const char *getpassword() const { return password; }
+    const char *gettitletext() const { return title != nullptr ? title : name; }
+    uint1 getrealmode() const { return mode; }
     // The tool in effect here: the engine's tool in a stack open as an editable top-level
     // window, else browse; the help tool stays the help tool.
-    Tool gettool() const
-    {
-        if (mode == WM_TOP_LEVEL)
-            return HXcurtool;
-        return HXcurtool == T_HELP ? T_HELP : T_BROWSE;
-    }
-    drawable *getwindow() const { return window; }
-
-    // For the debugger and message-box hooks (script/HXDebug.cpp). Until stacks have cards,
-    // substacks and windows: a stack finds only itself by its own name, has no children,
-    // is never open (mode 0) and cannot be opened or raised.
-    HXStack *findstackname(const HXString &sname)
-    {
-        return getname() != nullptr && sname.getlength() > 0 && sname == HXString(getname())
-            ? this
-            : nullptr;
-    }
-    uint2 userlevel() const { return (uint2)(flags & 7); }
-    uint2 getmode() const { return mode; }
+    Tool gettool() const;
+    drawable *getwindow() const { return opened != 0 ? window : nullptr; }
+    uint2 userlevel() const { return (uint2)(flags & HX_STACK_STYLE); }
+    // 0 when not open, 13 while iconified, else the mode it was opened in.
+    uint2 getmode() const;
     void raise() {}
-    void openrect(const HXRectangle &, uint2) {}
+    // Opens the stack in a mode (14: its own style) with its open messages.
+    void openrect(const HXRectangle &r, uint2 wmode);
 
     // For object moves and the tool chooser. No stack has an off-screen buffer, a menu bar
     // or a cursor of its own yet, so there is nothing to make, scroll, show or re-apply.
@@ -85,32 +250,26 @@ public:
     void resetcursor(Boolean) {}
     void updatemenubar() {}
 
-    // ---- The cards and controls of the stack, and its font table: what the object
-    // model needs of its stack (stacks/HXStackObjects.cpp). ----
+    // ---- The cards and controls of the stack as objects: what the object model needs of
+    // its stack (stacks/HXStackObjects.cpp). ----
 private:
-    HXCard *cards = nullptr;            // ring in card order
+    HXCard *cardobjects = nullptr;          // ring in card order
     HXCard *curcard = nullptr;
-    HXControl *controls = nullptr;      // the top-level controls in layer order
-    HXGroup *editing = nullptr;         // the group edited on its own, or none
-    HXControl *savecontrols = nullptr;  // the stack's controls, set aside meanwhile
-    uint4 backgroundid = 0;             // while set, only cards placing that group count
-    struct Fontentry {
-        char *name;                     // owned
-        uint2 size;
-        uint2 style;
-        HXFontStruct *font;             // loaded on first use; none until fonts exist
-    };
-    Fontentry *fonts = nullptr;
-    uint2 nfonts = 0;
+    HXControl *controlobjects = nullptr;    // the top-level controls in layer order
+    HXGroup *editing = nullptr;             // the group edited on its own, or none
+    HXControl *savecontrols = nullptr;      // the stack's controls, set aside meanwhile
+    uint4 backgroundid = 0;                 // while set, only cards placing that group count
     HXRectangle pendingrect = {0, 0, 0, 0};
     Boolean redrawpending = false;
-    // Deletes the cards, the controls and the font table (the destructor).
+    // Deletes the cards and the controls (the destructor).
     void deleteobjects();
+    // The objects' part of count: true when it counted (the stack holds card objects).
+    bool countobjects(Chunk_term kind, Chunk_term restriction, HXObject *stop, uint2 &n);
 
 public:
-    HXCard *getcards() const { return cards; }
+    HXCard *getcards() const { return cardobjects; }
     HXCard *getcurcard() const { return curcard; }
-    HXControl *getcontrols() const { return controls; }
+    HXControl *getcontrols() const { return controlobjects; }
     // Takes the card: after the current card (which it becomes, "newCard" sent), or as
     // the only card of an empty stack.
     void appendcard(HXCard *card);
@@ -132,26 +291,17 @@ public:
     HXControl *getcontrolid(Chunk_term kind, uint4 id);
     // A group among the stack's controls by ordinal, id or name or number.
     HXGroup *getbackground(Chunk_term spec, const HXString &value, Chunk_term kind);
-    // Cards (honouring the background restriction and marked mode; counting stops at
-    // stop), backgrounds, or the current card's controls of a kind. Always true.
-    Boolean count(Chunk_term kind, Chunk_term restriction, HXObject *stop, uint2 &n);
     void setbackground(HXControl *group);
     void clearbackground() { backgroundid = 0; }
-    void setmark() { setstate(true, HX_STACK_MARKED_MODE); }
-    void clearmark() { setstate(false, HX_STACK_MARKED_MODE); }
+    void setmark() { setstate(true, HX_STACK_S_MARKED); }
+    void clearmark() { setstate(false, HX_STACK_S_MARKED); }
     Boolean isediting() const { return editing != nullptr; }
-    Boolean islocked() const { return getflag(HX_STACK_CANT_MODIFY); }
-    Boolean iskeyed() const { return getstate(HX_STACK_KEYED); }
-    Boolean hcstack() const { return getflag(HX_STACK_HC_STACK); }
     // Moves the keyboard focus within an open stack (none clears it).
     void kfocusset(HXControl *target);
-    // The index of the (name, size, style) entry, appended when absent.
-    uint2 loadfont(const char *fname, uint2 size, uint2 style);
-    // An entry; an index outside the table gives helvetica 14 plain.
+    // An entry of the font table with its loaded font (none until fonts are loaded here).
     void getfontcache(uint2 index, const char *&fname, uint2 &size, uint2 &style,
                       HXFontStruct *&font);
     HXFontStruct *getfontstruct(uint2 index);
-    uint2 getnfonts() const { return nfonts; }
     // Redrawing: while the screen is locked, or the stack has no window, areas gather
     // into the pending rectangle.
     void redraw(const HXRectangle &area);

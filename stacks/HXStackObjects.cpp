@@ -1,8 +1,8 @@
-// What the object model needs of a stack: its cards, its controls, lookups of its children,
+// What the object model needs of a stack: its cardobjects, its controlobjects, lookups of its children,
 // card changes with their messages, its font table and its pending redraw.
 //
-// The stack owns its cards and its top-level controls (groups own theirs); cards refer to
-// controls by id. A card "counts" for ordinals and numbers when it places the background
+// The stack owns its cardobjects and its top-level controlobjects (groups own theirs); cardobjects refer to
+// controlobjects by id. A card "counts" for ordinals and numbers when it places the background
 // that restricts counting and, in marked mode, when it is marked.
 #include "stacks/HXStack.h"
 
@@ -50,28 +50,23 @@ void HXStack::deleteobjects()
         HXrecent->deletestack(this);
     if (HXcstack != nullptr)
         HXcstack->deletestack(this);
-    // Cards first: their references must not outlive the controls they name.
-    while (cards != nullptr) {
-        HXCard *card = cards;
-        card->remove(cards);
+    // Cards first: their references must not outlive the controlobjects they name.
+    while (cardobjects != nullptr) {
+        HXCard *card = cardobjects;
+        card->remove(cardobjects);
         delete card;
     }
     curcard = nullptr;
     if (editing != nullptr) {
-        controls = savecontrols;
+        controlobjects = savecontrols;
         savecontrols = nullptr;
         editing = nullptr;
     }
-    while (controls != nullptr) {
-        HXControl *control = controls;
-        control->remove(controls);
+    while (controlobjects != nullptr) {
+        HXControl *control = controlobjects;
+        control->remove(controlobjects);
         delete control;
     }
-    for (uint2 i = 0; i < nfonts; i++)
-        delete[] fonts[i].name;
-    delete[] fonts;
-    fonts = nullptr;
-    nfonts = 0;
 }
 
 // Cards.
@@ -79,14 +74,14 @@ void HXStack::deleteobjects()
 void HXStack::appendcard(HXCard *card)
 {
     card->setparent(this);
-    if (cards == nullptr || curcard == nullptr) {
-        card->appendto(cards);
+    if (cardobjects == nullptr || curcard == nullptr) {
+        card->appendto(cardobjects);
         curcard = card;
     } else {
         curcard->append(card);
-        setcard(card, true, false);
+        (void)setcard(card, true, false);
     }
-    card->message(HXnewcardstring);
+    (void)card->message(HXnewcardstring);
 }
 
 void HXStack::removecard(HXCard *card)
@@ -94,18 +89,18 @@ void HXStack::removecard(HXCard *card)
     if (card == curcard) {
         HXCard *nextcard = card->next();
         if (nextcard != card)
-            setcard(nextcard, true, false);
+            (void)setcard(nextcard, true, false);
         if (curcard == card) {
             HXCard *blank = HXtemplatecard != nullptr ? new HXCard(*HXtemplatecard) : new HXCard;
             blank->setparent(this);
             blank->setid(newid());
             card->append(blank);
-            setcard(blank, true, false);
+            (void)setcard(blank, true, false);
             if (curcard == card)
                 curcard = blank;
         }
     }
-    card->remove(cards);
+    card->remove(cardobjects);
     if (HXrecent != nullptr)
         HXrecent->deletecard(card);
     if (HXcstack != nullptr)
@@ -114,13 +109,13 @@ void HXStack::removecard(HXCard *card)
 
 void HXStack::renumber(HXCard *card, uint4 number)
 {
-    card->remove(cards);
-    if (cards == nullptr || number <= 1) {
-        card->insertto(cards);
+    card->remove(cardobjects);
+    if (cardobjects == nullptr || number <= 1) {
+        card->insertto(cardobjects);
         return;
     }
-    HXCard *after = cards;
-    for (uint4 i = 2; i < number && after->next() != cards; i++)
+    HXCard *after = cardobjects;
+    for (uint4 i = 2; i < number && after->next() != cardobjects; i++)
         after = after->next();
     after->append(card);
 }
@@ -163,27 +158,27 @@ Exec_stat HXStack::setcard(HXCard *card, Boolean addtorecent, Boolean)
     return ES_NORMAL;
 }
 
-Boolean HXStack::count(Chunk_term kind, Chunk_term restriction, HXObject *stop, uint2 &n)
+bool HXStack::countobjects(Chunk_term kind, Chunk_term restriction, HXObject *stop, uint2 &n)
 {
     n = 0;
     switch (kind) {
     case CT_CARD: {
-        if (cards == nullptr)
-            return true;
-        HXCard *card = cards;
+        if (cardobjects == nullptr)
+            return false;
+        HXCard *card = cardobjects;
         do {
-            if (card->countme(backgroundid, getstate(HX_STACK_MARKED_MODE)))
+            if (card->countme(backgroundid, getstate(HX_STACK_S_MARKED)))
                 n++;
             if (card == stop)
                 break;
             card = card->next();
-        } while (card != cards);
+        } while (card != cardobjects);
         return true;
     }
     case CT_BACKGROUND: {
-        HXControl *list = editing != nullptr ? savecontrols : controls;
+        HXControl *list = editing != nullptr ? savecontrols : controlobjects;
         if (list == nullptr)
-            return true;
+            return cardobjects != nullptr;
         HXControl *control = list;
         do {
             if (control->gettype() == CT_GROUP)
@@ -194,10 +189,15 @@ Boolean HXStack::count(Chunk_term kind, Chunk_term restriction, HXObject *stop, 
         } while (control != list);
         return true;
     }
+    case CT_STACK:
+    case CT_AUDIO_CLIP:
+    case CT_VIDEO_CLIP:
+        return false;
     default: {
-        HXCard *card = curcard != nullptr ? curcard : cards;
-        if (card != nullptr)
-            card->count(kind, restriction, stop, n, true);
+        HXCard *card = curcard != nullptr ? curcard : cardobjects;
+        if (card == nullptr)
+            return false;
+        card->count(kind, restriction, stop, n, true);
         return true;
     }
     }
@@ -209,23 +209,23 @@ HXObject *HXStack::getchild(Chunk_term spec, const HXString &value, Chunk_term k
         HXCard *card = static_cast<HXCard *>(getchild(CT_THIS, HXString(), CT_CARD));
         return card == nullptr ? nullptr : card->getchild(spec, value, kind, CT_UNDEFINED);
     }
-    if (cards == nullptr) {
+    if (cardobjects == nullptr) {
         HXCard *blank = HXtemplatecard != nullptr ? new HXCard(*HXtemplatecard) : new HXCard;
         blank->setparent(this);
         blank->setid(newid());
-        blank->appendto(cards);
+        blank->appendto(cardobjects);
         curcard = blank;
     }
-    Boolean marked = getstate(HX_STACK_MARKED_MODE);
+    Boolean marked = getstate(HX_STACK_S_MARKED);
     auto counts = [this, marked](HXCard *c) { return c->countme(backgroundid, marked); };
     if (spec == CT_EXPRESSION && value == HXString("window"))
         spec = CT_THIS;
     switch (spec) {
     case CT_THIS:
-        return curcard != nullptr ? curcard : cards;
+        return curcard != nullptr ? curcard : cardobjects;
     case CT_NEXT:
     case CT_PREV: {
-        HXCard *start = curcard != nullptr ? curcard : cards;
+        HXCard *start = curcard != nullptr ? curcard : cardobjects;
         HXCard *card = start;
         do {
             card = spec == CT_NEXT ? card->next() : card->prev();
@@ -240,12 +240,12 @@ HXObject *HXStack::getchild(Chunk_term spec, const HXString &value, Chunk_term k
             return nullptr;
         if (curcard != nullptr && curcard->findid(CT_CARD, id, true) != nullptr)
             return curcard;
-        HXCard *card = cards;
+        HXCard *card = cardobjects;
         do {
             if (card->findid(CT_CARD, id, true) != nullptr && counts(card))
                 return card;
             card = card->next();
-        } while (card != cards);
+        } while (card != cardobjects);
         return nullptr;
     }
     default:
@@ -255,12 +255,12 @@ HXObject *HXStack::getchild(Chunk_term spec, const HXString &value, Chunk_term k
     if (spec == CT_EXPRESSION) {
         uint2 number;
         if (!HXU_stoui2(value, number)) {
-            HXCard *card = cards;
+            HXCard *card = cardobjects;
             do {
                 if (counts(card) && card->findname(CT_CARD, value) != nullptr)
                     return card;
                 card = card->next();
-            } while (card != cards);
+            } while (card != cardobjects);
             return nullptr;
         }
         if (number == 0)
@@ -268,36 +268,36 @@ HXObject *HXStack::getchild(Chunk_term spec, const HXString &value, Chunk_term k
         index = number - 1;
     } else {
         uint2 c;
-        count(CT_CARD, CT_UNDEFINED, nullptr, c);
+        countobjects(CT_CARD, CT_UNDEFINED, nullptr, c);
         index = ordinalindex(spec, c);
         if (index < 0)
             return nullptr;
     }
-    HXCard *card = cards;
+    HXCard *card = cardobjects;
     do {
         if (counts(card) && index-- == 0)
             return card;
         card = card->next();
-    } while (card != cards);
+    } while (card != cardobjects);
     return nullptr;
 }
 
 HXCard *HXStack::getcardid(uint4 id)
 {
-    if (cards == nullptr)
+    if (cardobjects == nullptr)
         return nullptr;
-    HXCard *card = cards;
+    HXCard *card = cardobjects;
     do {
         if (card->getid() == id)
             return card;
         card = card->next();
-    } while (card != cards);
+    } while (card != cardobjects);
     return nullptr;
 }
 
 HXControl *HXStack::getcontrolid(Chunk_term kind, uint4 id)
 {
-    for (HXControl *list : {controls, editing != nullptr ? savecontrols : nullptr}) {
+    for (HXControl *list : {controlobjects, editing != nullptr ? savecontrols : nullptr}) {
         if (list == nullptr)
             continue;
         HXControl *control = list;
@@ -315,7 +315,7 @@ HXGroup *HXStack::getbackground(Chunk_term spec, const HXString &value, Chunk_te
 {
     if (kind != CT_GROUP && kind != CT_BACKGROUND)
         return nullptr;
-    HXControl *list = editing != nullptr ? savecontrols : controls;
+    HXControl *list = editing != nullptr ? savecontrols : controlobjects;
     if (spec == CT_THIS) {
         if (editing != nullptr)
             return editing;
@@ -357,7 +357,7 @@ HXGroup *HXStack::getbackground(Chunk_term spec, const HXString &value, Chunk_te
         index--;
     } else {
         uint2 c;
-        count(CT_BACKGROUND, CT_UNDEFINED, nullptr, c);
+        countobjects(CT_BACKGROUND, CT_UNDEFINED, nullptr, c);
         int4 i = ordinalindex(spec, c);
         if (i < 0)
             return nullptr;
@@ -381,7 +381,7 @@ void HXStack::setbackground(HXControl *group)
 void HXStack::appendcontrol(HXControl *control)
 {
     control->setparent(this);
-    control->appendto(controls);
+    control->appendto(controlobjects);
 }
 
 void HXStack::removecontrol(HXControl *control)
@@ -396,7 +396,7 @@ void HXStack::removecontrol(HXControl *control)
             c = c->next();
         } while (c != savecontrols);
     }
-    control->remove(controls);
+    control->remove(controlobjects);
 }
 
 void HXStack::kfocusset(HXControl *target)
@@ -408,40 +408,24 @@ void HXStack::kfocusset(HXControl *target)
 
 // Fonts.
 
-uint2 HXStack::loadfont(const char *fname, uint2 size, uint2 style)
-{
-    for (uint2 i = 0; i < nfonts; i++)
-        if (fonts[i].size == size && fonts[i].style == style && strequal(fonts[i].name, fname))
-            return i;
-    Fontentry *grown = new Fontentry[nfonts + 1];
-    for (uint2 i = 0; i < nfonts; i++)
-        grown[i] = fonts[i];
-    grown[nfonts] = {strclone(fname), size, style, nullptr};
-    delete[] fonts;
-    fonts = grown;
-    return nfonts++;
-}
-
 void HXStack::getfontcache(uint2 index, const char *&fname, uint2 &size, uint2 &style,
                            HXFontStruct *&font)
 {
-    if (index >= nfonts) {
-        fname = HXdefaultfontname;
-        size = HX_DEFAULT_TEXT_SIZE;
-        style = HX_DEFAULT_TEXT_STYLE;
-        font = nullptr;
-        return;
-    }
-    fname = fonts[index].name;
-    size = fonts[index].size;
-    style = fonts[index].style;
+    getfontcache(index, fname, size, style);
     font = getfontstruct(index);
 }
 
-HXFontStruct *HXStack::getfontstruct(uint2 index)
+HXFontStruct *HXStack::getfontstruct(uint2)
 {
     // Loaded fonts come with the dispatcher's font list.
-    return index < nfonts ? fonts[index].font : nullptr;
+    return nullptr;
+}
+
+Tool HXStack::gettool() const
+{
+    if (getmode() == WM_TOP_LEVEL)
+        return HXcurtool;
+    return HXcurtool == T_HELP ? T_HELP : T_BROWSE;
 }
 
 // Redrawing.

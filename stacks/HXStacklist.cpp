@@ -13,6 +13,26 @@ HXStacklist::~HXStacklist()
         delete static_cast<HXStacknode *>(stacks->remove(stacks));
 }
 
+void HXStacklist::add(HXStack *stack)
+{
+    remove(stack);
+    (new HXStacknode(stack))->insertto(stacks);
+}
+
+void HXStacklist::remove(HXStack *stack)
+{
+    if (stacks == nullptr)
+        return;
+    HXStacknode *node = stacks;
+    do {
+        if (node->getstack() == stack) {
+            delete static_cast<HXStacknode *>(node->HXDLlist::remove(stacks));
+            return;
+        }
+        node = node->next();
+    } while (node != stacks);
+}
+
 void HXStacklist::closeall()
 {
     // The node goes first: a stack's close takes it out of the list itself, and a close

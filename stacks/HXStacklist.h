@@ -1,7 +1,7 @@
 // A list of stacks: the open-stacks list and the list of stacks queued for destruction.
 //
 // Nodes point at stacks without owning them; the open-stacks list is kept front-most
-// first. Only what start-up, the main loop and shutdown call exists so far.
+// first; a stack is in it at most once.
 #ifndef HX_STACKLIST_H
 #define HX_STACKLIST_H
 
@@ -32,6 +32,10 @@ public:
     bool isempty() const { return stacks == nullptr; }
     // The front-most stack; none when the list is empty.
     HXStack *gettop() const { return stacks == nullptr ? nullptr : stacks->getstack(); }
+    // Puts a stack at the front; one that is in the list already moves there.
+    void add(HXStack *stack);
+    // Takes a stack out of the list; nothing when it is not in it.
+    void remove(HXStack *stack);
     // Re-arms the "idle" timers of the open stacks, which none has yet.
     void restartidle() {}
     // Closes every stack of the list, front first, emptying the list.

@@ -356,13 +356,16 @@ IO_stat HXS_close(IO_header *&stream)
 {
     if (stream == nullptr)
         return IO_NORMAL;
-    if (stream->file != nullptr)
-        fclose(stream->file);
-    else if (!(stream->flags & IOF_BORROWED))
+    IO_stat stat = IO_NORMAL;
+    if (stream->file != nullptr) {
+        // fclose writes what is still buffered: its failure is a failed write.
+        if (fclose(stream->file) != 0)
+            stat = IO_ERROR;
+    } else if (!(stream->flags & IOF_BORROWED))
         delete[] stream->buffer;
     delete stream;
     stream = nullptr;
-    return IO_NORMAL;
+    return stat;
 }
 
 IO_stat HXS_read(void *ptr, uint4 size, uint4 &n, IO_header *stream)

@@ -60,7 +60,7 @@ char *HXS_resolvepath(const char *path);
 // A new 1026-byte string holding the current folder's path (empty when it cannot be had).
 char *HXS_getcurdir();
 // Makes the resolved path the current folder; false when it cannot be.
-bool HXS_setcurdir(const char *path);
+[[nodiscard]] bool HXS_setcurdir(const char *path);
 // A new string listing the regular files (files) or the folders of the current folder, one
 // per line in the order the system gives them, ".." among the folders. A detailed line is
 // "name,size,0,created,modified,accessed,0,user,group,mode,????????": the name URL-encoded,
@@ -80,7 +80,8 @@ const char *HXS_getaddress();
 // is the starting position. None when the file cannot be opened or made.
 IO_header *HXS_open(const char *path, const char *mode, bool map, bool driver, uint4 offset);
 // Closes the file or frees an owned image (a new[] array; not one marked IOF_BORROWED),
-// deletes the header and clears the pointer.
+// deletes the header and clears the pointer. IO_ERROR when the file's last buffered bytes
+// could not be written (the stream is gone all the same).
 IO_stat HXS_close(IO_header *&stream);
 // Reads up to n items of size bytes; n becomes the whole items read. IO_EOF when fewer
 // were available (a file stream also gets IOF_EOF); IO_ERROR on error, for a null

@@ -79,8 +79,10 @@ protected:
         HXperror->clear();
         HXHandlerlist list;
         std::string script = "on t\n" + body + "\nend t\n";
-        list.parse(&obj, script.c_str());
-        return codes(HXperror);
+        Parse_stat stat = list.parse(&obj, script.c_str());
+        std::vector<int> got = codes(HXperror);
+        EXPECT_EQ(stat == PS_ERROR, !got.empty()) << body;   // the status agrees with the list
+        return got;
     }
     // The stack's script: handlers that log into the global "log".
     void stackscript(const char *s) { ASSERT_TRUE(stack->setscript(strclone(s))); }

@@ -87,7 +87,7 @@ protected:
         HXExecPoint ep;
         if (systemdate) {
             ep.setsvalue(HXString("true"));
-            ep.setusesystemdate(0, 0);
+            EXPECT_TRUE(ep.setusesystemdate(0, 0));
         }
         ep.copysvalue(text.data(), (uint4)text.size());
         bool ok = HXD_convert(ep, from1, CF_UNDEFINED, to1, to2);
@@ -106,7 +106,7 @@ protected:
         HXExecPoint ep;
         if (systemdate) {
             ep.setsvalue(HXString("true"));
-            ep.setusesystemdate(0, 0);
+            EXPECT_TRUE(ep.setusesystemdate(0, 0));
         }
         ep.copysvalue(text.data(), (uint4)text.size());
         if (!HXD_convert(ep, from1, CF_UNDEFINED, CF_SECONDS, CF_UNDEFINED))
@@ -123,7 +123,7 @@ protected:
         HXExecPoint ep;
         if (systemdate) {
             ep.setsvalue(HXString("true"));
-            ep.setusesystemdate(0, 0);
+            EXPECT_TRUE(ep.setusesystemdate(0, 0));
         }
         ep.setnvalue((real8)secs);
         if (!HXD_convert(ep, CF_UNDEFINED, CF_UNDEFINED, to1, to2))

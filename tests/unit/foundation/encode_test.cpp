@@ -9,11 +9,11 @@
 
 namespace {
 
-std::string run(void (*coder)(HXExecPoint &), const std::string &in)
+std::string run(bool (*coder)(HXExecPoint &), const std::string &in)
 {
     HXExecPoint ep;
     ep.copysvalue(in.data(), (uint4)in.size());
-    coder(ep);
+    EXPECT_TRUE(coder(ep));
     const HXString &s = ep.getsvalue();
     return std::string(s.getstring() == nullptr ? "" : s.getstring(), s.getlength());
 }

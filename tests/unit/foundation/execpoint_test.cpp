@@ -469,10 +469,12 @@ TEST_F(ExecPointTest, BufferAndCopies)
     EXPECT_EQ(str(ep.getsvalue()), "elsewhere");
 
     // An adopted buffer belongs to the execution point.
-    char *adopted = new char[512];
+    char *adopted = nullptr;
+    uint4 adoptedsize = 0;
+    ASSERT_TRUE(HXU_grow(adopted, adoptedsize, 512, 512, 0));
     char *old = ep.getbuffer(0);
-    ep.setbuffer(adopted, 512);
-    delete[] old;
+    ep.setbuffer(adopted, adoptedsize);
+    HXU_freetext(old);
     EXPECT_EQ(ep.getbuffer(100), adopted);
 }
 

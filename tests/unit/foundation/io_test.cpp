@@ -77,7 +77,7 @@ Bytes written(const std::function<IO_stat(IO_header *)> &write, IO_stat *stat = 
     if (stat != nullptr)
         *stat = result;
     Bytes b = contents(s);
-    HXS_close(s);
+    EXPECT_EQ(HXS_close(s), IO_NORMAL);
     return b;
 }
 
@@ -274,7 +274,7 @@ TEST_F(IOTest, TruncatedStringRecordsAreRefused)
         allocations.stop();
         EXPECT_EQ(s, nullptr) << c.what;
         EXPECT_LT(allocations.largest, 1024u) << c.what;
-        HXS_close(f);
+        EXPECT_EQ(HXS_close(f), IO_NORMAL);
 
         // A pipe cannot tell its size: the record is read as it arrives.
         int fds[2];
@@ -290,7 +290,7 @@ TEST_F(IOTest, TruncatedStringRecordsAreRefused)
         EXPECT_EQ(s, nullptr) << c.what;
         // The pipe's reads take one chunk and stdio's own buffer.
         EXPECT_LT(allocations.largest, 70000u) << c.what;
-        HXS_close(p);
+        EXPECT_EQ(HXS_close(p), IO_NORMAL);
     }
 }
 
@@ -316,7 +316,7 @@ TEST_F(IOTest, StringRecordFromPipeArrivesWhole)
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(std::string(s), text);
     delete[] s;
-    HXS_close(p);
+    EXPECT_EQ(HXS_close(p), IO_NORMAL);
     int status;
     waitpid(child, &status, 0);
 }
@@ -492,19 +492,66 @@ TEST_F(IOTest, FgetsWalksAFileLineByLine)
     while (IO_fgets(buffer, sizeof buffer, s) == IO_NORMAL)
         lines.push_back(buffer);
     EXPECT_EQ(lines, (std::vector<std::string>{"first", "second", "last"}));
-    HXS_close(s);
+    EXPECT_EQ(HXS_close(s), IO_NORMAL);
 }
 
 TEST_F(IOTest, ReadToEofTakesTheRest)
 {
     Image image(std::string("headerbody of it"));
-    HXS_seek_set(&image.stream, 6);
+    ASSERT_EQ(HXS_seek_set(&image.stream, 6), IO_NORMAL);
     HXExecPoint ep;
     EXPECT_EQ(IO_read_to_eof(&image.stream, ep), IO_NORMAL);
     EXPECT_EQ(std::string(ep.getsvalue().getstring(), ep.getsvalue().getlength()), "body of it");
     EXPECT_TRUE(HXS_eof(&image.stream));
     EXPECT_EQ(IO_read_to_eof(&image.stream, ep), IO_NORMAL);
     EXPECT_EQ(ep.getsvalue().getlength(), 0u);
+}
+
+// A pipe reports no size: everything the writer sent is read all the same, across several
+// growths of the buffer.
+TEST_F(IOTest, ReadToEofReadsAStreamOfUnknownSize)
+{
+    std::string sent;
+    for (int i = 0; sent.size() < 20000; i++)
+        sent += "line " + std::to_string(i) + "\n";
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        close(fds[0]);
+        size_t done = 0;
+        while (done < sent.size()) {
+            ssize_t w = write(fds[1], sent.data() + done, sent.size() - done);
+            if (w <= 0)
+                _exit(1);
+            done += (size_t)w;
+        }
+        _exit(0);
+    }
+    close(fds[1]);
+    IO_header *s = new IO_header(fdopen(fds[0], "rb"), 0, 0, nullptr, nullptr, 0, 0);
+    ASSERT_NE(s->file, nullptr);
+    EXPECT_EQ(HXS_fsize(s), 0);
+    HXExecPoint ep;
+    EXPECT_EQ(IO_read_to_eof(s, ep), IO_NORMAL);
+    EXPECT_EQ(std::string(ep.getsvalue().getstring(), ep.getsvalue().getlength()), sent);
+    EXPECT_EQ(HXS_close(s), IO_NORMAL);
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, 0), child);
+}
+
+// A read that fails is an error, and the value read before stays as it was.
+TEST_F(IOTest, ReadToEofReportsAFailedRead)
+{
+    FILE *f = fopen("/dev/null", "wb");   // reading a write-only stream fails
+    ASSERT_NE(f, nullptr);
+    IO_header *s = new IO_header(f, 0, 0, nullptr, nullptr, 0, 0);
+    HXExecPoint ep;
+    ep.copysvalue("before", 6);
+    EXPECT_EQ(IO_read_to_eof(s, ep), IO_ERROR);
+    EXPECT_EQ(std::string(ep.getsvalue().getstring(), ep.getsvalue().getlength()), "before");
+    EXPECT_EQ(HXS_close(s), IO_NORMAL);
 }
 
 TEST_F(IOTest, SetStreamClampsToTheImage)
@@ -538,8 +585,9 @@ protected:
     }
     void TearDown() override
     {
+        IO_stat stat;
         while (HXnfiles > 0)
-            IO_closefile(HXfiles[HXnfiles - 1].name);
+            EXPECT_TRUE(IO_closefile(HXfiles[HXnfiles - 1].name, stat));
         delete[] HXfiles;
         HXfiles = nullptr;
         std::string cmd = "rm -rf " + folder;
@@ -606,11 +654,39 @@ TEST_F(IOFileListTest, CloseTruncatesOnlyAWrittenUnseekedOutput)
             addfile(p.c_str(), nullptr, s);
         else
             addfile(p.c_str(), s, s);
-        EXPECT_TRUE(IO_closefile(p.c_str())) << c.what;
+        IO_stat stat = IO_ERROR;
+        EXPECT_TRUE(IO_closefile(p.c_str(), stat)) << c.what;
+        EXPECT_EQ(stat, IO_NORMAL) << c.what;
         EXPECT_EQ(HXnfiles, 0) << c.what;
         EXPECT_EQ(readfile(p), c.after) << c.what;
     }
-    EXPECT_FALSE(IO_closefile("no such file"));
+    IO_stat stat;
+    EXPECT_FALSE(IO_closefile("no such file", stat));
+}
+
+// A device that takes no bytes and cannot be cut: the truncation and the flush of the
+// close both fail, and the close says so; the entry is gone all the same.
+TEST_F(IOFileListTest, CloseReportsAFailedTruncateAndClose)
+{
+    struct Case {
+        const char *what;
+        uint2 flags;
+    };
+    const Case cases[] = {
+        {"truncated and flushed", IOF_WRITTEN},
+        {"flushed only", IOF_WRITTEN | IOF_SEEKED},
+    };
+    for (const Case &c : cases) {
+        IO_header *s = HXS_open("/dev/full", "wb", false, false, 0);
+        ASSERT_NE(s, nullptr);
+        ASSERT_EQ(IO_write("abc", 1, 3, s), IO_NORMAL);   // still in the buffer
+        s->flags |= c.flags;
+        addfile("full", nullptr, s);
+        IO_stat stat = IO_NORMAL;
+        EXPECT_TRUE(IO_closefile("full", stat)) << c.what;
+        EXPECT_EQ(stat, IO_ERROR) << c.what;
+        EXPECT_EQ(HXnfiles, 0) << c.what;
+    }
 }
 
 TEST_F(IOFileListTest, FindFileFindsTheLastOfTwoAndCloseKeepsTheOrder)
@@ -625,11 +701,12 @@ TEST_F(IOFileListTest, FindFileFindsTheLastOfTwoAndCloseKeepsTheOrder)
     EXPECT_FALSE(IO_findfile("SAME", index));   // exact comparison
     EXPECT_FALSE(IO_findfile("sam", index));
 
-    EXPECT_TRUE(IO_closefile("same"));
+    IO_stat stat;
+    EXPECT_TRUE(IO_closefile("same", stat));
     EXPECT_EQ(HXnfiles, 3);
     EXPECT_TRUE(IO_findfile("same", index));
     EXPECT_EQ(index, 1);
-    EXPECT_TRUE(IO_closefile("a"));
+    EXPECT_TRUE(IO_closefile("a", stat));
     ASSERT_EQ(HXnfiles, 2);
     EXPECT_STREQ(HXfiles[0].name, "same");
     EXPECT_STREQ(HXfiles[1].name, "b");
@@ -652,9 +729,10 @@ protected:
                 kill(p.pid, SIGKILL);
                 waitpid(p.pid, nullptr, 0);
             }
+            // The process may have been killed with bytes still buffered for it.
             if (p.ohandle != p.ihandle)
-                HXS_close(p.ohandle);
-            HXS_close(p.ihandle);
+                (void)HXS_close(p.ohandle);
+            (void)HXS_close(p.ihandle);
             delete[] p.name;
         }
         delete[] HXprocesses;

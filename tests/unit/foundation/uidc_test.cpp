@@ -65,7 +65,7 @@ public:
             entry += "(";
             for (HXParameter *p = params; p != nullptr; p = p->getnext()) {
                 HXExecPoint ep;
-                p->eval(ep);
+                ASSERT_EQ(p->eval(ep), ES_NORMAL);
                 entry += text(ep.getsvalue()) + (p->getnext() != nullptr ? "," : "");
             }
             entry += ")";
@@ -356,7 +356,7 @@ TEST_F(Queue, PendingMessagesListing)
     std::vector<std::string> got = lines(text(ep.getsvalue()));
 
     HXExecPoint idep;
-    obj.getprop(0, P_LONG_ID, idep, HXString(), false);
+    ASSERT_EQ(obj.getprop(0, P_LONG_ID, idep, HXString(), false), ES_NORMAL);
     std::string longid = text(idep.getsvalue());
     ASSERT_EQ(3u, got.size());      // no timer, no line feed after the last
     for (int i = 0; i < 3; i++)

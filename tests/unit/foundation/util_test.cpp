@@ -244,7 +244,7 @@ TEST(HXUtilNumbers, R8tosPrintsByTheNumberFormat)
         EXPECT_LT(l, size);
         EXPECT_EQ(std::string(buffer, l), c.out);
         EXPECT_EQ(strlen(buffer), l);
-        delete[] buffer;
+        HXU_freetext(buffer);
     }
 
     // The largest numbers print all their digits.
@@ -256,18 +256,19 @@ TEST(HXUtilNumbers, R8tosPrintsByTheNumberFormat)
         EXPECT_LT(l, size);
         EXPECT_EQ(strlen(buffer), l);
         EXPECT_EQ(std::string(buffer, 5), n < 0 ? "-1000" : n > 1.5e308 ? "17976" : "10000");
-        delete[] buffer;
+        HXU_freetext(buffer);
     }
 }
 
 TEST(HXUtilNumbers, R8tosReplacesASmallBuffer)
 {
-    uint4 size = 16;
-    char *buffer = new char[size];
+    uint4 size = 0;
+    char *buffer = nullptr;
+    ASSERT_TRUE(HXU_grow(buffer, size, 16, 16, 0));
     uint4 l = HXU_r8tos(buffer, size, 0.25, 8, 6, 0);
     EXPECT_EQ(size, 384u);
     EXPECT_EQ(std::string(buffer, l), "0.25");
-    delete[] buffer;
+    HXU_freetext(buffer);
 }
 
 TEST(HXUtilNumbers, NumberFormatPatterns)

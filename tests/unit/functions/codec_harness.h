@@ -19,7 +19,7 @@ protected:
     {
         HXVarref *ref = nullptr;
         if (hlist->findvar(HXString(name), &ref) != PS_NORMAL) {
-            hlist->newvar(HXString(name), HXString(""), &ref);
+            EXPECT_EQ(hlist->newvar(HXString(name), HXString(""), &ref), PS_NORMAL);
             ref->getvar()->setname(HXString(name).clone());   // the variable keeps its name
         }
         HXVariable *v = ref->getvar();

@@ -59,7 +59,7 @@ protected:
         for (const auto &e : elements) {
             HXExecPoint ep;
             ep.setsvalue(HXString(e[1]));
-            arr->set(ep, HXString(e[0]), true, false, false);
+            EXPECT_TRUE(arr->set(ep, HXString(e[0]), true, false, false));
         }
     }
 

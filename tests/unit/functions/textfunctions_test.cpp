@@ -44,7 +44,7 @@ protected:
     {
         HXVarref *ref = nullptr;
         names.push_back(name);
-        hlist->newvar(HXString(names.back().c_str()), HXString(), &ref);
+        EXPECT_EQ(hlist->newvar(HXString(names.back().c_str()), HXString(), &ref), PS_NORMAL);
         HXVariable *v = ref->getvar();
         delete ref;
         return v;

@@ -165,7 +165,7 @@ TEST_F(Cards, CutAndPasteWithinTheStackKeepsIds)
 {
     HXCard *second = newcard();
     recorder->names[second] = "second";
-    stack->setcard(second, false, false);
+    ASSERT_EQ(stack->setcard(second, false, false), ES_NORMAL);
     Button *b = button(second, "B", 0, 0);
     uint4 cardid = second->getid(), buttonid = b->getid();
     ASSERT_TRUE(second->cut(true));
@@ -300,7 +300,7 @@ TEST_F(Cards, TabWithoutTraversableControls)
 
 TEST_F(Cards, PressesOnEmptyCardArea)
 {
-    card->open();
+    openstack();
     HXmousex = 5;
     HXmousey = 6;
     HXbuttonstate = 1;
@@ -311,7 +311,6 @@ TEST_F(Cards, PressesOnEmptyCardArea)
     EXPECT_TRUE(card->mup(1));
     EXPECT_EQ(recorder->only({"mouseUp"}), (Log{"card:mouseUp(1)"}));
     // Under the pointer tool: the selection goes and a selection rectangle starts.
-    stack->setmode(WM_TOP_LEVEL);
     HXcurtool = T_POINTER;
     Button *b = button(card, "B", 100, 100);
     HXselected->add(b);

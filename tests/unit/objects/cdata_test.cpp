@@ -106,7 +106,7 @@ TEST_F(Cdata, BackgroundHilitesFollowTheirCards)
     EXPECT_FALSE(b->gethilite(second->getid()));
     // A cut card takes its content with it; pasted back, the button has it again.
     uint4 id = card->getid();
-    stack->setcard(second, false, false);
+    ASSERT_EQ(stack->setcard(second, false, false), ES_NORMAL);
     ASSERT_TRUE(card->cut(true));
     EXPECT_EQ(b->record(id, false), nullptr);
     ASSERT_NE(card->getsavedata(), nullptr);

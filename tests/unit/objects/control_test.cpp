@@ -26,11 +26,7 @@ protected:
         b = button(card, "B", 100, 100, 40, 20);
         openstack();
     }
-    void pointer()
-    {
-        stack->setmode(WM_TOP_LEVEL);
-        HXcurtool = T_POINTER;
-    }
+    void pointer() { HXcurtool = T_POINTER; }
 };
 
 } // namespace

@@ -17,7 +17,6 @@ protected:
         b = button(card, "B", 60, 10);
         c = button(card, "C", 110, 10);
         openstack();
-        stack->setmode(WM_TOP_LEVEL);
         HXcurtool = T_POINTER;
     }
     std::string ids()
@@ -104,7 +103,7 @@ TEST_F(Editing, CopyAndPasteSelectedControls)
     EXPECT_EQ(n, 5);
     // Both copies are selected, the originals not.
     EXPECT_FALSE(a->getstate(CS_SELECTED));
-    EXPECT_EQ(HXselected->getfirst()->getid(), 1007u);   // the stack took 1006 as it opened
+    EXPECT_EQ(HXselected->getfirst()->getid(), 1006u);
     EXPECT_TRUE(last->getstate(CS_SELECTED));
     // The clipboard keeps its content: another paste gives two more.
     ASSERT_TRUE(HXclipboard->paste(last));
@@ -115,12 +114,12 @@ TEST_F(Editing, CopyAndPasteSelectedControls)
 TEST_F(Editing, CutIsRefusedInAProtectedStack)
 {
     HXselected->add(a);
-    stack->setstate(false, HX_STACK_KEYED);
+    stack->setstate(false, HX_STACK_S_KEYED);
     EXPECT_FALSE(HXselected->copy());
     EXPECT_EQ(result(), "can't cut object (stack is password protected)");
     EXPECT_FALSE(HXselected->cut());
     EXPECT_TRUE(card->checkid(a->getid()));
-    stack->setstate(true, HX_STACK_KEYED);
+    stack->setstate(true, HX_STACK_S_KEYED);
     HXselected->add(a);
     ASSERT_TRUE(HXselected->cut());
     EXPECT_FALSE(card->checkid(a->getid()));

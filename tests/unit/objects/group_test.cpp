@@ -350,9 +350,8 @@ TEST_F(Groups, PointerPressesTheGroupOrItsChild)
 {
     HXGroup *g = group(card, "G");
     Button *a = child(g, "A", 10, 10, 20, 20);
-    stack->setmode(WM_TOP_LEVEL);
     HXcurtool = T_POINTER;
-    card->open();
+    openstack();
     HXbuttonstate = 1;
     card->mfocus(15, 15);
     card->mdown(1);

@@ -42,9 +42,9 @@ TEST_F(MessagePath, UnhandledMessageVisitsEveryOwner)
 
 TEST_F(MessagePath, DirectMarksCardsAndControlsPlacedOnThem)
 {
-    send(cardbutton, "m");
-    send(card, "m");
-    send(group, "m");
+    EXPECT_EQ(send(cardbutton, "m"), ES_NOT_HANDLED);
+    EXPECT_EQ(send(card, "m"), ES_NOT_HANDLED);
+    EXPECT_EQ(send(group, "m"), ES_NOT_HANDLED);
     EXPECT_EQ(log, (Log{"cardbutton:m/d", "card:m/d", "stack:m/d", "root:m/d",
                         "card:m/d", "stack:m/d", "root:m/d",
                         "group:m", "card:m", "stack:m", "root:m"}));
@@ -60,9 +60,9 @@ TEST_F(MessagePath, OwnerHandlerTakesItAndLaterOwnersSeeNothing)
 TEST_F(MessagePath, ResultIsEmptiedUnlessAScriptSentIt)
 {
     HXresult->copysvalue(HXString("kept"));
-    send(button, "m", true, true);
+    EXPECT_EQ(send(button, "m", true, true), ES_NOT_HANDLED);
     EXPECT_FALSE(HXresult->isempty());
-    send(button, "m");
+    EXPECT_EQ(send(button, "m"), ES_NOT_HANDLED);
     EXPECT_TRUE(HXresult->isempty());
 }
 
@@ -105,7 +105,7 @@ TEST_F(MessagePath, FrontScriptsInOrderAndPassingOnesLetTheTargetRun)
 
     log.clear();
     last.fixedstat = ES_ERROR;                     // any other status ends the walk
-    send(button, "mouseUp", true, true);
+    EXPECT_EQ(send(button, "mouseUp", true, true), ES_ERROR);
     EXPECT_EQ(log, (Log{"last:mouseUp"}));
     HXeerror->clear();
 
@@ -180,23 +180,23 @@ TEST_F(MessagePath, DefaultStackAndTargetDuringAndAfter)
     };
 
     HXtargetptr = card;
-    send(&watcher, "m");
+    EXPECT_EQ(send(&watcher, "m"), ES_NOT_HANDLED);
     EXPECT_EQ(seentarget, &watcher);
     EXPECT_EQ(seendefault, &other);
     EXPECT_EQ(HXtargetptr, card);
     EXPECT_EQ(HXdefaultstackptr, stack);
 
-    send(&watcher, "m", false);
+    EXPECT_EQ(send(&watcher, "m", false), ES_NOT_HANDLED);
     EXPECT_EQ(seentarget, card);
     EXPECT_EQ(seendefault, stack);
 
     // A sent message whose handler moves the default stack keeps that choice.
     watcher.hook = [&] { HXdefaultstackptr = stack; };
     HXdefaultstackptr = nullptr;
-    send(&watcher, "m", true, true);
+    EXPECT_EQ(send(&watcher, "m", true, true), ES_NOT_HANDLED);
     EXPECT_EQ(HXdefaultstackptr, stack);
     HXdefaultstackptr = nullptr;
-    send(&watcher, "m", true, false);
+    EXPECT_EQ(send(&watcher, "m", true, false), ES_NOT_HANDLED);
     EXPECT_EQ(HXdefaultstackptr, nullptr);
     HXdefaultstackptr = stack;
 }
@@ -262,7 +262,7 @@ TEST_F(MessagePath, ErrorWithInterfaceQueuesErrorDialogToTheFailingObject)
     EXPECT_NE(m.id, 0u);
     ASSERT_NE(m.params, nullptr);
     HXExecPoint ep;
-    m.params->eval(ep);
+    ASSERT_EQ(m.params->eval(ep), ES_NORMAL);
     EXPECT_NE(text(ep).find("352,0,0,button id 7"), std::string::npos);
     EXPECT_EQ(m.params->getnext(), nullptr);        // no parse errors
     EXPECT_TRUE(HXeerror->isempty());
@@ -270,7 +270,7 @@ TEST_F(MessagePath, ErrorWithInterfaceQueuesErrorDialogToTheFailingObject)
 
     // The object whose handler locked error dialogs gets them instead.
     HXerrordialogptr = stack;
-    send(button, "mouseUp");
+    EXPECT_EQ(send(button, "mouseUp"), ES_ERROR);
     ASSERT_EQ(screen->count(), 2);
     EXPECT_EQ(screen->at(1).object, stack);
     HXerrordialogptr = nullptr;
@@ -282,12 +282,12 @@ TEST_F(MessagePath, PendingParseErrorsTravelWithTheErrorDialog)
     HXscreen = screen;
     button->setscript("on mouseUp\ndoit\nend mouseUp\n");
     HXperror->add(170, 3, 1);
-    send(button, "mouseUp");
+    EXPECT_EQ(send(button, "mouseUp"), ES_ERROR);
     ASSERT_EQ(screen->count(), 1);
     HXParameter *second = screen->at(0).params->getnext();
     ASSERT_NE(second, nullptr);
     HXExecPoint ep;
-    second->eval(ep);
+    ASSERT_EQ(second->eval(ep), ES_NORMAL);
     EXPECT_EQ(text(ep), "170,3,1\n1,0,0,button id 7 of group id 3 of card id 2 of stack \"S\"");
     EXPECT_TRUE(HXperror->isempty());
 }
@@ -356,7 +356,7 @@ TEST_F(MessagePath, ParsingNotesIdleMouseWithinAndMouseStillDown)
     EXPECT_EQ(screen->at(0).id, 0u);
 
     // A mouseDown re-arms the same timer; a script-sent "idle" text is no timer.
-    button->message(HXmousedownstring);
+    EXPECT_EQ(button->message(HXmousedownstring), ES_NOT_HANDLED);
     EXPECT_EQ(screen->count(), 1);
     button->setopened(0);
 }

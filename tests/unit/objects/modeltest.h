@@ -263,7 +263,7 @@ public:
     Boolean mdown(uint2 which) override
     {
         setstate(true, CS_MFOCUSED);
-        message(HXmousedownstring, (int4)which);
+        (void)message(HXmousedownstring, (int4)which);
         return true;
     }
     Boolean mup(uint2 which) override
@@ -272,7 +272,7 @@ public:
         if (getstate(CS_MFOCUSED) && getstyle() == 4 && HXU_point_in_rect(rect, mx, my))
             resethilite(0, true);
         setstate(false, CS_MFOCUSED);
-        message(HXmouseupstring, (int4)which);
+        (void)message(HXmouseupstring, (int4)which);
         return true;
     }
     IO_stat save(IO_header *stream) override
@@ -310,10 +310,8 @@ public:
     }
 };
 
-// A stack whose window mode the tests choose.
+// A stack of the tests; opened, it is an editable top-level window.
 class Stack : public HXStack {
-public:
-    void setmode(uint1 m) { mode = m; }
 };
 
 // A drawing context that writes down what it is asked to draw.
@@ -567,7 +565,7 @@ protected:
     {
         HXExecPoint ep;
         ep.setsvalue(HXString(script));
-        o->setprop(0, P_SCRIPT, ep, HXString(), HXString(), false);
+        EXPECT_EQ(o->setprop(0, P_SCRIPT, ep, HXString(), HXString(), false), ES_NORMAL);
     }
     std::vector<int> errors()
     {

@@ -1,6 +1,6 @@
 // The properties every object has, through getprop and setprop, with their error codes.
 #include "modeltest.h"
-#include "fields/HXFontAttributes.h"
+#include "fields/HXTextAtts.h"
 
 using namespace modeltest;
 
@@ -216,7 +216,7 @@ TEST_F(Properties_, ScriptIsParsedWhenSet)
     EXPECT_FALSE(b->getflag(OF_SCRIPT));
     EXPECT_EQ(get(b, P_SCRIPT), "");
     // A stack that is not unlocked refuses reading and setting.
-    stack->setstate(false, HX_STACK_KEYED);
+    stack->setstate(false, HX_STACK_S_KEYED);
     HXExecPoint ep;
     EXPECT_EQ(b->getprop(0, P_SCRIPT, ep, HXString(), false), ES_ERROR);
     EXPECT_EQ(set(b, P_SCRIPT, "on a\nend a"), ES_ERROR);
@@ -512,57 +512,4 @@ TEST_F(Properties_, PropertiesArrays)
     ASSERT_EQ(b->setprop(0, P_PROPERTIES, array2, HXString(), HXString(), false), ES_NORMAL);
     EXPECT_EQ(get(b, P_SHORT_NAME), "Named");
     EXPECT_EQ(get(b, P_BORDER_WIDTH), "5");
-}
-
-// Text attributes of every holder of text.
-
-TEST(TextAttributes, StyleWords)
-{
-    const struct {
-        const char *value;
-        uint2 style;
-        const char *formatted;
-    } cases[] = {
-        {"", 0x55, "plain"},
-        {"Bold, Italic", 0x157, "bold,italic"},
-        {"bold,plain", 0x55, "plain"},
-        {"plain,bold", 0x57, "bold"},
-        {"box,threedbox", 0x855, "threedbox"},
-        {"threedbox,box", 0x455, "box"},
-        {"group", 0x4055, "link"},
-        {"undefined", 0x50, "undefined"},
-        {"bold,italic,underline", 0x1157, "bold,italic,underline"},
-        {"condensed,oblique,strikeout", 0x2235, "oblique,strikeout,condensed"},
-    };
-    HXError list;
-    HXError *old = HXeerror;
-    HXeerror = &list;
-    for (const auto &c : cases) {
-        uint4 flags = 0;
-        char *name = nullptr;
-        uint2 height = 0, size = 0, style = 0;
-        ASSERT_TRUE(HXF_parsetextatts(P_TEXT_STYLE, HXString(c.value), flags, name, height, size,
-                                      style))
-            << c.value;
-        EXPECT_EQ(style, c.style) << c.value;
-        HXExecPoint ep;
-        HXF_unparsetextatts(P_TEXT_STYLE, ep, 0, nullptr, 0, 0, style);
-        EXPECT_EQ(text(ep), c.formatted) << c.value;
-    }
-    HXExecPoint ep;
-    HXF_unparsetextatts(P_TEXT_STYLE, ep, 0, nullptr, 0, 0, 0);
-    EXPECT_EQ(text(ep), "undefined,undefined");
-    uint4 flags = 0;
-    char *name = nullptr;
-    uint2 height = 0, size = 0, style = 0;
-    EXPECT_FALSE(HXF_parsetextatts(P_TEXT_STYLE, HXString("bold ,italic"), flags, name, height,
-                                   size, style));
-    EXPECT_FALSE(HXF_parsetextatts(P_TEXT_HEIGHT, HXString(""), flags, name, height, size,
-                                   style));
-    EXPECT_TRUE(HXF_parsetextatts(P_TEXT_SIZE, HXString("12.7"), flags, name, height, size,
-                                  style));
-    EXPECT_EQ(size, 12);
-    EXPECT_TRUE(HXF_parsetextatts(P_TEXT_SIZE, HXString(""), flags, name, height, size, style));
-    EXPECT_EQ(size, 0);
-    HXeerror = old;
 }

@@ -197,7 +197,7 @@ TEST_F(Record, TruncatedRecordsFailAtEveryOffset)
     o.settooltip("tip");
     ASSERT_TRUE(o.setcolor(DI_BACK, HXString("red")));
     ASSERT_TRUE(o.setpattern(DI_FORE, HXString("5")));
-    setcustom(&o, "k", "v");
+    ASSERT_EQ(setcustom(&o, "k", "v"), ES_NORMAL);
     o.setrawscript("on a\nend a\n");
     std::string full = save(&o);
     for (size_t n = 0; n < full.size(); n++) {

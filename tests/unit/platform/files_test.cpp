@@ -109,7 +109,7 @@ TEST(MemoryStream, ReadsTheStringItViewsAndLeavesItOnClose)
     EXPECT_STREQ(got, "hello");
     n = 1;
     EXPECT_NE(IO_read(got, 1, n, stream), IO_NORMAL);
-    HXS_close(stream);
+    EXPECT_EQ(HXS_close(stream), IO_NORMAL);
     EXPECT_EQ(s, "hello");
 }
 

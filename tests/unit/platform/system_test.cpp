@@ -191,7 +191,7 @@ TEST_F(SystemTest, OpenMakesMissingFilesExceptForReading)
         IO_header *s = HXS_open(p.c_str(), c.mode, false, false, 0);
         EXPECT_EQ(s != nullptr, c.opens) << c.mode;
         EXPECT_EQ(access(p.c_str(), F_OK) == 0, c.opens) << c.mode;
-        HXS_close(s);
+        EXPECT_EQ(HXS_close(s), IO_NORMAL);
     }
     EXPECT_EQ(HXS_open(path("no/such/folder").c_str(), "wb", false, false, 0), nullptr);
     EXPECT_EQ(HXS_open(nullptr, "rb", false, false, 0), nullptr);
@@ -208,7 +208,7 @@ TEST_F(SystemTest, OpenKeepsAnExistingFileAndStartsAtTheOffset)
     uint4 n = 3;
     EXPECT_EQ(HXS_read(b, 1, n, s), IO_NORMAL);
     EXPECT_EQ(std::string(b, 3), "456");
-    HXS_close(s);
+    EXPECT_EQ(HXS_close(s), IO_NORMAL);
     EXPECT_EQ(readfile("data"), "0123456789");
 }
 
@@ -232,7 +232,7 @@ TEST_F(SystemTest, FileReadsWritesSeeksAndTruncates)
     EXPECT_EQ(std::string(b, 2), "ab");
     EXPECT_TRUE(s->flags & IOF_EOF);
     EXPECT_TRUE(HXS_eof(s));
-    HXS_close(s);
+    EXPECT_EQ(HXS_close(s), IO_NORMAL);
     EXPECT_EQ(readfile("f"), "ab");
 }
 

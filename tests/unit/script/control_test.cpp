@@ -99,7 +99,7 @@ public:
                 return ES_ERROR;
             }
             ep.setsvalue(HXString("true"));
-            HXresult->set(ep, HXString(), false, false, false);
+            EXPECT_TRUE(HXresult->set(ep, HXString(), false, false, false));
             return ES_NORMAL;
         }
         if (name == "probe") {

@@ -68,13 +68,13 @@ protected:
     {
         HXExecPoint ep;
         ep.setsvalue(HXString(value));
-        v->set(ep, HXString(key), true, false, false);
+        EXPECT_TRUE(v->set(ep, HXString(key), true, false, false));
     }
 
     HXVariable *scriptlocal(const char *name, const char *init)
     {
         HXVarref *ref = nullptr;
-        hlist->newvar(HXString(name), HXString(init), &ref);
+        EXPECT_EQ(hlist->newvar(HXString(name), HXString(init), &ref), PS_NORMAL);
         HXVariable *v = ref->getvar();
         delete ref;
         return v;
@@ -532,13 +532,14 @@ TEST_F(ExpressionTest, SingleOperandAndThe)
     ASSERT_EQ(sp.next(type), PS_NORMAL);
     EXPECT_EQ(text(sp.gettoken()), "*");
 
+    // Without a parameter list the call records no error; a list that follows must parse.
     HXScriptPoint sp2(nullptr, hlist, "the foo + 1");
     sp2.sethandler(handler);
-    HXerrorlock++;      // the call without a parameter list reports what it missed
     ASSERT_EQ(sp2.parseexp(false, true, &exp), PS_NORMAL);
-    HXerrorlock--;
+    EXPECT_EQ(codes(HXperror), "");
     EXPECT_NE(dynamic_cast<HXFuncref *>(exp->getleft()), nullptr);
     delete exp;
+    EXPECT_EQ(run("the foo(1,"), "P:114,264,122,142");
 }
 
 // An array operand is combined element by element into a new array; the operand itself

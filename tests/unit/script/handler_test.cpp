@@ -123,7 +123,7 @@ public:
             // Stored as the value came: a number keeps its text and its number.
             if (params->eval(ep) != ES_NORMAL)
                 return ES_ERROR;
-            HXresult->set(ep, HXString(), false, false, false);
+            EXPECT_TRUE(HXresult->set(ep, HXString(), false, false, false));
             return ES_NORMAL;
         }
         if (name == "deeper") {
@@ -156,7 +156,7 @@ public:
         }
         if (name == "nparams") {
             uint2 n;
-            running->getnparams(n);
+            EXPECT_EQ(running->getnparams(n), ES_NORMAL);
             log.push_back(std::to_string(n));
             return ES_NORMAL;
         }
@@ -572,14 +572,14 @@ TEST_F(HandlerTest, HandlerListNames)
     delete (HXExpression *)ref;
 
     // Script globals: one variable for every declaration of the name.
-    hl.newglobal(HXString("g"));
-    hl.newglobal(HXString("G"));
+    ASSERT_EQ(hl.newglobal(HXString("g")), PS_NORMAL);
+    ASSERT_EQ(hl.newglobal(HXString("G")), PS_NORMAL);
     ASSERT_NE(nullptr, HXglobals);
     EXPECT_EQ(nullptr, HXglobals->getnext());
 
     HXExpression *c = nullptr;
     EXPECT_EQ(PS_NO_MATCH, hl.findconstant(HXString("k"), &c));
-    hl.newconstant(HXString("k"), HXString("-3"));
+    ASSERT_EQ(hl.newconstant(HXString("k"), HXString("-3")), PS_NORMAL);
     ASSERT_EQ(PS_NORMAL, hl.findconstant(HXString("K"), &c));
     ASSERT_EQ(ES_NORMAL, c->eval(ep));
     EXPECT_EQ("-3", value(ep));

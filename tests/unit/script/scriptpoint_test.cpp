@@ -97,15 +97,18 @@ TEST_F(ScriptPointTest, TokenClasses)
     struct Case {
         const char *text;
         Symbol_type cls;
+        Parse_stat stat;
     } cases[] = {
-        {"abc", ST_ID}, {"12", ST_NUM}, {".5", ST_NUM}, {"\"s\"", ST_LIT}, {"<>", ST_OP},
-        {"-", ST_MIN},  {"(", ST_LP},   {")", ST_RP},   {"[", ST_LB},      {"}", ST_RB},
-        {",", ST_SEP},  {";", ST_SEMI}, {"\n", ST_EOL}, {"", ST_EOF},
+        {"abc", ST_ID, PS_NORMAL}, {"12", ST_NUM, PS_NORMAL}, {".5", ST_NUM, PS_NORMAL},
+        {"\"s\"", ST_LIT, PS_NORMAL}, {"<>", ST_OP, PS_NORMAL}, {"-", ST_MIN, PS_NORMAL},
+        {"(", ST_LP, PS_NORMAL}, {")", ST_RP, PS_NORMAL}, {"[", ST_LB, PS_NORMAL},
+        {"}", ST_RB, PS_NORMAL}, {",", ST_SEP, PS_NORMAL}, {";", ST_SEMI, PS_EOL},
+        {"\n", ST_EOL, PS_EOL}, {"", ST_EOF, PS_EOF},
     };
     for (const Case &c : cases) {
         HXScriptPoint sp(nullptr, nullptr, c.text);
         Symbol_type type;
-        sp.next(type);
+        EXPECT_EQ(sp.next(type), c.stat) << c.text;
         EXPECT_EQ(type, c.cls) << c.text;
     }
 }
@@ -175,11 +178,11 @@ TEST_F(ScriptPointTest, BackupTwice)
 {
     HXScriptPoint sp(nullptr, nullptr, "a bb ccc");
     Symbol_type type;
-    sp.next(type);
-    sp.next(type);
-    sp.next(type);
+    ASSERT_EQ(sp.next(type), PS_NORMAL);
+    ASSERT_EQ(sp.next(type), PS_NORMAL);
+    ASSERT_EQ(sp.next(type), PS_NORMAL);
     uint2 pos = sp.getpos();
-    EXPECT_EQ(sp.backup(), PS_NORMAL);
+    sp.backup();
     EXPECT_EQ(sp.gettoken().getlength(), 0u);
     ASSERT_EQ(sp.next(type), PS_NORMAL);
     EXPECT_EQ(current(sp), "ccc");
@@ -240,7 +243,7 @@ TEST_F(ScriptPointTest, Lookup)
     const LT *row;
     EXPECT_EQ(sp.lookup(SP_FACTOR, row), PS_NO_MATCH);
     Symbol_type type;
-    sp.next(type);
+    ASSERT_EQ(sp.next(type), PS_NORMAL);
     sp.backup();
     EXPECT_EQ(sp.lookup(SP_FACTOR, row), PS_NO_MATCH);
 }
@@ -250,12 +253,12 @@ TEST_F(ScriptPointTest, CopiesLookUpTheirToken)
 {
     HXScriptPoint sp(nullptr, nullptr, "THE go");
     Symbol_type type;
-    sp.next(type);
+    ASSERT_EQ(sp.next(type), PS_NORMAL);
     HXScriptPoint saved(sp);
     const LT *row;
     ASSERT_EQ(saved.lookup(SP_FACTOR, row), PS_NORMAL);
     EXPECT_EQ(row->type, TT_THE);
-    sp.next(type);
+    ASSERT_EQ(sp.next(type), PS_NORMAL);
     ASSERT_EQ(sp.lookup(SP_COMMAND, row), PS_NORMAL);
     sp = saved;
     ASSERT_EQ(sp.lookup(SP_FACTOR, row), PS_NORMAL);

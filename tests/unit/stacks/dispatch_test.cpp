@@ -122,7 +122,7 @@ protected:
         testing::internal::CaptureStderr();
         IO_stat stat = HXdispatcher->readfile(path.c_str(), "file", stream, stack);
         err = testing::internal::GetCapturedStderr();
-        HXS_close(stream);
+        EXPECT_EQ(HXS_close(stream), IO_NORMAL);
         return stat;
     }
 
@@ -179,8 +179,8 @@ TEST_F(DispatchTest, FilesThatDoNotRun)
 
 TEST_F(DispatchTest, AStackFileIsNotTakenForAScript)
 {
-    // The marker in the header, in any letter case, makes it a stack file, whose records
-    // nothing can read yet: it loads nothing and runs nothing.
+    // The marker in the header, in any letter case, makes it a stack file, here one cut
+    // short after its first record tag: it loads nothing and runs nothing.
     for (const char *marker : {"# Halvorix ", "# HALVORIX "}) {
         HXStack *stack = nullptr;
         std::string err;

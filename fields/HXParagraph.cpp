@@ -1,0 +1,929 @@
+// Paragraphs of field text: the text buffer, its runs, editing and range attributes.
+#include "fields/HXParagraph.h"
+
+#include <cstring>
+
+#include "fields/HXTextHost.h"
+#include "foundation/HXGlobals.h"
+#include "foundation/HXUtil.h"
+#include "platform/host/HXSystem.h"
+
+// The buffer's growth rule: the needed size plus 32, rounded down to a multiple of 32.
+// With at most HX_PARAGRAPH_MAX characters (+ NUL) the result still fits 16 bits.
+static uint4 growsize(uint4 needed)
+{
+    return (needed + 32) & ~(uint4)31;
+}
+static_assert(((HX_PARAGRAPH_MAX + 1 + 32) & ~31) <= 0xFFFF, "paragraph buffer fits 16 bits");
+
+HXParagraph::HXParagraph()
+    : parent(nullptr), text(nullptr), buffersize(0), textsize(0), blocks(nullptr),
+      lines(nullptr), focusedindex(0), startindex(HX_PG_NONE), endindex(HX_PG_NONE),
+      originalindex(HX_PG_NONE), opened(0), state(0)
+{
+}
+
+HXParagraph::HXParagraph(const HXParagraph &pref)
+    : HXDLlist(pref), parent(pref.parent), text(nullptr), buffersize(0), textsize(0),
+      blocks(nullptr), lines(nullptr), focusedindex(0), startindex(HX_PG_NONE),
+      endindex(HX_PG_NONE), originalindex(HX_PG_NONE), opened(0), state(0)
+{
+    if (pref.text != nullptr) {
+        text = new char[pref.textsize];
+        memcpy(text, pref.text, pref.textsize);
+        buffersize = textsize = pref.textsize;
+    }
+    if (pref.blocks != nullptr) {
+        const HXBlock *b = pref.blocks;
+        do {
+            HXBlock *nb = new HXBlock(*b);
+            nb->setparent(this);
+            nb->appendto(blocks);
+            b = b->next();
+        } while (b != pref.blocks);
+    }
+}
+
+HXParagraph::~HXParagraph()
+{
+    while (opened)
+        close();
+    deletelines();
+    while (blocks != nullptr) {
+        HXBlock *b = blocks;
+        b->remove(blocks);
+        delete b;
+    }
+    delete[] text;
+}
+
+static char *makebuffer(const char *s, uint4 n, bool linefeedspace)
+{
+    char *buffer = new char[n + 1];
+    for (uint4 i = 0; i < n; i++) {
+        char c = s[i];
+        buffer[i] = (c == '\0' || (linefeedspace && c == '\n')) ? ' ' : c;
+    }
+    buffer[n] = '\0';
+    return buffer;
+}
+
+// Appends paragraphs holding s[0, n), as many as it takes to keep each within the limit.
+static void addparagraphs(HXParagraph *&list, HXTextHost *host, const char *s, uint4 n,
+                          bool linefeedspace)
+{
+    do {
+        uint4 piece = n < HX_PARAGRAPH_MAX ? n : HX_PARAGRAPH_MAX;
+        HXParagraph *pg = new HXParagraph;
+        pg->setparent(host);
+        pg->settext(makebuffer(s, piece, linefeedspace), (uint2)(piece + 1));
+        pg->appendto(list);
+        s += piece;
+        n -= piece;
+    } while (n > 0);
+}
+
+HXParagraph *HXParagraph::fromtext(HXTextHost *host, const HXString &s, Boolean formatted)
+{
+    HXParagraph *list = nullptr;
+    const char *sptr = s.getstring();
+    uint4 left = s.getlength();
+    if (left == 0 || sptr == nullptr) {
+        addparagraphs(list, host, "", 0, false);
+        return list;
+    }
+    const char *start = sptr;
+    const char *end = sptr + left;
+    const char *p = sptr;
+    while (p < end) {
+        if (*p == '\n') {
+            if (!formatted) {
+                addparagraphs(list, host, start, (uint4)(p - start), false);
+                start = ++p;
+                continue;
+            }
+            if (p + 1 < end && p[1] == '\n') {
+                addparagraphs(list, host, start, (uint4)(p - start), true);
+                p += 2;
+                start = p;
+                continue;
+            }
+        }
+        p++;
+    }
+    addparagraphs(list, host, start, (uint4)(end - start), formatted);
+    return list;
+}
+
+IO_stat HXParagraph::load(IO_header *stream, const char *version)
+{
+    IO_stat stat;
+    delete[] text;
+    text = nullptr;
+    if ((stat = IO_read_string(text, stream, 2)) != IO_NORMAL)
+        return stat;
+    if (text != nullptr) {
+        size_t length = strlen(text);
+        if (length > HX_PARAGRAPH_MAX) {   // only a foreign writer stores more
+            length = HX_PARAGRAPH_MAX;
+            text[length] = '\0';
+        }
+        textsize = buffersize = (uint2)(length + 1);
+    }
+    while (true) {
+        uint1 type;
+        if ((stat = IO_read_uint1(&type, stream)) != IO_NORMAL) {
+            fixruns();
+            return stat;
+        }
+        if (type != HX_BLOCK_TAG) {
+            HXS_seek_cur(stream, -1);   // the next record's tag, for the caller
+            break;
+        }
+        HXBlock *b = new HXBlock;
+        b->setparent(this);
+        if ((stat = b->load(stream, version)) != IO_NORMAL) {
+            delete b;
+            fixruns();
+            return stat;
+        }
+        b->appendto(blocks);
+    }
+    fixruns();
+    return IO_NORMAL;
+}
+
+void HXParagraph::fixruns()
+{
+    if (blocks == nullptr)
+        return;
+    if (text == nullptr) {
+        text = new char[1];
+        text[0] = '\0';
+        textsize = buffersize = 1;
+    }
+    uint2 length = gettextlength();
+    uint2 at = 0;
+    HXBlock *b = blocks;
+    do {
+        uint2 i, s;
+        b->getindex(i, s);
+        if (s > length - at)
+            s = length - at;
+        if (b->next() == blocks)    // the last run reaches the end
+            s = length - at;
+        b->setindex(text, at, s);
+        at += s;
+        b = b->next();
+    } while (b != blocks);
+}
+
+IO_stat HXParagraph::save(IO_header *stream)
+{
+    IO_stat stat;
+    defrag();
+    if ((stat = IO_write_uint1(HX_PARAGRAPH_TAG, stream)) != IO_NORMAL)
+        return stat;
+    if ((stat = IO_write_string(text, stream, 2)) != IO_NORMAL)
+        return stat;
+    if (blocks == nullptr || (blocks->next() == blocks && !blocks->haveatts()))
+        return IO_NORMAL;
+    HXBlock *b = blocks;
+    do {
+        if ((stat = b->save(stream)) != IO_NORMAL)
+            return stat;
+        b = b->next();
+    } while (b != blocks);
+    return IO_NORMAL;
+}
+
+void HXParagraph::open()
+{
+    if (opened++ != 0)
+        return;
+    state = 0;
+    if (blocks == nullptr)
+        inittext();
+    else {
+        HXBlock *b = blocks;
+        do {
+            b->open();
+            b = b->next();
+        } while (b != blocks);
+    }
+}
+
+void HXParagraph::close()
+{
+    if (opened == 0 || --opened != 0)
+        return;
+    defrag();
+    deletelines();
+    startindex = endindex = originalindex = HX_PG_NONE;
+    if (blocks != nullptr) {
+        HXBlock *b = blocks;
+        do {
+            b->close();
+            b = b->next();
+        } while (b != blocks);
+    }
+}
+
+void HXParagraph::inittext()
+{
+    if (text == nullptr) {
+        text = new char[1];
+        text[0] = '\0';
+        textsize = buffersize = 1;
+    }
+    if (blocks == nullptr) {
+        HXBlock *b = new HXBlock;
+        b->setparent(this);
+        b->setindex(text, 0, gettextlength());
+        b->appendto(blocks);
+        if (opened)
+            b->open();
+    }
+}
+
+const char *HXParagraph::gettext()
+{
+    if (text == nullptr)
+        inittext();
+    return text;
+}
+
+uint2 HXParagraph::gettextsize()
+{
+    if (text == nullptr)
+        inittext();
+    return textsize;
+}
+
+void HXParagraph::settext(char *buffer, uint2 size)
+{
+    deletelines();
+    while (blocks != nullptr) {
+        HXBlock *b = blocks;
+        b->remove(blocks);
+        delete b;
+    }
+    if (buffer != text)
+        delete[] text;
+    text = buffer;
+    textsize = buffersize = size;
+    HXBlock *b = new HXBlock;
+    b->setparent(this);
+    b->setindex(text, 0, gettextlength());
+    b->appendto(blocks);
+    if (opened)
+        b->open();
+}
+
+void HXParagraph::resettext(char *buffer, uint2 size)
+{
+    text = buffer;
+    textsize = buffersize = size;
+    if (blocks == nullptr)
+        inittext();
+    HXBlock *last = blocks->prev();
+    uint2 i = last->getindex();
+    last->setindex(text, i, size - 1 > i ? size - 1 - i : 0);
+}
+
+void HXParagraph::resetfontindex(HXFontTable *oldtable)
+{
+    if (blocks == nullptr)
+        return;
+    HXBlock *b = blocks;
+    do {
+        b->resetfontindex(oldtable);
+        b = b->next();
+    } while (b != blocks);
+}
+
+Boolean HXParagraph::hasatts()
+{
+    if (blocks == nullptr)
+        return false;
+    return blocks->next() != blocks || blocks->haveatts();
+}
+
+void HXParagraph::deletelines()
+{
+    while (lines != nullptr) {
+        HXDLlist *l = lines;
+        l->remove(lines);
+        delete l;
+    }
+}
+
+void HXParagraph::setselectionindex(uint2 si, uint2 ei)
+{
+    startindex = originalindex = si;
+    endindex = focusedindex = ei;
+}
+
+void HXParagraph::clearselection()
+{
+    startindex = endindex = originalindex = HX_PG_NONE;
+    state = 0;
+}
+
+void HXParagraph::grow(uint4 needed)
+{
+    if (needed <= buffersize && text != nullptr)
+        return;
+    uint4 newsize = growsize(needed);
+    char *nt = new char[newsize];
+    if (text != nullptr)
+        memcpy(nt, text, textsize);
+    delete[] text;
+    text = nt;
+    buffersize = (uint2)newsize;
+}
+
+void HXParagraph::retab()
+{
+    if (blocks == nullptr)
+        return;
+    HXBlock *b = blocks;
+    do {
+        HXBlock *n = b->next();
+        uint2 i, s;
+        b->getindex(i, s);
+        b->setindex(text, i, s);
+        b = n;
+    } while (b != blocks);
+}
+
+void HXParagraph::insertbytes(const char *s, uint2 length)
+{
+    gettext();
+    if (focusedindex > gettextlength())
+        focusedindex = gettextlength();
+    HXBlock *receiver = indextoblock(focusedindex == 0 ? HX_PG_NONE : focusedindex - 1, true);
+    grow((uint4)textsize + length);
+    memmove(text + focusedindex + length, text + focusedindex, textsize - focusedindex);
+    for (uint2 i = 0; i < length; i++)
+        text[focusedindex + i] = s[i] == '\0' ? ' ' : s[i];
+    textsize += length;
+    bool after = false;
+    HXBlock *b = blocks;
+    do {
+        uint2 i, sz;
+        b->getindex(i, sz);
+        if (b == receiver) {
+            b->setindex(text, i, sz + length);
+            after = true;
+        } else if (after)
+            b->setindex(text, i + length, sz);
+        b = b->next();
+    } while (b != blocks);
+    retab();
+    // Layout keeps no stale line over changed text.
+    deletelines();
+}
+
+Boolean HXParagraph::finsert(const HXString &s)
+{
+    uint4 length = s.getlength();
+    const char *sptr = s.getstring();
+    state = 0;
+    gettext();
+    if (blocks == nullptr)
+        inittext();
+    if (length == 0)
+        return false;
+    if (focusedindex > gettextlength())
+        focusedindex = gettextlength();
+    if ((uint4)gettextlength() + length <= HX_PARAGRAPH_MAX) {
+        uint2 start = focusedindex;
+        insertbytes(sptr, (uint2)length);
+        HXParagraph *pg = this;
+        uint2 pos = start;
+        uint2 end = (uint2)(start + length);
+        Boolean split = false;
+        while (pos < end) {
+            if (pg->text[pos] == '\n') {
+                pg->focusedindex = pos;
+                pg->split();
+                pg = pg->next();
+                end -= pos + 1;
+                pos = 0;
+                split = true;
+            } else
+                pos++;
+        }
+        if (split) {
+            pg->setselectionindex(end, end);
+            pg->state = 0;
+            clearselection();
+            focusedindex = 0;
+        } else
+            setselectionindex(end, end);
+        return split;
+    }
+    // Too long for one paragraph: the text after the focus waits in a paragraph of its own
+    // while the string fills paragraphs line by line, each line split where it overflows.
+    HXParagraph *suffix = nullptr;
+    if (focusedindex < gettextlength()) {
+        split();
+        suffix = next();
+    }
+    HXParagraph *pg = this;
+    const char *p = sptr;
+    uint4 left = length;
+    while (left > 0) {
+        const char *lf = (const char *)memchr(p, '\n', left);
+        uint4 linelength = lf != nullptr ? (uint4)(lf - p) : left;
+        while (linelength > 0) {
+            uint2 room = HX_PARAGRAPH_MAX - pg->gettextlength();
+            if (room == 0) {
+                pg->focusedindex = pg->gettextlength();
+                pg->split();
+                pg = pg->next();
+                continue;
+            }
+            uint2 n = linelength < room ? (uint2)linelength : room;
+            pg->focusedindex = pg->gettextlength();
+            pg->insertbytes(p, n);
+            p += n;
+            left -= n;
+            linelength -= n;
+        }
+        if (lf != nullptr) {
+            pg->focusedindex = pg->gettextlength();
+            pg->split();
+            pg = pg->next();
+            p++;
+            left--;
+        }
+    }
+    uint2 focus = pg->gettextlength();
+    if (suffix != nullptr
+        && (uint4)pg->gettextlength() + suffix->gettextlength() <= HX_PARAGRAPH_MAX)
+        pg->join();
+    pg->setselectionindex(focus, focus);
+    pg->state = 0;
+    if (pg != this) {
+        clearselection();
+        focusedindex = 0;
+    }
+    return true;
+}
+
+void HXParagraph::deletestring(uint2 si, uint2 ei)
+{
+    gettext();
+    if (blocks == nullptr)
+        inittext();
+    uint2 length = gettextlength();
+    if (ei > length)
+        ei = length;
+    if (si >= ei)
+        return;
+    uint2 count = ei - si;
+    if (focusedindex >= ei)
+        focusedindex -= count;
+    else if (focusedindex > si)
+        focusedindex = si;
+    startindex = endindex = originalindex = focusedindex;
+    // Each run's ends move as the characters they bound do.
+    auto map = [si, ei, count](uint2 x) -> uint2 {
+        if (x <= si)
+            return x;
+        if (x < ei)
+            return si;
+        return x - count;
+    };
+    memmove(text + si, text + ei, textsize - ei);
+    textsize -= count;
+    HXBlock *b = blocks;
+    do {
+        uint2 i, s;
+        b->getindex(i, s);
+        uint2 ni = map(i);
+        uint2 ne = map(i + s);
+        b->setindex(text, ni, ne - ni);
+        b = b->next();
+    } while (b != blocks);
+    clearzeros();
+    retab();
+    deletelines();
+}
+
+void HXParagraph::deleteselection()
+{
+    if (startindex != HX_PG_NONE && startindex != endindex) {
+        focusedindex = startindex;
+        deletestring(startindex, endindex);
+    }
+    startindex = endindex = originalindex = HX_PG_NONE;
+    state = 0;
+}
+
+char *HXParagraph::getselectiontext()
+{
+    if (startindex == HX_PG_NONE || startindex >= endindex || text == nullptr)
+        return empty();
+    uint2 e = endindex < gettextlength() ? endindex : gettextlength();
+    uint2 n = e > startindex ? e - startindex : 0;
+    char *s = new char[n + 1];
+    memcpy(s, text + startindex, n);
+    s[n] = '\0';
+    return s;
+}
+
+HXParagraph *HXParagraph::copyselection()
+{
+    HXParagraph *pg = new HXParagraph(*this);
+    pg->gettext();
+    if (pg->blocks == nullptr)
+        pg->inittext();
+    uint2 si = startindex == HX_PG_NONE ? 0 : startindex;
+    uint2 ei = endindex == HX_PG_NONE ? si : endindex;
+    if (ei < pg->gettextlength()) {
+        pg->focusedindex = ei;
+        pg->split();
+        HXParagraph *tail = pg->next();
+        tail->remove(pg);
+        delete tail;
+    }
+    if (si > 0) {
+        pg->focusedindex = si;
+        pg->split();
+        HXParagraph *rest = pg->next();
+        rest->remove(pg);
+        delete pg;
+        pg = rest;
+    }
+    pg->focusedindex = 0;
+    return pg;
+}
+
+HXParagraph *HXParagraph::cutline()
+{
+    if (focusedindex >= gettextlength())
+        return nullptr;
+    split();
+    HXParagraph *n = next();
+    HXParagraph *head = this;
+    n->remove(head);
+    return n;
+}
+
+void HXParagraph::split()
+{
+    gettext();
+    if (blocks == nullptr)
+        inittext();
+    uint2 f = focusedindex < gettextlength() ? focusedindex : gettextlength();
+    uint2 d = (f < gettextlength() && text[f] == '\n') ? 1 : 0;
+    HXParagraph *np = new HXParagraph;
+    np->parent = parent;
+    uint2 tailsize = textsize - f - d;
+    char *head = new char[f + 1];
+    memcpy(head, text, f);
+    head[f] = '\0';
+    memmove(text, text + f + d, tailsize);
+    np->text = text;
+    np->buffersize = buffersize;
+    np->textsize = tailsize;
+    text = head;
+    buffersize = textsize = f + 1;
+
+    HXBlock *b = indextoblock(f, false);
+    uint2 bi, bs;
+    b->getindex(bi, bs);
+    HXBlock *first;
+    if (bi == f && b != blocks)
+        first = b;          // the run starts at the cut: it moves whole
+    else {
+        first = new HXBlock(*b);
+        b->append(first);
+        b->setindex(text, bi, f - bi);
+        first->setindex(nullptr, f, bi + bs - f);
+        if (opened)
+            first->open();
+    }
+    blocks->splitat(first);
+    np->blocks = first;
+    HXBlock *nb = first;
+    do {
+        uint2 i, s;
+        nb->getindex(i, s);
+        nb->setparent(np);
+        if (nb == first)
+            nb->setindex(np->text, 0, s - d);
+        else
+            nb->setindex(np->text, i - f - d, s);
+        nb = nb->next();
+    } while (nb != first);
+    np->opened = opened;
+    retab();
+    np->retab();
+    append(np);
+    deletelines();
+}
+
+void HXParagraph::join()
+{
+    HXParagraph *n = next();
+    if (n == this)
+        return;
+    gettext();
+    if (blocks == nullptr)
+        inittext();
+    n->gettext();
+    if (n->blocks == nullptr)
+        n->inittext();
+    uint2 oldlength = gettextlength();
+    if ((uint4)oldlength + n->gettextlength() > HX_PARAGRAPH_MAX) {
+        // Only what fits comes up; the rest stays a paragraph of its own, so that no
+        // character is lost.
+        n->focusedindex = HX_PARAGRAPH_MAX - oldlength;
+        n->split();
+    }
+    grow((uint4)textsize + n->textsize - 1);
+    memcpy(text + oldlength, n->text, n->textsize);
+    textsize += n->textsize - 1;
+    focusedindex = oldlength;
+    HXBlock *nb = n->blocks;
+    do {
+        uint2 i, s;
+        nb->getindex(i, s);
+        nb->setparent(this);
+        nb->setindex(text, i + oldlength, s);
+        if (opened && !n->opened)
+            nb->open();
+        else if (!opened && n->opened)
+            nb->close();
+        nb = nb->next();
+    } while (nb != n->blocks);
+    n->blocks->appendto(blocks);
+    n->blocks = nullptr;
+    n->opened = 0;
+    delete n;
+    clearzeros();
+    retab();
+    deletelines();
+}
+
+HXBlock *HXParagraph::indextoblock(uint2 index, Boolean insertion)
+{
+    if (blocks == nullptr)
+        inittext();
+    bool atstart = index == HX_PG_NONE;
+    if (atstart)
+        index = 0;
+    HXBlock *found = blocks->prev();
+    HXBlock *b = blocks;
+    do {
+        uint2 i, s;
+        b->getindex(i, s);
+        if (index >= i && index <= i + s) {
+            if (index == i + s && b->next() != blocks)
+                b = b->next();
+            found = b;
+            break;
+        }
+        b = b->next();
+    } while (b != blocks);
+    if (insertion && found->getimagesource() != nullptr) {
+        // Text typed next to an image starts a plain run of its own.
+        HXBlock *nb = new HXBlock(*found);
+        uint2 i = found->getindex();
+        if (atstart) {
+            nb->insertto(blocks);
+            nb->setindex(text, 0, 0);
+        } else {
+            found->append(nb);
+            nb->setindex(text, i + found->getsize(), 0);
+        }
+        if (opened)
+            nb->open();
+        found = nb;
+    }
+    return found;
+}
+
+Boolean HXParagraph::getatts(uint2 si, uint2 ei, const char *&fname, uint2 &fsize,
+                             uint2 &fstyle, const HXColor *&color,
+                             const HXColor *&backcolor, int2 &shift, uint2 &mixed)
+{
+    const char *hname = fname;
+    uint2 hsize = fsize, hstyle = fstyle;
+    HXBlock *b = indextoblock(si, false);
+    uint2 limit = ei < gettextlength() ? ei : gettextlength();
+    bool first = true, seenfont = false, any = false;
+    bool seencolor = false, lackcolor = false;
+    bool seenback = false, lackback = false;
+    bool seenshift = false, lackshift = false;
+    uint2 end;
+    do {
+        const char *n = hname;
+        uint2 sz = hsize, st = hstyle;
+        if (b->getatts(n, sz, st)) {
+            seenfont = true;
+            any = true;
+        }
+        if (first) {
+            fname = n;
+            fsize = sz;
+            fstyle = st;
+        } else if (seenfont) {
+            if (!strequal(n, fname))
+                mixed |= PM_FONT;
+            if (sz != fsize)
+                mixed |= PM_SIZE;
+            if (st != fstyle)
+                mixed |= PM_STYLE;
+        }
+        const HXColor *c;
+        if (b->getcolor(c)) {
+            any = true;
+            if (!seencolor) {
+                if (lackcolor)
+                    mixed |= PM_COLOR;
+                color = c;
+                seencolor = true;
+            } else if (colordiff(c, color))
+                mixed |= PM_COLOR;
+        } else {
+            lackcolor = true;
+            if (seencolor)
+                mixed |= PM_COLOR;
+        }
+        if (b->getbackcolor(c)) {
+            any = true;
+            if (!seenback) {
+                if (lackback)
+                    mixed |= PM_COLOR;
+                backcolor = c;
+                seenback = true;
+            } else if (colordiff(c, backcolor))
+                mixed |= PM_COLOR;
+        } else {
+            lackback = true;
+            if (seenback)
+                mixed |= PM_COLOR;
+        }
+        int2 sh;
+        if (b->getshift(sh)) {
+            any = true;
+            if (!seenshift) {
+                if (lackshift)
+                    mixed |= PM_SHIFT;
+                shift = sh;
+                seenshift = true;
+            } else if (sh != shift)
+                mixed |= PM_SHIFT;
+        } else {
+            lackshift = true;
+            if (seenshift)
+                mixed |= PM_SHIFT;
+        }
+        first = false;
+        end = b->getindex() + b->getsize();
+        b = b->next();
+    } while (end < limit && b != blocks);
+    return any;
+}
+
+void HXParagraph::setatts(uint2 si, uint2 ei, Properties which, const char *value,
+                          uint2 fsize, uint2 fstyle, const HXColor *color,
+                          const char *colorname, int2 shift)
+{
+    gettext();
+    defrag();
+    if (ei > gettextlength())
+        ei = gettextlength();
+    HXBlock *b = indextoblock(si, false);
+    uint2 end;
+    do {
+        uint2 i, s;
+        b->getindex(i, s);
+        if (i < si) {
+            // The part from si on becomes a run of its own; an image stays with its place.
+            HXBlock *tail = new HXBlock(*b);
+            tail->freeimage();
+            b->append(tail);
+            b->setindex(text, i, si - i);
+            tail->setindex(text, si, i + s - si);
+            b = tail;
+            b->getindex(i, s);
+        } else if (opened)
+            b->close();
+        if (i + s > ei) {
+            HXBlock *tail = new HXBlock(*b);
+            tail->freeimage();
+            b->append(tail);
+            b->setindex(text, i, ei - i);
+            tail->setindex(text, ei, i + s - ei);
+            if (opened)
+                tail->open();
+        }
+        switch (which) {
+        case P_FORE_COLOR:
+            b->setcolor(color, colorname);
+            break;
+        case P_BACK_COLOR:
+            b->setbackcolor(color, colorname);
+            break;
+        case P_TEXT_SHIFT:
+            b->setshift(shift);
+            break;
+        case P_IMAGE_SOURCE: {
+            b->setatts(which, value, fsize, fstyle);
+            HXBlock *after = new HXBlock(*b);
+            after->freerefs();
+            b->append(after);
+            after->setindex(text, ei, 0);
+            if (opened)
+                after->open();
+            break;
+        }
+        default:
+            b->setatts(which, value, fsize, fstyle);
+            break;
+        }
+        if (opened)
+            b->open();
+        end = b->getindex() + b->getsize();
+        b = b->next();
+    } while (end < ei && b != blocks);
+    deletelines();
+}
+
+void HXParagraph::defrag()
+{
+    if (blocks == nullptr)
+        return;
+    HXBlock *b = blocks;
+    while (b->next() != blocks) {
+        HXBlock *n = b->next();
+        if (b->sameatts(n)) {
+            uint2 i, s;
+            b->getindex(i, s);
+            b->setindex(text, i, s + n->getsize());
+            n->remove(blocks);
+            delete n;
+        } else
+            b = n;
+    }
+}
+
+Boolean HXParagraph::clearzeros()
+{
+    if (blocks == nullptr || blocks->next() == blocks)
+        return false;
+    uint4 count = 0;
+    HXBlock *b = blocks;
+    do {
+        count++;
+        b = b->next();
+    } while (b != blocks);
+    // One run always stays, so that an emptied paragraph keeps its attributes.
+    Boolean any = false;
+    b = blocks;
+    for (uint4 k = 0; k < count; k++) {
+        HXBlock *n = b->next();
+        if (b->getsize() == 0 && blocks->next() != blocks) {
+            b->remove(blocks);
+            delete b;
+            any = true;
+        }
+        b = n;
+    }
+    return any;
+}
+
+const char *HXParagraph::getlinktext(uint2 index)
+{
+    return indextoblock(index, false)->getlinktext();
+}
+
+const char *HXParagraph::getimagesource(uint2 index)
+{
+    return indextoblock(index, false)->getimagesource();
+}
+
+Boolean HXParagraph::getvisited(uint2 index)
+{
+    return indextoblock(index, false)->getvisited();
+}
+
+void HXParagraph::setvisited(uint2 si, uint2 ei, Boolean visited)
+{
+    HXBlock *b = indextoblock(si, false);
+    uint2 end;
+    do {
+        if (visited)
+            b->setvisited();
+        else
+            b->clearvisited();
+        end = b->getindex() + b->getsize();
+        b = b->next();
+    } while (end < ei && b != blocks);
+}

@@ -1,0 +1,154 @@
+// A paragraph of field text: one line as typed, its runs and (while laid out) its lines.
+//
+// The text is Mac Roman, NUL-terminated, and never holds a NUL or a line break; text size
+// counts the NUL. A paragraph holds at most HX_PARAGRAPH_MAX characters, so that its
+// buffer, grown to (size + 32) rounded down to 32, still fits 16 bits; every text that
+// would go past it is split into further paragraphs, never cut. The runs cover the text
+// without gap or overlap once the paragraph has been opened or a run looked up.
+#ifndef HX_PARAGRAPH_H
+#define HX_PARAGRAPH_H
+
+#include "fields/HXBlock.h"
+#include "foundation/HXDLlist.h"
+#include "foundation/HXDefs.h"
+#include "foundation/HXIO.h"
+#include "foundation/HXString.h"
+#include "script/HXEnums.h"
+
+class HXTextHost;
+class HXFontTable;
+class HXExecPoint;
+struct HXColor;
+
+// The most characters one paragraph holds.
+constexpr uint2 HX_PARAGRAPH_MAX = 65502;
+// The tag of a paragraph record in a stack file.
+#define HX_PARAGRAPH_TAG 12
+// No selection index.
+#define HX_PG_NONE 0xFFFF
+
+// Selection flags.
+#define PS_FRONT 1      // the selection continues from before the paragraph's start
+#define PS_BACK 2       // and past its end; both: the whole paragraph is hilited
+#define PS_HILITED 3
+
+// Marks of getatts.
+#define PM_FONT 1
+#define PM_SIZE 2
+#define PM_STYLE 4
+#define PM_COLOR 8
+#define PM_SHIFT 0x10
+
+class HXParagraph : public HXDLlist {
+    HXTextHost *parent;
+    char *text;
+    uint2 buffersize;
+    uint2 textsize;
+    HXBlock *blocks;
+    HXDLlist *lines;            // ring of display lines (layout), none when not laid out
+    uint2 focusedindex;
+    uint2 startindex;
+    uint2 endindex;
+    uint2 originalindex;
+    uint2 opened;
+    uint2 state;
+
+    // Room for needed bytes of text (NUL included), keeping the text.
+    void grow(uint4 needed);
+    // Inserts bytes that hold no line feed at the focus, NUL as a space; they must fit.
+    void insertbytes(const char *s, uint2 length);
+    // Every run's tab flag and cached width, after the text changed.
+    void retab();
+    // Makes the runs cover the text after a read: a file's indexes are never trusted.
+    void fixruns();
+
+public:
+    HXParagraph();
+    HXParagraph(const HXParagraph &pref);
+    HXParagraph &operator=(const HXParagraph &) = delete;
+    ~HXParagraph() override;
+
+    // Plain text cut into paragraphs at line feeds (formatted: at pairs of line feeds,
+    // single ones becoming spaces); NUL bytes become spaces and a line longer than
+    // HX_PARAGRAPH_MAX goes on in the next paragraph. Always at least one paragraph.
+    static HXParagraph *fromtext(HXTextHost *host, const HXString &s, Boolean formatted);
+
+    void setparent(HXTextHost *p) { parent = p; }
+    HXTextHost *getparent() const { return parent; }
+
+    // The record after its tag.
+    IO_stat load(IO_header *stream, const char *version);
+    // The record with its tag; merges equal runs first.
+    IO_stat save(IO_header *stream);
+
+    void open();
+    void close();
+    uint2 getopened() const { return opened; }
+    void inittext();
+    const char *gettext();
+    uint2 gettextsize();
+    // Characters, without the NUL (no default run is made).
+    uint2 gettextlength() const { return textsize > 0 ? textsize - 1 : 0; }
+    // Takes buffer (new[], size bytes counting its NUL) as the text with one plain run.
+    void settext(char *buffer, uint2 size);
+    // Makes buffer the text, keeping the runs; the last run ends at the text's end. The
+    // previous buffer is not freed: this serves a reader that hands over its work buffer
+    // while it collects a paragraph and a final copy at the end.
+    void resettext(char *buffer, uint2 size);
+    void resetfontindex(HXFontTable *oldtable);
+    Boolean hasatts();
+    HXBlock *getblocks() { return blocks; }
+    HXDLlist *getlines() const { return lines; }
+    void setlines(HXDLlist *l) { lines = l; }
+    void deletelines();
+
+    // Selection indexes (7.127 moves them; text access sets them).
+    uint2 getfocusindex() const { return focusedindex; }
+    void setfocusindex(uint2 i) { focusedindex = i; }
+    uint2 getstartindex() const { return startindex; }
+    uint2 getendindex() const { return endindex; }
+    uint2 getoriginalindex() const { return originalindex; }
+    uint2 getstate() const { return state; }
+    void setstate(uint2 s) { state = s; }
+    // The selection [si, ei) with the insertion point at ei.
+    void setselectionindex(uint2 si, uint2 ei);
+    void clearselection();
+    Boolean isselection() const
+    {
+        return startindex != HX_PG_NONE && startindex != endindex;
+    }
+
+    // Editing.
+    // Inserts at the focus; true when the text held line feeds (or went past the length
+    // limit) and the paragraph was split: the focus then lies in the last new paragraph.
+    Boolean finsert(const HXString &s);
+    void deletestring(uint2 si, uint2 ei);
+    void deleteselection();
+    char *getselectiontext();
+    HXParagraph *copyselection();
+    HXParagraph *cutline();
+    void split();
+    void join();
+
+    // Attributes over ranges.
+    HXBlock *indextoblock(uint2 index, Boolean insertion);
+    Boolean getatts(uint2 si, uint2 ei, const char *&fname, uint2 &fsize, uint2 &fstyle,
+                    const HXColor *&color, const HXColor *&backcolor, int2 &shift,
+                    uint2 &mixed);
+    void setatts(uint2 si, uint2 ei, Properties which, const char *value, uint2 fsize,
+                 uint2 fstyle, const HXColor *color, const char *colorname, int2 shift);
+    void defrag();
+    Boolean clearzeros();
+    const char *getlinktext(uint2 index);
+    const char *getimagesource(uint2 index);
+    Boolean getvisited(uint2 index);
+    void setvisited(uint2 si, uint2 ei, Boolean visited);
+
+    // htmlText (fields/HXHtmlExport.cpp): appends the paragraph's content to ep.
+    void gethtmltext(HXExecPoint &ep);
+
+    HXParagraph *next() const { return static_cast<HXParagraph *>(HXDLlist::next()); }
+    HXParagraph *prev() const { return static_cast<HXParagraph *>(HXDLlist::prev()); }
+};
+
+#endif

@@ -1,0 +1,600 @@
+// The stack record of a stack file: the stack's object record, its own fields, its cards,
+// controls and clips, and its substacks.
+//
+// The stack key is process-wide state of the stream layer: every string record read or
+// written while it is set goes through the cipher. A password stack makes its key active
+// from its password on; each load and save puts back the key it found, so a substack's
+// records never leave their key behind.
+#include "stacks/HXStack.h"
+
+#include <cstring>
+
+#include "foundation/HXCipher.h"
+#include "foundation/HXExecPoint.h"
+#include "foundation/HXGlobals.h"
+#include "foundation/HXIO.h"
+#include "foundation/HXUtil.h"
+#include "platform/host/HXSystem.h"
+#include "script/HXVariable.h"
+#include "stacks/HXDispatch.h"
+#include "stacks/HXRawrecord.h"
+
+namespace {
+
+// Additional flags of the common object record.
+const uint2 AF_PATTERNS = 0x000F;
+const uint2 AF_NO_FOCUS_BORDER = 0x0040;
+const uint2 AF_LONG_SCRIPT = 0x0100;
+const uint2 AF_CANT_SELECT = 0x0200;
+const uint2 AF_INK = 0x0400;
+const uint2 AF_ALT_ID = 0x0800;
+const uint2 AF_TOOLTIP = 0x1000;
+const uint2 AF_SHADOW = 0x2000;
+const uint2 AF_BORDER = 0x4000;
+const uint2 AF_PROPS = 0x8000;
+
+// The longest script stored in place; longer ones go to the end with a 4-byte length.
+const size_t MAX_SHORT_SCRIPT = 65534;
+// A creator of this length is stored enciphered under the creator key, one longer.
+const size_t CIPHER_CREATOR = 9;
+// A maximum window size stored as this meant "no limit" to older writers.
+const uint2 OLD_MAX_WIDTH = 1280;
+const uint2 OLD_MAX_HEIGHT = 1024;
+
+// Flags that file versions before "2.3", and up to "1.0", did not have.
+const uint4 NEW_IN_2_3 = 0x8000000 | 0x100 | 0x40 | HX_STACK_LINK_ATTS;
+const uint4 NEW_AFTER_1_0 = HX_STACK_TITLE | HX_STACK_DECORATIONS;
+
+int vcompare(const char *version, const char *fixed)
+{
+    return strncmp(version, fixed, 3);
+}
+
+IO_stat readcolor(IO_header *stream, HXLinkcolor &c)
+{
+    IO_stat stat = IO_read_uint2(&c.red, stream);
+    if (stat == IO_NORMAL)
+        stat = IO_read_uint2(&c.green, stream);
+    if (stat == IO_NORMAL)
+        stat = IO_read_uint2(&c.blue, stream);
+    if (stat == IO_NORMAL)
+        stat = IO_read_string(c.name, stream, 2);
+    return stat;
+}
+
+IO_stat writecolor(IO_header *stream, const HXLinkcolor &c)
+{
+    IO_stat stat = IO_write_uint2(c.red, stream);
+    if (stat == IO_NORMAL)
+        stat = IO_write_uint2(c.green, stream);
+    if (stat == IO_NORMAL)
+        stat = IO_write_uint2(c.blue, stream);
+    if (stat == IO_NORMAL)
+        stat = IO_write_string(c.name, stream, 2);
+    return stat;
+}
+
+// Reads records of one kind group until another tag; appends each to its ring.
+IO_stat writerecords(IO_header *stream, const HXRawrecord *ring)
+{
+    const HXRawrecord *r = ring;
+    if (r != nullptr)
+        do {
+            IO_stat stat = r->save(stream);
+            if (stat != IO_NORMAL)
+                return stat;
+            r = r->next();
+        } while (r != ring);
+    return IO_NORMAL;
+}
+
+// Restores the stack key on every way out of a load or save.
+class Keyguard {
+    const char *saved;
+
+public:
+    Keyguard() : saved(HXstackkey) {}
+    ~Keyguard() { HXstackkey = saved; }
+    Keyguard(const Keyguard &) = delete;
+    Keyguard &operator=(const Keyguard &) = delete;
+};
+
+} // namespace
+
+// The key every creator of 9 characters is enciphered with. A setting: its default is the
+// value stacks were always written with, so that their creators read back.
+char HXcreatorkey[9] = "\x3A\x7C\x15\xE2\x9B\x44\xD0\x68";
+
+IO_stat HXStack::loadobject(IO_header *stream, const char *version)
+{
+    IO_stat stat = IO_read_uint4(&obj_id, stream);
+    char *s = nullptr;
+    if (stat == IO_NORMAL)
+        stat = IO_read_string(s, stream, 2);
+    if (stat != IO_NORMAL)
+        return stat;
+    setname(s);
+    if ((stat = IO_read_uint4(&flags, stream)) != IO_NORMAL)
+        return stat;
+    if (flags & OF_HAS_FONT) {
+        if (vcompare(version, "1.3") > 0) {
+            if ((stat = IO_read_uint2(&fontindex, stream)) != IO_NORMAL
+                || (stat = IO_read_uint2(&fontheight, stream)) != IO_NORMAL)
+                return stat;
+        } else {
+            char *fname = nullptr;
+            uint2 size = 0, style = 0;
+            stat = IO_read_string(fname, stream, 2);
+            if (stat == IO_NORMAL)
+                stat = IO_read_uint2(&fontheight, stream);
+            if (stat == IO_NORMAL)
+                stat = IO_read_uint2(&size, stream);
+            if (stat == IO_NORMAL)
+                stat = IO_read_uint2(&style, stream);
+            if (stat == IO_NORMAL)
+                fontindex = loadfont(fname, size, style);
+            delete[] fname;
+            if (stat != IO_NORMAL)
+                return stat;
+        }
+    }
+    if (flags & OF_SCRIPT) {
+        if ((stat = IO_read_string(s, stream, 2)) != IO_NORMAL)
+            return stat;
+        delete[] script;
+        script = s;
+    }
+    uint2 count = 0;
+    if ((stat = IO_read_uint2(&dflags, stream)) != IO_NORMAL
+        || (stat = IO_read_uint2(&count, stream)) != IO_NORMAL)
+        return stat;
+    if (count != 0) {
+        colors = new HXColor[count]();
+        colornames = new char *[count]();
+        ncolors = count;
+        for (uint2 i = 0; i < count; i++) {
+            colors[i].pixel = i;    // its index until the colour is allocated
+            stat = IO_read_uint2(&colors[i].red, stream);
+            if (stat == IO_NORMAL)
+                stat = IO_read_uint2(&colors[i].green, stream);
+            if (stat == IO_NORMAL)
+                stat = IO_read_uint2(&colors[i].blue, stream);
+            if (stat == IO_NORMAL)
+                stat = IO_read_string(colornames[i], stream, 2);
+            if (stat != IO_NORMAL)
+                return stat;
+        }
+    }
+    uint2 added = 0;
+    if ((stat = IO_read_uint2(&added, stream)) != IO_NORMAL)
+        return stat;
+    if ((added & AF_PATTERNS) != 0) {
+        npixmaps = added & AF_PATTERNS;
+        pixmapids = new uint4[npixmaps]();
+        pixmaps = new drawable *[npixmaps]();
+        for (uint2 i = 0; i < npixmaps; i++)
+            if ((stat = IO_read_uint4(&pixmapids[i], stream)) != IO_NORMAL)
+                return stat;
+    }
+    uint2 w = 0, h = 0;
+    if ((stat = IO_read_int2(&rect.x, stream)) != IO_NORMAL
+        || (stat = IO_read_int2(&rect.y, stream)) != IO_NORMAL
+        || (stat = IO_read_uint2(&w, stream)) != IO_NORMAL
+        || (stat = IO_read_uint2(&h, stream)) != IO_NORMAL)
+        return stat;
+    rect.width = w;
+    rect.height = h;
+    if (added & AF_PROPS) {
+        HXVariable *set = new HXVariable(HXString(""));
+        set->setnext(props);
+        props = set;
+        if ((stat = set->loadkeys(stream)) != IO_NORMAL)
+            return stat;
+        if (vcompare(version, "2.3") < 0)
+            set->splitsets();
+    }
+    if ((added & AF_BORDER) && (stat = IO_read_uint1(&borderwidth, stream)) != IO_NORMAL)
+        return stat;
+    if ((added & AF_SHADOW) && (stat = IO_read_int1(&shadowoffset, stream)) != IO_NORMAL)
+        return stat;
+    if (added & AF_TOOLTIP) {
+        if ((stat = IO_read_string(s, stream, 2)) != IO_NORMAL)
+            return stat;
+        delete[] tooltip;
+        tooltip = s;
+    }
+    if ((added & AF_ALT_ID) && (stat = IO_read_uint2(&altid, stream)) != IO_NORMAL)
+        return stat;
+    if ((added & AF_INK) && (stat = IO_read_uint1(&ink, stream)) != IO_NORMAL)
+        return stat;
+    if (added & AF_CANT_SELECT)
+        extraflags |= EF_CANT_SELECT;
+    if (added & AF_NO_FOCUS_BORDER)
+        extraflags |= EF_NO_FOCUS_BORDER;
+    if (added & AF_LONG_SCRIPT) {
+        if ((stat = IO_read_string(s, stream, 4)) != IO_NORMAL)
+            return stat;
+        delete[] script;
+        script = s;
+        flags |= OF_SCRIPT;
+    }
+    return IO_NORMAL;
+}
+
+IO_stat HXStack::saveobject(IO_header *stream)
+{
+    IO_stat stat = IO_write_uint4(obj_id, stream);
+    if (stat == IO_NORMAL)
+        stat = IO_write_string(name, stream, 2);
+    uint2 added = npixmaps & AF_PATTERNS;
+    bool longscript = (flags & OF_SCRIPT) && script != nullptr && strlen(script) > MAX_SHORT_SCRIPT;
+    uint4 storedflags = flags;
+    if (longscript) {
+        added |= AF_LONG_SCRIPT;
+        storedflags &= ~OF_SCRIPT;
+    }
+    if (stat == IO_NORMAL)
+        stat = IO_write_uint4(storedflags, stream);
+    if (stat == IO_NORMAL && (flags & OF_HAS_FONT)) {
+        stat = IO_write_uint2(fontindex, stream);
+        if (stat == IO_NORMAL)
+            stat = IO_write_uint2(fontheight, stream);
+    }
+    if (stat == IO_NORMAL && (storedflags & OF_SCRIPT))
+        stat = IO_write_string(script, stream, 2);
+    if (stat == IO_NORMAL)
+        stat = IO_write_uint2(dflags, stream);
+    if (stat == IO_NORMAL)
+        stat = IO_write_uint2(ncolors, stream);
+    for (uint2 i = 0; i < ncolors && stat == IO_NORMAL; i++) {
+        stat = IO_write_uint2(colors[i].red, stream);
+        if (stat == IO_NORMAL)
+            stat = IO_write_uint2(colors[i].green, stream);
+        if (stat == IO_NORMAL)
+            stat = IO_write_uint2(colors[i].blue, stream);
+        if (stat == IO_NORMAL)
+            stat = IO_write_string(colornames[i], stream, 2);
+    }
+    HXVariable *defaultset = nullptr;
+    for (HXVariable *v = props; v != nullptr; v = v->getnext())
+        if (v->getname().getlength() == 0) {
+            defaultset = v;
+            break;
+        }
+    if (defaultset != nullptr)
+        added |= AF_PROPS;
+    if (borderwidth != 2)
+        added |= AF_BORDER;
+    if (shadowoffset != 4)
+        added |= AF_SHADOW;
+    if (tooltip != nullptr)
+        added |= AF_TOOLTIP;
+    if (altid != 0)
+        added |= AF_ALT_ID;
+    if (ink != 3)
+        added |= AF_INK;
+    if (extraflags & EF_CANT_SELECT)
+        added |= AF_CANT_SELECT;
+    if (extraflags & EF_NO_FOCUS_BORDER)
+        added |= AF_NO_FOCUS_BORDER;
+    if (stat == IO_NORMAL)
+        stat = IO_write_uint2(added, stream);
+    for (uint2 i = 0; i < npixmaps && stat == IO_NORMAL; i++)
+        stat = IO_write_uint4(pixmapids[i], stream);
+    if (stat == IO_NORMAL)
+        stat = IO_write_int2(rect.x, stream);
+    if (stat == IO_NORMAL)
+        stat = IO_write_int2(rect.y, stream);
+    if (stat == IO_NORMAL)
+        stat = IO_write_uint2(rect.width, stream);
+    if (stat == IO_NORMAL)
+        stat = IO_write_uint2(rect.height, stream);
+    if (stat == IO_NORMAL && defaultset != nullptr)
+        stat = defaultset->savekeys(stream);
+    if (stat == IO_NORMAL && (added & AF_BORDER))
+        stat = IO_write_uint1(borderwidth, stream);
+    if (stat == IO_NORMAL && (added & AF_SHADOW))
+        stat = IO_write_int1(shadowoffset, stream);
+    if (stat == IO_NORMAL && (added & AF_TOOLTIP))
+        stat = IO_write_string(tooltip, stream, 2);
+    if (stat == IO_NORMAL && (added & AF_ALT_ID))
+        stat = IO_write_uint2(altid, stream);
+    if (stat == IO_NORMAL && (added & AF_INK))
+        stat = IO_write_uint1(ink, stream);
+    if (stat == IO_NORMAL && longscript)
+        stat = IO_write_string(script, stream, 4);
+    return stat;
+}
+
+IO_stat HXStack::load(IO_header *stream, const char *version, uint1 tag)
+{
+    Keyguard guard;
+    IO_stat stat;
+    char *s = nullptr;
+    if (tag == 22) {
+        Boolean iso = HXisotranslate;
+        HXisotranslate = false;
+        stat = IO_read_string(creator, stream, 2);
+        if (stat == IO_NORMAL)
+            stat = IO_read_string(password, stream, 2);
+        HXisotranslate = iso;
+        if (stat != IO_NORMAL)
+            return stat;
+        // An empty stored key would leave every string in the clear: no password.
+        if (password != nullptr && password[0] == '\0') {
+            delete[] password;
+            password = nullptr;
+        }
+        HXstackkey = password;
+        if ((stat = loadobject(stream, version)) != IO_NORMAL)
+            return stat;
+        setstate(password == nullptr, HX_STACK_S_KEYED);
+    } else {
+        if ((stat = loadobject(stream, version)) != IO_NORMAL)
+            return stat;
+        stat = IO_read_string(creator, stream, 2);
+        if (stat == IO_NORMAL)
+            stat = IO_read_string(s, stream, 2);
+        if (stat != IO_NORMAL)
+            return stat;
+        // A stack without the password tag has no password, whatever the field holds.
+        delete[] s;
+        s = nullptr;
+        setstate(true, HX_STACK_S_KEYED);
+    }
+    setstate(HXisotranslate, HX_STACK_S_ISO);
+    if (creator != nullptr && strlen(creator) == CIPHER_CREATOR + 1) {
+        creator[CIPHER_CREATOR] = '\0';
+        HXX_passde(creator, HXcreatorkey, CIPHER_CREATOR + 1);
+    }
+
+    if (vcompare(version, "1.0") <= 0)
+        flags &= ~NEW_AFTER_1_0;
+    if (vcompare(version, "2.3") < 0)
+        flags &= ~NEW_IN_2_3;
+
+    if ((stat = IO_read_uint4(&iconid, stream)) != IO_NORMAL)
+        return stat;
+    if (flags & HX_STACK_TITLE) {
+        if ((stat = IO_read_string(title, stream, 2)) != IO_NORMAL)
+            return stat;
+    }
+    if (flags & HX_STACK_DECORATIONS) {
+        if ((stat = IO_read_uint2(&decorations, stream)) != IO_NORMAL)
+            return stat;
+        if ((decorations & HX_DECOR_SHAPE) && !(decorations & HX_DECOR_NUMERIC)
+            && (stat = IO_read_uint4(&windowshape, stream)) != IO_NORMAL)
+            return stat;
+    }
+    if (flags & HX_STACK_RESIZABLE) {
+        if ((stat = IO_read_uint2(&minwidth, stream)) != IO_NORMAL
+            || (stat = IO_read_uint2(&minheight, stream)) != IO_NORMAL
+            || (stat = IO_read_uint2(&maxwidth, stream)) != IO_NORMAL
+            || (stat = IO_read_uint2(&maxheight, stream)) != IO_NORMAL)
+            return stat;
+        if (maxwidth == OLD_MAX_WIDTH && maxheight == OLD_MAX_HEIGHT)
+            maxwidth = maxheight = 65535;
+    }
+    if ((stat = IO_read_string(externals, stream, 2)) != IO_NORMAL)
+        return stat;
+    if (vcompare(version, "1.3") > 0) {
+        uint2 count = 0;
+        if ((stat = IO_read_uint2(&count, stream)) != IO_NORMAL)
+            return stat;
+        // Grown as entries arrive, so a damaged count costs no more than the file holds.
+        for (uint2 i = 0; i < count; i++) {
+            uint2 size = 0, style = 0;
+            char *fname = nullptr;
+            stat = IO_read_uint2(&size, stream);
+            if (stat == IO_NORMAL)
+                stat = IO_read_uint2(&style, stream);
+            if (stat == IO_NORMAL)
+                stat = IO_read_string(fname, stream, 2);
+            if (stat != IO_NORMAL) {
+                delete[] fname;
+                return stat;
+            }
+            HXFontentry *grown = new HXFontentry[nfonts + 1];
+            for (uint2 j = 0; j < nfonts; j++)
+                grown[j] = fonts[j];
+            grown[nfonts] = HXFontentry{fname, size, style};
+            delete[] fonts;
+            fonts = grown;
+            nfonts++;
+        }
+    }
+    if (flags & HX_STACK_STACK_FILES) {
+        if ((stat = IO_read_string(s, stream, 2)) != IO_NORMAL)
+            return stat;
+        setstackfiles(HXString(s));
+        delete[] s;
+        s = nullptr;
+    }
+    if (flags & HX_STACK_MENU_BAR) {
+        if ((stat = IO_read_string(menubar, stream, 2)) != IO_NORMAL)
+            return stat;
+    }
+    if (flags & HX_STACK_LINK_ATTS) {
+        linkatts = new HXLinkatts();
+        if ((stat = readcolor(stream, linkatts->color)) != IO_NORMAL
+            || (stat = readcolor(stream, linkatts->hilitecolor)) != IO_NORMAL
+            || (stat = readcolor(stream, linkatts->visitedcolor)) != IO_NORMAL
+            || (stat = IO_read_uint1(&linkatts->underline, stream)) != IO_NORMAL)
+            return stat;
+    }
+
+    // Custom property sets, then the records of the stack.
+    uint1 t = 0;
+    while ((stat = IO_read_uint1(&t, stream)) == IO_NORMAL && t == 24) {
+        char *setname = nullptr;
+        if ((stat = IO_read_string(setname, stream, 2)) != IO_NORMAL)
+            return stat;
+        HXVariable *set = new HXVariable(HXString());
+        set->setname(setname != nullptr ? setname : strclone(""));
+        if (props == nullptr)
+            props = set;
+        else {
+            HXVariable *last = props;
+            while (last->getnext() != nullptr)
+                last = last->getnext();
+            last->setnext(set);
+        }
+        if ((stat = set->loadkeys(stream)) != IO_NORMAL)
+            return stat;
+    }
+    while (stat == IO_NORMAL) {
+        HXRawrecord **ring;
+        if (t == 4)
+            ring = &cards;
+        else if (HX_is_control_tag(t))
+            ring = &controls;
+        else if (t == 20)
+            ring = &aclips;
+        else if (t == 21)
+            ring = &vclips;
+        else
+            return HXS_seek_cur(stream, -1);
+        HXRawrecord *record = nullptr;
+        if ((stat = HXRawrecord::load(stream, version, t, record)) != IO_NORMAL)
+            return stat;
+        record->appendto(*ring);
+        stat = IO_read_uint1(&t, stream);
+    }
+    return stat;
+}
+
+IO_stat HXStack::load_substacks(IO_header *stream, const char *version)
+{
+    Keyguard guard;
+    if (vcompare(version, "1.0") > 0)
+        HXstackkey = password;
+    while (true) {
+        uint1 tag = 0;
+        IO_stat stat = IO_read_uint1(&tag, stream);
+        if (stat != IO_NORMAL)
+            return stat;
+        if (tag != 3 && tag != 22)
+            return HXS_seek_cur(stream, -1);
+        HXStack *sub = new HXStack;
+        sub->setparent(this);
+        if ((stat = sub->load(stream, version, tag)) != IO_NORMAL) {
+            delete sub;
+            return stat;
+        }
+        sub->appendto(substacks);
+    }
+}
+
+IO_stat HXStack::save(IO_header *stream)
+{
+    Keyguard guard;
+    // Group editing and a scrolled menu bar come with cards and windows: there is nothing
+    // to end or add to the height yet.
+    setflag(linkatts != nullptr, HX_STACK_LINK_ATTS);
+    IO_stat stat;
+    if (password != nullptr) {
+        if ((stat = IO_write_uint1(22, stream)) != IO_NORMAL)
+            return stat;
+        // The creator and the password go under the key in force, as the reader takes them.
+        char *enciphered = nullptr;
+        if (creator != nullptr && strlen(creator) == CIPHER_CREATOR)
+            enciphered = HXX_passen(HXString(creator), HXcreatorkey);
+        // A cipher text with a NUL would not read back whole: such a creator stays clear.
+        if (enciphered != nullptr && strlen(enciphered) == CIPHER_CREATOR) {
+            char stored[CIPHER_CREATOR + 2];
+            memcpy(stored, enciphered, CIPHER_CREATOR);
+            stored[CIPHER_CREATOR] = '0';
+            stored[CIPHER_CREATOR + 1] = '\0';
+            stat = IO_write_string(stored, stream, 2);
+        } else
+            stat = IO_write_string(creator, stream, 2);
+        delete[] enciphered;
+        if (stat == IO_NORMAL)
+            stat = IO_write_string(password, stream, 2);
+        HXstackkey = password;
+        if (stat == IO_NORMAL)
+            stat = saveobject(stream);
+    } else {
+        stat = IO_write_uint1(3, stream);
+        if (stat == IO_NORMAL)
+            stat = saveobject(stream);
+        if (stat == IO_NORMAL)
+            stat = IO_write_string(nullptr, stream, 2);
+        if (stat == IO_NORMAL)
+            stat = IO_write_string(nullptr, stream, 2);
+    }
+    if (stat == IO_NORMAL)
+        stat = IO_write_uint4(iconid, stream);
+    if (stat == IO_NORMAL && (flags & HX_STACK_TITLE))
+        stat = IO_write_string(title, stream, 2);
+    if (stat == IO_NORMAL && (flags & HX_STACK_DECORATIONS)) {
+        stat = IO_write_uint2(decorations, stream);
+        if (stat == IO_NORMAL && (decorations & HX_DECOR_SHAPE)
+            && !(decorations & HX_DECOR_NUMERIC))
+            stat = IO_write_uint4(windowshape, stream);
+    }
+    if (stat == IO_NORMAL && (flags & HX_STACK_RESIZABLE)) {
+        stat = IO_write_uint2(minwidth, stream);
+        if (stat == IO_NORMAL)
+            stat = IO_write_uint2(minheight, stream);
+        if (stat == IO_NORMAL)
+            stat = IO_write_uint2(maxwidth, stream);
+        if (stat == IO_NORMAL)
+            stat = IO_write_uint2(maxheight, stream);
+    }
+    if (stat == IO_NORMAL)
+        stat = IO_write_string(externals, stream, 2);
+    if (stat == IO_NORMAL)
+        stat = IO_write_uint2(nfonts, stream);
+    for (uint2 i = 0; i < nfonts && stat == IO_NORMAL; i++) {
+        stat = IO_write_uint2(fonts[i].size, stream);
+        if (stat == IO_NORMAL)
+            stat = IO_write_uint2(fonts[i].style, stream);
+        if (stat == IO_NORMAL)
+            stat = IO_write_string(fonts[i].name, stream, 2);
+    }
+    if (stat == IO_NORMAL && (flags & HX_STACK_STACK_FILES)) {
+        HXExecPoint ep;
+        getstackfiles(ep);
+        char *text = ep.getsvalue().clone();
+        stat = IO_write_string(text, stream, 2);
+        delete[] text;
+    }
+    if (stat == IO_NORMAL && (flags & HX_STACK_MENU_BAR))
+        stat = IO_write_string(menubar, stream, 2);
+    if (stat == IO_NORMAL && linkatts != nullptr) {
+        stat = writecolor(stream, linkatts->color);
+        if (stat == IO_NORMAL)
+            stat = writecolor(stream, linkatts->hilitecolor);
+        if (stat == IO_NORMAL)
+            stat = writecolor(stream, linkatts->visitedcolor);
+        if (stat == IO_NORMAL)
+            stat = IO_write_uint1(linkatts->underline, stream);
+    }
+    for (HXVariable *v = props; v != nullptr && stat == IO_NORMAL; v = v->getnext()) {
+        if (v->getname().getlength() == 0)
+            continue;
+        char *setname = v->getname().clone();
+        stat = IO_write_uint1(24, stream);
+        if (stat == IO_NORMAL)
+            stat = IO_write_string(setname, stream, 2);
+        delete[] setname;
+        if (stat == IO_NORMAL)
+            stat = v->savekeys(stream);
+    }
+    if (stat == IO_NORMAL)
+        stat = writerecords(stream, cards);
+    if (stat == IO_NORMAL)
+        stat = writerecords(stream, controls);
+    if (stat == IO_NORMAL)
+        stat = writerecords(stream, aclips);
+    if (stat == IO_NORMAL)
+        stat = writerecords(stream, vclips);
+    HXStack *sub = substacks;
+    if (sub != nullptr && stat == IO_NORMAL)
+        do {
+            stat = sub->save(stream);
+            sub = sub->next();
+        } while (sub != substacks && stat == IO_NORMAL);
+    return stat;
+}

@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# Start-up from stack files: the messages a stack's script receives with and without a user
+# interface, the home stack found along the search path, the tools stack, the start-up
+# diagnostics with their exit status, and a standalone copy of the engine that runs the
+# stack appended to it and refuses to save into itself.
+# Usage: startup.sh path/to/hx (hxmkstack is built beside it)
+set -u
+hx=$1
+case $hx in /*) ;; *) hx=$PWD/$hx ;; esac
+mkstack=$(dirname "$hx")/hxmkstack
+standalone=$(cd "$(dirname "$0")/../.." && pwd)/scripts/make-standalone.sh
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/home" "$work/path"
+cd "$work" || exit 1
+export HOME=$work/home
+unset HXPATH HXNOFILES
+
+failures=0
+fail() {
+  echo "FAILED: $*"
+  failures=$((failures + 1))
+}
+
+# A script whose handlers append their message names to log.txt in the current folder.
+cat >logger.hxs <<'SCRIPT'
+on startUp
+  log "startUp" && the short name of me
+end startUp
+on preOpenStack
+  log "preOpenStack"
+end preOpenStack
+on preOpenCard
+  log "preOpenCard"
+end preOpenCard
+on openStack
+  log "openStack"
+end openStack
+on openCard
+  log "openCard"
+  quit
+end openCard
+on shutDown
+  log "shutDown"
+end shutDown
+on log m
+  put m & return after url "file:log.txt"
+end log
+SCRIPT
+
+# expect STATUS LOG STDERR ARG...: runs hx and compares the exit status, log.txt and the
+# standard error (a pattern) with what is expected.
+expect() {
+  local status=$1 log=$2 err=$3
+  shift 3
+  rm -f log.txt
+  timeout 20 "$hx" "$@" >out.txt 2>err.txt </dev/null
+  local code=$?
+  local got=""
+  [ -f log.txt ] && got=$(cat log.txt)
+  [ "$code" -eq "$status" ] || fail "hx $* exited $code, not $status: $(cat err.txt)"
+  [ "$got" = "$log" ] || fail "hx $*: log was [$got], not [$log]"
+  if [ -n "$err" ]; then
+    grep -qE "$err" err.txt || fail "hx $*: standard error [$(cat err.txt)] does not match [$err]"
+  elif [ -s err.txt ]; then
+    fail "hx $*: unexpected standard error [$(cat err.txt)]"
+  fi
+}
+
+"$mkstack" named.hx --name Named --script logger.hxs --card One || exit 1
+
+# With a user interface: "startUp", then the stack opens; without one only "startUp", and
+# the engine ends with "shutDown" since no stack is open.
+expect 0 $'startUp Named\npreOpenStack\npreOpenCard\nopenStack\nopenCard\nshutDown' "" named.hx
+expect 0 $'startUp Named\nshutDown' "" -u named.hx
+
+# The home stack: found along HXPATH (an empty entry is the root folder), then in the home
+# folder's "stacks". With a user interface a home stack needs the tools stack.
+"$mkstack" path/hxhome.hx --home --name Home --script logger.hxs || exit 1
+HXPATH=":$work/nowhere:$work/path" expect 0 $'startUp Home\nshutDown' "" -u
+HXPATH="$work/path" expect 255 "" "Can't load stack hxtools\\.hx" 
+"$mkstack" path/hxtools.hx --name hxtools.hx --script logger.hxs || exit 1
+HXPATH="$work/path" expect 0 $'startUp Home\npreOpenStack\npreOpenCard\nopenStack\nopenCard\nshutDown' ""
+rm path/hxhome.hx path/hxtools.hx
+mkdir -p home/stacks
+"$mkstack" home/stacks/hxhome.hx --home --name HomeInHome --script logger.hxs || exit 1
+expect 0 $'startUp HomeInHome\nshutDown' "" -u
+rm home/stacks/hxhome.hx
+
+# A named stack that is nowhere, and a folder with no home stack.
+expect 255 "" "^$hx: Can't load stack or script nothere\\.hx$" nothere.hx
+expect 255 "" "Can't load stack or script hxhome\\.hx$" -u
+# A damaged stack is reported and not run.
+head -c 300 named.hx >cut.hx
+expect 255 "" "Can't load stack or script cut\\.hx" -u cut.hx
+
+# A standalone copy runs its own stack and cannot save into itself.
+cat >alone.hxs <<'SCRIPT'
+on startUp
+  put "standalone" && the short name of me & return after url "file:log.txt"
+  save me
+  put the result & return after url "file:log.txt"
+end startUp
+SCRIPT
+"$mkstack" alone.hx --name Alone --script alone.hxs || exit 1
+"$standalone" "$hx" alone.hx path/alonecopy || exit 1
+cd path || exit 1
+rm -f log.txt
+timeout 20 ./alonecopy -u >/dev/null 2>err.txt </dev/null
+code=$?
+[ "$code" -eq 0 ] || fail "the standalone exited $code: $(cat err.txt)"
+[ "$(cat log.txt 2>/dev/null)" = $'standalone Alone\ncan\'t save into standalone' ] \
+  || fail "the standalone logged [$(cat log.txt 2>/dev/null)]"
+# Started by bare name, it finds its own file along PATH.
+cd "$work" || exit 1
+rm -f log.txt
+PATH="$work/path:$PATH" timeout 20 alonecopy -u >/dev/null 2>err.txt </dev/null
+[ "$(head -1 log.txt 2>/dev/null)" = "standalone Alone" ] \
+  || fail "the standalone by bare name logged [$(cat log.txt 2>/dev/null)] [$(cat err.txt)]"
+# The plain engine is no standalone: its marker names no stack.
+"$standalone" "$hx" /dev/null copy2 >/dev/null || fail "a second copy could not be made"
+
+echo "$((failures == 0 ? 1 : 0)) passed, $failures failed"
+[ "$failures" -eq 0 ]

@@ -1,0 +1,348 @@
+// A small writer of stack files for tests and examples, independent of the engine's own
+// writer: it lays out the records byte by byte from the file format, so a test that reads
+// its output checks the reader against the format rather than against the writer.
+//
+// Every record is built as a string of bytes: big-endian integers, string records with a
+// 2-byte length that counts the NUL (0 for none). Nothing is enciphered.
+#ifndef HX_STACKBUILDER_H
+#define HX_STACKBUILDER_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace hxbuild {
+
+// Bytes of a record under construction.
+class Bytes {
+public:
+    std::string b;
+
+    Bytes &u1(uint32_t v) { b.push_back((char)(v & 0xFF)); return *this; }
+    Bytes &u2(uint32_t v) { u1(v >> 8); return u1(v); }
+    Bytes &u4(uint32_t v) { u2(v >> 16); return u2(v); }
+    Bytes &raw(const std::string &s) { b += s; return *this; }
+    // A string record with a length field of size bytes; none writes length 0.
+    Bytes &str(const char *s, int size = 2) {
+        if (s == nullptr) {
+            for (int i = 0; i < size; i++)
+                u1(0);
+            return *this;
+        }
+        std::string t(s);
+        uint32_t l = (uint32_t)t.size() + 1;
+        if (size == 1)
+            u1(l);
+        else if (size == 2)
+            u2(l);
+        else
+            u4(l);
+        b += t;
+        b.push_back('\0');
+        return *this;
+    }
+};
+
+// An array in the stack-file form: (key, value) pairs, no cipher.
+inline std::string keys(const std::vector<std::pair<std::string, std::string>> &elements)
+{
+    Bytes k;
+    k.u4((uint32_t)elements.size());
+    for (const auto &e : elements) {
+        k.u1((uint32_t)e.first.size() + 1).raw(e.first).u1(0);
+        k.u2((uint32_t)e.second.size()).raw(e.second);
+    }
+    return k.b;
+}
+
+// The common object record with the fields tests vary; the rest at their defaults
+// (no font, no colours, no patterns, border 2, shadow 4, ink 3).
+struct Object {
+    uint32_t id = 0;
+    const char *name = nullptr;
+    uint32_t flags = 0x960;
+    const char *script = nullptr;
+    int16_t x = 0, y = 0;
+    uint16_t width = 0, height = 0;
+    // A colour slot (slot mask bit 0) when colorname is given.
+    const char *colorname = nullptr;
+    const char *tooltip = nullptr;
+    uint16_t altid = 0;
+    // The default property set's elements.
+    std::vector<std::pair<std::string, std::string>> props;
+};
+
+inline std::string object(const Object &o)
+{
+    Bytes r;
+    uint32_t flags = o.flags;
+    bool longscript = o.script != nullptr && std::string(o.script).size() > 65534;
+    if (o.script != nullptr && !longscript)
+        flags |= 0x10;
+    else
+        flags &= ~0x10u;
+    r.u4(o.id).str(o.name).u4(flags);
+    if (o.script != nullptr && !longscript)
+        r.str(o.script);
+    if (o.colorname != nullptr) {
+        r.u2(1).u2(1).u2(0x1111).u2(0x2222).u2(0x3333).str(o.colorname);
+    } else
+        r.u2(0).u2(0);
+    uint32_t added = 0;
+    if (!o.props.empty())
+        added |= 0x8000;
+    if (o.tooltip != nullptr)
+        added |= 0x1000;
+    if (o.altid != 0)
+        added |= 0x0800;
+    if (longscript)
+        added |= 0x0100;
+    r.u2(added);
+    r.u2((uint16_t)o.x).u2((uint16_t)o.y).u2(o.width).u2(o.height);
+    if (!o.props.empty())
+        r.raw(keys(o.props));
+    if (o.tooltip != nullptr)
+        r.str(o.tooltip);
+    if (o.altid != 0)
+        r.u2(o.altid);
+    if (longscript)
+        r.str(o.script, 4);
+    return r.b;
+}
+
+// A named property set record (tag 24).
+inline std::string pset(const char *name, const std::vector<std::pair<std::string, std::string>> &e)
+{
+    Bytes r;
+    r.u1(24).str(name).raw(keys(e));
+    return r.b;
+}
+
+// A card with references to controls by id.
+inline std::string card(uint32_t id, const char *name, const std::vector<uint32_t> &refs,
+                        const char *script = nullptr)
+{
+    Object o;
+    o.id = id;
+    o.name = name;
+    o.flags = 0x800;
+    o.script = script;
+    Bytes r;
+    r.u1(4).raw(object(o));
+    for (uint32_t ref : refs)
+        r.u1(7).u4(ref);
+    return r.b;
+}
+
+// A button with a label and two per-card hilites (the second one "mixed", 2).
+inline std::string button(uint32_t id, const char *name, const char *label)
+{
+    Object o;
+    o.id = id;
+    o.name = name;
+    o.flags = 0x960 | 0x200000 | 0x400000;  // label stored, default margins
+    o.width = 80;
+    o.height = 24;
+    Bytes r;
+    r.u1(8).raw(object(o));
+    r.str(label);                           // label
+    r.str("Menu");                          // menu name
+    r.u1(0x11).u1(8).u2(2);                 // family 1, button 1; option menu; history
+    r.str(nullptr).u2(0).u1(0).u1(0);       // accelerator text, key, modifiers, mnemonic
+    r.raw(pset("extra", {{"k", "v"}}));
+    r.u1(9).u4(1002).u1(1);
+    r.u1(9).u4(1003).u1(2);
+    return r.b;
+}
+
+// A field with styled text on one card and plain text on another, and a vertical scrollbar.
+inline std::string field(uint32_t id, const char *name)
+{
+    Object o;
+    o.id = id;
+    o.name = name;
+    o.flags = 0x960 | 0x800000 | 0x4000000;    // vertical scrollbar, tab stops
+    Bytes r;
+    r.u1(10).raw(object(o));
+    r.u2(8).u2(8).u2(8).u2(8).u2(0);
+    r.u2(2).u2(40).u2(80);                   // two tab stops
+    r.u1(11).u4(1002);                        // paragraphs on card 1002
+    r.u1(12).str("first line");
+    r.u1(13).u4(0x4000 | 0x40000).u2(1).u2(2).u2(3).str("red").u2(0).u2(5);
+    r.u1(12).str(nullptr);                   // an empty paragraph
+    r.u1(11).u4(0x80000000u | 1003).str("one\ntwo", 1);
+    Object s;
+    s.id = id;
+    s.flags = 0x960 | 0x4000;
+    r.u1(15).raw(object(s)).u2(0).u2(100).u2(10).u2(100);
+    return r.b;
+}
+
+// A group holding a button and a nested group with an image.
+inline std::string group(uint32_t id, const char *name, uint32_t flags = 0x800)
+{
+    Object o;
+    o.id = id;
+    o.name = name;
+    o.flags = flags | 0x200000;             // label stored
+    Bytes r;
+    r.u1(5).raw(object(o)).str("Group label");
+    r.raw(button(id + 1, "Inner button", "Press"));
+    Object inner;
+    inner.id = id + 2;
+    inner.flags = 0x800;
+    r.u1(5).raw(object(inner));
+    Object img;
+    img.id = id + 3;
+    img.flags = 0x800 | 0x20000;            // a compressed image: one block
+    r.u1(14).raw(object(img)).u4(5).raw("GIF89").u4(0).u2(1).u2(1);
+    r.u1(6);                                // end of the inner group
+    r.u1(6);
+    return r.b;
+}
+
+// One record of every other control and clip kind.
+inline std::string others(uint32_t id)
+{
+    Bytes r;
+    Object o;
+    o.flags = 0x800;
+    o.id = id;
+    r.u1(16).raw(object(o));                // magnifier
+    o.id = id + 1;
+    r.u1(17).raw(object(o));                // colour palette
+    o.id = id + 2;
+    o.flags = 0x800 | 2 | 0x100000 | 0x2000000; // polygon with dashes and a label
+    r.u1(18).raw(object(o)).u2(0).u2(1);
+    r.u2(1).u2(1).u2(5).u2(5);              // marker line size, one marker point
+    r.u2(3).u2(2).u2(0).u2(0).u2(10).u2(10); // arrow size, two points
+    r.u2(2).u1(4).u1(4).str("a polygon");
+    o.id = id + 3;
+    o.flags = 0x800 | 0x4000 | 0x10000;     // EPS with a retained image and y scale
+    r.u1(19).raw(object(o)).u4(4).raw("%!PS").str(nullptr).u4(65535).u4(65535);
+    r.u2(0).u2(0).u2(0).u2(100).u2(100);
+    Object img;
+    img.id = id + 4;
+    img.flags = 0x800;
+    r.u1(14).raw(object(img)).u2(1).u2(1);  // an empty image
+    r.u2(1).u2(1).u4(0);                    // current page, one page at offset 0
+    o.id = id + 5;
+    o.flags = 0x800;
+    r.u1(23).raw(object(o)).str("movie.mov").u4(0xFFFFFFFF).u4(0xFFFFFFFF).u4(214748364);
+    r.str(nullptr);
+    o.id = id + 6;
+    o.flags = 0x800 | 0x4000 | 0x10000;
+    r.u1(15).raw(object(o)).u2(1).u2(2).u2(3).u2(4).str("0").str("10").u2(8).u2(2).u2(0);
+    return r.b;
+}
+
+inline std::string clips(uint32_t id)
+{
+    Bytes r;
+    Object o;
+    o.id = id;
+    o.name = "beep";
+    o.flags = 0x800 | 0x4000;
+    r.u1(20).raw(object(o)).u4(3).raw("abc").u2(0).u2(1).u2(1).u2(11000).u2(80);
+    o.id = id + 1;
+    o.name = "film";
+    o.flags = 0x800 | 0x4000 | 0x8000;
+    r.u1(21).raw(object(o)).u4(2).raw("MV").u2(24).u4(32767);
+    return r.b;
+}
+
+// A stack: its record and the records inside it.
+struct Stack {
+    Object obj;
+    bool password = false;              // tag 22 with this stored key (no cipher applied)
+    const char *key = nullptr;
+    uint32_t icon = 0;
+    const char *title = nullptr;
+    int decorations = -1;               // -1: not stored
+    uint32_t windowshape = 0;
+    uint16_t minw = 32, minh = 32, maxw = 65535, maxh = 65535;
+    const char *externals = nullptr;
+    std::vector<std::string> fonts;     // font names, size 12, style 0x55
+    const char *stackfiles = nullptr;
+    const char *menubar = nullptr;
+    bool links = false;
+    std::string records;                // property sets, cards, controls and clips
+    std::vector<Stack> substacks;
+};
+
+// The stack record with its tag; version selects the older layouts.
+inline std::string stackrecord(const Stack &s, const std::string &version = "2.4")
+{
+    Object o = s.obj;
+    if (s.title != nullptr)
+        o.flags |= 0x2000000;
+    if (s.decorations >= 0)
+        o.flags |= 0x200000;
+    if (s.stackfiles != nullptr)
+        o.flags |= 0x80000000u;
+    if (s.menubar != nullptr)
+        o.flags |= 0x20000;
+    if (s.links)
+        o.flags |= 0x20;
+    Bytes r;
+    if (s.password) {
+        r.u1(22).str("QQQQQQQQ").str(s.key).raw(object(o));
+    } else
+        r.u1(3).raw(object(o)).str(nullptr).str(nullptr);
+    r.u4(s.icon);
+    if (s.title != nullptr)
+        r.str(s.title);
+    if (s.decorations >= 0) {
+        r.u2((uint32_t)s.decorations);
+        if ((s.decorations & 0x20) && !(s.decorations & 0x8000))
+            r.u4(s.windowshape);
+    }
+    if (o.flags & 0x1000000)
+        r.u2(s.minw).u2(s.minh).u2(s.maxw).u2(s.maxh);
+    r.str(s.externals);
+    if (version > "1.3") {
+        r.u2((uint32_t)s.fonts.size());
+        for (const std::string &f : s.fonts)
+            r.u2(12).u2(0x55).str(f.c_str());
+    }
+    if (s.stackfiles != nullptr)
+        r.str(s.stackfiles);
+    if (s.menubar != nullptr)
+        r.str(s.menubar);
+    if (s.links) {
+        r.u2(0).u2(0).u2(61374).str(nullptr);
+        r.u2(65535).u2(0).u2(0).str("red");
+        r.u2(20804).u2(6241).u2(32824).str(nullptr);
+        r.u1(1);
+    }
+    r.raw(s.records);
+    for (const Stack &sub : s.substacks)
+        r.raw(stackrecord(sub, version));
+    return r.b;
+}
+
+// The 255-byte header that writers put first, with another version when asked.
+inline std::string header(const std::string &version = "2.4")
+{
+    std::string h = "#!/bin/sh\n# Halvorix " + version
+                    + " stack\n# The following is not ASCII text,\n"
+                      "# so now would be a good time to q out of more\f\nexec hx $0 \"$@\"\n";
+    h.resize(255, '\0');
+    return h;
+}
+
+// A whole stack file: header, charset, kind, the empty string, the stack and the end byte.
+inline std::string stackfile(const Stack &s, const std::string &version = "2.4",
+                             uint8_t charset = 1, bool home = false)
+{
+    Bytes r;
+    r.raw(header(version)).u1(charset).u1(home ? 1 : 2).str(nullptr);
+    if (home)
+        r.str("kept").str("HOMECRTR");
+    r.raw(stackrecord(s, version)).u1(0);
+    return r.b;
+}
+
+} // namespace hxbuild
+
+#endif
