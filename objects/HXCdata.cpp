@@ -81,7 +81,7 @@ IO_stat HXCdata::load(IO_header *stream, HXObject *owner, const char *)
     }
     uint1 tag;
     if ((stat = IO_read_uint1(&tag, stream)) != IO_NORMAL)
-        return stat;
+        return stat == IO_EOF ? IO_NORMAL : stat;   // the record ends with the data
     // Paragraph records are read by the field's paragraphs.
     if (tag == TAG_PARAGRAPH)
         return IO_ERROR;

@@ -35,6 +35,14 @@ enum {
     AF_PROPERTIES = 0x8000
 };
 
+uint2 bitcount(uint2 bits)
+{
+    uint2 n = 0;
+    for (; bits != 0; bits &= (uint2)(bits - 1))
+        n++;
+    return n;
+}
+
 // A script of this many bytes or more does not fit the 2-byte length, which counts the NUL.
 const size_t HX_LONG_SCRIPT = 65535;
 
@@ -238,6 +246,12 @@ IO_stat HXObject::load(IO_header *stream, const char *version)
                 return stat;
     }
 
+    // The slots are found by their place in the mask, so the mask may not name more slots
+    // than there are colours and patterns (an image keeps its colour table after the slot
+    // colours, so there may be more colours); a record that names more is a damaged one.
+    if (bitcount(dflags & 0xFF) > ncolors || bitcount(dflags & 0xFF00) > npixmaps)
+        return IO_ERROR;
+
     if ((stat = IO_read_int2(&rect.x, stream)) != IO_NORMAL
         || (stat = IO_read_int2(&rect.y, stream)) != IO_NORMAL
         || (stat = IO_read_uint2(&rect.width, stream)) != IO_NORMAL
@@ -315,7 +329,7 @@ IO_stat HXObject::loadpsets(IO_header *stream)
         uint1 tag;
         IO_stat stat = IO_read_uint1(&tag, stream);
         if (stat != IO_NORMAL)
-            return stat;
+            return stat == IO_EOF ? IO_NORMAL : stat;   // the record ends with the data
         if (tag != TAG_PROPERTY_SET)
             return HXS_seek_cur(stream, -1);
         char *setname = nullptr;

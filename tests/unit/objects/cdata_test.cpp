@@ -67,6 +67,10 @@ TEST_F(Cdata, FieldRecords)
     ASSERT_EQ(empty.load(e.stream, &f, "2.4"), IO_NORMAL);
     EXPECT_EQ(e.next(), 0x0A);
     EXPECT_EQ(save(empty, 11), bytes("0B 00 00 03 EA"));
+    // ... or at the end of the data.
+    HXCdata last;
+    Reader l(bytes("00 00 03 EA"));
+    EXPECT_EQ(last.load(l.stream, &f, "2.4"), IO_NORMAL);
     // Paragraph records need the field's paragraphs.
     HXCdata paragraphs;
     Reader p(bytes("00 00 03 EA 0C 00 02 'x' 00"));

@@ -208,6 +208,22 @@ TEST_F(Record, TruncatedRecordsFailAtEveryOffset)
     }
 }
 
+TEST_F(Record, SlotMaskNamingMoreThanIsStoredIsRefused)
+{
+    // The slots are found by their place in the mask: a mask naming a slot with no colour
+    // or pattern behind it is a damaged record, not one to read past the arrays.
+    const char *const damaged[] = {
+        "00 00 09 60 00 03 00 01 00 00 00 00 00 00 00 00 00 00 00 0A 00 14 00 1E 00 28",
+        "00 00 09 60 01 00 00 00 00 00 00 0A 00 14 00 1E 00 28",
+    };
+    for (const char *d : damaged) {
+        Plain o;
+        o.setparent(card);
+        Reader r(bytes(prefix) + bytes(d));
+        EXPECT_EQ(o.load(r.stream, VERSION), IO_ERROR) << d;
+    }
+}
+
 // Property sets.
 
 TEST_F(Record, PropertySetsRoundTripByteForByte)
