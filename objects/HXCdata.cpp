@@ -1,0 +1,153 @@
+// Per-card content and its records (tag 9 for buttons, tag 11 for fields).
+#include "objects/HXCdata.h"
+
+#include "fields/HXField.h"
+#include "fields/HXParagraph.h"
+#include "fields/HXParagraphList.h"
+#include "foundation/HXIO.h"
+#include "foundation/HXUtil.h"
+#include "objects/HXObject.h"
+#include "platform/host/HXSystem.h"
+
+namespace {
+// Bit 31 of a record's id: the field text is one plain string.
+const uint4 CD_PLAIN_TEXT = 0x80000000;
+const uint1 TAG_BUTTON_DATA = 9;
+}
+
+HXCdata::HXCdata()
+    : id(0), content(CD_EMPTY), hilite(CD_HILITE_OFF), text(nullptr), paragraphs(nullptr)
+{
+}
+
+HXCdata::HXCdata(uint4 cardid)
+    : id(cardid), content(CD_EMPTY), hilite(CD_HILITE_OFF), text(nullptr), paragraphs(nullptr)
+{
+}
+
+HXCdata::HXCdata(const HXCdata &cref)
+    : HXDLlist(cref), id(cref.id), content(cref.content), hilite(cref.hilite),
+      text(strclone(cref.text)), paragraphs(HXF_copyparagraphs(cref.paragraphs))
+{
+}
+
+HXCdata::~HXCdata()
+{
+    freecontent();
+}
+
+void HXCdata::freecontent()
+{
+    delete[] text;
+    text = nullptr;
+    HXF_deleteparagraphs(paragraphs);
+    hilite = CD_HILITE_OFF;
+    content = CD_EMPTY;
+}
+
+void HXCdata::sethilite(uint1 value)
+{
+    freecontent();
+    content = CD_HILITE;
+    hilite = value;
+}
+
+void HXCdata::settext(char *newtext)
+{
+    freecontent();
+    content = CD_TEXT;
+    text = newtext;
+    id |= CD_PLAIN_TEXT;
+}
+
+HXParagraph *HXCdata::getparagraphs()
+{
+    if (content == CD_TEXT) {
+        HXParagraph *ring = HXF_splittext(text, nullptr);
+        delete[] text;
+        text = nullptr;
+        content = ring != nullptr ? CD_PARAGRAPHS : CD_EMPTY;
+        paragraphs = ring;
+        id &= ~CD_PLAIN_TEXT;
+    }
+    if (content != CD_PARAGRAPHS || paragraphs == nullptr) {
+        freecontent();
+        paragraphs = new HXParagraph;
+        content = CD_PARAGRAPHS;
+    }
+    return paragraphs;
+}
+
+void HXCdata::setparagraphs(HXParagraph *ring)
+{
+    if (content != CD_PARAGRAPHS) {
+        freecontent();
+        content = CD_PARAGRAPHS;
+    }
+    paragraphs = ring;
+    if (ring == nullptr)
+        content = CD_EMPTY;
+    id &= ~CD_PLAIN_TEXT;
+}
+
+HXParagraph *HXCdata::takeparagraphs()
+{
+    if (content != CD_PARAGRAPHS)
+        return nullptr;
+    HXParagraph *ring = paragraphs;
+    paragraphs = nullptr;
+    content = CD_EMPTY;
+    return ring;
+}
+
+IO_stat HXCdata::load(IO_header *stream, HXObject *owner, const char *version)
+{
+    IO_stat stat = IO_read_uint4(&id, stream);
+    if (stat != IO_NORMAL)
+        return stat;
+    freecontent();
+    if (owner != nullptr && owner->gettype() == CT_BUTTON) {
+        uint1 byte;
+        if ((stat = IO_read_uint1(&byte, stream)) != IO_NORMAL)
+            return stat;
+        // "mixed" is kept as it was stored; any other nonzero byte is on.
+        sethilite(byte == CD_HILITE_OFF ? CD_HILITE_OFF
+                  : byte == CD_HILITE_MIXED ? CD_HILITE_MIXED : CD_HILITE_ON);
+        return IO_NORMAL;
+    }
+    if (id & CD_PLAIN_TEXT) {
+        char *s = nullptr;
+        if ((stat = IO_read_string(s, stream, 1)) != IO_NORMAL)
+            return stat;
+        if (s != nullptr) {
+            content = CD_TEXT;
+            text = s;
+        }
+        return IO_NORMAL;
+    }
+    // Only a real field gives its paragraphs a host; another owner's are read all the same.
+    HXTextHost *host = dynamic_cast<HXField *>(owner);
+    HXParagraph *ring = nullptr;
+    if ((stat = HXF_loadparagraphs(stream, host, version, ring)) != IO_NORMAL)
+        return stat;
+    if (ring != nullptr) {
+        content = CD_PARAGRAPHS;
+        paragraphs = ring;
+    }
+    return IO_NORMAL;
+}
+
+IO_stat HXCdata::save(IO_header *stream, uint1 tag)
+{
+    IO_stat stat;
+    if ((stat = IO_write_uint1(tag, stream)) != IO_NORMAL)
+        return stat;
+    if ((stat = IO_write_uint4(id, stream)) != IO_NORMAL)
+        return stat;
+    if (tag == TAG_BUTTON_DATA)
+        return IO_write_uint1(gethilite(), stream);
+    // Bit 31 as read or set: the text is one string (none stores length 0).
+    if (id & CD_PLAIN_TEXT)
+        return IO_write_string(text, stream, 1);
+    return HXF_saveparagraphs(stream, peekparagraphs());
+}
