@@ -144,6 +144,7 @@ public:
                       const HXString &index, Boolean effective) override;
     void select() override;
     void redrawme(const HXRectangle &area, Boolean force) override;
+    void draw(HXDC *dc, const HXRectangle &dirty) override;
     IO_stat save(IO_header *stream) override;
     IO_stat load(IO_header *stream, const char *version) override;
     HXControl *clone(Boolean attach, Object_pos where) override;

@@ -3,10 +3,13 @@
 //
 // Line breaking and measuring belong to the layout of paragraphs into lines; until a
 // paragraph has lines it is one unbroken line without measures: nothing is laid out,
-// ranges have no measures, and formatted text breaks only between paragraphs.
+// ranges have no measures, formatted text breaks only between paragraphs, and drawing
+// shows the field's ground and border without its text.
 #include "fields/HXField.h"
 #include "fields/HXParagraph.h"
+#include "foundation/HXDC.h"
 #include "foundation/HXExecPoint.h"
+#include "foundation/HXGlobals.h"
 
 void HXField::recompute()
 {
@@ -28,4 +31,21 @@ Exec_stat HXField::getformattedatts(Properties, HXExecPoint &ep, int4, int4)
 void HXField::getparagraphformatted(HXParagraph *pg, HXExecPoint &ep)
 {
     ep.copysvalue(pg->gettext(), pg->gettextlength());
+}
+
+void HXField::draw(HXDC *dc, const HXRectangle &)
+{
+    if (opened == 0 || (!getflag(OF_VISIBLE) && !HXshowinvisibles))
+        return;
+    HXRectangle area = getfrect();
+    if (getflag(OF_OPAQUE)) {
+        setforeground(dc, DI_BACK, false);
+        dc->fillrect(area);
+    }
+    if (getflag(OF_SHOW_BORDER)) {
+        if (getflag(OF_3D))
+            draw3d(dc, rect, ETCH_SUNKEN, borderwidth);
+        else
+            drawborder(dc, rect, borderwidth);
+    }
 }

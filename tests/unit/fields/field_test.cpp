@@ -367,3 +367,23 @@ TEST_F(FieldTest, SelectionAndFoundFunctions)
     g->clearfound();
     EXPECT_EQ(eval("the foundField"), "");
 }
+
+// Until the text is laid out, a field draws its ground inside its border and the border.
+TEST_F(FieldTest, DrawsItsGroundAndBorder)
+{
+    HXField *f = field(card, "f");
+    openstack();
+    RecordingDC dc;
+    f->draw(&dc, f->getrect());
+    HXRectangle area = f->getfrect();
+    bool filled = false;
+    for (const std::string &call : dc.calls)
+        if (call == "fillrect " + RecordingDC::str(area))
+            filled = true;
+    EXPECT_TRUE(filled);
+    EXPECT_GT(dc.calls.size(), 2u);
+    f->setflag(false, OF_VISIBLE);
+    RecordingDC hidden;
+    f->draw(&hidden, f->getrect());
+    EXPECT_TRUE(hidden.calls.empty());
+}
