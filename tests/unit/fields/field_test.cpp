@@ -387,3 +387,24 @@ TEST_F(FieldTest, DrawsItsGroundAndBorder)
     f->draw(&hidden, f->getrect());
     EXPECT_TRUE(hidden.calls.empty());
 }
+
+// A background field open on a card change shows the new card's text; the old card's text
+// goes back to its record.
+TEST_F(FieldTest, BackgroundFieldFollowsTheCard)
+{
+    HXGroup *bg = group(card, "bg", true);
+    HXField *f = field(bg, "f");
+    HXCard *second = newcard();
+    second->newcontrol(bg, false);
+    ASSERT_EQ(stack->setcard(card, false, false), ES_NORMAL);
+    settext(f, "on one", card->getid());
+    settext(f, "on two", second->getid());
+    openstack();
+    EXPECT_EQ(textof(f), "on one");
+    f->settextindex(0, 0, 0, HXString(">"), false);
+    ASSERT_EQ(stack->setcard(second, false, false), ES_NORMAL);
+    EXPECT_EQ(textof(f), "on two");
+    EXPECT_EQ(textof(f, card->getid()), ">on one");
+    ASSERT_EQ(stack->setcard(card, false, false), ES_NORMAL);
+    EXPECT_EQ(textof(f), ">on one");
+}
