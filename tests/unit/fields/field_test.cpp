@@ -408,3 +408,31 @@ TEST_F(FieldTest, BackgroundFieldFollowsTheCard)
     ASSERT_EQ(stack->setcard(card, false, false), ES_NORMAL);
     EXPECT_EQ(textof(f), ">on one");
 }
+
+// Texts of cards that no longer hold the field go; a field moved to another stack keeps
+// the text it shows, its fonts registered in the new stack.
+TEST_F(FieldTest, CompactingAndMovingTexts)
+{
+    HXGroup *bg = group(card, "bg", true);
+    HXField *f = field(bg, "f");
+    HXCard *second = newcard();
+    second->newcontrol(bg, false);
+    settext(f, "one", card->getid());
+    settext(f, "two", second->getid());
+    ASSERT_TRUE(second->removecontrol(bg, false, false));
+    f->compactdata();
+    EXPECT_EQ(textof(f, card->getid()), "one");
+    EXPECT_EQ(textof(f, second->getid()), "");  // made again, empty
+
+    ASSERT_EQ(stack->setcard(card, false, false), ES_NORMAL);
+    EXPECT_EQ(f->settextatts(0, P_TEXT_FONT, HXString("Courier"), 0, 3), ES_NORMAL);
+    Stack other;
+    other.setparent(root);
+    other.loadfont("Times", 10, 0x55);          // the other stack's table differs
+    bg->setparent(&other);
+    f->resetfontindex(stack);
+    HXExecPoint ep;
+    EXPECT_EQ(f->gettextatts(card->getid(), P_TEXT_FONT, ep, false, 0, 3), ES_NORMAL);
+    EXPECT_EQ(text(ep), "Courier");
+    bg->setparent(stack);
+}
