@@ -170,6 +170,18 @@ void HXStackEvents::wheel(HXStack *s, uint4 keysym)
         (void)s->message(HXrawkeydownstring, (int4)keysym);
 }
 
+void HXStackEvents::iconify(HXStack *s)
+{
+    if (s != nullptr)
+        (void)s->message(HXiconifystackstring);
+}
+
+void HXStackEvents::uniconify(HXStack *s)
+{
+    if (s != nullptr)
+        (void)s->message(HXuniconifystackstring);
+}
+
 void HXStackEvents::wclose(drawable *w)
 {
     HXStack *s = findstackd(w);

@@ -25,6 +25,8 @@ public:
     Boolean wkdown(drawable *w, const char *key, uint4 keysym) override;
     void wkup(drawable *w, const char *key, uint4 keysym) override;
     void wheel(HXStack *s, uint4 keysym) override;
+    void iconify(HXStack *s) override;
+    void uniconify(HXStack *s) override;
     void wclose(drawable *w) override;
     void configure(drawable *w) override;
     void redraw(drawable *w, const HXRectangle &rect) override;

@@ -136,6 +136,8 @@ void HXScreenDC::unlinkwindow(drawable *w)
     }
     if (lastactive == w)
         lastactive = nullptr;
+    if (lasttitlewindow == w)
+        lasttitlewindow = nullptr;
     composited = false;
 }
 

@@ -311,6 +311,19 @@ TEST_F(ScreenEvents, WindowParts)
     run();
     EXPECT_EQ(taken(), (Log{"close w"}));
 
+    // Two quick presses on the title bar collapse the window, two more expand it.
+    HXdoubletime = 250;
+    taken();
+    click(200, 95);
+    click(200, 95);
+    run();
+    EXPECT_TRUE(rec->collapsed);
+    click(200, 95);
+    click(200, 95);
+    run();
+    EXPECT_FALSE(rec->collapsed);
+    HXdoubletime = 0;
+
     // Zooming out fills the screen, zooming in puts it back.
     HXBox zoom = rec->zoombox();
     click(zoom.left + 2, zoom.top + 2);
