@@ -224,6 +224,8 @@ Boolean HXScreenDC::open()
 Boolean HXScreenDC::close(Boolean)
 {
     setdest(nullptr, 0);
+    showmenu();
+    destroybackdrop();
     opened = false;
     return true;
 }

@@ -223,6 +223,21 @@ TEST_F(ScreenEvents, KeysDownInCodeOrder)
     EXPECT_EQ(screen->querymods(), 0);
 }
 
+TEST_F(ScreenEvents, SetMouseMovesThePointer)
+{
+    addwindow("w", 100, 100, 200, 150);
+    screen->setmouse(130, 150);
+    int2 x = 0, y = 0;
+    screen->querymouse(x, y);
+    EXPECT_EQ(x, 130);
+    EXPECT_EQ(y, 150);
+    // The next pass sees the pointer over the window.
+    run();
+    EXPECT_EQ(HXmousex, 30);
+    EXPECT_EQ(HXmousey, 50);
+    EXPECT_NE(HXmousestackptr, nullptr);
+}
+
 TEST_F(ScreenEvents, CommandPeriod)
 {
     addwindow("w", 100, 100, 200, 150);
