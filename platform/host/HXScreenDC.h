@@ -71,6 +71,9 @@ struct OpaqueRgnHandle {
     HXRegion region;
 };
 
+// The colour of the desk until something is drawn on the root.
+constexpr HXRGB HX_DESK_COLOR = 0x004870;
+
 // The headless screen's size and depths.
 constexpr uint2 HX_SCREEN_WIDTH = 1024;
 constexpr uint2 HX_SCREEN_HEIGHT = 768;
