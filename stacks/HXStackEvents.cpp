@@ -257,8 +257,12 @@ drawable *HXStackEvents::openwindow(HXStack *stack, uint2 mode)
     return w;
 }
 
-void HXStackEvents::closewindow(drawable *&window)
+void HXStackEvents::closewindow(HXStack *stack, drawable *&window)
 {
+    if (HXmousestackptr == stack)
+        HXmousestackptr = nullptr;
+    if (HXclickstackptr == stack)
+        HXclickstackptr = nullptr;
     if (window == nullptr || HXscreen == nullptr)
         return;
     HXscreen->closewindow(window);

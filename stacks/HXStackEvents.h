@@ -38,8 +38,9 @@ public:
     // screen; none on a screen without windows. The stack window proper, with its
     // decorations and placement rules, takes this over.
     static drawable *openwindow(HXStack *stack, uint2 mode);
-    // Hides and frees a stack's window; the reference becomes none.
-    static void closewindow(drawable *&window);
+    // Hides and frees a stack's window; the reference becomes none. The input state
+    // forgets the stack as the one under the mouse and the one last clicked.
+    static void closewindow(HXStack *stack, drawable *&window);
 
     // The engine's screen: window-less with windowless (and no event script), else with
     // windows whose events come here.
