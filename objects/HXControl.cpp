@@ -101,11 +101,6 @@ HXControl *HXControl::mfocused = nullptr;
 int2 HXControl::xoffset = 0;
 int2 HXControl::yoffset = 0;
 
-Boolean HXdragging = false;
-int2 HXmousex = 0;
-int2 HXmousey = 0;
-uint2 HXbuttonstate = 0;
-HXStack *HXmousestackptr = nullptr;
 
 HXControl::HXControl()
     : leftmargin(HX_DEFAULT_MARGIN), rightmargin(HX_DEFAULT_MARGIN),
