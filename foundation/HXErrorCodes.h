@@ -4,7 +4,9 @@
 // code never changes its number and each number has exactly one name here; the engine
 // holds no texts for them. A name reads KIND_AREA_WHAT: the command, function, operator or
 // object that adds it, then what went wrong. The lists take the codes as uint2
-// (HXError::add), so both enumerations are 16-bit.
+// (HXError::add), so both enumerations are 16-bit. Codes from 650 on are this engine's
+// own: the limits it sets on what a script may nest, hold or take of memory, and its
+// secure mode's refusals where the others have none.
 #ifndef HX_ERRORCODES_H
 #define HX_ERRORCODES_H
 
@@ -271,6 +273,8 @@ enum Parse_errors : uint2 {
     PE_VARIABLE_NOBRACKET = 442,
     PE_WAIT_BADEXP = 448,
     PE_WAIT_NODURATION = 449,
+    PE_SCRIPT_TOODEEP = 900,                // expressions, calls, indexes or blocks nest too deep
+    PE_SCRIPT_TOOMANY = 901,                // more parameters or variables than a count holds
 };
 
 // Codes of the execution-error list.
@@ -407,6 +411,7 @@ enum Exec_errors : uint2 {
     EE_FIELD_HILITEDNAN = 201,
     EE_FIELD_SHIFTNAN = 203,
     EE_FIELD_TABSNAN = 204,
+    EE_OBJECT_BADSBWIDTH = 202,             // scrollbarWidth not a 16-bit number
     EE_PROPERTY_NOFILES = 205,
     EE_FOCUS_BADOBJECT = 213,
     EE_FONTSIZES_BADFONTEXP = 214,
@@ -421,6 +426,8 @@ enum Exec_errors : uint2 {
     EE_PROPERTY_BADDASHES = 232,
     EE_GREATERTHANEQUAL_OPS = 233,
     EE_GREATERTHAN_OPS = 234,
+    EE_GROUP_BADBACKSIZE = 235,
+    EE_GROUP_BADHILITED = 236,              // hilitedButton or hilitedButtonId
     EE_GROUPING_BADRIGHT = 238,
     EE_STATEMENT_ABORT = 239,               // also a user function call
     EE_HANDLER_BADSTATEMENT = 240,
@@ -495,12 +502,22 @@ enum Exec_errors : uint2 {
     EE_NUMTOCHAR_BADSOURCE = 340,
     EE_OBJECT_BADALIGN = 341,
     EE_OBJECT_BADSTYLE = 345,
+    EE_OBJECT_BADCOLOR = 342,
+    EE_OBJECT_BADCOLORS = 343,
+    EE_OBJECT_LAYERNOTCHANGED = 344,
+    EE_OBJECT_CANTDELETE = 346,
     EE_OBJECT_GETNOPROP = 347,
+    EE_OBJECT_LAYERNAN = 348,
     EE_PROPERTY_BADMOUSELOC = 349,
-    EE_FIELD_INDENTNAN = 350,
+    EE_OBJECT_MARGINNAN = 350,              // also a field's firstIndent not a 16-bit integer
     EE_OBJECT_NAB = 351,                    // a flag property set to neither "true" nor "false"
     EE_OBJECT_HANDLERFAILED = 352,
-    EE_PROPERTY_BADWINDOWRECT = 355,
+    EE_OBJECT_NAN = 353,                    // an integer property given another value
+    EE_OBJECT_BADPOINT = 354,
+    EE_PROPERTY_BADWINDOWRECT = 355,        // also an object's rectangle not four numbers
+    EE_OBJECT_PIXELNAN = 357,
+    EE_OBJECT_BADPATTERN = 358,
+    EE_OBJECT_SCRIPTEXECUTING = 359,        // the script set while one of its handlers runs
     EE_OBJECT_SETNOPROP = 360,
     EE_OBJECT_BADHEIGHT = 361,
     EE_OBJECT_BADSIZE = 362,
@@ -520,6 +537,7 @@ enum Exec_errors : uint2 {
     EE_PARAMETER_BADEXP = 379,
     EE_PARAM_BADINDEX = 380,
     EE_PARAM_BADEXP = 381,
+    EE_CLIPBOARD_CANTMODIFY = 383,          // objects pasted into a stack that cannot change
     EE_PLUS_BADLEFT = 393,
     EE_PLUS_BADRIGHT = 394,
     EE_PLUS_RANGE = 395,
@@ -671,6 +689,7 @@ enum Exec_errors : uint2 {
     EE_BITXOR_BADLEFT = 627,
     EE_BITXOR_BADRIGHT = 628,
     EE_VALUE_TOOLONG = 650,                 // past the value limit, or more than memory holds
+    EE_THERE_NOFILES = 900,                 // "there is a file" or folder in secure mode
 };
 
 #endif

@@ -370,6 +370,9 @@ HXStack *HXDispatch::findstackname(const HXString &sname)
         s = s->next();
     } while (stacks != nullptr && s != stacks);
 
+    // A name with a NUL byte names no file: as a path it would end early at another one.
+    if (memchr(sname.getstring(), '\0', sname.getlength()) != nullptr)
+        return nullptr;
     // The name as a file, then its lower-cased form as "name.hx" and "name.dwe".
     char *file = sname.clone();
     HXStack *stack = nullptr;
@@ -593,11 +596,13 @@ IO_stat HXDispatch::savestack(HXStack *stack, const HXString &fname)
 {
     if (X_standalone() && stack == stacks)
         return fail(standalonestring);
-    char *path = fname.getlength() != 0 ? fname.clone() : strclone(stack->getfilename());
-    if (path == nullptr)
+    char *resolved;
+    if (fname.getlength() != 0)
+        resolved = HXS_resolvetext(fname);   // none for a name with a NUL byte in it
+    else if (stack->getfilename() != nullptr)
+        resolved = HXS_resolvepath(stack->getfilename());
+    else
         return fail(nofilenamestring);
-    char *resolved = HXS_resolvepath(path);
-    delete[] path;
     if (resolved == nullptr)
         return fail(badpathstring);
     if (HXS_noperm(resolved)) {

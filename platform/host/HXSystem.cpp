@@ -24,6 +24,7 @@
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXIO.h"
+#include "foundation/HXString.h"
 #include "foundation/HXUtilText.h"
 #include "platform/host/HXSocket.h"
 #include "script/HXVariable.h"
@@ -276,6 +277,16 @@ real8 HXS_time()
 char *HXS_resolvepath(const char *path)
 {
     return resolve(path, 0);
+}
+
+char *HXS_resolvetext(const HXString &path)
+{
+    if (path.getlength() != 0 && memchr(path.getstring(), '\0', path.getlength()) != nullptr)
+        return nullptr;
+    char *p = path.clone();
+    char *resolved = resolve(p, 0);
+    delete[] p;
+    return resolved;
 }
 
 char *HXS_getcurdir()

@@ -64,6 +64,9 @@ real8 HXS_time();
 // folder, symbolic links followed. None for an unknown user or a link that cannot be read
 // (or that leads round in a circle). A null path gives the current folder.
 char *HXS_resolvepath(const char *path);
+// A script's text as a path, resolved as above. None when the text holds a NUL byte: as a
+// C string it would end there and name another file.
+char *HXS_resolvetext(const HXString &path);
 // A new 1026-byte string holding the current folder's path (empty when it cannot be had).
 char *HXS_getcurdir();
 // Makes the resolved path the current folder; false when it cannot be.
