@@ -223,6 +223,18 @@ TEST_F(ScreenEvents, KeysDownInCodeOrder)
     EXPECT_EQ(screen->querymods(), 0);
 }
 
+TEST_F(ScreenEvents, PollingTheMouseLetsTheSyncRatePass)
+{
+    using clock = std::chrono::steady_clock;
+    HXsyncrate = 40;
+    EXPECT_FALSE(screen->getmouse(0));
+    auto t0 = clock::now();
+    post(HXRawEvent::DOWN, 10, 10);
+    EXPECT_TRUE(screen->getmouse(0));   // asked again at once: waits the rate first
+    EXPECT_GE(clock::now() - t0, std::chrono::milliseconds(40));
+    HXsyncrate = 9;
+}
+
 TEST_F(ScreenEvents, SetMouseMovesThePointer)
 {
     addwindow("w", 100, 100, 200, 150);
