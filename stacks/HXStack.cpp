@@ -109,6 +109,7 @@ HXStack::~HXStack()
     setstate(true, HX_STACK_S_DELETING);
     while (opened != 0)
         close();
+    deleteobjects();
     if (substacks != nullptr) {
         while (substacks != nullptr) {
             HXStack *s = static_cast<HXStack *>(substacks->remove(substacks));
@@ -428,8 +429,11 @@ void HXStack::setstackfiles(const HXString &text)
     }
 }
 
-bool HXStack::count(Chunk_term kind, Chunk_term, HXObject *stop, uint2 &n)
+bool HXStack::count(Chunk_term kind, Chunk_term restriction, HXObject *stop, uint2 &n)
 {
+    // Cards and controls built as objects count themselves; records count otherwise.
+    if (countobjects(kind, restriction, stop, n))
+        return true;
     n = 0;
     HXRawrecord *ring = nullptr;
     switch (kind) {

@@ -33,13 +33,7 @@ class HXEventSource;
 class HXEventTarget;
 struct HXRawEvent;
 
-// One line of a segment list.
-struct HXSegment {
-    int2 x1;
-    int2 y1;
-    int2 x2;
-    int2 y2;
-};
+// HXSegment, one line of a segment list, is among the shared records (HXGeometry.h).
 
 // What a drawable stands for.
 #define DC_WINDOW 0
