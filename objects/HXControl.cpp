@@ -112,6 +112,7 @@ HXControl *HXControl::mfocused = nullptr;
 int2 HXControl::xoffset = 0;
 int2 HXControl::yoffset = 0;
 
+
 HXControl::HXControl()
     : leftmargin(HX_DEFAULT_MARGIN), rightmargin(HX_DEFAULT_MARGIN),
       topmargin(HX_DEFAULT_MARGIN), bottommargin(HX_DEFAULT_MARGIN)
