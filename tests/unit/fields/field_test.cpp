@@ -1,4 +1,6 @@
 // The field object: defaults, properties, text on cards, records, locators.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "../objects/modeltest.h"
@@ -435,4 +437,19 @@ TEST_F(FieldTest, CompactingAndMovingTexts)
     EXPECT_EQ(f->gettextatts(card->getid(), P_TEXT_FONT, ep, false, 0, 3), ES_NORMAL);
     EXPECT_EQ(text(ep), "Courier");
     bg->setparent(stack);
+}
+
+TEST_F(FieldTest, SelectedButtonFamilies)
+{
+    openstack();
+    HXExecPoint ep;
+    EXPECT_TRUE(card->eval("the selectedButton of family 1", ep));
+    EXPECT_EQ(text(ep), "");                    // no hilited button of the family
+    EXPECT_TRUE(card->eval("the selectedButton of bkgnd family 2", ep));
+    EXPECT_EQ(text(ep), "");
+    EXPECT_FALSE(card->eval("the selectedButton of family \"x\"", ep));
+    std::vector<int> got = errors();
+    EXPECT_NE(std::find(got.begin(), got.end(), EE_SELECTEDBUTTON_BADFAMILY), got.end());
+    EXPECT_FALSE(card->eval("the selectedButton of card 1", ep));   // no "family"
+    HXperror->clear();
 }
