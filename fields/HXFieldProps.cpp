@@ -217,7 +217,6 @@ Exec_stat HXField::getprop(uint4 parid, Properties which, HXExecPoint &ep,
         ep.setsvalue(HXU_btos(getflag(fp->bit) != fp->inverted));
         return ES_NORMAL;
     }
-    char buffer[64];
     switch (which) {
     case P_STYLE:
         if (getflag(F_VSCROLLBAR))
@@ -313,7 +312,6 @@ Exec_stat HXField::getprop(uint4 parid, Properties which, HXExecPoint &ep,
             getpageheights(ep);
         return ES_NORMAL;
     default:
-        (void)buffer;
         return HXControl::getprop(parid, which, ep, index, effective);
     }
 }
@@ -342,7 +340,6 @@ Exec_stat HXField::setprop(uint4 parid, Properties which, HXExecPoint &ep,
     }
     if (among(controlprops, which) || among(geometryprops, which)) {
         HXRectangle oldrect = rect;
-        uint4 oldflags = flags;
         setstate(true, FS_IN_SETPROP);
         Exec_stat stat = HXControl::setprop(parid, which, ep, pname, index, effective);
         setstate(false, FS_IN_SETPROP);
@@ -363,7 +360,6 @@ Exec_stat HXField::setprop(uint4 parid, Properties which, HXExecPoint &ep,
             refresh(true);
             redrawme(HXU_union_rect(oldrect, rect), true);
         }
-        (void)oldflags;
         return ES_NORMAL;
     }
     switch (which) {

@@ -453,3 +453,25 @@ TEST_F(FieldTest, SelectedButtonFamilies)
     EXPECT_FALSE(card->eval("the selectedButton of card 1", ep));   // no "family"
     HXperror->clear();
 }
+
+// Groups hand a card's text out and back: a copy leaves the field's own alone, a taken
+// record leaves the field, and a record given to another card is that card's text.
+TEST_F(FieldTest, CardDataOutAndBack)
+{
+    HXGroup *bg = group(card, "bg", true);
+    HXField *f = field(bg, "f");
+    HXCard *second = newcard();
+    second->newcontrol(bg, false);
+    settext(f, "mine", card->getid());
+    HXCdata *copy = f->getdata(card->getid(), true);
+    HXCdata *taken = f->getdata(card->getid(), false);
+    EXPECT_EQ(textof(f, card->getid()), "");
+    f->replacedata(copy, second->getid());
+    EXPECT_EQ(copy, nullptr);
+    EXPECT_EQ(textof(f, second->getid()), "mine");
+    f->replacedata(taken, card->getid());
+    EXPECT_EQ(textof(f, card->getid()), "mine");
+    HXCdata *fresh = f->getdata(0, false);      // card 0: a new empty record, nothing taken
+    EXPECT_EQ(textof(f, second->getid()), "mine");
+    delete fresh;
+}
