@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs each benchmark in the engine and in tclsh in turn (engine, Tcl, engine, Tcl...),
 # RUNS times each, checks that both print the same, and prints the median wall time of
-# each side and the median of the pair-by-pair ratios engine/tclsh (lower is better).
+# each side, the median of the pair-by-pair ratios engine/tclsh (lower is better) and the
+# ratio of the two fastest runs, which a loaded machine disturbs least.
 #
 #   bench/compare.sh [-n RUNS] [-x HX] [NAME...]      (default: every NAME.hxs with a NAME.tcl)
 #
@@ -35,9 +36,10 @@ timed() {
   local t1=$EPOCHREALTIME
   awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.4f", b - a }'
 }
+minimum() { tr ' ' '\n' | grep . | sort -g | head -1; }
 median() { tr ' ' '\n' | grep . | sort -g | awk '{ v[NR] = $1 } END { m = int((NR + 1) / 2); if (NR % 2) print v[m]; else printf "%.4f\n", (v[m] + v[m + 1]) / 2 }'; }
 
-printf '%-12s %10s %10s %8s\n' benchmark "hx s" "tclsh s" hx/tclsh
+printf '%-12s %10s %10s %9s %9s\n' benchmark "hx s" "tclsh s" hx/tclsh fastest
 status=0
 for name in "${names[@]}"; do
   hxt="" tclt="" ratios=""
@@ -52,7 +54,8 @@ for name in "${names[@]}"; do
     hxt+=" $a" tclt+=" $b"
     ratios+=" $(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.4f", a / b }')"
   done
-  printf '%-12s %10s %10s %8.2f\n' "$name" "$(median <<<"$hxt")" "$(median <<<"$tclt")" \
-    "$(median <<<"$ratios")"
+  printf '%-12s %10s %10s %9.2f %9.2f\n' "$name" "$(median <<<"$hxt")" "$(median <<<"$tclt")" \
+    "$(median <<<"$ratios")" \
+    "$(awk -v a="$(minimum <<<"$hxt")" -v b="$(minimum <<<"$tclt")" 'BEGIN { print a / b }')"
 done
 exit $status

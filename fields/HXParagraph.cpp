@@ -137,7 +137,11 @@ IO_stat HXParagraph::load(IO_header *stream, const char *version)
             return stat;
         }
         if (type != HX_BLOCK_TAG) {
-            HXS_seek_cur(stream, -1);   // the next record's tag, for the caller
+            // The next record's tag, for the caller.
+            if ((stat = HXS_seek_cur(stream, -1)) != IO_NORMAL) {
+                fixruns();
+                return stat;
+            }
             break;
         }
         HXBlock *b = new HXBlock;

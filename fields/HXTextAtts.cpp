@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "foundation/HXError.h"
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXUtil.h"
@@ -145,7 +146,7 @@ bool HXF_parsetextatts(Properties which, const HXString &value, uint4 &flags,
         else if (value == HXString("justify"))
             flags |= F_ALIGN_JUSTIFY;
         else
-            return fail(EE_TEXT_BADALIGN, value);
+            return fail(EE_OBJECT_BADALIGN, value);
         return true;
     case P_TEXT_FONT:
         fontname = value.clone();
@@ -153,7 +154,7 @@ bool HXF_parsetextatts(Properties which, const HXString &value, uint4 &flags,
     case P_TEXT_HEIGHT: {
         int2 h;
         if (!HXU_stoi2(value, h))
-            return fail(EE_TEXT_BADHEIGHT, value);
+            return fail(EE_OBJECT_BADHEIGHT, value);
         height = (uint2)h;
         return true;
     }
@@ -164,7 +165,7 @@ bool HXF_parsetextatts(Properties which, const HXString &value, uint4 &flags,
         }
         int2 s;
         if (!HXU_stoi2(value, s))
-            return fail(EE_TEXT_BADSIZE, value);
+            return fail(EE_OBJECT_BADSIZE, value);
         size = (uint2)s;
         return true;
     }
@@ -179,7 +180,7 @@ bool HXF_parsetextatts(Properties which, const HXString &value, uint4 &flags,
                 l--;
             }
             if (!parsestyleitem(HXString(start, (uint4)(sptr - start)), style))
-                return fail(EE_TEXT_BADSTYLE, value);
+                return fail(EE_OBJECT_BADSTYLE, value);
             if (l > 0) {   // past the comma and the blanks after it; the item is not trimmed
                 sptr++;
                 l--;

@@ -37,14 +37,6 @@ class HXExecPoint;
 #define F_ALIGN_RIGHT 0x400
 #define F_ALIGN_JUSTIFY 0x600
 
-// Execution errors of the text properties (the whole value as token).
-enum {
-    EE_TEXT_BADALIGN = 341,
-    EE_TEXT_BADSTYLE = 345,
-    EE_TEXT_BADHEIGHT = 361,
-    EE_TEXT_BADSIZE = 362
-};
-
 uint2 HXF_getweightint(uint2 style);
 const char *HXF_getweightstring(uint2 style);
 // On a name of the ten weights (any case) replaces bits 0-3 and returns true.
@@ -57,7 +49,8 @@ const char *HXF_getslantlongstring(uint2 style);
 bool HXF_setslantlongstring(uint2 &style, const HXString &name);
 
 // Parses one property value into the output that belongs to it (fontname becomes a new[]
-// copy the caller owns). False after adding an execution error; outputs may then be partly
+// copy the caller owns). False after adding an execution error (EE_OBJECT_BADALIGN,
+// EE_OBJECT_BADSTYLE, EE_OBJECT_BADHEIGHT or EE_OBJECT_BADSIZE, the value as token); outputs may then be partly
 // written, so callers pass copies. A property outside the five returns true.
 bool HXF_parsetextatts(Properties which, const HXString &value, uint4 &flags,
                        char *&fontname, uint2 &height, uint2 &size, uint2 &style);

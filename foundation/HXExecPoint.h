@@ -78,7 +78,10 @@ public:
     // with the destructor: every operator with two operands makes one.
     HXExecPoint(const HXExecPoint &ep)
         : curobj(ep.curobj), curhlist(ep.curhlist), curhandler(ep.curhandler), array(nullptr),
-          buffer(nullptr), curobjname(ep.curobjname), size(0), svalue(ep.svalue),
+          buffer(nullptr), curobjname(ep.curobjname), size(0),
+          // Field by field: the text was mostly just set that way, and one wide load of
+          // the view would wait for both of those stores.
+          svalue(ep.svalue.getstring(), ep.svalue.getlength()),
           nvalue(ep.nvalue), format(ep.format), nffw(ep.nffw), nftrailing(ep.nftrailing),
           nfforce(ep.nfforce), cutoff(ep.cutoff), convertoctals(ep.convertoctals),
           casesensitive(ep.casesensitive), wholematches(ep.wholematches),

@@ -3,12 +3,8 @@
 
 #include "foundation/HXUtil.h"
 
-bool HXString::operator==(const HXString &other) const
+bool HXString::equalbytes(const HXString &other) const
 {
-    if (length != other.length)
-        return false;
-    if (sptr == other.sptr || length == 0)
-        return true;
     return HXU_strncasecmp(sptr, other.sptr, length) == 0;
 }
 

@@ -490,7 +490,7 @@ Exec_stat HXControl::setprop(uint4 parid, Properties which, HXExecPoint &ep,
             }
         }
         if (!ok) {
-            HXeerror->add(EE_OBJECT_MARGINNAN, 0, 0, value);
+            HXeerror->add(EE_FIELD_INDENTNAN, 0, 0, value);
             return ES_ERROR;
         }
         leftmargin = l;

@@ -9,6 +9,7 @@
 #include "functions/HXBinaryFunctions.h"
 #include "functions/HXCodecFunctions.h"
 #include "functions/HXDateFunctions.h"
+#include "functions/HXFontFunctions.h"
 #include "functions/HXFormat.h"
 #include "functions/HXScriptInfoFunctions.h"
 #include "functions/HXMD5.h"
@@ -44,6 +45,12 @@ HXExpression *HXN_new_function(int2 code)
         return new HXDateFormat;
     case F_DECOMPRESS:
         return new HXDecompress;
+    case F_FONT_NAMES:
+        return new HXFontNames;
+    case F_FONT_SIZES:
+        return new HXFontSizes;
+    case F_FONT_STYLES:
+        return new HXFontStyles;
     case F_FORMAT:
         return new HXFormat;
     case F_HXENCRYPT:

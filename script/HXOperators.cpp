@@ -381,7 +381,7 @@ static inline bool wholenumber(real8 x, int64_t &i)
     return (real8)i == x;
 }
 
-HXArithmetic::HXArithmetic(Operators o) : op(o)
+HXArithmetic::HXArithmetic(Operators o) : op(o), codes(arithcodes(o))
 {
     rank = arithrank(o);
 }
@@ -401,9 +401,37 @@ static Exec_stat arrayop(HXExpression *node, HXExecPoint &ep, HXVariable *array,
     return ES_NORMAL;
 }
 
+// The array cases, apart from the numbers' path so that it needs no room for them: a
+// left array stays in ep while the right operand goes into a copy.
+static Exec_stat __attribute__((noinline))
+leftarray(HXExpression *node, HXExecPoint &ep, HXExpression *right, Operators op,
+          const Arith_codes *codes)
+{
+    HXExecPoint ep2(ep);
+    if (right == nullptr || right->eval(ep2) != ES_NORMAL || !ep2.ton()) {
+        adderror(codes->right, node);
+        return ES_ERROR;
+    }
+    return arrayop(node, ep, ep.getarray(), ep2, op, codes);
+}
+
+// A number on the left, an array on the right: + and * commute, and the number is applied
+// to every element of the right array; the others refuse it.
+static Exec_stat __attribute__((noinline))
+rightarray(HXExpression *node, HXExecPoint &ep, real8 l, Operators op,
+           const Arith_codes *codes)
+{
+    if (codes->rightarray != 0) {
+        adderror(codes->rightarray, node);
+        return ES_ERROR;
+    }
+    HXExecPoint number(ep);
+    number.setnvalue(l);
+    return arrayop(node, ep, ep.getarray(), number, op, codes);
+}
+
 Exec_stat HXArithmetic::eval(HXExecPoint &ep)
 {
-    const Arith_codes *codes = arithcodes(op);
     bool arrays = op != O_POW;
 
     // A unary sign has no left operand: it counts as 0.
@@ -414,15 +442,8 @@ Exec_stat HXArithmetic::eval(HXExecPoint &ep)
             adderror(codes->left, this);
             return ES_ERROR;
         }
-        if (ep.getformat() == VF_ARRAY) {
-            // The left array stays in ep while the right operand goes into a copy.
-            HXExecPoint ep2(ep);
-            if (right == nullptr || right->eval(ep2) != ES_NORMAL || !ep2.ton()) {
-                adderror(codes->right, this);
-                return ES_ERROR;
-            }
-            return arrayop(this, ep, ep.getarray(), ep2, op, codes);
-        }
+        if (ep.getformat() == VF_ARRAY)
+            return leftarray(this, ep, right, op, codes);
         l = ep.getnvalue();
     }
 
@@ -432,16 +453,8 @@ Exec_stat HXArithmetic::eval(HXExecPoint &ep)
         adderror(codes->right, this);
         return ES_ERROR;
     }
-    if (ep.getformat() == VF_ARRAY) {
-        if (codes->rightarray != 0) {
-            adderror(codes->rightarray, this);
-            return ES_ERROR;
-        }
-        // + and * commute: the number is applied to every element of the right array.
-        HXExecPoint number(ep);
-        number.setnvalue(l);
-        return arrayop(this, ep, ep.getarray(), number, op, codes);
-    }
+    if (ep.getformat() == VF_ARRAY)
+        return rightarray(this, ep, l, op, codes);
     real8 r = ep.getnvalue();
     if (codes->zero != 0 && r == 0.0) {
         adderror(codes->zero, this);

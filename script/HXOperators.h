@@ -50,8 +50,11 @@ enum There_mode {
 
 // Operators of the arithmetic family share one evaluation; the table of their codes is in
 // HXOperators.cpp.
+struct Arith_codes;
+
 class HXArithmetic : public HXExpression {
     Operators op;
+    const Arith_codes *codes;   // the operator's row of the table, found once
 
 protected:
     explicit HXArithmetic(Operators o);

@@ -117,6 +117,12 @@ const uint4 MAX_SPARES = 64;
 
 #if defined(__SANITIZE_ADDRESS__)
 const bool REUSE = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+const bool REUSE = false;
+#else
+const bool REUSE = true;
+#endif
 #else
 const bool REUSE = true;
 #endif
@@ -183,7 +189,8 @@ _HXHashentry *HXVariable::newentry(const char *key, uint4 keylength, uint4 hash)
 
 void HXVariable::freevalue(_HXHashentry &e)
 {
-    HXU_freetext(e.buffer);
+    if (e.buffer != nullptr)
+        HXU_freetext(e.buffer);
     e.buffer = nullptr;
     e.size = 0;
     e.string = emptystring;
@@ -346,20 +353,10 @@ bool HXVariable::setentry(_HXHashentry &target, HXExecPoint &ep, Boolean append)
     return true;
 }
 
-bool HXVariable::set(HXExecPoint &ep, const HXString &key, Boolean element, Boolean notify,
-                     Boolean append)
+bool HXVariable::store(HXExecPoint &ep, const HXString &key, Boolean element, Boolean notify,
+                       Boolean append)
 {
     cache.reset();
-    if (ep.getformat() == VF_NUMBER && !element && !append && table == nullptr
-        && special == VS_NONE) {
-        // The commonest store, a number into a plain variable, in short: the text buffer is
-        // kept for later texts, as setentry keeps it.
-        value.number = ep.getnvalue();
-        value.format = VF_NUMBER;
-        if (notify && HXtrace)
-            HXB_setvar(ep, name);
-        return true;
-    }
     if (ep.getformat() == VF_ARRAY) {
         if (element) {
             HXeerror->add(EE_VARIABLE_BADINDEX, 0, 0);

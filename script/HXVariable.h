@@ -12,6 +12,7 @@
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXString.h"
 #include "script/HXChunkCache.h"
+#include "script/HXDebug.h"
 #include "script/HXEnums.h"   // Operators
 
 class HXExecPoint;
@@ -120,7 +121,18 @@ public:
     // execution error 617 when an array would go into an element, or EE_VALUE_TOOLONG when
     // the text cannot grow; the value is then as it was.
     [[nodiscard]] bool set(HXExecPoint &ep, const HXString &key, Boolean element, Boolean notify,
-             Boolean append);
+             Boolean append) {
+        // The commonest store, a number into a plain variable, inline: the text buffer is
+        // kept for later texts, as store keeps it.
+        if (ep.getformat() == VF_NUMBER && !element && !append && table == nullptr
+            && special == VS_NONE && !(notify && HXtrace)) {
+            cache.reset();
+            value.number = ep.getnvalue();
+            value.format = VF_NUMBER;
+            return true;
+        }
+        return store(ep, key, element, notify, append);
+    }
     // The value becomes a view of s, which must outlive it; empty s makes it undefined.
     void sets(const HXString &s);
     // False (the value as it was) when the text cannot be held.
@@ -222,6 +234,9 @@ private:
     void computeextents();
     // Stores (or appends) ep's value into one value slot: the variable's or an element's.
     static bool setentry(_HXHashentry &target, HXExecPoint &ep, Boolean append);
+    // set's general way.
+    bool store(HXExecPoint &ep, const HXString &key, Boolean element, Boolean notify,
+               Boolean append);
     // Copies l bytes of s into e's own buffer, reusing it when large enough.
     static bool copyentrytext(_HXHashentry &e, const char *s, uint4 l);
     void unlink(_HXHashentry *e, uint4 bucket);

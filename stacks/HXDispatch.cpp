@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "fields/HXFontlist.h"
 #include "foundation/HXError.h"
 #include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
@@ -201,6 +202,20 @@ HXDispatch::~HXDispatch()
     }
     delete[] startdir;
     delete[] enginedir;
+    delete fontlist;
+}
+
+HXFontlist *HXDispatch::getfontlist()
+{
+    if (fontlist == nullptr)
+        fontlist = new HXFontlist;
+    return fontlist;
+}
+
+HXFontStruct *HXDispatch::loadfont(const HXString &name, uint2 &size, uint2 style,
+                                   uint1 printer)
+{
+    return getfontlist()->getfont(name, size, style, printer != 0);
 }
 
 // Properties.

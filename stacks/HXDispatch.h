@@ -26,12 +26,16 @@ class IO_header;
 extern char HXdefaultcreator[];
 extern char HXcreatorkey[9];
 
+class HXFontlist;
+struct HXFontStruct;
+
 class HXDispatch : public HXObject {
     HXStack *stacks;    // ring of the main stacks, the home stack first
     char *homestring;   // the first home-stack string of the file header, kept as read
     char *homecreator;  // the second: the creator string
     char *startdir;     // the current folder when the engine started
     char *enginedir;    // the engine file's folder: its path up to the last "/"
+    HXFontlist *fontlist = nullptr;   // made on first use; fonts live until shutdown
 
     IO_stat startstandalone();
     IO_stat readstandalone(IO_header *stream);
@@ -100,6 +104,11 @@ public:
     // with the name as given, lower-cased with ".hx" appended, and with ".dwe".
     HXStack *findstackname(const HXString &name);
     HXStack *findstackid(uint4 id);
+
+    // Fonts: the loaded font of a request (size receives the size used), through the font
+    // list, which this makes on first use.
+    HXFontStruct *loadfont(const HXString &name, uint2 &size, uint2 style, uint1 printer);
+    HXFontlist *getfontlist();
 };
 
 #endif

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "fieldtest.h"
+#include "fields/HXParagraphList.h"
 #include "fields/HXTextAtts.h"
 
 using ParagraphTest = FieldTextTest;
@@ -286,7 +287,7 @@ TEST_F(ParagraphTest, RecordsAsBytes)
     MemoryWriter w3;
     ASSERT_EQ(back->save(w3.stream), IO_NORMAL);
     EXPECT_EQ(w3.bytes(), expected);
-    HXS_close(in);
+    EXPECT_EQ(HXS_close(in), IO_NORMAL);
     delete back;
     deleteparagraphs(styled);
     deleteparagraphs(plain);
@@ -327,7 +328,7 @@ TEST_F(ParagraphTest, OldRunRecords)
             EXPECT_EQ(size, 14);
             EXPECT_EQ(style, 0x57);
             MemoryWriter w;
-            pg->save(w.stream);
+            EXPECT_EQ(pg->save(w.stream), IO_NORMAL);
             EXPECT_EQ(w.bytes(), "\x0C" + str2("ab") + "\x0D" + be32(BF_FONT)
                                      + be16(host.fonts.loadfont("Times", 14, 0x57)) + be16(0)
                                      + be16(2));
@@ -336,7 +337,7 @@ TEST_F(ParagraphTest, OldRunRecords)
             ASSERT_NE(b->getblockatts(), nullptr);
             EXPECT_STREQ(b->getblockatts()->backcolorname, c.backname);
         }
-        HXS_close(in);
+        EXPECT_EQ(HXS_close(in), IO_NORMAL);
         delete pg;
     }
 }
@@ -376,7 +377,45 @@ TEST_F(ParagraphTest, BadRecordsAreContained)
         pg->close();
         MemoryWriter w;
         EXPECT_EQ(pg->save(w.stream), IO_NORMAL);
-        HXS_close(in);
+        EXPECT_EQ(HXS_close(in), IO_NORMAL);
         delete pg;
     }
+}
+
+// The paragraph records of a card's content: read to the next tag, written back the same.
+TEST_F(ParagraphTest, ParagraphRingsOfContentRecords)
+{
+    HXParagraph *ring = HXParagraph::fromtext(&host, HXString("one\n\nthree"), false);
+    ring->next()->next()->setatts(0, 5, P_TEXT_STYLE, nullptr, 0, 0x57, nullptr, nullptr, 0);
+    MemoryWriter w;
+    ASSERT_EQ(HXF_saveparagraphs(w.stream, ring), IO_NORMAL);
+    std::string bytes = w.bytes() + "\x0F";
+    IO_header *in = readstream(bytes);
+    HXParagraph *back = nullptr;
+    ASSERT_EQ(HXF_loadparagraphs(in, &host, "2.4", back), IO_NORMAL);
+    EXPECT_EQ(texts(back), (std::vector<std::string>{ "one", "", "three" }));
+    uint1 next;
+    ASSERT_EQ(IO_read_uint1(&next, in), IO_NORMAL);
+    EXPECT_EQ(next, 0x0F);
+    HXParagraph *copy = HXF_copyparagraphs(back);
+    HXF_deleteparagraphs(back);
+    MemoryWriter w2;
+    ASSERT_EQ(HXF_saveparagraphs(w2.stream, copy), IO_NORMAL);
+    EXPECT_EQ(w2.bytes(), w.bytes());
+    EXPECT_EQ(HXS_close(in), IO_NORMAL);
+    // A truncated ring keeps nothing.
+    std::string cut = w.bytes().substr(0, w.bytes().size() - 3);
+    IO_header *in2 = readstream(cut);
+    HXParagraph *partial = nullptr;
+    EXPECT_NE(HXF_loadparagraphs(in2, &host, "2.4", partial), IO_NORMAL);
+    EXPECT_EQ(partial, nullptr);
+    EXPECT_EQ(HXS_close(in2), IO_NORMAL);
+    HXF_deleteparagraphs(copy);
+    HXF_deleteparagraphs(ring);
+
+    // Old records hold plain text: runs of line feeds make no empty lines.
+    HXParagraph *plain = HXF_splittext("\none\n\n\ntwo\n", &host);
+    EXPECT_EQ(texts(plain), (std::vector<std::string>{ "one", "two" }));
+    HXF_deleteparagraphs(plain);
+    EXPECT_EQ(HXF_splittext("\n\n", &host), nullptr);
 }

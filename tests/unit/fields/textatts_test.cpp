@@ -3,6 +3,7 @@
 
 #include "../testutil.h"
 #include "fields/HXTextAtts.h"
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 
 using TextAttsTest = ErrorListTest;
@@ -47,12 +48,12 @@ TEST_F(TextAttsTest, BadValuesAddTheirError)
         const char *value;
         int code;
     } cases[] = {
-        { P_TEXT_STYLE, "bold ,italic", EE_TEXT_BADSTYLE },   // the item is not trimmed
-        { P_TEXT_STYLE, "heavy", EE_TEXT_BADSTYLE },
-        { P_TEXT_ALIGN, "middle", EE_TEXT_BADALIGN },
-        { P_TEXT_HEIGHT, "", EE_TEXT_BADHEIGHT },
-        { P_TEXT_HEIGHT, "12x", EE_TEXT_BADHEIGHT },
-        { P_TEXT_SIZE, "big", EE_TEXT_BADSIZE },
+        { P_TEXT_STYLE, "bold ,italic", EE_OBJECT_BADSTYLE },   // the item is not trimmed
+        { P_TEXT_STYLE, "heavy", EE_OBJECT_BADSTYLE },
+        { P_TEXT_ALIGN, "middle", EE_OBJECT_BADALIGN },
+        { P_TEXT_HEIGHT, "", EE_OBJECT_BADHEIGHT },
+        { P_TEXT_HEIGHT, "12x", EE_OBJECT_BADHEIGHT },
+        { P_TEXT_SIZE, "big", EE_OBJECT_BADSIZE },
     };
     for (const auto &c : cases) {
         HXeerror->clear();

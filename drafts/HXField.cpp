@@ -1,0 +1,592 @@
+// The field object: defaults, card texts, opening and closing, its record, copying.
+#include "fields/HXField.h"
+
+#include <cstring>
+
+#include "fields/HXFieldText.h"
+#include "fields/HXParagraph.h"
+#include "foundation/HXGlobals.h"
+#include "foundation/HXUtil.h"
+#include "objects/HXCard.h"
+#include "objects/HXCdata.h"
+#include "objects/HXGroup.h"
+#include "objects/HXUndolist.h"
+#include "platform/host/HXSystem.h"
+#include "stacks/HXDispatch.h"
+#include "stacks/HXStack.h"
+
+HXField *HXactivefield = nullptr;
+HXField *HXclickfield = nullptr;
+HXField *HXfoundfield = nullptr;
+
+uint2 HXStackFonts::loadfont(const char *name, uint2 size, uint2 style)
+{
+    return stack != nullptr ? stack->loadfont(name, size, style) : 0;
+}
+
+void HXStackFonts::getfontcache(uint2 index, const char *&name, uint2 &size, uint2 &style,
+                                HXFontStruct *&font)
+{
+    font = nullptr;
+    if (stack == nullptr) {
+        name = "helvetica";
+        size = 14;
+        style = 0x55;
+        return;
+    }
+    stack->getfontcache(index, name, size, style, font);
+    if (font == nullptr && HXdispatcher != nullptr) {
+        uint2 s = size;
+        font = HXdispatcher->loadfont(HXString(name), s, style, false);
+    }
+}
+
+HXField::HXField()
+    : cardtexts(nullptr), previouscardtext(nullptr), cardscrolls(nullptr), ncardscrolls(0),
+      paragraphs(nullptr), previousparagraphs(nullptr), scrollx(0), scrolly(0),
+      contentheight(0), contentwidth(0), firstindent(0), maxascent(0), maxdescent(0),
+      fixedheight(0), foundlength(0), scrollbarwidth(HX_DEFAULT_SCROLLBAR_WIDTH), ntabs(0),
+      tabstops(nullptr), topparagraph(nullptr), topy(HX_FIELD_MARGIN),
+      focusparagraph(nullptr), focusy(HX_FIELD_MARGIN), selfirst(nullptr),
+      selfirsty(HX_FIELD_MARGIN), sellast(nullptr), foundoffset(0), vscrollbar(nullptr),
+      hscrollbar(nullptr), label(nullptr)
+{
+    flags |= F_DEFAULT_FLAGS;
+    leftmargin = rightmargin = topmargin = bottommargin = HX_FIELD_MARGIN;
+}
+
+HXField::HXField(const HXField &fref)
+    : HXControl(fref), HXTextHost(fref), cardtexts(nullptr), previouscardtext(nullptr),
+      cardscrolls(nullptr), ncardscrolls(0), paragraphs(nullptr), previousparagraphs(nullptr),
+      scrollx(0), scrolly(0), contentheight(0), contentwidth(0), firstindent(fref.firstindent),
+      maxascent(0), maxdescent(0), fixedheight(0), foundlength(0),
+      scrollbarwidth(fref.scrollbarwidth), ntabs(fref.ntabs), tabstops(nullptr),
+      topparagraph(nullptr), topy(topmargin), focusparagraph(nullptr), focusy(topmargin),
+      selfirst(nullptr), selfirsty(topmargin), sellast(nullptr), foundoffset(0),
+      vscrollbar(nullptr), hscrollbar(nullptr), label(strclone(fref.label))
+{
+    if (ntabs > 0) {
+        tabstops = new uint2[ntabs];
+        memcpy(tabstops, fref.tabstops, ntabs * sizeof(uint2));
+    }
+    if (fref.cardtexts != nullptr) {
+        const HXCdata *c = fref.cardtexts;
+        do {
+            HXCdata *copy = new HXCdata(*c);
+            copy->appendto(cardtexts);
+            c = c->next();
+        } while (c != fref.cardtexts);
+        // The copied paragraphs show in this field.
+        HXCdata *c2 = cardtexts;
+        do {
+            HXParagraph *pg = c2->peekparagraphs();
+            if (pg != nullptr) {
+                HXParagraph *p = pg;
+                do {
+                    p->setparent(this);
+                    p = p->next();
+                } while (p != pg);
+            }
+            c2 = c2->next();
+        } while (c2 != cardtexts);
+    }
+    HXControl *bars[2] = { fref.vscrollbar, fref.hscrollbar };
+    HXControl **mine[2] = { &vscrollbar, &hscrollbar };
+    for (int i = 0; i < 2; i++)
+        if (bars[i] != nullptr) {
+            *mine[i] = bars[i]->clone(false, OP_NONE);
+            if (*mine[i] != nullptr) {
+                (*mine[i])->setparent(this);
+                (*mine[i])->allowmessages(false);
+                (*mine[i])->setflag(getflag(OF_3D), OF_3D);
+                (*mine[i])->setflag(getflag(OF_OPAQUE), OF_OPAQUE);
+                (*mine[i])->setflag(getflag(OF_DISABLED), OF_DISABLED);
+            }
+        }
+}
+
+HXField::~HXField()
+{
+    while (opened != 0)
+        close();
+    if (HXactivefield == this)
+        HXactivefield = nullptr;
+    if (HXclickfield == this)
+        HXclickfield = nullptr;
+    if (HXfoundfield == this)
+        HXfoundfield = nullptr;
+    while (cardtexts != nullptr) {
+        HXCdata *c = cardtexts;
+        c->remove(cardtexts);
+        delete c;
+    }
+    delete[] cardscrolls;
+    delete vscrollbar;
+    delete hscrollbar;
+    delete[] tabstops;
+    delete[] label;
+}
+
+Chunk_term HXField::gettype() const
+{
+    return CT_FIELD;
+}
+
+const char *HXField::gettypestring()
+{
+    return "field";
+}
+
+HXFontTable *HXField::getfonttable()
+{
+    fonts.setstack(getstack());
+    return &fonts;
+}
+
+void HXField::getfontatts(const char *&name, uint2 &size, uint2 &style, HXFontStruct *&font)
+{
+    uint2 height;
+    HXObject::getfontatts(name, height, size, style, font);
+}
+
+uint4 HXField::textcardid(uint4 cardid)
+{
+    if (getflag(F_SHARED_TEXT))
+        return 0;
+    if (cardid != 0)
+        return cardid;
+    HXCard *card = getcard(0);
+    return card != nullptr ? card->getid() : 0;
+}
+
+HXCdata *HXField::getcarddata(HXCdata *&ring, uint4 cardid, Boolean create)
+{
+    if (getflag(F_SHARED_TEXT))
+        cardid = 0;
+    if (ring != nullptr) {
+        HXCdata *c = ring;
+        do {
+            if (c->getid() == cardid)
+                return c;
+            c = c->next();
+        } while (c != ring);
+    }
+    if (!create)
+        return nullptr;
+    HXCdata *c = new HXCdata(cardid);
+    c->appendto(ring);
+    return c;
+}
+
+Boolean HXField::isonshow(uint4 cardid)
+{
+    return opened != 0 && cardtexts != nullptr && paragraphs != nullptr
+        && cardtexts->getid() == textcardid(cardid);
+}
+
+HXParagraph *HXField::textparagraphs(uint4 cardid)
+{
+    if (opened != 0 && cardid == 0 && paragraphs != nullptr)
+        return paragraphs;
+    HXCdata *c = getcarddata(cardtexts, textcardid(cardid), true);
+    HXParagraph *list = c->getparagraphs();
+    HXParagraph *pg = list;
+    do {
+        pg->setparent(this);
+        pg = pg->next();
+    } while (pg != list);
+    return list;
+}
+
+void HXField::storescroll()
+{
+    if (!getflag(F_VSCROLLBAR) || cardtexts == nullptr)
+        return;
+    uint4 id = cardtexts->getid();
+    for (uint2 i = 0; i < ncardscrolls; i++)
+        if (cardscrolls[i].cardid == id) {
+            cardscrolls[i].offset = scrolly;
+            return;
+        }
+    if (scrolly == 0)
+        return;
+    Cardscroll *grown = new Cardscroll[ncardscrolls + 1];
+    if (ncardscrolls > 0)
+        memcpy(grown, cardscrolls, ncardscrolls * sizeof(Cardscroll));
+    delete[] cardscrolls;
+    cardscrolls = grown;
+    cardscrolls[ncardscrolls].cardid = id;
+    cardscrolls[ncardscrolls].offset = scrolly;
+    ncardscrolls++;
+}
+
+Boolean HXField::findscroll(uint4 cardid, int4 &offset) const
+{
+    for (uint2 i = 0; i < ncardscrolls; i++)
+        if (cardscrolls[i].cardid == cardid) {
+            offset = cardscrolls[i].offset;
+            return true;
+        }
+    return false;
+}
+
+void HXField::openparagraphs()
+{
+    if (paragraphs == nullptr)
+        return;
+    uint1 saved = opened;
+    opened = 0;
+    HXParagraph *pg = paragraphs;
+    do {
+        pg->setparent(this);
+        pg->open();
+        pg = pg->next();
+    } while (pg != paragraphs);
+    opened = saved;
+    focusparagraph = nullptr;
+    topparagraph = paragraphs;
+}
+
+void HXField::closeparagraphs(HXParagraph *list)
+{
+    if (list == nullptr)
+        return;
+    HXParagraph *pg = list;
+    do {
+        pg->close();
+        pg = pg->next();
+    } while (pg != list);
+}
+
+void HXField::open()
+{
+    HXControl::open();
+    if (hscrollbar != nullptr)
+        hscrollbar->open();
+    if (vscrollbar != nullptr)
+        vscrollbar->open();
+    if (opened < 2)
+        previousparagraphs = nullptr;
+    else {
+        previousparagraphs = paragraphs;
+        previouscardtext = cardtexts;
+        storescroll();
+        if (HXfoundfield == this)
+            clearfound();
+    }
+    uint4 id = textcardid(0);
+    HXCdata *c = getcarddata(cardtexts, id, true);
+    HXParagraph *list = c->getparagraphs();
+    c->totop(cardtexts);
+    if (list == previousparagraphs) {
+        previousparagraphs = nullptr;
+        return;
+    }
+    paragraphs = list;
+    openparagraphs();
+    int4 offset;
+    if (getflag(F_VSCROLLBAR) && findscroll(id, offset)) {
+        scrolly = offset;
+        topy = focusy = topmargin - scrolly;
+    }
+}
+
+void HXField::close()
+{
+    if (HXclickfield == this)
+        HXclickfield = nullptr;
+    if (HXactivefield == this)
+        HXactivefield = nullptr;
+    HXControl::close();
+    if (previousparagraphs != nullptr && HXundos != nullptr)
+        HXundos->freeobject(this);
+    if (opened == 0) {
+        if (HXfoundfield == this)
+            clearfound();
+        if (paragraphs != nullptr && cardtexts != nullptr) {
+            closeparagraphs(paragraphs);
+            cardtexts->setparagraphs(paragraphs);
+        }
+        storescroll();
+        paragraphs = nullptr;
+        focusparagraph = topparagraph = nullptr;
+        selfirst = sellast = nullptr;
+    } else if (previousparagraphs != nullptr) {
+        closeparagraphs(previousparagraphs);
+        if (previouscardtext != nullptr)
+            previouscardtext->setparagraphs(previousparagraphs);
+        previousparagraphs = nullptr;
+        previouscardtext = nullptr;
+    }
+    if (hscrollbar != nullptr && hscrollbar->getopened() > opened)
+        hscrollbar->close();
+    if (vscrollbar != nullptr && vscrollbar->getopened() > opened)
+        vscrollbar->close();
+}
+
+uint2 HXField::gettransient() const
+{
+    if (getstate(CS_KFOCUSED) && HXlook != LF_WIN95 && !getflag(F_LIST_BEHAVIOR)
+        && borderwidth != 0 && !getextraflag(EF_NO_FOCUS_BORDER))
+        return HX_FOCUS_BORDER;
+    return 0;
+}
+
+void HXField::setrect(const HXRectangle &nrect)
+{
+    rect = nrect;
+    setsbrects();
+}
+
+void HXField::select()
+{
+    if (HXactivefield == this)
+        unselect(true, true);
+    HXControl::select();
+}
+
+void HXField::redrawme(const HXRectangle &area, Boolean force)
+{
+    if (getstate(FS_IN_SETPROP))
+        return;
+    HXControl::redrawme(area, force);
+}
+
+HXControl *HXField::clone(Boolean attach, Object_pos where)
+{
+    if (opened != 0 && cardtexts != nullptr && paragraphs != nullptr)
+        cardtexts->setparagraphs(paragraphs);
+    HXField *copy = new HXField(*this);
+    if (attach)
+        copy->attach(where);
+    return copy;
+}
+
+HXCdata *HXField::getdata(uint4 cardid, Boolean clone)
+{
+    if (getflag(F_SHARED_TEXT))
+        cardid = 0;
+    if (opened != 0 && cardtexts != nullptr && paragraphs != nullptr)
+        cardtexts->setparagraphs(paragraphs);
+    if (clone) {
+        HXCdata *c = getcarddata(cardtexts, cardid, false);
+        return c != nullptr ? new HXCdata(*c) : new HXCdata(cardid);
+    }
+    if (cardid == 0)
+        return new HXCdata(0);
+    HXCdata *c = getcarddata(cardtexts, cardid, false);
+    if (c == nullptr)
+        return new HXCdata(cardid);
+    if (opened != 0 && c == cardtexts) {
+        closeparagraphs(paragraphs);
+        paragraphs = nullptr;
+        topparagraph = focusparagraph = nullptr;
+    }
+    c->remove(cardtexts);
+    return c;
+}
+
+void HXField::replacedata(HXCdata *&data, uint4 cardid)
+{
+    if (getflag(F_SHARED_TEXT)) {
+        if (data->getid() == 0) {
+            delete data;
+            data = nullptr;
+            return;
+        }
+        cardid = 0;
+    }
+    if (opened != 0 && paragraphs != nullptr) {
+        closeparagraphs(paragraphs);
+        if (cardtexts != nullptr)
+            cardtexts->setparagraphs(paragraphs);
+        paragraphs = nullptr;
+        focusparagraph = topparagraph = nullptr;
+    }
+    HXCdata *old = getcarddata(cardtexts, cardid, false);
+    if (old != nullptr) {
+        old->remove(cardtexts);
+        delete old;
+    }
+    HXCdata *c = data;
+    data = nullptr;
+    c->setid(cardid);
+    c->insertto(cardtexts);
+    if (opened != 0) {
+        paragraphs = cardtexts->getparagraphs();
+        openparagraphs();
+        redrawme(rect, false);
+    }
+}
+
+void HXField::compactdata()
+{
+    if (cardtexts == nullptr)
+        return;
+    HXStack *stack = getstack();
+    // The outermost group around the field, or the field itself, is what cards place.
+    HXObject *top = this;
+    while (top->getparent() != nullptr && top->getparent()->gettype() == CT_GROUP)
+        top = top->getparent();
+    HXCdata *c = cardtexts;
+    uint4 count = 0;
+    do {
+        count++;
+        c = c->next();
+    } while (c != cardtexts);
+    c = cardtexts;
+    for (uint4 i = 0; i < count; i++) {
+        HXCdata *n = c->next();
+        uint4 id = c->getid();
+        bool keep = id == 0;
+        if (!keep && !getflag(F_SHARED_TEXT) && stack != nullptr) {
+            HXCard *card = stack->getcardid(id);
+            keep = card != nullptr && card->checkid(top->getid());
+        }
+        if (!keep) {
+            if (opened != 0 && c == cardtexts && paragraphs != nullptr) {
+                closeparagraphs(paragraphs);
+                paragraphs = nullptr;
+                topparagraph = focusparagraph = nullptr;
+            }
+            c->remove(cardtexts);
+            delete c;
+        }
+        c = n;
+    }
+}
+
+void HXField::resetfontindex(HXStack *oldstack)
+{
+    if (opened != 0 && cardtexts != nullptr && paragraphs != nullptr)
+        cardtexts->setparagraphs(paragraphs);
+    if (cardtexts != nullptr) {
+        HXStackFonts old(oldstack);
+        HXCdata *head = cardtexts;
+        while (head->next() != head) {
+            HXCdata *other = head->next();
+            other->remove(cardtexts);
+            delete other;
+        }
+        HXParagraph *list = head->getparagraphs();
+        HXParagraph *pg = list;
+        do {
+            pg->setparent(this);
+            pg->resetfontindex(&old);
+            pg = pg->next();
+        } while (pg != list);
+        if (!getflag(F_SHARED_TEXT))
+            head->setid(textcardid(0));
+    }
+    HXControl::resetfontindex(oldstack);
+}
+
+// The record: tag 10 and the object part, margins, indent, tab stops, property sets,
+// the card texts (tag 11) and the scrollbars (tag 15).
+IO_stat HXField::save(IO_header *stream)
+{
+    IO_stat stat;
+    if ((stat = IO_write_uint1(HX_FIELD_TAG, stream)) != IO_NORMAL)
+        return stat;
+    if ((stat = HXControl::save(stream)) != IO_NORMAL)
+        return stat;
+    const int2 values[5] = { leftmargin, rightmargin, topmargin, bottommargin, firstindent };
+    for (int2 v : values)
+        if ((stat = IO_write_int2(v, stream)) != IO_NORMAL)
+            return stat;
+    if (getflag(F_TABS)) {
+        if ((stat = IO_write_uint2(ntabs, stream)) != IO_NORMAL)
+            return stat;
+        for (uint2 i = 0; i < ntabs; i++)
+            if ((stat = IO_write_uint2(tabstops[i], stream)) != IO_NORMAL)
+                return stat;
+    }
+    if ((stat = savepsets(stream)) != IO_NORMAL)
+        return stat;
+    // The paragraphs on show go back to their record; a list keeps its hilited lines.
+    if (opened != 0 && cardtexts != nullptr && paragraphs != nullptr)
+        cardtexts->setparagraphs(paragraphs);
+    if (cardtexts != nullptr) {
+        HXCdata *c = cardtexts;
+        do {
+            if ((stat = c->save(stream, HX_FIELD_TEXT_TAG)) != IO_NORMAL)
+                return stat;
+            c = c->next();
+        } while (c != cardtexts);
+    }
+    if (vscrollbar != nullptr && (stat = vscrollbar->save(stream)) != IO_NORMAL)
+        return stat;
+    if (hscrollbar != nullptr && (stat = hscrollbar->save(stream)) != IO_NORMAL)
+        return stat;
+    return IO_NORMAL;
+}
+
+static bool version_at_most(const char *version, const char *limit)
+{
+    return version != nullptr && strncmp(version, limit, 3) <= 0;
+}
+
+IO_stat HXField::load(IO_header *stream, const char *version)
+{
+    IO_stat stat;
+    if ((stat = HXControl::load(stream, version)) != IO_NORMAL)
+        return stat;
+    int2 *values[5] = { &leftmargin, &rightmargin, &topmargin, &bottommargin, &firstindent };
+    for (int2 *v : values)
+        if ((stat = IO_read_int2(v, stream)) != IO_NORMAL)
+            return stat;
+    if (getflag(F_TABS)) {
+        if ((stat = IO_read_uint2(&ntabs, stream)) != IO_NORMAL)
+            return stat;
+        if (ntabs > 0) {
+            tabstops = new uint2[ntabs];
+            for (uint2 i = 0; i < ntabs; i++)
+                if ((stat = IO_read_uint2(&tabstops[i], stream)) != IO_NORMAL)
+                    return stat;
+        }
+    }
+    if (version_at_most(version, "2.0")) {
+        rect = HXU_reduce_rect(rect, HX_FOCUS_BORDER);
+        if (getflag(F_LIST_BEHAVIOR))
+            flags |= OF_TRAVERSAL_ON;
+    }
+    if (getflag(F_VGRID))
+        flags |= F_DONT_WRAP;
+    if ((stat = loadpsets(stream)) != IO_NORMAL)
+        return stat;
+    while (true) {
+        uint1 tag;
+        if ((stat = IO_read_uint1(&tag, stream)) != IO_NORMAL)
+            return stat == IO_EOF ? IO_NORMAL : stat;
+        if (tag == HX_FIELD_TEXT_TAG) {
+            HXCdata *c = new HXCdata;
+            if ((stat = c->load(stream, this, version)) != IO_NORMAL) {
+                delete c;
+                return stat;
+            }
+            c->appendto(cardtexts);
+            continue;
+        }
+        HXControl **bar = nullptr;
+        if (tag == 15) {
+            if (getflag(F_VSCROLLBAR) && vscrollbar == nullptr)
+                bar = &vscrollbar;
+            else if (getflag(F_HSCROLLBAR) && hscrollbar == nullptr)
+                bar = &hscrollbar;
+        }
+        if (bar == nullptr)
+            return HXS_seek_cur(stream, -1);
+        HXControl *sb = HXControl::newcontrol(tag);
+        if (sb == nullptr)
+            return HXS_seek_cur(stream, -1);
+        if ((stat = sb->load(stream, version)) != IO_NORMAL) {
+            delete sb;
+            return stat;
+        }
+        sb->setparent(this);
+        sb->allowmessages(false);
+        *bar = sb;
+        scrollbarwidth = vscrollbar != nullptr ? vscrollbar->getrect().width
+                                               : hscrollbar->getrect().height;
+    }
+}

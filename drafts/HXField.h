@@ -1,0 +1,205 @@
+// The text field: a control that holds, shows and edits styled text.
+//
+// A field's text belongs to cards: one content record (HXCdata) per card, or one record
+// with card id 0 when the text is shared. While the field is open the record of the card
+// on show is at the head of the ring and its paragraphs are the paragraphs on show; the
+// records are the only owners of paragraphs, and every save, clone and close stores the
+// paragraphs on show back first. The engine-wide field state (active, click and found
+// field) is kept here. Layout, scrolling, drawing and editing (fields/HXFieldLayout.cpp
+// and the files beside it) work on the same members.
+#ifndef HX_FIELD_H
+#define HX_FIELD_H
+
+#include "fields/HXTextHost.h"
+#include "objects/HXControl.h"
+
+class HXCdata;
+class HXParagraph;
+class HXStack;
+
+// Field flags, with the common ones of HXObject.
+#define F_VGRID 0x1
+#define F_HGRID 0x2
+#define F_AUTO_TAB 0x4000
+#define F_DONT_SEARCH 0x8000
+#define F_DONT_WRAP 0x10000
+#define F_FIXED_HEIGHT 0x20000
+#define F_LOCK_TEXT 0x40000
+#define F_SHOW_LINES 0x80000
+#define F_SHARED_TEXT 0x100000
+#define F_LIST_BEHAVIOR 0x200000
+#define F_HSCROLLBAR 0x400000
+#define F_VSCROLLBAR 0x800000
+#define F_MULTIPLE_HILITES 0x1000000
+#define F_NONCONTIGUOUS_HILITES 0x2000000
+#define F_TABS 0x4000000
+#define F_NO_AUTO_HILITE 0x10000000
+#define F_TOGGLE_HILITE 0x20000000
+#define F_3D_HILITE 0x40000000
+#define F_AUTO_ARM 0x80000000
+#define F_DEFAULT_FLAGS 0x22000     // traversalOn and fixedLineHeight, over the control's
+
+// Run-time state of a field, with the control's.
+#define FS_CHANGED 0x20000
+#define FS_IN_SETPROP 0x20000000
+
+// Margins.
+#define HX_FIELD_MARGIN 8
+#define HX_FIELD_WIDE_MARGIN 14
+// The tag of a field record in a stack file.
+#define HX_FIELD_TAG 10
+#define HX_FIELD_TEXT_TAG 11
+
+// A stack's font table as the field's text sees it, loaded fonts through the dispatcher.
+class HXStackFonts : public HXFontTable {
+    HXStack *stack;
+
+public:
+    explicit HXStackFonts(HXStack *s = nullptr) : stack(s) {}
+    void setstack(HXStack *s) { stack = s; }
+    uint2 loadfont(const char *name, uint2 size, uint2 style) override;
+    void getfontcache(uint2 index, const char *&name, uint2 &size, uint2 &style,
+                      HXFontStruct *&font) override;
+};
+
+class HXField : public HXControl, public HXTextHost {
+    HXCdata *cardtexts;
+    HXCdata *previouscardtext;
+    // Per-card vertical scroll offsets of a field with a vertical scrollbar; never saved.
+    struct Cardscroll {
+        uint4 cardid;
+        int4 offset;
+    } *cardscrolls;
+    uint2 ncardscrolls;
+    HXParagraph *paragraphs;
+    HXParagraph *previousparagraphs;
+    int4 scrollx;
+    int4 scrolly;
+    int4 contentheight;
+    uint2 contentwidth;
+    int2 firstindent;
+    uint2 maxascent;
+    uint2 maxdescent;
+    uint2 fixedheight;
+    int2 foundlength;
+    uint2 scrollbarwidth;
+    uint2 ntabs;
+    uint2 *tabstops;
+    HXParagraph *topparagraph;
+    int4 topy;
+    HXParagraph *focusparagraph;
+    int4 focusy;
+    HXParagraph *selfirst;
+    int4 selfirsty;
+    HXParagraph *sellast;
+    int4 foundoffset;
+    HXControl *vscrollbar;
+    HXControl *hscrollbar;
+    char *label;
+    HXStackFonts fonts;
+
+    // The card id a text operation means: 0 for shared text, else the card (0: current).
+    uint4 textcardid(uint4 cardid);
+    HXCdata *getcarddata(HXCdata *&ring, uint4 cardid, Boolean create);
+    // The paragraphs a text operation on a card works on: those on show for the current
+    // card of an open field, else the card's record (made when missing).
+    HXParagraph *textparagraphs(uint4 cardid);
+    Boolean isonshow(uint4 cardid);
+    void storescroll();
+    Boolean findscroll(uint4 cardid, int4 &offset) const;
+    // Drops references of the field to a paragraph about to be deleted.
+    static void forget(HXParagraph *pg, void *field);
+    // After a property change: lays the text out again (and with reset goes back to the
+    // top) and redraws the field.
+    void refresh(Boolean reset);
+    Exec_stat settabstops(const HXString &value);
+    Exec_stat sethilitedlines(const HXString &value);
+    void gethilitedlines(HXExecPoint &ep);
+    // Remembers and puts back the hilited lines of a list field around a reset.
+    uint4 *savehilites(uint4 &count);
+    void restorehilites(uint4 *lines, uint4 count);
+
+public:
+    HXField();
+    HXField(const HXField &fref);
+    HXField &operator=(const HXField &) = delete;
+    ~HXField() override;
+
+    Chunk_term gettype() const override;
+    const char *gettypestring() override;
+    void open() override;
+    void close() override;
+    uint2 gettransient() const override;
+    void setrect(const HXRectangle &nrect) override;
+    Exec_stat getprop(uint4 parid, Properties which, HXExecPoint &ep, const HXString &index,
+                      Boolean effective) override;
+    Exec_stat setprop(uint4 parid, Properties which, HXExecPoint &ep, const HXString &pname,
+                      const HXString &index, Boolean effective) override;
+    void select() override;
+    void redrawme(const HXRectangle &area, Boolean force) override;
+    IO_stat save(IO_header *stream) override;
+    IO_stat load(IO_header *stream, const char *version) override;
+    HXControl *clone(Boolean attach, Object_pos where) override;
+    HXCdata *getdata(uint4 cardid, Boolean clone) override;
+    void replacedata(HXCdata *&data, uint4 cardid) override;
+    void compactdata() override;
+    void resetfontindex(HXStack *oldstack) override;
+
+    // What the field's text asks of it (HXTextHost).
+    HXFontTable *getfonttable() override;
+    void getfontatts(const char *&name, uint2 &size, uint2 &style, HXFontStruct *&font)
+        override;
+
+    void openparagraphs();
+    void closeparagraphs(HXParagraph *list);
+    HXParagraph *getparagraphs() const { return paragraphs; }
+    Boolean isautoarm() const { return getflag(F_AUTO_ARM); }
+    const uint2 *gettabs(uint2 &count) const
+    {
+        count = ntabs;
+        return tabstops;
+    }
+    int2 getindent() const { return firstindent; }
+    int4 getscrollx() const { return scrollx; }
+    int4 getscrolly() const { return scrolly; }
+
+    // Text access.
+    void gettext(uint4 cardid, HXExecPoint &ep);
+    int4 gettextsize();
+    Boolean settext(uint4 cardid, const HXString &s, Boolean formatted);
+    void setparagraphs(HXParagraph *list, uint4 cardid);
+    Boolean settextindex(uint4 cardid, int4 si, int4 ei, const HXString &s, Boolean undoing);
+    void getformattedtext(HXExecPoint &ep);
+    Exec_stat gettextatts(uint4 cardid, Properties which, HXExecPoint &ep, Boolean effective,
+                          int4 si, int4 ei);
+    Exec_stat settextatts(uint4 cardid, Properties which, const HXString &value, int4 si,
+                          int4 ei);
+    Boolean sethtml(uint4 cardid, const HXString &html);
+    Boolean gethtml(uint4 cardid, HXExecPoint &ep);
+    Boolean getparagraphhtml(HXExecPoint &ep, HXParagraph *first, HXParagraph *last);
+
+    // Chunk locators: marks give a range [si, ei) of the text on show, returns format it.
+    Boolean foundmark(Boolean wholeline, int4 &si, int4 &ei);
+    Boolean selectedmark(Boolean wholeline, int4 &si, int4 &ei, Boolean any);
+    void returnchunk(HXExecPoint &ep, int4 si, int4 ei);
+    void returnline(HXExecPoint &ep, int4 si, int4 ei);
+    void returntext(HXExecPoint &ep, int4 si, int4 ei);
+    void foundchunk(HXExecPoint &ep);
+    void foundline(HXExecPoint &ep);
+    void foundtext(HXExecPoint &ep);
+    void selectedchunk(HXExecPoint &ep);
+    void selectedline(HXExecPoint &ep);
+    void selectedtext(HXExecPoint &ep);
+    // The found text: set by find, cleared by any change of the text.
+    void setfound(int4 offset, int2 length);
+    void clearfound();
+    // Removes the field's text selection.
+    void unselect(Boolean clearfocus, Boolean force);
+};
+
+// The engine-wide field state.
+extern HXField *HXactivefield;   // holds the text selection or the insertion point
+extern HXField *HXclickfield;    // where the last mouse button went down
+extern HXField *HXfoundfield;    // whose found text is marked
+
+#endif

@@ -1,0 +1,221 @@
+// Chunk locators: where the found text and the selection lie, as chunk expressions, line
+// expressions and text.
+#include <cstdio>
+
+#include "fields/HXField.h"
+#include "fields/HXFieldText.h"
+#include "fields/HXParagraph.h"
+#include "foundation/HXExecPoint.h"
+#include "stacks/HXStack.h"
+
+void HXField::setfound(int4 offset, int2 length)
+{
+    foundoffset = offset;
+    foundlength = length;
+    HXfoundfield = this;
+}
+
+void HXField::clearfound()
+{
+    foundlength = 0;
+    if (HXfoundfield == this)
+        HXfoundfield = nullptr;
+}
+
+Boolean HXField::foundmark(Boolean wholeline, int4 &si, int4 &ei)
+{
+    if (foundlength == 0 || paragraphs == nullptr)
+        return false;
+    if (!wholeline) {
+        si = foundoffset;
+        ei = foundoffset + foundlength;
+        return true;
+    }
+    int4 s = foundoffset, e = foundoffset;
+    HXParagraph *pg = HXF_indextoparagraph(paragraphs, s, e);
+    si = (int4)HXF_paragraphstart(paragraphs, pg);
+    ei = si + pg->gettextsize();
+    if (pg->next() == paragraphs)
+        ei--;
+    return true;
+}
+
+Boolean HXField::selectedmark(Boolean wholeline, int4 &si, int4 &ei, Boolean any)
+{
+    if (paragraphs == nullptr)
+        return false;
+    if (getflag(F_LIST_BEHAVIOR)) {
+        HXParagraph *pg = paragraphs;
+        int4 offset = 0;
+        do {
+            if ((pg->getstate() & PS_HILITED) == PS_HILITED)
+                break;
+            offset += pg->gettextsize();
+            pg = pg->next();
+        } while (pg != paragraphs);
+        if ((pg->getstate() & PS_HILITED) != PS_HILITED)
+            return false;
+        si = offset;
+        ei = offset;
+        do {
+            ei += pg->gettextsize();
+            pg = pg->next();
+        } while (pg != paragraphs && (pg->getstate() & PS_HILITED) == PS_HILITED);
+        ei--;
+        return true;
+    }
+    if (!any && HXactivefield != this)
+        return false;
+    if (focusparagraph == nullptr)
+        focusparagraph = paragraphs;
+    if (selfirst == nullptr) {
+        selfirst = sellast = focusparagraph;
+        selfirsty = focusy;
+    }
+    if (focusparagraph->isselection() || selfirst != sellast) {
+        si = (int4)HXF_paragraphstart(paragraphs, selfirst);
+        if (!wholeline && selfirst->getstartindex() != HX_PG_NONE)
+            si += selfirst->getstartindex();
+        ei = (int4)HXF_paragraphstart(paragraphs, sellast);
+        if (!wholeline)
+            ei += sellast->getendindex() != HX_PG_NONE ? sellast->getendindex() : 0;
+        else
+            ei += sellast->gettextsize() - (sellast->next() == paragraphs ? 1 : 0);
+        return true;
+    }
+    int4 start = (int4)HXF_paragraphstart(paragraphs, focusparagraph);
+    if (!wholeline)
+        si = ei = start + focusparagraph->getfocusindex();
+    else {
+        si = start;
+        ei = start + focusparagraph->gettextsize() - 1;
+    }
+    return true;
+}
+
+// "card field" for a field lying on the card in a stack with HyperCard-style addressing.
+static const char *fieldword(HXField *field)
+{
+    HXStack *stack = field->getstack();
+    HXObject *parent = field->getparent();
+    bool oncard = parent == nullptr || parent->gettype() != CT_GROUP;
+    return stack != nullptr && stack->hcaddress() && oncard ? "card field" : "field";
+}
+
+static uint4 fieldnumber(HXField *field)
+{
+    HXExecPoint ep;
+    if (field->getprop(0, P_NUMBER, ep, HXString(), false) != ES_NORMAL || !ep.ton())
+        return 0;
+    return ep.getuint4();
+}
+
+void HXField::returnchunk(HXExecPoint &ep, int4 si, int4 ei)
+{
+    char buffer[96];
+    int n = snprintf(buffer, sizeof buffer, "char %d to %d of %s %u", si + 1, ei,
+                     fieldword(this), fieldnumber(this));
+    ep.copysvalue(buffer, (uint4)n);
+}
+
+void HXField::returnline(HXExecPoint &ep, int4 si, int4 ei)
+{
+    int4 s = si, e = si;
+    HXParagraph *first = HXF_indextoparagraph(paragraphs, s, e);
+    uint4 from = HXF_paragraphnumber(paragraphs, first);
+    s = ei > si ? ei - 1 : si;
+    e = s;
+    HXParagraph *last = HXF_indextoparagraph(paragraphs, s, e);
+    uint4 to = HXF_paragraphnumber(paragraphs, last);
+    char buffer[96];
+    int n;
+    if (to > from)
+        n = snprintf(buffer, sizeof buffer, "line %u to %u of %s %u", from, to, fieldword(this),
+                     fieldnumber(this));
+    else
+        n = snprintf(buffer, sizeof buffer, "line %u of %s %u", from, fieldword(this),
+                     fieldnumber(this));
+    ep.copysvalue(buffer, (uint4)n);
+}
+
+void HXField::returntext(HXExecPoint &ep, int4 si, int4 ei)
+{
+    ep.clear();
+    if (si >= ei)
+        return;
+    HXExecPoint all(ep);
+    gettext(0, all);
+    uint4 length = all.getsvalue().getlength();
+    if ((uint4)si > length)
+        si = (int4)length;
+    if ((uint4)ei > length)
+        ei = (int4)length;
+    ep.copysvalue(all.getsvalue().getstring() + si, (uint4)(ei - si));
+}
+
+void HXField::foundchunk(HXExecPoint &ep)
+{
+    int4 si, ei;
+    if (foundmark(false, si, ei))
+        returnchunk(ep, si, ei);
+    else
+        ep.clear();
+}
+
+void HXField::foundline(HXExecPoint &ep)
+{
+    int4 si, ei;
+    if (foundmark(false, si, ei))
+        returnline(ep, si, ei);
+    else
+        ep.clear();
+}
+
+void HXField::foundtext(HXExecPoint &ep)
+{
+    int4 si, ei;
+    if (foundmark(false, si, ei))
+        returntext(ep, si, ei);
+    else
+        ep.clear();
+}
+
+void HXField::selectedchunk(HXExecPoint &ep)
+{
+    int4 si, ei;
+    if (selectedmark(false, si, ei, false))
+        returnchunk(ep, si, ei);
+    else
+        ep.clear();
+}
+
+void HXField::selectedline(HXExecPoint &ep)
+{
+    int4 si, ei;
+    if (selectedmark(false, si, ei, false))
+        returnline(ep, si, ei);
+    else
+        ep.clear();
+}
+
+void HXField::selectedtext(HXExecPoint &ep)
+{
+    ep.clear();
+    if (paragraphs == nullptr)
+        return;
+    if (getflag(F_LIST_BEHAVIOR)) {
+        Boolean first = true;
+        HXParagraph *pg = paragraphs;
+        do {
+            if ((pg->getstate() & PS_HILITED) == PS_HILITED) {
+                ep.concat(HXString(pg->gettext(), pg->gettextlength()), EC_RETURN, first);
+                first = false;
+            }
+            pg = pg->next();
+        } while (pg != paragraphs);
+        return;
+    }
+    int4 si, ei;
+    if (selectedmark(false, si, ei, false))
+        returntext(ep, si, ei);
+}

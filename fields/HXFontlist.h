@@ -1,0 +1,66 @@
+// The engine's loaded fonts: one node per distinct (name, size, text style) request, kept
+// for the life of the engine, so that the pointers handed to stacks and runs stay valid.
+//
+// A name that names no installed family falls back to a classic one (Helvetica to Geneva
+// and the like); the node keeps the name that was asked for, so the same request finds it
+// again.
+#ifndef HX_FONTLIST_H
+#define HX_FONTLIST_H
+
+#include "foundation/HXDLlist.h"
+#include "foundation/HXDefs.h"
+#include "foundation/HXString.h"
+
+class HXExecPoint;
+struct HXFontStruct;
+
+// The fonts listed by "fontsizes": every size from the smallest to the largest.
+constexpr uint2 HX_FONT_LIST_MIN_SIZE = 6;
+constexpr uint2 HX_FONT_LIST_MAX_SIZE = 72;
+// The text size of a request without one.
+constexpr uint2 HX_DEFAULT_TEXT_SIZE = 12;
+
+class HXFontnode : public HXDLlist {
+    char *reqname;
+    uint2 reqsize;
+    uint2 reqstyle;
+    HXFontStruct *font;
+
+public:
+    // Loads the font; a size of 0 becomes the default size.
+    HXFontnode(const HXString &name, uint2 &size, uint2 style);
+    HXFontnode(const HXFontnode &) = delete;
+    HXFontnode &operator=(const HXFontnode &) = delete;
+    ~HXFontnode() override;
+    // The node's font when it answers the request: the same name ignoring case and, unless
+    // the size asked is 0, the same size and style. Else none.
+    HXFontStruct *getfont(const HXString &name, uint2 size, uint2 style) const;
+    HXFontStruct *getfont() const { return font; }
+    HXFontnode *next() const { return static_cast<HXFontnode *>(HXDLlist::next()); }
+};
+
+class HXFontlist {
+    HXFontnode *fonts;
+
+public:
+    HXFontlist() : fonts(nullptr) {}
+    HXFontlist(const HXFontlist &) = delete;
+    HXFontlist &operator=(const HXFontlist &) = delete;
+    ~HXFontlist();
+    // The loaded font for a request, loading it on first use (the oldest match wins);
+    // size receives the size used. The printer flag changes nothing here. None only when
+    // no font file at all can be opened.
+    HXFontStruct *getfont(const HXString &name, uint2 &size, uint2 style, Boolean printer);
+    // The installed family names, one a line.
+    void getfontnames(HXExecPoint &ep);
+    // The sizes of a font, one a line; empty for a name that is no font.
+    void getfontsizes(const char *name, HXExecPoint &ep);
+    // The styles of a font: always plain, bold, italic and bold-italic.
+    void getfontstyles(const char *name, uint2 size, HXExecPoint &ep);
+};
+
+// The face bits for a text-style word: italic for either slant, bold above the medium
+// weight, extend above and condense below the normal expand.
+uint2 HXF_styletoface(uint2 style);
+
+#endif

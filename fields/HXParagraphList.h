@@ -1,0 +1,27 @@
+// Rings of paragraphs as a card's content record keeps them: read, written, copied, freed,
+// and made from the plain text of old records.
+#ifndef HX_PARAGRAPHLIST_H
+#define HX_PARAGRAPHLIST_H
+
+#include "foundation/HXDefs.h"
+#include "foundation/HXIO.h"
+
+class HXParagraph;
+class HXTextHost;
+
+// Reads paragraph records (tag 12, each with its runs) until another tag, which is left in
+// the stream. On a failure the paragraphs read so far are deleted and ring stays none.
+IO_stat HXF_loadparagraphs(IO_header *stream, HXTextHost *host, const char *version,
+                           HXParagraph *&ring);
+// Writes every paragraph's record in ring order.
+IO_stat HXF_saveparagraphs(IO_header *stream, HXParagraph *ring);
+// A copy of every paragraph, in order.
+HXParagraph *HXF_copyparagraphs(const HXParagraph *ring);
+void HXF_deleteparagraphs(HXParagraph *&ring);
+// The lines of a plain text: runs of line feeds separate lines and make no empty line.
+// None for a text without characters.
+HXParagraph *HXF_splittext(const char *text, HXTextHost *host);
+// Gives every paragraph the host as parent.
+void HXF_setparent(HXParagraph *ring, HXTextHost *host);
+
+#endif
