@@ -11,6 +11,7 @@
 // carry between fields stays far from overflow.
 #include "foundation/HXDate.h"
 
+#include <climits>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -863,11 +864,13 @@ void HXD_compute_yday(tm &t)
         t.tm_yday = 0;
         return;
     }
+    // A day read from a script can be any 32-bit number: summed in 64 bits, and pinned to
+    // what the field holds.
     int64_t year = (int64_t)t.tm_year + 1900;
-    int yday = t.tm_mday - 1;
+    int64_t yday = (int64_t)t.tm_mday - 1;
     for (int i = 0; i < t.tm_mon; i++)
         yday += monthlength(i, year);
-    t.tm_yday = yday;
+    t.tm_yday = yday > INT_MAX ? INT_MAX : yday < INT_MIN ? INT_MIN : (int)yday;
 }
 
 bool HXD_isleap(int year)

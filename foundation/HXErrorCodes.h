@@ -4,7 +4,9 @@
 // code never changes its number and each number has exactly one name here; the engine
 // holds no texts for them. A name reads KIND_AREA_WHAT: the command, function, operator or
 // object that adds it, then what went wrong. The lists take the codes as uint2
-// (HXError::add), so both enumerations are 16-bit.
+// (HXError::add), so both enumerations are 16-bit. Codes from 650 on are this engine's
+// own: the limits it sets on what a script may nest, hold or take of memory, and its
+// secure mode's refusals where the others have none.
 #ifndef HX_ERRORCODES_H
 #define HX_ERRORCODES_H
 
@@ -45,6 +47,9 @@ enum Parse_errors : uint2 {
     PE_CHUNK_BADRANGEEND = 42,
     PE_CHUNK_BADEXPRESSION = 43,
     PE_CHUNK_NOTVARIABLE = 44,
+    PE_CLICK_BADBUTTONEXP = 45,
+    PE_CLICK_BADLOCATIONEXP = 46,
+    PE_CLICK_NOAT = 47,
     PE_COMPACT_NOSTACK = 53,
     PE_COMPRESS_BADPARAM = 54,
     PE_COMPOUND_BADPARAMS = 55,
@@ -63,6 +68,11 @@ enum Parse_errors : uint2 {
     PE_DO_BADEXP = 83,
     PE_DO_BADLANG = 84,
     PE_DOMENU_BADEXP = 85,
+    PE_DRAG_BADBUTTONEXP = 86,
+    PE_DRAG_BADENDLOCEXP = 87,
+    PE_DRAG_BADSTARTLOCEXP = 88,
+    PE_DRAG_NOFROM = 89,
+    PE_DRAG_NOTO = 90,
     PE_EDIT_NOOF = 93,
     PE_EDIT_NOPROP = 94,
     PE_EDIT_NOTARGET = 95,
@@ -89,6 +99,7 @@ enum Parse_errors : uint2 {
     PE_FUNCTION_NOLPAREN = 124,
     PE_FUNCTION_NORPAREN = 125,             // also "the tool(" without ")"
     PE_FUNCTION_BADSEPARATOR = 126,
+    PE_FOCUS_BADOBJECT = 136,
     PE_FONTSIZES_BADPARAM = 137,
     PE_FONTSTYLES_BADPARAMS = 138,
     PE_FORMAT_BADPARAM = 139,
@@ -113,6 +124,8 @@ enum Parse_errors : uint2 {
     PE_HANDLER_NOEND = 173,
     PE_HANDLER_NONAME = 174,
     PE_HANDLER_BADLINE = 175,
+    PE_HIDE_BADEFFECT = 177,
+    PE_HIDE_BADTARGET = 178,
     PE_IF_BADCONDITION = 183,
     PE_IF_BADEOL = 184,
     PE_IF_BADSTATEMENT = 185,
@@ -133,6 +146,8 @@ enum Parse_errors : uint2 {
     PE_LOCAL_BADINIT = 217,
     PE_LOCAL_BADNAME = 218,                 // also the variable of a catch
     PE_LOCAL_SHADOW = 219,
+    PE_LOCK_NOTARGET = 221,
+    PE_LOCK_NOTTARGET = 222,
     PE_LOG10_BADPARAM = 223,
     PE_LOG2_BADPARAM = 224,
     PE_MACTOISO_BADPARAM = 226,
@@ -143,6 +158,12 @@ enum Parse_errors : uint2 {
     PE_MEDIAN_BADPARAMS = 242,
     PE_MERGE_BADPARAM = 243,
     PE_MIN_BADPARAMS = 244,
+    PE_MOUSE_BADPARAM = 245,
+    PE_MOVE_BADOBJECT = 246,
+    PE_MOVE_BADENDLOCEXP = 247,
+    PE_MOVE_BADSTARTLOCEXP = 248,
+    PE_MOVE_BADWITHOUT = 249,
+    PE_MOVE_NOTO = 250,
     PE_MULTIPLY_BADDEST = 251,
     PE_MULTIPLY_BADEXP = 252,
     PE_MULTIPLY_NOBY = 253,
@@ -199,6 +220,9 @@ enum Parse_errors : uint2 {
     PE_SET_NOPROP = 372,
     PE_SET_NOTHING = 373,
     PE_SET_NOTO = 374,
+    PE_SHOW_BADEFFECT = 378,
+    PE_SHOW_BADLOCATION = 379,
+    PE_SHOW_BADTARGET = 380,
     PE_SIN_BADPARAM = 381,
     PE_SQRT_BADPARAM = 386,
     PE_STATEMENT_BADCHUNK = 390,
@@ -214,6 +238,7 @@ enum Parse_errors : uint2 {
     PE_SUBTRACT_BADDEST = 403,
     PE_SUBTRACT_BADEXP = 404,
     PE_SUBTRACT_NOFROM = 405,
+    PE_SUBWINDOW_BADEXP = 406,
     PE_SUM_BADPARAMS = 407,
     PE_SWITCH_BADCASE = 408,
     PE_SWITCH_BADCONDITION = 409,
@@ -234,8 +259,12 @@ enum Parse_errors : uint2 {
     PE_TRY_BADCHAR = 425,
     PE_TRY_NOTCOMMAND = 426,
     PE_TRY_WANTEDENDTRY = 427,
+    PE_TYPE_BADEXP = 428,
     PE_UNIDECODE_BADPARAM = 430,
     PE_UNIENCODE_BADPARAM = 431,
+    PE_UNLOCK_BADEFFECT = 433,
+    PE_UNLOCK_NOTARGET = 434,
+    PE_UNLOCK_NOTTARGET = 435,
     PE_URLDECODE_BADPARAM = 436,
     PE_URLENCODE_BADPARAM = 437,
     PE_VALUE_BADPARAM = 439,
@@ -244,6 +273,8 @@ enum Parse_errors : uint2 {
     PE_VARIABLE_NOBRACKET = 442,
     PE_WAIT_BADEXP = 448,
     PE_WAIT_NODURATION = 449,
+    PE_SCRIPT_TOODEEP = 900,                // expressions, calls, indexes or blocks nest too deep
+    PE_SCRIPT_TOOMANY = 901,                // more parameters or variables than a count holds
 };
 
 // Codes of the execution-error list.
@@ -311,6 +342,11 @@ enum Exec_errors : uint2 {
     EE_CHUNK_NOTCONTAINER = 95,
     EE_CHUNK_BADCONTAINER = 96,
     EE_CHUNK_NOTTEXTOBJECT = 97,
+    EE_CLICK_ABORT = 98,
+    EE_CLICK_BADBUTTON = 99,
+    EE_CLICK_BADLOCATION = 100,
+    EE_CLICK_NAP = 101,
+    EE_CLICK_STACKNOTOPEN = 102,
     EE_COMPACT_NOSTACK = 110,
     EE_COMPACT_NOTASTACK = 111,
     EE_COMPOUND_BADPERIODS = 112,
@@ -351,6 +387,12 @@ enum Exec_errors : uint2 {
     EE_DO_BADLINE = 166,
     EE_DO_NOTCOMMAND = 167,
     EE_DOMENU_BADEXP = 169,
+    EE_DRAG_ABORT = 171,
+    EE_DRAG_BADBUTTON = 172,
+    EE_DRAG_BADENDLOC = 173,
+    EE_DRAG_ENDNAP = 174,
+    EE_DRAG_BADSTARTLOC = 175,
+    EE_DRAG_STARTNAP = 176,
     EE_EDIT_BADTARGET = 179,
     EE_ENCRYPT_BADSOURCE = 180,
     EE_EQUAL_OPS = 181,
@@ -367,10 +409,11 @@ enum Exec_errors : uint2 {
     EE_COMPARE_BADRIGHT = 199,
     EE_FIELD_BADTEXTATTS = 200,
     EE_FIELD_HILITEDNAN = 201,
-    EE_OBJECT_BADSBWIDTH = 202,             // scrollbarWidth not a 16-bit number
     EE_FIELD_SHIFTNAN = 203,
     EE_FIELD_TABSNAN = 204,
+    EE_OBJECT_BADSBWIDTH = 202,             // scrollbarWidth not a 16-bit number
     EE_PROPERTY_NOFILES = 205,
+    EE_FOCUS_BADOBJECT = 213,
     EE_FONTSIZES_BADFONTEXP = 214,
     EE_FONTSTYLES_BADFONTEXP = 215,
     EE_FONTSTYLES_BADSIZEEXP = 216,
@@ -390,6 +433,8 @@ enum Exec_errors : uint2 {
     EE_HANDLER_BADSTATEMENT = 240,
     EE_HANDLER_BADPARAM = 241,
     EE_HANDLER_BADPARAMINDEX = 242,
+    EE_HIDE_BADEFFECT = 244,
+    EE_HIDE_NOOBJ = 245,
     EE_IF_BADCOND = 251,
     EE_IF_BADSTATEMENT = 252,
     EE_IS_BADLEFT = 267,                    // also the value tested by "is a"
@@ -436,6 +481,15 @@ enum Exec_errors : uint2 {
     EE_MOD_MISMATCH = 319,
     EE_MOD_RANGE = 320,
     EE_MOD_ZERO = 321,
+    EE_MOUSE_BADSOURCE = 322,
+    EE_MOVE_ABORT = 323,
+    EE_MOVE_BADOBJECT = 324,
+    EE_MOVE_BADENDEXP = 325,
+    EE_MOVE_BADDURATION = 326,
+    EE_MOVE_DURATIONNAN = 327,
+    EE_MOVE_ENDNAP = 328,
+    EE_MOVE_BADSTARTEXP = 329,
+    EE_MOVE_STARTNAP = 330,
     EE_MULTIPLY_BADARRAY = 331,
     EE_MULTIPLY_BADDEST = 332,
     EE_MULTIPLY_BADSOURCE = 333,
@@ -447,15 +501,15 @@ enum Exec_errors : uint2 {
     EE_BITNOT_BADRIGHT = 339,
     EE_NUMTOCHAR_BADSOURCE = 340,
     EE_OBJECT_BADALIGN = 341,
+    EE_OBJECT_BADSTYLE = 345,
     EE_OBJECT_BADCOLOR = 342,
     EE_OBJECT_BADCOLORS = 343,
     EE_OBJECT_LAYERNOTCHANGED = 344,
-    EE_OBJECT_BADSTYLE = 345,
     EE_OBJECT_CANTDELETE = 346,
     EE_OBJECT_GETNOPROP = 347,
     EE_OBJECT_LAYERNAN = 348,
     EE_PROPERTY_BADMOUSELOC = 349,
-    EE_FIELD_INDENTNAN = 350,               // also a control's margins not integers
+    EE_OBJECT_MARGINNAN = 350,              // also a field's firstIndent not a 16-bit integer
     EE_OBJECT_NAB = 351,                    // a flag property set to neither "true" nor "false"
     EE_OBJECT_HANDLERFAILED = 352,
     EE_OBJECT_NAN = 353,                    // an integer property given another value
@@ -570,6 +624,11 @@ enum Exec_errors : uint2 {
     EE_SEND_NOPERM = 532,
     EE_SET_BADEXP = 533,
     EE_SET_BADSET = 534,
+    EE_SHOW_BADEFFECT = 542,
+    EE_SHOW_CANTSETLOCATION = 543,
+    EE_SHOW_BADNUMBER = 544,
+    EE_SHOW_BADLOCATION = 545,
+    EE_SHOW_NOOBJ = 546,
     EE_SIN_BADSOURCE = 547,
     EE_SIN_DOMAIN = 548,
     EE_SQRT_BADSOURCE = 553,
@@ -591,6 +650,8 @@ enum Exec_errors : uint2 {
     EE_SUBTRACT_BADSOURCE = 578,
     EE_SUBTRACT_CANTSET = 579,
     EE_SUBTRACT_MISMATCH = 580,
+    EE_SUBWINDOW_BADEXP = 581,
+    EE_SUBWINDOW_BADTYPE = 582,
     EE_SUM_BADSOURCE = 583,
     EE_SWITCH_BADCOND = 584,
     EE_SWITCH_BADCASE = 585,
@@ -609,8 +670,11 @@ enum Exec_errors : uint2 {
     EE_TRANSPOSE_MISMATCH = 600,
     EE_TRUNC_BADSOURCE = 601,
     EE_TRY_BADSTATEMENT = 602,
+    EE_TYPE_ABORT = 603,
+    EE_TYPE_BADSTRINGEXP = 604,
     EE_UNIDECODE_BADSOURCE = 607,
     EE_UNIENCODE_BADSOURCE = 608,
+    EE_UNLOCK_BADEFFECT = 610,
     EE_URLDECODE_BADSOURCE = 611,
     EE_URLENCODE_BADSOURCE = 612,
     EE_VALUE_BADSOURCE = 614,
@@ -625,6 +689,7 @@ enum Exec_errors : uint2 {
     EE_BITXOR_BADLEFT = 627,
     EE_BITXOR_BADRIGHT = 628,
     EE_VALUE_TOOLONG = 650,                 // past the value limit, or more than memory holds
+    EE_THERE_NOFILES = 900,                 // "there is a file" or folder in secure mode
 };
 
 #endif

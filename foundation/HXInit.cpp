@@ -4,6 +4,7 @@
 // names, and all arguments pass before any environment entry is added, so the numbers run
 // from 0 without gaps in argument order. The variables view their names in HXargvars
 // without copying them: those names live until the process ends.
+#include "foundation/HXDepth.h"
 #include "foundation/HXInit.h"
 
 #include <fcntl.h>
@@ -63,13 +64,21 @@ bool X_standalone()
     return HXstandalone[8] != 'X';
 }
 
-// Appends p to a heap array of pointers that grows one slot at a time.
+// Appends p to a heap array of pointers, which doubles when full: a command line of many
+// thousands of arguments is read in linear time.
 static void appendpointer(char **&array, uint4 &count, char *p)
 {
-    char *block = reinterpret_cast<char *>(array);
-    HXU_realloc(&block, count, count + 1, sizeof(char *));
-    array = reinterpret_cast<char **>(block);
+    HXU_growarray(array, count);
     array[count++] = p;
+}
+
+// A window id for -w: a whole number that fits 32 bits. The engine's number reader lets
+// longer numbers wrap, which would name another window.
+static bool readwindowid(const char *text, uint4 &id)
+{
+    real8 n;
+    return HXU_stoui4(HXString(text), id) && HXU_stor8(HXString(text), n, false) && n >= 0.0
+        && n <= (real8)UINT32_MAX && (real8)id == n;
 }
 
 // A new global named by name (which it views, not copies), holding value, at the head of
@@ -176,7 +185,7 @@ bool X_parseargs(int argc, char *argv[])
             }
         } else if (isoption(arg, "-w", "-windowid")) {
             const char *id = optionvalue(argc, argv, i, false);
-            if (id == nullptr || !HXU_stoui4(HXString(id), HXwindowid)) {
+            if (id == nullptr || !readwindowid(id, HXwindowid)) {
                 fprintf(stderr, "%s: bad window id\n", HXcmd);
                 return false;
             }
@@ -234,6 +243,7 @@ bool X_init(int argc, char *argv[], char *envp[], void *externals)
     char base;
     // Only ever compared with later stack positions, never dereferenced.
     HXstackbase = reinterpret_cast<char *>(reinterpret_cast<uintptr_t>(&base));
+    HXrecursionlimit = HXDepth::clamprecursion(HXrecursionlimit);
     HXswapped = byte_swapped();
     HXexternals = externals;
     HXtruestring = HXtruetext;
@@ -279,7 +289,7 @@ bool X_init(int argc, char *argv[], char *envp[], void *externals)
             if (HXdispatcher->loadfile(HXstacknames[i], stack) == IO_NORMAL && stack != nullptr)
                 stack->open();
         }
-        delete[] reinterpret_cast<char *>(HXstacknames);
+        delete[] HXstacknames;
         HXstacknames = nullptr;
         HXnstacknames = 0;
         HXeerror->clear();

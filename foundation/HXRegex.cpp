@@ -38,7 +38,7 @@ _regexp *HXR_compile(const char *pattern, Boolean casesensitive)
     return re;
 }
 
-bool HXR_exec(_regexp *re, const char *subject, uint4 length, uint4 slots)
+HXR_result HXR_exec(_regexp *re, const char *subject, uint4 length, uint4 slots)
 {
     if (slots == 0 || slots > HXR_NMATCH)
         slots = HXR_NMATCH;
@@ -48,7 +48,7 @@ bool HXR_exec(_regexp *re, const char *subject, uint4 length, uint4 slots)
     regmatch_t m[HXR_NMATCH];
     if (length > (uint4)INT_MAX) {
         regerror(REG_INVARG, compiled, errortext, ERRORSIZE);
-        return false;
+        return HXR_FAILED;
     }
     m[0].rm_so = 0;
     m[0].rm_eo = (regoff_t)length;
@@ -58,11 +58,12 @@ bool HXR_exec(_regexp *re, const char *subject, uint4 length, uint4 slots)
             re->matchinfo[i].rm_so = m[i].rm_so;
             re->matchinfo[i].rm_eo = m[i].rm_eo;
         }
-        return true;
+        return HXR_MATCH;
     }
-    if (err != REG_NOMATCH)
-        regerror(err, compiled, errortext, ERRORSIZE);
-    return false;
+    if (err == REG_NOMATCH)
+        return HXR_NOMATCH;
+    regerror(err, compiled, errortext, ERRORSIZE);
+    return HXR_FAILED;
 }
 
 const char *HXR_geterror()

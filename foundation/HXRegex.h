@@ -30,12 +30,21 @@ struct _regexp {
 // Compiles pattern (NUL-terminated; letter case ignored unless casesensitive). None on
 // failure, with the library's message in the error text.
 _regexp *HXR_compile(const char *pattern, Boolean casesensitive);
-// Matches over exactly length bytes of subject. True on a match, the slots filled; no
-// match gives false and leaves the error text alone; any other failure gives false with
-// the library's message in the error text (the slots keep the last match). With slots
-// below HXR_NMATCH only that many are filled: a caller that needs the whole match only
-// asks for 1, which saves the library filling the rest on every call.
-bool HXR_exec(_regexp *re, const char *subject, uint4 length, uint4 slots = HXR_NMATCH);
+// What a match found. HXR_FAILED is a match the library gave up on (its backtracking or
+// memory limit, a subject too long): it is no answer at all, not "no match".
+enum HXR_result {
+    HXR_NOMATCH,
+    HXR_MATCH,
+    HXR_FAILED
+};
+
+// Matches over exactly length bytes of subject. HXR_MATCH fills the slots; HXR_NOMATCH
+// leaves the error text alone; HXR_FAILED puts the library's message in the error text.
+// The slots keep the last match unless there is a new one. With slots below HXR_NMATCH
+// only that many are filled: a caller that needs the whole match only asks for 1, which
+// saves the library filling the rest on every call.
+[[nodiscard]] HXR_result HXR_exec(_regexp *re, const char *subject, uint4 length,
+                                  uint4 slots = HXR_NMATCH);
 // The text of the last failure: one static buffer of 100 bytes.
 const char *HXR_geterror();
 // Frees a compiled pattern; none is allowed.

@@ -7,6 +7,7 @@
 #ifndef HX_UTIL_H
 #define HX_UTIL_H
 
+#include <cassert>
 #include <cstring>
 
 #include "foundation/HXDefs.h"
@@ -139,6 +140,30 @@ void HXU_freetext(char *b);         // free; none is allowed
 // Regrows *data (new[]) from ocount to ncount elements of esize bytes, keeping
 // min(ocount, ncount) of them. Callers grow arrays one element at a time.
 void HXU_realloc(char **data, uint4 ocount, uint4 ncount, uint4 esize);
+// The room a new[] array of count elements grown by HXU_growarray has: count rounded up
+// to a power of two. Such an array is allocated with at least this room and its count may
+// drop, never its room, so a count alone tells when the array is full.
+inline uint4 HXU_arrayroom(uint4 count)
+{
+    assert(count <= 0x80000000u);
+    uint4 room = 1;
+    while (room < count)
+        room <<= 1;
+    return count == 0 ? 0 : room;
+}
+
+// Makes room for one more element after count, keeping them: doubling when the array is
+// full, so that adding n elements one by one copies fewer than 2n.
+template <class T> void HXU_growarray(T *&array, uint4 count)
+{
+    if (count < HXU_arrayroom(count))
+        return;
+    T *grown = new T[count == 0 ? 1 : 2 * count];
+    for (uint4 i = 0; i < count; i++)
+        grown[i] = array[i];
+    delete[] array;
+    array = grown;
+}
 char *strclone(const char *s);   // new[] copy; none for none
 char *empty();                   // a new[] empty string
 

@@ -27,12 +27,15 @@ _regexp *HXMatch::getpattern(HXExecPoint &ep)
 {
     const HXString &s = ep.getsvalue();
     // The library reads a NUL-terminated pattern, so the text ends at its first NUL.
-    const char *nul = (const char *)memchr(s.getstring(), '\0', s.getlength());
+    // An empty text may have no bytes at all to look at.
+    const char *nul = nullptr;
+    if (s.getlength() != 0)
+        nul = (const char *)memchr(s.getstring(), '\0', s.getlength());
     uint4 l = nul != nullptr ? (uint4)(nul - s.getstring()) : s.getlength();
     Boolean cs = ep.getcasesensitive();
     for (uint2 i = 0; i < HX_PATTERN_CACHE; i++) {
         const char *t = cachetexts[i];
-        if (t != nullptr && strlen(t) == l && memcmp(t, s.getstring(), l) == 0
+        if (t != nullptr && strlen(t) == l && (l == 0 || memcmp(t, s.getstring(), l) == 0)
             && (cachepatterns[i] == nullptr || cachepatterns[i]->casesensitive == cs)) {
             if (cachepatterns[i] != nullptr)
                 return cachepatterns[i];
@@ -91,7 +94,10 @@ Exec_stat HXMatch::eval(HXExecPoint &ep)
         HXeerror->add(EE_MATCH_BADPATTERN, line, pos);
         return ES_ERROR;
     }
-    pep.grabsvalue();
+    if (!pep.grabsvalue()) {
+        HXeerror->add(EE_MATCH_BADPATTERN, line, pos);
+        return ES_ERROR;
+    }
     if (getpattern(pep) == nullptr) {
         HXeerror->add(EE_MATCH_BADPATTERN, line, pos, HXString(HXR_geterror()));
         return ES_ERROR;
@@ -107,9 +113,17 @@ Exec_stat HXMatch::eval(HXExecPoint &ep)
     }
     // The text goes into ep's own buffer: a variable that receives a part of it may be
     // the very variable it views.
-    ep.grabsvalue();
+    if (!ep.grabsvalue()) {
+        HXeerror->add(EE_MATCH_BADSOURCE, line, pos);
+        return ES_ERROR;
+    }
     const char *text = ep.getsvalue().getstring();
-    Boolean matched = HXR_exec(re, text, ep.getsvalue().getlength());
+    HXR_result found = HXR_exec(re, text, ep.getsvalue().getlength());
+    if (found == HXR_FAILED) {
+        HXeerror->add(EE_MATCH_BADPATTERN, line, pos, HXString(HXR_geterror()));
+        return ES_ERROR;
+    }
+    Boolean matched = found == HXR_MATCH;
     ep.setsvalue(HXU_btos(matched));
 
     uint2 n = 1;
@@ -219,20 +233,19 @@ Exec_stat HXReplaceText::eval(HXExecPoint &ep)
         HXeerror->add(EE_REPLACETEXT_BADPATTERN, line, pos);
         return ES_ERROR;
     }
-    // An empty pattern matches only empty strings, which replace nothing.
-    bool nopattern = pep.getsvalue().getlength() == 0;
-    bool anchored = !nopattern && pep.getsvalue().getstring()[0] == '^';
-    if (!nopattern && HXMatch::getpattern(pep) == nullptr) {
+    // An empty pattern gives the empty text, without evaluating the text.
+    if (pep.getsvalue().getlength() == 0) {
+        ep.clear();
+        return ES_NORMAL;
+    }
+    bool anchored = pep.getsvalue().getstring()[0] == '^';
+    if (HXMatch::getpattern(pep) == nullptr) {
         HXeerror->add(EE_REPLACETEXT_BADPATTERN, line, pos, HXString(HXR_geterror()));
         return ES_ERROR;
     }
     if (source->eval(ep) != ES_NORMAL) {
         HXeerror->add(EE_REPLACETEXT_BADSOURCE, line, pos);
         return ES_ERROR;
-    }
-    if (nopattern) {
-        ep.tos();
-        return ES_NORMAL;
     }
     _regexp *re = HXMatch::getpattern(pep);
     if (re == nullptr) {
@@ -290,8 +303,16 @@ Exec_stat HXReplaceText::eval(HXExecPoint &ep)
         offset = copied;
         replaced = true;
     }
-    while (literal.getlength() == 0 && offset < length
-           && HXR_exec(re, text + offset, length - offset, 1)) {
+    while (literal.getlength() == 0 && offset < length) {
+        HXR_result found = HXR_exec(re, text + offset, length - offset, 1);
+        if (found == HXR_FAILED) {
+            HXeerror->add(EE_REPLACETEXT_BADPATTERN, line, pos, HXString(HXR_geterror()));
+            HXR_free(later);
+            HXU_freetext(result);
+            return ES_ERROR;
+        }
+        if (found == HXR_NOMATCH)
+            break;
         if (later == nullptr && !cs) {
             const HXString &pattern = pep.getsvalue();
             std::string quick = std::string("(*NO_START_OPT)")
@@ -305,7 +326,9 @@ Exec_stat HXReplaceText::eval(HXExecPoint &ep)
         uint4 start = offset + (uint4)re->matchinfo[0].rm_so;
         uint4 end = offset + (uint4)re->matchinfo[0].rm_eo;
         if (start == end) {
-            offset++;
+            // An empty match replaces nothing. The search goes on just after it: from
+            // where this search began it would only find the same empty match again.
+            offset = start + 1;
             continue;
         }
         add(text + copied, start - copied);

@@ -101,11 +101,6 @@ HXControl *HXControl::mfocused = nullptr;
 int2 HXControl::xoffset = 0;
 int2 HXControl::yoffset = 0;
 
-Boolean HXdragging = false;
-int2 HXmousex = 0;
-int2 HXmousey = 0;
-uint2 HXbuttonstate = 0;
-HXStack *HXmousestackptr = nullptr;
 
 HXControl::HXControl()
     : leftmargin(HX_DEFAULT_MARGIN), rightmargin(HX_DEFAULT_MARGIN),
@@ -490,7 +485,7 @@ Exec_stat HXControl::setprop(uint4 parid, Properties which, HXExecPoint &ep,
             }
         }
         if (!ok) {
-            HXeerror->add(EE_FIELD_INDENTNAN, 0, 0, value);
+            HXeerror->add(EE_OBJECT_MARGINNAN, 0, 0, value);
             return ES_ERROR;
         }
         leftmargin = l;

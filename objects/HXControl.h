@@ -13,6 +13,7 @@
 #ifndef HX_CONTROL_H
 #define HX_CONTROL_H
 
+#include "foundation/HXInputState.h"
 #include "foundation/HXNames.h"
 #include "objects/HXObject.h"
 
@@ -226,13 +227,5 @@ public:
     static void movethumb(HXControl *sb, real8 position);
 };
 
-// The scripted drag runs: no size handles are drawn (cleared with the interface state).
-extern Boolean HXdragging;
-// The pointer's place in the coordinates of the stack under it, the buttons held (bit n - 1
-// for button n) and that stack; kept by the event handling.
-extern int2 HXmousex;
-extern int2 HXmousey;
-extern uint2 HXbuttonstate;
-extern HXStack *HXmousestackptr;
 
 #endif

@@ -73,7 +73,7 @@ void HXControl::redraw(HXDC *dc, const HXRectangle &dirty)
 
 void HXControl::drawselected(HXDC *dc)
 {
-    if (HXdragging)
+    if (HXsuppressmarquee)
         return;
     HXRectangle rects[8];
     sizerects(rects);

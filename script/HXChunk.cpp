@@ -1201,8 +1201,10 @@ bool HXChunk::set(HXExecPoint &ep, Preposition_type prep)
         HXeerror->add(EE_CHUNK_BADCONTAINER, line, pos);
         return false;
     }
-    if (!levelsquiet())
-        old.grabsvalue();
+    if (!levelsquiet() && !old.grabsvalue()) {
+        HXeerror->add(EE_CHUNK_BADCONTAINER, line, pos);
+        return false;
+    }
     int4 start, end;
     if (!mark(old, start, end, true, false)) {
         HXeerror->add(EE_CHUNK_BADMARK, line, pos);

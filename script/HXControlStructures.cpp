@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/HXDepth.h"
 #include "foundation/HXError.h"
 #include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
@@ -49,9 +50,15 @@ Body_token classify(HXScriptPoint &sp, Symbol_type type, const LT *&te)
 }
 
 // Makes the statement that the current token starts (BT_STATEMENT or BT_CALL) and lets it
-// parse itself. None after a failed parse, which deletes it.
+// parse itself, one level deeper than the structure it is in. None after a failed parse,
+// which deletes it, or after parse error 900 where the blocks nest too deep.
 HXStatement *parsestatement(HXScriptPoint &sp, Body_token kind, const LT *te)
 {
+    HXDepth level;
+    if (!level.enter()) {
+        HXperror->add(PE_SCRIPT_TOODEEP, sp);
+        return nullptr;
+    }
     HXStatement *s = kind == BT_STATEMENT ? HXN_new_statement((int2)te->code)
                                           : new HXComref(sp.gettoken());
     if (s->parse(sp) != PS_NORMAL) {
@@ -621,7 +628,10 @@ Exec_stat HXRepeat::execeach(HXExecPoint &ep)
     }
     if (walk.getformat() == VF_ARRAY || walk.getformat() == VF_UNDEFINED)
         return ES_NORMAL;
-    walk.grabsvalue();
+    if (!walk.grabsvalue()) {
+        HXeerror->add(EE_REPEAT_BADFORCOND, line, pos);
+        return ES_ERROR;
+    }
     HXString text = walk.getsvalue();
     if (each == FU_TOKEN)
         return exectokens(ep, text);
@@ -930,7 +940,10 @@ Exec_stat HXSwitch::exec(HXExecPoint &ep)
             return ES_ERROR;
         if (value.getformat() == VF_ARRAY || value.getformat() == VF_UNDEFINED)
             value.setsvalue(HXString());
-        value.grabsvalue();
+        if (!value.grabsvalue()) {
+            HXeerror->add(EE_SWITCH_BADCOND, line, pos);
+            return ES_ERROR;
+        }
     } else
         value.setsvalue(HXString("true", 4));
     HXString svalue = value.getsvalue();

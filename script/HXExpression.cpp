@@ -7,7 +7,9 @@
 #include "script/HXExpression.h"
 
 #include <cmath>
+#include <vector>
 
+#include "foundation/HXDepth.h"
 #include "foundation/HXError.h"
 #include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
@@ -32,10 +34,35 @@ HXExpression::HXExpression()
 {
 }
 
+// Nodes whose subtrees are being freed. A tree is as deep as its script nests, so its
+// nodes are freed through this list rather than one destructor call a level; a node's own
+// destructor may free other trees meanwhile, above the mark it started from. Never freed:
+// trees may go after static destructors have run.
+static std::vector<HXExpression *> &dying()
+{
+    static std::vector<HXExpression *> *list = new std::vector<HXExpression *>;
+    return *list;
+}
+
 HXExpression::~HXExpression()
 {
-    delete left;
-    delete right;
+    if (left == nullptr && right == nullptr)
+        return;
+    std::vector<HXExpression *> &list = dying();
+    size_t mark = list.size();
+    for (HXExpression *e : {left, right})
+        if (e != nullptr)
+            list.push_back(e);
+    left = right = nullptr;
+    while (list.size() > mark) {
+        HXExpression *e = list.back();
+        list.pop_back();
+        for (HXExpression *child : {e->left, e->right})
+            if (child != nullptr)
+                list.push_back(child);
+        e->left = e->right = nullptr;
+        delete e;
+    }
 }
 
 Parse_stat HXExpression::parse(HXScriptPoint &sp, Boolean)
@@ -241,9 +268,16 @@ Parse_stat HXExpression::getparams(HXScriptPoint &sp, HXParameter **list)
         sp.backup();
     // Parameters are linked into *list as they come, so the caller frees them on failure.
     HXParameter *last = *list;
-    while (last != nullptr && last->getnext() != nullptr)
-        last = last->getnext();
+    uint4 count = 0;
+    for (HXParameter *p = last; p != nullptr; p = p->getnext()) {
+        last = p;
+        count++;
+    }
     while (true) {
+        if (!HXH_roomforone(count++)) {
+            HXperror->add(PE_SCRIPT_TOOMANY, sp);
+            return PS_ERROR;
+        }
         HXParameter *param = new HXParameter;
         if (param->parse(sp) != PS_NORMAL) {
             delete param;
@@ -369,8 +403,11 @@ bool HXExpression::compare(HXExecPoint &ep, int2 &result)
         return false;
     }
     // The left text may be a view into a variable that the right operand changes.
-    if ((ep.getformat() == VF_STRING || ep.getformat() == VF_BOTH) && !isquiet(right))
-        ep.grabsvalue();
+    if ((ep.getformat() == VF_STRING || ep.getformat() == VF_BOTH) && !isquiet(right)
+        && !ep.grabsvalue()) {
+        HXeerror->add(EE_COMPARE_BADLEFT, line, pos);
+        return false;
+    }
     HXExecPoint ep2(ep);
     if (right == nullptr || right->eval(ep2) != ES_NORMAL) {
         HXeerror->add(EE_COMPARE_BADRIGHT, line, pos);
@@ -608,14 +645,28 @@ static void tryproperty(HXScriptPoint &sp, Boolean the, HXExpression **dest)
     *dest = nullptr;
 }
 
+// One more level of nesting for this expression, or parse error 900.
+static bool deeper(HXDepth &levels, HXScriptPoint &sp)
+{
+    if (levels.enter())
+        return true;
+    HXperror->add(PE_SCRIPT_TOODEEP, sp);
+    return false;
+}
+
 Parse_stat HXScriptPoint::parseexp(Boolean single, Boolean items, HXExpression **result)
 {
     Boolean needfact = true;
     Boolean the = false;
-    uint2 depth = 0;
+    uint4 depth = 0;
     HXExpression *current = nullptr;
     Symbol_type type;
     *result = nullptr;
+    // The expression is a level of its own, and so is every operator and grouping in it:
+    // a tree that deep is evaluated and freed through as many nested calls.
+    HXDepth levels;
+    if (!deeper(levels, *this))
+        return PS_ERROR;
 
     while (true) {
         Parse_stat stat = next(type);
@@ -672,6 +723,8 @@ Parse_stat HXScriptPoint::parseexp(Boolean single, Boolean items, HXExpression *
                     HXperror->add(PE_EXPRESSION_BADOPERATOR, *this);
                     return PS_ERROR;
                 }
+                if (!deeper(levels, *this))
+                    return PS_ERROR;
                 HXExpression *node = new HXItem;
                 if (node->parse(*this, the) != PS_NORMAL) {
                     delete node;
@@ -732,6 +785,8 @@ Parse_stat HXScriptPoint::parseexp(Boolean single, Boolean items, HXExpression *
             }
             case TT_LPAREN:
             case TT_UNOP: {
+                if (!deeper(levels, *this))
+                    return PS_ERROR;
                 if (row->type == TT_LPAREN)
                     depth++;
                 HXExpression *node = HXN_new_operator((int2)row->code);
@@ -765,6 +820,8 @@ Parse_stat HXScriptPoint::parseexp(Boolean single, Boolean items, HXExpression *
                 if (current == nullptr
                     || (current->getrank() == FR_GROUPING && current->getright() == nullptr)
                     || (current->getleft() != nullptr && current->getright() == nullptr)) {
+                    if (!deeper(levels, *this))
+                        return PS_ERROR;
                     HXExpression *node = HXN_new_operator((int2)row->code);
                     if (node->parse(*this, the) != PS_NORMAL) {
                         delete node;
@@ -788,6 +845,8 @@ Parse_stat HXScriptPoint::parseexp(Boolean single, Boolean items, HXExpression *
                     HXperror->add(PE_EXPRESSION_BADOPERATOR, *this);
                     return PS_ERROR;
                 }
+                if (!deeper(levels, *this))
+                    return PS_ERROR;
                 HXExpression *node = HXN_new_operator((int2)row->code);
                 Parse_stat pstat = node->parse(*this, the);
                 if (pstat != PS_NORMAL && pstat != PS_COMPLETE) {

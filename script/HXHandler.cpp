@@ -8,6 +8,7 @@
 // is never deleted here.
 #include "script/HXHandler.h"
 
+#include <cassert>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -46,16 +47,6 @@ HXString formalname(const HXString &formal)
 Boolean isreference(const HXString &formal)
 {
     return formal.getlength() > 0 && formal.getstring()[0] == '@';
-}
-
-// Grows a heap array of T by one element (arrays of the engine grow one at a time).
-template <class T> void growarray(T *&array, uint2 count)
-{
-    T *grown = new T[count + 1];
-    for (uint2 i = 0; i < count; i++)
-        grown[i] = array[i];
-    delete[] array;
-    array = grown;
 }
 
 // A copy whose bytes the caller owns (delete[] of getstring()).
@@ -125,7 +116,7 @@ Parse_stat HXHandler::parse(HXScriptPoint &sp, uint1 property)
                 HXperror->add(PE_HANDLER_BADPARAM, sp);
                 return PS_ERROR;
             }
-            growarray(pnames, npnames);
+            HXU_growarray(pnames, npnames);
             pnames[npnames++] = sp.gettoken();
             if (sp.next(type) != PS_NORMAL || type != ST_RB) {
                 HXperror->add(PE_HANDLER_BADPARAM, sp);
@@ -158,7 +149,11 @@ Parse_stat HXHandler::parse(HXScriptPoint &sp, uint1 property)
             HXperror->add(PE_HANDLER_BADPARAM, sp);
             return PS_ERROR;
         }
-        growarray(pnames, npnames);
+        if (!HXH_roomforone(npnames)) {
+            HXperror->add(PE_SCRIPT_TOOMANY, sp);
+            return PS_ERROR;
+        }
+        HXU_growarray(pnames, npnames);
         pnames[npnames++] = sp.gettoken();
     }
     if (sp.skip_eol() != PS_NORMAL) {
@@ -242,9 +237,12 @@ Exec_stat HXHandler::exec(HXExecPoint &ep, HXParameter *plist)
     // A property handler's first actual is the property's key unless a formal takes it.
     if (prop && !array && plist != nullptr)
         plist = plist->getnext();
-    uint2 newnpassed = 0;
+    uint4 counted = 0;
     for (HXParameter *p = plist; p != nullptr; p = p->getnext())
-        newnpassed++;
+        counted++;
+    // Parameter lists come from the parser, which keeps them within a 16-bit count.
+    assert(counted <= HX_MAX_PARAMS);
+    uint2 newnpassed = (uint2)counted;
 
     // Bind the actuals before the running call's arrays change: a recursive call's actuals
     // name the caller's variables.
@@ -305,7 +303,8 @@ Exec_stat HXHandler::exec(HXExecPoint &ep, HXParameter *plist)
     npassedparams = newnpassed;
     nparams = newnparams;
     params = newparams;
-    vars = nvnames > 0 ? new HXVariable *[nvnames] : nullptr;
+    // do and value may add locals while the call runs: the room HXU_growarray expects.
+    vars = nvnames > 0 ? new HXVariable *[HXU_arrayroom(nvnames)] : nullptr;
     for (uint2 i = 0; i < nvnames; i++) {
         vars[i] = new HXVariable(varnames[i]);
         vars[i]->sets(varinits[i]);
@@ -361,7 +360,9 @@ Exec_stat HXHandler::exec(HXExecPoint &ep, HXParameter *plist)
     for (uint2 i = 0; i < nvnames; i++)
         delete vars[i];
     delete[] vars;
-    freecopies(oldnvnames, oldnconstants);
+    // Locals and constants that do or value made while the call ran go with it.
+    if (nvnames > oldnvnames || nconstants > oldnconstants)
+        freecopies(oldnvnames, oldnconstants);
     npassedparams = oldnpassed;
     nparams = oldnparams;
     params = oldparams;
@@ -420,13 +421,15 @@ Parse_stat HXHandler::newvar(const HXString &vname, const HXString &init, HXVarr
             *dptr = new HXVarref(gptr);
         return PS_NORMAL;
     }
-    growarray(varnames, nvnames);
-    growarray(varinits, nvnames);
+    if (!HXH_roomforone(nvnames))
+        return PS_ERROR;
+    HXU_growarray(varnames, nvnames);
+    HXU_growarray(varinits, nvnames);
     if (executing) {
         // Made by do or value while a call runs: the local exists at once in this call.
         varnames[nvnames] = copystring(vname);
         varinits[nvnames] = copystring(init);
-        growarray(vars, nvnames);
+        HXU_growarray(vars, nvnames);
         vars[nvnames] = new HXVariable(varnames[nvnames]);
         vars[nvnames]->sets(varinits[nvnames]);
     } else {
@@ -453,7 +456,9 @@ Parse_stat HXHandler::findconstant(const HXString &cname, HXExpression **dptr)
 
 Parse_stat HXHandler::newconstant(const HXString &cname, const HXString &value)
 {
-    growarray(constants, nconstants);
+    if (!HXH_roomforone(nconstants))
+        return PS_ERROR;
+    HXU_growarray(constants, nconstants);
     if (executing) {
         constants[nconstants].name = copystring(cname);
         constants[nconstants].value = copystring(value);
@@ -470,8 +475,10 @@ Parse_stat HXHandler::newglobal(const HXString &gname)
     for (uint2 i = 0; i < nglobals; i++)
         if (globals[i]->getname() == gname)
             return PS_NORMAL;
+    if (!HXH_roomforone(nglobals))
+        return PS_ERROR;
     HXVariable *gptr = HXHandlerlist::getglobal(gname);
-    growarray(globals, nglobals);
+    HXU_growarray(globals, nglobals);
     globals[nglobals++] = gptr;
     return PS_NORMAL;
 }
@@ -523,9 +530,8 @@ Exec_stat HXHandler::eval(HXExecPoint &ep)
     if (sp.parseexp(false, true, &exp) == PS_NORMAL && sp.nexttoken() == PS_EOF
         && exp->eval(ep) == ES_NORMAL) {
         // The value may view the text of the script point, which dies here.
-        if (ep.getformat() == VF_STRING || ep.getformat() == VF_BOTH)
-            ep.grabsvalue();
-        stat = ES_NORMAL;
+        if ((ep.getformat() != VF_STRING && ep.getformat() != VF_BOTH) || ep.grabsvalue())
+            stat = ES_NORMAL;
     }
     delete exp;
     return stat;

@@ -21,6 +21,15 @@ class HXExpression;
 class HXParameter;
 class HXHandlerlist;
 
+// The most parameters a call passes or a handler names, and the most locals, constants
+// and globals one handler or script declares: the counts are 16-bit.
+constexpr uint4 HX_MAX_PARAMS = UINT16_MAX;
+// Whether a count of parameters or declarations may grow by one.
+inline bool HXH_roomforone(uint4 count)
+{
+    return count < HX_MAX_PARAMS;
+}
+
 // One declared constant; both strings are views into the script text.
 struct _constant {
     HXString name;

@@ -8,6 +8,7 @@
 #include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
+#include "foundation/HXUtil.h"
 #include "script/HXFactory.h"
 #include "script/HXKeywords.h"
 #include "script/HXLiteral.h"
@@ -15,19 +16,6 @@
 #include "script/HXStatement.h"
 #include "script/HXVariable.h"
 #include "script/HXVarref.h"
-
-namespace {
-
-template <class T> void growarray(T *&array, uint2 count)
-{
-    T *grown = new T[count + 1];
-    for (uint2 i = 0; i < count; i++)
-        grown[i] = array[i];
-    delete[] array;
-    array = grown;
-}
-
-} // namespace
 
 HXHandlerlist::HXHandlerlist()
     : handlers{nullptr, nullptr, nullptr, nullptr}, object(nullptr), vars(nullptr),
@@ -184,7 +172,9 @@ Parse_stat HXHandlerlist::newglobal(const HXString &gname)
     for (uint2 i = 0; i < nglobals; i++)
         if (globals[i] == gptr)
             return PS_NORMAL;
-    growarray(globals, nglobals);
+    if (!HXH_roomforone(nglobals))
+        return PS_ERROR;
+    HXU_growarray(globals, nglobals);
     globals[nglobals++] = gptr;
     return PS_NORMAL;
 }
@@ -201,7 +191,9 @@ Parse_stat HXHandlerlist::findconstant(const HXString &cname, HXExpression **dpt
 
 Parse_stat HXHandlerlist::newconstant(const HXString &cname, const HXString &value)
 {
-    growarray(constants, nconstants);
+    if (!HXH_roomforone(nconstants))
+        return PS_ERROR;
+    HXU_growarray(constants, nconstants);
     constants[nconstants].name = cname;
     constants[nconstants].value = value;
     nconstants++;

@@ -43,12 +43,13 @@ static bool istrue(HXExecPoint &ep)
 }
 
 // Whether an entry of the file system exists at path: with file, one that is not a folder;
-// without, a folder. The system layer's HXS_exists once it has one.
-static bool pathexists(const char *path, bool file)
+// without, a folder. A path holding a NUL byte names nothing. The system layer's HXS_exists
+// once it has one.
+static bool pathexists(const HXString &path, bool file)
 {
-    if (path == nullptr || *path == '\0')
+    if (path.getlength() == 0)
         return false;
-    char *resolved = HXS_resolvepath(path);
+    char *resolved = HXS_resolvetext(path);
     if (resolved == nullptr)
         return false;
     struct stat st;
@@ -234,8 +235,10 @@ static bool gettexts(HXExpression *node, HXExecPoint &ep, HXExecPoint &ep2, HXSt
         adderror(lcode, node);
         return false;
     }
-    if (!HXExpression::isquiet(right))
-        ep.grabsvalue();
+    if (!HXExpression::isquiet(right) && !ep.grabsvalue()) {
+        adderror(lcode, node);
+        return false;
+    }
     if (right == nullptr || right->eval(ep2) != ES_NORMAL) {
         adderror(rcode, node);
         return false;
@@ -765,13 +768,17 @@ Exec_stat HXThere::eval(HXExecPoint &ep)
             adderror(EE_THERE_BADSOURCE, this);
             return ES_ERROR;
         }
-        char *name = ep.getsvalue().clone();
         if (mode == TM_PROCESS) {
+            char *name = ep.getsvalue().clone();
             uint2 index;
             found = IO_findprocess(name, index);
+            delete[] name;
+        } else if (HXnofiles) {
+            // Secure mode: not even whether a path exists.
+            adderror(EE_THERE_NOFILES, this);
+            return ES_ERROR;
         } else
-            found = pathexists(name, mode == TM_FILE);
-        delete[] name;
+            found = pathexists(ep.getsvalue(), mode == TM_FILE);
     }
     setbool(ep, form == IS_NOT ? !found : found);
     return ES_NORMAL;

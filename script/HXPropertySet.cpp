@@ -12,6 +12,7 @@
 #include "foundation/HXDC.h"
 #include "foundation/HXColors.h"
 #include "foundation/HXDate.h"
+#include "foundation/HXDepth.h"
 #include "foundation/HXError.h"
 #include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
@@ -549,9 +550,10 @@ Exec_stat HXProperty::setglobal(HXExecPoint &ep)
     case P_RECURSION_LIMIT: {
         if (!ep.getuint4(u4, line, pos, EE_PROPERTY_NAN))
             return ES_ERROR;
-        // Never below what this handler already uses, or the next message would fail.
+        // Never below what this handler already uses, or the next message would fail; never
+        // so high that a message would have no room left for its own code.
         uint4 used = stackused();
-        HXrecursionlimit = u4 > used ? u4 : used;
+        HXrecursionlimit = HXDepth::clamprecursion(u4 > used ? u4 : used);
         return ES_NORMAL;
     }
     case P_SCREEN_GAMMA:
@@ -850,8 +852,9 @@ Exec_stat HXProperty::setglobal(HXExecPoint &ep)
         HXeerror->add(EE_PROPERTY_BADDEFAULTMENUBAR, line, pos, value);
         return ES_ERROR;
     case P_DEFAULT_FOLDER: {
-        char *path = value.clone();
-        if (!HXS_setcurdir(path) && HXresult != nullptr)
+        // Secure mode keeps the current folder, as a path with a NUL byte names none.
+        char *path = HXnofiles ? nullptr : HXS_resolvetext(value);
+        if ((path == nullptr || !HXS_setcurdir(path)) && HXresult != nullptr)
             HXresult->sets(HXString("can't open directory"));
         delete[] path;
         return ES_NORMAL;

@@ -131,6 +131,7 @@ void HXStatement::deletetargets(HXChunk **list)
 Parse_stat HXStatement::getparams(HXScriptPoint &sp, HXParameter **list)
 {
     HXParameter *last = nullptr;
+    uint4 count = 0;
     Boolean aftercomma = false;
     Symbol_type type;
     while (true) {
@@ -149,6 +150,10 @@ Parse_stat HXStatement::getparams(HXScriptPoint &sp, HXParameter **list)
             return PS_ERROR;
         }
         sp.backup();
+        if (!HXH_roomforone(count++)) {
+            HXperror->add(PE_SCRIPT_TOOMANY, sp);
+            return PS_ERROR;
+        }
         HXParameter *param = new HXParameter();
         if (param->parse(sp) != PS_NORMAL) {
             delete param;

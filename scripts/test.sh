@@ -11,7 +11,7 @@ ninja -C build-test
 # The fuzz build uses clang's libFuzzer; its seeds are stacks of the test writer.
 CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHX_FUZZ=ON \
   -DHX_TESTS=OFF >/dev/null
-ninja -C build-fuzz hx_fuzz_stackfile hx_fuzz_pict hx_fuzz_htmltext hx_fuzz_objects hxmkstack
+ninja -C build-fuzz hx_fuzz_stackfile hx_fuzz_pict hx_fuzz_htmltext hx_fuzz_eventscript hx_fuzz_objects hxmkstack
 corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT
 printf 'on startUp\n  put 1\nend startUp\n' >"$corpus/script.txt"
@@ -40,10 +40,18 @@ build-fuzz/hx_fuzz_htmltext -max_total_time=20 -timeout=10 -rss_limit_mb=2048 \
   -print_final_stats=1 "$html" 2>build-fuzz/fuzz-htmltext.log || { tail -50 build-fuzz/fuzz-htmltext.log; exit 1; }
 tail -3 build-fuzz/fuzz-htmltext.log
 
+# Event scripts, seeded with the inputs of tests/fuzz/corpus/eventscript.
+events=$(mktemp -d)
+trap 'rm -rf "$corpus" "$pictures" "$html" "$events"' EXIT
+cp tests/fuzz/corpus/eventscript/* "$events"/
+build-fuzz/hx_fuzz_eventscript -max_total_time=15 -timeout=10 -rss_limit_mb=2048 \
+  -print_final_stats=1 "$events" 2>build-fuzz/fuzz-eventscript.log || { tail -50 build-fuzz/fuzz-eventscript.log; exit 1; }
+tail -3 build-fuzz/fuzz-eventscript.log
+
 # Card, group and per-card content records, seeded with records the engine wrote
 # (tests/fuzz/corpus/objects).
 records=$(mktemp -d)
-trap 'rm -rf "$corpus" "$pictures" "$html" "$records"' EXIT
+trap 'rm -rf "$corpus" "$pictures" "$html" "$events" "$records"' EXIT
 cp tests/fuzz/corpus/objects/* "$records"/
 build-fuzz/hx_fuzz_objects -max_total_time=20 -timeout=10 -rss_limit_mb=2048 \
   -print_final_stats=1 "$records" 2>build-fuzz/fuzz-objects.log || { tail -50 build-fuzz/fuzz-objects.log; exit 1; }

@@ -30,6 +30,7 @@
 #include "platform/host/HXSystem.h"
 #include "script/HXVariable.h"
 #include "stacks/HXStack.h"
+#include "stacks/HXStackEvents.h"
 #include "stacks/HXStacklist.h"
 
 char HXdefaultcreator[9] = "QQQQQQQQ";
@@ -145,11 +146,10 @@ bool makescreen()
 {
     if (HXscreen != nullptr)
         return true;
-    if (HXnoui) {
-        HXscreen = new HXUIDC;
+    HXscreen = HXStackEvents::makescreen(HXnoui);
+    // The window-less screen has nothing to open.
+    if (dynamic_cast<HXScreenDC *>(HXscreen) == nullptr)
         return true;
-    }
-    HXscreen = new HXScreenDC;
     if (!HXscreen->open())
         return false;
     HXscreen->setstatus("loading");
@@ -370,6 +370,9 @@ HXStack *HXDispatch::findstackname(const HXString &sname)
         s = s->next();
     } while (stacks != nullptr && s != stacks);
 
+    // A name with a NUL byte names no file: as a path it would end early at another one.
+    if (memchr(sname.getstring(), '\0', sname.getlength()) != nullptr)
+        return nullptr;
     // The name as a file, then its lower-cased form as "name.hx" and "name.dwe".
     char *file = sname.clone();
     HXStack *stack = nullptr;
@@ -561,8 +564,11 @@ IO_stat HXDispatch::readfile(const char *openpath, const char *, IO_header *&str
     text[length + 1] = '\0';
 
     HXnoui = true;
-    if (HXscreen == nullptr)
-        HXscreen = new HXUIDC;
+    // A plain script runs without windows, unless an event script gives it a screen.
+    if (HXscreen == nullptr) {
+        HXscreen = HXStackEvents::makescreen(true);
+        HXscreen->open();
+    }
     HXStack *sptr = new HXStack;
     sptr->setname(strclone(scriptname));
     sptr->setparent(this);
@@ -590,11 +596,13 @@ IO_stat HXDispatch::savestack(HXStack *stack, const HXString &fname)
 {
     if (X_standalone() && stack == stacks)
         return fail(standalonestring);
-    char *path = fname.getlength() != 0 ? fname.clone() : strclone(stack->getfilename());
-    if (path == nullptr)
+    char *resolved;
+    if (fname.getlength() != 0)
+        resolved = HXS_resolvetext(fname);   // none for a name with a NUL byte in it
+    else if (stack->getfilename() != nullptr)
+        resolved = HXS_resolvepath(stack->getfilename());
+    else
         return fail(nofilenamestring);
-    char *resolved = HXS_resolvepath(path);
-    delete[] path;
     if (resolved == nullptr)
         return fail(badpathstring);
     if (HXS_noperm(resolved)) {

@@ -17,6 +17,7 @@
 #include "script/HXHandlerlist.h"
 #include "stacks/HXDispatch.h"
 #include "stacks/HXRawrecord.h"
+#include "stacks/HXStackEvents.h"
 #include "stacks/HXStacklist.h"
 
 namespace {
@@ -201,6 +202,8 @@ void HXStack::openrect(const HXRectangle &, uint2 wmode)
         HXObject::open();
     else
         opened++;
+    if (window == nullptr)
+        window = HXStackEvents::openwindow(this, wmode);
     setstate(true, HX_STACK_S_OPENING);
     // The messages of the current card come with cards: until then the stack gets them.
     // Their errors are reported as they end and do not stop the opening.
@@ -227,6 +230,7 @@ void HXStack::close()
     (void)message(HXclosestackstring);
     if (HXstacks != nullptr)
         HXstacks->remove(this);
+    HXStackEvents::closewindow(window);
     if (substacks == nullptr)
         HXObject::close();
     else

@@ -29,13 +29,10 @@ void setresult(const char *message)
         HXresult->copysvalue(HXString(message));
 }
 
-// The path with "~" forms expanded; none when it cannot be resolved.
+// The path with "~" forms expanded; none when it cannot be resolved or holds a NUL byte.
 char *resolve(const HXString &path)
 {
-    char *p = path.clone();
-    char *resolved = HXS_resolvepath(p);
-    delete[] p;
-    return resolved;
+    return HXS_resolvetext(path);
 }
 
 // Fails with "file not found" when nothing is at the path, else with the message.
@@ -68,20 +65,16 @@ void HXS_loadfile(HXExecPoint &ep, bool binary)
         setresult(cantopenstring);
         return;
     }
-    if ((uint64_t)st.st_size >= 0xFFFFFFFFull) {
-        fclose(f);
-        setresult(readerrorstring);
-        return;
-    }
-    uint4 size = (uint4)st.st_size;
-    char *buffer = ep.getbuffer(size + 1);
-    size_t got = size != 0 ? fread(buffer, 1, size, f) : 0;
+    // Read to the end whatever size the system reports: pipes, devices and /proc files
+    // report none.
+    IO_header stream(f, 0, 0, nullptr, nullptr, 0, 0);
+    IO_stat stat = IO_read_to_eof(&stream, ep);
     fclose(f);
-    if (got != size) {
+    if (stat != IO_NORMAL) {
+        ep.clear();
         setresult(readerrorstring);
         return;
     }
-    ep.setlength(size);
     if (!binary)
         ep.texttobinary();
     setresult(nullptr);

@@ -8,6 +8,7 @@
 #define HX_SYSTEM_H
 
 #include <atomic>
+#include <csignal>
 
 #include "foundation/HXDefs.h"
 
@@ -24,6 +25,12 @@ extern std::atomic<uint2> HXsigusr2;
 // The descriptor that a read or a shell command is reading, which HXS_poll watches too;
 // -1 when none.
 extern int4 HXreadfd;
+// The descriptor a signal writes a byte to so that a blocked event wait returns; -1 when
+// no screen waits on one.
+extern volatile int HXwakefd;
+// Raised by the hang-up, interrupt, quit and abort signals beside the interrupt-request
+// flag; the screen's abort check takes it.
+extern volatile sig_atomic_t HXabortsignal;
 
 // Starts the layer: the standard streams, the signal handlers and the engine's infinity
 // value. Called once by start-up after the option parse.
@@ -57,6 +64,9 @@ real8 HXS_time();
 // folder, symbolic links followed. None for an unknown user or a link that cannot be read
 // (or that leads round in a circle). A null path gives the current folder.
 char *HXS_resolvepath(const char *path);
+// A script's text as a path, resolved as above. None when the text holds a NUL byte: as a
+// C string it would end there and name another file.
+char *HXS_resolvetext(const HXString &path);
 // A new 1026-byte string holding the current folder's path (empty when it cannot be had).
 char *HXS_getcurdir();
 // Makes the resolved path the current folder; false when it cannot be.

@@ -60,6 +60,10 @@ check 255 "$hx: bad visual id" -v x
 check 255 "$hx: bad window id" -w
 check 255 "$hx: bad window id" -windowid 3.5
 check 255 "$hx: bad window id" -w -2
+# Past 32 bits an id would wrap round to another window.
+check 255 "$hx: bad window id" -w 4294967296
+check 255 "$hx: bad window id" -w 4294967303
+check 255 "$hx: bad window id" -windowid 99999999999999999999
 # The first error wins; nothing after it is read.
 check 255 "$hx: bad visual id" -f -v q -d
 
@@ -70,6 +74,7 @@ check 255 "$home" -g +10+20 -v 12 -i 3
 check 255 "$home" -geometry -10-20 -visualed 12 -input 0
 check 255 "$home" -w 7
 check 255 "$home" -windowid 7
+check 255 "$home" -w 4294967295
 check 255 "$home" -i /dev/null
 # "-g" takes any next argument, even one that looks like an option.
 check 255 "$home" -g -h
@@ -111,6 +116,17 @@ check 255 "$usage" "" -psn_1 -h
 many=()
 for ((n = 0; n < 40000; n++)); do many+=(""); done
 check 255 "$(cant last.hx)" "${many[@]}" last.hx
+
+# 80,000 arguments, each a global and a stack name, are read in well under a second; the
+# arrays that hold them used to grow one slot at a time.
+names=()
+for ((n = 0; n < 80000; n++)); do names+=("a$n"); done
+SECONDS=0
+check 255 "$(cant a0)" "${names[@]}"
+if [ "$SECONDS" -gt 5 ]; then
+  echo "FAILED: 80,000 arguments took $SECONDS s"
+  failures=$((failures + 1))
+fi
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures case(s) failed"

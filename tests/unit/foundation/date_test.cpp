@@ -4,6 +4,8 @@
 // seconds come from the C library's timegm, not from the code under test.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -636,7 +638,10 @@ TEST_F(DateTest, Calendar)
     struct Yday {
         int year, mon, mday, yday;
     } ydays[] = {{124, 2, 1, 60}, {200, 2, 1, 59}, {124, 11, 31, 365}, {126, 0, 1, 0},
-                 {126, 12, 1, 0}, {126, -1, 1, 0}};
+                 {126, 12, 1, 0}, {126, -1, 1, 0},
+                 // Days a script can write, far outside a month, do not overflow the sum.
+                 {126, 11, INT_MAX, INT_MAX}, {126, 0, INT_MIN, INT_MIN},
+                 {126, 1, INT_MIN, INT_MIN + 30}};
     for (const Yday &y : ydays) {
         tm t = {};
         t.tm_year = y.year;

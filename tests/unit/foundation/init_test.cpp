@@ -9,6 +9,7 @@
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXInit.h"
+#include "foundation/HXUtil.h"
 #include "foundation/HXNames.h"
 #include "foundation/HXUIDC.h"
 #include "script/HXVariable.h"
@@ -74,10 +75,10 @@ protected:
         HXmsgvar = HXeachvar = nullptr;
         for (uint4 i = 0; i < HXnargvars; i++)
             delete[] HXargvars[i];
-        delete[] reinterpret_cast<char *>(HXargvars);
+        delete[] HXargvars;
         HXargvars = nullptr;
         HXnargvars = 0;
-        delete[] reinterpret_cast<char *>(HXstacknames);
+        delete[] HXstacknames;
         HXstacknames = nullptr;
         HXnstacknames = 0;
         delete[] HXvcplayer;
@@ -283,7 +284,8 @@ TEST_F(Startup, NamesPastSixDigits)
 {
     // A count from outside may pass 999999: the name must still fit its buffer.
     const uint4 count = 1000000;
-    HXargvars = reinterpret_cast<char **>(new char[count * sizeof(char *)]());
+    // The room an array of that count has as it grows.
+    HXargvars = new char *[HXU_arrayroom(count)]();
     HXnargvars = count;
     char arg[] = "x";
     create_var(arg);

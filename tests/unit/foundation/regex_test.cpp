@@ -38,7 +38,8 @@ TEST(Regex, Matches)
     for (const MatchCase &c : cases) {
         _regexp *re = HXR_compile(c.pattern, c.casesensitive);
         ASSERT_NE(re, nullptr) << c.pattern;
-        EXPECT_EQ(HXR_exec(re, c.subject.data(), (uint4)c.subject.size()), c.matches)
+        EXPECT_EQ(HXR_exec(re, c.subject.data(), (uint4)c.subject.size()),
+                  c.matches ? HXR_MATCH : HXR_NOMATCH)
             << c.pattern;
         if (c.matches) {
             EXPECT_EQ(re->matchinfo[0].rm_so, c.start) << c.pattern;
@@ -53,11 +54,11 @@ TEST(Regex, TheLengthBoundsTheSubject)
     const char text[] = "abcXYZ";
     _regexp *re = HXR_compile("XYZ", true);
     ASSERT_NE(re, nullptr);
-    EXPECT_FALSE(HXR_exec(re, text, 3));
-    EXPECT_TRUE(HXR_exec(re, text, 6));
+    EXPECT_EQ(HXR_exec(re, text, 3), HXR_NOMATCH);
+    EXPECT_EQ(HXR_exec(re, text, 6), HXR_MATCH);
     _regexp *end = HXR_compile("c$", true);
-    EXPECT_TRUE(HXR_exec(end, text, 3));
-    EXPECT_FALSE(HXR_exec(end, text, 6));
+    EXPECT_EQ(HXR_exec(end, text, 3), HXR_MATCH);
+    EXPECT_EQ(HXR_exec(end, text, 6), HXR_NOMATCH);
     HXR_free(end);
     HXR_free(re);
 }
@@ -66,7 +67,7 @@ TEST(Regex, Groups)
 {
     _regexp *re = HXR_compile("(a)(x)?(b+)", true);
     ASSERT_NE(re, nullptr);
-    ASSERT_TRUE(HXR_exec(re, "zabb", 4));
+    ASSERT_EQ(HXR_exec(re, "zabb", 4), HXR_MATCH);
     EXPECT_EQ(re->matchinfo[1].rm_so, 1);
     EXPECT_EQ(re->matchinfo[1].rm_eo, 2);
     EXPECT_EQ(re->matchinfo[2].rm_so, -1);   // did not take part
@@ -75,7 +76,7 @@ TEST(Regex, Groups)
     EXPECT_EQ(re->matchinfo[3].rm_eo, 4);
     EXPECT_EQ(re->matchinfo[4].rm_so, -1);
     // A failed match keeps the slots of the last match.
-    EXPECT_FALSE(HXR_exec(re, "zzz", 3));
+    EXPECT_EQ(HXR_exec(re, "zzz", 3), HXR_NOMATCH);
     EXPECT_EQ(re->matchinfo[0].rm_so, 1);
     EXPECT_EQ(re->matchinfo[0].rm_eo, 4);
     HXR_free(re);
@@ -88,7 +89,7 @@ TEST(Regex, Groups)
     }
     re = HXR_compile(pattern.c_str(), true);
     ASSERT_NE(re, nullptr);
-    ASSERT_TRUE(HXR_exec(re, subject.data(), (uint4)subject.size()));
+    ASSERT_EQ(HXR_exec(re, subject.data(), (uint4)subject.size()), HXR_MATCH);
     EXPECT_EQ(re->matchinfo[0].rm_eo, 55);
     EXPECT_EQ(re->matchinfo[49].rm_so, 48);
     EXPECT_EQ(re->matchinfo[49].rm_eo, 49);
@@ -105,8 +106,18 @@ TEST(Regex, Errors)
     // A match that only fails to match leaves the compile error's text.
     _regexp *re = HXR_compile("q", false);
     ASSERT_NE(re, nullptr);
-    EXPECT_FALSE(HXR_exec(re, "abc", 3));
+    EXPECT_EQ(HXR_exec(re, "abc", 3), HXR_NOMATCH);
     EXPECT_EQ(std::string(HXR_geterror()), text);
+    HXR_free(re);
+
+    // A match the library abandons at its backtracking limit is a failure with a message,
+    // not "no match".
+    re = HXR_compile("(x+x+)+y", true);
+    ASSERT_NE(re, nullptr);
+    std::string hard = std::string(40, 'x') + "zy";
+    EXPECT_EQ(HXR_exec(re, hard.data(), (uint4)hard.size()), HXR_FAILED);
+    EXPECT_NE(std::string(HXR_geterror()), text);
+    EXPECT_EQ(HXR_exec(re, "xxy", 3), HXR_MATCH);
     HXR_free(re);
 
     EXPECT_EQ(HXR_compile("[a-", true), nullptr);
