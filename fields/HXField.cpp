@@ -592,7 +592,7 @@ IO_stat HXField::load(IO_header *stream, const char *version)
     while (true) {
         uint1 tag;
         if ((stat = IO_read_uint1(&tag, stream)) != IO_NORMAL)
-            return stat == IO_EOF ? IO_NORMAL : stat;
+            return stat;   // a record ends at the next record's tag
         if (tag == HX_FIELD_TEXT_TAG) {
             HXCdata *c = new HXCdata;
             if ((stat = c->load(stream, this, version)) != IO_NORMAL) {

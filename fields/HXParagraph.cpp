@@ -134,7 +134,7 @@ IO_stat HXParagraph::load(IO_header *stream, const char *version)
         uint1 type;
         if ((stat = IO_read_uint1(&type, stream)) != IO_NORMAL) {
             fixruns();
-            return stat == IO_EOF ? IO_NORMAL : stat;   // the data ends after the record
+            return stat;   // a record ends at the next record's tag
         }
         if (type != HX_BLOCK_TAG) {
             // The next record's tag, for the caller.

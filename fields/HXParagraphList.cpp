@@ -13,8 +13,6 @@ IO_stat HXF_loadparagraphs(IO_header *stream, HXTextHost *host, const char *vers
     while (true) {
         uint1 tag;
         IO_stat stat = IO_read_uint1(&tag, stream);
-        if (stat == IO_EOF)
-            return IO_NORMAL;   // the data ends after a whole record
         if (stat != IO_NORMAL) {
             HXF_deleteparagraphs(ring);
             return stat;

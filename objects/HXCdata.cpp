@@ -1,13 +1,12 @@
 // Per-card content and its records (tag 9 for buttons, tag 11 for fields).
 #include "objects/HXCdata.h"
 
-#include "fields/HXField.h"
 #include "fields/HXParagraph.h"
 #include "fields/HXParagraphList.h"
+#include "fields/HXTextHost.h"
 #include "foundation/HXIO.h"
 #include "foundation/HXUtil.h"
 #include "objects/HXObject.h"
-#include "platform/host/HXSystem.h"
 
 namespace {
 // Bit 31 of a record's id: the field text is one plain string.
@@ -60,44 +59,38 @@ void HXCdata::settext(char *newtext)
     id |= CD_PLAIN_TEXT;
 }
 
+HXParagraph *HXCdata::takeparagraphs()
+{
+    HXParagraph *ring = nullptr;
+    if (content == CD_PARAGRAPHS) {
+        ring = paragraphs;
+        paragraphs = nullptr;
+    } else if (content == CD_TEXT)
+        ring = HXF_splittext(text, nullptr);
+    freecontent();
+    id &= ~CD_PLAIN_TEXT;
+    return ring;
+}
+
 HXParagraph *HXCdata::getparagraphs()
 {
-    if (content == CD_TEXT) {
-        HXParagraph *ring = HXF_splittext(text, nullptr);
-        delete[] text;
-        text = nullptr;
-        content = ring != nullptr ? CD_PARAGRAPHS : CD_EMPTY;
-        paragraphs = ring;
-        id &= ~CD_PLAIN_TEXT;
-    }
-    if (content != CD_PARAGRAPHS || paragraphs == nullptr) {
-        freecontent();
-        paragraphs = new HXParagraph;
-        content = CD_PARAGRAPHS;
+    if (content != CD_PARAGRAPHS) {
+        HXParagraph *ring = takeparagraphs();
+        setparagraphs(ring != nullptr ? ring : new HXParagraph);
     }
     return paragraphs;
 }
 
 void HXCdata::setparagraphs(HXParagraph *ring)
 {
-    if (content != CD_PARAGRAPHS) {
-        freecontent();
-        content = CD_PARAGRAPHS;
-    }
-    paragraphs = ring;
-    if (ring == nullptr)
-        content = CD_EMPTY;
+    if (content == CD_PARAGRAPHS)
+        paragraphs = nullptr;   // not freed: see the header
+    freecontent();
     id &= ~CD_PLAIN_TEXT;
-}
-
-HXParagraph *HXCdata::takeparagraphs()
-{
-    if (content != CD_PARAGRAPHS)
-        return nullptr;
-    HXParagraph *ring = paragraphs;
-    paragraphs = nullptr;
-    content = CD_EMPTY;
-    return ring;
+    if (ring != nullptr) {
+        content = CD_PARAGRAPHS;
+        paragraphs = ring;
+    }
 }
 
 IO_stat HXCdata::load(IO_header *stream, HXObject *owner, const char *version)
@@ -125,15 +118,13 @@ IO_stat HXCdata::load(IO_header *stream, HXObject *owner, const char *version)
         }
         return IO_NORMAL;
     }
-    // Only a real field gives its paragraphs a host; another owner's are read all the same.
-    HXTextHost *host = dynamic_cast<HXField *>(owner);
+    // Paragraph records up to the next record's tag; the owner is their field when it is
+    // a text host.
     HXParagraph *ring = nullptr;
-    if ((stat = HXF_loadparagraphs(stream, host, version, ring)) != IO_NORMAL)
+    if ((stat = HXF_loadparagraphs(stream, dynamic_cast<HXTextHost *>(owner), version, ring))
+        != IO_NORMAL)
         return stat;
-    if (ring != nullptr) {
-        content = CD_PARAGRAPHS;
-        paragraphs = ring;
-    }
+    setparagraphs(ring);
     return IO_NORMAL;
 }
 

@@ -319,25 +319,14 @@ TEST_F(FieldTest, FieldsInGroupRecordsAndTruncatedRecords)
     ASSERT_EQ(back.load(in.stream, "2.4"), IO_NORMAL);
     EXPECT_EQ(written([&](IO_header *s) { return back.save(s); }), once);
 
-    // Cut inside a part, the record fails; cut between whole parts (the data ends there),
-    // it keeps what it read, and what it writes then reads back the same.
+    // A record ends at the next record's tag: cut anywhere, it fails.
     std::string record = written([&](IO_header *s) { return f->save(s); }).substr(1);
-    int whole = 0;
-    for (size_t n = 0; n < record.size(); n++) {
+    for (size_t n = 0; n <= record.size(); n++) {
         Reader cut(record.substr(0, n));
         HXField partial;
         partial.setparent(stack);
-        if (partial.load(cut.stream, "2.4") != IO_NORMAL)
-            continue;
-        whole++;
-        std::string again = written([&](IO_header *s) { return partial.save(s); });
-        Reader reread(again.substr(1));
-        HXField second;
-        second.setparent(stack);
-        ASSERT_EQ(second.load(reread.stream, "2.4"), IO_NORMAL) << n;
-        EXPECT_EQ(written([&](IO_header *s) { return second.save(s); }), again) << n;
+        EXPECT_NE(partial.load(cut.stream, "2.4"), IO_NORMAL) << n;
     }
-    EXPECT_GT(whole, 0);
 }
 
 // The selection and found-text functions read the field state.

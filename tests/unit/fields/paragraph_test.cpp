@@ -317,7 +317,8 @@ TEST_F(ParagraphTest, OldRunRecords)
         IO_header *in = readstream(bytes);
         HXParagraph *pg = new HXParagraph;
         pg->setparent(&host);
-        ASSERT_EQ(pg->load(in, c.version), IO_NORMAL) << c.version;  // the data ends after it
+        // A record ends at the next record's tag: here the data ends there instead.
+        EXPECT_EQ(pg->load(in, c.version), IO_EOF) << c.version;
         HXBlock *b = pg->indextoblock(0, false);
         EXPECT_EQ(b->getflags(), c.flags) << c.version;
         if (c.flags & BF_FONT) {
