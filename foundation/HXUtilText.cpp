@@ -282,6 +282,16 @@ bool scriptedurl(const HXString &url)
 
 } // namespace
 
+void HXU_setresult(const char *text)
+{
+    if (HXresult == nullptr)
+        return;
+    if (text == nullptr)
+        HXresult->clear(false);
+    else
+        HXresult->copysvalue(HXString(text));
+}
+
 void HXU_geturl(HXExecPoint &url)
 {
     if (url.getformat() == VF_NUMBER || url.getformat() == VF_ARRAY)

@@ -25,7 +25,6 @@
 #include "foundation/HXIO.h"
 #include "foundation/HXString.h"
 #include "foundation/HXUtilText.h"
-#include "script/HXVariable.h"
 
 namespace {
 
@@ -228,14 +227,12 @@ bool HXS_poll(real8 delay, int4 fd)
 
 void HXS_send(const HXString &, const char *, const char *, bool)
 {
-    if (HXresult != nullptr)
-        HXresult->copysvalue(HXString("no such program"));
+    HXU_setresult("no such program");
 }
 
 void HXS_doalternatelanguage(HXString &, const char *)
 {
-    if (HXresult != nullptr)
-        HXresult->copysvalue(HXString("alternate language not found"));
+    HXU_setresult("alternate language not found");
 }
 
 real8 HXS_time()
