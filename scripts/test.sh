@@ -35,9 +35,11 @@ tail -3 build-fuzz/fuzz-pict.log
 # The script parser and evaluator, seeded with the script tests.
 scripts=$(mktemp -d)
 trap 'rm -rf "$corpus" "$pictures" "$scripts"' EXIT
-for f in tests/scripts/*/*.hxs; do cp "$f" "$scripts/$(basename "$(dirname "$f")")-$(basename "$f")"; done
-build-fuzz/hx_fuzz_script -max_total_time=30 -timeout=10 -rss_limit_mb=2048 \
-  -print_final_stats=1 "$scripts" 2>build-fuzz/fuzz-script.log || { tail -50 build-fuzz/fuzz-script.log; exit 1; }
+for f in tests/scripts/*/*.hxs; do
+  cp "$f" "$scripts/$(basename "$(dirname "$f")")-$(basename "$f")"
+done
+LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp build-fuzz/hx_fuzz_script -max_total_time=30 \
+  -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "$scripts" 2>build-fuzz/fuzz-script.log || { tail -50 build-fuzz/fuzz-script.log; exit 1; }
 tail -3 build-fuzz/fuzz-script.log
 
 # htmlText, seeded with the inputs of tests/fuzz/corpus/htmltext.
