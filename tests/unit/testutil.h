@@ -15,6 +15,7 @@
 #include "foundation/HXString.h"
 #include "foundation/HXUtil.h"
 #include "objects/HXObject.h"
+#include "script/HXHandlerlist.h"
 
 inline std::string text(const HXString &s)
 {
