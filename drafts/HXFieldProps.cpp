@@ -411,7 +411,7 @@ Exec_stat HXField::setprop(uint4 parid, Properties which, HXExecPoint &ep,
     case P_FIRST_INDENT: {
         int2 n;
         if (!HXU_stoi2(value, n)) {
-            HXeerror->add(EE_FIELD_INDENTNAN, 0, 0, value);
+            HXeerror->add(EE_OBJECT_MARGINNAN, 0, 0, value);
             return ES_ERROR;
         }
         if (n != firstindent) {

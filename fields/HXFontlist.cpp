@@ -58,7 +58,7 @@ HXFontnode::HXFontnode(const HXString &name, uint2 &size, uint2 style)
     : reqname(name.clone()), reqsize(size), reqstyle(style), font(nullptr)
 {
     if (size == 0)
-        size = HX_DEFAULT_TEXT_SIZE;
+        size = HX_FONT_REQUEST_DEFAULT_SIZE;
     font = HXS_newfont(fontnumber(reqname), size, HXF_styletoface(style));
 }
 

@@ -18,7 +18,7 @@ struct HXFontStruct;
 constexpr uint2 HX_FONT_LIST_MIN_SIZE = 6;
 constexpr uint2 HX_FONT_LIST_MAX_SIZE = 72;
 // The text size of a request without one.
-constexpr uint2 HX_DEFAULT_TEXT_SIZE = 12;
+constexpr uint2 HX_FONT_REQUEST_DEFAULT_SIZE = 12;
 
 class HXFontnode : public HXDLlist {
     char *reqname;

@@ -1,6 +1,6 @@
-// Rectangles, points and colours: the three small records that drawing and objects share.
+// Rectangles, points, segments and colours: the small records that drawing and objects share.
 //
-// All three are plain values copied field by field. Colour components are 16-bit
+// All are plain values copied field by field. Colour components are 16-bit
 // (an 8-bit value v is stored as v * 257).
 #ifndef HX_GEOMETRY_H
 #define HX_GEOMETRY_H
@@ -20,6 +20,14 @@ struct HXRectangle {
 struct HXPoint {
     int2 x;
     int2 y;
+};
+
+// One line of a segment list, from (x1, y1) to (x2, y2).
+struct HXSegment {
+    int2 x1;
+    int2 y1;
+    int2 x2;
+    int2 y2;
 };
 
 // flags: bit 1 red, 2 green, 4 blue set; 7 = all three.

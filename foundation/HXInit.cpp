@@ -21,6 +21,12 @@
 #include "foundation/HXUtilScript.h"
 #include "platform/host/HXSystem.h"
 #include "script/HXVariable.h"
+#include "objects/HXCard.h"
+#include "objects/HXCardlist.h"
+#include "objects/HXCliplist.h"
+#include "objects/HXGroup.h"
+#include "objects/HXSellist.h"
+#include "objects/HXUndolist.h"
 #include "stacks/HXDispatch.h"
 #include "stacks/HXStack.h"
 #include "stacks/HXStacklist.h"
@@ -259,8 +265,14 @@ bool X_init(int argc, char *argv[], char *envp[], void *externals)
 
     X_makeglobals(envp);
 
-    // The templates of every object kind and the tooltip come with their kinds.
-    // The clipboard, undo, selection and recent-card lists come with the object model.
+    // The templates of the other kinds and the tooltip come with their kinds.
+    HXtemplatecard = new HXCard;
+    HXtemplategroup = new HXGroup;
+    HXclipboard = new HXCliplist;
+    HXundos = new HXUndolist;
+    HXselected = new HXSellist;
+    HXrecent = new HXCardlist;
+    HXcstack = new HXCardlist;
     HXstacks = new HXStacklist;
     HXtodestroy = new HXStacklist;
 
@@ -321,7 +333,8 @@ void X_main_loop()
 int4 X_close()
 {
     HXstacks->closeall();
-    // The selection is cleared here once the selection list exists.
+    if (HXselected != nullptr)
+        HXselected->clear(false);
     HXscreen->setdest(nullptr, 0);
     HXscreen->destroybackdrop();
     HXscreen->setstatus(HXdonestring);

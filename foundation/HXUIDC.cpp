@@ -14,6 +14,7 @@
 #include "foundation/HXUtil.h"
 #include "images/HXBitmap.h"
 #include "objects/HXObject.h"
+#include "platform/host/HXSocket.h"
 #include "platform/host/HXSystem.h"
 #include "script/HXExpression.h"
 #include "script/HXVariable.h"
@@ -373,6 +374,11 @@ Boolean HXUIDC::wait(real8 seconds, Boolean dispatching, Boolean anyevent)
         siguser();
         if (HXquit)
             return true;
+        // Sockets are served here too: without windows nothing else would.
+        if (HXnsockets != 0 && HXS_handle_sockets()) {
+            handled = true;
+            eventtime = now;
+        }
         // A wait for the first event ends with the delivery, not at the next record.
         if (anyevent && handled)
             return false;

@@ -94,7 +94,10 @@ Exec_stat HXMatch::eval(HXExecPoint &ep)
         HXeerror->add(EE_MATCH_BADPATTERN, line, pos);
         return ES_ERROR;
     }
-    pep.grabsvalue();
+    if (!pep.grabsvalue()) {
+        HXeerror->add(EE_MATCH_BADPATTERN, line, pos);
+        return ES_ERROR;
+    }
     if (getpattern(pep) == nullptr) {
         HXeerror->add(EE_MATCH_BADPATTERN, line, pos, HXString(HXR_geterror()));
         return ES_ERROR;
@@ -110,7 +113,10 @@ Exec_stat HXMatch::eval(HXExecPoint &ep)
     }
     // The text goes into ep's own buffer: a variable that receives a part of it may be
     // the very variable it views.
-    ep.grabsvalue();
+    if (!ep.grabsvalue()) {
+        HXeerror->add(EE_MATCH_BADSOURCE, line, pos);
+        return ES_ERROR;
+    }
     const char *text = ep.getsvalue().getstring();
     HXR_result found = HXR_exec(re, text, ep.getsvalue().getlength());
     if (found == HXR_FAILED) {

@@ -106,8 +106,10 @@ Exec_stat HXChunkOffset::eval(HXExecPoint &ep)
         return ES_ERROR;
     }
     // The string may view a variable that evaluating the text could change.
-    if (!HXExpression::isquiet(whole))
-        ep.grabsvalue();
+    if (!HXExpression::isquiet(whole) && !ep.grabsvalue()) {
+        HXeerror->add(EE_OFFSET_BADWHOLE, line, pos);
+        return ES_ERROR;
+    }
     HXExecPoint tep(ep);
     if (whole->eval(tep) != ES_NORMAL) {
         HXeerror->add(EE_OFFSET_BADWHOLE, line, pos);

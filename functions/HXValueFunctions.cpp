@@ -27,9 +27,8 @@ Exec_stat evaltext(HXHandler *h, HXExecPoint &ep)
     Exec_stat stat = ES_ERROR;
     if (sp.parseexp(false, true, &exp) == PS_NORMAL && sp.nexttoken() == PS_EOF
         && exp->eval(ep) == ES_NORMAL) {
-        if (ep.getformat() == VF_STRING || ep.getformat() == VF_BOTH)
-            ep.grabsvalue();
-        stat = ES_NORMAL;
+        if ((ep.getformat() != VF_STRING && ep.getformat() != VF_BOTH) || ep.grabsvalue())
+            stat = ES_NORMAL;
     }
     delete exp;
     return stat;
@@ -186,8 +185,11 @@ Exec_stat HXValue::eval(HXExecPoint &ep)
     }
     // A value that still views the copy is moved into ep's own buffer first.
     if (stat == ES_NORMAL && (ep.getformat() == VF_STRING || ep.getformat() == VF_BOTH)
-        && ep.getsvalue().getstring() >= text && ep.getsvalue().getstring() < text + l + 1)
-        ep.grabsvalue();
+        && ep.getsvalue().getstring() >= text && ep.getsvalue().getstring() < text + l + 1
+        && !ep.grabsvalue()) {
+        ep.clear();     // the text goes below: a value that cannot move out of it is lost
+        stat = ES_ERROR;
+    }
     delete[] text;
     return stat;
 }

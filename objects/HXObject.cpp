@@ -14,6 +14,8 @@
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
 #include "objects/HXObjectList.h"
+#include "objects/HXSellist.h"
+#include "objects/HXUndolist.h"
 #include "script/HXDebug.h"
 #include "script/HXExpression.h"
 #include "script/HXHandler.h"
@@ -103,11 +105,16 @@ HXObject::~HXObject()
         HXerrordialogptr = nullptr;
     if (HXtargetptr == this)
         HXtargetptr = nullptr;
+    // A dying object leaves the selection without a message: no script runs on it now.
+    if (HXselected != nullptr)
+        HXselected->forget(this);
     IO_freeobject(this);
     if (HXscreen != nullptr)
         HXscreen->cancelmessageobject(this, nullptr);
     removefrom(HXfrontscripts);
     removefrom(HXbackscripts);
+    if (HXundos != nullptr)
+        HXundos->freeobject(this);
     delete hlist;
     delete[] name;
     for (uint2 i = 0; i < ncolors; i++)
@@ -153,28 +160,6 @@ const char *HXObject::gettypestring()
     return HXcontrolstring;
 }
 
-void HXObject::open()
-{
-    if (opened++ == 0 && obj_id == 0) {
-        HXStack *stackptr = getstack();
-        if (stackptr != nullptr)
-            obj_id = stackptr->newid();
-    }
-}
-
-void HXObject::close()
-{
-    if (opened == 0 || --opened != 0)
-        return;
-    closemenu(false, true);
-    // The parsed script goes with the last close, unless a handler of the object runs or
-    // the script holds variables of its own that must survive.
-    if (HXreleaseonclose && scriptdepth == 0 && hlist != nullptr && !hlist->hasvars()) {
-        delete hlist;
-        hlist = nullptr;
-    }
-}
-
 void HXObject::kfocus() {}
 
 Boolean HXObject::kfocusnext(Boolean)
@@ -190,21 +175,6 @@ Boolean HXObject::kfocusprev(Boolean top)
 
 void HXObject::kunfocus() {}
 
-Boolean HXObject::kdown(const char *, uint4)
-{
-    return false;
-}
-
-Boolean HXObject::kup(const char *, uint4)
-{
-    return false;
-}
-
-Boolean HXObject::mfocus(int2, int2)
-{
-    return false;
-}
-
 void HXObject::mfocustake(HXControl *target)
 {
     if (parent != nullptr)
@@ -212,16 +182,6 @@ void HXObject::mfocustake(HXControl *target)
 }
 
 void HXObject::munfocus() {}
-
-Boolean HXObject::mdown(uint2)
-{
-    return false;
-}
-
-Boolean HXObject::mup(uint2)
-{
-    return false;
-}
 
 Boolean HXObject::doubledown(uint2)
 {
@@ -251,22 +211,6 @@ uint2 HXObject::gettransient() const
 void HXObject::setrect(const HXRectangle &nrect)
 {
     rect = nrect;
-}
-
-Exec_stat HXObject::getprop(uint4, Properties which, HXExecPoint &ep, const HXString &,
-                            Boolean)
-{
-    if (names(which, ep))
-        return ES_NORMAL;
-    HXeerror->add(EE_OBJECT_GETNOPROP, 0, 0);
-    return ES_ERROR;
-}
-
-Exec_stat HXObject::setprop(uint4, Properties, HXExecPoint &, const HXString &,
-                            const HXString &, Boolean)
-{
-    HXeerror->add(EE_OBJECT_SETNOPROP, 0, 0);
-    return ES_ERROR;
 }
 
 void HXObject::select()
@@ -313,11 +257,6 @@ void HXObject::freeundo(_Ustruct *) {}
 HXStack *HXObject::getstack()
 {
     return parent == nullptr ? HXdefaultstackptr : parent->getstack();
-}
-
-void HXObject::closemenu(Boolean, Boolean)
-{
-    // Only an attached menu stack is closed, and none can be attached yet.
 }
 
 // Identity, names and small utilities.

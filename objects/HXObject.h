@@ -28,8 +28,11 @@ class HXStack;
 class HXCard;
 class HXControl;
 class HXObjectList;
+class HXDC;
+class IO_header;
 struct _Ustruct;
 struct drawable;
+struct HXFontStruct;
 
 // Placement relative to a reference rectangle (positionrel).
 enum Object_pos {
@@ -78,7 +81,44 @@ enum Object_pos {
 #define EF_CANT_SELECT 0x01
 #define EF_NO_FOCUS_BORDER 0x04
 
+// The colour and pattern slots, in the order of their properties.
+enum {
+    DI_FORE,
+    DI_BACK,
+    DI_HILITE,
+    DI_BORDER,
+    DI_TOP,
+    DI_BOTTOM,
+    DI_SHADOW,
+    DI_FOCUS,
+    DI_NSLOTS
+};
+
+// Pattern ids below this are the built-in patterns, stored with it added.
+#define HX_PATTERN_BASE 136
+// Fill styles of the drawing context.
+#define FS_SOLID 1
+#define FS_TILED 2
+#define FS_STIPPLED 3
+
+// The styles of three-dimensional borders; any other value draws as ETCH_RAISED.
+enum Etch {
+    ETCH_NONE,
+    ETCH_RAISED_SMALL,      // raised with a quiet outer edge
+    ETCH_SUNKEN,
+    ETCH_SUNKEN_BUTTON,     // sunken with a black outer edge
+    ETCH_RAISED
+};
+
+// The engine's default font and its line height rule.
+extern const char HXdefaultfontname[];      // "helvetica"
+#define HX_DEFAULT_TEXT_SIZE 14
+#define HX_DEFAULT_TEXT_STYLE 0x55
+inline uint2 HX_heightfromsize(uint2 size) { return (uint2)(size * 4 / 3); }
+
 class HXObject : public HXDLlist {
+    friend struct HXObjectProps;
+
 protected:
     uint4 obj_id;
     HXObject *parent;
@@ -116,6 +156,23 @@ protected:
 
     // Prints "Object: ERROR tried to <what> <name>" for operations a kind must not reach.
     void printerror(const char *what) const;
+
+    // Colour and pattern slots (HXObjectColors.cpp). The index of a set slot is the
+    // number of set slots below it.
+    Boolean getcindex(uint2 slot, uint2 &index) const;
+    Boolean getpindex(uint2 slot, uint2 &index) const;
+    // A new entry for an unset slot (colour black, pattern 0, no name or pixmap).
+    uint2 createcindex(uint2 slot);
+    uint2 createpindex(uint2 slot);
+    void destroycindex(uint2 slot, uint2 index);
+    void destroypindex(uint2 slot, uint2 index);
+    // Allocation while open: the screen's colour cells and the pattern cache's pixmaps.
+    void alloccolor(HXColor &color);
+    void freecolor(HXColor &color);
+    void allocpattern(uint2 index);
+    void freepattern(uint2 index);
+    void allocslots();
+    void freeslots();
 
 public:
     HXObject();
@@ -205,6 +262,70 @@ public:
 
     // The window of the object's stack; none while it is not open.
     drawable *getw();
+    // What the object draws into: the stack's buffer, else its window.
+    drawable *getpm();
+    // The current card of the object's stack for 0, else the card of that id.
+    HXCard *getcard(uint4 cardid = 0);
+    uint2 getfontindex() const { return fontindex; }
+    uint2 gettextheight() const { return fontheight; }
+    uint1 getborderwidth() const { return borderwidth; }
+    int1 getshadowoffset() const { return shadowoffset; }
+    uint1 getink() const { return ink; }
+    const char *gettooltip() const { return tooltip; }
+    void setextraflag(uint1 on, uint1 bits) {
+        if (on)
+            extraflags |= bits;
+        else
+            extraflags &= (uint1)~bits;
+    }
+
+    // The common part of every stack-file record (HXObjectRecord.cpp). The kind writes
+    // its tag before it and its own fields after it; version is the file's header text.
+    IO_stat save(IO_header *stream);
+    IO_stat load(IO_header *stream, const char *version);
+    // The named custom property sets as tag-24 records; loading stops at the first other
+    // tag, leaving the stream on it.
+    IO_stat savepsets(IO_header *stream);
+    IO_stat loadpsets(IO_header *stream);
+
+    // Properties (HXObjectProps.cpp). The array of "properties", owned by ep.
+    Exec_stat getproparray(HXExecPoint &ep);
+
+    // Colours, patterns and fonts (HXObjectColors.cpp). The setters return false after
+    // adding execution error 342, 343 or 358 with the text as token.
+    Boolean setcolor(uint2 slot, const HXString &text);
+    Boolean setcolors(const HXString &text);
+    Boolean setpattern(uint2 slot, const HXString &text);
+    Boolean setpatterns(const HXString &text);
+    // What to draw a slot with: true with a colour in color, false with a pattern (pixmap
+    // and its origin, pixmap none when there is none to draw).
+    Boolean getforecolor(uint2 slot, Boolean reverse, Boolean hilite, HXColor &color,
+                         drawable *&pixmap, int2 &x, int2 &y, HXDC *dc, HXObject *origin);
+    void setforeground(HXDC *dc, uint2 slot, Boolean reverse, Boolean hilite = false);
+    // The effective font: own, else the owner's, ending at the engine default.
+    HXFontStruct *getfont();
+    void getfontatts(const char *&fname, uint2 &height, uint2 &size, uint2 &style,
+                     HXFontStruct *&font);
+    // The engine's standard drawing colours (the Macintosh look) on the screen.
+    static void alloccolors();
+    static void freecolors();
+    static HXColor *getmaccolors();
+    static drawable *getgraystipple();
+
+    // Drawing helpers (HXObjectEvents.cpp).
+    void draw3d(HXDC *dc, const HXRectangle &drect, Etch style, uint2 bwidth);
+    void drawborder(HXDC *dc, const HXRectangle &drect, uint2 bwidth);
+    void drawshadow(HXDC *dc, const HXRectangle &drect, int2 soffset);
+    // Menus: one attached menu stack at a time, engine-wide; false when one is.
+    Boolean attachmenu(HXStack *menu);
+    static HXStack *getattachedmenu() { return attachedmenu; }
+    // Sends "help", then goes back to the tool before the help tool.
+    void help();
+    // Sends "editScript" with the long id to the current card.
+    void editscript();
+    // An owner that is a group refits itself around its children: true when its
+    // rectangle changed.
+    Boolean resizeparent();
 
     // Sets one property from a text; returns setprop's status.
     Exec_stat setsprop(Properties which, const HXString &value);
@@ -247,10 +368,24 @@ public:
     HXObject *next() const { return static_cast<HXObject *>(HXDLlist::next()); }
     HXObject *prev() const { return static_cast<HXObject *>(HXDLlist::prev()); }
 
+protected:
+    // Custom properties (HXObjectProps.cpp).
+    Exec_stat getcustom(uint4 parid, HXExecPoint &ep, const HXString &index, Boolean effective);
+    Exec_stat setcustom(uint4 parid, HXExecPoint &ep, const HXString &pname,
+                        const HXString &index, Boolean effective);
+    // The property set of that name, or none; the default set for the empty name.
+    HXVariable *findpset(const HXString &setname) const;
+    // The set of that name, made when absent: a named set goes second in the chain (after
+    // a default set that is made when the chain is empty).
+    HXVariable *makepset(const HXString &setname);
+    // Replaces the script (new[], owned from here): the handler list goes, the summary is
+    // cleared, the flag follows.
+    void replacescript(char *text);
+    void freeprops();
+
 private:
     // Set while a queued message whose parameters a script supplied is being delivered.
     static Boolean timerfromscript;
-    void freeprops();
 };
 
 // The message path's engine state.

@@ -564,7 +564,10 @@ Exec_stat HXRepeat::execeach(HXExecPoint &ep)
     }
     if (walk.getformat() == VF_ARRAY || walk.getformat() == VF_UNDEFINED)
         return ES_NORMAL;
-    walk.grabsvalue();
+    if (!walk.grabsvalue()) {
+        HXeerror->add(EE_REPEAT_BADFORCOND, line, pos);
+        return ES_ERROR;
+    }
     HXString text = walk.getsvalue();
     if (each == FU_TOKEN)
         return exectokens(ep, text);
@@ -859,7 +862,10 @@ Exec_stat HXSwitch::exec(HXExecPoint &ep)
             return ES_ERROR;
         if (value.getformat() == VF_ARRAY || value.getformat() == VF_UNDEFINED)
             value.setsvalue(HXString());
-        value.grabsvalue();
+        if (!value.grabsvalue()) {
+            HXeerror->add(EE_SWITCH_BADCOND, line, pos);
+            return ES_ERROR;
+        }
     } else
         value.setsvalue(HXString("true", 4));
     HXString svalue = value.getsvalue();

@@ -403,8 +403,11 @@ bool HXExpression::compare(HXExecPoint &ep, int2 &result)
         return false;
     }
     // The left text may be a view into a variable that the right operand changes.
-    if ((ep.getformat() == VF_STRING || ep.getformat() == VF_BOTH) && !isquiet(right))
-        ep.grabsvalue();
+    if ((ep.getformat() == VF_STRING || ep.getformat() == VF_BOTH) && !isquiet(right)
+        && !ep.grabsvalue()) {
+        HXeerror->add(EE_COMPARE_BADLEFT, line, pos);
+        return false;
+    }
     HXExecPoint ep2(ep);
     if (right == nullptr || right->eval(ep2) != ES_NORMAL) {
         HXeerror->add(EE_COMPARE_BADRIGHT, line, pos);

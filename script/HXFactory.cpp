@@ -11,6 +11,7 @@
 #include "functions/HXDateFunctions.h"
 #include "functions/HXFontFunctions.h"
 #include "functions/HXFormat.h"
+#include "functions/HXInputFunctions.h"
 #include "functions/HXScriptInfoFunctions.h"
 #include "functions/HXMD5.h"
 #include "functions/HXMathFunctions.h"
@@ -211,6 +212,78 @@ HXExpression *HXN_new_function(int2 code)
         return new HXVariables;
     case F_WAIT_DEPTH:
         return new HXWaitDepth;
+    case F_SHIFT_KEY:
+        return new HXShiftKey;
+    case F_COMMAND_KEY:
+        return new HXCommandKey;
+    case F_OPTION_KEY:
+        return new HXOptionKey;
+    case F_CONTROL_KEY:
+        return new HXControlKey;
+    case F_CAPS_LOCK_KEY:
+        return new HXCapsLockKey;
+    case F_KEYS_DOWN:
+        return new HXKeysDown;
+    case F_MOUSE:
+        return new HXMouse;
+    case F_MOUSE_CLICK:
+        return new HXMouseClick;
+    case F_MOUSE_H:
+        return new HXMouseH;
+    case F_MOUSE_V:
+        return new HXMouseV;
+    case F_MOUSE_LOC:
+        return new HXMouseLoc;
+    case F_MOUSE_COLOR:
+        return new HXMouseColor;
+    case F_MOUSE_STACK:
+        return new HXMouseStack;
+    case F_MOUSE_CONTROL:
+        return new HXMouseControl;
+    case F_MOUSE_CHAR:
+        return new HXMouseChar;
+    case F_MOUSE_CHAR_CHUNK:
+        return new HXMouseCharChunk;
+    case F_MOUSE_CHUNK:
+        return new HXMouseChunk;
+    case F_MOUSE_LINE:
+        return new HXMouseLine;
+    case F_MOUSE_TEXT:
+        return new HXMouseText;
+    case F_CLICK_H:
+        return new HXClickH;
+    case F_CLICK_V:
+        return new HXClickV;
+    case F_CLICK_LOC:
+        return new HXClickLoc;
+    case F_CLICK_STACK:
+        return new HXClickStack;
+    case F_CLICK_FIELD:
+        return new HXClickField;
+    case F_CLICK_CHAR:
+        return new HXClickChar;
+    case F_CLICK_CHAR_CHUNK:
+        return new HXClickCharChunk;
+    case F_CLICK_CHUNK:
+        return new HXClickChunk;
+    case F_CLICK_LINE:
+        return new HXClickLine;
+    case F_CLICK_TEXT:
+        return new HXClickText;
+    case F_SCREEN_COLORS:
+        return new HXScreenColors;
+    case F_SCREEN_DEPTH:
+        return new HXScreenDepth;
+    case F_SCREEN_LOC:
+        return new HXScreenLoc;
+    case F_SCREEN_NAME:
+        return new HXScreenName;
+    case F_SCREEN_RECT:
+        return new HXScreenRect;
+    case F_SCREEN_TYPE:
+        return new HXScreenType;
+    case F_SCREEN_VENDOR:
+        return new HXScreenVendor;
     default:
         return new HXExpression;
     }

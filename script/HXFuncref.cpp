@@ -62,8 +62,10 @@ Exec_stat HXFuncref::eval(HXExecPoint &ep)
         HXresult->eval(ep, false);
         // The result variable changes with the next call, so its text must not be viewed
         // (a number-and-text value included: f(1) & f(2) would see the second text twice).
-        if (ep.getformat() == VF_STRING || ep.getformat() == VF_BOTH)
-            ep.grabsvalue();
+        if ((ep.getformat() == VF_STRING || ep.getformat() == VF_BOTH) && !ep.grabsvalue()) {
+            HXeerror->add(EE_FUNCTION_BADFUNCTION, line, pos, name);
+            return ES_ERROR;
+        }
         return ES_NORMAL;
     }
     HXeerror->add(EE_FUNCTION_BADFUNCTION, line, pos, name);

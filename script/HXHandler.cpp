@@ -346,7 +346,9 @@ Exec_stat HXHandler::exec(HXExecPoint &ep, HXParameter *plist)
     for (uint2 i = 0; i < nvnames; i++)
         delete vars[i];
     delete[] vars;
-    freecopies(oldnvnames, oldnconstants);
+    // Locals and constants that do or value made while the call ran go with it.
+    if (nvnames > oldnvnames || nconstants > oldnconstants)
+        freecopies(oldnvnames, oldnconstants);
     npassedparams = oldnpassed;
     nparams = oldnparams;
     params = oldparams;
@@ -514,9 +516,8 @@ Exec_stat HXHandler::eval(HXExecPoint &ep)
     if (sp.parseexp(false, true, &exp) == PS_NORMAL && sp.nexttoken() == PS_EOF
         && exp->eval(ep) == ES_NORMAL) {
         // The value may view the text of the script point, which dies here.
-        if (ep.getformat() == VF_STRING || ep.getformat() == VF_BOTH)
-            ep.grabsvalue();
-        stat = ES_NORMAL;
+        if ((ep.getformat() != VF_STRING && ep.getformat() != VF_BOTH) || ep.grabsvalue())
+            stat = ES_NORMAL;
     }
     delete exp;
     return stat;

@@ -235,8 +235,10 @@ static bool gettexts(HXExpression *node, HXExecPoint &ep, HXExecPoint &ep2, HXSt
         adderror(lcode, node);
         return false;
     }
-    if (!HXExpression::isquiet(right))
-        ep.grabsvalue();
+    if (!HXExpression::isquiet(right) && !ep.grabsvalue()) {
+        adderror(lcode, node);
+        return false;
+    }
     if (right == nullptr || right->eval(ep2) != ES_NORMAL) {
         adderror(rcode, node);
         return false;

@@ -8,9 +8,11 @@
 #include "commands/HXArithmeticCommands.h"
 #include "commands/HXConvert.h"
 #include "commands/HXEngineCommands.h"
+#include "commands/HXInputCommands.h"
 #include "commands/HXMessageCommands.h"
 #include "commands/HXStackCommands.h"
 #include "commands/HXValueCommands.h"
+#include "commands/HXWindowCommands.h"
 #include "script/HXControlStructures.h"
 #include "script/HXDeclarations.h"
 #include "script/HXEnums.h"
@@ -97,6 +99,38 @@ HXStatement *HXN_new_statement(int2 number)
         return new HXSend;
     case S_WAIT:
         return new HXWait;
+    case S_CLICK:
+        return new HXClickCmd;
+    case S_DRAG:
+        return new HXDrag;
+    case S_TYPE:
+        return new HXType;
+    case S_MOVE:
+        return new HXMove;
+    case S_FOCUS:
+        return new HXFocus;
+    case S_SHOW:
+        return new HXShow;
+    case S_HIDE:
+        return new HXHide;
+    case S_LOCK:
+        return new HXLock;
+    case S_UNLOCK:
+        return new HXUnlock;
+    case S_TOP_LEVEL:
+        return new HXTopLevel;
+    case S_MODELESS:
+        return new HXModeless;
+    case S_PALETTE:
+        return new HXPalette;
+    case S_MODAL:
+        return new HXModal;
+    case S_PULLDOWN:
+        return new HXPulldown;
+    case S_POPUP:
+        return new HXPopup;
+    case S_OPTION:
+        return new HXOption;
     default:
         return new HXStatement;
     }

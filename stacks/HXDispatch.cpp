@@ -30,6 +30,7 @@
 #include "platform/host/HXSystem.h"
 #include "script/HXVariable.h"
 #include "stacks/HXStack.h"
+#include "stacks/HXStackEvents.h"
 #include "stacks/HXStacklist.h"
 
 char HXdefaultcreator[9] = "QQQQQQQQ";
@@ -145,11 +146,10 @@ bool makescreen()
 {
     if (HXscreen != nullptr)
         return true;
-    if (HXnoui) {
-        HXscreen = new HXUIDC;
+    HXscreen = HXStackEvents::makescreen(HXnoui);
+    // The window-less screen has nothing to open.
+    if (dynamic_cast<HXScreenDC *>(HXscreen) == nullptr)
         return true;
-    }
-    HXscreen = new HXScreenDC;
     if (!HXscreen->open())
         return false;
     HXscreen->setstatus("loading");
@@ -564,8 +564,11 @@ IO_stat HXDispatch::readfile(const char *openpath, const char *, IO_header *&str
     text[length + 1] = '\0';
 
     HXnoui = true;
-    if (HXscreen == nullptr)
-        HXscreen = new HXUIDC;
+    // A plain script runs without windows, unless an event script gives it a screen.
+    if (HXscreen == nullptr) {
+        HXscreen = HXStackEvents::makescreen(true);
+        HXscreen->open();
+    }
     HXStack *sptr = new HXStack;
     sptr->setname(strclone(scriptname));
     sptr->setparent(this);

@@ -17,6 +17,7 @@
 #include "script/HXHandlerlist.h"
 #include "stacks/HXDispatch.h"
 #include "stacks/HXRawrecord.h"
+#include "stacks/HXStackEvents.h"
 #include "stacks/HXStacklist.h"
 
 namespace {
@@ -108,6 +109,7 @@ HXStack::~HXStack()
     setstate(true, HX_STACK_S_DELETING);
     while (opened != 0)
         close();
+    deleteobjects();
     if (substacks != nullptr) {
         while (substacks != nullptr) {
             HXStack *s = static_cast<HXStack *>(substacks->remove(substacks));
@@ -200,6 +202,8 @@ void HXStack::openrect(const HXRectangle &, uint2 wmode)
         HXObject::open();
     else
         opened++;
+    if (window == nullptr)
+        window = HXStackEvents::openwindow(this, wmode);
     setstate(true, HX_STACK_S_OPENING);
     // The messages of the current card come with cards: until then the stack gets them.
     // Their errors are reported as they end and do not stop the opening.
@@ -226,6 +230,7 @@ void HXStack::close()
     (void)message(HXclosestackstring);
     if (HXstacks != nullptr)
         HXstacks->remove(this);
+    HXStackEvents::closewindow(this, window);
     if (substacks == nullptr)
         HXObject::close();
     else
@@ -424,8 +429,11 @@ void HXStack::setstackfiles(const HXString &text)
     }
 }
 
-bool HXStack::count(Chunk_term kind, Chunk_term, HXObject *stop, uint2 &n)
+bool HXStack::count(Chunk_term kind, Chunk_term restriction, HXObject *stop, uint2 &n)
 {
+    // Cards and controls built as objects count themselves; records count otherwise.
+    if (countobjects(kind, restriction, stop, n))
+        return true;
     n = 0;
     HXRawrecord *ring = nullptr;
     switch (kind) {

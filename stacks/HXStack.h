@@ -12,7 +12,9 @@
 #ifndef HX_STACK_H
 #define HX_STACK_H
 
+#include "foundation/HXGeometryUtil.h"
 #include "foundation/HXNames.h"
+#include "foundation/HXUIDC.h"
 #include "objects/HXObject.h"
 
 class IO_header;
@@ -43,6 +45,7 @@ class HXRawrecord;
 // State word bits of a stack (run time only).
 #define HX_STACK_S_KFOCUSED 0x10
 #define HX_STACK_S_OPENING 0x8000
+#define HX_STACK_S_MARKED 0x20000      // card counting considers only marked cards
 #define HX_STACK_S_ICONIC 0x40000
 #define HX_STACK_S_KEYED 0x100000
 #define HX_STACK_S_CLOSING 0x400000
@@ -88,6 +91,11 @@ struct HXFontentry {
     uint2 size;
     uint2 style;    // the text-style word
 };
+
+class HXCard;
+class HXControl;
+class HXGroup;
+struct HXFontStruct;
 
 class HXStack : public HXObject {
     HXStack *substacks = nullptr;       // ring, in substack order
@@ -196,8 +204,6 @@ public:
     // Counts the objects of a kind: substacks (39), audio (40) and video clips (41), cards
     // (43), backgrounds (42). Always true.
     bool count(Chunk_term kind, Chunk_term parentkind, HXObject *stop, uint2 &n);
-    // Cards exist as records until they are built as objects: no child is found.
-    HXObject *getchild(Chunk_term, const HXString &, Chunk_term) { return nullptr; }
     // Drops what no card uses and compacts the substacks.
     void compact();
 
@@ -226,9 +232,9 @@ public:
     const char *getpassword() const { return password; }
     const char *gettitletext() const { return title != nullptr ? title : name; }
     uint1 getrealmode() const { return mode; }
-    // The tool in effect here: the engine's tool only in a stack open as an editable
-    // top-level window, which no stack can be yet.
-    Tool gettool() const { return T_BROWSE; }
+    // The tool in effect here: the engine's tool in a stack open as an editable top-level
+    // window, else browse; the help tool stays the help tool.
+    Tool gettool() const;
     drawable *getwindow() const { return opened != 0 ? window : nullptr; }
     uint2 userlevel() const { return (uint2)(flags & HX_STACK_STYLE); }
     // 0 when not open, 13 while iconified, else the mode it was opened in.
@@ -243,6 +249,67 @@ public:
     uint2 getscroll() const { return 0; }
     void resetcursor(Boolean) {}
     void updatemenubar() {}
+
+    // ---- The cards and controls of the stack as objects: what the object model needs of
+    // its stack (stacks/HXStackObjects.cpp). ----
+private:
+    HXCard *cardobjects = nullptr;          // ring in card order
+    HXCard *curcard = nullptr;
+    HXControl *controlobjects = nullptr;    // the top-level controls in layer order
+    HXGroup *editing = nullptr;             // the group edited on its own, or none
+    HXControl *savecontrols = nullptr;      // the stack's controls, set aside meanwhile
+    uint4 backgroundid = 0;                 // while set, only cards placing that group count
+    HXRectangle pendingrect = {0, 0, 0, 0};
+    Boolean redrawpending = false;
+    // Deletes the cards and the controls (the destructor).
+    void deleteobjects();
+    // The objects' part of count: true when it counted (the stack holds card objects).
+    bool countobjects(Chunk_term kind, Chunk_term restriction, HXObject *stop, uint2 &n);
+
+public:
+    HXCard *getcards() const { return cardobjects; }
+    HXCard *getcurcard() const { return curcard; }
+    HXControl *getcontrols() const { return controlobjects; }
+    // Takes the card: after the current card (which it becomes, "newCard" sent), or as
+    // the only card of an empty stack.
+    void appendcard(HXCard *card);
+    // Unlinks the card: goes to the next one first, keeps one blank card in a stack that
+    // would be left without; drops the card from the recent and pushed cards.
+    void removecard(HXCard *card);
+    // Moves a card to a position; 0 or 1 puts it first, a number past the end last.
+    void renumber(HXCard *card, uint4 number);
+    void appendcontrol(HXControl *control);
+    void removecontrol(HXControl *control);
+    // Makes the card current with the close and open messages. ES_ERROR when a handler
+    // failed while the old card is still current.
+    Exec_stat setcard(HXCard *card, Boolean addtorecent, Boolean dynamic);
+    // A card by ordinal, id or name or number (kind card; the current card for this), else
+    // a control of the current card. None when nothing matches.
+    HXObject *getchild(Chunk_term spec, const HXString &value, Chunk_term kind);
+    HXCard *getcardid(uint4 id);
+    // A control of that kind and id anywhere among the stack's controls.
+    HXControl *getcontrolid(Chunk_term kind, uint4 id);
+    // A group among the stack's controls by ordinal, id or name or number.
+    HXGroup *getbackground(Chunk_term spec, const HXString &value, Chunk_term kind);
+    void setbackground(HXControl *group);
+    void clearbackground() { backgroundid = 0; }
+    void setmark() { setstate(true, HX_STACK_S_MARKED); }
+    void clearmark() { setstate(false, HX_STACK_S_MARKED); }
+    Boolean isediting() const { return editing != nullptr; }
+    // Moves the keyboard focus within an open stack (none clears it).
+    void kfocusset(HXControl *target);
+    // An entry of the font table with its loaded font (none until fonts are loaded here).
+    void getfontcache(uint2 index, const char *&fname, uint2 &size, uint2 &style,
+                      HXFontStruct *&font);
+    HXFontStruct *getfontstruct(uint2 index);
+    // Redrawing: while the screen is locked, or the stack has no window, areas gather
+    // into the pending rectangle.
+    void redraw(const HXRectangle &area);
+    void redrawcontrol(HXControl *control, const HXRectangle &area);
+    void setredraw(const HXRectangle &area);
+    Boolean getredraw(HXRectangle &area) const;
+    void clearredraw() { redrawpending = false; }
+    // ---- end of the object model's part ----
 };
 
 #endif

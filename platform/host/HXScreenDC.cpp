@@ -4,8 +4,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "foundation/HXGlobals.h"
 #include "images/HXBitmap.h"
+#include "platform/host/HXEventScript.h"
+#include "platform/host/HXEventTarget.h"
+#include "platform/host/HXSDLSource.h"
+#include "platform/host/HXSystem.h"
 
 uint2 HXS_screendepth()
 {
@@ -34,17 +41,42 @@ HXScreenDC::HXScreenDC(uint2 d, uint2 w, uint2 h)
         width = height = 1;
         screen = HXPixmap::create(1, 1, depth, table.empty() ? nullptr : &table);
     }
-    // The root stands for the whole screen; it views the screen image without owning it.
-    root = newdrawable(DC_WINDOW,
-                       HXPixmap::view(screen->getwidth(), screen->getheight(), depth,
-                                      screen->getrowbytes(), screen->getdata(),
-                                      table.empty() ? nullptr : &table));
+    // The root stands for the whole screen. What is drawn on it is the desk, which the
+    // backdrop and the windows cover; what is read from it is the screen as it shows.
+    root = newdrawable(DC_WINDOW, HXPixmap::create(screen->getwidth(), screen->getheight(),
+                                                   depth, table.empty() ? nullptr : &table));
+    if (root != nullptr)
+        root->pixmap->fill(root->pixmap->rgbtopixel(HX_DESK_COLOR));
     hidden = newdrawable(DC_WINDOW, HXPixmap::create(64, 64, depth, table.empty() ? nullptr : &table));
     port.setpixmap(hidden->pixmap);
+    usable = {0, (int2)menubarheight, width, (uint2)(height - menubarheight)};
+    // The self-pipe that signals and sockets' notes wake a blocked wait through.
+    if (pipe(wakepipe) == 0) {
+        for (int fd : wakepipe) {
+            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+            fcntl(fd, F_SETFD, FD_CLOEXEC);
+        }
+        HXwakefd = wakepipe[1];
+    } else
+        wakepipe[0] = wakepipe[1] = -1;
 }
 
 HXScreenDC::~HXScreenDC()
 {
+    if (HXwakefd == wakepipe[1])
+        HXwakefd = -1;
+    for (int fd : wakepipe)
+        if (fd >= 0)
+            ::close(fd);
+    while (queue != nullptr) {
+        HXEventnode *node = queue;
+        node->remove(queue);
+        delete node;
+    }
+    delete source;
+    delete defaulttarget;
+    if (titlefont != nullptr)
+        HXS_freefont(titlefont);
     // The pending messages go first: nothing can deliver them after this.
     while (nmessages > 0)
         cancelmessageindex(0, true);
@@ -59,6 +91,7 @@ HXScreenDC::~HXScreenDC()
     for (void *p : drawables.objects()) {
         drawable *d = static_cast<drawable *>(p);
         delete d->pixmap;
+        delete d->window;
         delete d;
     }
     delete tile;
@@ -97,6 +130,7 @@ void HXScreenDC::deletedrawable(drawable *d)
         setdest(nullptr, 0);
     drawables.remove(d);
     delete d->pixmap;
+    delete d->window;
     delete d;
 }
 
@@ -192,6 +226,24 @@ Boolean HXScreenDC::open()
 Boolean HXScreenDC::close(Boolean)
 {
     setdest(nullptr, 0);
+    showmenu();
+    destroybackdrop();
     opened = false;
     return true;
+}
+
+HXUIDC *HXS_newscreen(bool windowless)
+{
+    const char *events = getenv("HXEVENTS");
+    if (windowless && (events == nullptr || *events == '\0'))
+        return new HXUIDC;
+    HXScreenDC *screen = new HXScreenDC;
+    if (events != nullptr && *events != '\0')
+        screen->setsource(HXEventScript::fromfile(events));
+    else {
+        const char *display = getenv("DISPLAY");
+        if (display != nullptr && *display != '\0')
+            screen->setsource(HXSDLSource::open(screen->getwidth(), screen->getheight()));
+    }
+    return screen;
 }

@@ -10,15 +10,15 @@
 // The operations live in files by area: HXScreenDC.cpp (open, close, geometry, handles),
 // HXScreenDCDraw.cpp (drawing and copying), HXScreenDCColors.cpp (colours and the
 // palette), HXScreenDCPixmaps.cpp (pixmaps and image buffers), HXScreenDCCursors.cpp,
-// HXScreenDCRegions.cpp and HXScreenDCSnapshot.cpp (the composited screen as PNG).
-//
-// Windows are drawables of kind DC_WINDOW made with newdrawable over a pixmap of their
-// contents; the window operations keep their own record in drawable::window, draw the
-// screen image in composite(), and answer coveredregion() and invalidate() so that
-// scrolling a window asks for what must be drawn again.
+// HXScreenDCRegions.cpp and HXScreenDCSnapshot.cpp (the composited screen as PNG),
+// HXScreenDCWindows.cpp (windows, frames, the backdrop and compositing),
+// HXScreenDCEvents.cpp (the event wait and dispatch) and HXScreenDCInput.cpp (the input
+// queries). Input comes from one event source (HXEventSource.h) and window events go to
+// one receiver (HXEventTarget.h).
 #ifndef HX_SCREENDC_H
 #define HX_SCREENDC_H
 
+#include <deque>
 #include <vector>
 
 #include "foundation/HXUIDC.h"
@@ -27,16 +27,13 @@
 #include "platform/host/HXPixmap.h"
 #include "platform/host/HXRaster.h"
 #include "platform/host/HXRegion.h"
+#include "platform/host/HXWindow.h"
 
-struct HXWindow;
+class HXEventSource;
+class HXEventTarget;
+struct HXRawEvent;
 
-// One line of a segment list.
-struct HXSegment {
-    int2 x1;
-    int2 y1;
-    int2 x2;
-    int2 y2;
-};
+// HXSegment, one line of a segment list, is among the shared records (HXGeometry.h).
 
 // What a drawable stands for.
 #define DC_WINDOW 0
@@ -67,6 +64,9 @@ extern Cursor *HXcursors[HX_NCURSORS];
 struct OpaqueRgnHandle {
     HXRegion region;
 };
+
+// The colour of the desk until something is drawn on the root.
+constexpr HXRGB HX_DESK_COLOR = 0x004870;
 
 // The headless screen's size and depths.
 constexpr uint2 HX_SCREEN_WIDTH = 1024;
@@ -196,9 +196,6 @@ public:
     void setregion(OpaqueRgnHandle *r) override;
 
     // Snapshots (HXScreenDCSnapshot.cpp).
-    // Brings the screen image up to date: the windows' part draws the backdrop and the
-    // windows into it; here the screen image is left as it is.
-    virtual void composite() {}
     // The composited screen as a PNG file.
     bool writescreenpng(const char *path);
     // A pixmap's pixels as a PNG file; false for a drawable the screen does not hold.
@@ -212,6 +209,119 @@ public:
     Cursor *checkcursor(Cursor *c) const;
     OpaqueRgnHandle *checkregion(OpaqueRgnHandle *r) const;
     uint4 getink() const { return ink; }
+
+    // Windows (HXScreenDCWindows.cpp).
+    // A new hidden window whose content covers rect (global coordinates), of a kind (the
+    // Window_mode of its stack) and frame (HX_WF_ bits); none when the size is refused.
+    drawable *newwindow(const HXRectangle &rect, const char *title, uint2 kind, uint2 frame);
+    void openwindow(drawable *w, Boolean override) override;
+    void closewindow(drawable *w) override;
+    void destroywindow(drawable *&w) override;
+    void raisewindow(drawable *w) override;
+    void iconifywindow(drawable *w) override;
+    void uniconifywindow(drawable *w) override;
+    void setname(drawable *w, const char *title) override;
+    void sync(drawable *w) override { flush(w); }
+    void flush(drawable *w) override;
+    void setinputfocus(drawable *w) override;
+    Boolean getwindowgeometry(drawable *w, HXRectangle &rect) override;
+    // Moves a window's content to x, y and gives it a new size (its contents are kept
+    // where they fit).
+    void movewindow(drawable *w, int2 x, int2 y);
+    void sizewindow(drawable *w, uint2 width, uint2 height);
+    void setwindowkind(drawable *w, uint2 kind);
+    // Gives a frameless window a shape (content coordinates): only its pixels show and
+    // only they take the mouse. None makes it rectangular again.
+    void setwindowshape(drawable *w, const HXRegion *shape);
+    // The window record of a drawable the screen holds as a window, else none.
+    HXWindow *getwindowrecord(drawable *w) const;
+    // The part at a global point and the window there (none on the desk or menu bar).
+    uint2 findwindow(int2 x, int2 y, drawable *&w) const;
+    // Marks part of a window (content coordinates) to be drawn again.
+    void invalwindow(drawable *w, const HXRectangle &rect);
+    void boundrect(HXRectangle &rect, Boolean title, Window_mode mode) override;
+    void dozoomwindow(drawable *w, uint2 part);
+    // The visible windows front first (the backdrop not among them).
+    const std::vector<drawable *> &getwindowlist() const { return windows; }
+    drawable *getactivewindow() const { return activewindow; }
+    drawable *getmousewindow() const { return mousewindow; }
+    drawable *getlastactivewindow() const { return lastactive; }
+    // The area below the menu bar.
+    const HXRectangle &getusablerect() const { return usable; }
+    uint2 getmenubarheight() const { return menubarheight; }
+    void hidemenu() override;
+    void showmenu() override;
+    void beep() override;
+    uint4 getbeepcount() const { return beeps; }
+    void getbeep(uint4 property, HXExecPoint &ep) override;
+    void setbeep(uint4 property, int4 value) override;
+    const char *getdisplayname() override;
+    void getvendorstring(HXExecPoint &ep) override;
+    void createbackdrop(const char *colour) override;
+    void destroybackdrop() override;
+    drawable *getbackdrop() const { return backdrop; }
+    // A 64 by 64 pixmap in the background of a window kind.
+    drawable *getbackpm(Window_mode mode, Boolean active);
+    HXBitmap *snapshot(HXRectangle &rect, uint4 window, const char *display,
+                       HXImage *image) override;
+    // Brings the screen image up to date: the desk, the backdrop and the shown windows
+    // with their frames, back to front.
+    void composite();
+    void expose() override;
+
+    // Events (HXScreenDCEvents.cpp).
+    // Takes the source that input comes from (none: no input), and names the receiver of
+    // window events.
+    void setsource(HXEventSource *s);
+    HXEventSource *getsource() const { return source; }
+    void settarget(HXEventTarget *t) { target = t; }
+    HXEventTarget *gettarget() const { return target; }
+    Boolean wait(real8 duration, Boolean dispatch, Boolean stoponevent) override;
+    // One pass of input: true when something was handled.
+    Boolean handle(real8 sleep, Boolean dispatch, Boolean stoponevent, Boolean &abort);
+    Boolean dispatchevent(EventRecord &event, Boolean dispatch, Boolean &abort);
+    // The mouse moved to a global point.
+    void mfocus(EventRecord *event, int2 x, int2 y, Boolean dispatch);
+    void activatewindow(drawable *w);
+    void doredraw(EventRecord &update);
+    void setmods(uint2 evmods);
+    void clearmdown(uint2 button);
+    void grabpointer(drawable *) override { grabbed = true; }
+    void ungrabpointer() override { grabbed = false; }
+    // Raw input from the source: updates the pointer, buttons and keys and posts the
+    // platform event it makes. Sources and tests call it.
+    void postraw(const HXRawEvent &e);
+    // Nothing to do: only the main loop's dispatching wait runs, and no input waits.
+    bool isidle() const;
+    // Platform events posted and not yet taken.
+    size_t countplatformevents() const { return platform.size(); }
+    // The queue of events kept while not dispatching.
+    uint4 countqueued() const;
+    const EventRecord *getqueued(uint4 index) const;
+    // The event kind the screen makes of its own beside the system's: the wheel (message:
+    // the delta).
+    static constexpr uint2 EV_WHEEL = 30;
+    // Where the source last put the pointer (global).
+    void getpointer(int4 &x, int4 &y) const
+    {
+        x = pointerx;
+        y = pointery;
+    }
+    // The wake descriptor: writing a byte to it ends a blocked wait (signals do).
+    int getwakefd() const { return wakepipe[1]; }
+
+    // Input queries (HXScreenDCInput.cpp).
+    Boolean abortkey() override;
+    void querymouse(int2 &x, int2 &y) override;
+    uint2 querymods() override;
+    void setmouse(int2 x, int2 y) override;
+    Boolean getmouse(uint2 button) override;
+    Boolean getmouseclick(uint2 button) override;
+    void flushevents(uint2 kind) override;
+    Boolean istripleclick() override { return tripleclick; }
+    void getkeysdown(HXExecPoint &ep) override;
+    // Whether a key code is held, from the key map the source keeps up to date.
+    bool iskeydown(uint2 code) const;
 
 protected:
     uint2 width, height, depth;
@@ -258,14 +368,99 @@ protected:
     // The common copier: both drawables already checked.
     void copybits(drawable *source, drawable *destination, int2 sx, int2 sy, uint2 width,
                   uint2 height, int2 dx, int2 dy, uint2 mode, HXRGB fore, HXRGB back);
-    // A window's area that another window covers, and the invalidation of part of a window
-    // to be drawn again: the windows' part fills them in.
-    virtual void coveredregion(drawable *, HXRegion &covered) { covered.clear(); }
-    virtual void invalidate(drawable *, const HXRegion &) {}
     // The pixmap that a drawable's pixel values follow on this screen.
     std::vector<HXRGB> tablefordepth(uint2 depth) const;
     void freecolortable();
+
+    // Windows.
+    std::vector<drawable *> windows;    // every window made, front first, shown or not
+    drawable *backdrop = nullptr;       // behind every window, or none
+    HXColor backdropcolor = {};
+    Boolean backdropallocated = false;
+    drawable *backpm = nullptr;
+    int2 backbrush = -1;
+    uint2 menubarheight = 0;            // this host has no system menu bar
+    Boolean menushown = true;
+    HXRectangle usable = {0, 0, 0, 0};
+    uint2 beeploudness = 100;           // the volume, 0-100
+    uint2 beeppitch = 1440;
+    uint2 beepduration = 500;
+    uint4 beeps = 0;
+    Boolean composited = false;         // the screen image matches the windows
+    HXFontStruct *titlefont = nullptr;  // owned: the window titles
+    void drawframe(drawable *w);
+    // Puts a window first in the list.
+    void tofront(drawable *w);
+    void drawdesk();
+    void unlinkwindow(drawable *w);
+    // The window of a drawable the screen holds, checked.
+    drawable *checkwindow(drawable *w) const;
+    // The frontmost visible window at a point.
+    drawable *windowat(int4 x, int4 y) const;
+    // A window's area that other windows cover (content coordinates), and part of a
+    // window to be drawn again.
+    virtual void coveredregion(drawable *w, HXRegion &covered);
+    virtual void invalidate(drawable *w, const HXRegion &region);
+    // Follows the pointer while a button is held, as a window is dragged, grown or a box
+    // tracked; answers where it was released (global).
+    void trackpointer(int4 &x, int4 &y, void (*step)(HXScreenDC &, drawable *, int4, int4),
+                      drawable *w);
+
+    // Events.
+    HXEventSource *source = nullptr;    // owned
+    HXEventTarget *target = nullptr;
+    HXEventTarget *defaulttarget = nullptr;     // owned: does nothing
+    std::deque<EventRecord> platform;   // the system's queue: posted, not yet taken
+    HXEventnode *queue = nullptr;       // kept while not dispatching, oldest first
+    int wakepipe[2] = {-1, -1};
+    Boolean waitdispatching = false;    // the innermost wait dispatches
+    Boolean grabbed = false;
+    Boolean pressed = false;
+    Boolean doubleclick = false;
+    Boolean tripleclick = false;
+    drawable *activewindow = nullptr;
+    drawable *mousewindow = nullptr;
+    drawable *lastactive = nullptr;
+    uint2 windowpart = 0;
+    int4 mouseregionx = 0, mouseregiony = 0;    // the 1 by 1 mouse region
+    uint4 lastuptime = 0;                       // ticks of the last mouse up
+    int4 lastclickx = 0, lastclicky = 0;        // global: the last single click
+    uint2 pressbutton = 1;
+    drawable *lasttitlewindow = nullptr;        // the last press on a title bar, and when
+    uint4 lasttitletime = 0;
+    std::vector<drawable *> hiddenpalettes;     // hidden while the engine is switched out
+    // The pointer and the keyboard as the source reported them.
+    int4 pointerx = 0, pointery = 0;
+    uint2 buttonsdown = 0;                      // bit n-1 for button n
+    uint1 keymap[16] = {};
+    uint2 transientmods = 0;                    // HX_EVM_ bits held for one scripted event
+    // Input queries.
+    uint4 nextabortcheck = 0;
+    real8 lastgetmouse = 0.0;
+
+    HXEventTarget *tg();
+    // The window of the object the debugger traces, whose input is swallowed.
+    drawable *tracedwindow();
+    void enqueue(const EventRecord &e);
+    // Takes the next platform event, waiting up to sleep seconds; false for none.
+    bool nextplatformevent(real8 sleep, EventRecord &e);
+    // Waits up to delay seconds for input, a wake-up or a socket, then takes what the
+    // source has ready. True when a signal or a socket ended the wait.
+    bool pump(real8 delay);
+    void suspend(EventRecord &e);
+    void resume();
+    void mousedown(EventRecord &e, Boolean dispatch, Boolean &handled);
+    Boolean mouseup(EventRecord &e, Boolean dispatch);
+    void keydown(EventRecord &e, Boolean dispatch, Boolean &abort);
+    uint2 heldmods() const;
 };
+
+// The tick count of the event clock: sixtieths of a second.
+uint4 HXS_ticks();
+// A new screen for the engine: window-less with windowless, else one with windows whose
+// input is the event script named by HXEVENTS when set, else a real window when a display
+// is there (DISPLAY set), else none (a headless screen that nobody feeds).
+HXUIDC *HXS_newscreen(bool windowless);
 
 // The QuickDraw-style transfer mode of an ink (0-25), and of the pen (pattern modes).
 uint2 HXS_inkmode(uint4 ink);

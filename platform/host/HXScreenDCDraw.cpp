@@ -85,6 +85,9 @@ Boolean HXScreenDC::setdest(drawable *d, uint2)
 {
     d = checkdrawable(d);
     dest = d;
+    // Drawing into a window changes what the screen shows.
+    if (d != nullptr && d->kind == DC_WINDOW)
+        composited = false;
     port.setpixmap(destpixmap());
     if (d != nullptr)
         clearclip();
@@ -306,7 +309,11 @@ void HXScreenDC::copybits(drawable *source, drawable *destination, int2 sx, int2
     HXInk k = {mode, fore, back, port.opred, port.opgreen, port.opblue};
     // Only a copy into the current destination goes through its clip.
     const HXRegion *clip = destination == dest ? &port.getclip() : nullptr;
-    HXS_copybits(*source->pixmap, *destination->pixmap, from, to, k, clip);
+    // Copies from the root take the screen as it shows.
+    if (source == root)
+        composite();
+    HXS_copybits(source == root ? *screen : *source->pixmap, *destination->pixmap, from, to, k,
+                 clip);
 }
 
 void HXScreenDC::copyarea(drawable *source, drawable *destination, int2, int2 sx, int2 sy,

@@ -141,7 +141,8 @@ HXBitmap *HXScreenDC::getimage(drawable *d, int2 x, int2 y, uint2 w, uint2 h, Bo
         return nullptr;
     if (d == root)
         composite();
-    const HXPixmap &source = *d->pixmap;
+    // The root reads as the screen shows, windows and all.
+    const HXPixmap &source = d == root ? *screen : *d->pixmap;
     HXBitmap *image = createimage(source.getdepth(), w, h, true, 0, platform, false);
     if (image == nullptr)
         return nullptr;

@@ -73,4 +73,9 @@ public:
     HXSocket &operator=(const HXSocket &) = delete;
 };
 
+// Services the open sockets' pending events on every pass of an event wait, with or
+// without windows. True when a socket message was queued or a write completed since the
+// last call.
+bool HXS_handle_sockets();
+
 #endif

@@ -4,6 +4,7 @@
 // clamped in integers before a pointer is formed.
 #include "platform/host/HXSystem.h"
 
+#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -25,6 +26,7 @@
 #include "foundation/HXIO.h"
 #include "foundation/HXString.h"
 #include "foundation/HXUtilText.h"
+#include "platform/host/HXSocket.h"
 
 namespace {
 
@@ -120,6 +122,7 @@ void handle_signal(int sig)
         if (HXnoui)
             _exit(1);
         HXinterrupt = true;
+        HXabortsignal = 1;
         break;
     case SIGUSR1:
         HXsigusr1++;
@@ -130,6 +133,14 @@ void handle_signal(int sig)
     default:
         // Broken pipes are seen as write errors, alarms are not used.
         break;
+    }
+    // The self-pipe: a wait blocked in poll sees the signal at once.
+    int fd = HXwakefd;
+    if (fd >= 0) {
+        int saved = errno;
+        ssize_t written = write(fd, "", 1);
+        (void)written;
+        errno = saved;
     }
 }
 
@@ -157,6 +168,8 @@ real8 HXcurtime = 0.0;
 std::atomic<uint2> HXsigusr1(0);
 std::atomic<uint2> HXsigusr2(0);
 int4 HXreadfd = -1;
+volatile int HXwakefd = -1;
+volatile sig_atomic_t HXabortsignal = 0;
 
 void HXS_init()
 {
@@ -203,6 +216,21 @@ bool HXS_poll(real8 delay, int4 fd)
         if (HXreadfd > maxfd)
             maxfd = HXreadfd;
     }
+    // Open sockets end the wait when they can be read, or written while writes wait, so
+    // the caller serves them at once (HXS_handle_sockets).
+    fd_set writeset;
+    FD_ZERO(&writeset);
+    for (uint2 i = 0; i < HXnsockets; i++) {
+        int e = HXsockets[i] != nullptr ? HXsockets[i]->endpoint : -1;
+        if (e < 0 || e >= FD_SETSIZE)
+            continue;
+        FD_SET(e, &readset);
+        if (HXsockets[i]->writes != nullptr)
+            FD_SET(e, &writeset);
+        if (e > maxfd)
+            maxfd = e;
+    }
+
     // A script may ask for any time at all: what select cannot take is clipped (the caller's
     // wait loop polls again), never converted out of range.
     const real8 MAXPOLL = 86400.0;
@@ -213,7 +241,7 @@ bool HXS_poll(real8 delay, int4 fd)
     struct timeval timeout;
     timeout.tv_sec = (time_t)delay;
     timeout.tv_usec = (suseconds_t)((delay - (real8)timeout.tv_sec) * 1e6);
-    int n = select(maxfd + 1, &readset, nullptr, nullptr, &timeout);
+    int n = select(maxfd + 1, &readset, &writeset, nullptr, &timeout);
     if (n <= 0)
         return false;
     if (watchfd && FD_ISSET(fd, &readset)) {

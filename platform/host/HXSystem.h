@@ -8,6 +8,7 @@
 #define HX_SYSTEM_H
 
 #include <atomic>
+#include <csignal>
 
 #include "foundation/HXDefs.h"
 
@@ -24,6 +25,12 @@ extern std::atomic<uint2> HXsigusr2;
 // The descriptor that a read or a shell command is reading, which HXS_poll watches too;
 // -1 when none.
 extern int4 HXreadfd;
+// The descriptor a signal writes a byte to so that a blocked event wait returns; -1 when
+// no screen waits on one.
+extern volatile int HXwakefd;
+// Raised by the hang-up, interrupt, quit and abort signals beside the interrupt-request
+// flag; the screen's abort check takes it.
+extern volatile sig_atomic_t HXabortsignal;
 
 // Starts the layer: the standard streams, the signal handlers and the engine's infinity
 // value. Called once by start-up after the option parse.

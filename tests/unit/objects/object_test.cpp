@@ -2,6 +2,7 @@
 #include <string>
 
 #include "objecttest.h"
+#include "../testutil.h"
 
 using namespace objtest;
 
@@ -84,7 +85,8 @@ TEST_F(ObjectTest, NamesRefusesOtherProperties)
 {
     HXExecPoint ep;
     EXPECT_FALSE(button->names(P_RECTANGLE, ep));
-    EXPECT_EQ(button->getprop(0, P_RECTANGLE, ep, HXString(), false), ES_ERROR);
+    EXPECT_EQ(button->getprop(0, P_HILITE, ep, HXString(), false), ES_ERROR);
+    EXPECT_EQ(codes(HXeerror), (std::vector<int>{347}));
 }
 
 TEST_F(ObjectTest, LargeIdsPrintUnsigned)

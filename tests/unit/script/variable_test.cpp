@@ -624,6 +624,27 @@ TEST_F(VariableTest, SavekeysWritesBigEndianRecordsInKeyOrder)
     EXPECT_EQ(save(back), expect);
 }
 
+TEST_F(VariableTest, LoadedArraysSaveAgainInTheOrderRead)
+{
+    // Keys that share buckets must come back in the order the file lists them, or a stack
+    // saved, read and saved again changes.
+    for (int count : {7, 100}) {
+        HXVariable v("v");
+        for (int i = 0; i < count; i++)
+            putelement(v, "key" + std::to_string(i * 7919 % 1000), "x");
+        std::vector<unsigned char> first = save(v);
+        HXVariable back("back");
+        ASSERT_EQ(load(back, first), IO_NORMAL);
+        std::vector<unsigned char> second = save(back);
+        HXVariable again("again");
+        ASSERT_EQ(load(again, second), IO_NORMAL);
+        EXPECT_EQ(save(again), second) << count;
+        if (count == 7) {
+            EXPECT_EQ(second, first);   // the same table size: the writer's own order
+        }
+    }
+}
+
 TEST_F(VariableTest, SavekeysEdgeRecords)
 {
     HXVariable none("none");

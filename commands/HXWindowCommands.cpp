@@ -1,0 +1,585 @@
+// Window and screen commands.
+#include "commands/HXWindowCommands.h"
+
+#include <cstdio>
+
+#include "foundation/HXColors.h"
+#include "foundation/HXErrorCodes.h"
+#include "foundation/HXError.h"
+#include "foundation/HXExecPoint.h"
+#include "foundation/HXGlobals.h"
+#include "foundation/HXInputState.h"
+#include "foundation/HXNames.h"
+#include "foundation/HXSaveprops.h"
+#include "foundation/HXUIDC.h"
+#include "foundation/HXUtil.h"
+#include "objects/HXObject.h"
+#include "platform/host/HXScreenDC.h"
+#include "script/HXChunk.h"
+#include "script/HXControlStructures.h"
+#include "script/HXExpression.h"
+#include "script/HXKeywords.h"
+#include "script/HXScriptPoint.h"
+#include "script/HXVariable.h"
+#include "stacks/HXStack.h"
+
+namespace {
+
+// Reads an optional visual effect clause: "with" ["visual"] and its effect words to the
+// end of the statement. PS_NO_MATCH without one.
+Parse_stat parseeffect(HXScriptPoint &sp, uint2 code)
+{
+    if (sp.skip_token(SP_REPEAT, TT_UNDEFINED, RF_WITH) != PS_NORMAL)
+        return PS_NO_MATCH;
+    (void)sp.skip_token(SP_COMMAND, TT_STATEMENT, S_VISUAL);  // an optional word
+    Symbol_type type;
+    uint2 words = 0;
+    while (sp.next(type) == PS_NORMAL) {
+        const LT *te;
+        if (type == ST_EOL) {
+            sp.backup();
+            break;
+        }
+        if (sp.lookup(SP_VISUAL, te) != PS_NORMAL && type != ST_LIT && type != ST_NUM) {
+            HXperror->add(code, sp);
+            return PS_ERROR;
+        }
+        words++;
+    }
+    if (words == 0) {
+        HXperror->add(code, sp);
+        return PS_ERROR;
+    }
+    return PS_NORMAL;
+}
+
+// The window of every open stack is drawn again.
+void redrawall()
+{
+    if (HXScreenDC *sc = dynamic_cast<HXScreenDC *>(HXscreen))
+        for (drawable *w : sc->getwindowlist()) {
+            HXWindow *r = sc->getwindowrecord(w);
+            if (r != nullptr && r->visible)
+                sc->invalwindow(w, {0, 0, r->rect.width, r->rect.height});
+        }
+    HXscreen->expose();
+}
+
+// The "Message Box" stack, looked up from the running object's stack.
+HXStack *messagebox(HXExecPoint &ep)
+{
+    HXObject *optr = ep.getobj();
+    HXStack *from = optr != nullptr ? optr->getstack() : HXdefaultstackptr;
+    return from != nullptr ? from->findstackname(HXString(HXmessageboxstring)) : nullptr;
+}
+
+// Looks a show-table word up at the current token.
+bool showword(HXScriptPoint &sp, uint1 &code)
+{
+    const LT *te;
+    if (sp.lookup(SP_SHOW, te) != PS_NORMAL)
+        return false;
+    code = (uint1)te->code;
+    return true;
+}
+
+} // namespace
+
+// show
+
+HXShow::HXShow() : kind(SK_OBJECT), card(false), object(nullptr), location(nullptr), effect(false)
+{
+}
+
+HXShow::~HXShow()
+{
+    delete object;
+    delete location;
+}
+
+Parse_stat HXShow::parse(HXScriptPoint &sp)
+{
+    initpoint(sp);
+    Symbol_type type;
+    if (sp.next(type) != PS_NORMAL) {
+        HXperror->add(PE_SHOW_BADTARGET, sp);
+        return PS_ERROR;
+    }
+    uint1 word = 0;
+    bool parseobject = true;
+    if (showword(sp, word) && word != SK_WINDOW) {
+        parseobject = false;
+        switch (word) {
+        case SK_ALL:
+        case SK_MARKED: {
+            uint1 next = 0;
+            if (sp.next(type) != PS_NORMAL || !showword(sp, next) || next != SK_CARDS) {
+                HXperror->add(PE_SHOW_BADTARGET, sp);
+                return PS_ERROR;
+            }
+            kind = word;
+            break;
+        }
+        case SK_CARDS:
+        case SK_BACKGROUND: {
+            uint1 next = 0;
+            if (sp.next(type) == PS_NORMAL && showword(sp, next)
+                && (next == SK_PICTURE || next == SK_WINDOW)) {
+                kind = next;
+                card = word == SK_CARDS;
+            } else {
+                // A card or background reference.
+                sp.backup();
+                sp.backup();
+                parseobject = true;
+            }
+            break;
+        }
+        case SK_GROUPS:
+            kind = SK_GROUPS;
+            break;
+        case SK_PICTURE:
+            kind = SK_PICTURE;
+            (void)sp.skip_token(SP_FACTOR, TT_OF, PT_OF);     // an optional word
+            object = new HXChunk(false);
+            if (object->parse(sp, false) != PS_NORMAL) {
+                HXperror->add(PE_SHOW_BADTARGET, sp);
+                return PS_ERROR;
+            }
+            break;
+        default:
+            kind = word;
+            while (sp.next(type) == PS_NORMAL) {
+                uint1 more;
+                if (!showword(sp, more)) {
+                    sp.backup();
+                    break;
+                }
+            }
+            if (sp.skip_token(SP_FACTOR, TT_PREP, PT_AT) == PS_NORMAL
+                && sp.parseexp(false, true, &location) != PS_NORMAL) {
+                HXperror->add(PE_SHOW_BADLOCATION, sp);
+                return PS_ERROR;
+            }
+            break;
+        }
+    } else
+        sp.backup();
+    if (parseobject) {
+        object = new HXChunk(false);
+        if (object->parse(sp, false) != PS_NORMAL) {
+            HXperror->add(PE_SHOW_BADTARGET, sp);
+            return PS_ERROR;
+        }
+        uint1 next = 0;
+        if (sp.skip_token(SP_FACTOR, TT_PREP, PT_AT) == PS_NORMAL) {
+            if (sp.parseexp(false, true, &location) != PS_NORMAL) {
+                HXperror->add(PE_SHOW_BADLOCATION, sp);
+                return PS_ERROR;
+            }
+        } else if (sp.next(type) == PS_NORMAL) {
+            // show <number> cards: the object was a count.
+            if (showword(sp, next) && next == SK_CARDS)
+                kind = SK_CARDS;
+            else
+                sp.backup();
+        }
+    }
+    Parse_stat stat = parseeffect(sp, PE_SHOW_BADEFFECT);
+    if (stat == PS_ERROR)
+        return PS_ERROR;
+    effect = stat == PS_NORMAL;
+    return PS_NORMAL;
+}
+
+Exec_stat HXShow::exec(HXExecPoint &ep)
+{
+    switch (kind) {
+    case SK_ALL:
+    case SK_MARKED:
+        // Cards are flipped through once they exist as objects: a stack of records only
+        // has none to show.
+        return ES_NORMAL;
+    case SK_CARDS:
+        if (object == nullptr)
+            return ES_NORMAL;
+        if (object->eval(ep) != ES_NORMAL || !ep.ton()) {
+            HXeerror->add(EE_SHOW_BADNUMBER, line, pos);
+            return ES_ERROR;
+        }
+        return ES_NORMAL;
+    case SK_OBJECT: {
+        HXObject *optr = nullptr;
+        uint4 part;
+        if (!object->getobj(ep, optr, part, true) || optr == nullptr) {
+            HXeerror->add(EE_SHOW_NOOBJ, line, pos);
+            return ES_ERROR;
+        }
+        if (location != nullptr) {
+            if (location->eval(ep) != ES_NORMAL) {
+                HXeerror->add(EE_SHOW_BADLOCATION, line, pos);
+                return ES_ERROR;
+            }
+            ep.tos();
+            HXString where = ep.getsvalue();
+            if (optr->setsprop(P_LOCATION, where) != ES_NORMAL) {
+                HXeerror->add(EE_SHOW_CANTSETLOCATION, line, pos, where);
+                return ES_ERROR;
+            }
+        }
+        if (optr->setsprop(P_VISIBLE, HXtruestring) != ES_NORMAL)
+            return ES_ERROR;
+        return ES_NORMAL;
+    }
+    case SK_GROUPS:
+        HXunderlinelinks = true;
+        redrawall();
+        return ES_NORMAL;
+    case SK_MENUBAR:
+        HXscreen->showmenu();
+        return ES_NORMAL;
+    case SK_MESSAGE: {
+        HXStack *box = messagebox(ep);
+        if (box != nullptr)
+            box->openrect(box->getrect(), WM_MODELESS);
+        return ES_NORMAL;
+    }
+    default:
+        return ES_NORMAL;
+    }
+}
+
+// hide
+
+HXHide::HXHide() : kind(SK_OBJECT), object(nullptr), card(false), effect(false) {}
+
+HXHide::~HXHide()
+{
+    delete object;
+}
+
+Parse_stat HXHide::parse(HXScriptPoint &sp)
+{
+    initpoint(sp);
+    Symbol_type type;
+    if (sp.next(type) != PS_NORMAL) {
+        HXperror->add(PE_HIDE_BADTARGET, sp);
+        return PS_ERROR;
+    }
+    uint1 word = 0;
+    bool parseobject = true;
+    if (showword(sp, word) && word != SK_WINDOW) {
+        parseobject = false;
+        switch (word) {
+        case SK_CARDS:
+        case SK_BACKGROUND: {
+            uint1 next = 0;
+            if (sp.next(type) == PS_NORMAL && showword(sp, next)
+                && (next == SK_PICTURE || next == SK_WINDOW)) {
+                kind = next == SK_PICTURE ? SK_PICTURE : SK_PATTERN;
+                card = word == SK_CARDS;
+            } else {
+                sp.backup();
+                sp.backup();
+                parseobject = true;
+            }
+            break;
+        }
+        case SK_PICTURE:
+            kind = SK_PICTURE;
+            (void)sp.skip_token(SP_FACTOR, TT_OF, PT_OF);     // an optional word
+            object = new HXChunk(false);
+            if (object->parse(sp, false) != PS_NORMAL) {
+                HXperror->add(PE_HIDE_BADTARGET, sp);
+                return PS_ERROR;
+            }
+            break;
+        default:
+            kind = word;
+            while (sp.next(type) == PS_NORMAL) {
+                uint1 more;
+                if (!showword(sp, more)) {
+                    sp.backup();
+                    break;
+                }
+            }
+            break;
+        }
+    } else
+        sp.backup();
+    if (parseobject) {
+        object = new HXChunk(false);
+        if (object->parse(sp, false) != PS_NORMAL) {
+            HXperror->add(PE_HIDE_BADTARGET, sp);
+            return PS_ERROR;
+        }
+    }
+    Parse_stat stat = parseeffect(sp, PE_HIDE_BADEFFECT);
+    if (stat == PS_ERROR)
+        return PS_ERROR;
+    effect = stat == PS_NORMAL;
+    return PS_NORMAL;
+}
+
+Exec_stat HXHide::exec(HXExecPoint &ep)
+{
+    switch (kind) {
+    case SK_OBJECT: {
+        HXObject *optr = nullptr;
+        uint4 part;
+        if (!object->getobj(ep, optr, part, true) || optr == nullptr) {
+            HXeerror->add(EE_HIDE_NOOBJ, line, pos);
+            return ES_ERROR;
+        }
+        if (optr->setsprop(P_VISIBLE, HXfalsestring) != ES_NORMAL)
+            return ES_ERROR;
+        return ES_NORMAL;
+    }
+    case SK_GROUPS:
+        HXunderlinelinks = false;
+        redrawall();
+        return ES_NORMAL;
+    case SK_MENUBAR:
+        HXscreen->hidemenu();
+        return ES_NORMAL;
+    case SK_MESSAGE: {
+        HXStack *box = messagebox(ep);
+        if (box != nullptr)
+            box->close();
+        return ES_NORMAL;
+    }
+    default:
+        return ES_NORMAL;
+    }
+}
+
+// lock and unlock
+
+namespace {
+
+enum Lock_kind {
+    LK_COLORMAP = 1,
+    LK_CURSOR = 2,
+    LK_DIALOGS = 3,
+    LK_MENUS = 4,
+    LK_MESSAGES = 5,
+    LK_MOVES = 6,
+    LK_RECENT = 7,
+    LK_SCREEN = 8,
+};
+
+// word, the flag it sets (none for the screen's count)
+struct Lockrow {
+    uint1 kind;
+    Boolean *flag;
+};
+const Lockrow lockrows[] = {
+    {LK_COLORMAP, &HXlockcolormap}, {LK_CURSOR, &HXlockcursor}, {LK_DIALOGS, &HXlockerrors},
+    {LK_MENUS, &HXlockmenus},       {LK_MESSAGES, &HXlockmessages}, {LK_MOVES, &HXlockmoves},
+    {LK_RECENT, &HXlockrecent},     {LK_SCREEN, nullptr},
+};
+
+Boolean *lockflag(uint1 kind)
+{
+    for (const Lockrow &r : lockrows)
+        if (r.kind == kind)
+            return r.flag;
+    return nullptr;
+}
+
+// The lock word and, after kind 3, a second word ("error dialogs").
+Parse_stat parselockword(HXScriptPoint &sp, uint1 &which, uint2 none, uint2 bad)
+{
+    Symbol_type type;
+    const LT *te;
+    if (sp.next(type) != PS_NORMAL) {
+        HXperror->add(none, sp);
+        return PS_ERROR;
+    }
+    if (sp.lookup(SP_LOCK, te) != PS_NORMAL) {
+        HXperror->add(bad, sp);
+        return PS_ERROR;
+    }
+    which = (uint1)te->code;
+    if (which == LK_DIALOGS && sp.next(type) == PS_NORMAL && sp.lookup(SP_LOCK, te) != PS_NORMAL)
+        sp.backup();
+    return PS_NORMAL;
+}
+
+} // namespace
+
+Parse_stat HXLock::parse(HXScriptPoint &sp)
+{
+    initpoint(sp);
+    return parselockword(sp, which, PE_LOCK_NOTARGET, PE_LOCK_NOTTARGET);
+}
+
+Exec_stat HXLock::exec(HXExecPoint &ep)
+{
+    // Locked error dialogs remember whose handler locked them.
+    if (which == LK_DIALOGS)
+        HXerrordialogptr = ep.getobj();
+    if (which == LK_SCREEN) {
+        if (HXlockscreen != 0xFFFF)
+            HXlockscreen++;
+        return ES_NORMAL;
+    }
+    Boolean *flag = lockflag(which);
+    if (flag != nullptr)
+        *flag = true;
+    if (which == LK_COLORMAP)
+        HXscreen->checklock();
+    return ES_NORMAL;
+}
+
+Parse_stat HXUnlock::parse(HXScriptPoint &sp)
+{
+    initpoint(sp);
+    if (parselockword(sp, which, PE_UNLOCK_NOTARGET, PE_UNLOCK_NOTTARGET) != PS_NORMAL)
+        return PS_ERROR;
+    if (which == LK_SCREEN) {
+        Parse_stat stat = parseeffect(sp, PE_UNLOCK_BADEFFECT);
+        if (stat == PS_ERROR)
+            return PS_ERROR;
+        effect = stat == PS_NORMAL;
+    }
+    return PS_NORMAL;
+}
+
+Exec_stat HXUnlock::exec(HXExecPoint &)
+{
+    if (which == LK_SCREEN) {
+        if (HXlockscreen == 0) {
+            HXscreen->expose();
+            return ES_NORMAL;
+        }
+        if (--HXlockscreen != 0)
+            return ES_NORMAL;
+        redrawall();
+        return ES_NORMAL;
+    }
+    Boolean *flag = lockflag(which);
+    if (flag != nullptr)
+        *flag = false;
+    switch (which) {
+    case LK_COLORMAP:
+        HXscreen->checklock();
+        break;
+    case LK_CURSOR:
+        if (HXdefaultstackptr != nullptr)
+            HXdefaultstackptr->resetcursor(false);
+        break;
+    case LK_MENUS:
+        HXscreen->updatemenubar(true);
+        break;
+    default:
+        break;
+    }
+    return ES_NORMAL;
+}
+
+// the window commands
+
+HXSubwindow::HXSubwindow(uint2 m) : target(nullptr), at(nullptr), mode(m) {}
+
+HXSubwindow::~HXSubwindow()
+{
+    delete target;
+    delete at;
+}
+
+Parse_stat HXSubwindow::parse(HXScriptPoint &sp)
+{
+    initpoint(sp);
+    target = new HXChunk(false);
+    if (target->parse(sp, false) != PS_NORMAL) {
+        HXperror->add(PE_SUBWINDOW_BADEXP, sp);
+        return PS_ERROR;
+    }
+    if (sp.skip_token(SP_FACTOR, TT_PREP, PT_AT) == PS_NORMAL
+        && sp.parseexp(false, true, &at) != PS_NORMAL) {
+        HXperror->add(PE_SUBWINDOW_BADEXP, sp);
+        return PS_ERROR;
+    }
+    return PS_NORMAL;
+}
+
+Exec_stat HXSubwindow::exec(HXExecPoint &ep)
+{
+    HXresult->clear(false);
+    HXObject *optr = nullptr;
+    uint4 part;
+    // An object reference first, quietly; else a stack named by the value.
+    HXerrorlock++;
+    bool found = target->getobj(ep, optr, part, true) && optr != nullptr
+                 && (optr->gettype() == CT_STACK || optr->gettype() == CT_BUTTON);
+    HXerrorlock--;
+    if (!found) {
+        optr = nullptr;
+        if (target->eval(ep) != ES_NORMAL) {
+            HXeerror->add(EE_SUBWINDOW_BADEXP, line, pos);
+            return ES_ERROR;
+        }
+        ep.tos();
+        HXObject *running = ep.getobj();
+        HXStack *from = running != nullptr ? running->getstack() : HXdefaultstackptr;
+        if (from != nullptr)
+            optr = from->findstackname(ep.getsvalue());
+    }
+    if (optr == nullptr) {
+        if (HXresult->isempty())
+            HXresult->sets(HXString("can't find stack"));
+        return ES_NORMAL;
+    }
+    if (optr->gettype() == CT_BUTTON) {
+        // Only popup opens a button's menu, and only over a stack.
+        if (mode != WM_POPUP || HXmousestackptr == nullptr) {
+            HXeerror->add(EE_SUBWINDOW_BADTYPE, line, pos);
+            return ES_ERROR;
+        }
+        if (at != nullptr) {
+            if (at->eval(ep) != ES_NORMAL) {
+                HXeerror->add(EE_SUBWINDOW_BADEXP, line, pos);
+                return ES_ERROR;
+            }
+            ep.tos();
+            if (!HXU_stoi2x2(ep.getsvalue(), HXclicklocx, HXclicklocy)) {
+                HXeerror->add(EE_SUBWINDOW_BADEXP, line, pos);
+                return ES_ERROR;
+            }
+        }
+        // Button menus open once buttons exist as objects.
+        return ES_NORMAL;
+    }
+    HXStack *sptr = static_cast<HXStack *>(optr);
+    HXStack *olddefault = HXdefaultstackptr;
+    if (mode > WM_TOP_LEVEL_LOCKED)
+        HXlockscreen = 0;
+    switch (mode) {
+    case WM_TOP_LEVEL:
+    case WM_MODELESS:
+    case WM_PALETTE:
+    case WM_MODAL: {
+        HXStack *placer = HXdefaultstackptr;
+        if ((placer == nullptr || placer->getopened() == 0) && HXtopstackptr != nullptr)
+            placer = HXtopstackptr;
+        HXRectangle r = placer != nullptr ? placer->getrect() : sptr->getrect();
+        sptr->openrect(r, mode);
+        break;
+    }
+    case WM_PULLDOWN:
+    case WM_POPUP:
+    case WM_OPTION:
+        // A stack opens as a menu of the object that runs the command, which must be a
+        // button: none can take a menu until buttons exist as objects.
+        break;
+    default:
+        fprintf(stderr, "Subwindow: ERROR bad mode\n");
+        break;
+    }
+    if (mode != WM_TOP_LEVEL)
+        HXdefaultstackptr = olddefault;
+    else if (sptr->getopened() != 0)
+        HXdefaultstackptr = sptr;
+    return ES_NORMAL;
+}

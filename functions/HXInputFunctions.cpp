@@ -1,0 +1,216 @@
+// Keyboard, mouse and screen functions.
+#include "functions/HXInputFunctions.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "foundation/HXColors.h"
+#include "foundation/HXErrorCodes.h"
+#include "foundation/HXError.h"
+#include "foundation/HXExecPoint.h"
+#include "foundation/HXGlobals.h"
+#include "foundation/HXInputState.h"
+#include "foundation/HXUIDC.h"
+#include "foundation/HXUtil.h"
+#include "objects/HXCard.h"
+#include "objects/HXControl.h"
+#include "script/HXScriptPoint.h"
+#include "stacks/HXStack.h"
+
+namespace {
+
+void setpoint(HXExecPoint &ep, int4 x, int4 y)
+{
+    char text[32];
+    int n = snprintf(text, sizeof text, "%d,%d", (int)x, (int)y);
+    ep.copysvalue(text, (uint4)n);
+}
+
+// visual class, its name
+const char *const visualclasses[] = {
+    "StaticGray", "GrayScale", "StaticColor", "PseudoColor", "TrueColor", "DirectColor",
+};
+
+} // namespace
+
+Exec_stat HXModifierKey::eval(HXExecPoint &ep)
+{
+    ep.setsvalue(HXString(HXU_ktos((HXscreen->querymods() & bit) != 0)));
+    return ES_NORMAL;
+}
+
+Exec_stat HXKeysDown::eval(HXExecPoint &ep)
+{
+    ep.clear();
+    HXscreen->getkeysdown(ep);
+    return ES_NORMAL;
+}
+
+HXMouse::~HXMouse()
+{
+    delete which;
+}
+
+Parse_stat HXMouse::parse(HXScriptPoint &sp, Boolean the)
+{
+    initpoint(sp);
+    if (the)
+        return PS_NORMAL;
+    if (get0or1param(sp, &which, false) != PS_NORMAL) {
+        HXperror->add(PE_MOUSE_BADPARAM, sp);
+        return PS_ERROR;
+    }
+    return PS_NORMAL;
+}
+
+Exec_stat HXMouse::eval(HXExecPoint &ep)
+{
+    uint2 button = 0;
+    if (which != nullptr) {
+        if (which->eval(ep) != ES_NORMAL || !ep.ton()) {
+            HXeerror->add(EE_MOUSE_BADSOURCE, line, pos);
+            return ES_ERROR;
+        }
+        real8 n = std::floor(ep.getnvalue() + 0.5);
+        button = n <= 0.0 ? 0 : n >= 65535.0 ? 65535 : (uint2)n;
+    }
+    ep.setsvalue(HXString(HXU_ktos(HXscreen->getmouse(button))));
+    return ES_NORMAL;
+}
+
+Exec_stat HXMouseClick::eval(HXExecPoint &ep)
+{
+    ep.setsvalue(HXU_btos(HXscreen->getmouseclick(0)));
+    return ES_NORMAL;
+}
+
+Exec_stat HXMousePosition::eval(HXExecPoint &ep)
+{
+    int2 x = 0, y = 0;
+    HXscreen->querymouse(x, y);
+    int4 left = 0, top = 0, scroll = 0;
+    if (HXdefaultstackptr != nullptr) {
+        const HXRectangle &r = HXdefaultstackptr->getrect();
+        left = r.x;
+        top = r.y;
+        scroll = HXdefaultstackptr->getscroll();
+    }
+    int4 h = x - left;
+    int4 v = y + scroll - top;
+    switch (part) {
+    case 0:
+        ep.setnvalue(h);
+        break;
+    case 1:
+        ep.setnvalue(v);
+        break;
+    default:
+        setpoint(ep, h, v);
+        break;
+    }
+    return ES_NORMAL;
+}
+
+Exec_stat HXMouseColor::eval(HXExecPoint &ep)
+{
+    int2 x = 0, y = 0;
+    HXscreen->querymouse(x, y);
+    HXColor c = {0, 0, 0, 0, 0, 0};
+    HXscreen->dropper(nullptr, x, y, &c);
+    char text[32];
+    int n = snprintf(text, sizeof text, "%u,%u,%u", c.red >> 8, c.green >> 8, c.blue >> 8);
+    ep.copysvalue(text, (uint4)n);
+    return ES_NORMAL;
+}
+
+Exec_stat HXMouseStack::eval(HXExecPoint &ep)
+{
+    ep.clear();
+    if (HXmousestackptr != nullptr)
+        return HXmousestackptr->getprop(0, P_SHORT_NAME, ep, HXString(), false);
+    return ES_NORMAL;
+}
+
+Exec_stat HXLocationFunction::eval(HXExecPoint &ep)
+{
+    ep.clear();
+    if (which != F_MOUSE_CONTROL) {
+        // The character, chunks, line and word come from a field's location operations,
+        // which fields do not offer yet: empty, as over a control that is not a field.
+        return ES_NORMAL;
+    }
+    HXCard *card = HXmousestackptr != nullptr ? HXmousestackptr->getcurcard() : nullptr;
+    HXControl *control = card != nullptr ? card->getmfocused() : nullptr;
+    if (control == nullptr)
+        return ES_NORMAL;
+    if (control->getprop(0, P_LAYER, ep, HXString(), false) != ES_NORMAL)
+        return ES_ERROR;
+    ep.tos();
+    HXString layer = ep.getsvalue();
+    std::string text = "control " + std::string(layer.getstring(), layer.getlength());
+    ep.copysvalue(text.c_str(), (uint4)text.size());
+    return ES_NORMAL;
+}
+
+Exec_stat HXClickPosition::eval(HXExecPoint &ep)
+{
+    switch (part) {
+    case 0:
+        ep.setnvalue(HXclicklocx);
+        break;
+    case 1:
+        ep.setnvalue(HXclicklocy);
+        break;
+    default:
+        setpoint(ep, HXclicklocx, HXclicklocy);
+        break;
+    }
+    return ES_NORMAL;
+}
+
+Exec_stat HXClickStack::eval(HXExecPoint &ep)
+{
+    ep.clear();
+    if (HXclickstackptr != nullptr)
+        return HXclickstackptr->getprop(0, P_LONG_NAME, ep, HXString(), false);
+    return ES_NORMAL;
+}
+
+Exec_stat HXScreenFunction::eval(HXExecPoint &ep)
+{
+    switch (which) {
+    case F_SCREEN_COLORS:
+        ep.setnvalue(std::pow(2.0, (real8)HXscreen->getdepth()));
+        break;
+    case F_SCREEN_DEPTH:
+        ep.setnvalue(HXscreen->getdepth());
+        break;
+    case F_SCREEN_LOC:
+        setpoint(ep, HXscreen->getwidth() / 2, HXscreen->getheight() / 2);
+        break;
+    case F_SCREEN_NAME:
+        ep.setsvalue(HXString(HXscreen->getdisplayname()));
+        break;
+    case F_SCREEN_RECT: {
+        char text[32];
+        int n = snprintf(text, sizeof text, "0,0,%u,%u", HXscreen->getwidth(),
+                         HXscreen->getheight());
+        ep.copysvalue(text, (uint4)n);
+        break;
+    }
+    case F_SCREEN_TYPE: {
+        uint2 vclass = HXscreen->getvclass();
+        if (vclass < sizeof visualclasses / sizeof visualclasses[0])
+            ep.setsvalue(HXString(visualclasses[vclass]));
+        break;
+    }
+    case F_SCREEN_VENDOR:
+        ep.clear();
+        HXscreen->getvendorstring(ep);
+        break;
+    default:
+        break;
+    }
+    return ES_NORMAL;
+}

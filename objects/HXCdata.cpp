@@ -1,0 +1,104 @@
+// Per-card content and its records (tag 9 for buttons, tag 11 for fields).
+#include "objects/HXCdata.h"
+
+#include "foundation/HXIO.h"
+#include "foundation/HXUtil.h"
+#include "objects/HXObject.h"
+#include "platform/host/HXSystem.h"
+
+namespace {
+// Bit 31 of a record's id: the field text is one plain string.
+const uint4 CD_PLAIN_TEXT = 0x80000000;
+const uint1 TAG_BUTTON_DATA = 9;
+const uint1 TAG_PARAGRAPH = 12;
+}
+
+HXCdata::HXCdata() : id(0), content(CD_EMPTY), hilite(CD_HILITE_OFF), text(nullptr) {}
+
+HXCdata::HXCdata(uint4 cardid)
+    : id(cardid), content(CD_EMPTY), hilite(CD_HILITE_OFF), text(nullptr)
+{
+}
+
+HXCdata::HXCdata(const HXCdata &cref)
+    : HXDLlist(cref), id(cref.id), content(cref.content), hilite(cref.hilite),
+      text(strclone(cref.text))
+{
+}
+
+HXCdata::~HXCdata()
+{
+    freecontent();
+}
+
+void HXCdata::freecontent()
+{
+    delete[] text;
+    text = nullptr;
+    hilite = CD_HILITE_OFF;
+    content = CD_EMPTY;
+}
+
+void HXCdata::sethilite(uint1 value)
+{
+    freecontent();
+    content = CD_HILITE;
+    hilite = value;
+}
+
+void HXCdata::settext(char *newtext)
+{
+    freecontent();
+    content = CD_TEXT;
+    text = newtext;
+    id |= CD_PLAIN_TEXT;
+}
+
+IO_stat HXCdata::load(IO_header *stream, HXObject *owner, const char *)
+{
+    IO_stat stat = IO_read_uint4(&id, stream);
+    if (stat != IO_NORMAL)
+        return stat;
+    freecontent();
+    if (owner != nullptr && owner->gettype() == CT_BUTTON) {
+        uint1 byte;
+        if ((stat = IO_read_uint1(&byte, stream)) != IO_NORMAL)
+            return stat;
+        // "mixed" is kept as it was stored; any other nonzero byte is on.
+        sethilite(byte == CD_HILITE_OFF ? CD_HILITE_OFF
+                  : byte == CD_HILITE_MIXED ? CD_HILITE_MIXED : CD_HILITE_ON);
+        return IO_NORMAL;
+    }
+    if (id & CD_PLAIN_TEXT) {
+        char *s = nullptr;
+        if ((stat = IO_read_string(s, stream, 1)) != IO_NORMAL)
+            return stat;
+        if (s != nullptr) {
+            content = CD_TEXT;
+            text = s;
+        }
+        return IO_NORMAL;
+    }
+    uint1 tag;
+    if ((stat = IO_read_uint1(&tag, stream)) != IO_NORMAL)
+        return stat == IO_EOF ? IO_NORMAL : stat;   // the record ends with the data
+    // Paragraph records are read by the field's paragraphs.
+    if (tag == TAG_PARAGRAPH)
+        return IO_ERROR;
+    return HXS_seek_cur(stream, -1);
+}
+
+IO_stat HXCdata::save(IO_header *stream, uint1 tag)
+{
+    IO_stat stat;
+    if ((stat = IO_write_uint1(tag, stream)) != IO_NORMAL)
+        return stat;
+    if ((stat = IO_write_uint4(id, stream)) != IO_NORMAL)
+        return stat;
+    if (tag == TAG_BUTTON_DATA)
+        return IO_write_uint1(gethilite(), stream);
+    // Bit 31 as read or set: the text is one string (none stores length 0).
+    if (id & CD_PLAIN_TEXT)
+        return IO_write_string(text, stream, 1);
+    return IO_NORMAL;
+}

@@ -1,0 +1,63 @@
+// Per-card content: a background button's hilite or a background field's text on one card.
+//
+// Each button or field keeps a ring of these, keyed by card id (0: the content shared by
+// all cards). The content is tagged: a hilite value (0 off, 1 on, 2 mixed) or the text as
+// one plain string of lines separated by line feeds. The tag, not the value, says what the
+// content is, so no hilite is ever taken for a pointer. In the record, bit 31 of the id
+// says the text is one plain string; without it the text follows as paragraph records,
+// which only the field's paragraphs can read (they add a third kind of content).
+#ifndef HX_CDATA_H
+#define HX_CDATA_H
+
+#include "foundation/HXDLlist.h"
+#include "foundation/HXDefs.h"
+
+class HXObject;
+class IO_header;
+
+// Hilite values of a button's record.
+#define CD_HILITE_OFF 0
+#define CD_HILITE_ON 1
+#define CD_HILITE_MIXED 2
+
+class HXCdata : public HXDLlist {
+    enum Content {
+        CD_EMPTY,
+        CD_HILITE,
+        CD_TEXT             // text: an owned C string
+    };
+    uint4 id;               // the card id, with bit 31 as read or to be written
+    uint1 content;
+    uint1 hilite;
+    char *text;
+
+    void freecontent();
+
+public:
+    HXCdata();
+    explicit HXCdata(uint4 cardid);
+    HXCdata(const HXCdata &cref);
+    HXCdata &operator=(const HXCdata &) = delete;
+    ~HXCdata() override;
+
+    uint4 getid() const { return id & 0x7FFFFFFF; }
+    void setid(uint4 newid) { id = (id & 0x80000000) | (newid & 0x7FFFFFFF); }
+    // The hilite: nonzero when on; CD_HILITE_MIXED survives a save.
+    Boolean getset() const { return content == CD_HILITE && hilite != CD_HILITE_OFF; }
+    uint1 gethilite() const { return content == CD_HILITE ? hilite : CD_HILITE_OFF; }
+    void setset(Boolean on) { sethilite(on ? CD_HILITE_ON : CD_HILITE_OFF); }
+    void sethilite(uint1 value);
+    // The plain text, or none.
+    const char *gettext() const { return content == CD_TEXT ? text : nullptr; }
+    // Replaces the content by a plain text (new[], owned from here), stored with bit 31.
+    void settext(char *newtext);
+
+    // The record after its tag; the owner's kind decides the layout. A field record whose
+    // text comes as paragraph records is refused with IO_ERROR.
+    IO_stat load(IO_header *stream, HXObject *owner, const char *version);
+    IO_stat save(IO_header *stream, uint1 tag);
+
+    HXCdata *next() const { return static_cast<HXCdata *>(HXDLlist::next()); }
+};
+
+#endif

@@ -1,0 +1,144 @@
+// The internal clipboard.
+#include "objects/HXCliplist.h"
+
+#include "foundation/HXError.h"
+#include "foundation/HXErrorCodes.h"
+#include "foundation/HXGlobals.h"
+#include "foundation/HXUIDC.h"
+#include "objects/HXControl.h"
+#include "objects/HXGroup.h"
+#include "objects/HXSellist.h"
+#include "objects/HXUndolist.h"
+#include "stacks/HXStack.h"
+
+HXClipnode::~HXClipnode()
+{
+    delete object;
+    while (ring != nullptr) {
+        HXDLlist *element = ring;
+        element->remove(ring);
+        delete element;
+    }
+}
+
+Boolean HXClipnode::matchparent(HXObject *optr) const
+{
+    if (object != nullptr)
+        return object == optr || object->getparent() == optr;
+    // Text belongs to the field its paragraphs came from; fields make that known.
+    return false;
+}
+
+void HXClipnode::clearlast()
+{
+    if (ring == nullptr || ring->prev() == ring)
+        return;
+    HXDLlist *last = ring->prev();
+    last->remove(ring);
+    delete last;
+}
+
+void HXCliplist::clear()
+{
+    Boolean oldlock = HXlockmessages;
+    HXlockmessages = true;
+    while (entries != nullptr) {
+        HXClipnode *node = entries;
+        node->remove(entries);
+        delete node;
+    }
+    HXlockmessages = oldlock;
+    if (HXundos != nullptr)
+        HXundos->freestate();
+}
+
+void HXCliplist::clearmatch(HXObject *optr)
+{
+    if (entries != nullptr && entries->matchparent(optr))
+        clear();
+    while (HXungroupedgroups != nullptr) {
+        HXGroup *g = HXungroupedgroups;
+        g->remove(HXungroupedgroups);
+        delete g;
+    }
+}
+
+void HXCliplist::clearlast()
+{
+    if (entries != nullptr)
+        entries->clearlast();
+}
+
+void HXCliplist::saveobject(HXObject *optr, drawable *window)
+{
+    if (optr == nullptr)
+        return;
+    HXClipnode *node = new HXClipnode(CM_OBJECT, optr);
+    node->appendto(entries);
+    if (optr->gettype() != CT_STACK)
+        optr->setparent(optr->getstack());
+    if (HXscreen != nullptr)
+        HXscreen->grabselection(window, true, nullptr);
+}
+
+void HXCliplist::savetext(HXDLlist *paragraphs, drawable *window)
+{
+    if (paragraphs == nullptr)
+        return;
+    if (entries == nullptr) {
+        HXClipnode *node = new HXClipnode(paragraphs);
+        node->appendto(entries);
+    } else if (entries->getmode() == CM_TEXT && entries->getring() != nullptr)
+        entries->getring()->prev()->append(paragraphs);
+    else {
+        while (paragraphs != nullptr) {
+            HXDLlist *element = paragraphs;
+            element->remove(paragraphs);
+            delete element;
+        }
+    }
+    if (HXscreen != nullptr)
+        HXscreen->grabselection(window, true, nullptr);
+}
+
+Clipboard_mode HXCliplist::gettype() const
+{
+    if (entries != nullptr)
+        return entries->getmode();
+    return HXscreen == nullptr ? CM_NOTHING : (Clipboard_mode)HXscreen->getselectiontype(false);
+}
+
+Boolean HXCliplist::paste(HXObject *&last)
+{
+    last = nullptr;
+    if (entries == nullptr) {
+        // The system clipboard's text and images go to fields and images, which take them
+        // once they exist.
+        return false;
+    }
+    if (entries->getmode() == CM_OBJECT && HXselected != nullptr)
+        HXselected->clear(false);
+    if (HXselected != nullptr)
+        HXselected->lockclear();
+    HXClipnode *node = entries;
+    do {
+        if (node->getmode() == CM_OBJECT) {
+            HXObject *o = node->getobject();
+            if (o->gettype() != CT_STACK && HXdefaultstackptr != nullptr
+                && HXdefaultstackptr->islocked()) {
+                HXeerror->add(EE_CLIPBOARD_CANTMODIFY, 0, 0);
+                if (HXselected != nullptr)
+                    HXselected->unlockclear();
+                return false;
+            }
+            HXObject *pasted = nullptr;
+            o->paste(pasted);
+            if (pasted != nullptr)
+                last = pasted;
+        }
+        node = node->next();
+    } while (node != entries);
+    if (HXselected != nullptr)
+        HXselected->unlockclear();
+    return true;
+}

@@ -1,0 +1,146 @@
+// A group: a control that owns a ring of child controls, bottom layer first.
+//
+// A group clips and draws its children inside its rectangle, fits that rectangle to them
+// (unless lockLocation), can show a label in its border and scroll its content, and passes
+// keyboard and mouse events on to its children; groups nest. A background is a group that
+// several cards place: the same object with the same children shows on each of them, and
+// with backgroundBehavior (flag 0x1000000 clear) it takes the messages its cards do not
+// handle. Only direct button children form a radio family.
+#ifndef HX_GROUP_H
+#define HX_GROUP_H
+
+#include "objects/HXControl.h"
+
+// Group flags.
+#define GF_RADIO_BEHAVIOR 0x4000
+#define GF_TAB_GROUP_BEHAVIOR 0x8000
+#define GF_CANT_DELETE 0x10000
+#define GF_DONT_SEARCH 0x20000
+#define GF_SHOW_NAME 0x40000
+#define GF_HAS_MARGINS 0x80000
+#define GF_HAS_LABEL 0x200000
+#define GF_NOT_BACKGROUND 0x1000000
+// A group being made by a drag.
+#define CS_GROUP_CREATING 0x40000000
+
+class HXGroup : public HXControl {
+    HXControl *controls;        // owned
+    HXControl *kfocused;
+    HXControl *savedkfocus;     // gets the focus when the group does
+    HXControl *keychild;        // handling a key press right now
+    HXControl *mfocusedchild;
+    HXControl *vscrollbar;      // owned, not in controls
+    HXControl *hscrollbar;
+    int4 hoffset;
+    int4 voffset;
+    uint2 scrollbarwidth;
+    Boolean mousegrab;
+    char *label;
+    HXRectangle minrect;
+    uint2 layer;                // the layer recorded by getcontrols; 65535 when none
+
+public:
+    HXGroup();
+    HXGroup(const HXGroup &gref);
+    ~HXGroup() override;
+
+    Chunk_term gettype() const override { return CT_GROUP; }
+    const char *gettypestring() override;
+    void open() override;
+    void close() override;
+    void kfocus() override;
+    Boolean kfocusnext(Boolean top) override;
+    Boolean kfocusprev(Boolean top) override;
+    void kunfocus() override;
+    Boolean kdown(const char *string, uint4 key) override;
+    Boolean kup(const char *string, uint4 key) override;
+    Boolean mfocus(int2 x, int2 y) override;
+    void munfocus() override;
+    Boolean mdown(uint2 which) override;
+    Boolean mup(uint2 which) override;
+    Boolean doubledown(uint2 which) override;
+    Boolean doubleup(uint2 which) override;
+    Boolean clearabove(HXControl *target, const HXRectangle &area) override;
+    void setrect(const HXRectangle &nrect) override;
+    Exec_stat getprop(uint4 parid, Properties which, HXExecPoint &ep, const HXString &index,
+                      Boolean effective) override;
+    Exec_stat setprop(uint4 parid, Properties which, HXExecPoint &ep, const HXString &pname,
+                      const HXString &index, Boolean effective) override;
+    Boolean del() override;
+    void draw(HXDC *dc, const HXRectangle &dirty) override;
+    IO_stat save(IO_header *stream) override;
+    Boolean kfocusset(HXControl *target) override;
+    HXControl *clone(Boolean attach, Object_pos where) override;
+    HXControl *findnum(Chunk_term kind, uint2 &n) override;
+    HXControl *findname(Chunk_term kind, const HXString &cname) override;
+    HXControl *findid(Chunk_term kind, uint4 id, Boolean alt) override;
+    Boolean count(Chunk_term kind, HXObject *stop, uint2 &n) override;
+    Boolean maskrect(const HXRectangle &srect) override;
+    void installaccels(HXStack *stack) override;
+    void removeaccels(HXStack *stack) override;
+    HXCdata *getdata(uint4 cardid, Boolean clone) override;
+    void replacedata(HXCdata *&data, uint4 cardid) override;
+    void compactdata() override;
+    void resetfontindex(HXStack *oldstack) override;
+    Boolean hscroll(int4 offset) override;
+    Boolean vscroll(int4 offset, Boolean doredraw) override;
+    void readscrollbars() override;
+    void setsbrects() override;
+    void resetscrollbars(Boolean move) override;
+
+    // The record after tag 5: children are read until tag 6; any tag no child has ends
+    // the record, left on the stream for the enclosing reader.
+    IO_stat load(IO_header *stream, const char *version) override;
+
+    // Children.
+    void makegroup(HXControl *list, HXObject *newparent);
+    HXControl *getcontrols();
+    HXControl *peekcontrols() const { return controls; }
+    void setcontrols(HXControl *list);
+    void appendcontrol(HXControl *control);
+    void removecontrol(HXControl *control, Boolean cf);
+    void clearfocus(HXControl *control);
+    HXControl *getkfocused() const { return kfocused; }
+    HXControl *getmfocused() const { return mfocusedchild; }
+    HXControl *getchild(Chunk_term etype, const HXString &expression, Chunk_term otype,
+                        Chunk_term ptype);
+    uint2 getlayer() const { return layer; }
+    void setlayer(uint2 l) { layer = l; }
+    HXControl *gethscrollbar() const { return hscrollbar; }
+    HXControl *getvscrollbar() const { return vscrollbar; }
+    int4 gethoffset() const { return hoffset; }
+    int4 getvoffset() const { return voffset; }
+    Boolean isbackground() const { return !getflag(GF_NOT_BACKGROUND); }
+
+    // Geometry.
+    void computecrect();
+    Boolean computeminrect();
+    void boundcontrols();
+    HXRectangle getgrect();
+    const HXRectangle &getminrect() const { return minrect; }
+    void drawbord(HXDC *dc, const HXRectangle &dirty);
+
+    // Radio families (HXGroupEvents.cpp); parid 0 means the current card.
+    void radio(uint4 parid, HXControl *control);
+    uint2 gethilited(uint4 parid);
+    HXControl *gethilitedbutton(uint4 parid);
+    uint4 gethilitedid(uint4 parid);
+    const char *gethilitedname(uint4 parid);
+    void sethilited(uint4 parid, uint2 n);
+    void sethilitedid(uint4 parid, uint4 id);
+    void sethilitedname(uint4 parid, const HXString &bname);
+    void setchildprops(uint4 parid, Properties which, HXExecPoint &value);
+
+private:
+    // The font's ascent and descent for the label (the engine's own estimate while no
+    // font metrics exist).
+    void labelmetrics(int2 &ascent, int2 &descent);
+    // Sets the scrollbar properties after a change.
+    Exec_stat setscrollbarprop(Properties which, HXExecPoint &ep);
+};
+
+// Groups dissolved by ungroup, kept so that grouping the same controls again gives back
+// the same group (head first).
+extern HXGroup *HXungroupedgroups;
+
+#endif

@@ -1,0 +1,916 @@
+// Groups: passing the keyboard focus, keys and the mouse on to their children, tab groups,
+// radio families, scrolling the content, and the group properties.
+#include "objects/HXGroup.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "foundation/HXError.h"
+#include "foundation/HXErrorCodes.h"
+#include "foundation/HXExecPoint.h"
+#include "foundation/HXColors.h"
+#include "foundation/HXGeometryUtil.h"
+#include "foundation/HXGlobals.h"
+#include "foundation/HXNames.h"
+#include "foundation/HXSaveprops.h"
+#include "foundation/HXUIDC.h"
+#include "foundation/HXUtil.h"
+#include "objects/HXCard.h"
+#include "script/HXStatement.h"
+#include "stacks/HXStack.h"
+
+namespace {
+
+
+enum : uint4 {
+    XK_TAB = 0xFF09,
+    XK_LEFT = 0xFF51,
+    XK_UP = 0xFF52,
+    XK_RIGHT = 0xFF53,
+    XK_DOWN = 0xFF54
+};
+
+const uint2 RADIO_STYLE = 4;
+
+// The group's Boolean flags; backgroundBehavior is stored inverted.
+struct Groupflag {
+    Properties which;
+    uint4 bit;
+    bool inverted;
+};
+const Groupflag groupflags[] = {
+    {P_CANT_DELETE, GF_CANT_DELETE, false},
+    {P_TAB_GROUP_BEHAVIOR, GF_TAB_GROUP_BEHAVIOR, false},
+    {P_RADIO_BEHAVIOR, GF_RADIO_BEHAVIOR, false},
+    {P_BACKGROUND_BEHAVIOR, GF_NOT_BACKGROUND, true},
+    {P_SHOW_NAME, GF_SHOW_NAME, false},
+    {P_DONT_SEARCH, GF_DONT_SEARCH, false},
+    {P_DISABLED, OF_DISABLED, false},
+    {P_ENABLED, OF_DISABLED, true},
+};
+
+Tool tooloft(HXObject *o)
+{
+    HXStack *stack = o->getstack();
+    return stack == nullptr ? T_BROWSE : stack->gettool();
+}
+
+} // namespace
+
+// Keyboard focus.
+
+Boolean HXGroup::kfocusnext(Boolean top)
+{
+    if ((getstate(CS_KFOCUSED) && getflag(GF_TAB_GROUP_BEHAVIOR)) || !getflag(OF_TRAVERSAL_ON)
+        || (!getflag(OF_VISIBLE) && !HXshowinvisibles) || controls == nullptr)
+        return false;
+    if (keychild != nullptr) {
+        kfocused = keychild;
+        return true;
+    }
+    HXControl *start = top || kfocused == nullptr ? controls : kfocused;
+    HXControl *child = start;
+    do {
+        if (child->kfocusnext(top)) {
+            if (kfocused == nullptr) {
+                savedkfocus = child;
+                return true;
+            }
+            if (child != kfocused) {
+                HXControl *old = kfocused;
+                kfocused = nullptr;
+                old->kunfocus();
+                if (kfocused == nullptr) {
+                    kfocused = child;
+                    child->kfocus();
+                }
+            }
+            return true;
+        }
+        child = child->next();
+    } while (child != controls);
+    if (getstate(CS_KFOCUSED) && kfocused != nullptr) {
+        HXControl *old = kfocused;
+        kfocused = nullptr;
+        old->kunfocus();
+        if (kfocused != nullptr)
+            return true;
+        kfocused = old;
+    }
+    return false;
+}
+
+Boolean HXGroup::kfocusprev(Boolean top)
+{
+    if ((getstate(CS_KFOCUSED) && getflag(GF_TAB_GROUP_BEHAVIOR)) || !getflag(OF_TRAVERSAL_ON)
+        || (!getflag(OF_VISIBLE) && !HXshowinvisibles) || controls == nullptr)
+        return false;
+    HXControl *start = top || kfocused == nullptr ? controls->prev() : kfocused;
+    HXControl *child = start;
+    while (true) {
+        if (child->kfocusprev(top)) {
+            if (kfocused == nullptr) {
+                savedkfocus = child;
+                return true;
+            }
+            if (child != kfocused) {
+                HXControl *old = kfocused;
+                kfocused = nullptr;
+                old->kunfocus();
+                if (kfocused == nullptr) {
+                    kfocused = child;
+                    child->kfocus();
+                }
+            }
+            return true;
+        }
+        if (child == controls)
+            break;
+        child = child->prev();
+    }
+    if (getstate(CS_KFOCUSED) && kfocused != nullptr) {
+        HXControl *old = kfocused;
+        kfocused = nullptr;
+        old->kunfocus();
+        if (kfocused != nullptr)
+            return true;
+        kfocused = old;
+    }
+    return false;
+}
+
+void HXGroup::kfocus()
+{
+    if (getstate(CS_KFOCUSED))
+        return;
+    if (savedkfocus != nullptr) {
+        kfocused = savedkfocus;
+        setstate(true, CS_KFOCUSED);
+        kfocused->kfocus();
+        return;
+    }
+    if (kfocusnext(true) && savedkfocus != nullptr) {
+        kfocused = savedkfocus;
+        setstate(true, CS_KFOCUSED);
+        kfocused->kfocus();
+        return;
+    }
+    HXCard *card = getcard();
+    if (card != nullptr)
+        card->kfocusnext(false);
+}
+
+void HXGroup::kunfocus()
+{
+    if (kfocused != nullptr) {
+        HXControl *old = kfocused;
+        kfocused = nullptr;
+        old->kunfocus();
+        if (kfocused != nullptr)
+            return;
+        savedkfocus = old;
+    } else
+        savedkfocus = nullptr;
+    setstate(false, CS_KFOCUSED);
+}
+
+Boolean HXGroup::kfocusset(HXControl *target)
+{
+    if (controls == nullptr)
+        return false;
+    HXControl *child = controls;
+    do {
+        if (child->kfocusset(target)) {
+            savedkfocus = child;
+            return true;
+        }
+        child = child->next();
+    } while (child != controls);
+    kunfocus();
+    return false;
+}
+
+Boolean HXGroup::kdown(const char *string, uint4 key)
+{
+    if (kfocused == nullptr)
+        kfocused = savedkfocus;
+    if (kfocused == nullptr)
+        return false;
+    if (!getflag(GF_TAB_GROUP_BEHAVIOR))
+        return kfocused->kdown(string, key);
+    HXCard *card = getcard();
+    switch (key) {
+    case XK_TAB:
+        if (card != nullptr) {
+            if (HXmodifierstate & MS_SHIFT)
+                card->kfocusprev(false);
+            else
+                card->kfocusnext(false);
+        }
+        return true;
+    case XK_LEFT:
+    case XK_UP:
+        setstate(false, CS_KFOCUSED);
+        if (!kfocusprev(false))
+            kfocusprev(true);
+        setstate(true, CS_KFOCUSED);
+        return true;
+    case XK_RIGHT:
+    case XK_DOWN:
+        setstate(false, CS_KFOCUSED);
+        if (!kfocusnext(false))
+            kfocusnext(true);
+        setstate(true, CS_KFOCUSED);
+        return true;
+    default: {
+        keychild = kfocused;
+        HXControl *child = keychild;
+        if (!child->kdown(string, key)) {
+            keychild = nullptr;
+            return false;
+        }
+        radio(0, child);
+        keychild = nullptr;
+        return true;
+    }
+    }
+}
+
+Boolean HXGroup::kup(const char *string, uint4 key)
+{
+    return kfocused != nullptr && kfocused->kup(string, key);
+}
+
+// The mouse.
+
+Boolean HXGroup::mfocus(int2 x, int2 y)
+{
+    if (!getflag(OF_VISIBLE) && !HXshowinvisibles)
+        return false;
+    Tool tool = tooloft(this);
+    if (getflag(OF_DISABLED) && tool == T_BROWSE)
+        return false;
+    if (getstate(CS_MENU_ATTACHED))
+        return HXObject::mfocus(x, y);
+    if (getstate(CS_MOVING))
+        return HXControl::mfocus(x, y);
+    if (getstate(CS_GROUP_CREATING) || getstate(CS_SELECTED) || controls == nullptr)
+        return HXControl::mfocus(x, y);
+    mx = x;
+    my = y;
+    if (tool != T_BROWSE && tool != T_POINTER && tool != T_HELP)
+        return false;
+    if (mousegrab && mfocusedchild != nullptr && mfocusedchild->mfocus(x, y))
+        return true;
+    mousegrab = false;
+    if (sbfocus(x, y, hscrollbar, vscrollbar)) {
+        if (mfocusedchild != nullptr) {
+            HXControl *old = mfocusedchild;
+            old->munfocus();
+            mfocusedchild = nullptr;
+        }
+        return true;
+    }
+    if (!HXControl::mfocus(x, y)) {
+        if (mfocusedchild != nullptr) {
+            HXControl *old = mfocusedchild;
+            mfocusedchild = nullptr;
+            old->munfocus();
+        }
+        return false;
+    }
+    HXControl *child = controls->prev();
+    while (true) {
+        if (child->mfocus(x, y)) {
+            if (mfocusedchild != nullptr && mfocusedchild != child)
+                mfocusedchild->munfocus();
+            if (mfocusedchild != child) {
+                mfocusedchild = child;
+                if (child->gettype() != CT_GROUP)
+                    child->enter();
+            }
+            return true;
+        }
+        if (child == mfocusedchild)
+            mfocusedchild = nullptr;
+        if (child == controls)
+            break;
+        child = child->prev();
+    }
+    return getstate(CS_SELECTED);
+}
+
+void HXGroup::munfocus()
+{
+    mousegrab = false;
+    if (mfocusedchild != nullptr) {
+        HXControl *old = mfocusedchild;
+        mfocusedchild = nullptr;
+        old->munfocus();
+    } else
+        (void)message(HXmouseleavestring);
+    state &= ~(uint4)(CS_MFOCUSED | CS_HSCROLL | CS_VSCROLL);
+}
+
+Boolean HXGroup::mdown(uint2 which)
+{
+    if (getstate(CS_MENU_ATTACHED))
+        return HXObject::mdown(which);
+    if (sbdown(which, hscrollbar, vscrollbar))
+        return true;
+    if (tooloft(this) == T_POINTER && (mfocusedchild == nullptr || !HXselectgrouped)) {
+        if (which == 1) {
+            if (getstate(CS_MFOCUSED))
+                return false;
+            setstate(true, CS_MFOCUSED);
+            start(true);
+        } else
+            (void)message(HXmousedownstring, (int4)which);
+        return true;
+    }
+    if (mfocusedchild == nullptr)
+        return false;
+    mousegrab = true;
+    setstate(true, CS_MFOCUSED);
+    if (!mfocusedchild->mdown(which)) {
+        mousegrab = false;
+        setstate(false, CS_MFOCUSED);
+    }
+    return mousegrab;
+}
+
+Boolean HXGroup::mup(uint2 which)
+{
+    if (getstate(CS_MENU_ATTACHED))
+        return HXObject::mup(which);
+    if (getstate(CS_GROUP_CREATING)) {
+        state &= ~(uint4)(CS_GROUP_CREATING | CS_MFOCUSED);
+        mousegrab = false;
+        return mfocusedchild != nullptr && mfocusedchild->mup(which);
+    }
+    if (sbup(which, hscrollbar, vscrollbar))
+        return true;
+    if (tooloft(this) == T_POINTER && (mfocusedchild == nullptr || !HXselectgrouped)) {
+        if (which == 1) {
+            if (!getstate(CS_MFOCUSED))
+                return false;
+            setstate(false, CS_MFOCUSED);
+            end();
+        } else
+            (void)message(HXmouseupstring, (int4)which);
+        return true;
+    }
+    setstate(false, CS_MFOCUSED);
+    HXControl *child = mfocusedchild;
+    keychild = child;
+    radio(0, child);
+    mousegrab = false;
+    if (child == nullptr || child->mup(which)) {
+        keychild = nullptr;
+        radio(0, child);
+        return true;
+    }
+    keychild = nullptr;
+    return false;
+}
+
+Boolean HXGroup::doubledown(uint2 which)
+{
+    if (tooloft(this) == T_POINTER)
+        return HXControl::doubledown(which);
+    if (sbdoubledown(which, hscrollbar, vscrollbar))
+        return true;
+    if (mfocusedchild == nullptr)
+        return false;
+    mousegrab = true;
+    setstate(true, CS_MFOCUSED);
+    if (!mfocusedchild->doubledown(which)) {
+        mousegrab = false;
+        setstate(false, CS_MFOCUSED);
+    }
+    return mousegrab;
+}
+
+Boolean HXGroup::doubleup(uint2 which)
+{
+    if (tooloft(this) == T_POINTER)
+        return HXControl::doubleup(which);
+    if (sbdoubleup(which, hscrollbar, vscrollbar))
+        return true;
+    mousegrab = false;
+    setstate(false, CS_MFOCUSED);
+    return mfocusedchild != nullptr && mfocusedchild->doubleup(which);
+}
+
+// Radio families: the direct button children.
+
+void HXGroup::radio(uint4 parid, HXControl *control)
+{
+    if (!getflag(GF_RADIO_BEHAVIOR) || control == nullptr || control->gettype() != CT_BUTTON
+        || control->getstyle() != RADIO_STYLE || control->getparent() != this)
+        return;
+    if (!control->gethilite(parid)
+        && !(control->getstate(CS_MFOCUSED) && HXU_point_in_rect(control->getrect(), mx, my)))
+        return;
+    HXControl *child = controls;
+    do {
+        if (child != control && child->gettype() == CT_BUTTON)
+            child->resethilite(parid, false);
+        child = child->next();
+    } while (child != controls);
+}
+
+HXControl *HXGroup::gethilitedbutton(uint4 parid)
+{
+    if (controls == nullptr)
+        return nullptr;
+    HXControl *child = controls;
+    do {
+        // A button still pressed has no final hilite yet.
+        if (child->gettype() == CT_BUTTON && !(mousegrab && child == mfocusedchild)
+            && child->gethilite(parid))
+            return child;
+        child = child->next();
+    } while (child != controls);
+    return nullptr;
+}
+
+uint2 HXGroup::gethilited(uint4 parid)
+{
+    HXControl *hilited = gethilitedbutton(parid);
+    if (hilited == nullptr)
+        return 0;
+    uint2 n = 0;
+    HXControl *child = controls;
+    do {
+        if (child->gettype() == CT_BUTTON)
+            n++;
+        if (child == hilited)
+            return n;
+        child = child->next();
+    } while (child != controls);
+    return 0;
+}
+
+uint4 HXGroup::gethilitedid(uint4 parid)
+{
+    HXControl *hilited = gethilitedbutton(parid);
+    return hilited == nullptr ? 0 : hilited->getid();
+}
+
+const char *HXGroup::gethilitedname(uint4 parid)
+{
+    HXControl *hilited = gethilitedbutton(parid);
+    return hilited == nullptr || hilited->getname() == nullptr ? "" : hilited->getname();
+}
+
+void HXGroup::sethilited(uint4 parid, uint2 n)
+{
+    if (controls == nullptr)
+        return;
+    uint2 number = 0;
+    HXControl *child = controls;
+    do {
+        if (child->gettype() == CT_BUTTON)
+            child->resethilite(parid, ++number == n);
+        child = child->next();
+    } while (child != controls);
+}
+
+void HXGroup::sethilitedid(uint4 parid, uint4 id)
+{
+    if (controls == nullptr)
+        return;
+    HXControl *child = controls;
+    do {
+        if (child->gettype() == CT_BUTTON)
+            child->resethilite(parid, child->getid() == id);
+        child = child->next();
+    } while (child != controls);
+}
+
+void HXGroup::sethilitedname(uint4 parid, const HXString &bname)
+{
+    if (controls == nullptr)
+        return;
+    HXControl *child = controls;
+    do {
+        if (child->gettype() == CT_BUTTON)
+            child->resethilite(parid, child->getname() != nullptr
+                                          && HXString(child->getname()) == bname);
+        child = child->next();
+    } while (child != controls);
+}
+
+void HXGroup::setchildprops(uint4 parid, Properties which, HXExecPoint &value)
+{
+    HXlockscreen++;
+    if (controls != nullptr) {
+        HXerrorlock++;
+        HXControl *child = controls;
+        do {
+            HXExecPoint ep(value);
+            (void)child->setprop(parid, which, ep, HXString(), HXString(), false);
+            child = child->next();
+        } while (child != controls);
+        HXerrorlock--;
+    }
+    HXlockscreen--;
+}
+
+// Scrolling.
+
+Boolean HXGroup::hscroll(int4 delta)
+{
+    HXRectangle g = getgrect();
+    int4 old = hoffset;
+    int4 offset = hoffset + delta;
+    if (offset < 0 || minrect.width < g.width)
+        offset = 0;
+    else if (offset > (int4)minrect.width - g.width)
+        offset = (int4)minrect.width - g.width;
+    int4 d = offset - old;
+    if (d == 0 || controls == nullptr)
+        return true;
+    hoffset = offset;
+    HXControl *child = controls;
+    do {
+        HXRectangle r = child->getrect();
+        r.x = (int2)(r.x - d);
+        child->setrect(r);
+        child = child->next();
+    } while (child != controls);
+    minrect.x = (int2)(minrect.x - d);
+    if (opened == 0)
+        return true;
+    HXStack *stack = getstack();
+    if (HXlockscreen != 0) {
+        if (stack != nullptr)
+            stack->setredraw(rect);
+    } else {
+        HXColor color;
+        drawable *pm = nullptr;
+        int2 px = 0, py = 0;
+        Boolean plain = getforecolor(DI_BACK, false, false, color, pm, px, py, HXscreen, this);
+        if (getflag(OF_OPAQUE) && (getflag(OF_VISIBLE) || HXshowinvisibles)
+            && HXU_abs(d) < g.width && plain && parent != nullptr
+            && parent->clearabove(this, g))
+            hblt(g, d);
+        else {
+            if (stack != nullptr)
+                stack->createpixmap(true);
+            redrawme(rect, false);
+        }
+    }
+    return message(HXscrollbardragstring, hoffset) != ES_ERROR;
+}
+
+Boolean HXGroup::vscroll(int4 delta, Boolean doredraw)
+{
+    HXRectangle g = getgrect();
+    int4 old = voffset;
+    int4 offset = voffset + delta;
+    if (offset < 0 || minrect.height < g.height)
+        offset = 0;
+    else if (offset > (int4)minrect.height - g.height)
+        offset = (int4)minrect.height - g.height;
+    int4 d = offset - old;
+    if (d == 0 || controls == nullptr)
+        return true;
+    voffset = offset;
+    HXControl *child = controls;
+    do {
+        HXRectangle r = child->getrect();
+        r.y = (int2)(r.y - d);
+        child->setrect(r);
+        child = child->next();
+    } while (child != controls);
+    minrect.y = (int2)(minrect.y - d);
+    if (opened == 0)
+        return true;
+    if (doredraw) {
+        HXStack *stack = getstack();
+        if (HXlockscreen != 0) {
+            if (stack != nullptr)
+                stack->setredraw(rect);
+        } else {
+            HXColor color;
+            drawable *pm = nullptr;
+            int2 px = 0, py = 0;
+            Boolean plain = getforecolor(DI_BACK, false, false, color, pm, px, py, HXscreen,
+                                         this);
+            if (getflag(OF_OPAQUE) && (getflag(OF_VISIBLE) || HXshowinvisibles)
+                && HXU_abs(d) < g.height && plain && parent != nullptr
+                && parent->clearabove(this, g))
+                vblt(g, d);
+            else {
+                if (stack != nullptr)
+                    stack->createpixmap(true);
+                redrawme(rect, false);
+            }
+        }
+    }
+    return message(HXscrollbardragstring, voffset) != ES_ERROR;
+}
+
+void HXGroup::readscrollbars()
+{
+    if (getflag(CF_HSCROLLBAR) && hscrollbar != nullptr)
+        hscroll((int4)getthumb(hscrollbar) - hoffset);
+    if (getflag(CF_VSCROLLBAR) && vscrollbar != nullptr)
+        vscroll((int4)getthumb(vscrollbar) - voffset, true);
+}
+
+void HXGroup::resetscrollbars(Boolean move)
+{
+    if (!getflag(CF_HSCROLLBAR | CF_VSCROLLBAR) && minrect.width == 0)
+        return;
+    HXRectangle g = getgrect();
+    real8 lineinc = fontheight != 0 ? fontheight : 8;
+    if (getflag(CF_HSCROLLBAR)) {
+        hoffset = g.x - minrect.x > 0 ? g.x - minrect.x : 0;
+        if (hscrollbar != nullptr) {
+            if (move)
+                movethumb(hscrollbar, hoffset);
+            else {
+                int4 right = minrect.x + minrect.width - g.x;
+                setthumb(hscrollbar, hoffset, g.width, lineinc,
+                         hoffset + (g.width > right ? g.width : right));
+            }
+        }
+    }
+    if (getflag(CF_VSCROLLBAR)) {
+        voffset = g.y - minrect.y > 0 ? g.y - minrect.y : 0;
+        if (vscrollbar != nullptr) {
+            if (move)
+                movethumb(vscrollbar, voffset);
+            else {
+                int4 bottom = minrect.y + minrect.height - g.y;
+                setthumb(vscrollbar, voffset, g.height, lineinc,
+                         voffset + (g.height > bottom ? g.height : bottom));
+            }
+        }
+    }
+}
+
+void HXGroup::setsbrects()
+{
+    HXRectangle r = rect;
+    if (getflag(OF_SHOW_BORDER))
+        r = HXU_reduce_rect(r, (int2)borderwidth);
+    if (getflag(GF_SHOW_NAME)) {
+        int2 ascent, descent;
+        labelmetrics(ascent, descent);
+        int2 half = (int2)((ascent + descent) / 2);
+        r.y = (int2)(r.y + half);
+        r.height = (uint2)(r.height > half ? r.height - half : 0);
+    }
+    Boolean both = getflag(CF_HSCROLLBAR) && getflag(CF_VSCROLLBAR);
+    if (getflag(CF_HSCROLLBAR) && hscrollbar != nullptr) {
+        HXRectangle b;
+        HXU_set_rect(b, r.x, (int2)(r.y + r.height - scrollbarwidth),
+                     (uint2)(both ? r.width - (scrollbarwidth - 1) : r.width), scrollbarwidth);
+        hscrollbar->setrect(b);
+    }
+    if (getflag(CF_VSCROLLBAR) && vscrollbar != nullptr) {
+        HXRectangle b;
+        HXU_set_rect(b, (int2)(r.x + r.width - scrollbarwidth), r.y, scrollbarwidth,
+                     (uint2)(both ? r.height - (scrollbarwidth - 1) : r.height));
+        vscrollbar->setrect(b);
+    }
+    resetscrollbars(false);
+}
+
+// Properties.
+
+Exec_stat HXGroup::getprop(uint4 parid, Properties which, HXExecPoint &ep, const HXString &index,
+                           Boolean effective)
+{
+    char buffer[64];
+    for (const Groupflag &f : groupflags)
+        if (f.which == which && which != P_DISABLED && which != P_ENABLED) {
+            ep.setsvalue(HXU_btos(getflag(f.bit) != f.inverted));
+            return ES_NORMAL;
+        }
+    switch (which) {
+    case P_CARD_NAMES: {
+        ep.clear();
+        HXStack *stack = getstack();
+        HXCard *cards = stack == nullptr ? nullptr : stack->getcards();
+        if (cards == nullptr)
+            return ES_NORMAL;
+        bool first = true;
+        HXCard *card = cards;
+        do {
+            if (card->checkid(obj_id)) {
+                HXExecPoint value(ep);
+                value.clear();
+                if (card->getprop(0, P_SHORT_NAME, value, HXString(), false) != ES_NORMAL)
+                    value.clear();
+                ep.concat(value.getsvalue(), EC_RETURN, first);
+                first = false;
+            }
+            card = card->next();
+        } while (card != cards);
+        return ES_NORMAL;
+    }
+    case P_HILITED_BUTTON:
+        ep.setnvalue(gethilited(parid));
+        return ES_NORMAL;
+    case P_HILITED_BUTTON_ID:
+        ep.setnvalue(gethilitedid(parid));
+        return ES_NORMAL;
+    case P_HILITED_BUTTON_NAME: {
+        const char *n = gethilitedname(parid);
+        ep.copysvalue(n, (uint4)strlen(n));
+        return ES_NORMAL;
+    }
+    case P_SHOW_PICT:
+        ep.setsvalue(HXU_btos(true));
+        return ES_NORMAL;
+    case P_BACK_SIZE: {
+        int l = snprintf(buffer, sizeof buffer, "%d,%d", rect.width, rect.height);
+        ep.copysvalue(buffer, (uint4)l);
+        return ES_NORMAL;
+    }
+    case P_LABEL:
+        if (label == nullptr)
+            ep.clear();
+        else
+            ep.copysvalue(label, (uint4)strlen(label));
+        return ES_NORMAL;
+    case P_FORMATTED_LEFT:
+        ep.setnvalue((int4)minrect.x);
+        return ES_NORMAL;
+    case P_FORMATTED_TOP:
+        ep.setnvalue((int4)minrect.y);
+        return ES_NORMAL;
+    case P_FORMATTED_WIDTH:
+        ep.setnvalue((int4)minrect.width);
+        return ES_NORMAL;
+    case P_FORMATTED_HEIGHT:
+        ep.setnvalue((int4)minrect.height);
+        return ES_NORMAL;
+    case P_FORMATTED_RECT: {
+        int l = snprintf(buffer, sizeof buffer, "%d,%d,%d,%d", minrect.x, minrect.y,
+                         minrect.x + minrect.width, minrect.y + minrect.height);
+        ep.copysvalue(buffer, (uint4)l);
+        return ES_NORMAL;
+    }
+    case P_HSCROLL:
+        ep.setnvalue(hoffset);
+        return ES_NORMAL;
+    case P_VSCROLL:
+        ep.setnvalue(voffset);
+        return ES_NORMAL;
+    case P_HSCROLLBAR:
+        ep.setsvalue(HXU_btos(getflag(CF_HSCROLLBAR)));
+        return ES_NORMAL;
+    case P_VSCROLLBAR:
+        ep.setsvalue(HXU_btos(getflag(CF_VSCROLLBAR)));
+        return ES_NORMAL;
+    case P_SCROLLBAR_WIDTH:
+        ep.setnvalue(scrollbarwidth);
+        return ES_NORMAL;
+    default:
+        return HXControl::getprop(parid, which, ep, index, effective);
+    }
+}
+
+Exec_stat HXGroup::setprop(uint4 parid, Properties which, HXExecPoint &ep,
+                           const HXString &pname, const HXString &index, Boolean effective)
+{
+    HXString value = ep.getformat() == VF_ARRAY ? HXString() : ep.getsvalue();
+    Boolean dirty = false;
+    HXRectangle area = rect;
+    for (const Groupflag &f : groupflags) {
+        if (f.which != which)
+            continue;
+        Boolean b;
+        if (!HXU_stob(value, b)) {
+            HXeerror->add(EE_OBJECT_NAB, 0, 0, value);
+            return ES_ERROR;
+        }
+        if (f.inverted)
+            b = !b;
+        Boolean changed = getflag(f.bit) != b;
+        setflag(b, f.bit);
+        switch (which) {
+        case P_RADIO_BEHAVIOR:
+            if (b)
+                setflag(true, GF_TAB_GROUP_BEHAVIOR);
+            radio(0, kfocused);
+            radio(0, mfocusedchild);
+            break;
+        case P_SHOW_NAME:
+            if (changed)
+                computeminrect();
+            break;
+        case P_DISABLED:
+        case P_ENABLED:
+            if (changed)
+                setchildprops(parid, which, ep);
+            break;
+        default:
+            break;
+        }
+        dirty = changed && which != P_BACKGROUND_BEHAVIOR;
+        if (dirty && opened != 0)
+            redrawme(area, false);
+        return ES_NORMAL;
+    }
+
+    switch (which) {
+    case P_HILITED_BUTTON: {
+        uint2 n;
+        if (!HXU_stoui2(value, n)) {
+            HXeerror->add(EE_GROUP_BADHILITED, 0, 0, value);
+            return ES_ERROR;
+        }
+        sethilited(parid, n);
+        return ES_NORMAL;
+    }
+    case P_HILITED_BUTTON_ID: {
+        uint4 id;
+        if (!HXU_stoui4(value, id)) {
+            HXeerror->add(EE_GROUP_BADHILITED, 0, 0, value);
+            return ES_ERROR;
+        }
+        sethilitedid(parid, id);
+        return ES_NORMAL;
+    }
+    case P_HILITED_BUTTON_NAME:
+        sethilitedname(parid, value);
+        return ES_NORMAL;
+    case P_SHOW_PICT:
+        return ES_NORMAL;
+    case P_BACK_SIZE: {
+        int2 w, h;
+        if (!HXU_stoi2x2(value, w, h)) {
+            HXeerror->add(EE_GROUP_BADBACKSIZE, 0, 0, value);
+            return ES_ERROR;
+        }
+        HXRectangle old = rect;
+        HXRectangle r = rect;
+        r.width = (uint2)w;
+        r.height = (uint2)h;
+        setrect(r);
+        HXU_set_rect(area, old.x, old.y, old.width > r.width ? old.width : r.width,
+                     old.height > r.height ? old.height : r.height);
+        dirty = true;
+        break;
+    }
+    case P_LABEL:
+        if (label != nullptr && strlen(label) == value.getlength()
+            && memcmp(label, value.getstring(), value.getlength()) == 0)
+            return ES_NORMAL;
+        delete[] label;
+        label = value.getlength() == 0 ? nullptr : value.clone();
+        setflag(label != nullptr, GF_HAS_LABEL);
+        dirty = true;
+        break;
+    case P_HSCROLL:
+    case P_VSCROLL:
+    case P_HSCROLLBAR:
+    case P_VSCROLLBAR:
+    case P_SCROLLBAR_WIDTH:
+        if (!setsbprop(which, value, hoffset, voffset, scrollbarwidth, hscrollbar, vscrollbar,
+                       dirty))
+            return ES_ERROR;
+        boundcontrols();
+        break;
+    case P_SHOW_BORDER:
+    case P_BORDER_WIDTH:
+    case P_TEXT_SIZE:
+    case P_TEXT_HEIGHT:
+    case P_MARGINS:
+    case P_LEFT_MARGIN:
+    case P_RIGHT_MARGIN:
+    case P_TOP_MARGIN:
+    case P_BOTTOM_MARGIN: {
+        Exec_stat stat = HXControl::setprop(parid, which, ep, pname, index, effective);
+        if (stat != ES_NORMAL)
+            return stat;
+        if (which == P_TEXT_HEIGHT) {
+            setflag(true, OF_HAS_FONT);
+            resetscrollbars(false);
+            return ES_NORMAL;
+        }
+        if (which >= P_MARGINS && which <= P_BOTTOM_MARGIN)
+            setflag(leftmargin != HX_DEFAULT_MARGIN || rightmargin != HX_DEFAULT_MARGIN
+                        || topmargin != HX_DEFAULT_MARGIN || bottommargin != HX_DEFAULT_MARGIN,
+                    GF_HAS_MARGINS);
+        HXRectangle old = rect;
+        if (computeminrect() && opened != 0)
+            redrawme(HXU_union_rect(old, rect), false);
+        if (which >= P_MARGINS && which <= P_BOTTOM_MARGIN)
+            resetscrollbars(false);
+        return ES_NORMAL;
+    }
+    default:
+        return HXControl::setprop(parid, which, ep, pname, index, effective);
+    }
+    if (dirty && opened != 0)
+        redrawme(area, false);
+    return ES_NORMAL;
+}

@@ -1,0 +1,1607 @@
+// The properties every object has: names and ids, layer and number, geometry, colours and
+// patterns, text attributes, flags, ink, border and shadow, the script, and the custom
+// properties with their property sets.
+//
+// One table of rows: a row is a property code with either a flag bit (read and set as
+// "true" and "false") or a reader and a setter of its own. A setter reports whether the
+// object changed; the common redraw step then applies a new rectangle through the virtual
+// setrect, refits an enclosing group and redraws an open object.
+#include "objects/HXObject.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "fields/HXTextAtts.h"
+#include "foundation/HXError.h"
+#include "foundation/HXErrorCodes.h"
+#include "foundation/HXExecPoint.h"
+#include "foundation/HXGeometryUtil.h"
+#include "foundation/HXGlobals.h"
+#include "foundation/HXNames.h"
+#include "foundation/HXUIDC.h"
+#include "foundation/HXUtil.h"
+#include "foundation/HXUtilText.h"
+#include "objects/HXCard.h"
+#include "objects/HXControl.h"
+#include "objects/HXSellist.h"
+#include "script/HXExpression.h"
+#include "script/HXHandler.h"
+#include "script/HXHandlerlist.h"
+#include "script/HXKeywords.h"
+#include "script/HXVariable.h"
+#include "stacks/HXDispatch.h"
+#include "stacks/HXStack.h"
+
+namespace {
+
+
+// The ink names; an ink is its index.
+const char *const inknames[] = {
+    "clear",     "srcAnd",        "srcAndReverse", "srcCopy",          "notSrcAnd",
+    "noop",      "srcXor",        "srcOr",         "notSrcAndReverse", "notSrcXor",
+    "reverse",   "srcOrReverse",  "notSrcCopy",    "notSrcOr",         "notSrcOrReverse",
+    "set",       "srcBic",        "notSrcBic",     "blend",            "addpin",
+    "addOver",   "subPin",        "transparent",   "addMax",           "subOver",
+    "adMin"};
+const uint2 NINKS = sizeof inknames / sizeof inknames[0];
+
+// Layers named by words.
+const int4 TOP_LAYER = 32767;
+
+void putbool(HXExecPoint &ep, Boolean b)
+{
+    ep.setsvalue(HXU_btos(b));
+}
+
+void putpoint(HXExecPoint &ep, int4 x, int4 y)
+{
+    char buffer[32];
+    int l = snprintf(buffer, sizeof buffer, "%d,%d", x, y);
+    ep.copysvalue(buffer, (uint4)l);
+}
+
+void putrect(HXExecPoint &ep, const HXRectangle &r)
+{
+    char buffer[64];
+    int l = snprintf(buffer, sizeof buffer, "%d,%d,%d,%d", r.x, r.y, r.x + r.width,
+                     r.y + r.height);
+    ep.copysvalue(buffer, (uint4)l);
+}
+
+// The built-in property that a word names, or P_UNDEFINED.
+Properties propertyword(const HXString &word)
+{
+    char lowered[64];
+    uint4 l = word.getlength();
+    if (l == 0 || l >= sizeof lowered)
+        return P_UNDEFINED;
+    HXU_lower(lowered, word);
+    lowered[l] = '\0';
+    const LT *table = HXtables[SP_FACTOR];
+    uint4 low = 0, high = HXtablesizes[SP_FACTOR];
+    while (low < high) {
+        uint4 mid = low + (high - low) / 2;
+        int cond = strcmp(lowered, table[mid].word);
+        if (cond == 0)
+            return table[mid].type == TT_PROPERTY ? (Properties)table[mid].code : P_UNDEFINED;
+        if (cond > 0)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    return P_UNDEFINED;
+}
+
+// A custom name of the form set[key] split into the two; false for a plain name.
+bool splitname(const HXString &pname, HXString &setname, HXString &key)
+{
+    const char *s = pname.getstring();
+    uint4 l = pname.getlength();
+    if (l < 3 || s[l - 1] != ']')
+        return false;
+    const char *open = static_cast<const char *>(memchr(s, '[', l));
+    if (open == nullptr || open == s)
+        return false;
+    setname.set(s, (uint4)(open - s));
+    key.set(open + 1, (uint4)(s + l - 1 - open - 1));
+    return true;
+}
+
+// The text of a value for the setters: a number is formatted.
+HXString valuetext(HXExecPoint &ep)
+{
+    if (ep.getformat() == VF_ARRAY)
+        return HXString();
+    return ep.getsvalue();
+}
+
+// Each element of a property set, in table order.
+template <class F> void foreachelement(HXVariable *set, F f)
+{
+    uint4 index = 0;
+    for (_HXHashentry *e = set->getnextelement(index, nullptr, false); e != nullptr;
+         e = set->getnextelement(index, e, false))
+        f(e);
+}
+
+} // namespace
+
+// The table and the code behind its rows.
+struct HXObjectProps {
+    // What one getprop or setprop call carries.
+    struct Call {
+        uint4 parid;
+        HXExecPoint &ep;
+        const HXString &pname;      // a custom property's name
+        const HXString &index;      // the bracketed text
+        Boolean effective;
+        Boolean dirty;              // set: the object changed and is to be redrawn
+        Boolean resized;            // set: the rectangle changed; newrect holds it
+        HXRectangle newrect;        // in the coordinates the property used
+    };
+
+    enum Kind {
+        PK_FLAG,        // a bit of the flags word
+        PK_NOT_FLAG,    // a bit of the flags word, inverted
+        PK_EXTRA,       // a bit of the extra flags
+        PK_NOT_EXTRA,
+        PK_OWN          // a reader and a setter of its own
+    };
+
+    struct Row;
+    typedef Exec_stat (*Reader)(HXObject *o, const Row &row, Call &c);
+    typedef Exec_stat (*Setter)(HXObject *o, const Row &row, Call &c);
+
+    struct Row {
+        Properties which;
+        uint1 kind;
+        uint4 bit;      // flag bit, slot number or code; what the row's functions read
+        Reader get;     // none: objects cannot read it (error 347)
+        Setter set;     // none: objects cannot set it (error 360)
+    };
+
+    static const Row rows[];
+    static const Row *find(Properties which);
+
+    // The rectangle the geometry properties use.
+    static HXRectangle shown(HXObject *o, Boolean effective)
+    {
+        return effective ? o->rect : HXU_reduce_rect(o->rect, (int2)o->gettransient());
+    }
+
+    // Readers.
+    static Exec_stat getnames(HXObject *o, const Row &row, Call &c)
+    {
+        o->names(row.which, c.ep);
+        return ES_NORMAL;
+    }
+    static Exec_stat getnumber(HXObject *, const Row &row, Call &c);
+    static Exec_stat getuint(HXObject *o, const Row &row, Call &c)
+    {
+        switch (row.bit) {
+        case P_ALT_ID:
+            c.ep.setnvalue(o->altid);
+            break;
+        case P_BORDER_WIDTH:
+            c.ep.setnvalue(o->borderwidth);
+            break;
+        default:
+            c.ep.setnvalue((int4)o->shadowoffset);
+            break;
+        }
+        return ES_NORMAL;
+    }
+    static Exec_stat getlayer(HXObject *o, const Row &row, Call &c);
+    static Exec_stat getscript(HXObject *o, const Row &, Call &c);
+    static Exec_stat getpixel(HXObject *o, const Row &row, Call &c);
+    static Exec_stat getcolor(HXObject *o, const Row &row, Call &c);
+    static Exec_stat getcolors(HXObject *o, const Row &row, Call &c);
+    static Exec_stat getpattern(HXObject *o, const Row &row, Call &c);
+    static Exec_stat getpatterns(HXObject *o, const Row &row, Call &c);
+    static Exec_stat getempty(HXObject *, const Row &, Call &c)
+    {
+        c.ep.clear();
+        return ES_NORMAL;
+    }
+    static Exec_stat getselected(HXObject *o, const Row &, Call &c)
+    {
+        putbool(c.ep, o->getstate(CS_SELECTED));
+        return ES_NORMAL;
+    }
+    static Exec_stat getgeometry(HXObject *o, const Row &row, Call &c);
+    static Exec_stat gettextatt(HXObject *o, const Row &row, Call &c);
+    static Exec_stat getink(HXObject *o, const Row &, Call &c)
+    {
+        const char *n = o->ink < NINKS ? inknames[o->ink] : inknames[3];
+        c.ep.setsvalue(HXString(n));
+        return ES_NORMAL;
+    }
+    static Exec_stat getowner(HXObject *o, const Row &row, Call &c)
+    {
+        c.ep.clear();
+        if (o->parent == nullptr)
+            return ES_NORMAL;
+        return o->parent->getprop(0, (Properties)(P_NAME + (row.which - P_OWNER)), c.ep,
+                                  HXString(), false);
+    }
+    static Exec_stat getcustomkeys(HXObject *o, const Row &row, Call &c);
+    static Exec_stat getpsets(HXObject *o, const Row &row, Call &c);
+    static Exec_stat getproperties(HXObject *o, const Row &, Call &c)
+    {
+        return o->getproparray(c.ep);
+    }
+    static Exec_stat getcustom(HXObject *o, const Row &, Call &c)
+    {
+        return o->getcustom(c.parid, c.ep, c.index, c.effective);
+    }
+
+    // Setters.
+    static Exec_stat setname(HXObject *o, const Row &, Call &c);
+    static Exec_stat setuint(HXObject *o, const Row &row, Call &c);
+    static Exec_stat setlayer(HXObject *o, const Row &, Call &c);
+    static Exec_stat setscript(HXObject *o, const Row &, Call &c);
+    static Exec_stat setpixel(HXObject *o, const Row &row, Call &c);
+    static Exec_stat setcolor(HXObject *o, const Row &row, Call &c)
+    {
+        if (!o->setcolor((uint2)row.bit, valuetext(c.ep)))
+            return ES_ERROR;
+        c.dirty = true;
+        return ES_NORMAL;
+    }
+    static Exec_stat setcolors(HXObject *o, const Row &, Call &c)
+    {
+        if (!o->setcolors(valuetext(c.ep)))
+            return ES_ERROR;
+        c.dirty = true;
+        return ES_NORMAL;
+    }
+    static Exec_stat setpattern(HXObject *o, const Row &row, Call &c)
+    {
+        if (!o->setpattern((uint2)row.bit, valuetext(c.ep)))
+            return ES_ERROR;
+        c.dirty = true;
+        return ES_NORMAL;
+    }
+    static Exec_stat setpatterns(HXObject *o, const Row &, Call &c)
+    {
+        // Slots set before a failing line stay set, and are drawn.
+        Boolean ok = o->setpatterns(valuetext(c.ep));
+        c.dirty = true;
+        return ok ? ES_NORMAL : ES_ERROR;
+    }
+    static Exec_stat setnothing(HXObject *, const Row &, Call &)
+    {
+        return ES_NORMAL;
+    }
+    static Exec_stat setshadow(HXObject *o, const Row &, Call &c);
+    static Exec_stat setvisible(HXObject *o, const Row &row, Call &c);
+    static Exec_stat setdisabled(HXObject *o, const Row &row, Call &c);
+    static Exec_stat setselected(HXObject *o, const Row &, Call &c);
+    static Exec_stat setink(HXObject *o, const Row &, Call &c);
+    static Exec_stat settextatt(HXObject *o, const Row &row, Call &c);
+    static Exec_stat setgeometry(HXObject *o, const Row &row, Call &c);
+    static Exec_stat setpset(HXObject *o, const Row &, Call &c);
+    static Exec_stat setpsets(HXObject *o, const Row &, Call &c);
+    static Exec_stat setcustomkeys(HXObject *o, const Row &, Call &c);
+    static Exec_stat setcustomproperties(HXObject *o, const Row &, Call &c);
+    static Exec_stat setproperties(HXObject *o, const Row &, Call &c);
+    static Exec_stat setcustom(HXObject *o, const Row &, Call &c)
+    {
+        return o->setcustom(c.parid, c.ep, c.pname, c.index, c.effective);
+    }
+
+    // The flag rows.
+    static Exec_stat getflagrow(HXObject *o, const Row &row, Call &c)
+    {
+        Boolean on;
+        switch (row.kind) {
+        case PK_FLAG:
+            on = o->getflag(row.bit);
+            break;
+        case PK_NOT_FLAG:
+            on = !o->getflag(row.bit);
+            break;
+        case PK_EXTRA:
+            on = o->getextraflag((uint1)row.bit);
+            break;
+        default:
+            on = !o->getextraflag((uint1)row.bit);
+            break;
+        }
+        putbool(c.ep, on);
+        return ES_NORMAL;
+    }
+    // A Boolean into a bit of the flags or extra flags; false after error 351.
+    static bool setbit(HXObject *o, const Row &row, Call &c, Boolean &changed)
+    {
+        HXString value = valuetext(c.ep);
+        Boolean b;
+        if (!HXU_stob(value, b)) {
+            HXeerror->add(EE_OBJECT_NAB, 0, 0, value);
+            return false;
+        }
+        if (row.kind == PK_NOT_FLAG || row.kind == PK_NOT_EXTRA)
+            b = !b;
+        if (row.kind == PK_FLAG || row.kind == PK_NOT_FLAG) {
+            changed = o->getflag(row.bit) != b;
+            o->setflag(b, row.bit);
+        } else {
+            changed = o->getextraflag((uint1)row.bit) != b;
+            o->setextraflag(b, (uint1)row.bit);
+        }
+        return true;
+    }
+    static Exec_stat setflagrow(HXObject *o, const Row &row, Call &c)
+    {
+        Boolean changed;
+        if (!setbit(o, row, c, changed))
+            return ES_ERROR;
+        if (changed && row.which == P_TRAVERSAL_ON && !o->getflag(OF_TRAVERSAL_ON))
+            o->setstate(false, CS_KFOCUSED);
+        c.dirty = changed;
+        return ES_NORMAL;
+    }
+
+    // The stored value of a custom property.
+    static void getstored(HXObject *o, const HXString &propname, const HXString &key,
+                          HXExecPoint &ep);
+    static bool store(HXObject *o, const HXString &propname, const HXString &key,
+                      HXExecPoint &ep);
+    // Runs a getProp or setProp handler for a custom property; ES_NOT_HANDLED or ES_PASS
+    // when none took it.
+    static Exec_stat customhandler(HXObject *o, Handler_type htype, const HXString &propname,
+                                   const HXString &key, HXExecPoint *value);
+};
+
+#define FLAG(p, bit) {p, HXObjectProps::PK_FLAG, bit, HXObjectProps::getflagrow, HXObjectProps::setflagrow}
+#define OWN(p, bit, get, set) {p, HXObjectProps::PK_OWN, bit, get, set}
+
+const HXObjectProps::Row HXObjectProps::rows[] = {
+    OWN(P_NAME, 0, getnames, setname),
+    OWN(P_SHORT_NAME, 0, getnames, nullptr),
+    OWN(P_ABBREVIATED_NAME, 0, getnames, nullptr),
+    OWN(P_LONG_NAME, 0, getnames, nullptr),
+    OWN(P_ID, 0, getnames, nullptr),
+    OWN(P_SHORT_ID, 0, getnames, nullptr),
+    OWN(P_ABBREVIATED_ID, 0, getnames, nullptr),
+    OWN(P_LONG_ID, 0, getnames, nullptr),
+    OWN(P_ALT_ID, P_ALT_ID, getuint, setuint),
+    OWN(P_NUMBER, 0, getnumber, nullptr),
+    OWN(P_LAYER, 0, getlayer, setlayer),
+    FLAG(P_SHOW_BORDER, OF_SHOW_BORDER),
+    OWN(P_BOTTOM, 0, getgeometry, setgeometry),
+    OWN(P_BOTTOM_LEFT, 0, getgeometry, setgeometry),
+    OWN(P_BOTTOM_RIGHT, 0, getgeometry, setgeometry),
+    OWN(P_FORE_PIXEL, DI_FORE, getpixel, setpixel),
+    OWN(P_BACK_PIXEL, DI_BACK, getpixel, setpixel),
+    OWN(P_HILITE_PIXEL, DI_HILITE, getpixel, setpixel),
+    OWN(P_FOURTH_PIXEL, DI_BORDER, getpixel, setpixel),
+    OWN(P_TOP_PIXEL, DI_TOP, getpixel, setpixel),
+    OWN(P_BOTTOM_PIXEL, DI_BOTTOM, getpixel, setpixel),
+    OWN(P_SHADOW_PIXEL, DI_SHADOW, getpixel, setpixel),
+    OWN(P_FOCUS_PIXEL, DI_FOCUS, getpixel, setpixel),
+    OWN(P_FORE_COLOR, DI_FORE, getcolor, setcolor),
+    OWN(P_BACK_COLOR, DI_BACK, getcolor, setcolor),
+    OWN(P_HILITE_COLOR, DI_HILITE, getcolor, setcolor),
+    OWN(P_BORDER_COLOR, DI_BORDER, getcolor, setcolor),
+    OWN(P_TOP_COLOR, DI_TOP, getcolor, setcolor),
+    OWN(P_BOTTOM_COLOR, DI_BOTTOM, getcolor, setcolor),
+    OWN(P_SHADOW_COLOR, DI_SHADOW, getcolor, setcolor),
+    OWN(P_FOCUS_COLOR, DI_FOCUS, getcolor, setcolor),
+    OWN(P_COLORS, 0, getcolors, setcolors),
+    OWN(P_FORE_PATTERN, DI_FORE, getpattern, setpattern),
+    OWN(P_BACK_PATTERN, DI_BACK, getpattern, setpattern),
+    OWN(P_HILITE_PATTERN, DI_HILITE, getpattern, setpattern),
+    OWN(P_BORDER_PATTERN, DI_BORDER, getpattern, setpattern),
+    OWN(P_TOP_PATTERN, DI_TOP, getpattern, setpattern),
+    OWN(P_BOTTOM_PATTERN, DI_BOTTOM, getpattern, setpattern),
+    OWN(P_SHADOW_PATTERN, DI_SHADOW, getpattern, setpattern),
+    OWN(P_FOCUS_PATTERN, DI_FOCUS, getpattern, setpattern),
+    OWN(P_PATTERNS, 0, getpatterns, setpatterns),
+    OWN(P_HEIGHT, 0, getgeometry, setgeometry),
+    OWN(P_LEFT, 0, getgeometry, setgeometry),
+    OWN(P_LOCATION, 0, getgeometry, setgeometry),
+    FLAG(P_LOCK_LOCATION, OF_LOCK_LOCATION),
+    {P_DISABLED, HXObjectProps::PK_FLAG, OF_DISABLED, HXObjectProps::getflagrow,
+     HXObjectProps::setdisabled},
+    {P_ENABLED, HXObjectProps::PK_NOT_FLAG, OF_DISABLED, HXObjectProps::getflagrow,
+     HXObjectProps::setdisabled},
+    FLAG(P_OPAQUE, OF_OPAQUE),
+    OWN(P_RECTANGLE, 0, getgeometry, setgeometry),
+    OWN(P_RIGHT, 0, getgeometry, setgeometry),
+    {P_SHADOW, HXObjectProps::PK_FLAG, OF_SHADOW, HXObjectProps::getflagrow,
+     HXObjectProps::setshadow},
+    OWN(P_SHADOW_OFFSET, P_SHADOW_OFFSET, getuint, setuint),
+    FLAG(P_THREED, OF_3D),
+    OWN(P_TOP, 0, getgeometry, setgeometry),
+    OWN(P_TOP_LEFT, 0, getgeometry, setgeometry),
+    OWN(P_TOP_RIGHT, 0, getgeometry, setgeometry),
+    {P_INVISIBLE, HXObjectProps::PK_NOT_FLAG, OF_VISIBLE, HXObjectProps::getflagrow,
+     HXObjectProps::setvisible},
+    {P_VISIBLE, HXObjectProps::PK_FLAG, OF_VISIBLE, HXObjectProps::getflagrow,
+     HXObjectProps::setvisible},
+    OWN(P_WIDTH, 0, getgeometry, setgeometry),
+    OWN(P_BORDER_WIDTH, P_BORDER_WIDTH, getuint, setuint),
+    OWN(P_PEN_WIDTH, P_BORDER_WIDTH, getuint, setuint),
+    OWN(P_PEN_HEIGHT, P_BORDER_WIDTH, getuint, setuint),
+    OWN(P_LINE_SIZE, P_BORDER_WIDTH, getuint, setuint),
+    OWN(P_SELECTED, 0, getselected, setselected),
+    OWN(P_BRUSH_COLOR, DI_BACK, getcolor, setcolor),
+    OWN(P_BRUSH_PATTERN, DI_BACK, getempty, setpattern),
+    OWN(P_FILL_BACK, 0, getempty, setnothing),
+    FLAG(P_FILLED, OF_OPAQUE),
+    OWN(P_PEN_COLOR, DI_FORE, getcolor, setcolor),
+    OWN(P_PEN_PATTERN, DI_FORE, getempty, setpattern),
+    OWN(P_PEN_BACK, 0, getempty, setnothing),
+    OWN(P_INK, 0, getink, setink),
+    OWN(P_TEXT_ALIGN, 0, gettextatt, settextatt),
+    OWN(P_TEXT_FONT, 0, gettextatt, settextatt),
+    OWN(P_TEXT_HEIGHT, 0, gettextatt, settextatt),
+    OWN(P_TEXT_SIZE, 0, gettextatt, settextatt),
+    OWN(P_TEXT_STYLE, 0, gettextatt, settextatt),
+    {P_CANT_SELECT, HXObjectProps::PK_EXTRA, EF_CANT_SELECT, HXObjectProps::getflagrow,
+     HXObjectProps::setflagrow},
+    OWN(P_SCRIPT, 0, getscript, setscript),
+    OWN(P_OWNER, 0, getowner, nullptr),
+    OWN(P_SHORT_OWNER, 0, getowner, nullptr),
+    OWN(P_ABBREVIATED_OWNER, 0, getowner, nullptr),
+    OWN(P_LONG_OWNER, 0, getowner, nullptr),
+    OWN(P_CUSTOM, 0, getcustom, setcustom),
+    OWN(P_CUSTOM_VAR, 0, getcustom, setcustom),
+    OWN(P_CUSTOM_KEYS, 0, getcustomkeys, setcustomkeys),
+    OWN(P_CUSTOM_PROPERTIES, 0, getcustomkeys, setcustomproperties),
+    OWN(P_CUSTOM_PROPERTY_SET, 0, getpsets, setpset),
+    OWN(P_CUSTOM_PROPERTY_SETS, 0, getpsets, setpsets),
+    OWN(P_PROPERTIES, 0, getproperties, setproperties),
+    FLAG(P_TRAVERSAL_ON, OF_TRAVERSAL_ON),
+    {P_SHOW_FOCUS_BORDER, HXObjectProps::PK_NOT_EXTRA, EF_NO_FOCUS_BORDER,
+     HXObjectProps::getflagrow, HXObjectProps::setflagrow},
+};
+
+#undef FLAG
+#undef OWN
+
+const HXObjectProps::Row *HXObjectProps::find(Properties which)
+{
+    for (const Row &row : rows)
+        if (row.which == which)
+            return &row;
+    return nullptr;
+}
+
+// Layer and number.
+
+Exec_stat HXObjectProps::getlayer(HXObject *o, const Row &, Call &c)
+{
+    uint2 n = 0;
+    HXCard *card = o->parent == nullptr ? nullptr : o->getcard(c.parid);
+    if (card == nullptr || o->gettype() < CT_GROUP
+        || !card->count(CT_CONTROL, CT_UNDEFINED, o, n, false))
+        n = 0;
+    c.ep.setnvalue(n);
+    return ES_NORMAL;
+}
+
+Exec_stat HXObjectProps::getnumber(HXObject *o, const Row &, Call &c)
+{
+    uint2 n = 0;
+    HXCard *card = o->parent == nullptr ? nullptr : o->getcard(c.parid);
+    if (card != nullptr && o->gettype() >= CT_GROUP) {
+        Chunk_term part = CT_UNDEFINED;
+        HXStack *stack = o->getstack();
+        if (stack != nullptr && stack->hcaddress())
+            part = o->parent->gettype() == CT_CARD ? CT_CARD : CT_BACKGROUND;
+        if (!card->count(o->gettype(), part, o, n, false))
+            n = 0;
+    }
+    c.ep.setnvalue(n);
+    return ES_NORMAL;
+}
+
+Exec_stat HXObjectProps::setlayer(HXObject *o, const Row &, Call &c)
+{
+    HXString value = valuetext(c.ep);
+    int4 layer;
+    if (value == HXString(HXtopstring))
+        layer = TOP_LAYER;
+    else if (value == HXString(HXbottomstring))
+        layer = 1;
+    else if (!HXU_stoi4(value, layer)) {
+        HXeerror->add(EE_OBJECT_LAYERNAN, 0, 0, value);
+        return ES_ERROR;
+    }
+    HXCard *card = o->parent == nullptr || o->gettype() < CT_GROUP ? nullptr : o->getcard(c.parid);
+    if (layer < 0)
+        layer = 0;
+    if (layer > 65535)
+        layer = 65535;
+    if (card == nullptr || !card->relayer(static_cast<HXControl *>(o), (uint2)layer)) {
+        HXeerror->add(EE_OBJECT_LAYERNOTCHANGED, 0, 0, value);
+        return ES_ERROR;
+    }
+    c.dirty = true;
+    return ES_NORMAL;
+}
+
+// Names, numbers and the script.
+
+Exec_stat HXObjectProps::setname(HXObject *o, const Row &, Call &c)
+{
+    HXString value = valuetext(c.ep);
+    if (o->name != nullptr && strlen(o->name) == value.getlength()
+        && memcmp(o->name, value.getstring(), value.getlength()) == 0)
+        return ES_NORMAL;
+    if (o->name == nullptr && value.getlength() == 0)
+        return ES_NORMAL;
+    char *oldname = o->name;
+    char *newname = nullptr;
+    if (value.getlength() != 0) {
+        newname = value.clone();
+        for (char *p = newname; *p != '\0'; p++)
+            if (*p == '\n' || *p == '\r')
+                *p = '_';
+    }
+    o->name = newname;
+    (void)o->message(HXnamechangedstring, HXString(oldname), HXString(newname));
+    delete[] oldname;
+    c.dirty = true;
+    return ES_NORMAL;
+}
+
+Exec_stat HXObjectProps::setuint(HXObject *o, const Row &row, Call &c)
+{
+    HXString value = valuetext(c.ep);
+    int4 n;
+    if (!HXU_stoi4(value, n)) {
+        HXeerror->add(EE_OBJECT_NAN, 0, 0, value);
+        return ES_ERROR;
+    }
+    switch (row.bit) {
+    case P_ALT_ID:
+        o->altid = (uint2)n;
+        return ES_NORMAL;
+    case P_BORDER_WIDTH:
+        c.dirty = o->borderwidth != (uint1)n;
+        o->borderwidth = (uint1)n;
+        return ES_NORMAL;
+    default:
+        c.dirty = o->shadowoffset != (int1)n;
+        o->shadowoffset = (int1)n;
+        return ES_NORMAL;
+    }
+}
+
+Exec_stat HXObjectProps::setshadow(HXObject *o, const Row &row, Call &c)
+{
+    HXString value = valuetext(c.ep);
+    Boolean b;
+    if (HXU_stob(value, b)) {
+        c.dirty = o->getflag(OF_SHADOW) != b;
+        o->setflag(b, OF_SHADOW);
+        return ES_NORMAL;
+    }
+    int4 n;
+    if (!HXU_stoi4(value, n)) {
+        HXeerror->add(EE_OBJECT_NAB, 0, 0, value);
+        return ES_ERROR;
+    }
+    (void)row;
+    o->shadowoffset = (int1)n;
+    o->setflag(true, OF_SHADOW);
+    c.dirty = true;
+    return ES_NORMAL;
+}
+
+Exec_stat HXObjectProps::getscript(HXObject *o, const Row &, Call &c)
+{
+    HXStack *stack = o->getstack();
+    if (stack != nullptr && !stack->iskeyed()) {
+        HXeerror->add(EE_STACK_NOKEY, 0, 0);
+        return ES_ERROR;
+    }
+    if (o->script == nullptr)
+        c.ep.clear();
+    else
+        c.ep.copysvalue(o->script, (uint4)strlen(o->script));
+    return ES_NORMAL;
+}
+
+Exec_stat HXObjectProps::setscript(HXObject *o, const Row &, Call &c)
+{
+    HXStack *stack = o->getstack();
+    if (stack != nullptr && !stack->iskeyed()) {
+        HXeerror->add(EE_STACK_NOKEY, 0, 0);
+        return ES_ERROR;
+    }
+    if (o->scriptdepth != 0) {
+        HXeerror->add(EE_OBJECT_SCRIPTEXECUTING, 0, 0);
+        return ES_ERROR;
+    }
+    HXString value = valuetext(c.ep);
+    char *text = nullptr;
+    if (value.getlength() != 0) {
+        bool addreturn = value.getstring()[value.getlength() - 1] != '\n';
+        text = new char[value.getlength() + (addreturn ? 2 : 1)];
+        memcpy(text, value.getstring(), value.getlength());
+        if (addreturn)
+            text[value.getlength()] = '\n';
+        text[value.getlength() + (addreturn ? 1 : 0)] = '\0';
+    }
+    o->replacescript(text);
+    if (o->obj_id != 0 && text != nullptr) {
+        o->parsescript(false);
+        if (!HXperror->isempty()) {
+            HXresult->copysvalue(HXperror->getsvalue());
+            HXperror->clear();
+        } else
+            HXresult->clear();
+    }
+    return ES_NORMAL;
+}
+
+// Colours and patterns.
+
+Exec_stat HXObjectProps::getpixel(HXObject *o, const Row &row, Call &c)
+{
+    uint2 slot = (uint2)row.bit, index;
+    if (o->opened != 0 && o->getcindex(slot, index)) {
+        c.ep.setnvalue(o->colors[index].pixel & 0xFFFFFF);
+        return ES_NORMAL;
+    }
+    if (c.effective && o->parent != nullptr)
+        return o->parent->getprop(c.parid, row.which, c.ep, c.index, true);
+    c.ep.clear();
+    return ES_NORMAL;
+}
+
+Exec_stat HXObjectProps::setpixel(HXObject *o, const Row &row, Call &c)
+{
+    HXString value = valuetext(c.ep);
+    uint4 pixel;
+    if (!HXU_stoui4(value, pixel)) {
+        HXeerror->add(EE_OBJECT_PIXELNAN, 0, 0, value);
+        return ES_ERROR;
+    }
+    uint2 slot = (uint2)row.bit, index;
+    if (!o->getcindex(slot, index))
+        index = o->createcindex(slot);
+    o->colors[index].pixel = pixel;
+    if (HXscreen != nullptr)
+        HXscreen->querycolor(o->colors[index], false);
+    delete[] o->colornames[index];
+    o->colornames[index] = nullptr;
+    c.dirty = true;
+    return ES_NORMAL;
+}
+
+Exec_stat HXObjectProps::getcolor(HXObject *o, const Row &row, Call &c)
+{
+    uint2 index;
+    if (o->getcindex((uint2)row.bit, index)) {
+        HXU_get_color(c.ep, o->colornames[index], o->colors[index]);
+        return ES_NORMAL;
+    }
+    if (c.effective && o->parent != nullptr)
+        return o->parent->getprop(c.parid, row.which, c.ep, c.index, true);
+    c.ep.clear();
+    return ES_NORMAL;
+}
+
+Exec_stat HXObjectProps::getcolors(HXObject *o, const Row &, Call &c)
+{
+    HXExecPoint line(c.ep);
+    c.ep.clear();
+    for (uint2 slot = 0; slot < DI_NSLOTS; slot++) {
+        line.clear();
+        Call lc = {c.parid, line, c.pname, c.index, c.effective, false, false, {}};
+        Row row = {(Properties)(P_FORE_COLOR + slot), PK_OWN, slot, nullptr, nullptr};
+        if (getcolor(o, row, lc) != ES_NORMAL)
+            line.clear();
+        c.ep.concat(line.getsvalue(), EC_RETURN, slot == 0);
+    }
+    return ES_NORMAL;
+}
+
+Exec_stat HXObjectProps::getpattern(HXObject *o, const Row &row, Call &c)
+{
+    uint2 index;
+    if (o->getpindex((uint2)row.bit, index)) {
+        uint4 id = o->pixmapids[index];
+        if (id > HX_PATTERN_BASE && id < 300)
+            id -= HX_PATTERN_BASE;
+        c.ep.setnvalue(id);
+        return ES_NORMAL;
+    }
+    if (c.effective && o->parent != nullptr)
+        return o->parent->getprop(c.parid, row.which, c.ep, c.index, true);
+    c.ep.clear();
+    return ES_NORMAL;
+}
+
+Exec_stat HXObjectProps::getpatterns(HXObject *o, const Row &, Call &c)
+{
+    HXExecPoint line(c.ep);
+    c.ep.clear();
+    for (uint2 slot = 0; slot < DI_NSLOTS; slot++) {
+        line.clear();
+        Call lc = {c.parid, line, c.pname, c.index, c.effective, false, false, {}};
+        Row row = {(Properties)(P_FORE_PATTERN + slot), PK_OWN, slot, nullptr, nullptr};
+        if (getpattern(o, row, lc) != ES_NORMAL)
+            line.clear();
+        c.ep.concat(line.getsvalue(), EC_RETURN, slot == 0);
+    }
+    return ES_NORMAL;
+}
+
+// Flags with more to them than a bit.
+
+Exec_stat HXObjectProps::setvisible(HXObject *o, const Row &row, Call &c)
+{
+    Boolean changed;
+    if (!setbit(o, row, c, changed))
+        return ES_ERROR;
+    if (!changed)
+        return ES_NORMAL;
+    if (o->gettype() >= CT_GROUP && !o->getflag(OF_VISIBLE)) {
+        o->munfocus();
+        if (o->getstate(CS_KFOCUSED)) {
+            HXCard *card = o->getcard();
+            if (card != nullptr)
+                card->kunfocus();
+        }
+    }
+    // The enclosing group refits around what is visible; otherwise the object redraws.
+    if (!o->resizeparent())
+        c.dirty = true;
+    return ES_NORMAL;
+}
+
+Exec_stat HXObjectProps::setdisabled(HXObject *o, const Row &row, Call &c)
+{
+    Boolean changed;
+    if (!setbit(o, row, c, changed))
+        return ES_ERROR;
+    if (changed && o->gettype() >= CT_GROUP && o->getflag(OF_DISABLED)
+        && o->getstate(CS_KFOCUSED)) {
+        HXCard *card = o->getcard();
+        if (card != nullptr)
+            card->kunfocus();
+    }
+    c.dirty = changed;
+    return ES_NORMAL;
+}
+
+Exec_stat HXObjectProps::setselected(HXObject *o, const Row &, Call &c)
+{
+    HXString value = valuetext(c.ep);
+    Boolean b;
+    if (!HXU_stob(value, b)) {
+        HXeerror->add(EE_OBJECT_NAB, 0, 0, value);
+        return ES_ERROR;
+    }
+    if (HXselected != nullptr && b != o->getstate(CS_SELECTED)) {
+        if (b)
+            HXselected->add(o);
+        else
+            HXselected->remove(o);
+    }
+    return ES_NORMAL;
+}
+
+Exec_stat HXObjectProps::setink(HXObject *o, const Row &, Call &c)
+{
+    HXString value = valuetext(c.ep);
+    for (uint2 i = 0; i < NINKS; i++)
+        if (value == HXString(inknames[i])) {
+            c.dirty = o->ink != i;
+            o->ink = (uint1)i;
+            break;
+        }
+    return ES_NORMAL;
+}
+
+// Geometry.
+
+Exec_stat HXObjectProps::getgeometry(HXObject *o, const Row &row, Call &c)
+{
+    HXRectangle r = shown(o, c.effective);
+    int4 left = r.x, top = r.y, right = r.x + r.width, bottom = r.y + r.height;
+    switch (row.which) {
+    case P_LOCATION:
+        putpoint(c.ep, r.x + r.width / 2, r.y + r.height / 2);
+        break;
+    case P_LEFT:
+        c.ep.setnvalue(left);
+        break;
+    case P_TOP:
+        c.ep.setnvalue(top);
+        break;
+    case P_RIGHT:
+        c.ep.setnvalue(right);
+        break;
+    case P_BOTTOM:
+        c.ep.setnvalue(bottom);
+        break;
+    case P_TOP_LEFT:
+        putpoint(c.ep, left, top);
+        break;
+    case P_TOP_RIGHT:
+        putpoint(c.ep, right, top);
+        break;
+    case P_BOTTOM_LEFT:
+        putpoint(c.ep, left, bottom);
+        break;
+    case P_BOTTOM_RIGHT:
+        putpoint(c.ep, right, bottom);
+        break;
+    case P_WIDTH:
+        c.ep.setnvalue(r.width);
+        break;
+    case P_HEIGHT:
+        c.ep.setnvalue(r.height);
+        break;
+    default:
+        putrect(c.ep, r);
+        break;
+    }
+    return ES_NORMAL;
+}
+
+Exec_stat HXObjectProps::setgeometry(HXObject *o, const Row &row, Call &c)
+{
+    HXString value = valuetext(c.ep);
+    HXRectangle r = shown(o, c.effective);
+    int2 x, y;
+    int4 n;
+    switch (row.which) {
+    case P_LOCATION:
+    case P_TOP_LEFT:
+    case P_TOP_RIGHT:
+    case P_BOTTOM_LEFT:
+    case P_BOTTOM_RIGHT:
+        if (!HXU_stoi2x2(value, x, y)) {
+            HXeerror->add(EE_OBJECT_BADPOINT, 0, 0, value);
+            return ES_ERROR;
+        }
+        switch (row.which) {
+        case P_LOCATION:
+            x = (int2)(x - r.width / 2);
+            y = (int2)(y - r.height / 2);
+            break;
+        case P_TOP_RIGHT:
+            x = (int2)(x - r.width);
+            break;
+        case P_BOTTOM_LEFT:
+            y = (int2)(y - r.height);
+            break;
+        case P_BOTTOM_RIGHT:
+            x = (int2)(x - r.width);
+            y = (int2)(y - r.height);
+            break;
+        default:
+            break;
+        }
+        if (x == r.x && y == r.y)
+            return ES_NORMAL;
+        r.x = x;
+        r.y = y;
+        break;
+    case P_LEFT:
+    case P_TOP:
+    case P_RIGHT:
+    case P_BOTTOM:
+    case P_WIDTH:
+    case P_HEIGHT:
+        if (!HXU_stoi4(value, n)) {
+            HXeerror->add(EE_OBJECT_NAN, 0, 0, value);
+            return ES_ERROR;
+        }
+        switch (row.which) {
+        case P_LEFT:
+            r.x = (int2)n;
+            break;
+        case P_TOP:
+            r.y = (int2)n;
+            break;
+        case P_RIGHT:
+            r.x = (int2)(n - r.width);
+            break;
+        case P_BOTTOM:
+            r.y = (int2)(n - r.height);
+            break;
+        case P_WIDTH: {
+            uint2 w = n < 1 ? 1 : (uint2)n;
+            // The centre stays unless the location is locked: x grows by half the shrinkage.
+            if (!o->getflag(OF_LOCK_LOCATION))
+                r.x = (int2)(r.x + ((int4)r.width - (int4)w) / 2);
+            r.width = w;
+            break;
+        }
+        default: {
+            uint2 h = n < 1 ? 1 : (uint2)n;
+            if (!o->getflag(OF_LOCK_LOCATION))
+                r.y = (int2)(r.y + ((int4)r.height - (int4)h) / 2);
+            r.height = h;
+            break;
+        }
+        }
+        break;
+    default: {
+        int2 l, t, rt, b;
+        if (!HXU_stoi2x4(value, l, t, rt, b)) {
+            HXeerror->add(EE_PROPERTY_BADWINDOWRECT, 0, 0, value);
+            return ES_ERROR;
+        }
+        r.x = l;
+        r.y = t;
+        r.width = rt - l < 1 ? 1 : (uint2)(rt - l);
+        r.height = b - t < 1 ? 1 : (uint2)(b - t);
+        break;
+    }
+    }
+    c.newrect = r;
+    c.resized = true;
+    c.dirty = true;
+    return ES_NORMAL;
+}
+
+// Text attributes.
+
+Exec_stat HXObjectProps::gettextatt(HXObject *o, const Row &row, Call &c)
+{
+    const char *fname;
+    uint2 height, size, style;
+    HXFontStruct *font;
+    if (row.which == P_TEXT_ALIGN) {
+        HXF_unparsetextatts(row.which, c.ep, o->flags, nullptr, 0, 0, 0);
+        return ES_NORMAL;
+    }
+    if (o->flags & OF_HAS_FONT) {
+        o->getfontatts(fname, height, size, style, font);
+        HXF_unparsetextatts(row.which, c.ep, o->flags, fname, height, size, style);
+        return ES_NORMAL;
+    }
+    if (c.effective) {
+        if (o->parent != nullptr)
+            return o->parent->getprop(c.parid, row.which, c.ep, c.index, true);
+        o->getfontatts(fname, height, size, style, font);
+        HXF_unparsetextatts(row.which, c.ep, o->flags, fname, height, size, style);
+        return ES_NORMAL;
+    }
+    c.ep.clear();
+    return ES_NORMAL;
+}
+
+Exec_stat HXObjectProps::settextatt(HXObject *o, const Row &row, Call &c)
+{
+    HXString value = valuetext(c.ep);
+    if (row.which == P_TEXT_ALIGN) {
+        uint4 newflags = o->flags;
+        char *unused = nullptr;
+        uint2 h = 0, s = 0, st = 0;
+        if (!HXF_parsetextatts(row.which, value, newflags, unused, h, s, st))
+            return ES_ERROR;
+        c.dirty = newflags != o->flags;
+        o->flags = newflags;
+        return ES_NORMAL;
+    }
+
+    const char *curname;
+    uint2 height, size, style;
+    HXFontStruct *font;
+    o->getfontatts(curname, height, size, style, font);
+    char *fname = strclone(curname);
+    uint2 newheight = height, newsize = size, newstyle = style;
+    Boolean ownfont = o->getflag(OF_HAS_FONT);
+
+    if (value.getlength() == 0) {
+        // Back to the owner's value.
+        const char *iname = HXdefaultfontname;
+        uint2 iheight = 0, isize = HX_DEFAULT_TEXT_SIZE, istyle = HX_DEFAULT_TEXT_STYLE;
+        HXObject *owner = o->parent != nullptr ? o->parent
+                          : HXdefaultstackptr != o ? HXdefaultstackptr : nullptr;
+        if (owner != nullptr)
+            owner->getfontatts(iname, iheight, isize, istyle, font);
+        switch (row.which) {
+        case P_TEXT_FONT:
+            ownfont = false;
+            newheight = HX_heightfromsize(isize);
+            break;
+        case P_TEXT_SIZE:
+            newsize = isize;
+            break;
+        case P_TEXT_STYLE:
+            newstyle = istyle;
+            break;
+        default:
+            newheight = HX_heightfromsize(size);
+            break;
+        }
+    } else {
+        uint4 unusedflags = o->flags;
+        char *parsedname = nullptr;
+        if (!HXF_parsetextatts(row.which, value, unusedflags, parsedname, newheight, newsize,
+                               newstyle)) {
+            delete[] fname;
+            return ES_ERROR;
+        }
+        if (parsedname != nullptr) {
+            delete[] fname;
+            fname = parsedname;
+        }
+        ownfont = true;
+        if (row.which == P_TEXT_SIZE)
+            newheight = HX_heightfromsize(newsize);
+    }
+    o->setflag(ownfont, OF_HAS_FONT);
+    if (ownfont) {
+        HXStack *stack = o->getstack();
+        if (stack != nullptr)
+            o->fontindex = stack->loadfont(fname, newsize, newstyle);
+        o->fontheight = newheight;
+    } else
+        o->fontheight = newheight;
+    delete[] fname;
+    c.dirty = true;
+    return ES_NORMAL;
+}
+
+// Property sets.
+
+// The set that customKeys and customProperties name: by the index, else the current one.
+static HXString targetname(HXObject *o, const HXString &index)
+{
+    HXVariable *current = o->getprops();
+    return index.getlength() == 0 && current != nullptr ? current->getname() : index;
+}
+
+Exec_stat HXObjectProps::getcustomkeys(HXObject *o, const Row &row, Call &c)
+{
+    HXVariable *set = c.index.getlength() == 0 ? o->props : o->findpset(c.index);
+    if (set == nullptr) {
+        c.ep.clear();
+        return ES_NORMAL;
+    }
+    if (row.which == P_CUSTOM_PROPERTIES)
+        c.ep.setarray(set, false);
+    else
+        set->getkeys(c.ep);
+    return ES_NORMAL;
+}
+
+Exec_stat HXObjectProps::getpsets(HXObject *o, const Row &row, Call &c)
+{
+    c.ep.clear();
+    if (row.which == P_CUSTOM_PROPERTY_SET) {
+        if (o->props != nullptr)
+            c.ep.copysvalue(o->props->getname().getstring(), o->props->getname().getlength());
+        return ES_NORMAL;
+    }
+    bool first = true;
+    for (HXVariable *set = o->props; set != nullptr; set = set->getnext())
+        if (set->getname().getlength() != 0) {
+            c.ep.concat(set->getname(), EC_RETURN, first);
+            first = false;
+        }
+    return ES_NORMAL;
+}
+
+Exec_stat HXObjectProps::setpset(HXObject *o, const Row &, Call &c)
+{
+    HXString setname = valuetext(c.ep);
+    HXVariable *set = o->findpset(setname);
+    if (set == nullptr)
+        set = o->makepset(setname);
+    // To the front of the chain: the current set.
+    if (o->props != set) {
+        HXVariable *prev = o->props;
+        while (prev->getnext() != set)
+            prev = prev->getnext();
+        prev->setnext(set->getnext());
+        set->setnext(o->props);
+        o->props = set;
+    }
+    return ES_NORMAL;
+}
+
+Exec_stat HXObjectProps::setpsets(HXObject *o, const Row &, Call &c)
+{
+    HXString value = valuetext(c.ep);
+    // The old chain is taken apart; the listed sets are put back in order after the
+    // default set, and what is left over goes.
+    HXVariable *old = o->props;
+    o->props = nullptr;
+    HXVariable *defaultset = nullptr;
+    auto take = [&old](const HXString &name) -> HXVariable * {
+        HXVariable *prev = nullptr;
+        for (HXVariable *v = old; v != nullptr; prev = v, v = v->getnext())
+            if (v->getname() == name) {
+                if (prev == nullptr)
+                    old = v->getnext();
+                else
+                    prev->setnext(v->getnext());
+                v->setnext(nullptr);
+                return v;
+            }
+        return nullptr;
+    };
+    defaultset = take(HXString());
+    HXVariable *last = nullptr;
+    const char *sptr = value.getstring();
+    uint4 l = value.getlength();
+    while (l > 0) {
+        const char *eol = static_cast<const char *>(memchr(sptr, '\n', l));
+        uint4 linelength = eol == nullptr ? l : (uint4)(eol - sptr);
+        HXString line(sptr, linelength);
+        sptr += linelength;
+        l -= linelength;
+        if (l > 0) {
+            sptr++;
+            l--;
+        }
+        if (linelength == 0)
+            continue;
+        HXVariable *set = take(line);
+        if (set == nullptr) {
+            // A name listed twice gives one set.
+            bool listed = false;
+            for (HXVariable *v = o->props; v != nullptr; v = v->getnext())
+                if (v->getname() == line)
+                    listed = true;
+            if (listed)
+                continue;
+            set = new HXVariable(HXString());
+            set->setname(line.clone());
+        }
+        if (last == nullptr)
+            o->props = set;
+        else
+            last->setnext(set);
+        last = set;
+    }
+    if (defaultset == nullptr && o->props != nullptr)
+        defaultset = new HXVariable(HXString());
+    if (defaultset != nullptr) {
+        defaultset->setnext(o->props);
+        o->props = defaultset;
+    }
+    while (old != nullptr) {
+        HXVariable *v = old;
+        old = v->getnext();
+        delete v;
+    }
+    return ES_NORMAL;
+}
+
+Exec_stat HXObjectProps::setcustomkeys(HXObject *o, const Row &, Call &c)
+{
+    HXString setname = targetname(o, c.index);
+    HXVariable *set = o->findpset(setname);
+    if (set == nullptr)
+        set = o->makepset(setname);
+    HXString value = valuetext(c.ep);
+    if (value.getlength() == 0) {
+        set->clear(true);
+        return ES_NORMAL;
+    }
+    // The new set keeps the values of the keys it had.
+    HXVariable fresh{HXString()};
+    fresh.presethash(8);
+    HXExecPoint keyep;
+    HXExecPoint valueep;
+    const char *sptr = value.getstring();
+    uint4 l = value.getlength();
+    while (l > 0) {
+        const char *eol = static_cast<const char *>(memchr(sptr, '\n', l));
+        uint4 linelength = eol == nullptr ? l : (uint4)(eol - sptr);
+        HXString key(sptr, linelength);
+        sptr += linelength;
+        l -= linelength;
+        if (l > 0) {
+            sptr++;
+            l--;
+        }
+        if (linelength == 0)
+            continue;
+        valueep.setsvalue(key);
+        set->eval(valueep, true);
+        valueep.grabsvalue();
+        if (!fresh.set(valueep, key, true, false, false))
+            return ES_ERROR;
+    }
+    keyep.setarray(&fresh, false);
+    return set->set(keyep, HXString(), false, false, false) ? ES_NORMAL : ES_ERROR;
+}
+
+Exec_stat HXObjectProps::setcustomproperties(HXObject *o, const Row &, Call &c)
+{
+    HXString setname = targetname(o, c.index);
+    HXVariable *set = o->findpset(setname);
+    if (set == nullptr)
+        set = o->makepset(setname);
+    if (c.ep.getformat() == VF_ARRAY && c.ep.getarray() != nullptr) {
+        if (c.ep.getarray() != set && !set->set(c.ep, HXString(), false, false, false))
+            return ES_ERROR;
+    } else
+        set->clear(true);
+    return ES_NORMAL;
+}
+
+Exec_stat HXObjectProps::setproperties(HXObject *o, const Row &, Call &c)
+{
+    if (c.ep.getformat() != VF_ARRAY || c.ep.getarray() == nullptr)
+        return ES_NORMAL;
+    // A copy: setting a property may run a handler that changes the array.
+    HXVariable values(*c.ep.getarray());
+    Exec_stat stat = ES_NORMAL;
+    foreachelement(&values, [&](_HXHashentry *e) {
+        if (stat != ES_NORMAL)
+            return;
+        Properties which = propertyword(HXString(e->getkey(), e->keylength));
+        if (which == P_UNDEFINED || which == P_PROPERTIES)
+            return;
+        HXExecPoint value(c.ep);
+        value.clear();
+        HXExecPoint keyep;
+        keyep.setsvalue(HXString(e->getkey(), e->keylength));
+        values.eval(keyep, true);
+        value.setsvalue(keyep.getsvalue());
+        stat = o->setprop(c.parid, which, value, HXString(), HXString(), false);
+    });
+    return stat;
+}
+
+// Custom properties.
+
+void HXObjectProps::getstored(HXObject *o, const HXString &propname, const HXString &key,
+                              HXExecPoint &ep)
+{
+    HXVariable *set = key.getlength() != 0 ? o->findpset(propname) : o->props;
+    HXString element = key.getlength() != 0 ? key : propname;
+    if (set == nullptr || set->isclear()) {
+        ep.clear();
+        return;
+    }
+    HXExecPoint keyep;
+    keyep.setsvalue(element);
+    set->eval(keyep, true);
+    if (keyep.getformat() == VF_NUMBER)
+        ep.setnvalue(keyep.getnvalue());
+    else {
+        const HXString &s = keyep.getsvalue();
+        ep.copysvalue(s.getstring(), s.getlength());
+    }
+}
+
+bool HXObjectProps::store(HXObject *o, const HXString &propname, const HXString &key,
+                          HXExecPoint &ep)
+{
+    HXVariable *set;
+    if (key.getlength() != 0)
+        set = o->findpset(propname) != nullptr ? o->findpset(propname) : o->makepset(propname);
+    else {
+        if (o->props == nullptr)
+            o->props = new HXVariable(HXString());
+        set = o->props;
+    }
+    HXString element = key.getlength() != 0 ? key : propname;
+    HXExecPoint value;
+    if (ep.getformat() == VF_NUMBER)
+        value.setnvalue(ep.getnvalue());
+    else
+        value.setsvalue(valuetext(ep));
+    return set->set(value, element, true, false, false);
+}
+
+Exec_stat HXObjectProps::customhandler(HXObject *o, Handler_type htype,
+                                       const HXString &propname, const HXString &key,
+                                       HXExecPoint *value)
+{
+    if (o->getstate(CS_CUSTOM_PROPS) || HXlockmessages)
+        return ES_NOT_HANDLED;
+    HXVariable *current = o->props;
+    bool bysetname = current != nullptr && current->getname().getlength() != 0
+        && key.getlength() == 0;
+    HXString hname = bysetname ? current->getname() : propname;
+    // The first actual is the key (or the property's name for a set's handler); a handler
+    // without a bracketed formal skips it.
+    char *first = (bysetname ? propname : key).clone();
+    HXParameter p1{HXString(first)};
+    HXParameter p2;
+    char *valuecopy = nullptr;
+    if (value != nullptr) {
+        HXString v = valuetext(*value);
+        valuecopy = v.clone();
+        p2.sets(HXString(valuecopy, v.getlength()));
+        p1.setnext(&p2);
+    }
+    // The handler's name is a view into the chain or the caller's text: kept as a copy,
+    // since the handler may change the sets.
+    char *hcopy = hname.clone();
+    HXStack *olddefault = HXdefaultstackptr;
+    HXObject *oldtarget = HXtargetptr;
+    HXdefaultstackptr = o->getstack();
+    HXtargetptr = o;
+    o->setstate(true, CS_CUSTOM_PROPS);
+    Boolean direct = o->gettype() == CT_CARD
+        || (o->parent != nullptr && o->gettype() != CT_GROUP
+            && o->parent->gettype() == CT_CARD);
+    Exec_stat stat = o->handle(htype, HXString(hcopy), &p1, true, direct);
+    o->setstate(false, CS_CUSTOM_PROPS);
+    HXdefaultstackptr = olddefault;
+    HXtargetptr = oldtarget;
+    delete[] hcopy;
+    delete[] first;
+    delete[] valuecopy;
+    return stat;
+}
+
+// HXObject's own part.
+
+HXVariable *HXObject::findpset(const HXString &setname) const
+{
+    for (HXVariable *set = props; set != nullptr; set = set->getnext())
+        if (set->getname() == setname)
+            return set;
+    return nullptr;
+}
+
+HXVariable *HXObject::makepset(const HXString &setname)
+{
+    if (props == nullptr)
+        props = new HXVariable(HXString());
+    if (setname.getlength() == 0) {
+        HXVariable *set = findpset(setname);
+        if (set == nullptr) {
+            set = new HXVariable(HXString());
+            set->setnext(props);
+            props = set;
+        }
+        return set;
+    }
+    HXVariable *set = new HXVariable(HXString());
+    set->setname(setname.clone());
+    set->setnext(props->getnext());
+    props->setnext(set);
+    return set;
+}
+
+void HXObject::replacescript(char *text)
+{
+    delete hlist;
+    hlist = nullptr;
+    delete[] script;
+    script = text;
+    hashandlers = 0;
+    setflag(text != nullptr, OF_SCRIPT);
+}
+
+Exec_stat HXObject::getcustom(uint4 parid, HXExecPoint &ep, const HXString &index,
+                              Boolean effective)
+{
+    // The name arrives in ep; it is copied, since ep will hold the value.
+    char *pname = ep.getsvalue().clone();
+    HXString propname(pname);
+    HXString key = index;
+    Properties builtin = propertyword(propname);
+    if (builtin != P_UNDEFINED && builtin != P_CUSTOM && builtin != P_CUSTOM_VAR) {
+        delete[] pname;
+        return getprop(parid, builtin, ep, HXString(), effective);
+    }
+    HXString setname, setkey;
+    if (splitname(propname, setname, setkey)) {
+        propname = setname;
+        key = setkey;
+    }
+    Exec_stat stat = HXObjectProps::customhandler(this, HT_GETPROP, propname, key, nullptr);
+    if (stat == ES_NOT_HANDLED || stat == ES_PASS)
+        HXObjectProps::getstored(this, propname, key, ep);
+    else if (stat == ES_ERROR) {
+        delete[] pname;
+        return ES_ERROR;
+    } else {
+        HXresult->eval(ep, false);
+        if (ep.getformat() == VF_STRING || ep.getformat() == VF_BOTH)
+            ep.grabsvalue();
+    }
+    delete[] pname;
+    return ES_NORMAL;
+}
+
+Exec_stat HXObject::setcustom(uint4 parid, HXExecPoint &ep, const HXString &pname,
+                              const HXString &index, Boolean effective)
+{
+    char *namecopy = pname.clone();
+    HXString propname(namecopy);
+    HXString key = index;
+    Properties builtin = propertyword(propname);
+    if (builtin != P_UNDEFINED && builtin != P_CUSTOM && builtin != P_CUSTOM_VAR) {
+        delete[] namecopy;
+        return setprop(parid, builtin, ep, HXString(), HXString(), effective);
+    }
+    HXString setname, setkey;
+    if (splitname(propname, setname, setkey)) {
+        propname = setname;
+        key = setkey;
+    }
+    Exec_stat stat = HXObjectProps::customhandler(this, HT_SETPROP, propname, key, &ep);
+    if (stat == ES_NOT_HANDLED || stat == ES_PASS)
+        stat = HXObjectProps::store(this, propname, key, ep) ? ES_NORMAL : ES_ERROR;
+    else if (stat != ES_ERROR)
+        stat = ES_NORMAL;
+    delete[] namecopy;
+    return stat;
+}
+
+Exec_stat HXObject::getprop(uint4 parid, Properties which, HXExecPoint &ep,
+                            const HXString &index, Boolean effective)
+{
+    const HXObjectProps::Row *row = HXObjectProps::find(which);
+    if (row == nullptr || row->get == nullptr) {
+        HXeerror->add(EE_OBJECT_GETNOPROP, 0, 0);
+        return ES_ERROR;
+    }
+    HXString none;
+    HXObjectProps::Call c = {parid, ep, none, index, effective, false, false, {}};
+    return row->get(this, *row, c);
+}
+
+Exec_stat HXObject::setprop(uint4 parid, Properties which, HXExecPoint &ep,
+                            const HXString &pname, const HXString &index, Boolean effective)
+{
+    const HXObjectProps::Row *row = HXObjectProps::find(which);
+    if (row == nullptr || row->set == nullptr) {
+        HXeerror->add(EE_OBJECT_SETNOPROP, 0, 0);
+        return ES_ERROR;
+    }
+    HXObjectProps::Call c = {parid, ep, pname, index, effective, false, false, {}};
+    HXRectangle oldrect = rect;
+    Exec_stat stat = row->set(this, *row, c);
+    if (stat != ES_NORMAL || !c.dirty)
+        return stat;
+
+    // The common redraw step.
+    HXRectangle area = rect;
+    if (c.resized) {
+        HXRectangle newrect = effective ? c.newrect
+                                        : HXU_reduce_rect(c.newrect, (int2)-gettransient());
+        setrect(newrect);
+        area = HXU_union_rect(oldrect, rect);
+        if (resizeparent())
+            return ES_NORMAL;
+    }
+    if (opened != 0)
+        redrawme(area, true);
+    return ES_NORMAL;
+}
+
+// The "properties" array.
+
+namespace {
+
+struct Proplist {
+    Chunk_term kind;
+    const char *const *keys;
+    uint2 count;
+};
+
+const char *const stackkeys[] = {
+    "altId", "alwaysBuffer", "cantAbort", "cantDelete", "cantModify", "colors", "decorations",
+    "destroyStack", "destroyWindow", "dynamicPaths", "externals", "hcAddressing", "icon",
+    "iconic", "mainStack", "maxHeight", "maxWidth", "menubar", "minHeight", "minWidth",
+    "name", "passkey", "password", "patterns", "rect", "resizable", "scroll", "size",
+    "stackFiles", "startUpIconic", "style", "substacks", "textFont", "textSize", "textStyle",
+    "title", "visible", "windowManagerPlace"};
+const char *const cardkeys[] = {
+    "altId", "borderWidth", "cantDelete", "colors", "defaultButton", "id", "marked", "name",
+    "number", "patterns", "showBorder", "textFont", "textSize", "textStyle", "threeD"};
+const char *const groupkeys[] = {
+    "altId", "borderWidth", "cantDelete", "cantSelect", "colors", "hilitedButton",
+    "hScrollbar", "id", "label", "lockLoc", "margins", "name", "number", "opaque",
+    "patterns", "radioBehavior", "rect", "showBorder", "showName", "tabGroupBehavior",
+    "textFont", "textSize", "textStyle", "threeD", "toolTip", "traversalOn", "visible",
+    "vScrollbar"};
+const char *const buttonkeys[] = {
+    "accelKey", "accelMods", "accelText", "altId", "armed", "armedIcon", "armBorder",
+    "armFill", "autoArm", "autoHilite", "borderWidth", "cantSelect", "colors", "default",
+    "disabled", "disabledIcon", "family", "hilited", "hiliteBorder", "hiliteFill",
+    "hilitedIcon", "icon", "id", "ink", "label", "labelWidth", "layer", "lockLoc",
+    "margins", "menuHistory", "menuLines", "menuMouseButton", "menuMode", "menuName",
+    "mnemonic", "name", "number", "opaque", "patterns", "rect", "shadow", "shadowOffset",
+    "sharedHilite", "showBorder", "showHilite", "showIcon", "showName", "style", "textAlign",
+    "textFont", "textSize", "textStyle", "threeD", "toolTip", "traversalOn", "visible",
+    "visitedIcon"};
+const char *const fieldkeys[] = {
+    "altId", "autoHilite", "autoTab", "borderWidth", "cantSelect", "colors", "disabled",
+    "dontSearch", "dontWrap", "firstIndent", "fixedLineHeight", "hGrid", "hilitedLines",
+    "hScroll", "hScrollbar", "htmlText", "id", "ink", "layer", "listBehavior", "lockLoc",
+    "lockText", "margins", "multipleHilites", "name", "noncontiguousHilites", "number",
+    "opaque", "patterns", "rect", "scrollbarWidth", "shadow", "shadowOffset", "sharedText",
+    "showBorder", "showLines", "style", "tabStops", "textAlign", "textFont", "textHeight",
+    "textSize", "textStyle", "threeD", "threeDHilite", "toggleHilites", "toolTip",
+    "traversalOn", "vGrid", "visible", "vScroll", "vScrollbar", "wideMargins"};
+const char *const imagekeys[] = {
+    "altId", "alwaysBuffer", "borderWidth", "cantSelect", "colors", "currentFrame",
+    "disabled", "dontDither", "fileName", "frameCount", "hotSpot", "id", "ink", "layer",
+    "lockLoc", "name", "number", "opaque", "palindromeFrames", "rect", "repeatCount",
+    "showBorder", "size", "threeD", "toolTip", "visible", "xHot", "yHot"};
+const char *const graphickeys[] = {
+    "altId", "angle", "arcAngle", "arrowSize", "borderWidth", "cantSelect", "colors",
+    "dashes", "disabled", "dontResize", "endArrow", "filled", "id", "ink", "label", "layer",
+    "lineSize", "lockLoc", "markerDrawn", "markerFilled", "markerPoints", "name", "number",
+    "points", "polySides", "opaque", "patterns", "rect", "roundRadius", "showBorder",
+    "showName", "startArrow", "style", "textFont", "textSize", "textStyle", "threeD",
+    "toolTip", "visible", "markerLineSize", "startAngle"};
+const char *const scrollbarkeys[] = {
+    "altId", "borderWidth", "cantSelect", "colors", "disabled", "endValue", "id", "layer",
+    "lineInc", "lockLoc", "name", "number", "numberFormat", "opaque", "orientation",
+    "pageInc", "patterns", "rect", "showBorder", "showValue", "startValue", "style",
+    "textFont", "textSize", "textStyle", "threeD", "thumbPosition", "toolTip",
+    "traversalOn", "visible", "thumbSize"};
+const char *const playerkeys[] = {
+    "altId", "borderWidth", "callbacks", "cantSelect", "colors", "disabled", "endTime",
+    "fileName", "id", "layer", "lockLoc", "looping", "name", "number", "opaque", "patterns",
+    "playRate", "playSelection", "rect", "showBadge", "showBorder", "showController",
+    "showSelection", "startTime", "textFont", "textSize", "textStyle", "threeD", "toolTip",
+    "traversalOn", "visible"};
+const char *const epskeys[] = {
+    "borderWidth", "boundingBox", "cantSelect", "colors", "currentPage", "disabled", "id",
+    "layer", "lockLoc", "name", "number", "opaque", "pageCount", "patterns", "postScript",
+    "prolog", "rect", "retainImage", "retainPostScript", "scale", "scaleIndependently",
+    "showBorder", "threeD", "toolTip", "visible", "xExtent", "xOffset", "xScale", "yExtent",
+    "yOffset", "yScale"};
+const char *const palettekeys[] = {"name", "id", "selectedColor", "rect"};
+const char *const audiokeys[] = {"playLoudness", "playDestination", "size"};
+const char *const videokeys[] = {"dontRefresh", "frameRate", "scale", "size"};
+
+#define KEYS(kind, list) {kind, list, (uint2)(sizeof list / sizeof list[0])}
+const Proplist proplists[] = {
+    KEYS(CT_STACK, stackkeys),         KEYS(CT_CARD, cardkeys),
+    KEYS(CT_GROUP, groupkeys),         KEYS(CT_BUTTON, buttonkeys),
+    KEYS(CT_FIELD, fieldkeys),         KEYS(CT_IMAGE, imagekeys),
+    KEYS(CT_GRAPHIC, graphickeys),     KEYS(CT_SCROLLBAR, scrollbarkeys),
+    KEYS(CT_PLAYER, playerkeys),       KEYS(CT_EPS, epskeys),
+    KEYS(CT_COLOR_PALETTE, palettekeys), KEYS(CT_AUDIO_CLIP, audiokeys),
+    KEYS(CT_VIDEO_CLIP, videokeys)};
+#undef KEYS
+
+// The properties a key of the list reads; "name" is the short name.
+Properties keyproperty(const char *key)
+{
+    if (strcmp(key, "name") == 0)
+        return P_SHORT_NAME;
+    if (strcmp(key, "marked") == 0)
+        return P_MARK;
+    return propertyword(HXString(key));
+}
+
+} // namespace
+
+Exec_stat HXObject::getproparray(HXExecPoint &ep)
+{
+    const Proplist *list = nullptr;
+    for (const Proplist &l : proplists)
+        if (l.kind == gettype())
+            list = &l;
+    if (list == nullptr)
+        return ES_NORMAL;
+    HXVariable *array = new HXVariable(HXString());
+    array->presethash(64);
+    HXerrorlock++;
+    for (uint2 i = 0; i < list->count; i++) {
+        HXExecPoint value(ep);
+        value.clear();
+        Properties which = keyproperty(list->keys[i]);
+        if (which == P_UNDEFINED || getprop(0, which, value, HXString(), false) != ES_NORMAL)
+            value.clear();
+        if (value.getformat() == VF_ARRAY)
+            value.clear();
+        value.tos();
+        value.grabsvalue();
+        // A value that cannot be stored leaves its key out, as a failing property does.
+        (void)array->set(value, HXString(list->keys[i]), true, false, false);
+    }
+    HXerrorlock--;
+    ep.setarray(array, true);
+    return ES_NORMAL;
+}

@@ -1,0 +1,78 @@
+// The undo list.
+#include "objects/HXUndolist.h"
+
+#include "foundation/HXNames.h"
+#include "objects/HXControl.h"
+
+HXUndonode::~HXUndonode()
+{
+    object->freeundo(state);
+    if (state->type == UT_DELETE && !released)
+        delete object;
+    else if (state->type >= UT_DELETE_TEXT && state->type <= UT_TYPE_TEXT)
+        delete[] state->ud.text.data;
+    delete state;
+}
+
+void HXUndonode::undo()
+{
+    object->undo(state);
+}
+
+void HXUndolist::savestate(HXObject *optr, _Ustruct *us)
+{
+    HXUndonode *node = new HXUndonode(optr, us);
+    node->appendto(entries);
+    (void)optr->message(HXundochangedstring);
+}
+
+void HXUndolist::freestate()
+{
+    if (undoing)
+        return;
+    while (entries != nullptr) {
+        HXUndonode *node = entries;
+        node->remove(entries);
+        delete node;
+    }
+}
+
+void HXUndolist::freeobject(HXObject *optr)
+{
+    if (entries == nullptr)
+        return;
+    HXUndonode *node = entries;
+    do {
+        if (node->getobject() == optr) {
+            node->remove(entries);
+            node->release();
+            delete node;
+            return;
+        }
+        node = node->next();
+    } while (node != entries);
+}
+
+HXObject *HXUndolist::getobject() const
+{
+    return entries == nullptr ? nullptr : entries->getobject();
+}
+
+_Ustruct *HXUndolist::getstate() const
+{
+    return entries == nullptr ? nullptr : entries->getdata();
+}
+
+Boolean HXUndolist::undo()
+{
+    if (entries == nullptr)
+        return false;
+    undoing = true;
+    HXUndonode *node = entries;
+    do {
+        node->undo();
+        node = node->next();
+    } while (node != entries);
+    undoing = false;
+    return true;
+}

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# A stack shown in a real window on an X server (Xvfb, started here): a click given through
+# the X server reaches the stack's handler, the window then shows what the same click shows
+# headless (read back from the X server and compared pixel for pixel), and a click in the
+# close box closes the stack, which ends the engine.
+set -u
+hx=$1
+mkstack=$2
+for tool in Xvfb xdotool xwd python3; do
+  command -v "$tool" >/dev/null || { echo "missing $tool (scripts/install-deps.sh installs it)"; exit 1; }
+done
+here=$(cd "$(dirname "$0")" && pwd)
+dir=$(mktemp -d)
+xpid=""
+hxpid=""
+cleanup() {
+  [ -n "$hxpid" ] && kill "$hxpid" 2>/dev/null
+  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
+  rm -rf "$dir"
+}
+trap cleanup EXIT
+export LSAN_OPTIONS="suppressions=$here/../lsan-display.supp"
+
+# The stack: a click paints the backdrop red and leaves a mark with where it fell.
+cat > "$dir/win.hxs" <<'SCRIPT'
+on mouseUp
+  set the backdrop to "red"
+  put "clicked" && the clickLoc into URL ("file:" & $HXMARK)
+end mouseUp
+SCRIPT
+"$mkstack" "$dir/win.hx" --name Window --script "$dir/win.hxs" --card One || exit 1
+
+# Headless: the same click from an event script, and the screen then.
+cat > "$dir/win.events" <<EVENTS
+after 0.3 click 200 200
+after 0.3 snap $dir/headless.png
+quit
+EVENTS
+HXMARK="$dir/mark" HXEVENTS="$dir/win.events" timeout 30 "$hx" "$dir/win.hx" || { echo "headless run failed"; exit 1; }
+[ "$(cat "$dir/mark")" = "clicked 200,178" ] || { echo "headless click: $(cat "$dir/mark")"; exit 1; }
+rm -f "$dir/mark"
+
+# The X server, on the first free display.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
+xpid=$!
+for _ in $(seq 50); do [ -s "$dir/display" ] && break; sleep 0.1; done
+[ -s "$dir/display" ] || { echo "Xvfb did not start"; cat "$dir/xvfb.log"; exit 1; }
+export DISPLAY=":$(cat "$dir/display")"
+
+HXMARK="$dir/mark" timeout 60 "$hx" "$dir/win.hx" >"$dir/hx.log" 2>&1 &
+hxpid=$!
+timeout 20 xdotool search --sync --name Halvorix >/dev/null || { echo "no window"; cat "$dir/hx.log"; exit 1; }
+sleep 0.5
+xdotool mousemove 200 200 click 1
+for _ in $(seq 50); do [ -s "$dir/mark" ] && break; sleep 0.1; done
+[ "$(cat "$dir/mark" 2>/dev/null)" = "clicked 200,178" ] || { echo "the click did not arrive"; cat "$dir/hx.log"; exit 1; }
+sleep 0.5
+xwd -root -silent >"$dir/window.xwd" || exit 1
+python3 "$here/compare_shot.py" "$dir/headless.png" "$dir/window.xwd" || exit 1
+
+# The close box closes the only stack: the engine ends by itself, cleanly.
+xdotool mousemove 13 10 click 1
+wait "$hxpid"
+status=$?
+hxpid=""
+[ "$status" -eq 0 ] || { echo "exit status $status"; cat "$dir/hx.log"; exit 1; }
+echo "window test passed"

@@ -1,0 +1,124 @@
+// Sockets are served by the event waits, the window-less wait as well as the screen's:
+// arrived bytes complete reads and send their messages, writes go out, a closed peer is
+// told, and a wait wakes as soon as a socket is ready.
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "foundation/HXGlobals.h"
+#include "foundation/HXIO.h"
+#include "foundation/HXUIDC.h"
+#include "foundation/HXUtil.h"
+#include "platform/host/HXScreenDC.h"
+#include "platform/host/HXSocket.h"
+#include "platform/host/HXSystem.h"
+
+namespace {
+
+// Records what is queued for later instead of queueing it.
+template <class Screen> struct Recording : Screen {
+    std::vector<std::string> queued;   // "message,socket,data"
+    void delaymessage(HXObject *, char *name, char *p1, char *p2) override
+    {
+        queued.push_back(std::string(name) + "," + (p1 != nullptr ? p1 : "") + ","
+                         + (p2 != nullptr ? p2 : ""));
+        delete[] name;
+        delete[] p1;
+        delete[] p2;
+    }
+};
+
+template <class Screen> class SocketWait : public ::testing::Test {
+protected:
+    Recording<Screen> *screen = nullptr;
+    HXUIDC *oldscreen = nullptr;
+    int peer = -1;
+    int token = 0;
+    HXObject *object = reinterpret_cast<HXObject *>(&token);
+
+    void SetUp() override
+    {
+        oldscreen = HXscreen;
+        screen = new Recording<Screen>;
+        HXscreen = screen;
+        HXsockets = new HXSocket *[4];
+        HXnsockets = 0;
+        HXquit = false;
+        // Reads and writes time out from now.
+        HXsockettimeoutinterval = 10.0;
+        HXS_time();
+    }
+    void TearDown() override
+    {
+        while (HXnsockets > 0)
+            delete HXsockets[--HXnsockets];
+        delete[] HXsockets;
+        HXsockets = nullptr;
+        if (peer >= 0)
+            close(peer);
+        HXscreen = oldscreen;
+        delete screen;
+    }
+    // A connected socket whose reads send "gotData" and whose peer the test holds.
+    HXSocket *connect()
+    {
+        int fds[2];
+        EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+        peer = fds[1];
+        HXSocket *s = new HXSocket(strclone("host:80"), object, nullptr, 0, fds[0], 0, 0);
+        s->connected = 1;
+        HXsockets[HXnsockets++] = s;
+        return s;
+    }
+};
+
+using Screens = ::testing::Types<HXUIDC, HXScreenDC>;
+TYPED_TEST_SUITE(SocketWait, Screens);
+
+TYPED_TEST(SocketWait, ArrivingBytesCompleteReadsDuringAWait)
+{
+    HXSocket *s = this->connect();
+    s->reads = nullptr;
+    (new HXSocketread(0, strclone("\n"), this->object, strclone("gotLine")))->appendto(s->reads);
+    (new HXSocketread(3, nullptr, this->object, strclone("gotThree")))->appendto(s->reads);
+    int peer = this->peer;
+    std::thread writer([peer] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ssize_t n = write(peer, "hello\r\nabcdef", 13);
+        (void)n;
+    });
+    auto t0 = std::chrono::steady_clock::now();
+    // Without sockets served this would sleep the whole time.
+    HXscreen->wait(5.0, true, true);
+    writer.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(3));
+    for (int i = 0; i < 10 && this->screen->queued.size() < 2; i++)
+        HXscreen->wait(0.05, true, true);
+    EXPECT_EQ(this->screen->queued,
+              (std::vector<std::string>{"gotLine,host:80,hello\n", "gotThree,host:80,abc"}));
+    EXPECT_EQ(std::string(s->buffer, s->buffered), "def");
+}
+
+TYPED_TEST(SocketWait, WritesGoOutAndAClosedPeerIsTold)
+{
+    HXSocket *s = this->connect();
+    (new HXSocketwrite(HXString("ping"), this->object, strclone("sent")))->appendto(s->writes);
+    HXscreen->wait(0.1, true, false);
+    char got[8] = {};
+    ASSERT_EQ(read(this->peer, got, sizeof got), 4);
+    EXPECT_STREQ(got, "ping");
+    EXPECT_EQ(s->writes, nullptr);
+    close(this->peer);
+    this->peer = -1;
+    HXscreen->wait(0.1, true, false);
+    EXPECT_EQ(this->screen->queued,
+              (std::vector<std::string>{"sent,host:80,", "socketClosed,host:80,"}));
+}
+
+} // namespace
