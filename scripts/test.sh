@@ -59,12 +59,11 @@ build-fuzz/hx_fuzz_eventscript -max_total_time=15 -timeout=10 -rss_limit_mb=2048
   -print_final_stats=1 "$events" 2>build-fuzz/fuzz-eventscript.log || { tail -50 build-fuzz/fuzz-eventscript.log; exit 1; }
 tail -3 build-fuzz/fuzz-eventscript.log
 
-# Card, group and per-card content records, seeded with records the engine writes.
+# Card, group and per-card content records, seeded with records the engine wrote
+# (tests/fuzz/corpus/objects).
 records=$(mktemp -d)
 trap 'rm -rf "$corpus" "$pictures" "$scripts" "$html" "$events" "$records"' EXIT
-printf '\x04\x00\x00\x03\xea\x00\x02\x43\x00\x00\x00\x09\x40\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x01\x90\x01\x2c\x07\x00\x00\x03\xeb\x07\x00\x00\x03\xec' >"$records/card.rec"
-printf '\x05\x00\x00\x03\xeb\x00\x06\x70\x6c\x61\x69\x6e\x00\x01\x28\x69\x00\x00\x00\x00\x00\x00\x00\xff\xfe\xff\xfd\x00\x84\x00\x26\x00\x02\x4c\x00\x00\x01\x00\x03\x00\x02\x00\x04\x05\x00\x00\x03\xec\x00\x00\x01\x00\x69\x00\x01\x02\x00\x01\xff\xff\x00\x00\x00\x00\x00\x04\x72\x65\x64\x00\x80\x01\x00\x00\x00\x8d\xff\xff\xff\xff\x00\x80\x00\x20\x00\x00\x00\x01\x02\x6b\x00\x00\x01\x76\x06\x06' >"$records/group.rec"
-printf '\x09\x00\x00\x03\xea\x02\x0b\x80\x00\x03\xea\x08\x6f\x6e\x65\x0a\x74\x77\x6f\x00\x0b\x00\x00\x03\xea' >"$records/cdata.rec"
+cp tests/fuzz/corpus/objects/* "$records"/
 build-fuzz/hx_fuzz_objects -max_total_time=20 -timeout=10 -rss_limit_mb=2048 \
   -print_final_stats=1 "$records" 2>build-fuzz/fuzz-objects.log || { tail -50 build-fuzz/fuzz-objects.log; exit 1; }
 tail -3 build-fuzz/fuzz-objects.log
