@@ -11,12 +11,14 @@
 // chunk i stopped, through the variable's HXChunkCache (script/HXChunkCache.h states its
 // invariant); a write whose levels are quiet edits the variable's text in place.
 //
-// Built so far: variables (a destination's variable or element) and expression values as
-// containers, with their text levels. The object, field and URL forms (stack, background,
-// card, group and object levels, url, "me", "the target" and the other functions that
-// name an object or a field range, and the random ordinal "any") are refused by the parser
-// with error 34 until objects can be resolved; their levels are declared here so that the
-// parse tree keeps its shape.
+// Built so far, each with its text levels: variables (a destination's variable or
+// element), expression values, URL containers ("url" and "url header" levels, read and
+// written through the URL layer), and the objects that "me" and "the target" name. A
+// function that names a field range (clickLine() and the like) gives its text as a plain
+// value. The object levels (stack, background, card, group and control), the other
+// functions that name an object, and the random ordinal "any" are refused by the parser
+// with error 34 until objects can be resolved by name; their levels are declared here so
+// that the parse tree keeps its shape.
 #ifndef HX_CHUNK_H
 #define HX_CHUNK_H
 

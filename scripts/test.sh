@@ -11,7 +11,8 @@ ninja -C build-test
 # The fuzz build uses clang's libFuzzer; its seeds are stacks of the test writer.
 CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHX_FUZZ=ON \
   -DHX_TESTS=OFF >/dev/null
-ninja -C build-fuzz hx_fuzz_stackfile hx_fuzz_pict hx_fuzz_htmltext hx_fuzz_eventscript hx_fuzz_objects hxmkstack
+ninja -C build-fuzz hx_fuzz_stackfile hx_fuzz_pict hx_fuzz_script hx_fuzz_htmltext \
+  hx_fuzz_eventscript hx_fuzz_objects hxmkstack
 corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT
 printf 'on startUp\n  put 1\nend startUp\n' >"$corpus/script.txt"
@@ -32,9 +33,19 @@ build-fuzz/hx_fuzz_pict -max_total_time=20 -timeout=10 -rss_limit_mb=2048 \
   -print_final_stats=1 "$pictures" 2>build-fuzz/fuzz-pict.log || { tail -50 build-fuzz/fuzz-pict.log; exit 1; }
 tail -3 build-fuzz/fuzz-pict.log
 
+# The script parser and evaluator, seeded with the script tests.
+scripts=$(mktemp -d)
+trap 'rm -rf "$corpus" "$pictures" "$scripts"' EXIT
+for f in tests/scripts/*/*.hxs; do
+  cp "$f" "$scripts/$(basename "$(dirname "$f")")-$(basename "$f")"
+done
+LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp build-fuzz/hx_fuzz_script -max_total_time=30 \
+  -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "$scripts" 2>build-fuzz/fuzz-script.log || { tail -50 build-fuzz/fuzz-script.log; exit 1; }
+tail -3 build-fuzz/fuzz-script.log
+
 # htmlText, seeded with the inputs of tests/fuzz/corpus/htmltext.
 html=$(mktemp -d)
-trap 'rm -rf "$corpus" "$pictures" "$html"' EXIT
+trap 'rm -rf "$corpus" "$pictures" "$scripts" "$html"' EXIT
 cp tests/fuzz/corpus/htmltext/* "$html"/
 build-fuzz/hx_fuzz_htmltext -max_total_time=20 -timeout=10 -rss_limit_mb=2048 \
   -print_final_stats=1 "$html" 2>build-fuzz/fuzz-htmltext.log || { tail -50 build-fuzz/fuzz-htmltext.log; exit 1; }
@@ -42,7 +53,7 @@ tail -3 build-fuzz/fuzz-htmltext.log
 
 # Event scripts, seeded with the inputs of tests/fuzz/corpus/eventscript.
 events=$(mktemp -d)
-trap 'rm -rf "$corpus" "$pictures" "$html" "$events"' EXIT
+trap 'rm -rf "$corpus" "$pictures" "$scripts" "$html" "$events"' EXIT
 cp tests/fuzz/corpus/eventscript/* "$events"/
 build-fuzz/hx_fuzz_eventscript -max_total_time=15 -timeout=10 -rss_limit_mb=2048 \
   -print_final_stats=1 "$events" 2>build-fuzz/fuzz-eventscript.log || { tail -50 build-fuzz/fuzz-eventscript.log; exit 1; }
@@ -51,7 +62,7 @@ tail -3 build-fuzz/fuzz-eventscript.log
 # Card, group and per-card content records, seeded with records the engine wrote
 # (tests/fuzz/corpus/objects).
 records=$(mktemp -d)
-trap 'rm -rf "$corpus" "$pictures" "$html" "$events" "$records"' EXIT
+trap 'rm -rf "$corpus" "$pictures" "$scripts" "$html" "$events" "$records"' EXIT
 cp tests/fuzz/corpus/objects/* "$records"/
 build-fuzz/hx_fuzz_objects -max_total_time=20 -timeout=10 -rss_limit_mb=2048 \
   -print_final_stats=1 "$records" 2>build-fuzz/fuzz-objects.log || { tail -50 build-fuzz/fuzz-objects.log; exit 1; }
