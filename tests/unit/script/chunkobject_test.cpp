@@ -1,0 +1,375 @@
+// Chunks over objects: resolution by every form, with its error codes, and the object side
+// of reading, putting, deleting, counting and property references, run as script lines
+// over a stack built in memory.
+//
+//   stack "S"
+//     card "One" (current): button "Alpha" (text "a1"), button "Beta", background "Bg"
+//                           (button "Bb"), group "G" (button "Inner", group "H" (button
+//                           "Deep")), field "F"
+//     card "Two":           background "Bg", button "Gamma"
+//     card "Three", marked
+//
+// Each case is one expression, evaluated in a handler of an object of the stack after
+// optional setup lines; an execution error reads "error " and its codes, innermost first.
+#include "tests/unit/objects/modeltest.h"
+
+#include "objects/HXSellist.h"
+#include "script/HXChunk.h"
+#include "script/HXHandler.h"
+#include "script/HXHandlerlist.h"
+#include "tests/unit/testutil.h"
+
+using namespace modeltest;
+
+namespace {
+
+// A test button whose "text" property is a string of its own, as a button's menu text.
+class TextButton : public Button {
+public:
+    std::string contents;
+    Exec_stat getprop(uint4 parid, Properties which, HXExecPoint &ep, const HXString &index,
+                      Boolean effective) override
+    {
+        if (which != P_TEXT)
+            return Button::getprop(parid, which, ep, index, effective);
+        ep.copysvalue(contents.data(), (uint4)contents.size());
+        return ES_NORMAL;
+    }
+    Exec_stat setprop(uint4 parid, Properties which, HXExecPoint &ep, const HXString &pname,
+                      const HXString &index, Boolean effective) override
+    {
+        if (which != P_TEXT)
+            return Button::setprop(parid, which, ep, pname, index, effective);
+        if (!ep.tos())
+            return ES_ERROR;
+        contents = text(ep.getsvalue());
+        return ES_NORMAL;
+    }
+};
+
+// A control of the field kind: resolution finds it; its text comes with fields.
+class TestField : public HXControl {
+public:
+    Chunk_term gettype() const override { return CT_FIELD; }
+    const char *gettypestring() override { return HXfieldstring; }
+    void draw(HXDC *, const HXRectangle &) override {}
+};
+
+// "error 89,77" from the text of an error list: the first item of each line but the last,
+// which is the code of the statement that failed.
+std::string errorcodes(const std::string &list)
+{
+    std::vector<std::string> items;
+    for (size_t start = 0; start < list.size();) {
+        size_t end = list.find('\n', start);
+        if (end == std::string::npos)
+            end = list.size();
+        std::string line = list.substr(start, end - start);
+        items.push_back(line.substr(0, line.find(',')));
+        start = end + 1;
+    }
+    std::string out = "error";
+    for (size_t i = 0; i + 1 < items.size(); i++)
+        out += (i == 0 ? " " : ",") + items[i];
+    return out;
+}
+
+class ChunkObjects : public Model {
+protected:
+    HXCard *one = nullptr, *two = nullptr, *three = nullptr;
+    TextButton *alpha = nullptr, *beta = nullptr, *gamma = nullptr, *bb = nullptr;
+    TextButton *inner = nullptr, *deep = nullptr;
+    HXGroup *bg = nullptr, *g = nullptr, *h = nullptr;
+    TestField *f = nullptr;
+
+    TextButton *textbutton(HXCard *c, HXGroup *in, const char *name, const char *contents)
+    {
+        TextButton *b = new TextButton;
+        b->setname(strclone(name));
+        b->setid(stack->newid());
+        b->setrect({0, 0, 10, 10});
+        b->contents = contents;
+        if (in != nullptr)
+            in->appendcontrol(b);
+        else {
+            stack->appendcontrol(b);
+            c->newcontrol(b, false);
+        }
+        recorder->names[b] = name;
+        return b;
+    }
+
+    void SetUp() override
+    {
+        Model::SetUp();
+        one = card;
+        one->setname(strclone("One"));
+        two = newcard();
+        two->setname(strclone("Two"));
+        three = newcard();
+        three->setname(strclone("Three"));
+        three->setmark(true);
+        (void)stack->setcard(one, false, false);
+
+        alpha = textbutton(one, nullptr, "Alpha", "a1");
+        beta = textbutton(one, nullptr, "Beta", "b1\nb2\nb3");
+        bg = group(one, "Bg", true);
+        two->newcontrol(bg, false);
+        bb = textbutton(nullptr, bg, "Bb", "bb");
+        g = group(one, "G");
+        inner = textbutton(nullptr, g, "Inner", "in");
+        h = new HXGroup;
+        h->setname(strclone("H"));
+        h->setid(stack->newid());
+        h->setflag(true, GF_NOT_BACKGROUND);
+        g->appendcontrol(h);
+        deep = textbutton(nullptr, h, "Deep", "deep");
+        f = new TestField;
+        f->setname(strclone("F"));
+        f->setid(stack->newid());
+        stack->appendcontrol(f);
+        one->newcontrol(f, false);
+        gamma = textbutton(two, nullptr, "Gamma", "g1");
+        HXtemplatestack = new HXStack;
+    }
+
+    void TearDown() override
+    {
+        delete HXtemplatestack;
+        HXtemplatestack = nullptr;
+        HXtargetptr = nullptr;
+        Model::TearDown();
+    }
+
+    // Runs setup lines then returns expr, in a handler of me.
+    std::string run(HXObject *me, const std::string &setup, const std::string &expr)
+    {
+        HXperror->clear();
+        HXeerror->clear();
+        std::string script = "on t\n  try\n" + setup + "\n    return " + expr
+            + "\n  catch e\n    return \"error:\" & e\n  end try\nend t\n";
+        HXHandlerlist list;
+        HXHandler *handler;
+        if (list.parse(me, script.c_str()) != PS_NORMAL
+            || list.findhandler(HT_MESSAGE, HXString("t"), handler) != PS_NORMAL) {
+            std::string out = "parse";
+            for (int code : codes(HXperror))
+                out += " " + std::to_string(code);
+            return out;
+        }
+        HXObject *oldtarget = HXtargetptr;
+        HXtargetptr = me;
+        Exec_stat stat;
+        {
+            HXExecPoint ep(me, &list, handler);
+            stat = handler->exec(ep, nullptr);
+        }
+        HXtargetptr = oldtarget;
+        if (stat != ES_NORMAL)
+            return "failed";
+        HXExecPoint ep;
+        HXresult->eval(ep, false);
+        std::string out = text(ep);
+        if (out.compare(0, 6, "error:") == 0)
+            return errorcodes(out.substr(6));
+        return out;
+    }
+    std::string eval(const std::string &expr) { return run(stack, "", expr); }
+
+    struct Case {
+        const char *setup;
+        const char *expr;
+        const char *expected;
+    };
+    void table(HXObject *me, std::initializer_list<Case> cases)
+    {
+        for (const Case &c : cases)
+            EXPECT_EQ(run(me, c.setup, c.expr), c.expected) << c.setup << " | " << c.expr;
+    }
+};
+
+TEST_F(ChunkObjects, ResolvesEveryForm)
+{
+    table(stack, {
+        // Controls of the current card by number, name, id and ordinal.
+        {"", "the short name of button 1", "Alpha"},
+        {"", "the short name of btn \"Beta\"", "Beta"},
+        {"", "the short name of button id (the id of button \"Beta\")", "Beta"},
+        {"", "the short name of the second button", "Beta"},
+        {"", "the short name of last button of card \"Two\"", "Gamma"},
+        {"", "the short name of the first button of card 2", "Bb"},
+        {"", "the short name of card button 1 of card 2", "Gamma"},
+        {"", "the short name of field 1", "F"},
+        {"", "the short name of field \"F\" of card \"One\" of this stack", "F"},
+        // Card and background restrictions.
+        {"", "the short name of card button 2", "Beta"},
+        {"", "the short name of bkgnd button 1", "Bb"},
+        {"", "the short name of background button 1 of card 2", "Bb"},
+        // Cards: ordinals, positions, names, ids, marked.
+        {"", "the short name of this card", "One"},
+        {"", "the short name of card 3", "Three"},
+        {"", "the short name of next card", "Two"},
+        {"", "the short name of prev card", "Three"},
+        {"", "the short name of the last card", "Three"},
+        {"", "the short name of the middle card", "Two"},
+        {"", "the short name of card id (the id of card \"Two\")", "Two"},
+        {"", "the short name of first marked card", "Three"},
+        {"", "the short name of card 1 of background \"Bg\"", "One"},
+        {"", "the short name of last card of bkgnd 1", "Two"},
+        // Backgrounds and groups, nested, outermost first.
+        {"", "the short name of background 1", "Bg"},
+        {"", "the short name of this background", "Bg"},
+        {"", "the short name of bg id (the id of bg 1)", "Bg"},
+        {"", "the short name of group \"G\"", "G"},
+        {"", "the short name of group 1 of group \"G\"", "H"},
+        {"", "the short name of button 1 of group 1 of group \"G\"", "Deep"},
+        {"", "the short name of button \"Inner\" of group \"G\"", "Inner"},
+        {"", "the short name of button 1 of background 1", "Bb"},
+        // A stack level.
+        {"", "the short name of this stack", "S"},
+        // Any picks one of what there is.
+        {"", "the short name of any card is among the lines of (\"One\" & cr & \"Two\" & cr & \"Three\")",
+         "true"},
+    });
+}
+
+TEST_F(ChunkObjects, ResolutionErrors)
+{
+    table(stack, {
+        {"", "the short name of button 9", "error 89,77,455"},
+        {"", "the short name of button \"nothing\"", "error 89,77,455"},
+        {"", "the short name of field 1 of card 2", "error 89,77,455"},
+        {"", "the short name of card 9", "error 88,77,455"},
+        {"", "the short name of card \"Nine\"", "error 88,77,455"},
+        {"", "the short name of background 5", "error 87,77,455"},
+        {"", "the short name of group 1 of group 1", "error 87,77,455"},
+        {"", "the short name of button 1 of bg \"Nowhere\"", "error 87,77,455"},
+        {"", "the short name of stack \"Nowhere\"", "error 91,77,455"},
+        {"", "the short name of next stack", "error 72,77,455"},
+        {"", "the short name of audioclip 1", "error 89,77,455"},
+        {"", "the short name of videoclip \"v\"", "error 89,77,455"},
+        {"", "the short name of menu 1", "error 89,77,455"},
+        // A level whose value does not evaluate.
+        {"", "the short name of button (1/0)", "error 378,69,77,455"},
+        {"", "the short name of card (1/0)", "error 378,63,77,455"},
+        {"", "the short name of bg (1/0)", "error 378,62,77,455"},
+        // A function that names no object.
+        {"", "the short name of the selectedObject", "error 92,77,455"},
+        {"", "the short name of the templateButton", "error 92,77,455"},
+    });
+}
+
+TEST_F(ChunkObjects, FunctionsStartTheResolution)
+{
+    HXselected->add(beta);
+    table(alpha, {
+        {"", "the short name of me", "Alpha"},
+        {"", "the short name of the target", "Alpha"},
+        // A control is the object whatever levels follow it.
+        {"", "the short name of field 1 of me", "Alpha"},
+        {"", "the short name of the selectedObject", "Beta"},
+        {"", "the short name of the templateCard", "card id 0"},
+        {"", "the short name of the templateStack", "stack id 1001"},
+        {"", "the short name of the focusedObject", "One"},
+    });
+    table(one, {
+        {"", "the short name of me", "One"},
+        {"", "the short name of button 2 of me", "Beta"},
+        {"", "the short name of card button 1 of the target", "Alpha"},
+    });
+    table(g, {
+        {"", "the short name of button 1 of me", "Inner"},
+        {"", "the short name of group 1 of me", "H"},
+        {"", "the short name of button 1 of group 1 of me", "Deep"},
+    });
+}
+
+TEST_F(ChunkObjects, ReferenceTextsAreReadAsObjects)
+{
+    // calls() leaves its mark in a global whenever it runs.
+    setscript(stack, "function calls\n  global gRan\n  put \"ran\" into gRan\n  return 2\n"
+                     "end calls");
+    table(stack, {
+        {"put \"card button 2\" into v", "the short name of v", "Beta"},
+        {"put \"button 1 of group G\" into v", "the short name of v", "Inner"},
+        {"put \"the second card\" into v", "the short name of v", "Two"},
+        {"put \"btn id\" && the id of button 2 into v", "the short name of v", "Beta"},
+        {"put \"button (1+1)\" into v", "the short name of v", "Beta"},
+        // What does not spell a whole reference: 69, and no parse error left behind.
+        {"put \"button 1 and more\" into v", "the short name of v", "error 69,77,455"},
+        {"put \"nonsense\" into v", "the short name of v", "error 69,77,455"},
+        {"put empty into v", "the short name of v", "error 69,77,455"},
+        // Reference texts name objects by words and numbers only: no call runs from them.
+        {"put \"button (calls())\" into v", "the short name of v", "error 69,77,455"},
+        {"put \"button (the short name of button 2)\" into v", "the short name of v",
+         "error 69,77,455"},
+        {"put \"button (value(1))\" into v", "the short name of v", "error 69,77,455"},
+        {"put \"line (calls()) of button 2\" into v", "the short name of v", "error 69,77,455"},
+        {"put \"button (button 1)\" into v", "the short name of v", "error 69,77,455"},
+    });
+    EXPECT_TRUE(codes(HXperror).empty());
+    EXPECT_EQ(run(stack, "global gRan", "gRan"), "");
+    // Written in the script itself, the same reference calls the function.
+    EXPECT_EQ(run(stack, "global gRan", "the short name of button (calls()) & gRan"), "Betaran");
+}
+
+TEST_F(ChunkObjects, ReferenceTextLevelsHoldForOneResolution)
+{
+    // The same reference read twice: the line level that the first text brought does not
+    // stay for the second, which names the whole button.
+    table(stack, {
+        {"repeat for each item t in \"line 2 of button 2,button 2\"\n"
+         "  put t into v\n"
+         "  try\n"
+         "    put the short name of v & \",\" after r\n"
+         "  catch e\n"
+         "    put item 1 of e & \",\" after r\n"
+         "  end try\n"
+         "end repeat",
+         "r", "65,Beta,"},
+    });
+}
+
+TEST_F(ChunkObjects, ObjectsAsContainers)
+{
+    table(stack, {
+        {"", "button 1", "a1"},
+        {"", "line 2 of button \"Beta\"", "b2"},
+        {"", "word 1 of bkgnd button 1", "bb"},
+        {"put \"x\" into button 1", "button 1", "x"},
+        {"put \"z\" after line 1 of button 2", "button 2", "b1z\nb2\nb3"},
+        {"put \"new\" into line 5 of button 2", "button 2", "b1z\nb2\nb3\n\nnew"},
+        {"put \"q\" before button \"Deep\" of group \"H\" of group \"G\"",
+         "button \"Deep\" of group 1 of group 2", "qdeep"},
+        {"put \"card button 2\" into v\nput \"y\" into word 1 of v", "v", "y button 2"},
+        // Not containers.
+        {"", "this card", "error 94"},
+        {"put 1 into this card", "1", "error 97"},
+    });
+}
+
+TEST_F(ChunkObjects, CountsOfEveryKind)
+{
+    table(stack, {
+        {"", "the number of cards", "3"},
+        {"", "the number of cards of this stack", "3"},
+        {"", "the number of marked cards", "1"},
+        {"", "the number of cards of background 1", "2"},
+        {"", "the number of backgrounds", "2"},
+        {"", "the number of buttons", "5"},
+        {"", "the number of card buttons", "4"},
+        {"", "the number of bkgnd buttons", "1"},
+        {"", "the number of fields", "1"},
+        {"", "the number of groups", "3"},
+        {"", "the number of controls", "9"},
+        {"", "the number of buttons of card 2", "2"},
+        {"", "the number of buttons of group \"G\"", "2"},
+        {"", "the number of groups of group \"G\"", "1"},
+        {"", "the number of controls of group \"G\"", "3"},
+        {"", "the number of buttons of button 1", "0"},
+        {"", "the number of lines of button 2", "3"},
+        {"", "the number of buttons of card 9", "error 88,417"},
+    });
+}
+
+} // namespace
