@@ -155,6 +155,7 @@ enum Parse_errors : uint2 {
     PE_MATRIXMULT_BADPARAMS = 237,
     PE_MAX_BADPARAMS = 238,
     PE_MD5DIGEST_BADPARAM = 240,
+    PE_ME_THE = 241,                        // "the me"
     PE_MEDIAN_BADPARAMS = 242,
     PE_MERGE_BADPARAM = 243,
     PE_MIN_BADPARAMS = 244,
@@ -252,6 +253,7 @@ enum Parse_errors : uint2 {
     PE_THERE_NOOBJECT = 417,
     PE_THROW_BADERROR = 418,
     PE_TOLOWER_BADPARAM = 419,
+    PE_TOPSTACK_BADPARAM = 420,
     PE_TOUPPER_BADPARAM = 421,
     PE_TRANSPOSE_BADPARAM = 422,
     PE_TRUNC_BADPARAM = 423,
@@ -378,6 +380,8 @@ enum Exec_errors : uint2 {
     EE_DECOMPRESS_BADSOURCE = 140,
     EE_DECOMPRESS_NOTCOMPRESSED = 141,
     EE_DECOMPRESS_ERROR = 142,
+    EE_DELETE_BADTARGET = 144,              // a target of delete that could not be deleted
+    EE_CHUNK_BADCHANGEPROP = 145,           // enable, disable, hilite: no object, or a line not of a button
     EE_DIVIDE_BADARRAY = 147,
     EE_DIVIDE_BADDEST = 148,
     EE_DIVIDE_BADSOURCE = 149,
@@ -677,6 +681,7 @@ enum Exec_errors : uint2 {
     EE_TIMES_BADRIGHT = 594,
     EE_TIMES_RANGE = 595,
     EE_TOLOWER_BADSOURCE = 596,
+    EE_TOPSTACK_BADSTACK = 597,             // a stack number that is no number
     EE_TOUPPER_BADSOURCE = 598,
     EE_TRANSPOSE_BADSOURCE = 599,
     EE_TRANSPOSE_MISMATCH = 600,

@@ -16,6 +16,7 @@
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXInputState.h"
+#include "foundation/HXSaveprops.h"
 #include "foundation/HXUtil.h"
 #include "foundation/HXUtilText.h"
 #include "objects/HXCard.h"
@@ -32,6 +33,7 @@
 #include "script/HXVariable.h"
 #include "script/HXVarref.h"
 #include "stacks/HXStack.h"
+#include "stacks/HXStacklist.h"
 
 namespace {
 
@@ -1099,6 +1101,11 @@ bool HXChunk::extents(HXCRef *ref, int4 &first, int4 &count, HXExecPoint &ep, co
     case CT_MIDDLE:
         f = counter(p, q, ep) / 2;
         break;
+    case CT_ANY: {
+        int4 n = counter(p, q, ep);
+        f = n > 0 ? HXU_any(n) : 0;
+        break;
+    }
     case CT_EXPRESSION:
         if (!evalindex(ref->start, ep, v)) {
             HXeerror->add(EE_CHUNK_BADEXPRESSION, line, pos);
@@ -1787,5 +1794,219 @@ bool HXChunk::count(Chunk_term kind, Chunk_term restriction, HXExecPoint &ep)
             break;
         }
     ep.setnvalue((int4)n);
+    return true;
+}
+// Deleting, selecting, cutting, copying and the menu-item flags.
+
+bool HXChunk::buttonrange(HXObject *optr, uint4 part, HXExecPoint &text, int4 &start,
+                          int4 &end, bool whole)
+{
+    if (optr->getprop(part, P_TEXT, text, HXString(), false) != ES_NORMAL || !textual(text)
+        || !text.grabsvalue() || !mark(text, start, end, true, whole)) {
+        HXeerror->add(EE_CHUNK_BADMARK, line, pos);
+        return false;
+    }
+    return true;
+}
+
+bool HXChunk::del(HXExecPoint &ep)
+{
+    if (destvar != nullptr && hastext()) {
+        HXExecPoint old(ep);
+        if (destvar->eval(old) != ES_NORMAL || !textual(old) || !old.grabsvalue()) {
+            HXeerror->add(EE_CHUNK_BADCONTAINER, line, pos);
+            return false;
+        }
+        int4 start, end;
+        if (!mark(old, start, end, true, true)) {
+            HXeerror->add(EE_CHUNK_BADMARK, line, pos);
+            return false;
+        }
+        if (!old.insert(HXString(), (uint4)start, (uint4)end)
+            || destvar->set(old, false) != ES_NORMAL) {
+            HXeerror->add(EE_CHUNK_CANTSET, line, pos);
+            return false;
+        }
+        return true;
+    }
+    HXObject *optr;
+    uint4 part;
+    if (!getobj(ep, optr, part, true)) {
+        HXeerror->add(EE_CHUNK_NOOBJECT, line, pos);
+        return false;
+    }
+    if (namesrange()) {
+        // The menu text of a button; the text of fields comes with fields.
+        if (optr->gettype() != CT_BUTTON) {
+            HXeerror->add(EE_CHUNK_NOTFIELD, line, pos);
+            return false;
+        }
+        HXExecPoint text(ep);
+        int4 start, end;
+        if (!buttonrange(optr, part, text, start, end, true))
+            return false;
+        if (!text.insert(HXString(), (uint4)start, (uint4)end)
+            || optr->setprop(part, P_TEXT, text, HXString(), HXString(), false) != ES_NORMAL) {
+            HXeerror->add(EE_CHUNK_CANTSET, line, pos);
+            return false;
+        }
+        return true;
+    }
+    if (!optr->del()) {
+        HXeerror->add(EE_CHUNK_CANTDELETE, line, pos);
+        return false;
+    }
+    // Freed after the script, by the main loop: a handler may still be on its way out.
+    if (optr->gettype() == CT_STACK && HXstacks != nullptr)
+        HXstacks->remove(static_cast<HXStack *>(optr));
+    optr->appendto(HXtodelete);
+    return true;
+}
+
+bool HXChunk::select(HXExecPoint &ep, Preposition_type where, bool wholetext, bool clear)
+{
+    HXObject *optr;
+    uint4 part;
+    if (!getobj(ep, optr, part, true)) {
+        HXeerror->add(EE_CHUNK_NOOBJECT, line, pos);
+        return false;
+    }
+    if (optr->getopened() == 0 && optr->getid() != 0) {
+        HXeerror->add(EE_CHUNK_NOTOPEN, line, pos);
+        return false;
+    }
+    if (!wholetext && !namesrange() && where == PT_AT) {
+        if (HXselected != nullptr) {
+            if (clear)
+                HXselected->clear(false);
+            HXselected->add(optr);
+        }
+        return true;
+    }
+    // A range: a line of a button's menu becomes its choice; the text of fields comes
+    // with fields.
+    if (optr->gettype() != CT_BUTTON) {
+        HXeerror->add(EE_CHUNK_NOTFIELD, line, pos);
+        return false;
+    }
+    HXExecPoint text(ep);
+    int4 start, end;
+    if (!buttonrange(optr, part, text, start, end, true))
+        return false;
+    const char *t = text.getsvalue().getstring();
+    int4 lines = 1;
+    for (int4 i = 0; i <= start && i < (int4)text.getsvalue().getlength(); i++)
+        if (t[i] == '\n')
+            lines++;
+    HXExecPoint history(ep);
+    history.setnvalue(lines);
+    if (optr->setprop(part, P_MENU_HISTORY, history, HXString(), HXString(), false)
+        != ES_NORMAL) {
+        HXeerror->add(EE_CHUNK_CANTSET, line, pos);
+        return false;
+    }
+    return true;
+}
+
+bool HXChunk::cutorcopy(HXExecPoint &ep, bool cut)
+{
+    HXObject *optr;
+    uint4 part;
+    if (!getobj(ep, optr, part, true) || (cut && optr->gettype() == CT_STACK)) {
+        HXeerror->add(EE_CHUNK_NOOBJECT, line, pos);
+        return false;
+    }
+    if (namesrange()) {
+        // Ranges are cut and copied from fields, which come with fields.
+        HXeerror->add(EE_CHUNK_NOTFIELD, line, pos);
+        return false;
+    }
+    HXStack *stack = optr->getstack();
+    if (stack != nullptr && !stack->iskeyed()) {
+        if (HXresult != nullptr)
+            HXresult->sets(HXString("can't cut object (stack is password protected)"));
+        return true;
+    }
+    if (cut)
+        return optr->cut(true);
+    // A copy that cannot be made has said why in the error list.
+    return optr->copy(true);
+}
+
+bool HXChunk::cut(HXExecPoint &ep)
+{
+    return cutorcopy(ep, true);
+}
+
+bool HXChunk::copy(HXExecPoint &ep)
+{
+    return cutorcopy(ep, false);
+}
+
+bool HXChunk::changeprop(HXExecPoint &ep, Properties which, bool value)
+{
+    HXObject *optr;
+    uint4 part;
+    if (!getobj(ep, optr, part, true)) {
+        HXeerror->add(EE_CHUNK_BADCHANGEPROP, line, pos);
+        return false;
+    }
+    if (!hastext()) {
+        HXExecPoint v(optr, nullptr, nullptr);
+        v.setsvalue(HXU_btos(value));
+        return optr->setprop(part, which, v, HXString(), HXString(), false) == ES_NORMAL;
+    }
+    if (optr->gettype() != CT_BUTTON) {
+        HXeerror->add(EE_CHUNK_BADCHANGEPROP, line, pos);
+        return false;
+    }
+    // The menu text: one item a line, "(" before a disabled one, the second character
+    // of a marked one "c" or "r" (checked or radio), "n" or "u" when unmarked.
+    HXExecPoint text(ep);
+    int4 start, end;
+    if (!buttonrange(optr, part, text, start, end, false))
+        return false;
+    const char *t = text.getsvalue().getstring();
+    int4 length = (int4)text.getsvalue().getlength();
+    bool changed = false;
+    if (which == P_DISABLED) {
+        bool isdisabled = start < length && t[start] == '(';
+        if (value && !isdisabled) {
+            if (!text.insert(HXString("(", 1), (uint4)start, (uint4)start)) {
+                HXeerror->add(EE_CHUNK_CANTSET, line, pos);
+                return false;
+            }
+            changed = true;
+        } else if (!value && isdisabled) {
+            if (!text.insert(HXString(), (uint4)start, (uint4)start + 1)) {
+                HXeerror->add(EE_CHUNK_CANTSET, line, pos);
+                return false;
+            }
+            changed = true;
+        }
+    } else {
+        int4 at = start < length && t[start] == '(' ? start + 1 : start;
+        at++;
+        if (at < end) {
+            static const char marks[][2] = {{'n', 'c'}, {'u', 'r'}};
+            for (const auto &m : marks) {
+                char from = value ? m[0] : m[1];
+                char to = value ? m[1] : m[0];
+                if (t[at] == from) {
+                    if (!text.insert(HXString(&to, 1), (uint4)at, (uint4)at + 1)) {
+                        HXeerror->add(EE_CHUNK_CANTSET, line, pos);
+                        return false;
+                    }
+                    changed = true;
+                    break;
+                }
+            }
+        }
+    }
+    if (changed
+        && optr->setprop(part, P_TEXT, text, HXString(), HXString(), false) != ES_NORMAL) {
+        HXeerror->add(EE_CHUNK_CANTSET, line, pos);
+        return false;
+    }
     return true;
 }

@@ -144,6 +144,11 @@ class HXChunk : public HXExpression {
     bool setinplace(HXExecPoint &ep, Preposition_type prep, bool &failed);
     // Whether the chunk names a text range rather than a whole object.
     bool namesrange() const;
+    // The button's "text" into text (its own buffer) with the chunk's range marked there,
+    // missing lines added (error 83).
+    bool buttonrange(HXObject *optr, uint4 part, HXExecPoint &text, int4 &start, int4 &end,
+                     bool whole);
+    bool cutorcopy(HXExecPoint &ep, bool cut);
     // The object whose properties the chunk reaches (errors 77 and 65).
     [[nodiscard]] bool propobject(HXExecPoint &ep, HXObject *&optr, uint4 &part);
 
@@ -194,6 +199,21 @@ public:
     // The number of elements (text kinds) or objects of a kind in what the chunk names,
     // as a number in ep. False after an execution error.
     [[nodiscard]] bool count(Chunk_term kind, Chunk_term restriction, HXExecPoint &ep);
+
+    // Deletes the chunk's range of its container, or the object it names (errors 76, 77,
+    // 83, 85, 96, 65).
+    [[nodiscard]] bool del(HXExecPoint &ep);
+    // Selects the object (at, whole text off), emptying the selection first with clear;
+    // a range of a button's menu becomes its choice (errors 77, 93, 65, 83).
+    [[nodiscard]] bool select(HXExecPoint &ep, Preposition_type where, bool wholetext,
+                              bool clear);
+    // Cut and copy the object to the internal clipboard (error 77; a stack whose password
+    // was not given answers in the result).
+    [[nodiscard]] bool cut(HXExecPoint &ep);
+    [[nodiscard]] bool copy(HXExecPoint &ep);
+    // Enables, disables, hilites or unhilites the object, or a line of a button's menu
+    // (which = P_DISABLED or P_HILITE; error 145).
+    [[nodiscard]] bool changeprop(HXExecPoint &ep, Properties which, bool value);
 
     HXObject *getdestobj() const { return destobj; }
     void setdestobj(HXObject *o) { destobj = o; }

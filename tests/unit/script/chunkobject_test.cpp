@@ -17,6 +17,7 @@
 #include "script/HXChunk.h"
 #include "script/HXHandler.h"
 #include "script/HXHandlerlist.h"
+#include "script/HXScriptPoint.h"
 #include "tests/unit/testutil.h"
 
 using namespace modeltest;
@@ -27,6 +28,7 @@ namespace {
 class TextButton : public Button {
 public:
     std::string contents;
+    uint2 history = 0;
     Exec_stat getprop(uint4 parid, Properties which, HXExecPoint &ep, const HXString &index,
                       Boolean effective) override
     {
@@ -38,6 +40,10 @@ public:
     Exec_stat setprop(uint4 parid, Properties which, HXExecPoint &ep, const HXString &pname,
                       const HXString &index, Boolean effective) override
     {
+        if (which == P_MENU_HISTORY) {
+            history = ep.getuint2();
+            return ES_NORMAL;
+        }
         if (which != P_TEXT)
             return Button::setprop(parid, which, ep, pname, index, effective);
         if (!ep.tos())
@@ -135,6 +141,12 @@ protected:
 
     void TearDown() override
     {
+        // What delete took waits for the main loop, which these tests do not run.
+        while (HXtodelete != nullptr) {
+            HXObject *o = HXtodelete;
+            o->remove(HXtodelete);
+            delete o;
+        }
         delete HXtemplatestack;
         HXtemplatestack = nullptr;
         HXtargetptr = nullptr;
@@ -175,6 +187,16 @@ protected:
         return out;
     }
     std::string eval(const std::string &expr) { return run(stack, "", expr); }
+
+    // An operation of a chunk parsed from text, run in the stack's context.
+    template <class F> bool chunkop(const char *reference, F op)
+    {
+        HXScriptPoint sp(stack, nullptr, reference);
+        HXChunk chunk(false);
+        EXPECT_EQ(chunk.parse(sp, false), PS_NORMAL) << reference;
+        HXExecPoint ep(stack, nullptr, nullptr);
+        return op(chunk, ep);
+    }
 
     struct Case {
         const char *setup;
@@ -284,6 +306,23 @@ TEST_F(ChunkObjects, FunctionsStartTheResolution)
     });
 }
 
+TEST_F(ChunkObjects, ObjectFunctionsInExpressions)
+{
+    table(alpha, {
+        {"", "me", "a1"},                       // a button's text
+        {"", "target", "button \"Alpha\""},     // a button's name: only fields give text
+        {"", "the target", "button \"Alpha\""},
+        {"", "the menuObject", ""},
+        {"", "the topStack of 99", ""},
+        {"", "the topStack of \"x\"", "error 619,597"},
+        {"", "the me", "parse 241 110 350 424 165 163"},
+    });
+    table(one, {
+        {"", "me", "card \"One\""},
+        {"", "the long name of me", "card \"One\" of stack \"S\""},
+    });
+}
+
 TEST_F(ChunkObjects, ReferenceTextsAreReadAsObjects)
 {
     // calls() leaves its mark in a global whenever it runs.
@@ -370,6 +409,84 @@ TEST_F(ChunkObjects, CountsOfEveryKind)
         {"", "the number of lines of button 2", "3"},
         {"", "the number of buttons of card 9", "error 88,417"},
     });
+}
+
+TEST_F(ChunkObjects, DeleteRangesAndObjects)
+{
+    table(stack, {
+        {"delete line 2 of button 2", "button 2", "b1\nb3"},
+        {"delete word 1 of line 1 of button 2", "button 2", "\nb3"},
+        {"put \"button 1\" into v\ndelete v", "the short name of button 1", "Beta"},
+        {"delete button \"Inner\" of group \"G\"", "the number of buttons of group 1 of card 1",
+         "1"},
+        {"delete card button 1 and card button 1", "the number of card buttons", "0"},
+        {"delete button \"Nowhere\"", "1", "error 89,77"},
+        {"delete line 1 of this card", "1", "error 65"},
+        {"delete line 1 of field 1", "1", "error 65"},
+    });
+    EXPECT_EQ(eval("the number of cards"), "3");
+    (void)run(stack, "delete card 2", "1");
+    EXPECT_EQ(eval("the number of cards"), "2");
+    EXPECT_EQ(eval("the short name of card 2"), "Three");
+}
+
+TEST_F(ChunkObjects, MenuItemsEnableAndHilite)
+{
+    beta->contents = "!nOne\n!uTwo\nThree";
+    auto change = [this](const char *reference, Properties which, bool value) {
+        return chunkop(reference, [which, value](HXChunk &c, HXExecPoint &ep) {
+            return c.changeprop(ep, which, value);
+        });
+    };
+    EXPECT_TRUE(change("line 3 of button 2", P_DISABLED, true));
+    EXPECT_TRUE(change("line 3 of button 2", P_DISABLED, true));
+    EXPECT_EQ(beta->contents, "!nOne\n!uTwo\n(Three");  // one "(" however often
+    EXPECT_TRUE(change("line 1 of button 2", P_HILITE, true));
+    EXPECT_TRUE(change("line 2 of button 2", P_HILITE, true));
+    EXPECT_EQ(beta->contents, "!cOne\n!rTwo\n(Three");
+    EXPECT_TRUE(change("line 2 of button 2", P_HILITE, false));
+    EXPECT_TRUE(change("line 3 of button 2", P_DISABLED, false));
+    EXPECT_EQ(beta->contents, "!cOne\n!uTwo\nThree");
+    EXPECT_TRUE(change("line 5 of button 2", P_DISABLED, true));
+    EXPECT_EQ(beta->contents, "!cOne\n!uTwo\nThree\n\n(");
+    // Without a line the object itself.
+    EXPECT_TRUE(change("button 1", P_DISABLED, true));
+    EXPECT_EQ(eval("the disabled of button 1"), "true");
+    HXeerror->clear();
+    EXPECT_FALSE(change("line 1 of this card", P_DISABLED, true));
+    EXPECT_EQ(codes(HXeerror), std::vector<int>{145});
+    HXeerror->clear();
+    EXPECT_FALSE(change("button 9", P_HILITE, true));
+    EXPECT_EQ(codes(HXeerror), (std::vector<int>{89, 145}));
+}
+
+TEST_F(ChunkObjects, SelectCutAndCopy)
+{
+    auto select = [this](const char *reference, Preposition_type where) {
+        return chunkop(reference, [where](HXChunk &c, HXExecPoint &ep) {
+            return c.select(ep, where, false, true);
+        });
+    };
+    HXeerror->clear();
+    EXPECT_FALSE(select("button 1", PT_AT));            // a closed object
+    EXPECT_EQ(codes(HXeerror), std::vector<int>{93});
+    openstack();
+    EXPECT_TRUE(select("button 1", PT_AT));
+    EXPECT_TRUE(select("button 2", PT_AT));             // clear: the selection is one object
+    EXPECT_EQ(HXselected->getfirst(), beta);
+    EXPECT_TRUE(select("line 3 of button 2", PT_AT));  // a menu line becomes the choice
+    EXPECT_EQ(beta->history, 3);
+    HXeerror->clear();
+    EXPECT_FALSE(select("line 1 of this card", PT_AT));
+    EXPECT_EQ(codes(HXeerror), std::vector<int>{65});
+
+    EXPECT_TRUE(chunkop("button 1", [](HXChunk &c, HXExecPoint &ep) { return c.copy(ep); }));
+    EXPECT_EQ(eval("the number of card buttons"), "4");
+    EXPECT_TRUE(chunkop("button 1", [](HXChunk &c, HXExecPoint &ep) { return c.cut(ep); }));
+    EXPECT_EQ(eval("the short name of button 1"), "Beta");
+    HXeerror->clear();
+    EXPECT_FALSE(chunkop("this stack", [](HXChunk &c, HXExecPoint &ep) { return c.cut(ep); }));
+    EXPECT_EQ(codes(HXeerror), std::vector<int>{77});
 }
 
 } // namespace
