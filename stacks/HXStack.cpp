@@ -230,7 +230,7 @@ void HXStack::close()
     (void)message(HXclosestackstring);
     if (HXstacks != nullptr)
         HXstacks->remove(this);
-    HXStackEvents::closewindow(window);
+    HXStackEvents::closewindow(this, window);
     if (substacks == nullptr)
         HXObject::close();
     else

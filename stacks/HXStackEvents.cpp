@@ -7,6 +7,8 @@
 #include "foundation/HXGlobals.h"
 #include "foundation/HXInputState.h"
 #include "foundation/HXNames.h"
+#include "objects/HXCard.h"
+#include "objects/HXControl.h"
 #include "platform/host/HXScreenDC.h"
 #include "script/HXDebug.h"
 #include "stacks/HXDispatch.h"
@@ -71,6 +73,13 @@ HXString keytext(const char *key, uint4 keysym, char *buffer)
     return HXString(key, (uint4)strlen(key));
 }
 
+// The card a stack's events go to: its current card, none while it has no card objects
+// (a plain script's stack), when the stack takes the messages a card would send.
+HXCard *cardof(HXStack *s)
+{
+    return s != nullptr ? s->getcurcard() : nullptr;
+}
+
 } // namespace
 
 HXStack *HXStackEvents::findstackd(drawable *w)
@@ -90,42 +99,55 @@ void HXStackEvents::wmfocus(drawable *w, int2 x, int2 y)
     lastwindow = w;
     lastx = x;
     lasty = y;
-    (void)s->message(HXmousemovestring, x, y);
+    if (HXCard *c = cardof(s))
+        (void)c->mfocus(x, y);
+    else
+        (void)s->message(HXmousemovestring, x, y);
 }
 
 void HXStackEvents::wmunfocus(drawable *w)
 {
     HXStack *s = findstackd(w);
     lastwindow = nullptr;
-    if (s != nullptr)
+    if (HXCard *c = cardof(s))
+        c->munfocus();
+    else if (s != nullptr)
         (void)s->message(HXmouseleavestring);
 }
 
 void HXStackEvents::wmdown(drawable *w, uint2 button)
 {
     HXStack *s = findstackd(w);
-    if (s != nullptr)
+    if (HXCard *c = cardof(s))
+        (void)c->mdown(button);
+    else if (s != nullptr)
         (void)s->message(HXmousedownstring, (int4)button);
 }
 
 void HXStackEvents::wmup(drawable *w, uint2 button)
 {
     HXStack *s = findstackd(w);
-    if (s != nullptr)
+    if (HXCard *c = cardof(s))
+        (void)c->mup(button);
+    else if (s != nullptr)
         (void)s->message(HXmouseupstring, (int4)button);
 }
 
 void HXStackEvents::wdoubledown(drawable *w, uint2 button)
 {
     HXStack *s = findstackd(w);
-    if (s != nullptr)
+    if (HXCard *c = cardof(s))
+        (void)c->doubledown(button);
+    else if (s != nullptr)
         (void)s->message(HXmousedoubledownstring, (int4)button);
 }
 
 void HXStackEvents::wdoubleup(drawable *w, uint2 button)
 {
     HXStack *s = findstackd(w);
-    if (s != nullptr)
+    if (HXCard *c = cardof(s))
+        (void)c->doubleup(button);
+    else if (s != nullptr)
         (void)s->message(HXmousedoubleupstring, (int4)button);
 }
 
@@ -134,6 +156,8 @@ Boolean HXStackEvents::wkdown(drawable *w, const char *key, uint4 keysym)
     HXStack *s = findstackd(w);
     if (s == nullptr)
         return false;
+    if (HXCard *c = cardof(s))
+        return c->kdown(key, keysym);
     if (used(s->message(HXrawkeydownstring, (int4)keysym)))
         return true;
     for (const Keymessage &k : keymessages)
@@ -158,6 +182,10 @@ void HXStackEvents::wkup(drawable *w, const char *key, uint4 keysym)
     HXStack *s = findstackd(w);
     if (s == nullptr)
         return;
+    if (HXCard *c = cardof(s)) {
+        (void)c->kup(key, keysym);
+        return;
+    }
     if (used(s->message(HXrawkeyupstring, (int4)keysym)) || keysym >= 0xFF00)
         return;
     char buffer[2];
@@ -166,15 +194,50 @@ void HXStackEvents::wkup(drawable *w, const char *key, uint4 keysym)
 
 void HXStackEvents::wheel(HXStack *s, uint4 keysym)
 {
-    if (s != nullptr)
+    // The control under the mouse takes the wheel as a key without its release.
+    if (HXCard *c = cardof(s)) {
+        HXControl *control = c->getmfocused();
+        if (control != nullptr)
+            (void)control->kdown("", keysym);
+    } else if (s != nullptr)
         (void)s->message(HXrawkeydownstring, (int4)keysym);
+}
+
+void HXStackEvents::wkfocus(drawable *w)
+{
+    if (HXCard *c = cardof(findstackd(w)))
+        c->kfocus();
+}
+
+void HXStackEvents::wkunfocus(drawable *w)
+{
+    if (HXCard *c = cardof(findstackd(w)))
+        c->kunfocus();
+}
+
+void HXStackEvents::iconify(HXStack *s)
+{
+    if (s != nullptr)
+        (void)s->message(HXiconifystackstring);
+}
+
+void HXStackEvents::uniconify(HXStack *s)
+{
+    if (s != nullptr)
+        (void)s->message(HXuniconifystackstring);
 }
 
 void HXStackEvents::wclose(drawable *w)
 {
     HXStack *s = findstackd(w);
-    if (s != nullptr && !used(s->message(HXclosestackrequeststring)))
+    if (s == nullptr)
+        return;
+    HXObject *asked = cardof(s) != nullptr ? static_cast<HXObject *>(cardof(s)) : s;
+    if (!used(asked->message(HXclosestackrequeststring))) {
+        if (HXCard *c = cardof(s))
+            c->kunfocus();
         s->close();
+    }
 }
 
 void HXStackEvents::configure(drawable *w)
@@ -187,12 +250,18 @@ void HXStackEvents::configure(drawable *w)
 
 void HXStackEvents::redraw(drawable *w, const HXRectangle &rect)
 {
-    // The card has no objects to draw yet: its background.
-    if (findstackd(w) == nullptr)
+    HXStack *s = findstackd(w);
+    if (s == nullptr)
         return;
     HXscreen->setdest(w, 0);
-    HXscreen->setforeground(HXscreen->getwhite());
-    HXscreen->fillrect(rect);
+    HXscreen->setclip(rect);
+    if (HXCard *c = cardof(s))
+        c->draw(HXscreen, rect);
+    else {
+        // A stack without card objects shows a blank card.
+        HXscreen->setforeground(HXscreen->getwhite());
+        HXscreen->fillrect(rect);
+    }
     HXscreen->cleardest();
 }
 
@@ -200,10 +269,13 @@ void HXStackEvents::cardmessage(const char *message, const char *param)
 {
     if (HXdefaultstackptr == nullptr)
         return;
+    HXObject *to = cardof(HXdefaultstackptr) != nullptr
+                       ? static_cast<HXObject *>(cardof(HXdefaultstackptr))
+                       : HXdefaultstackptr;
     if (param != nullptr)
-        (void)HXdefaultstackptr->message(message, HXString(param));
+        (void)to->message(message, HXString(param));
     else
-        (void)HXdefaultstackptr->message(message);
+        (void)to->message(message);
 }
 
 Boolean HXStackEvents::cantabort()
@@ -245,8 +317,12 @@ drawable *HXStackEvents::openwindow(HXStack *stack, uint2 mode)
     return w;
 }
 
-void HXStackEvents::closewindow(drawable *&window)
+void HXStackEvents::closewindow(HXStack *stack, drawable *&window)
 {
+    if (HXmousestackptr == stack)
+        HXmousestackptr = nullptr;
+    if (HXclickstackptr == stack)
+        HXclickstackptr = nullptr;
     if (window == nullptr || HXscreen == nullptr)
         return;
     HXscreen->closewindow(window);
