@@ -268,6 +268,7 @@ bool X_init(int argc, char *argv[], char *envp[], void *externals)
     X_makeglobals(envp);
 
     // The templates of the other kinds and the tooltip come with their kinds.
+    HXtemplatestack = new HXStack;
     HXtemplatecard = new HXCard;
     HXtemplategroup = new HXGroup;
     HXtemplatefield = new HXField;

@@ -15,6 +15,7 @@
 #include "functions/HXScriptInfoFunctions.h"
 #include "functions/HXMD5.h"
 #include "functions/HXMathFunctions.h"
+#include "functions/HXObjectFunctions.h"
 #include "functions/HXRegexFunctions.h"
 #include "functions/HXSelectionFunctions.h"
 #include "functions/HXStatFunctions.h"
@@ -259,6 +260,14 @@ HXExpression *HXN_new_function(int2 code)
         return new HXMouseColor;
     case F_MOUSE_STACK:
         return new HXMouseStack;
+    case F_ME:
+        return new HXMe;
+    case F_TARGET:
+        return new HXTarget;
+    case F_MENU_OBJECT:
+        return new HXMenuObject;
+    case F_TOP_STACK:
+        return new HXTopStack;
     case F_MOUSE_CONTROL:
         return new HXMouseControl;
     case F_MOUSE_CHAR:

@@ -30,6 +30,7 @@
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
 #include "foundation/HXUtilText.h"
+#include "objects/HXCardlist.h"
 #include "objects/HXObject.h"
 #include "platform/host/HXSystem.h"
 #include "script/HXChunk.h"
@@ -1044,11 +1045,18 @@ Exec_stat HXProperty::getglobal(HXExecPoint &ep)
             return ES_NORMAL;
         }
         return HXdefaultstackptr->getprop(0, P_EDIT_BACKGROUND, ep, HXString(), false);
-    case P_STACKS_IN_USE:
-        // No script can put a stack in use before stacks are read from files.
     case P_RECENT_CARDS:
     case P_RECENT_NAMES:
-        // The recent-cards list holds no card until stacks have cards.
+        // Every card of the list, of whatever stack.
+        if (HXrecent == nullptr)
+            ep.clear();
+        else if (which == P_RECENT_CARDS)
+            HXrecent->getlongids(nullptr, ep);
+        else
+            HXrecent->getnames(nullptr, ep);
+        break;
+    case P_STACKS_IN_USE:
+        // No script can put a stack in use before the library commands exist.
     case P_PLAY_LOUDNESS:
     case P_PLAY_DESTINATION:
         // The template audio clip comes with audio clips.

@@ -623,10 +623,18 @@ Exec_stat HXProperty::setglobal(HXExecPoint &ep)
         HXtracestack = sptr;
         return ES_NORMAL;
     }
-    case P_DEFAULT_MENUBAR:
-        // The menu bar is a group of the default stack, and no stack holds groups yet.
-        HXeerror->add(EE_PROPERTY_BADDEFAULTMENUBAR, line, pos, value);
-        return ES_ERROR;
+    case P_DEFAULT_MENUBAR: {
+        HXObject *group = HXdefaultstackptr == nullptr
+            ? nullptr : HXdefaultstackptr->getobjname(CT_GROUP, value);
+        if (group == nullptr) {
+            HXeerror->add(EE_PROPERTY_BADDEFAULTMENUBAR, line, pos, value);
+            return ES_ERROR;
+        }
+        HXdefaultmenubar = group;
+        if (HXscreen != nullptr)
+            HXscreen->updatemenubar(false);
+        return ES_NORMAL;
+    }
     case P_DEFAULT_FOLDER: {
         // Secure mode keeps the current folder, as a path with a NUL byte names none.
         char *path = HXnofiles ? nullptr : HXS_resolvetext(value);
