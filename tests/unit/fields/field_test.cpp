@@ -464,3 +464,50 @@ TEST_F(FieldTest, CardDataOutAndBack)
     EXPECT_EQ(textof(f, second->getid()), "mine");
     delete fresh;
 }
+
+// Chunks of fields: get, put into, after and before, delete, and attributes of ranges.
+TEST_F(FieldTest, ChunksOfFields)
+{
+    HXField *f = field(card, "f");
+    openstack();
+    auto run = [&](const char *script) {
+        const HXString &errors = HXeerror->getsvalue();
+        EXPECT_EQ(card->domess(script), ES_NORMAL)
+            << script << " " << std::string(errors.getstring(), errors.getlength());
+        HXeerror->clear();
+    };
+    auto eval = [&](const char *expression) {
+        HXExecPoint ep;
+        EXPECT_TRUE(card->eval(expression, ep)) << expression;
+        return text(ep);
+    };
+    struct {
+        const char *script;
+        const char *text;
+    } puts[] = {
+        { "put \"one two\" & return & \"three\" into field 1", "one two\nthree" },
+        { "put \"2\" after word 2 of field \"f\"", "one two2\nthree" },
+        { "put \"[\" before line 2 of field 1", "one two2\n[three" },
+        { "put \"X\" into char 1 of field 1", "Xne two2\n[three" },
+        { "delete word 1 of field 1", "two2\n[three" },
+        { "put \"four\" into line 4 of field 1", "two2\n[three\n\nfour" },
+        { "delete line 3 of field 1", "two2\n[three\nfour" },
+    };
+    for (const auto &c : puts) {
+        run(c.script);
+        EXPECT_EQ(textof(f), c.text) << c.script;
+    }
+    EXPECT_EQ(eval("word 2 of line 2 of field 1"), "");
+    EXPECT_EQ(eval("line 3 of field 1"), "four");
+    run("set the textStyle of line 2 of field 1 to bold");
+    EXPECT_EQ(eval("the textStyle of char 2 of line 2 of field 1"), "bold");
+    EXPECT_EQ(eval("the textStyle of line 1 to 2 of field 1"), "mixed");
+    // Changing a chunk keeps the attributes of the rest of the text.
+    run("put \"TWO\" into line 1 of field 1");
+    EXPECT_EQ(textof(f), "TWO\n[three\nfour");
+    EXPECT_EQ(eval("the textStyle of line 2 of field 1"), "bold");
+    run("set the textFont of word 1 of line 3 of field 1 to \"Times\"");
+    EXPECT_EQ(eval("the textFont of line 3 of field 1"), "Times");
+    EXPECT_EQ(eval("the htmlText of line 3 of field 1"),
+              "<p><font face=\"Times\">four</font></p>");
+}
