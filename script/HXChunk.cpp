@@ -1927,8 +1927,27 @@ bool HXChunk::select(HXExecPoint &ep, Preposition_type where, bool wholetext, bo
         }
         return true;
     }
-    // A range: a line of a button's menu becomes its choice; the text of fields comes
-    // with fields.
+    // A range of a field's text is selected; before and after put the insertion point there.
+    if (HXField *field = dynamic_cast<HXField *>(optr)) {
+        int4 start = 0, end = 0;
+        if (wholetext)
+            end = field->gettextsize() - 1;
+        else {
+            HXExecPoint text(ep);
+            if (field->getprop(part, P_TEXT, text, HXString(), false) != ES_NORMAL
+                || !textual(text) || !text.grabsvalue() || !mark(text, start, end, false, false)) {
+                HXeerror->add(EE_CHUNK_BADMARK, line, pos);
+                return false;
+            }
+        }
+        if (where == PT_BEFORE)
+            end = start;
+        else if (where == PT_AFTER)
+            start = end;
+        field->seltext(start, end, true);
+        return true;
+    }
+    // A range: a line of a button's menu becomes its choice.
     if (optr->gettype() != CT_BUTTON) {
         HXeerror->add(EE_CHUNK_NOTFIELD, line, pos);
         return false;

@@ -8,6 +8,8 @@
 #include "fields/HXFieldText.h"
 #include "fields/HXParagraph.h"
 #include "foundation/HXErrorCodes.h"
+#include "script/HXChunk.h"
+#include "script/HXScriptPoint.h"
 
 using namespace modeltest;
 
@@ -510,4 +512,36 @@ TEST_F(FieldTest, ChunksOfFields)
     EXPECT_EQ(eval("the textFont of line 3 of field 1"), "Times");
     EXPECT_EQ(eval("the htmlText of line 3 of field 1"),
               "<p><font face=\"Times\">four</font></p>");
+}
+
+// Selecting a chunk of a field selects that range of its text.
+TEST_F(FieldTest, SelectingChunksOfFields)
+{
+    HXField *f = field(card, "f");
+    openstack();
+    settext(f, "one two\nthree");
+    struct {
+        const char *reference;
+        Preposition_type where;
+        bool wholetext;
+        const char *chunk;
+        const char *selected;
+    } cases[] = {
+        { "word 2 of field 1", PT_AT, false, "char 5 to 7 of field 1", "two" },
+        { "line 2 of field 1", PT_BEFORE, false, "char 9 to 8 of field 1", "" },
+        { "word 1 of field 1", PT_AFTER, false, "char 4 to 3 of field 1", "" },
+        { "field 1", PT_AT, true, "char 1 to 13 of field 1", "one two\nthree" },
+    };
+    for (const auto &c : cases) {
+        HXScriptPoint sp(stack, nullptr, c.reference);
+        HXChunk chunk(false);
+        ASSERT_EQ(chunk.parse(sp, false), PS_NORMAL) << c.reference;
+        HXExecPoint ep(stack, nullptr, nullptr);
+        EXPECT_TRUE(chunk.select(ep, c.where, c.wholetext, true)) << c.reference;
+        HXExecPoint result;
+        EXPECT_TRUE(card->eval("the selectedChunk", result));
+        EXPECT_EQ(text(result), c.chunk) << c.reference;
+        EXPECT_TRUE(card->eval("the selectedText", result));
+        EXPECT_EQ(text(result), c.selected) << c.reference;
+    }
 }
