@@ -368,6 +368,8 @@ public:
     Boolean ve_venetian(const HXRectangle &a, uint1 dir, uint4 elapsed, uint4 duration);
     Boolean ve_wipe(const HXRectangle &a, uint1 dir, uint4 elapsed, uint4 duration);
     Boolean ve_zoom(const HXRectangle &a, uint1 dir, uint4 elapsed, uint4 duration);
+    // The milliseconds an effect of a kind lasts at a speed, from "effectrate".
+    static uint4 effectduration(uint1 speed, uint1 type);
     // Plays the pending effects over the card, else redraws it (a screen lock ended).
     void flip();
 

@@ -45,15 +45,6 @@ struct Progress {
 
 Progress progress;
 
-// The duration in milliseconds of a speed. The word "very" alone leaves the speed at the
-// code below very slow, which the rate must not be divided by: it lasts as very slow.
-uint4 effectduration(uint1 speed, uint1 type)
-{
-    uint4 divisor = speed > VE_VERY ? (uint4)(speed - VE_VERY) : 1u;
-    uint4 d = std::max<uint4>(HXeffectrate / divisor, 1);
-    return type == VE_DISSOLVE ? d * 2 : d;
-}
-
 void freebitmap(HXBitmap *&b)
 {
     if (b != nullptr && HXscreen != nullptr)
@@ -75,6 +66,15 @@ void squeeze(const HXBitmap *source, HXBitmap *dest)
 } // namespace
 
 // Copies from the buffer (the new picture) to the window, at the same place or at dx, dy.
+// The word "very" alone leaves the speed at the code below very slow, which the rate must
+// not be divided by: it lasts as very slow.
+uint4 HXStack::effectduration(uint1 speed, uint1 type)
+{
+    uint4 divisor = speed > VE_VERY ? (uint4)(speed - VE_VERY) : 1u;
+    uint4 d = std::max<uint4>(HXeffectrate / divisor, 1);
+    return type == VE_DISSOLVE ? d * 2 : d;
+}
+
 #define NEWPIC(sx, sy, w, h, dx, dy)                                                         \
     HXscreen->copyarea(buffer, window, 0, (int2)(sx), (int2)(sy), (uint2)(w), (uint2)(h),    \
                        (int2)(dx), (int2)(dy), INK_COPY)
