@@ -436,6 +436,8 @@ public:
     // Redrawing (stacks/HXStackDraw.cpp): while the screen is locked, or the stack holds
     // its drawing back, areas gather into the pending rectangle.
     void redraw(const HXRectangle &area);
+    // A change of the stack's own looks draws its card again.
+    void redrawme(const HXRectangle &area, Boolean force) override;
     void redrawcontrol(HXControl *control, const HXRectangle &area);
     void setredraw(const HXRectangle &area);
     Boolean getredraw(HXRectangle &area);

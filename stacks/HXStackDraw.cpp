@@ -105,6 +105,12 @@ void HXStack::redraw(const HXRectangle &area)
     drawgrowicon(r);
 }
 
+void HXStack::redrawme(const HXRectangle &, Boolean)
+{
+    if (curcard != nullptr)
+        redraw(curcard->getrect());
+}
+
 void HXStack::redrawpm(const HXRectangle &area)
 {
     if (opened == 0 || isiconic() || window == nullptr || HXscreen == nullptr
