@@ -1,59 +1,17 @@
 #!/usr/bin/env bash
 # Builds the engine with the sanitizers and runs every test, unit and script alike, then
-# runs the fuzz targets of the readers of outside bytes for a fixed short time each.
+# runs the fuzz targets of the readers of outside bytes for a fixed short time each
+# (scripts/fuzz.sh). Ends with the summary of both.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHX_SANITIZE=ON >/dev/null
 ninja -C build-test
-(cd build-test && ctest --output-on-failure -j "$(nproc)")
-
-# The fuzz build uses clang's libFuzzer; its seeds are stacks of the test writer.
-CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHX_FUZZ=ON \
-  -DHX_TESTS=OFF >/dev/null
-ninja -C build-fuzz hx_fuzz_stackfile hx_fuzz_pict hx_fuzz_htmltext hx_fuzz_eventscript hx_fuzz_objects hxmkstack
-corpus=$(mktemp -d)
-trap 'rm -rf "$corpus"' EXIT
-printf 'on startUp\n  put 1\nend startUp\n' >"$corpus/script.txt"
-build-fuzz/hxmkstack "$corpus/plain.hx" --name Plain --card One
-build-fuzz/hxmkstack "$corpus/controls.hx" --name Full --script "$corpus/script.txt" \
-  --card One --card Two --controls --substack Sub --card Three
-build-fuzz/hxmkstack "$corpus/home.hx" --home --name Home --substack A --substack B
-rm "$corpus/script.txt"
-build-fuzz/hx_fuzz_stackfile -max_total_time=30 -timeout=10 -rss_limit_mb=2048 \
-  -print_final_stats=1 "$corpus" 2>build-fuzz/fuzz.log || { tail -50 build-fuzz/fuzz.log; exit 1; }
-tail -3 build-fuzz/fuzz.log
-
-# Pictures, seeded with the picture fixtures of the unit tests (tests/data/pict).
-pictures=$(mktemp -d)
-trap 'rm -rf "$corpus" "$pictures"' EXIT
-cp tests/data/pict/*.pict "$pictures"/
-build-fuzz/hx_fuzz_pict -max_total_time=20 -timeout=10 -rss_limit_mb=2048 \
-  -print_final_stats=1 "$pictures" 2>build-fuzz/fuzz-pict.log || { tail -50 build-fuzz/fuzz-pict.log; exit 1; }
-tail -3 build-fuzz/fuzz-pict.log
-
-# htmlText, seeded with the inputs of tests/fuzz/corpus/htmltext.
-html=$(mktemp -d)
-trap 'rm -rf "$corpus" "$pictures" "$html"' EXIT
-cp tests/fuzz/corpus/htmltext/* "$html"/
-build-fuzz/hx_fuzz_htmltext -max_total_time=20 -timeout=10 -rss_limit_mb=2048 \
-  -print_final_stats=1 "$html" 2>build-fuzz/fuzz-htmltext.log || { tail -50 build-fuzz/fuzz-htmltext.log; exit 1; }
-tail -3 build-fuzz/fuzz-htmltext.log
-
-# Event scripts, seeded with the inputs of tests/fuzz/corpus/eventscript.
-events=$(mktemp -d)
-trap 'rm -rf "$corpus" "$pictures" "$html" "$events"' EXIT
-cp tests/fuzz/corpus/eventscript/* "$events"/
-build-fuzz/hx_fuzz_eventscript -max_total_time=15 -timeout=10 -rss_limit_mb=2048 \
-  -print_final_stats=1 "$events" 2>build-fuzz/fuzz-eventscript.log || { tail -50 build-fuzz/fuzz-eventscript.log; exit 1; }
-tail -3 build-fuzz/fuzz-eventscript.log
-
-# Card, group and per-card content records, seeded with records the engine writes.
-records=$(mktemp -d)
-trap 'rm -rf "$corpus" "$pictures" "$html" "$events" "$records"' EXIT
-printf '\x04\x00\x00\x03\xea\x00\x02\x43\x00\x00\x00\x09\x40\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x01\x90\x01\x2c\x07\x00\x00\x03\xeb\x07\x00\x00\x03\xec' >"$records/card.rec"
-printf '\x05\x00\x00\x03\xeb\x00\x06\x70\x6c\x61\x69\x6e\x00\x01\x28\x69\x00\x00\x00\x00\x00\x00\x00\xff\xfe\xff\xfd\x00\x84\x00\x26\x00\x02\x4c\x00\x00\x01\x00\x03\x00\x02\x00\x04\x05\x00\x00\x03\xec\x00\x00\x01\x00\x69\x00\x01\x02\x00\x01\xff\xff\x00\x00\x00\x00\x00\x04\x72\x65\x64\x00\x80\x01\x00\x00\x00\x8d\xff\xff\xff\xff\x00\x80\x00\x20\x00\x00\x00\x01\x02\x6b\x00\x00\x01\x76\x06\x06' >"$records/group.rec"
-printf '\x09\x00\x00\x03\xea\x02\x0b\x80\x00\x03\xea\x08\x6f\x6e\x65\x0a\x74\x77\x6f\x00\x0b\x00\x00\x03\xea' >"$records/cdata.rec"
-build-fuzz/hx_fuzz_objects -max_total_time=20 -timeout=10 -rss_limit_mb=2048 \
-  -print_final_stats=1 "$records" 2>build-fuzz/fuzz-objects.log || { tail -50 build-fuzz/fuzz-objects.log; exit 1; }
-tail -3 build-fuzz/fuzz-objects.log
+status=0
+(cd build-test && ctest --output-on-failure -j "$(nproc)") | tee build-test/ctest.log || status=1
+./scripts/fuzz.sh | tee build-test/fuzz.log || status=1
+echo
+echo "== summary"
+grep -E "tests passed|tests failed" build-test/ctest.log || echo "ctest did not finish"
+grep -E "^fuzz " build-test/fuzz.log || echo "the fuzz run did not finish"
+exit $status

@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     IO_header *stream = HXS_fakeopen(s);
     HXStack *stack = nullptr;
     IO_stat stat = HXdispatcher->readfile("/fuzz/input.hx", "input.hx", stream, stack);
-    HXS_close(stream);
+    (void)HXS_close(stream);   // a memory image: nothing is written on closing
     if (HXstackkey != nullptr || HXisotranslate)
         abort();
     if (stat == IO_NORMAL && stack != nullptr && stack != anchor)
