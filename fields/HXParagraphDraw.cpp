@@ -52,7 +52,10 @@ void HXParagraph::draw(HXDC *dc, int2 x, int2 y, uint4 flags, uint2 fixedascent,
         int2 lx = (int2)(x + getlineoffset(l, flags));
         uint2 height = fixedascent != 0 ? (uint2)(fixedascent + fixeddescent) : l->getheight();
         int4 base = top + (fixedascent != 0 ? fixedascent : l->getascent()) - 1;
-        if (si != ei || (state & PS_HILITED))
+        // A selection that only ends at this paragraph's start (it took the line break
+        // before it) has nothing here to fill.
+        bool endsbefore = (state & PS_HILITED) == PS_FRONT && si == 0 && ei == 0;
+        if ((si != ei || (state & PS_HILITED)) && !endsbefore)
             fillselect(dc, l, lx, (int2)top, height, sx, swidth, font);
         l->draw(dc, lx, (int2)base, si, ei, t, fontname, size, style, font);
         if (foundstart != foundend)
