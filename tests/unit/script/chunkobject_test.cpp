@@ -362,4 +362,24 @@ TEST_F(ChunkObjects, GlobalPropertiesThroughObjects)
     EXPECT_EQ(eval("the defaultMenubar"), "");
 }
 
+TEST_F(ChunkObjects, PasteReportsWhatItCouldNotDo)
+{
+    table(stack, {
+        {"paste", "the result", "can't paste (empty clipboard or locked destination)"},
+    });
+    EXPECT_TRUE(chunkop("button 1", [](HXChunk &c, HXExecPoint &ep) { return c.copy(ep); }));
+    // A stack that cannot be modified takes no objects: the command fails with 383.
+    stack->setflag(true, HX_STACK_CANT_MODIFY);
+    table(stack, {
+        {"try\n  paste\n  put \"pasted\" into r\ncatch e\n  put item 1 of e into r\nend try",
+         "r", "383"},
+    });
+    stack->setflag(false, HX_STACK_CANT_MODIFY);
+    openstack();
+    table(stack, {
+        {"put the number of card buttons into n\npaste",
+         "the number of card buttons - n && the short name of it", "1 Alpha"},
+    });
+}
+
 } // namespace
