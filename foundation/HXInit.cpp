@@ -7,6 +7,8 @@
 #include "foundation/HXDepth.h"
 #include "foundation/HXInit.h"
 
+#include "fields/HXField.h"
+
 #include <fcntl.h>
 
 #include <cstdio>
@@ -269,6 +271,7 @@ bool X_init(int argc, char *argv[], char *envp[], void *externals)
     HXtemplatestack = new HXStack;
     HXtemplatecard = new HXCard;
     HXtemplategroup = new HXGroup;
+    HXtemplatefield = new HXField;
     HXclipboard = new HXCliplist;
     HXundos = new HXUndolist;
     HXselected = new HXSellist;

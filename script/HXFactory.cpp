@@ -17,6 +17,7 @@
 #include "functions/HXMathFunctions.h"
 #include "functions/HXObjectFunctions.h"
 #include "functions/HXRegexFunctions.h"
+#include "functions/HXSelectionFunctions.h"
 #include "functions/HXStatFunctions.h"
 #include "functions/HXTextFunctions.h"
 #include "functions/HXValueFunctions.h"
@@ -55,6 +56,26 @@ HXExpression *HXN_new_function(int2 code)
         return new HXFontStyles;
     case F_FORMAT:
         return new HXFormat;
+    case F_FOUND_CHUNK:
+        return new HXFoundChunk;
+    case F_FOUND_FIELD:
+        return new HXFoundField;
+    case F_FOUND_LINE:
+        return new HXFoundLine;
+    case F_FOUND_TEXT:
+        return new HXFoundText;
+    case F_SELECTED_BUTTON:
+        return new HXSelectedButton;
+    case F_SELECTED_CHUNK:
+        return new HXSelectedChunk;
+    case F_SELECTED_FIELD:
+        return new HXSelectedField;
+    case F_SELECTED_LINE:
+        return new HXSelectedLine;
+    case F_SELECTED_TEXT:
+        return new HXSelectedText;
+    case F_SELECTED_OBJECT:
+        return new HXSelectedObject;
     case F_HXENCRYPT:
         return new HXEncrypt;
     case F_ISO_TO_MAC:

@@ -13,6 +13,7 @@
 #include "objects/HXUndolist.h"
 #include "platform/host/HXSystem.h"
 #include "stacks/HXDispatch.h"
+#include "stacks/HXRawrecord.h"
 #include "stacks/HXStack.h"
 
 HXField *HXactivefield = nullptr;
@@ -49,7 +50,7 @@ HXField::HXField()
       tabstops(nullptr), topparagraph(nullptr), topy(HX_FIELD_MARGIN),
       focusparagraph(nullptr), focusy(HX_FIELD_MARGIN), selfirst(nullptr),
       selfirsty(HX_FIELD_MARGIN), sellast(nullptr), foundoffset(0), vscrollbar(nullptr),
-      hscrollbar(nullptr), label(nullptr)
+      hscrollbar(nullptr), rawscrollbars{ nullptr, nullptr }, label(nullptr)
 {
     flags |= F_DEFAULT_FLAGS;
     leftmargin = rightmargin = topmargin = bottommargin = HX_FIELD_MARGIN;
@@ -63,8 +64,12 @@ HXField::HXField(const HXField &fref)
       scrollbarwidth(fref.scrollbarwidth), ntabs(fref.ntabs), tabstops(nullptr),
       topparagraph(nullptr), topy(topmargin), focusparagraph(nullptr), focusy(topmargin),
       selfirst(nullptr), selfirsty(topmargin), sellast(nullptr), foundoffset(0),
-      vscrollbar(nullptr), hscrollbar(nullptr), label(strclone(fref.label))
+      vscrollbar(nullptr), hscrollbar(nullptr), rawscrollbars{ nullptr, nullptr },
+      label(strclone(fref.label))
 {
+    for (int i = 0; i < 2; i++)
+        if (fref.rawscrollbars[i] != nullptr)
+            rawscrollbars[i] = fref.rawscrollbars[i]->clone();
     if (ntabs > 0) {
         tabstops = new uint2[ntabs];
         memcpy(tabstops, fref.tabstops, ntabs * sizeof(uint2));
@@ -123,6 +128,8 @@ HXField::~HXField()
     delete[] cardscrolls;
     delete vscrollbar;
     delete hscrollbar;
+    delete rawscrollbars[0];
+    delete rawscrollbars[1];
     delete[] tabstops;
     delete[] label;
 }
@@ -503,9 +510,33 @@ IO_stat HXField::save(IO_header *stream)
     }
     if ((stat = savepsets(stream)) != IO_NORMAL)
         return stat;
-    // The paragraphs on show go back to their record; a list keeps its hilited lines.
-    if (opened != 0 && cardtexts != nullptr && paragraphs != nullptr)
+    // The paragraphs on show go back to their record, from the top; a list's hilited
+    // lines are put back afterwards, so that saving never loses them.
+    int4 oldx = scrollx, oldy = scrolly;
+    uint4 nhilites = 0;
+    uint4 *hilites = nullptr;
+    bool shown = opened != 0 && cardtexts != nullptr && paragraphs != nullptr;
+    if (shown) {
+        hilites = savehilites(nhilites);
+        resetparagraphs();
         cardtexts->setparagraphs(paragraphs);
+    }
+    stat = savetexts(stream);
+    if (shown) {
+        restorehilites(hilites, nhilites);
+        recompute();
+        hscroll(oldx - scrollx);
+        vscroll(oldy - scrolly, false);
+        resetscrollbars(true);
+        redrawme(rect, false);
+    }
+    delete[] hilites;
+    return stat;
+}
+
+IO_stat HXField::savetexts(IO_header *stream)
+{
+    IO_stat stat;
     if (cardtexts != nullptr) {
         HXCdata *c = cardtexts;
         do {
@@ -516,7 +547,11 @@ IO_stat HXField::save(IO_header *stream)
     }
     if (vscrollbar != nullptr && (stat = vscrollbar->save(stream)) != IO_NORMAL)
         return stat;
+    if (rawscrollbars[0] != nullptr && (stat = rawscrollbars[0]->save(stream)) != IO_NORMAL)
+        return stat;
     if (hscrollbar != nullptr && (stat = hscrollbar->save(stream)) != IO_NORMAL)
+        return stat;
+    if (rawscrollbars[1] != nullptr && (stat = rawscrollbars[1]->save(stream)) != IO_NORMAL)
         return stat;
     return IO_NORMAL;
 }
@@ -557,7 +592,7 @@ IO_stat HXField::load(IO_header *stream, const char *version)
     while (true) {
         uint1 tag;
         if ((stat = IO_read_uint1(&tag, stream)) != IO_NORMAL)
-            return stat == IO_EOF ? IO_NORMAL : stat;
+            return stat;   // a record ends at the next record's tag
         if (tag == HX_FIELD_TEXT_TAG) {
             HXCdata *c = new HXCdata;
             if ((stat = c->load(stream, this, version)) != IO_NORMAL) {
@@ -567,25 +602,31 @@ IO_stat HXField::load(IO_header *stream, const char *version)
             c->appendto(cardtexts);
             continue;
         }
-        HXControl **bar = nullptr;
-        if (tag == 15) {
-            if (getflag(F_VSCROLLBAR) && vscrollbar == nullptr)
-                bar = &vscrollbar;
-            else if (getflag(F_HSCROLLBAR) && hscrollbar == nullptr)
-                bar = &hscrollbar;
+        int which = -1;
+        if (tag == HX_SCROLLBAR_TAG) {
+            if (getflag(F_VSCROLLBAR) && vscrollbar == nullptr && rawscrollbars[0] == nullptr)
+                which = 0;
+            else if (getflag(F_HSCROLLBAR) && hscrollbar == nullptr
+                     && rawscrollbars[1] == nullptr)
+                which = 1;
         }
-        if (bar == nullptr)
+        if (which < 0)
             return HXS_seek_cur(stream, -1);
         HXControl *sb = HXControl::newcontrol(tag);
-        if (sb == nullptr)
-            return HXS_seek_cur(stream, -1);
+        if (sb == nullptr) {
+            HXRawrecord *raw = nullptr;
+            if ((stat = HXRawrecord::load(stream, version, tag, raw)) != IO_NORMAL)
+                return stat;
+            rawscrollbars[which] = raw;
+            continue;
+        }
         if ((stat = sb->load(stream, version)) != IO_NORMAL) {
             delete sb;
             return stat;
         }
         sb->setparent(this);
         sb->allowmessages(false);
-        *bar = sb;
+        (which == 0 ? vscrollbar : hscrollbar) = sb;
         scrollbarwidth = vscrollbar != nullptr ? vscrollbar->getrect().width
                                                : hscrollbar->getrect().height;
     }
