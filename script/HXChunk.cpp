@@ -19,6 +19,7 @@
 #include "foundation/HXSaveprops.h"
 #include "foundation/HXUtil.h"
 #include "foundation/HXUtilText.h"
+#include "fields/HXField.h"
 #include "objects/HXCard.h"
 #include "objects/HXCardlist.h"
 #include "objects/HXControl.h"
@@ -635,6 +636,8 @@ HXObject *templateobject(uint1 kind)
     switch (kind) {
     case CS_TEMPLATE_BUTTON + 1:
         return HXtemplatecard;
+    case CS_TEMPLATE_BUTTON + 2:
+        return HXtemplatefield;
     case CS_TEMPLATE_BUTTON + 3:
         return HXtemplategroup;
     case CS_TEMPLATE_STACK:
@@ -653,12 +656,28 @@ HXCard *currentcard(HXStack *stack)
     return c != nullptr && c->gettype() == CT_CARD ? static_cast<HXCard *>(c) : nullptr;
 }
 
-// The object a field-valued function names: the focused control (or its card) of the
-// default stack, the control under the mouse; the click, find and text selection of
-// fields come with fields.
+// The object a field-valued function names: the field of the last click, of the last
+// find or with the text selection, the focused control (or its card) of the default
+// stack, the control under the mouse.
 HXObject *fieldfunctionobject(uint1 function)
 {
     switch (function) {
+    case F_CLICK_CHAR_CHUNK:
+    case F_CLICK_CHUNK:
+    case F_CLICK_FIELD:
+    case F_CLICK_LINE:
+    case F_CLICK_TEXT:
+        return HXclickfield;
+    case F_FOUND_CHUNK:
+    case F_FOUND_FIELD:
+    case F_FOUND_LINE:
+    case F_FOUND_TEXT:
+        return HXfoundfield;
+    case F_SELECTED_CHUNK:
+    case F_SELECTED_FIELD:
+    case F_SELECTED_LINE:
+    case F_SELECTED_TEXT:
+        return HXactivefield;
     case F_FOCUSED_OBJECT: {
         HXCard *card = currentcard(HXdefaultstackptr);
         if (card == nullptr)
@@ -1459,11 +1478,18 @@ Exec_stat HXChunk::eval(HXExecPoint &ep)
             HXeerror->add(EE_CHUNK_NOOBJECT, line, pos);
             return ES_ERROR;
         }
-        if (!istextobject(optr)) {
+        if (optr->gettype() == CT_FIELD) {
+            HXField *fptr = static_cast<HXField *>(optr);
+            if (sourcekind == CS_FIELD_FUNCTION && namesrange()) {
+                int4 start, end;
+                fmark(fptr, start, end);
+                fptr->returntext(ep, start, end);
+            } else
+                fptr->gettext(part, ep);
+        } else if (!istextobject(optr)) {
             HXeerror->add(EE_CHUNK_NOTEXT, line, pos);
             return ES_ERROR;
-        }
-        if (optr->getprop(part, P_TEXT, ep, HXString(), false) != ES_NORMAL) {
+        } else if (optr->getprop(part, P_TEXT, ep, HXString(), false) != ES_NORMAL) {
             HXeerror->add(EE_CHUNK_NOTEXT, line, pos);
             return ES_ERROR;
         }
@@ -1557,7 +1583,7 @@ bool HXChunk::set(HXExecPoint &ep, Preposition_type prep)
             HXeerror->add(EE_CHUNK_NOTCONTAINER, line, pos);
             return false;
         }
-        if (!istextobject(optr)) {
+        if (!istextobject(optr) && optr->gettype() != CT_FIELD) {
             HXeerror->add(EE_CHUNK_NOTTEXTOBJECT, line, pos);
             return false;
         }
@@ -1582,6 +1608,26 @@ bool HXChunk::set(HXExecPoint &ep, Preposition_type prep)
     if (!textual(ep)) {
         HXeerror->add(EE_CHUNK_CANTSET, line, pos);
         return false;
+    }
+    if (optr != nullptr && optr->gettype() == CT_FIELD) {
+        // A field takes the new text into its range where the text lies.
+        HXField *fptr = static_cast<HXField *>(optr);
+        int4 start, end;
+        if (!fieldmark(ep, fptr, part, start, end, false))
+            return false;
+        if (prep == PT_AFTER)
+            start = end;
+        else if (prep == PT_BEFORE)
+            end = start;
+        else if (prep != PT_INTO) {
+            fprintf(stderr, "HXChunk: ERROR bad prep in gets\n");
+            return true;
+        }
+        if (!fptr->settextindex(part, start, end, ep.getsvalue(), false)) {
+            HXeerror->add(EE_CHUNK_CANTSET, line, pos);
+            return false;
+        }
+        return true;
     }
     if (destvar != nullptr) {
         if (destvar->eval(old) != ES_NORMAL || !textual(old)) {
@@ -1645,6 +1691,91 @@ bool HXChunk::set(HXExecPoint &ep, Preposition_type prep)
     return true;
 }
 
+// Ranges of fields.
+
+void HXChunk::fmark(HXField *fptr, int4 &start, int4 &end)
+{
+    Boolean found;
+    switch (function) {
+    case F_FOUND_CHUNK:
+    case F_FOUND_TEXT:
+        found = fptr->foundmark(false, start, end);
+        break;
+    case F_FOUND_LINE:
+        found = fptr->foundmark(true, start, end);
+        break;
+    case F_SELECTED_CHUNK:
+    case F_SELECTED_TEXT:
+        found = fptr->selectedmark(false, start, end, false);
+        break;
+    case F_SELECTED_LINE:
+        found = fptr->selectedmark(true, start, end, false);
+        break;
+    case F_CLICK_CHAR_CHUNK:
+    case F_CLICK_CHUNK:
+    case F_CLICK_LINE:
+    case F_CLICK_TEXT:
+    case F_MOUSE_CHAR_CHUNK:
+    case F_MOUSE_CHUNK:
+    case F_MOUSE_TEXT:
+        // Where a click or the mouse lies in laid-out text comes with the field's editing.
+        found = false;
+        break;
+    default:
+        start = 0;
+        end = fptr->gettextsize();
+        return;
+    }
+    if (!found)
+        start = end = 0;
+}
+
+bool HXChunk::fieldmark(HXExecPoint &ep, HXField *fptr, uint4 part, int4 &start, int4 &end,
+                        bool whole)
+{
+    HXExecPoint text(ep);
+    if (sourcekind == CS_FIELD_FUNCTION) {
+        fmark(fptr, start, end);
+        if (!hastext())
+            return true;
+        fptr->returntext(text, start, end);
+        int4 s, e;
+        if (!textual(text) || !text.grabsvalue() || !mark(text, s, e, false, whole)) {
+            HXeerror->add(EE_CHUNK_BADFIELDRANGE, line, pos);
+            return false;
+        }
+        end = start + e;
+        start += s;
+        return true;
+    }
+    fptr->gettext(part, text);
+    if (!textual(text) || !text.grabsvalue()) {
+        HXeerror->add(EE_CHUNK_BADFIELDRANGE, line, pos);
+        return false;
+    }
+    HXExecPoint before(text);
+    if (!before.grabsvalue() || !mark(text, start, end, true, whole)) {
+        HXeerror->add(EE_CHUNK_BADFIELDRANGE, line, pos);
+        return false;
+    }
+    const HXString &was = before.getsvalue();
+    const HXString &now = text.getsvalue();
+    if (now.getlength() != was.getlength()) {
+        // The missing lines and items went in as one run of delimiters: it lies where the
+        // two texts first differ, and goes into the field there.
+        uint4 n = now.getlength() - was.getlength();
+        uint4 at = 0;
+        while (at < was.getlength() && now.getstring()[at] == was.getstring()[at])
+            at++;
+        if (!fptr->settextindex(part, (int4)at, (int4)at,
+                                HXString(now.getstring() + at, n), false)) {
+            HXeerror->add(EE_CHUNK_BADFIELDRANGE, line, pos);
+            return false;
+        }
+    }
+    return true;
+}
+
 // Properties and counts.
 
 bool HXChunk::namesrange() const
@@ -1672,7 +1803,7 @@ bool HXChunk::propobject(HXExecPoint &ep, HXObject *&optr, uint4 &part)
         HXeerror->add(EE_CHUNK_NOOBJECT, line, pos);
         return false;
     }
-    if (namesrange()) {
+    if (namesrange() && optr->gettype() != CT_FIELD) {
         // Text attributes belong to a range of a field.
         HXeerror->add(EE_CHUNK_NOTFIELD, line, pos);
         return false;
@@ -1687,6 +1818,17 @@ bool HXChunk::getprop(Properties which, HXExecPoint &ep, const HXString &key,
     uint4 part;
     if (!propobject(ep, optr, part))
         return false;
+    if (namesrange()) {
+        HXField *fptr = static_cast<HXField *>(optr);
+        int4 start, end;
+        if (!fieldmark(ep, fptr, part, start, end, false))
+            return false;
+        if (fptr->gettextatts(part, which, ep, effective, start, end) != ES_NORMAL) {
+            HXeerror->add(EE_CHUNK_CANTGETATTS, line, pos);
+            return false;
+        }
+        return true;
+    }
     if (optr->getprop(part, which, ep, key, effective) != ES_NORMAL) {
         HXeerror->add(EE_CHUNK_CANTGETPROP, line, pos);
         return false;
@@ -1701,6 +1843,20 @@ bool HXChunk::setprop(Properties which, HXExecPoint &ep, const HXString &name,
     uint4 part;
     if (!propobject(ep, optr, part))
         return false;
+    if (namesrange()) {
+        // The range is found on a copy: ep holds the value.
+        HXField *fptr = static_cast<HXField *>(optr);
+        int4 start, end;
+        HXExecPoint range(ep);
+        if (!fieldmark(range, fptr, part, start, end, false))
+            return false;
+        if (!textual(ep)
+            || fptr->settextatts(part, which, ep.getsvalue(), start, end) != ES_NORMAL) {
+            HXeerror->add(EE_CHUNK_CANTSETATTS, line, pos);
+            return false;
+        }
+        return true;
+    }
     if (optr->setprop(part, which, ep, name, key, effective) != ES_NORMAL) {
         HXeerror->add(EE_CHUNK_CANTGETPROP, line, pos);
         return false;
@@ -1822,7 +1978,18 @@ bool HXChunk::del(HXExecPoint &ep)
         return false;
     }
     if (namesrange()) {
-        // The menu text of a button; the text of fields comes with fields.
+        if (optr->gettype() == CT_FIELD) {
+            HXField *fptr = static_cast<HXField *>(optr);
+            int4 start, end;
+            if (!fieldmark(ep, fptr, part, start, end, true))
+                return false;
+            if (!fptr->settextindex(part, start, end, HXString(), false)) {
+                HXeerror->add(EE_CHUNK_CANTSET, line, pos);
+                return false;
+            }
+            return true;
+        }
+        // Otherwise the menu text of a button.
         if (optr->gettype() != CT_BUTTON) {
             HXeerror->add(EE_CHUNK_NOTFIELD, line, pos);
             return false;
@@ -1869,8 +2036,22 @@ bool HXChunk::select(HXExecPoint &ep, Preposition_type where, bool wholetext, bo
         }
         return true;
     }
-    // A range: a line of a button's menu becomes its choice; the text of fields comes
-    // with fields.
+    if (optr->gettype() == CT_FIELD) {
+        // A range of the text on the current card, or its insertion point before or after.
+        HXField *fptr = static_cast<HXField *>(optr);
+        int4 start = 0, end;
+        if (wholetext)
+            end = fptr->gettextsize();
+        else if (!fieldmark(ep, fptr, 0, start, end, false))
+            return false;
+        if (where == PT_AFTER)
+            start = end;
+        else if (where == PT_BEFORE)
+            end = start;
+        fptr->seltext(start, end, true);
+        return true;
+    }
+    // A range of a button: a line of its menu becomes its choice.
     if (optr->gettype() != CT_BUTTON) {
         HXeerror->add(EE_CHUNK_NOTFIELD, line, pos);
         return false;
@@ -1903,7 +2084,7 @@ bool HXChunk::cutorcopy(HXExecPoint &ep, bool cut)
         return false;
     }
     if (namesrange()) {
-        // Ranges are cut and copied from fields, which come with fields.
+        // Cutting and copying a field's text come with the field's editing.
         HXeerror->add(EE_CHUNK_NOTFIELD, line, pos);
         return false;
     }

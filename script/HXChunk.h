@@ -23,6 +23,7 @@
 #include "script/HXEnums.h"
 #include "script/HXExpression.h"
 
+class HXField;
 class HXObject;
 class HXVarref;
 class HXChunkCache;
@@ -185,6 +186,13 @@ public:
     // error.
     [[nodiscard]] bool mark(HXExecPoint &ep, int4 &start, int4 &end, bool force, bool whole,
                             HXChunkCache *cache = nullptr);
+    // The range of a field that the chunk's field-valued function names: the found text,
+    // the selection or their lines, else the whole text; empty at 0 when there is none.
+    void fmark(HXField *fptr, int4 &start, int4 &end);
+    // The range of the chunk in a field's text on a card (0: the current card). Lines and
+    // items the text lacks are added to the field for the range (error 73).
+    [[nodiscard]] bool fieldmark(HXExecPoint &ep, HXField *fptr, uint4 part, int4 &start,
+                                 int4 &end, bool whole);
     // Cuts ep's string down to the chunk's range (error 83).
     [[nodiscard]] bool gets(HXExecPoint &ep, HXChunkCache *cache = nullptr);
     // Puts ep's value into (PT_INTO), after (PT_AFTER) or before (PT_BEFORE) what the
