@@ -20,6 +20,7 @@
 #include "foundation/HXUtil.h"
 #include "foundation/HXUtilText.h"
 #include "fields/HXField.h"
+#include "fields/HXParagraph.h"
 #include "objects/HXCard.h"
 #include "objects/HXCardlist.h"
 #include "objects/HXControl.h"
@@ -1437,6 +1438,43 @@ HXChunkCache *HXChunk::textcache(HXExecPoint &ep)
 
 namespace {
 
+// The text of the field read last, kept while no paragraph changes, with the positions
+// its reads found: reading line i + 1 of a field after line i costs the length of a line,
+// not a copy of the whole text. Only chunks whose levels are quiet use it, so no level's
+// expression can read another field and replace the text under a read.
+struct Fieldtext {
+    HXField *field = nullptr;
+    uint4 part = 0;
+    uint4 cardid = 0;           // the current card, for part 0
+    Boolean shared = false;
+    uint4 changes = 0;
+    HXExecPoint text;           // owns its buffer
+    HXChunkCache positions;
+
+    // The field's text on the card, copied again unless the copy still holds.
+    const HXString &get(HXField *f, uint4 p)
+    {
+        HXCard *card = p == 0 ? f->getcard() : nullptr;
+        uint4 c = card == nullptr ? 0 : card->getid();
+        Boolean s = f->getflag(F_SHARED_TEXT);
+        if (f != field || p != part || c != cardid || s != shared
+            || changes != HXParagraph::changes) {
+            f->gettext(p, text);
+            if (!textual(text) || !text.grabsvalue())
+                text.clear();
+            positions.reset();
+            field = f;
+            part = p;
+            cardid = c;
+            shared = s;
+            changes = HXParagraph::changes;
+        }
+        return text.getsvalue();
+    }
+};
+
+Fieldtext fieldtext;
+
 // Objects whose "text" property is their content; fields keep per-card text of their own.
 bool istextobject(HXObject *optr)
 {
@@ -1484,6 +1522,13 @@ Exec_stat HXChunk::eval(HXExecPoint &ep)
                 int4 start, end;
                 fmark(fptr, start, end);
                 fptr->returntext(ep, start, end);
+            } else if (hastext() && levelsquiet()) {
+                // The range is cut from the kept copy, and only the range is copied.
+                ep.setsvalue(fieldtext.get(fptr, part));
+                if (gets(ep, &fieldtext.positions) && ep.grabsvalue())
+                    return ES_NORMAL;
+                HXeerror->add(EE_CHUNK_BADTEXT, line, pos);
+                return ES_ERROR;
             } else
                 fptr->gettext(part, ep);
         } else if (!istextobject(optr)) {

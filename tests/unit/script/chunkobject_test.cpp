@@ -446,4 +446,27 @@ TEST_F(ChunkObjects, FieldRangesOfTheSelectionAndTheFoundText)
     });
 }
 
+TEST_F(ChunkObjects, SequentialReadsOfAFieldSeeItsChanges)
+{
+    // Reads of one field resume from a kept copy of its text, which any change drops.
+    table(stack, {
+        {"put empty into r\nrepeat with i = 1 to 2\n  put line i of field 1 after r\nend repeat",
+         "r", "f1f2"},
+        {"put \"X\" into line 2 of field 1", "line 2 of field 1", "X"},
+        {"put \"Y\" into field 1", "line 1 of field 1", "Y"},
+        {"set the text of field 1 to \"a,b\"", "item 2 of line 1 of field 1", "b"},
+    });
+    // A background field seen through its background is read on the current card.
+    HXField *bf = field(nullptr, bg, "BF", "");
+    (void)bf->settext(one->getid(), HXString("one"), false);
+    (void)bf->settext(two->getid(), HXString("two"), false);
+    EXPECT_EQ(eval("word 1 of field 1 of bg 1"), "one");
+    (void)stack->setcard(two, false, false);
+    EXPECT_EQ(eval("word 1 of field 1 of bg 1"), "two");
+    // Shared text is one text for every card.
+    bf->setflag(true, F_SHARED_TEXT);
+    (void)bf->settext(0, HXString("shared"), false);
+    EXPECT_EQ(eval("word 1 of field 1 of bg 1"), "shared");
+}
+
 } // namespace
