@@ -829,7 +829,8 @@ bool HXChunk::getobj(HXExecPoint &ep, HXObject *&optr, uint4 &part, bool reparse
     case CS_VARIABLE:
     case CS_EXPRESSION:
         if (!reparse) {
-            HXeerror->add(EE_CHUNK_BADOBJECTEXP, line, pos, ep.getsvalue());
+            bool text = ep.getformat() == VF_STRING || ep.getformat() == VF_BOTH;
+            HXeerror->add(EE_CHUNK_BADOBJECTEXP, line, pos, text ? ep.getsvalue() : HXString());
             return false;
         }
         if (!reparseobject(ep, start, startpart))
