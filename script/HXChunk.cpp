@@ -1490,6 +1490,12 @@ bool istextobject(HXObject *optr)
     }
 }
 
+// The field an object is, or none.
+HXField *asfield(HXObject *optr)
+{
+    return optr == nullptr ? nullptr : dynamic_cast<HXField *>(optr);
+}
+
 } // namespace
 
 Exec_stat HXChunk::eval(HXExecPoint &ep)
@@ -1517,8 +1523,7 @@ Exec_stat HXChunk::eval(HXExecPoint &ep)
             HXeerror->add(EE_CHUNK_NOOBJECT, line, pos);
             return ES_ERROR;
         }
-        if (optr->gettype() == CT_FIELD) {
-            HXField *fptr = static_cast<HXField *>(optr);
+        if (HXField *fptr = asfield(optr)) {
             if (sourcekind == CS_FIELD_FUNCTION && namesrange()) {
                 int4 start, end;
                 fmark(fptr, start, end);
@@ -1629,7 +1634,7 @@ bool HXChunk::set(HXExecPoint &ep, Preposition_type prep)
             HXeerror->add(EE_CHUNK_NOTCONTAINER, line, pos);
             return false;
         }
-        if (!istextobject(optr) && optr->gettype() != CT_FIELD) {
+        if (!istextobject(optr) && asfield(optr) == nullptr) {
             HXeerror->add(EE_CHUNK_NOTTEXTOBJECT, line, pos);
             return false;
         }
@@ -1655,9 +1660,8 @@ bool HXChunk::set(HXExecPoint &ep, Preposition_type prep)
         HXeerror->add(EE_CHUNK_CANTSET, line, pos);
         return false;
     }
-    if (optr != nullptr && optr->gettype() == CT_FIELD) {
+    if (HXField *fptr = asfield(optr)) {
         // A field takes the new text into its range where the text lies.
-        HXField *fptr = static_cast<HXField *>(optr);
         int4 start, end;
         if (!fieldmark(ep, fptr, part, start, end, false))
             return false;
@@ -1768,8 +1772,9 @@ void HXChunk::fmark(HXField *fptr, int4 &start, int4 &end)
         found = false;
         break;
     default:
+        // The whole text (the size counts one more than the characters).
         start = 0;
-        end = fptr->gettextsize();
+        end = fptr->gettextsize() > 0 ? fptr->gettextsize() - 1 : 0;
         return;
     }
     if (!found)
@@ -1849,7 +1854,7 @@ bool HXChunk::propobject(HXExecPoint &ep, HXObject *&optr, uint4 &part)
         HXeerror->add(EE_CHUNK_NOOBJECT, line, pos);
         return false;
     }
-    if (namesrange() && optr->gettype() != CT_FIELD) {
+    if (namesrange() && asfield(optr) == nullptr) {
         // Text attributes belong to a range of a field.
         HXeerror->add(EE_CHUNK_NOTFIELD, line, pos);
         return false;
@@ -1865,7 +1870,7 @@ bool HXChunk::getprop(Properties which, HXExecPoint &ep, const HXString &key,
     if (!propobject(ep, optr, part))
         return false;
     if (namesrange()) {
-        HXField *fptr = static_cast<HXField *>(optr);
+        HXField *fptr = asfield(optr);
         int4 start, end;
         if (!fieldmark(ep, fptr, part, start, end, false))
             return false;
@@ -1891,7 +1896,7 @@ bool HXChunk::setprop(Properties which, HXExecPoint &ep, const HXString &name,
         return false;
     if (namesrange()) {
         // The range is found on a copy: ep holds the value.
-        HXField *fptr = static_cast<HXField *>(optr);
+        HXField *fptr = asfield(optr);
         int4 start, end;
         HXExecPoint range(ep);
         if (!fieldmark(range, fptr, part, start, end, false))
@@ -2024,8 +2029,7 @@ bool HXChunk::del(HXExecPoint &ep)
         return false;
     }
     if (namesrange()) {
-        if (optr->gettype() == CT_FIELD) {
-            HXField *fptr = static_cast<HXField *>(optr);
+        if (HXField *fptr = asfield(optr)) {
             int4 start, end;
             if (!fieldmark(ep, fptr, part, start, end, true))
                 return false;
@@ -2082,12 +2086,11 @@ bool HXChunk::select(HXExecPoint &ep, Preposition_type where, bool wholetext, bo
         }
         return true;
     }
-    if (optr->gettype() == CT_FIELD) {
+    if (HXField *fptr = asfield(optr)) {
         // A range of the text on the current card, or its insertion point before or after.
-        HXField *fptr = static_cast<HXField *>(optr);
         int4 start = 0, end;
         if (wholetext)
-            end = fptr->gettextsize();
+            end = fptr->gettextsize() > 0 ? fptr->gettextsize() - 1 : 0;
         else if (!fieldmark(ep, fptr, 0, start, end, false))
             return false;
         if (where == PT_AFTER)

@@ -150,7 +150,8 @@ class HXChunk : public HXExpression {
     bool buttonrange(HXObject *optr, uint4 part, HXExecPoint &text, int4 &start, int4 &end,
                      bool whole);
     bool cutorcopy(HXExecPoint &ep, bool cut);
-    // The object whose properties the chunk reaches (errors 77 and 65).
+    // The object whose properties the chunk reaches (errors 77, and 65 for a range of an
+    // object that is no field).
     [[nodiscard]] bool propobject(HXExecPoint &ep, HXObject *&optr, uint4 &part);
 
 public:

@@ -17,7 +17,6 @@
 #include "script/HXHandlerlist.h"
 #include "stacks/HXDispatch.h"
 #include "stacks/HXRawrecord.h"
-#include "stacks/HXStackEvents.h"
 #include "stacks/HXStacklist.h"
 
 namespace {
@@ -109,6 +108,18 @@ HXStack::~HXStack()
     setstate(true, HX_STACK_S_DELETING);
     while (opened != 0)
         close();
+    if (HXscreen != nullptr) {
+        freepixmap();
+        if (window != nullptr && !getstate(HX_STACK_S_FOREIGN))
+            HXscreen->destroywindow(window);
+        HXscreen->cancelmessageobject(this, nullptr);
+    }
+    window = buffer = nullptr;
+    delete[] windowtitle;
+    if (HXfocusstackptr == this)
+        HXfocusstackptr = nullptr;
+    if (HXtopstack == this)
+        HXtopstack = nullptr;
     deleteobjects();
     if (substacks != nullptr) {
         while (substacks != nullptr) {
@@ -176,70 +187,9 @@ void HXStack::extraopen()
     opened--;
 }
 
-// Opening and closing. The window comes with the screen's windows; until then opening
-// sends the messages, counts and joins the list of open stacks.
-
-uint2 HXStack::getmode() const
-{
-    if (opened == 0)
-        return 0;
-    return isiconic() ? 13 : mode;
-}
-
 void HXStack::open()
 {
-    openrect(rect, 14);
-}
-
-void HXStack::openrect(const HXRectangle &, uint2 wmode)
-{
-    if (opened != 0)
-        return;
-    if (wmode == 14)
-        wmode = userlevel() == 0 ? 1 : (uint2)(userlevel() + 2);
-    mode = (uint1)wmode;
-    if (substacks == nullptr)
-        HXObject::open();
-    else
-        opened++;
-    if (window == nullptr)
-        window = HXStackEvents::openwindow(this, wmode);
-    setstate(true, HX_STACK_S_OPENING);
-    // The messages of the current card come with cards: until then the stack gets them.
-    // Their errors are reported as they end and do not stop the opening.
-    (void)message(HXpreopenstackstring);
-    if (opened != 0)
-        (void)message(HXpreopencardstring);
-    if (opened != 0 && HXstacks != nullptr)
-        HXstacks->add(this);
-    if (mode == 1 || mode == 2)
-        HXtopstackptr = this;
-    if (opened != 0)
-        (void)message(HXopenstackstring);
-    if (opened != 0)
-        (void)message(HXopencardstring);
-    setstate(false, HX_STACK_S_OPENING);
-}
-
-void HXStack::close()
-{
-    if (opened == 0 || getstate(HX_STACK_S_CLOSING))
-        return;
-    setstate(true, HX_STACK_S_CLOSING);
-    (void)message(HXclosecardstring);
-    (void)message(HXclosestackstring);
-    if (HXstacks != nullptr)
-        HXstacks->remove(this);
-    HXStackEvents::closewindow(this, window);
-    if (substacks == nullptr)
-        HXObject::close();
-    else
-        opened--;
-    setstate(false, HX_STACK_S_CLOSING);
-    if (HXtopstackptr == this)
-        HXtopstackptr = HXstacks != nullptr && HXstacks->gettop() != nullptr
-                            ? HXstacks->gettop()
-                            : HXdispatcher != nullptr ? HXdispatcher->gethome() : nullptr;
+    (void)openrect(rect, WM_STACK_STYLE);
 }
 
 // The message path.

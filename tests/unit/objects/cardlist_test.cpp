@@ -100,6 +100,8 @@ TEST_F(Recent, DeletedCardsAndStacksLeaveTheList)
     HXlockmessages = true;
     other->appendcard(oc);
     HXlockmessages = false;
+    // Opening the stack above in a top-level window recorded its cards too.
+    HXrecent->deletestack(stack);
     HXrecent->addcard(oc);
     HXrecent->addcard(cards[0]);
     HXcstack->pushcard(oc);
