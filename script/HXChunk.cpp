@@ -1,8 +1,11 @@
-// Chunk expressions: the parser, the text ranges of a container and putting into one.
+// Chunk expressions: the parser, the objects they name, the text ranges of a container and
+// the operations on them.
 //
 // Offsets are int4 throughout: a range's ends never leave [0, length of the text], and
 // level numbers from scripts are clamped before they take part in any sum. Skipping past
 // the end of a text never loops per missing element: the missing delimiters are counted.
+// A field's text is the one text of the whole engine that chunks copy out of its owner;
+// the copy is kept while no paragraph changes (HXParagraph::changes).
 #include "script/HXChunk.h"
 
 #include <cassert>

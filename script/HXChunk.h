@@ -201,7 +201,8 @@ public:
     [[nodiscard]] bool set(HXExecPoint &ep, Preposition_type prep);
 
     // A property of the object the chunk names (error 77 when there is none, 90 when the
-    // object refuses it). Text attributes of a field range come with fields (error 65).
+    // object refuses it), or a text attribute of the range of a field it names (78, 84;
+    // 65 for a range of any other object).
     [[nodiscard]] bool getprop(Properties which, HXExecPoint &ep, const HXString &key, Boolean effective);
     [[nodiscard]] bool setprop(Properties which, HXExecPoint &ep, const HXString &name,
                  const HXString &key, Boolean effective);
