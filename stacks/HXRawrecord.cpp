@@ -35,7 +35,6 @@ class HXRawreader {
 public:
     const char *version;
     IO_stat stat = IO_NORMAL;
-    uint2 depth = 0;
 
     HXRawreader(IO_header *s, HXRawrecord *r, const char *v) : stream(s), record(r), version(v) {}
 
@@ -163,8 +162,6 @@ public:
     void keys();
     void psets();
     void kind(uint1 tag);
-    void card();
-    void group();
     void button();
     void field();
     void cdata(bool button);
@@ -210,6 +207,8 @@ HXRawreader::Objinfo HXRawreader::object()
     uint4 added = u2();
     for (uint4 i = 0; i < (added & 0xF) && ok(); i++)
         u4();               // pattern ids
+    if (record->rectitem == HXRawrecord::NO_ITEM)
+        record->rectitem = record->nitems;     // the record's own object comes first
     u2();                   // rectangle
     u2();
     u2();
@@ -259,12 +258,6 @@ void HXRawreader::psets()
 void HXRawreader::kind(uint1 tag)
 {
     switch (tag) {
-    case 4:
-        card();
-        break;
-    case 5:
-        group();
-        break;
     case 8:
         button();
         break;
@@ -302,53 +295,6 @@ void HXRawreader::kind(uint1 tag)
     default:
         fail(IO_ERROR);
     }
-}
-
-void HXRawreader::card()
-{
-    object();
-    psets();
-    uint1 tag;
-    while (peek(tag)) {
-        if (tag != 7) {
-            giveback();
-            return;
-        }
-        keeptag(tag);
-        u4();       // the referenced control's id
-    }
-}
-
-void HXRawreader::group()
-{
-    if (!HX_record_depth_ok(++depth)) {
-        fail(IO_ERROR);
-        return;
-    }
-    Objinfo info = object();
-    if (info.flags & 0x200000)
-        string(2);              // label
-    if (info.flags & 0x80000) {
-        u2();                   // margins
-        u2();
-        u2();
-        u2();
-    }
-    psets();
-    uint1 tag;
-    while (peek(tag)) {
-        if (tag == 6) {
-            keeptag(tag);
-            break;
-        }
-        if (!HX_is_control_tag(tag)) {
-            giveback();
-            break;
-        }
-        keeptag(tag);
-        kind(tag);
-    }
-    depth--;
 }
 
 void HXRawreader::button()
@@ -651,7 +597,10 @@ bool HX_is_control_tag(uint1 tag)
     }
 }
 
-HXRawrecord::HXRawrecord(uint1 t) : tag(t), items(nullptr), nitems(0), capacity(0) {}
+HXRawrecord::HXRawrecord(uint1 t)
+    : tag(t), items(nullptr), nitems(0), capacity(0), rectitem(NO_ITEM)
+{
+}
 
 HXRawrecord::~HXRawrecord()
 {
@@ -693,6 +642,7 @@ IO_stat HXRawrecord::load(IO_header *stream, const char *version, uint1 tag,
 HXRawrecord *HXRawrecord::clone() const
 {
     HXRawrecord *copy = new HXRawrecord(tag);
+    copy->rectitem = rectitem;
     for (uint4 i = 0; i < nitems; i++) {
         const Item &item = items[i];
         char *data = nullptr;
@@ -761,4 +711,27 @@ uint4 HXRawrecord::getflags() const
         return 0;
     const uint1 *b = (const uint1 *)items[2].data;
     return (uint4)b[0] << 24 | (uint4)b[1] << 16 | (uint4)b[2] << 8 | b[3];
+}
+
+void HXRawrecord::setbytes(uint4 index, uint4 value, uint4 size)
+{
+    if (index >= nitems || items[index].kind != RI_BYTES || items[index].length != size)
+        return;
+    for (uint4 i = 0; i < size; i++)
+        items[index].data[i] = (char)(value >> (8 * (size - 1 - i)));
+}
+
+void HXRawrecord::setid(uint4 id)
+{
+    setbytes(0, id, 4);
+}
+
+void HXRawrecord::setrect(const HXRectangle &r)
+{
+    if (rectitem == NO_ITEM)
+        return;
+    setbytes(rectitem, (uint2)r.x, 2);
+    setbytes(rectitem + 1, (uint2)r.y, 2);
+    setbytes(rectitem + 2, r.width, 2);
+    setbytes(rectitem + 3, r.height, 2);
 }

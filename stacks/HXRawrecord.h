@@ -1,6 +1,7 @@
 // Records of a stack file kept as they were read, for kinds the engine does not build as
-// objects: a card's, a control's (with everything nested in it: a group's children, a
-// field's texts and scrollbars, a button's hilites) or a clip's record.
+// objects: a control's (with everything nested in it: a field's texts and scrollbars, a
+// button's hilites, an EPS object's image) or a clip's record. Cards and groups are read
+// by their objects, which hand the records of the other kinds in them to HXRawcontrol.
 //
 // A record is walked field by field with the layout of its kind, so that its end is found
 // and nothing past it is taken. Its fields are kept in file order: numbers and blobs as the
@@ -15,13 +16,9 @@
 #include "foundation/HXDLlist.h"
 #include "foundation/HXDefs.h"
 
-class IO_header;
+#include "foundation/HXGeometry.h"
 
-// How deep groups may nest in a file: deeper nesting is taken as a damaged file rather
-// than walked until the machine stack runs out.
-constexpr uint2 HX_MAX_RECORD_DEPTH = 64;
-// Whether a group at depth (the outermost at 1) may still be read.
-inline bool HX_record_depth_ok(uint2 depth) { return depth <= HX_MAX_RECORD_DEPTH; }
+class IO_header;
 
 class HXRawrecord : public HXDLlist {
 public:
@@ -39,9 +36,14 @@ private:
     Item *items;
     uint4 nitems;
     uint4 capacity;
+    uint4 rectitem;     // the first of the four items of the rectangle
+
+    static constexpr uint4 NO_ITEM = 0xFFFFFFFF;
 
     friend class HXRawreader;
     void append(Item_kind kind, uint4 length, char *data);
+    // Overwrites a number item of size bytes with a value, big-endian.
+    void setbytes(uint4 index, uint4 value, uint4 size);
 
 public:
     explicit HXRawrecord(uint1 t);
@@ -66,6 +68,10 @@ public:
     const char *getname() const;
     // The flags word of the common object record.
     uint4 getflags() const;
+    // What the engine changes of a control kept as its record, written into its common
+    // object record: its id and its rectangle.
+    void setid(uint4 id);
+    void setrect(const HXRectangle &r);
     HXRawrecord *next() const { return static_cast<HXRawrecord *>(HXDLlist::next()); }
 };
 

@@ -14,6 +14,9 @@
 #include "foundation/HXUtilText.h"
 #include "platform/host/HXSystem.h"
 #include "script/HXDebug.h"
+#include "objects/HXCard.h"
+#include "objects/HXCardlist.h"
+#include "objects/HXGroup.h"
 #include "script/HXHandlerlist.h"
 #include "stacks/HXDispatch.h"
 #include "stacks/HXRawrecord.h"
@@ -43,6 +46,30 @@ void copyrecords(const HXRawrecord *from, HXRawrecord *&to)
             r->clone()->appendto(to);
             r = r->next();
         } while (r != from);
+}
+
+// Gives a copy of a control, and of every control in it, the ids of the original: copies
+// of a group's children are made without ids.
+void copyids(HXControl *from, HXControl *to)
+{
+    to->setid(from->getid());
+    if (from->gettype() != CT_GROUP || to->gettype() != CT_GROUP)
+        return;
+    HXGroup *f = static_cast<HXGroup *>(from);
+    HXGroup *t = static_cast<HXGroup *>(to);
+    if (f->getvscrollbar() != nullptr && t->getvscrollbar() != nullptr)
+        copyids(f->getvscrollbar(), t->getvscrollbar());
+    if (f->gethscrollbar() != nullptr && t->gethscrollbar() != nullptr)
+        copyids(f->gethscrollbar(), t->gethscrollbar());
+    HXControl *fc = f->peekcontrols();
+    HXControl *tc = t->peekcontrols();
+    if (fc == nullptr || tc == nullptr)
+        return;
+    do {
+        copyids(fc, tc);
+        fc = fc->next();
+        tc = tc->next();
+    } while (fc != f->peekcontrols() && tc != t->peekcontrols());
 }
 
 } // namespace
@@ -97,8 +124,32 @@ HXStack::HXStack(const HXStack &source) : HXObject(source)
         }
         nfonts = source.nfonts;
     }
-    copyrecords(source.cards, cards);
-    copyrecords(source.controls, controls);
+    // The controls first, so that the copies of the cards find them by id.
+    HXControl *control = source.controls;
+    if (control != nullptr)
+        do {
+            HXControl *copy = control->clone(false, OP_NONE);
+            if (copy != nullptr) {
+                copyids(control, copy);
+                copy->setparent(this);
+                copy->appendto(controls);
+            }
+            control = control->next();
+        } while (control != source.controls);
+    HXCard *card = source.cards;
+    if (card != nullptr)
+        do {
+            HXCard *copy = new HXCard(*card);
+            copy->setid(card->getid());
+            copy->setparent(this);
+            copy->appendto(cards);
+            copy->clonedata(card);
+            copy->replacedata(nullptr);
+            if (card->getopened() == 0)
+                card->clear();
+            card = card->next();
+        } while (card != source.cards);
+    curcard = cards;
     copyrecords(source.aclips, aclips);
     copyrecords(source.vclips, vclips);
 }
@@ -122,10 +173,8 @@ HXStack::~HXStack()
     delete[] creator;
     delete[] password;
     delete[] title;
-    freerecords(controls);
     freerecords(aclips);
     freerecords(vclips);
-    freerecords(cards);
     for (uint2 i = 0; i < nfonts; i++)
         delete[] fonts[i].name;
     delete[] fonts;
@@ -176,8 +225,8 @@ void HXStack::extraopen()
     opened--;
 }
 
-// Opening and closing. The window comes with the screen's windows; until then opening
-// sends the messages, counts and joins the list of open stacks.
+// Opening and closing. The window comes with the screen's windows: a window-less screen
+// gives none, and the stack opens and sends its messages all the same.
 
 uint2 HXStack::getmode() const
 {
@@ -191,12 +240,48 @@ void HXStack::open()
     openrect(rect, 14);
 }
 
+Boolean HXStack::cardmessages(const char *stackmessage, const char *groupmessage,
+                              const char *cardmessage)
+{
+    HXCard *card = curcard;
+    if (card == nullptr)
+        return true;
+    if (card->message(stackmessage) == ES_ERROR)
+        return curcard != card;
+    if (curcard != card || opened == 0)
+        return true;
+    if (!card->groupmessage(groupmessage, nullptr))
+        return curcard != card;
+    if (curcard != card || opened == 0)
+        return true;
+    if (card->message(cardmessage) == ES_ERROR)
+        return curcard != card;
+    return true;
+}
+
 void HXStack::openrect(const HXRectangle &, uint2 wmode)
 {
-    if (opened != 0)
+    if (getstate(HX_STACK_S_DELETING | HX_STACK_S_CLOSING | HX_STACK_S_OPENING))
         return;
     if (wmode == 14)
-        wmode = userlevel() == 0 ? 1 : (uint2)(userlevel() + 2);
+        wmode = opened != 0 ? mode : userlevel() == 0 ? 1 : (uint2)(userlevel() + 2);
+    if (wmode == WM_TOP_LEVEL && islocked())
+        wmode = WM_TOP_LEVEL_LOCKED;
+    if (opened != 0 && wmode == mode) {
+        // Open in that mode already: it only comes to the front.
+        if (HXstacks != nullptr)
+            HXstacks->add(this);
+        return;
+    }
+    if (opened != 0) {
+        // Another mode: closed without its messages, and opened again with them.
+        Boolean oldlock = HXlockmessages;
+        HXlockmessages = true;
+        close();
+        HXlockmessages = oldlock;
+        if (opened != 0)
+            return;
+    }
     mode = (uint1)wmode;
     if (substacks == nullptr)
         HXObject::open();
@@ -204,20 +289,23 @@ void HXStack::openrect(const HXRectangle &, uint2 wmode)
         opened++;
     if (window == nullptr)
         window = HXStackEvents::openwindow(this, wmode);
-    setstate(true, HX_STACK_S_OPENING);
-    // The messages of the current card come with cards: until then the stack gets them.
-    // Their errors are reported as they end and do not stop the opening.
-    (void)message(HXpreopenstackstring);
-    if (opened != 0)
-        (void)message(HXpreopencardstring);
-    if (opened != 0 && HXstacks != nullptr)
+    curcard = getfirstcard();
+    if (HXstacks != nullptr)
         HXstacks->add(this);
-    if (mode == 1 || mode == 2)
+    if (mode == WM_TOP_LEVEL || mode == WM_TOP_LEVEL_LOCKED)
         HXtopstackptr = this;
-    if (opened != 0)
-        (void)message(HXopenstackstring);
-    if (opened != 0)
-        (void)message(HXopencardstring);
+    curcard->open();
+    curcard->resize(rect.width, (uint2)(rect.height + getscroll()));
+
+    // An error ends the series of messages unless its handler went to another card; it is
+    // reported as its message ends and does not close the stack.
+    setstate(true, HX_STACK_S_OPENING);
+    if (cardmessages(HXpreopenstackstring, HXpreopenbackgroundstring, HXpreopencardstring)
+        && opened != 0 && curcard != nullptr) {
+        if ((mode == WM_TOP_LEVEL || mode == WM_TOP_LEVEL_LOCKED) && HXrecent != nullptr)
+            HXrecent->addcard(curcard);
+        (void)cardmessages(HXopenstackstring, HXopenbackgroundstring, HXopencardstring);
+    }
     setstate(false, HX_STACK_S_OPENING);
 }
 
@@ -225,9 +313,16 @@ void HXStack::close()
 {
     if (opened == 0 || getstate(HX_STACK_S_CLOSING))
         return;
+    stopedit();
     setstate(true, HX_STACK_S_CLOSING);
-    (void)message(HXclosecardstring);
-    (void)message(HXclosestackstring);
+    // Their answers do not stop the close; a card change asked for meanwhile is refused.
+    HXCard *card = curcard;
+    if (card != nullptr) {
+        (void)card->message(HXclosecardstring);
+        (void)card->groupmessage(HXclosebackgroundstring, nullptr);
+        (void)card->message(HXclosestackstring);
+        card->close();
+    }
     if (HXstacks != nullptr)
         HXstacks->remove(this);
     HXStackEvents::closewindow(window);
@@ -235,7 +330,7 @@ void HXStack::close()
         HXObject::close();
     else
         opened--;
-    setstate(false, HX_STACK_S_CLOSING);
+    setstate(false, HX_STACK_S_CLOSING | HX_STACK_S_KFOCUSED);
     if (HXtopstackptr == this)
         HXtopstackptr = HXstacks != nullptr && HXstacks->gettop() != nullptr
                             ? HXstacks->gettop()
@@ -431,11 +526,7 @@ void HXStack::setstackfiles(const HXString &text)
 
 bool HXStack::count(Chunk_term kind, Chunk_term restriction, HXObject *stop, uint2 &n)
 {
-    // Cards and controls built as objects count themselves; records count otherwise.
-    if (countobjects(kind, restriction, stop, n))
-        return true;
     n = 0;
-    HXRawrecord *ring = nullptr;
     switch (kind) {
     case CT_STACK: {
         HXStack *s = substacks;
@@ -449,40 +540,73 @@ bool HXStack::count(Chunk_term kind, Chunk_term restriction, HXObject *stop, uin
         return true;
     }
     case CT_AUDIO_CLIP:
-        ring = aclips;
-        break;
-    case CT_VIDEO_CLIP:
-        ring = vclips;
-        break;
-    case CT_CARD:
-        ring = cards;
-        break;
-    case CT_BACKGROUND: {
-        HXRawrecord *r = controls;
+    case CT_VIDEO_CLIP: {
+        HXRawrecord *ring = kind == CT_AUDIO_CLIP ? aclips : vclips;
+        HXRawrecord *r = ring;
         if (r != nullptr)
             do {
-                if (r->gettag() == 5)
-                    n++;
+                n++;
                 r = r->next();
-            } while (r != controls);
+            } while (r != ring);
         return true;
     }
-    default:
+    case CT_CARD: {
+        HXCard *card = cards;
+        if (card != nullptr)
+            do {
+                if (card->countme(backgroundid, getstate(HX_STACK_S_MARKED)))
+                    n++;
+                if (card == stop)
+                    break;
+                card = card->next();
+            } while (card != cards);
         return true;
     }
-    HXRawrecord *r = ring;
-    if (r != nullptr)
-        do {
-            n++;
-            r = r->next();
-        } while (r != ring);
-    return true;
+    case CT_BACKGROUND: {
+        // While a group is edited, the stack's own controls are the ones set aside.
+        HXControl *list = editing != nullptr ? savecontrols : controls;
+        HXControl *control = list;
+        if (control != nullptr)
+            do {
+                if (control->gettype() == CT_GROUP)
+                    n++;
+                if (control == stop)
+                    break;
+                control = control->next();
+            } while (control != list);
+        return true;
+    }
+    default: {
+        HXCard *card = curcard != nullptr ? curcard : cards;
+        if (card != nullptr)
+            card->count(kind, restriction, stop, n, true);
+        return true;
+    }
+    }
 }
 
 void HXStack::compact()
 {
-    // Per-card data and unplaced groups are compacted by the objects that hold them; the
-    // records kept as read stay as they are.
+    stopedit();
+    // Groups that are not backgrounds live only on the cards that place them.
+    HXControl *control = controls;
+    while (control != nullptr) {
+        HXControl *nextcontrol = control->next() == controls ? nullptr : control->next();
+        control->compactdata();
+        bool placed = false;
+        HXCard *card = cards;
+        if (card != nullptr)
+            do {
+                placed = card->getchildid(control->getid());
+                card = card->next();
+            } while (!placed && card != cards);
+        if (!placed && control->gettype() == CT_GROUP
+            && !static_cast<HXGroup *>(control)->isbackground()) {
+            control->remove(controls);
+            delete control;
+        }
+        control = nextcontrol;
+    }
     HXStack *s = substacks;
     if (s != nullptr)
         do {
@@ -501,8 +625,8 @@ void HXStack::setfilename(char *fname)
 
 void HXStack::saveas(const HXString &fname)
 {
-    // The request goes to the current card once cards exist.
-    Exec_stat stat = message(HXsavestackrequeststring);
+    HXObject *card = curcard != nullptr ? static_cast<HXObject *>(curcard) : this;
+    Exec_stat stat = card->message(HXsavestackrequeststring);
     if (stat != ES_NOT_HANDLED && stat != ES_PASS)
         return;
     HXStack *main = issubstack() ? static_cast<HXStack *>(parent) : this;

@@ -8,6 +8,7 @@
 #include "foundation/HXInputState.h"
 #include "foundation/HXNames.h"
 #include "platform/host/HXScreenDC.h"
+#include "objects/HXCard.h"
 #include "script/HXDebug.h"
 #include "stacks/HXDispatch.h"
 #include "stacks/HXStack.h"
@@ -51,6 +52,14 @@ HXStack *findin(HXStack *ring, drawable *w)
     return nullptr;
 }
 
+// What gets a window's messages: its stack's current card, which passes what it does not
+// handle to its backgrounds and its stack.
+HXObject *cardof(HXStack *s)
+{
+    HXCard *card = s->getcurcard();
+    return card != nullptr ? static_cast<HXObject *>(card) : s;
+}
+
 bool used(Exec_stat stat)
 {
     return stat != ES_NOT_HANDLED && stat != ES_PASS;
@@ -90,7 +99,7 @@ void HXStackEvents::wmfocus(drawable *w, int2 x, int2 y)
     lastwindow = w;
     lastx = x;
     lasty = y;
-    (void)s->message(HXmousemovestring, x, y);
+    (void)cardof(s)->message(HXmousemovestring, x, y);
 }
 
 void HXStackEvents::wmunfocus(drawable *w)
@@ -98,35 +107,35 @@ void HXStackEvents::wmunfocus(drawable *w)
     HXStack *s = findstackd(w);
     lastwindow = nullptr;
     if (s != nullptr)
-        (void)s->message(HXmouseleavestring);
+        (void)cardof(s)->message(HXmouseleavestring);
 }
 
 void HXStackEvents::wmdown(drawable *w, uint2 button)
 {
     HXStack *s = findstackd(w);
     if (s != nullptr)
-        (void)s->message(HXmousedownstring, (int4)button);
+        (void)cardof(s)->message(HXmousedownstring, (int4)button);
 }
 
 void HXStackEvents::wmup(drawable *w, uint2 button)
 {
     HXStack *s = findstackd(w);
     if (s != nullptr)
-        (void)s->message(HXmouseupstring, (int4)button);
+        (void)cardof(s)->message(HXmouseupstring, (int4)button);
 }
 
 void HXStackEvents::wdoubledown(drawable *w, uint2 button)
 {
     HXStack *s = findstackd(w);
     if (s != nullptr)
-        (void)s->message(HXmousedoubledownstring, (int4)button);
+        (void)cardof(s)->message(HXmousedoubledownstring, (int4)button);
 }
 
 void HXStackEvents::wdoubleup(drawable *w, uint2 button)
 {
     HXStack *s = findstackd(w);
     if (s != nullptr)
-        (void)s->message(HXmousedoubleupstring, (int4)button);
+        (void)cardof(s)->message(HXmousedoubleupstring, (int4)button);
 }
 
 Boolean HXStackEvents::wkdown(drawable *w, const char *key, uint4 keysym)
@@ -134,23 +143,23 @@ Boolean HXStackEvents::wkdown(drawable *w, const char *key, uint4 keysym)
     HXStack *s = findstackd(w);
     if (s == nullptr)
         return false;
-    if (used(s->message(HXrawkeydownstring, (int4)keysym)))
+    if (used(cardof(s)->message(HXrawkeydownstring, (int4)keysym)))
         return true;
     for (const Keymessage &k : keymessages)
         if (k.keysym == keysym)
-            return used(k.param != nullptr ? s->message(k.message, HXString(k.param))
-                                           : s->message(k.message));
+            return used(k.param != nullptr ? cardof(s)->message(k.message, HXString(k.param))
+                                           : cardof(s)->message(k.message));
     if (keysym >= 0xFF00)
         return false;
     char buffer[2];
     HXString text = keytext(key, keysym, buffer);
     if ((HXmodifierstate & 0x02) != 0)
-        return used(s->message(HXcommandkeydownstring, text));
+        return used(cardof(s)->message(HXcommandkeydownstring, text));
     if ((HXmodifierstate & 0x08) != 0)
-        return used(s->message(HXcontrolkeydownstring, text));
-    if ((HXmodifierstate & 0x04) != 0 && used(s->message(HXoptionkeydownstring, text)))
+        return used(cardof(s)->message(HXcontrolkeydownstring, text));
+    if ((HXmodifierstate & 0x04) != 0 && used(cardof(s)->message(HXoptionkeydownstring, text)))
         return true;
-    return used(s->message(HXkeydownstring, text));
+    return used(cardof(s)->message(HXkeydownstring, text));
 }
 
 void HXStackEvents::wkup(drawable *w, const char *key, uint4 keysym)
@@ -158,22 +167,22 @@ void HXStackEvents::wkup(drawable *w, const char *key, uint4 keysym)
     HXStack *s = findstackd(w);
     if (s == nullptr)
         return;
-    if (used(s->message(HXrawkeyupstring, (int4)keysym)) || keysym >= 0xFF00)
+    if (used(cardof(s)->message(HXrawkeyupstring, (int4)keysym)) || keysym >= 0xFF00)
         return;
     char buffer[2];
-    (void)s->message(HXkeyupstring, keytext(key, keysym, buffer));
+    (void)cardof(s)->message(HXkeyupstring, keytext(key, keysym, buffer));
 }
 
 void HXStackEvents::wheel(HXStack *s, uint4 keysym)
 {
     if (s != nullptr)
-        (void)s->message(HXrawkeydownstring, (int4)keysym);
+        (void)cardof(s)->message(HXrawkeydownstring, (int4)keysym);
 }
 
 void HXStackEvents::wclose(drawable *w)
 {
     HXStack *s = findstackd(w);
-    if (s != nullptr && !used(s->message(HXclosestackrequeststring)))
+    if (s != nullptr && !used(cardof(s)->message(HXclosestackrequeststring)))
         s->close();
 }
 
@@ -201,9 +210,9 @@ void HXStackEvents::cardmessage(const char *message, const char *param)
     if (HXdefaultstackptr == nullptr)
         return;
     if (param != nullptr)
-        (void)HXdefaultstackptr->message(message, HXString(param));
+        (void)cardof(HXdefaultstackptr)->message(message, HXString(param));
     else
-        (void)HXdefaultstackptr->message(message);
+        (void)cardof(HXdefaultstackptr)->message(message);
 }
 
 Boolean HXStackEvents::cantabort()

@@ -1,8 +1,8 @@
 // The engine's receiver of window events: finds the stack behind a window and gives it
 // the messages a card sends for the mouse, the keyboard and the window's close box.
 //
-// Cards and controls route events further once they exist as objects; until then the
-// stack stands in for its current card, as its open messages already do.
+// The messages go to the stack's current card and along its message path; routing them
+// to the control under the mouse or with the focus comes with the stack window.
 #ifndef HX_STACKEVENTS_H
 #define HX_STACKEVENTS_H
 

@@ -134,6 +134,21 @@ inline std::string card(uint32_t id, const char *name, const std::vector<uint32_
     return r.b;
 }
 
+// A group with background behaviour (flag 0x1000000 clear), a script when given, and the
+// records of its children; flags add to visible.
+inline std::string background(uint32_t id, const char *name, const char *script = nullptr,
+                              const std::string &children = "", uint32_t flags = 0)
+{
+    Object o;
+    o.id = id;
+    o.name = name;
+    o.flags = 0x800 | flags;
+    o.script = script;
+    Bytes r;
+    r.u1(5).raw(object(o)).raw(children).u1(6);
+    return r.b;
+}
+
 // A button with a label and two per-card hilites (the second one "mixed", 2).
 inline std::string button(uint32_t id, const char *name, const char *label)
 {
