@@ -414,8 +414,11 @@ Parse_stat HXLock::parse(HXScriptPoint &sp)
     return parselockword(sp, which, PE_LOCK_NOTARGET, PE_LOCK_NOTTARGET);
 }
 
-Exec_stat HXLock::exec(HXExecPoint &)
+Exec_stat HXLock::exec(HXExecPoint &ep)
 {
+    // Locked error dialogs remember whose handler locked them.
+    if (which == LK_DIALOGS)
+        HXerrordialogptr = ep.getobj();
     if (which == LK_SCREEN) {
         if (HXlockscreen != 0xFFFF)
             HXlockscreen++;

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "foundation/HXGlobals.h"
+#include "foundation/HXInputState.h"
 #include "foundation/HXUIDC.h"
 #include "objects/HXObject.h"
 #include "script/HXHandler.h"
@@ -109,6 +110,7 @@ void HXU_resetprops(Boolean cursor)
     HXerrordialogptr = nullptr;
     HXinterrupt = false;
     HXdragspeed = 0;
+    HXsuppressmarquee = false;
     HXdynamiccard = nullptr;
     HXexitall = false;
 }

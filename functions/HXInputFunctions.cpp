@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "foundation/HXColors.h"
 #include "foundation/HXErrorCodes.h"
@@ -12,6 +13,8 @@
 #include "foundation/HXInputState.h"
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
+#include "objects/HXCard.h"
+#include "objects/HXControl.h"
 #include "script/HXScriptPoint.h"
 #include "stacks/HXStack.h"
 
@@ -131,10 +134,22 @@ Exec_stat HXMouseStack::eval(HXExecPoint &ep)
 
 Exec_stat HXLocationFunction::eval(HXExecPoint &ep)
 {
-    // No card holds controls yet, so no control has the mouse focus and no field was
-    // clicked: the value is empty, as over a bare card.
-    (void)which;
     ep.clear();
+    if (which != F_MOUSE_CONTROL) {
+        // The character, chunks, line and word come from a field's location operations,
+        // which fields do not offer yet: empty, as over a control that is not a field.
+        return ES_NORMAL;
+    }
+    HXCard *card = HXmousestackptr != nullptr ? HXmousestackptr->getcurcard() : nullptr;
+    HXControl *control = card != nullptr ? card->getmfocused() : nullptr;
+    if (control == nullptr)
+        return ES_NORMAL;
+    if (control->getprop(0, P_LAYER, ep, HXString(), false) != ES_NORMAL)
+        return ES_ERROR;
+    ep.tos();
+    HXString layer = ep.getsvalue();
+    std::string text = "control " + std::string(layer.getstring(), layer.getlength());
+    ep.copysvalue(text.c_str(), (uint4)text.size());
     return ES_NORMAL;
 }
 

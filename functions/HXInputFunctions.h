@@ -3,9 +3,9 @@
 //
 // They read the display interface and the engine's click record; none changes the
 // engine's state, except "mouseclick", which takes the click it reports. What is missing
-// (no stack under the pointer, no control, no click field) gives empty. Controls under the
-// pointer and the click field come from cards and fields: until those exist as objects,
-// the functions that ask for them answer empty as over a bare card.
+// (no stack under the pointer, no control, no click field) gives empty. The text under
+// the pointer or the click comes from a field's location operations, and the click field
+// from the field: until fields offer them those functions answer empty.
 #ifndef HX_INPUTFUNCTIONS_H
 #define HX_INPUTFUNCTIONS_H
 

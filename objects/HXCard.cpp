@@ -102,7 +102,7 @@ IO_stat HXCard::load(IO_header *stream, const char *version)
     while (true) {
         uint1 tag;
         if ((stat = IO_read_uint1(&tag, stream)) != IO_NORMAL)
-            return stat == IO_EOF ? IO_NORMAL : stat;   // the record ends with the data
+            return stat;
         if (tag != TAG_OBJECT_REFERENCE)
             return HXS_seek_cur(stream, -1);
         HXObjptr *ref = new HXObjptr;

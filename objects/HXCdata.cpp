@@ -1,28 +1,32 @@
 // Per-card content and its records (tag 9 for buttons, tag 11 for fields).
 #include "objects/HXCdata.h"
 
+#include "fields/HXParagraph.h"
+#include "fields/HXParagraphList.h"
+#include "fields/HXTextHost.h"
 #include "foundation/HXIO.h"
 #include "foundation/HXUtil.h"
 #include "objects/HXObject.h"
-#include "platform/host/HXSystem.h"
 
 namespace {
 // Bit 31 of a record's id: the field text is one plain string.
 const uint4 CD_PLAIN_TEXT = 0x80000000;
 const uint1 TAG_BUTTON_DATA = 9;
-const uint1 TAG_PARAGRAPH = 12;
 }
 
-HXCdata::HXCdata() : id(0), content(CD_EMPTY), hilite(CD_HILITE_OFF), text(nullptr) {}
+HXCdata::HXCdata()
+    : id(0), content(CD_EMPTY), hilite(CD_HILITE_OFF), text(nullptr), paragraphs(nullptr)
+{
+}
 
 HXCdata::HXCdata(uint4 cardid)
-    : id(cardid), content(CD_EMPTY), hilite(CD_HILITE_OFF), text(nullptr)
+    : id(cardid), content(CD_EMPTY), hilite(CD_HILITE_OFF), text(nullptr), paragraphs(nullptr)
 {
 }
 
 HXCdata::HXCdata(const HXCdata &cref)
     : HXDLlist(cref), id(cref.id), content(cref.content), hilite(cref.hilite),
-      text(strclone(cref.text))
+      text(strclone(cref.text)), paragraphs(HXF_copyparagraphs(cref.paragraphs))
 {
 }
 
@@ -35,6 +39,7 @@ void HXCdata::freecontent()
 {
     delete[] text;
     text = nullptr;
+    HXF_deleteparagraphs(paragraphs);
     hilite = CD_HILITE_OFF;
     content = CD_EMPTY;
 }
@@ -54,7 +59,41 @@ void HXCdata::settext(char *newtext)
     id |= CD_PLAIN_TEXT;
 }
 
-IO_stat HXCdata::load(IO_header *stream, HXObject *owner, const char *)
+HXParagraph *HXCdata::takeparagraphs()
+{
+    HXParagraph *ring = nullptr;
+    if (content == CD_PARAGRAPHS) {
+        ring = paragraphs;
+        paragraphs = nullptr;
+    } else if (content == CD_TEXT)
+        ring = HXF_splittext(text, nullptr);
+    freecontent();
+    id &= ~CD_PLAIN_TEXT;
+    return ring;
+}
+
+HXParagraph *HXCdata::getparagraphs()
+{
+    if (content != CD_PARAGRAPHS) {
+        HXParagraph *ring = takeparagraphs();
+        setparagraphs(ring != nullptr ? ring : new HXParagraph);
+    }
+    return paragraphs;
+}
+
+void HXCdata::setparagraphs(HXParagraph *ring)
+{
+    if (content == CD_PARAGRAPHS)
+        paragraphs = nullptr;   // not freed: see the header
+    freecontent();
+    id &= ~CD_PLAIN_TEXT;
+    if (ring != nullptr) {
+        content = CD_PARAGRAPHS;
+        paragraphs = ring;
+    }
+}
+
+IO_stat HXCdata::load(IO_header *stream, HXObject *owner, const char *version)
 {
     IO_stat stat = IO_read_uint4(&id, stream);
     if (stat != IO_NORMAL)
@@ -79,13 +118,14 @@ IO_stat HXCdata::load(IO_header *stream, HXObject *owner, const char *)
         }
         return IO_NORMAL;
     }
-    uint1 tag;
-    if ((stat = IO_read_uint1(&tag, stream)) != IO_NORMAL)
-        return stat == IO_EOF ? IO_NORMAL : stat;   // the record ends with the data
-    // Paragraph records are read by the field's paragraphs.
-    if (tag == TAG_PARAGRAPH)
-        return IO_ERROR;
-    return HXS_seek_cur(stream, -1);
+    // Paragraph records up to the next record's tag; the owner is their field when it is
+    // a text host.
+    HXParagraph *ring = nullptr;
+    if ((stat = HXF_loadparagraphs(stream, dynamic_cast<HXTextHost *>(owner), version, ring))
+        != IO_NORMAL)
+        return stat;
+    setparagraphs(ring);
+    return IO_NORMAL;
 }
 
 IO_stat HXCdata::save(IO_header *stream, uint1 tag)
@@ -100,5 +140,5 @@ IO_stat HXCdata::save(IO_header *stream, uint1 tag)
     // Bit 31 as read or set: the text is one string (none stores length 0).
     if (id & CD_PLAIN_TEXT)
         return IO_write_string(text, stream, 1);
-    return IO_NORMAL;
+    return HXF_saveparagraphs(stream, peekparagraphs());
 }

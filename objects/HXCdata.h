@@ -1,11 +1,11 @@
 // Per-card content: a background button's hilite or a background field's text on one card.
 //
 // Each button or field keeps a ring of these, keyed by card id (0: the content shared by
-// all cards). The content is tagged: a hilite value (0 off, 1 on, 2 mixed) or the text as
-// one plain string of lines separated by line feeds. The tag, not the value, says what the
-// content is, so no hilite is ever taken for a pointer. In the record, bit 31 of the id
-// says the text is one plain string; without it the text follows as paragraph records,
-// which only the field's paragraphs can read (they add a third kind of content).
+// all cards). The content is tagged: a hilite value (0 off, 1 on, 2 mixed), the text as
+// one plain string of lines separated by line feeds, or the text as a ring of paragraphs.
+// The tag, not the value, says what the content is, so no hilite is ever taken for a
+// pointer. In the record, bit 31 of the id says the text is one plain string; without it
+// the text follows as paragraph records.
 #ifndef HX_CDATA_H
 #define HX_CDATA_H
 
@@ -13,6 +13,7 @@
 #include "foundation/HXDefs.h"
 
 class HXObject;
+class HXParagraph;
 class IO_header;
 
 // Hilite values of a button's record.
@@ -24,12 +25,14 @@ class HXCdata : public HXDLlist {
     enum Content {
         CD_EMPTY,
         CD_HILITE,
-        CD_TEXT             // text: an owned C string
+        CD_TEXT,            // text: an owned C string
+        CD_PARAGRAPHS       // paragraphs: an owned ring
     };
     uint4 id;               // the card id, with bit 31 as read or to be written
     uint1 content;
     uint1 hilite;
     char *text;
+    HXParagraph *paragraphs;
 
     void freecontent();
 
@@ -52,8 +55,24 @@ public:
     // Replaces the content by a plain text (new[], owned from here), stored with bit 31.
     void settext(char *newtext);
 
-    // The record after its tag; the owner's kind decides the layout. A field record whose
-    // text comes as paragraph records is refused with IO_ERROR.
+    // The text as paragraphs, owned by the record: a plain text is split into lines first
+    // (runs of line feeds make no empty line) and an empty record gets one empty
+    // paragraph, so there is always a ring. The paragraphs have no field as parent unless
+    // they were read with one; the field that shows them sets it.
+    HXParagraph *getparagraphs();
+    // The ring when the content is paragraphs, else none; nothing is made.
+    HXParagraph *peekparagraphs() const { return content == CD_PARAGRAPHS ? paragraphs : nullptr; }
+    // Hands the paragraphs (a plain text split first) to the caller and leaves the record
+    // empty; none when there is no text.
+    HXParagraph *takeparagraphs();
+    // Makes ring the content, owned from here, and clears bit 31. A ring held before is
+    // not freed, as the field that shows a ring stores it back and swaps rings between
+    // records; whoever replaces a ring by another takes the old one first. A plain text
+    // or a hilite held before is dropped.
+    void setparagraphs(HXParagraph *ring);
+
+    // The record after its tag; the owner's kind decides the layout. Paragraphs read get
+    // the owner as parent when it shows text.
     IO_stat load(IO_header *stream, HXObject *owner, const char *version);
     IO_stat save(IO_header *stream, uint1 tag);
 

@@ -112,8 +112,8 @@ enum Etch {
 
 // The engine's default font and its line height rule.
 extern const char HXdefaultfontname[];      // "helvetica"
-#define HX_DEFAULT_TEXT_SIZE 14
-#define HX_DEFAULT_TEXT_STYLE 0x55
+constexpr uint2 HX_ENGINE_FONT_SIZE = 14;
+constexpr uint2 HX_ENGINE_FONT_STYLE = 0x55;
 inline uint2 HX_heightfromsize(uint2 size) { return (uint2)(size * 4 / 3); }
 
 class HXObject : public HXDLlist {

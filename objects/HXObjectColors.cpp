@@ -435,8 +435,8 @@ void HXObject::getfontatts(const char *&fname, uint2 &height, uint2 &size, uint2
             owner = HXdefaultstackptr;
         if (owner == nullptr || owner == this || this == HXdispatcher) {
             fname = HXdefaultfontname;
-            size = HX_DEFAULT_TEXT_SIZE;
-            style = HX_DEFAULT_TEXT_STYLE;
+            size = HX_ENGINE_FONT_SIZE;
+            style = HX_ENGINE_FONT_STYLE;
             // Loaded fonts come with the font list.
             font = nullptr;
         } else

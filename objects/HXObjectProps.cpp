@@ -997,7 +997,7 @@ Exec_stat HXObjectProps::settextatt(HXObject *o, const Row &row, Call &c)
     if (value.getlength() == 0) {
         // Back to the owner's value.
         const char *iname = HXdefaultfontname;
-        uint2 iheight = 0, isize = HX_DEFAULT_TEXT_SIZE, istyle = HX_DEFAULT_TEXT_STYLE;
+        uint2 iheight = 0, isize = HX_ENGINE_FONT_SIZE, istyle = HX_ENGINE_FONT_STYLE;
         HXObject *owner = o->parent != nullptr ? o->parent
                           : HXdefaultstackptr != o ? HXdefaultstackptr : nullptr;
         if (owner != nullptr)

@@ -329,7 +329,7 @@ IO_stat HXObject::loadpsets(IO_header *stream)
         uint1 tag;
         IO_stat stat = IO_read_uint1(&tag, stream);
         if (stat != IO_NORMAL)
-            return stat == IO_EOF ? IO_NORMAL : stat;   // the record ends with the data
+            return stat;
         if (tag != TAG_PROPERTY_SET)
             return HXS_seek_cur(stream, -1);
         char *setname = nullptr;

@@ -1137,9 +1137,7 @@ bool HXChunk::set(HXExecPoint &ep, Preposition_type prep)
     HXExecPoint where(ep);      // a URL, kept for the write-back
     HXObject *optr = nullptr;
     uint4 part = 0;
-    if (destvar != nullptr) {
-        // clearuql was done above.
-    } else if (url == nullptr) {
+    if (destvar == nullptr && url == nullptr) {
         if (!getobj(ep, optr, part, true)) {
             HXeerror->add(EE_CHUNK_NOTCONTAINER, line, pos);
             return false;
@@ -1154,13 +1152,9 @@ bool HXChunk::set(HXExecPoint &ep, Preposition_type prep)
         return false;
     }
 
+    // A variable's plain into and after were stored at the top.
     if (!hastext() && sourcekind != CS_FIELD_FUNCTION && prep == PT_INTO) {
-        if (destvar != nullptr) {
-            if (destvar->set(ep, false) != ES_NORMAL) {
-                HXeerror->add(EE_CHUNK_CANTSET, line, pos);
-                return false;
-            }
-        } else if (url != nullptr)
+        if (url != nullptr)
             HXU_puturl(where, ep);
         else if (!textual(ep)
                  || optr->setprop(part, P_TEXT, ep, HXString(), HXString(), false)
@@ -1174,14 +1168,6 @@ bool HXChunk::set(HXExecPoint &ep, Preposition_type prep)
         HXeerror->add(EE_CHUNK_CANTSET, line, pos);
         return false;
     }
-    if (destvar != nullptr && !hastext() && prep == PT_AFTER) {
-        if (destvar->set(ep, true) != ES_NORMAL) {
-            HXeerror->add(EE_CHUNK_CANTSET, line, pos);
-            return false;
-        }
-        return true;
-    }
-
     if (destvar != nullptr) {
         if (destvar->eval(old) != ES_NORMAL || !textual(old)) {
             HXeerror->add(EE_CHUNK_BADCONTAINER, line, pos);

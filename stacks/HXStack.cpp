@@ -325,7 +325,7 @@ void HXStack::close()
     }
     if (HXstacks != nullptr)
         HXstacks->remove(this);
-    HXStackEvents::closewindow(window);
+    HXStackEvents::closewindow(this, window);
     if (substacks == nullptr)
         HXObject::close();
     else

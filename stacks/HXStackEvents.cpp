@@ -7,8 +7,9 @@
 #include "foundation/HXGlobals.h"
 #include "foundation/HXInputState.h"
 #include "foundation/HXNames.h"
-#include "platform/host/HXScreenDC.h"
 #include "objects/HXCard.h"
+#include "objects/HXControl.h"
+#include "platform/host/HXScreenDC.h"
 #include "script/HXDebug.h"
 #include "stacks/HXDispatch.h"
 #include "stacks/HXStack.h"
@@ -52,14 +53,6 @@ HXStack *findin(HXStack *ring, drawable *w)
     return nullptr;
 }
 
-// What gets a window's messages: its stack's current card, which passes what it does not
-// handle to its backgrounds and its stack.
-HXObject *cardof(HXStack *s)
-{
-    HXCard *card = s->getcurcard();
-    return card != nullptr ? static_cast<HXObject *>(card) : s;
-}
-
 bool used(Exec_stat stat)
 {
     return stat != ES_NOT_HANDLED && stat != ES_PASS;
@@ -78,6 +71,13 @@ HXString keytext(const char *key, uint4 keysym, char *buffer)
         return HXString(buffer, 1);
     }
     return HXString(key, (uint4)strlen(key));
+}
+
+// The card a stack's events go to: its current card, none while it has no card objects
+// (a plain script's stack), when the stack takes the messages a card would send.
+HXCard *cardof(HXStack *s)
+{
+    return s != nullptr ? s->getcurcard() : nullptr;
 }
 
 } // namespace
@@ -99,43 +99,56 @@ void HXStackEvents::wmfocus(drawable *w, int2 x, int2 y)
     lastwindow = w;
     lastx = x;
     lasty = y;
-    (void)cardof(s)->message(HXmousemovestring, x, y);
+    if (HXCard *c = cardof(s))
+        (void)c->mfocus(x, y);
+    else
+        (void)s->message(HXmousemovestring, x, y);
 }
 
 void HXStackEvents::wmunfocus(drawable *w)
 {
     HXStack *s = findstackd(w);
     lastwindow = nullptr;
-    if (s != nullptr)
-        (void)cardof(s)->message(HXmouseleavestring);
+    if (HXCard *c = cardof(s))
+        c->munfocus();
+    else if (s != nullptr)
+        (void)s->message(HXmouseleavestring);
 }
 
 void HXStackEvents::wmdown(drawable *w, uint2 button)
 {
     HXStack *s = findstackd(w);
-    if (s != nullptr)
-        (void)cardof(s)->message(HXmousedownstring, (int4)button);
+    if (HXCard *c = cardof(s))
+        (void)c->mdown(button);
+    else if (s != nullptr)
+        (void)s->message(HXmousedownstring, (int4)button);
 }
 
 void HXStackEvents::wmup(drawable *w, uint2 button)
 {
     HXStack *s = findstackd(w);
-    if (s != nullptr)
-        (void)cardof(s)->message(HXmouseupstring, (int4)button);
+    if (HXCard *c = cardof(s))
+        (void)c->mup(button);
+    else if (s != nullptr)
+        (void)s->message(HXmouseupstring, (int4)button);
 }
 
 void HXStackEvents::wdoubledown(drawable *w, uint2 button)
 {
     HXStack *s = findstackd(w);
-    if (s != nullptr)
-        (void)cardof(s)->message(HXmousedoubledownstring, (int4)button);
+    if (HXCard *c = cardof(s))
+        (void)c->doubledown(button);
+    else if (s != nullptr)
+        (void)s->message(HXmousedoubledownstring, (int4)button);
 }
 
 void HXStackEvents::wdoubleup(drawable *w, uint2 button)
 {
     HXStack *s = findstackd(w);
-    if (s != nullptr)
-        (void)cardof(s)->message(HXmousedoubleupstring, (int4)button);
+    if (HXCard *c = cardof(s))
+        (void)c->doubleup(button);
+    else if (s != nullptr)
+        (void)s->message(HXmousedoubleupstring, (int4)button);
 }
 
 Boolean HXStackEvents::wkdown(drawable *w, const char *key, uint4 keysym)
@@ -143,23 +156,25 @@ Boolean HXStackEvents::wkdown(drawable *w, const char *key, uint4 keysym)
     HXStack *s = findstackd(w);
     if (s == nullptr)
         return false;
-    if (used(cardof(s)->message(HXrawkeydownstring, (int4)keysym)))
+    if (HXCard *c = cardof(s))
+        return c->kdown(key, keysym);
+    if (used(s->message(HXrawkeydownstring, (int4)keysym)))
         return true;
     for (const Keymessage &k : keymessages)
         if (k.keysym == keysym)
-            return used(k.param != nullptr ? cardof(s)->message(k.message, HXString(k.param))
-                                           : cardof(s)->message(k.message));
+            return used(k.param != nullptr ? s->message(k.message, HXString(k.param))
+                                           : s->message(k.message));
     if (keysym >= 0xFF00)
         return false;
     char buffer[2];
     HXString text = keytext(key, keysym, buffer);
     if ((HXmodifierstate & 0x02) != 0)
-        return used(cardof(s)->message(HXcommandkeydownstring, text));
+        return used(s->message(HXcommandkeydownstring, text));
     if ((HXmodifierstate & 0x08) != 0)
-        return used(cardof(s)->message(HXcontrolkeydownstring, text));
-    if ((HXmodifierstate & 0x04) != 0 && used(cardof(s)->message(HXoptionkeydownstring, text)))
+        return used(s->message(HXcontrolkeydownstring, text));
+    if ((HXmodifierstate & 0x04) != 0 && used(s->message(HXoptionkeydownstring, text)))
         return true;
-    return used(cardof(s)->message(HXkeydownstring, text));
+    return used(s->message(HXkeydownstring, text));
 }
 
 void HXStackEvents::wkup(drawable *w, const char *key, uint4 keysym)
@@ -167,23 +182,62 @@ void HXStackEvents::wkup(drawable *w, const char *key, uint4 keysym)
     HXStack *s = findstackd(w);
     if (s == nullptr)
         return;
-    if (used(cardof(s)->message(HXrawkeyupstring, (int4)keysym)) || keysym >= 0xFF00)
+    if (HXCard *c = cardof(s)) {
+        (void)c->kup(key, keysym);
+        return;
+    }
+    if (used(s->message(HXrawkeyupstring, (int4)keysym)) || keysym >= 0xFF00)
         return;
     char buffer[2];
-    (void)cardof(s)->message(HXkeyupstring, keytext(key, keysym, buffer));
+    (void)s->message(HXkeyupstring, keytext(key, keysym, buffer));
 }
 
 void HXStackEvents::wheel(HXStack *s, uint4 keysym)
 {
+    // The control under the mouse takes the wheel as a key without its release.
+    if (HXCard *c = cardof(s)) {
+        HXControl *control = c->getmfocused();
+        if (control != nullptr)
+            (void)control->kdown("", keysym);
+    } else if (s != nullptr)
+        (void)s->message(HXrawkeydownstring, (int4)keysym);
+}
+
+void HXStackEvents::wkfocus(drawable *w)
+{
+    if (HXCard *c = cardof(findstackd(w)))
+        c->kfocus();
+}
+
+void HXStackEvents::wkunfocus(drawable *w)
+{
+    if (HXCard *c = cardof(findstackd(w)))
+        c->kunfocus();
+}
+
+void HXStackEvents::iconify(HXStack *s)
+{
     if (s != nullptr)
-        (void)cardof(s)->message(HXrawkeydownstring, (int4)keysym);
+        (void)s->message(HXiconifystackstring);
+}
+
+void HXStackEvents::uniconify(HXStack *s)
+{
+    if (s != nullptr)
+        (void)s->message(HXuniconifystackstring);
 }
 
 void HXStackEvents::wclose(drawable *w)
 {
     HXStack *s = findstackd(w);
-    if (s != nullptr && !used(cardof(s)->message(HXclosestackrequeststring)))
+    if (s == nullptr)
+        return;
+    HXObject *asked = cardof(s) != nullptr ? static_cast<HXObject *>(cardof(s)) : s;
+    if (!used(asked->message(HXclosestackrequeststring))) {
+        if (HXCard *c = cardof(s))
+            c->kunfocus();
         s->close();
+    }
 }
 
 void HXStackEvents::configure(drawable *w)
@@ -196,12 +250,18 @@ void HXStackEvents::configure(drawable *w)
 
 void HXStackEvents::redraw(drawable *w, const HXRectangle &rect)
 {
-    // The card has no objects to draw yet: its background.
-    if (findstackd(w) == nullptr)
+    HXStack *s = findstackd(w);
+    if (s == nullptr)
         return;
     HXscreen->setdest(w, 0);
-    HXscreen->setforeground(HXscreen->getwhite());
-    HXscreen->fillrect(rect);
+    HXscreen->setclip(rect);
+    if (HXCard *c = cardof(s))
+        c->draw(HXscreen, rect);
+    else {
+        // A stack without card objects shows a blank card.
+        HXscreen->setforeground(HXscreen->getwhite());
+        HXscreen->fillrect(rect);
+    }
     HXscreen->cleardest();
 }
 
@@ -209,10 +269,13 @@ void HXStackEvents::cardmessage(const char *message, const char *param)
 {
     if (HXdefaultstackptr == nullptr)
         return;
+    HXObject *to = cardof(HXdefaultstackptr) != nullptr
+                       ? static_cast<HXObject *>(cardof(HXdefaultstackptr))
+                       : HXdefaultstackptr;
     if (param != nullptr)
-        (void)cardof(HXdefaultstackptr)->message(message, HXString(param));
+        (void)to->message(message, HXString(param));
     else
-        (void)cardof(HXdefaultstackptr)->message(message);
+        (void)to->message(message);
 }
 
 Boolean HXStackEvents::cantabort()
@@ -254,8 +317,12 @@ drawable *HXStackEvents::openwindow(HXStack *stack, uint2 mode)
     return w;
 }
 
-void HXStackEvents::closewindow(drawable *&window)
+void HXStackEvents::closewindow(HXStack *stack, drawable *&window)
 {
+    if (HXmousestackptr == stack)
+        HXmousestackptr = nullptr;
+    if (HXclickstackptr == stack)
+        HXclickstackptr = nullptr;
     if (window == nullptr || HXscreen == nullptr)
         return;
     HXscreen->closewindow(window);

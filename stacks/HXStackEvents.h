@@ -1,8 +1,7 @@
-// The engine's receiver of window events: finds the stack behind a window and gives it
-// the messages a card sends for the mouse, the keyboard and the window's close box.
-//
-// The messages go to the stack's current card and along its message path; routing them
-// to the control under the mouse or with the focus comes with the stack window.
+// The engine's receiver of window events: finds the stack behind a window and passes the
+// mouse, the keyboard, the close box and the window's drawing to its current card, which
+// routes them to its controls. A stack without card objects (a plain script's) takes the
+// messages its card would send itself.
 #ifndef HX_STACKEVENTS_H
 #define HX_STACKEVENTS_H
 
@@ -25,6 +24,10 @@ public:
     Boolean wkdown(drawable *w, const char *key, uint4 keysym) override;
     void wkup(drawable *w, const char *key, uint4 keysym) override;
     void wheel(HXStack *s, uint4 keysym) override;
+    void wkfocus(drawable *w) override;
+    void wkunfocus(drawable *w) override;
+    void iconify(HXStack *s) override;
+    void uniconify(HXStack *s) override;
     void wclose(drawable *w) override;
     void configure(drawable *w) override;
     void redraw(drawable *w, const HXRectangle &rect) override;
@@ -36,8 +39,9 @@ public:
     // screen; none on a screen without windows. The stack window proper, with its
     // decorations and placement rules, takes this over.
     static drawable *openwindow(HXStack *stack, uint2 mode);
-    // Hides and frees a stack's window; the reference becomes none.
-    static void closewindow(drawable *&window);
+    // Hides and frees a stack's window; the reference becomes none. The input state
+    // forgets the stack as the one under the mouse and the one last clicked.
+    static void closewindow(HXStack *stack, drawable *&window);
 
     // The engine's screen: window-less with windowless (and no event script), else with
     // windows whose events come here.

@@ -44,7 +44,8 @@ public:
     virtual void configure(drawable *) {}
     // Part of a window (window coordinates) must be drawn again into its contents.
     virtual void redraw(drawable *, const HXRectangle &) {}
-    // The window was collapsed or expanded by the user.
+    // The user collapsed a stack's window to its title bar, or expanded it (a second quick
+    // press on the title bar).
     virtual void iconify(HXStack *) {}
     virtual void uniconify(HXStack *) {}
     // A message to the current card of the default stack: "suspend", "resume",

@@ -45,6 +45,8 @@ HXScreenDC::HXScreenDC(uint2 d, uint2 w, uint2 h)
     // backdrop and the windows cover; what is read from it is the screen as it shows.
     root = newdrawable(DC_WINDOW, HXPixmap::create(screen->getwidth(), screen->getheight(),
                                                    depth, table.empty() ? nullptr : &table));
+    if (root != nullptr)
+        root->pixmap->fill(root->pixmap->rgbtopixel(HX_DESK_COLOR));
     hidden = newdrawable(DC_WINDOW, HXPixmap::create(64, 64, depth, table.empty() ? nullptr : &table));
     port.setpixmap(hidden->pixmap);
     usable = {0, (int2)menubarheight, width, (uint2)(height - menubarheight)};
@@ -224,6 +226,8 @@ Boolean HXScreenDC::open()
 Boolean HXScreenDC::close(Boolean)
 {
     setdest(nullptr, 0);
+    showmenu();
+    destroybackdrop();
     opened = false;
     return true;
 }

@@ -65,6 +65,9 @@ struct OpaqueRgnHandle {
     HXRegion region;
 };
 
+// The colour of the desk until something is drawn on the root.
+constexpr HXRGB HX_DESK_COLOR = 0x004870;
+
 // The headless screen's size and depths.
 constexpr uint2 HX_SCREEN_WIDTH = 1024;
 constexpr uint2 HX_SCREEN_HEIGHT = 768;
@@ -295,11 +298,9 @@ public:
     // The queue of events kept while not dispatching.
     uint4 countqueued() const;
     const EventRecord *getqueued(uint4 index) const;
-    // The event kinds the screen makes of its own beside the system's: the wheel (message:
-    // the delta) and a window's collapse or expansion (message: the window's handle).
+    // The event kind the screen makes of its own beside the system's: the wheel (message:
+    // the delta).
     static constexpr uint2 EV_WHEEL = 30;
-    static constexpr uint2 EV_COLLAPSE = 31;
-    static constexpr uint2 EV_EXPAND = 32;
     // Where the source last put the pointer (global).
     void getpointer(int4 &x, int4 &y) const
     {
@@ -425,6 +426,8 @@ protected:
     uint4 lastuptime = 0;                       // ticks of the last mouse up
     int4 lastclickx = 0, lastclicky = 0;        // global: the last single click
     uint2 pressbutton = 1;
+    drawable *lasttitlewindow = nullptr;        // the last press on a title bar, and when
+    uint4 lasttitletime = 0;
     std::vector<drawable *> hiddenpalettes;     // hidden while the engine is switched out
     // The pointer and the keyboard as the source reported them.
     int4 pointerx = 0, pointery = 0;

@@ -436,18 +436,6 @@ Boolean HXScreenDC::dispatchevent(EventRecord &e, Boolean dispatch, Boolean &abo
     case EV_QUIT:
         HXquit = true;
         return true;
-    case EV_COLLAPSE:
-    case EV_EXPAND: {
-        drawable *w = static_cast<drawable *>(drawables.find(e.message));
-        HXStack *s = w != nullptr ? tg()->findstackd(w) : nullptr;
-        if (s != nullptr) {
-            if (e.what == EV_COLLAPSE)
-                tg()->iconify(s);
-            else
-                tg()->uniconify(s);
-        }
-        return false;
-    }
     default:
         return false;
     }
@@ -620,7 +608,25 @@ void HXScreenDC::mousedown(EventRecord &e, Boolean dispatch, Boolean &handled)
     HXWindow &r = *w->window;
     int4 x = e.whereh, y = e.wherev;
     switch (windowpart) {
-    case WP_DRAG:
+    case WP_DRAG: {
+        // A second quick press on the title bar collapses the window or expands it.
+        uint4 since = (uint4)((uint64_t)(uint4)(e.when - lasttitletime) * 1000 / 60);
+        bool twice = w == lasttitlewindow && since < HXdoubletime;
+        lasttitlewindow = w;
+        lasttitletime = e.when;
+        if (twice && r.titleheight() != 0) {
+            lasttitlewindow = nullptr;
+            HXStack *s = tg()->findstackd(w);
+            trackpointer(x, y, nullptr, nullptr);
+            if (r.collapsed) {
+                uniconifywindow(w);
+                tg()->uniconify(s);
+            } else {
+                iconifywindow(w);
+                tg()->iconify(s);
+            }
+            break;
+        }
         if ((e.modifiers & HX_EVM_COMMAND) == 0
             && (activewindow == nullptr
                 || (activewindow != w && activewindow->window->kind != WM_MODAL)))
@@ -632,6 +638,7 @@ void HXScreenDC::mousedown(EventRecord &e, Boolean dispatch, Boolean &handled)
         trackpointer(x, y, dragstep, w);
         tg()->configure(w);
         break;
+    }
     case WP_GROW: {
         HXRectangle min, max;
         tg()->getminmax(tg()->findstackd(w), min, max);

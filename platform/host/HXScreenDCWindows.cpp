@@ -136,6 +136,8 @@ void HXScreenDC::unlinkwindow(drawable *w)
     }
     if (lastactive == w)
         lastactive = nullptr;
+    if (lasttitlewindow == w)
+        lasttitlewindow = nullptr;
     composited = false;
 }
 
@@ -711,6 +713,15 @@ void HXScreenDC::composite()
         }
         HXS_copybits(*w->pixmap, *screen, {0, 0, r.rect.width, r.rect.height}, c,
                      {HXM_SRCCOPY, 0, 0xFFFFFF, 0, 0, 0}, r.shaped ? &clip : nullptr);
+        // The grow box sits over the content's corner: two overlapping squares.
+        if ((r.frame & HX_WF_GROW) != 0 && r.hilited) {
+            HXPort p(screen);
+            HXBox g = r.growbox();
+            fillbox(p, g, BOXFILL);
+            framebox(p, g, FRAMECOLOR);
+            framebox(p, {g.left + 3, g.top + 3, g.left + 10, g.top + 10}, FRAMECOLOR);
+            framebox(p, {g.left + 6, g.top + 6, g.right - 2, g.bottom - 2}, FRAMECOLOR);
+        }
     }
     if (menushown && menubarheight != 0) {
         HXPort p(screen);

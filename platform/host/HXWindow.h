@@ -65,9 +65,9 @@ struct HXWindow {
     HXBox structure() const
     {
         int2 b = border();
-        int4 top = collapsed ? rect.y : rect.y;
+        // A collapsed window keeps its title bar only.
         int4 bottom = collapsed ? rect.y : (int4)rect.y + rect.height;
-        return {rect.x - b, top - titleheight() - b, (int4)rect.x + rect.width + b, bottom + b};
+        return {rect.x - b, rect.y - titleheight() - b, (int4)rect.x + rect.width + b, bottom + b};
     }
     HXBox content() const
     {

@@ -2,6 +2,7 @@
 // (5) and per-card content (9, 11) records, each after its tag, into objects of a stack.
 // What was read is written again, read back and written once more: the two writes must be
 // the same bytes, so a record the engine itself wrote always reads back as it was.
+// Records read whole are kept; a failed one is destroyed at once.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -126,6 +127,9 @@ std::string writeall(const std::vector<Loaded> &objects)
     for (const Loaded &l : objects)
         if (writeone(l, &stream) != IO_NORMAL)
             break;
+    // A record ends at the next tag, as in a stack file, so the run ends with one that
+    // none of these records has.
+    (void)IO_write_uint1(0, &stream);
     fclose(file);
     std::string out(buffer, size);
     free(buffer);
@@ -149,7 +153,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         init();
     std::vector<Loaded> first = readall(std::string((const char *)data, size));
     std::string once = writeall(first);
+    // Paragraphs merge and drop runs of a file as they write them, so a field text in
+    // paragraphs is compared from its second writing on; everything else from the first.
+    bool paragraphs = false;
+    for (const Loaded &l : first)
+        paragraphs = paragraphs || (l.data != nullptr && l.data->peekparagraphs() != nullptr);
     freeall(first);
+    if (paragraphs) {
+        std::vector<Loaded> again = readall(once);
+        once = writeall(again);
+        freeall(again);
+    }
     std::vector<Loaded> second = readall(once);
     std::string twice = writeall(second);
     freeall(second);

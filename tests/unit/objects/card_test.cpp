@@ -65,14 +65,6 @@ TEST_F(Cards, RecordWithReferences)
     ASSERT_EQ(empty.load(e.stream, "2.4"), IO_NORMAL);
     EXPECT_EQ(e.next(), 4);
     EXPECT_EQ(empty.getrefs(), nullptr);
-    // ... or at the end of the data, with or without references.
-    for (const std::string &last : {got.substr(1), got.substr(1, 26)}) {
-        HXCard atend;
-        atend.setparent(stack);
-        Reader x(last);
-        EXPECT_EQ(atend.load(x.stream, "2.4"), IO_NORMAL);
-        EXPECT_EQ(x.offset(), last.size());
-    }
     // A truncated reference fails.
     HXCard cut;
     Reader t(got.substr(1, got.size() - 3));

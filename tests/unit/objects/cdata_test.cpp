@@ -1,5 +1,8 @@
 // Per-card content: the button and field records, and the hilites of a background button
 // that differ from card to card through deletion, cutting and pasting of cards.
+#include "fields/HXParagraph.h"
+#include "fields/HXParagraphList.h"
+#include "fields/HXTextHost.h"
 #include "modeltest.h"
 
 using namespace modeltest;
@@ -11,6 +14,34 @@ class FieldKind : public HXControl {
 public:
     Chunk_term gettype() const override { return CT_FIELD; }
 };
+
+// A field that shows text: the paragraphs read for it take it as their parent.
+class TextField : public HXControl, public HXTextHost {
+public:
+    Chunk_term gettype() const override { return CT_FIELD; }
+    HXFontTable *getfonttable() override { return nullptr; }
+    void getfontatts(const char *&name, uint2 &size, uint2 &style, HXFontStruct *&font) override
+    {
+        name = "helvetica";
+        size = 14;
+        style = 0x55;
+        font = nullptr;
+    }
+};
+
+// The texts of a ring of paragraphs, in order.
+std::vector<std::string> texts(HXParagraph *ring)
+{
+    std::vector<std::string> out;
+    if (ring == nullptr)
+        return out;
+    HXParagraph *pg = ring;
+    do {
+        out.push_back(std::string(pg->gettext(), pg->gettextlength()));
+        pg = pg->next();
+    } while (pg != ring);
+    return out;
+}
 
 class Cdata : public Model {
 protected:
@@ -67,20 +98,100 @@ TEST_F(Cdata, FieldRecords)
     ASSERT_EQ(empty.load(e.stream, &f, "2.4"), IO_NORMAL);
     EXPECT_EQ(e.next(), 0x0A);
     EXPECT_EQ(save(empty, 11), bytes("0B 00 00 03 EA"));
-    // ... or at the end of the data.
-    HXCdata last;
-    Reader l(bytes("00 00 03 EA"));
-    EXPECT_EQ(last.load(l.stream, &f, "2.4"), IO_NORMAL);
-    // Paragraph records need the field's paragraphs.
-    HXCdata paragraphs;
-    Reader p(bytes("00 00 03 EA 0C 00 02 'x' 00"));
-    EXPECT_EQ(paragraphs.load(p.stream, &f, "2.4"), IO_ERROR);
     // Truncated records fail.
     for (size_t n = 0; n < plain.size(); n++) {
         HXCdata t;
         Reader tr(plain.substr(0, n));
         EXPECT_NE(t.load(tr.stream, &f, "2.4"), IO_NORMAL) << n;
     }
+}
+
+TEST_F(Cdata, ParagraphRecordsRoundTrip)
+{
+    TextField f;
+    // Two paragraphs, then the next record's tag.
+    std::string stored = bytes("00 00 03 EA 0C 00 04 'one' 00 0C 00 04 'two' 00");
+    HXCdata d;
+    Reader r(stored + bytes("0B"));
+    ASSERT_EQ(d.load(r.stream, &f, "2.4"), IO_NORMAL);
+    EXPECT_EQ(r.next(), 0x0B);
+    HXParagraph *ring = d.peekparagraphs();
+    EXPECT_EQ(texts(ring), (std::vector<std::string>{"one", "two"}));
+    EXPECT_EQ(ring->getparent(), static_cast<HXTextHost *>(&f));
+    EXPECT_EQ(hex(save(d, 11)), hex(bytes("0B") + stored));
+
+    // A copy is a ring of its own: changing and deleting it leaves the first intact.
+    {
+        HXCdata copy(d);
+        ASSERT_NE(copy.peekparagraphs(), ring);
+        EXPECT_EQ(texts(copy.peekparagraphs()), texts(ring));
+        HXParagraph *mine = copy.takeparagraphs();
+        HXF_deleteparagraphs(mine);
+        HXCdata second(d);
+    }
+    EXPECT_EQ(texts(d.peekparagraphs()), (std::vector<std::string>{"one", "two"}));
+
+    // A paragraph record cut short fails and leaves the record without content.
+    for (size_t n = 5; n < stored.size(); n++) {
+        HXCdata t;
+        Reader tr(stored.substr(0, n));
+        EXPECT_NE(t.load(tr.stream, &f, "2.4"), IO_NORMAL) << n;
+        EXPECT_EQ(t.peekparagraphs(), nullptr) << n;
+    }
+}
+
+TEST_F(Cdata, ContentAsParagraphs)
+{
+    const struct {
+        const char *what;
+        const char *plain;          // none: an empty record
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"lines at line feeds", "one\ntwo", {"one", "two"}},
+        {"an empty line makes no paragraph", "one\n\ntwo", {"one", "two"}},
+        {"leading and trailing line feeds", "\none\n", {"one"}},
+        {"an empty record gets one empty paragraph", nullptr, {""}},
+    };
+    for (const auto &c : cases) {
+        HXCdata d(9);
+        if (c.plain != nullptr)
+            d.settext(strclone(c.plain));
+        HXParagraph *ring = d.getparagraphs();
+        EXPECT_EQ(texts(ring), c.lines) << c.what;
+        // Kept as the content, no longer plain: the record now writes paragraph records.
+        EXPECT_EQ(d.getparagraphs(), ring) << c.what;
+        EXPECT_EQ(d.gettext(), nullptr) << c.what;
+        std::string record = save(d, 11);
+        EXPECT_EQ(hex(record.substr(0, 6)), hex(bytes("0B 00 00 00 09 0C"))) << c.what;
+    }
+}
+
+TEST_F(Cdata, RingsChangeHandsWithoutBeingFreed)
+{
+    // Taking leaves the record empty; a plain text is split before it is handed over.
+    HXCdata plain(1);
+    plain.settext(strclone("a\nb"));
+    HXParagraph *taken = plain.takeparagraphs();
+    EXPECT_EQ(texts(taken), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(plain.peekparagraphs(), nullptr);
+    EXPECT_EQ(plain.gettext(), nullptr);
+    EXPECT_EQ(plain.takeparagraphs(), nullptr);
+
+    // Two records swap their rings as a field does when its text becomes shared: the
+    // ring stored over is not freed, so each ends with the other's.
+    HXCdata shown(2), meant(3);
+    shown.setparagraphs(taken);
+    HXParagraph *theirs = meant.getparagraphs();
+    shown.setparagraphs(theirs);
+    meant.setparagraphs(taken);
+    EXPECT_EQ(shown.peekparagraphs(), theirs);
+    EXPECT_EQ(texts(meant.peekparagraphs()), (std::vector<std::string>{"a", "b"}));
+    // Storing a ring over a plain text drops the text and bit 31.
+    HXCdata over(4);
+    over.settext(strclone("old"));
+    over.setparagraphs(over.takeparagraphs());
+    EXPECT_EQ(texts(over.peekparagraphs()), (std::vector<std::string>{"old"}));
+    EXPECT_EQ(hex(save(over, 11).substr(0, 5)), hex(bytes("0B 00 00 00 04")));
 }
 
 TEST_F(Cdata, CopiesAreIndependent)

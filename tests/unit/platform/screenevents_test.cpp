@@ -223,6 +223,33 @@ TEST_F(ScreenEvents, KeysDownInCodeOrder)
     EXPECT_EQ(screen->querymods(), 0);
 }
 
+TEST_F(ScreenEvents, PollingTheMouseLetsTheSyncRatePass)
+{
+    using clock = std::chrono::steady_clock;
+    HXsyncrate = 40;
+    EXPECT_FALSE(screen->getmouse(0));
+    auto t0 = clock::now();
+    post(HXRawEvent::DOWN, 10, 10);
+    EXPECT_TRUE(screen->getmouse(0));   // asked again at once: waits the rate first
+    EXPECT_GE(clock::now() - t0, std::chrono::milliseconds(40));
+    HXsyncrate = 9;
+}
+
+TEST_F(ScreenEvents, SetMouseMovesThePointer)
+{
+    addwindow("w", 100, 100, 200, 150);
+    screen->setmouse(130, 150);
+    int2 x = 0, y = 0;
+    screen->querymouse(x, y);
+    EXPECT_EQ(x, 130);
+    EXPECT_EQ(y, 150);
+    // The next pass sees the pointer over the window.
+    run();
+    EXPECT_EQ(HXmousex, 30);
+    EXPECT_EQ(HXmousey, 50);
+    EXPECT_NE(HXmousestackptr, nullptr);
+}
+
 TEST_F(ScreenEvents, CommandPeriod)
 {
     addwindow("w", 100, 100, 200, 150);
@@ -310,6 +337,19 @@ TEST_F(ScreenEvents, WindowParts)
     post(HXRawEvent::UP, box.left + 3, box.top + 3);
     run();
     EXPECT_EQ(taken(), (Log{"close w"}));
+
+    // Two quick presses on the title bar collapse the window, two more expand it.
+    HXdoubletime = 250;
+    taken();
+    click(200, 95);
+    click(200, 95);
+    run();
+    EXPECT_TRUE(rec->collapsed);
+    click(200, 95);
+    click(200, 95);
+    run();
+    EXPECT_FALSE(rec->collapsed);
+    HXdoubletime = 0;
 
     // Zooming out fills the screen, zooming in puts it back.
     HXBox zoom = rec->zoombox();

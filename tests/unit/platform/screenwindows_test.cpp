@@ -214,6 +214,33 @@ TEST_F(ScreenWindows, CompositeAndSnapshot)
     EXPECT_NE(s->getrgb(20, 20), 0x00FF00u);
 }
 
+TEST_F(ScreenWindows, SnapshotDraggedByTheUser)
+{
+    drawable *w = addwindow("w", 100, 100, 200, 150);
+    screen->setsource(new HXEventScript("", "none"));
+    // A drag of 2 by 2 pixels takes the window under its start.
+    post(HXRawEvent::DOWN, 150, 150);
+    post(HXRawEvent::UP, 152, 152);
+    HXRectangle r = {0, 0, 0, 0};
+    HXBitmap *b = screen->snapshot(r, 0, nullptr, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->width, 200);
+    EXPECT_EQ(b->height, 150);
+    screen->destroyimage(b);
+    // A larger one takes that area of the screen.
+    post(HXRawEvent::DOWN, 10, 20);
+    post(HXRawEvent::UP, 50, 45);
+    r = {0, 0, 0, 0};
+    b = screen->snapshot(r, 0, nullptr, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(r.x, 10);
+    EXPECT_EQ(r.y, 20);
+    EXPECT_EQ(b->width, 40);
+    EXPECT_EQ(b->height, 25);
+    screen->destroyimage(b);
+    (void)w;
+}
+
 TEST_F(ScreenWindows, UpdatesAskForRedraw)
 {
     struct Redraws : windowtest::Recorder {
