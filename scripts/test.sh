@@ -19,7 +19,15 @@ build-fuzz/hxmkstack "$corpus/plain.hx" --name Plain --card One
 build-fuzz/hxmkstack "$corpus/controls.hx" --name Full --script "$corpus/script.txt" \
   --card One --card Two --controls --substack Sub --card Three
 build-fuzz/hxmkstack "$corpus/home.hx" --home --name Home --substack A --substack B
+build-fuzz/hxmkstack "$corpus/backgrounds.hx" --name Backgrounds --card One \
+  --card-script "$corpus/script.txt" --card Two --background Bg --background-script \
+  "$corpus/script.txt" --background Other --controls
 rm "$corpus/script.txt"
+# The same stacks without their headers, for the fixed header of inputs with an even first
+# byte, whose stacks the target also writes and reads back.
+for f in "$corpus"/*.hx; do
+  { printf '\0'; tail -c +256 "$f"; } >"${f%.hx}.records"
+done
 build-fuzz/hx_fuzz_stackfile -max_total_time=30 -timeout=10 -rss_limit_mb=2048 \
   -print_final_stats=1 "$corpus" 2>build-fuzz/fuzz.log || { tail -50 build-fuzz/fuzz.log; exit 1; }
 tail -3 build-fuzz/fuzz.log
