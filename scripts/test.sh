@@ -24,7 +24,7 @@ build-fuzz/hxmkstack "$corpus/backgrounds.hx" --name Backgrounds --card One \
   "$corpus/script.txt" --background Other --controls
 rm "$corpus/script.txt"
 # The same stacks without their headers, for the fixed header of inputs with an even first
-# byte, whose stacks the target also writes and reads back.
+# byte.
 for f in "$corpus"/*.hx; do
   { printf '\0'; tail -c +256 "$f"; } >"${f%.hx}.records"
 done

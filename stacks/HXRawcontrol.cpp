@@ -92,7 +92,7 @@ IO_stat HXRawcontrol::load(IO_header *stream, const char *version)
         return stat;
     delete record;
     record = nullptr;
-    return HXRawrecord::load(stream, version, tag, record);
+    return HXRawrecord::load(stream, version, tag, record, getstack());
 }
 
 IO_stat HXRawcontrol::save(IO_header *stream)

@@ -7,10 +7,12 @@
 #include "stacks/HXRawrecord.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "foundation/HXCipher.h"
 #include "foundation/HXIO.h"
 #include "platform/host/HXSystem.h"
+#include "stacks/HXStack.h"
 
 namespace {
 
@@ -31,12 +33,14 @@ int vcompare(const char *version, const char *fixed)
 class HXRawreader {
     IO_header *stream;
     HXRawrecord *record;
+    HXStack *stack;     // whose font table fonts named in older records join; or none
 
 public:
     const char *version;
     IO_stat stat = IO_NORMAL;
 
-    HXRawreader(IO_header *s, HXRawrecord *r, const char *v) : stream(s), record(r), version(v) {}
+    HXRawreader(IO_header *s, HXRawrecord *r, const char *v, HXStack *st)
+        : stream(s), record(r), stack(st), version(v) {}
 
     bool ok() const { return stat == IO_NORMAL; }
     void fail(IO_stat s) {
@@ -153,9 +157,37 @@ public:
             fail(IO_ERROR);
     }
 
+    // Fields of an older layout are kept in the layout of this version, which the writer
+    // writes: read as they are, then replaced from mark() on by what they turn into.
+    uint4 mark() const { return record->nitems; }
+    void drop(uint4 from) { record->truncate(from); }
+    void put(uint4 value, uint4 n) {
+        if (!ok())
+            return;
+        char *b = new char[n];
+        for (uint4 i = 0; i < n; i++)
+            b[i] = (char)(value >> (8 * (n - 1 - i)));
+        record->append(HXRawrecord::RI_BYTES, n, b);
+    }
+    const char *textat(uint4 item) const {
+        return item < record->nitems && record->items[item].data != nullptr
+                   ? record->items[item].data : "";
+    }
+    // A font that older files name (name, size and style, read from at on) becomes the
+    // index of its entry in the stack's font table.
+    void fontindex(uint4 at, uint4 size, uint4 style) {
+        if (!ok())
+            return;
+        uint2 index = stack != nullptr ? stack->loadfont(textat(at), (uint2)size, (uint2)style)
+                                       : 0;
+        drop(at);
+        put(index, 2);
+    }
+
     // The layouts.
     struct Objinfo {
         uint4 flags = 0;
+        uint4 flagsitem = 0;    // where the flags word is kept
         uint2 ncolors = 0;
     };
     Objinfo object();
@@ -182,16 +214,20 @@ HXRawreader::Objinfo HXRawreader::object()
     Objinfo info;
     u4();                   // id
     string(2);              // name
+    info.flagsitem = mark();
     info.flags = u4();
     if (info.flags & OBJ_FONT) {
         if (vcompare(version, "1.3") > 0) {
             u2();           // font index
             u2();           // text height
         } else {
+            uint4 at = mark();
             string(2);      // font name
-            u2();
-            u2();
-            u2();
+            uint4 height = u2();
+            uint4 size = u2();
+            uint4 style = u2();
+            fontindex(at, size, style);
+            put(height, 2);
         }
     }
     if (info.flags & OBJ_SCRIPT)
@@ -306,9 +342,20 @@ void HXRawreader::button()
             for (int i = 0; i < 5; i++)
                 u4();           // the five icon ids
     } else {
-        u4();                   // icon
-        if (f & 0x2000000)
-            u4();               // hilited icon
+        uint4 at = mark();
+        uint4 icon = u4();
+        uint4 hilited = (f & 0x2000000) ? u4() : 0;
+        if (ok()) {
+            // The five ids, armed, disabled, hilited, icon and visited, when one is set.
+            drop(at);
+            if (icon != 0 || hilited != 0) {
+                f |= 0x2000000;
+                for (uint4 id : {0u, 0u, hilited, icon, 0u})
+                    put(id, 4);
+            } else
+                f &= ~0x2000000u;
+            record->setbytes(info.flagsitem, f, 4);
+        }
     }
     if (f & 0x200000)
         string(2);              // label
@@ -380,12 +427,15 @@ void HXRawreader::paragraph()
 
 void HXRawreader::block()
 {
+    uint4 flagsitem = mark();
     uint4 f = u4();
     if (f & 0x8) {
         if (vcompare(version, "1.3") <= 0) {
+            uint4 at = mark();
             string(2);
-            u2();
-            u2();
+            uint4 size = u2();
+            uint4 style = u2();
+            fontindex(at, size, style);
         } else
             u2();
     }
@@ -400,8 +450,17 @@ void HXRawreader::block()
         u2();
         u2();
         u2();
-        if ((f & 0x100000) || vcompare(version, "2.0") < 0)
+        if (f & 0x100000)
             string(2);
+        else if (vcompare(version, "2.0") < 0) {
+            // Always there in older files: a name read sets its flag, no name goes.
+            uint4 at = mark();
+            if (string(2)) {
+                f |= 0x100000;
+                record->setbytes(flagsitem, f, 4);
+            } else if (ok())
+                drop(at);
+        }
     }
     if (f & 0x10000)
         u2();               // shift
@@ -507,11 +566,27 @@ void HXRawreader::graphic()
             u2();               // marker line size
             bytes(u2() * 4);    // marker points
         }
-        u2();                   // arrow size
+        uint4 at = mark();
+        u2();                   // arrow size: 3 in files up to "1.4"
+        if (vcompare(version, "1.4") <= 0 && ok()) {
+            drop(at);
+            put(3, 2);
+        }
         bytes(u2() * 4);        // points
     }
-    if ((info.flags & 0x100000) || (points && vcompare(version, "1.4") < 0))
+    if (info.flags & 0x100000)
         bytes(u2());            // dashes
+    else if (points && vcompare(version, "1.4") < 0) {
+        // Always there in older files: dashes set their flag, none go.
+        uint4 at = mark();
+        uint4 count = u2();
+        bytes(count);
+        if (count != 0) {
+            info.flags |= 0x100000;
+            record->setbytes(info.flagsitem, info.flags, 4);
+        } else if (ok())
+            drop(at);
+    }
     if (info.flags & 0x2000000)
         string(2);              // label
     psets();
@@ -541,6 +616,9 @@ void HXRawreader::eps()
         u2();                   // current page
         uint4 pages = u2();
         bytes(pages * 4);
+    } else {
+        put(1, 2);              // older files have no pages: page 1 of 0
+        put(0, 2);
     }
     psets();
 }
@@ -625,11 +703,11 @@ void HXRawrecord::append(Item_kind kind, uint4 length, char *data)
 }
 
 IO_stat HXRawrecord::load(IO_header *stream, const char *version, uint1 tag,
-                          HXRawrecord *&record)
+                          HXRawrecord *&record, HXStack *stack)
 {
     record = nullptr;
     HXRawrecord *r = new HXRawrecord(tag);
-    HXRawreader reader(stream, r, version);
+    HXRawreader reader(stream, r, version, stack);
     reader.kind(tag);
     if (!reader.ok()) {
         delete r;
@@ -711,6 +789,12 @@ uint4 HXRawrecord::getflags() const
         return 0;
     const uint1 *b = (const uint1 *)items[2].data;
     return (uint4)b[0] << 24 | (uint4)b[1] << 16 | (uint4)b[2] << 8 | b[3];
+}
+
+void HXRawrecord::truncate(uint4 from)
+{
+    while (nitems > from)
+        delete[] items[--nitems].data;
 }
 
 void HXRawrecord::setbytes(uint4 index, uint4 value, uint4 size)

@@ -4,7 +4,10 @@
 // by their objects, which hand the records of the other kinds in them to HXRawcontrol.
 //
 // A record is walked field by field with the layout of its kind, so that its end is found
-// and nothing past it is taken. Its fields are kept in file order: numbers and blobs as the
+// and nothing past it is taken. The fields that older versions lay out otherwise are kept
+// in the layout of this version, which the writer writes: a font named in the record
+// becomes an entry of the stack's font table, a button's icons, a run's back-colour name,
+// a graphic's dashes and arrow size and an EPS object's pages take their later forms. Its fields are kept in file order: numbers and blobs as the
 // bytes read, strings as the text the stream layer gives (deciphered, in Mac Roman). Saving
 // writes the numbers back unchanged and every string through the current stack key, so a
 // record survives a save under another password and a file read as ISO 8859-1 is written
@@ -18,6 +21,7 @@
 
 #include "foundation/HXGeometry.h"
 
+class HXStack;
 class IO_header;
 
 class HXRawrecord : public HXDLlist {
@@ -44,6 +48,8 @@ private:
     void append(Item_kind kind, uint4 length, char *data);
     // Overwrites a number item of size bytes with a value, big-endian.
     void setbytes(uint4 index, uint4 value, uint4 size);
+    // Drops the items from index from on.
+    void truncate(uint4 from);
 
 public:
     explicit HXRawrecord(uint1 t);
@@ -55,7 +61,9 @@ public:
     // not belong to it is left in the stream. IO_NORMAL with the new record, else the
     // status of the read that failed (IO_ERROR for a kind this reader does not know or a
     // nesting too deep) and no record.
-    static IO_stat load(IO_header *stream, const char *version, uint1 tag, HXRawrecord *&record);
+    // Fonts named by records of older versions join stack's font table (none: index 0).
+    static IO_stat load(IO_header *stream, const char *version, uint1 tag, HXRawrecord *&record,
+                        HXStack *stack);
     // A record with copies of the same fields.
     HXRawrecord *clone() const;
     // Writes the tag and the fields; the status of the first write that fails.

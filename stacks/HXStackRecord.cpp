@@ -248,7 +248,7 @@ IO_stat HXStack::loadobjects(IO_header *stream, const char *version)
             control->appendto(controls);
         } else if (tag == TAG_AUDIO_CLIP || tag == TAG_VIDEO_CLIP) {
             HXRawrecord *record = nullptr;
-            if ((stat = HXRawrecord::load(stream, version, tag, record)) != IO_NORMAL)
+            if ((stat = HXRawrecord::load(stream, version, tag, record, this)) != IO_NORMAL)
                 return stat;
             record->appendto(tag == TAG_AUDIO_CLIP ? aclips : vclips);
         } else

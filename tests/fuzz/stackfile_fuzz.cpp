@@ -1,9 +1,10 @@
 // libFuzzer target for the stack-file reader: every input is read as a stack file, with a
 // fixed header first when its first byte is even, so that most inputs reach the records.
 // A main stack is loaded before, so no input is taken for a plain script; every stack an
-// input gives is destroyed again, and the loaded one must come through untouched. A stack
-// read under the fixed header is written, read back and written again: the two writes
-// must be the same bytes, cards, groups and the controls kept as their records included.
+// input gives is destroyed again, and the loaded one must come through untouched. Every
+// stack read is written, read back and written again: the two writes must be the same
+// bytes, cards, groups and the controls kept as their records included, whatever version
+// the input was written by.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -102,30 +103,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (HXdispatcher == nullptr)
         init();
     std::string bytes;
-    // Older versions lay out the records kept raw otherwise: only this one's go round.
-    bool fixed = size > 0 && (data[0] & 1) == 0;
-    if (fixed)
+    if (size > 0 && (data[0] & 1) == 0)
         bytes = fixedheader() + std::string((const char *)data + 1, size - 1);
     else
         bytes.assign((const char *)data, size);
     HXStack *stack = read(bytes);
     if (stack != nullptr && stack != anchor) {
-        std::string once = fixed ? write(stack) : std::string();
+        std::string once = write(stack);
         destroy(stack);
-        if (fixed) {
-            HXStack *back = read(once);
-            if (back == nullptr || back == anchor)
-                __builtin_trap();
-            std::string twice = write(back);
-            destroy(back);
-            if (twice != once) {
-                for (const std::string *w : {&once, &twice}) {
-                    for (unsigned char c : *w)
-                        fprintf(stderr, "%02X ", c);
-                    fprintf(stderr, "\n");
-                }
-                __builtin_trap();
+        HXStack *back = read(once);
+        if (back == nullptr || back == anchor)
+            __builtin_trap();
+        std::string twice = write(back);
+        destroy(back);
+        if (twice != once) {
+            for (const std::string *w : {&once, &twice}) {
+                for (unsigned char c : *w)
+                    fprintf(stderr, "%02X ", c);
+                fprintf(stderr, "\n");
             }
+            __builtin_trap();
         }
     }
     if (HXdispatcher->gethome() != anchor || anchor->next() != anchor)

@@ -351,6 +351,93 @@ TEST_F(StackfileTest, VersionsAndCharsets)
     EXPECT_NE(saved.find("\x8Et\x8E"), std::string::npos);
 }
 
+// The records of controls kept raw, in the layout of version "1.3" and in the layout the
+// writer writes, which they must take on reading.
+struct Oldrecords {
+    std::string old, now;
+};
+
+Oldrecords oldcontrols()
+{
+    // The common object record, with a font: named in old files, an index in new ones.
+    auto obj = [](bool old, uint32_t id, uint32_t flags, const char *font, uint16_t index) {
+        Bytes r;
+        r.u4(id).str(nullptr).u4(flags);
+        if (flags & 0x08) {
+            if (old)
+                r.str(font).u2(16).u2(12).u2(0x55);
+            else
+                r.u2(index).u2(16);
+        }
+        r.u2(0).u2(0).u2(0).u2(0).u2(0).u2(40).u2(20);
+        return r.b;
+    };
+    Oldrecords r;
+    for (bool old : {true, false}) {
+        Bytes b;
+        // A button with an icon and a hilited icon, which become two of five icons.
+        uint32_t bflags = 0x800 | 0x08 | 0x2000000 | 0x400000;
+        b.u1(8).raw(obj(old, 1003, bflags, "Geneva", 0));
+        if (old)
+            b.u4(0x77).u4(0x88);
+        else
+            b.u4(0).u4(0).u4(0x88).u4(0x77).u4(0);
+        b.str(nullptr).u1(0x11).u1(0).str(nullptr).u2(0).u1(0).u1(0);
+        // A button without icons: the old icon id goes.
+        b.u1(8).raw(obj(old, 1004, 0x800 | 0x400000, nullptr, 0));
+        if (old)
+            b.u4(0);
+        b.str(nullptr).u1(0x11).u1(0).str(nullptr).u2(0).u1(0).u1(0);
+        // A polygon whose dashes old files always store; its arrow size reads as 3.
+        b.u1(18).raw(obj(old, 1005, old ? 0x800 | 2 : 0x800 | 2 | 0x100000, nullptr, 0));
+        b.u2(0).u2(1).u2(1).u2(0).u2(old ? 7 : 3).u2(1).u2(5).u2(5).u2(2).u1(4).u1(4);
+        // A line without dashes: the old empty count goes.
+        b.u1(18).raw(obj(old, 1006, 0x800 | 6, nullptr, 0));
+        b.u2(0).u2(1).u2(old ? 7 : 3).u2(0);
+        if (old)
+            b.u2(0);
+        // An EPS object without pages in old files.
+        b.u1(19).raw(obj(old, 1007, 0x800, nullptr, 0)).u4(4).raw("%!PS").str(nullptr);
+        b.u4(65535).u2(0).u2(0).u2(0).u2(100).u2(100);
+        if (!old)
+            b.u2(1).u2(0);
+        // A field with a run that names its font and always stores a back-colour name, and
+        // a run whose back colour has none.
+        b.u1(10).raw(obj(old, 1008, 0x960, nullptr, 0)).u2(8).u2(8).u2(8).u2(8).u2(0);
+        b.u1(11).u4(1002).u1(12).str("text");
+        b.u1(13).u4(old ? 0x8 | 0x20000 : 0x8 | 0x20000 | 0x100000);
+        if (old)
+            b.str("Courier").u2(12).u2(0x55);
+        else
+            b.u2(1);
+        b.u2(1).u2(2).u2(3).str("navy").u2(0).u2(2);
+        b.u1(13).u4(0x20000).u2(4).u2(5).u2(6);
+        if (old)
+            b.str(nullptr);
+        b.u2(2).u2(2);
+        (old ? r.old : r.now) = b.b;
+    }
+    return r;
+}
+
+TEST_F(StackfileTest, ControlsOfOlderVersionsAreSavedInTheNewLayout)
+{
+    Oldrecords controls = oldcontrols();
+    Stack s;
+    s.obj.id = 1010;
+    s.obj.name = "Old";
+    s.obj.flags = 0x800;
+    s.records = card(1002, "c", {1003, 1005}) + controls.old;
+    HXStack *stack = nullptr;
+    ASSERT_EQ(read("old.hx", stackfile(s, "1.3"), stack), IO_NORMAL) << value(HXresult);
+    EXPECT_EQ(prop(stack->getcontrolid(CT_BUTTON, 1003), P_RECTANGLE), "0,0,40,20");
+    ASSERT_EQ(HXdispatcher->savestack(stack, HXString(path("new.hx").c_str())), IO_NORMAL);
+    Stack now = s;
+    now.fonts = {"Geneva", "Courier"};
+    now.records = card(1002, "c", {1003, 1005}) + controls.now;
+    EXPECT_EQ(slurp("new.hx"), stackfile(now));
+}
+
 TEST_F(StackfileTest, BrokenFilesGiveTheirMessages)
 {
     HXStack *keep = nullptr;
