@@ -25,6 +25,9 @@
 
 namespace {
 
+// How far a new stack is moved right and down from the centre of the default stack.
+const int2 NEW_STACK_OFFSET = 32;
+
 // The font answered for an index outside the table.
 const char defaultfont[] = "helvetica";
 const uint2 DEFAULT_FONT_SIZE = 14;
@@ -613,6 +616,22 @@ void HXStack::compact()
             s->compact();
             s = s->next();
         } while (s != substacks);
+}
+
+HXStack *HXStack::clone()
+{
+    stopedit();
+    HXStack *copy = new HXStack(*this);
+    HXStack *home = HXdispatcher->gethome();
+    copy->setparent(home != nullptr ? static_cast<HXObject *>(home) : HXdispatcher);
+    HXdispatcher->appendstack(copy);
+    if ((this != HXtemplatestack || (rect.x == 0 && rect.y == 0)) && HXdefaultstackptr != nullptr) {
+        copy->positionrel(HXdefaultstackptr->getrect(), OP_CENTER, OP_MIDDLE);
+        copy->rect.x = (int2)(copy->rect.x + NEW_STACK_OFFSET);
+        copy->rect.y = (int2)(copy->rect.y + NEW_STACK_OFFSET);
+    }
+    (void)copy->message(HXnewstackstring);
+    return copy;
 }
 
 void HXStack::setfilename(char *fname)

@@ -208,8 +208,13 @@ public:
     // Counts the objects of a kind: substacks (39), audio (40) and video clips (41), cards
     // (43), backgrounds (42). Always true.
     bool count(Chunk_term kind, Chunk_term parentkind, HXObject *stop, uint2 &n);
-    // Drops what no card uses and compacts the substacks.
+    // Ends group editing, compacts the controls' per-card content, deletes the groups that
+    // are not backgrounds and that no card places, and compacts the substacks.
     void compact();
+    // A new main stack copied from this one, owned by the home stack, centred on the
+    // default stack and moved 32 pixels right and down (unless this is the template stack
+    // with a position of its own), sent "newStack".
+    HXStack *clone();
 
     // The file.
     const char *getfilename() const { return filename; }
@@ -315,6 +320,13 @@ public:
     // group the controls on that card, in their order, and puts the rest back.
     void startedit(HXGroup *group);
     void stopedit();
+    // Dissolves a group of the current card: its controls take its place on the card (on
+    // top) and in the stack's layer order, selected; one whose id another control has gets
+    // a new id, reported on standard error. The emptied group is kept among the ungrouped
+    // groups, so that grouping again gives it back.
+    void ungroup(HXGroup *group);
+    // Whether the card of that id (the current card when none has it) places the control.
+    bool checkid(uint4 cardid, uint4 controlid);
     // Moves the keyboard focus within an open stack (none clears it).
     void kfocusset(HXControl *target);
     // An entry of the font table with its loaded font (none until fonts are loaded here).

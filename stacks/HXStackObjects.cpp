@@ -6,6 +6,7 @@
 // that restricts counting and, in marked mode, when it is marked.
 #include "stacks/HXStack.h"
 
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 
@@ -474,11 +475,53 @@ void HXStack::stopedit()
         curcard->resize(rect.width, (uint2)(rect.height + getscroll()));
         redraw(curcard->getrect());
     }
-    temporary->appendto(HXtodelete);
+    // A stack being deleted runs no handler any more.
+    if (getstate(HX_STACK_S_DELETING))
+        delete temporary;
+    else
+        temporary->appendto(HXtodelete);
     if (opened != 0)
         kfocus();
     if (HXcurtool == T_POINTER && HXselected != nullptr)
         HXselected->add(group);
+}
+
+void HXStack::ungroup(HXGroup *group)
+{
+    if (HXselected != nullptr)
+        HXselected->clear(false);
+    HXCard *card = curcard;
+    HXControl *list = group->getcontrols();
+    if (card == nullptr || !card->removecontrol(group, false, true))
+        return;
+    group->setcontrols(nullptr);
+    HXControl *c = list;
+    if (c != nullptr) {
+        do {
+            if (getcontrolid(CT_CONTROL, c->getid()) != nullptr) {
+                fprintf(stderr, "ERROR: found duplicate id %d\n", (int)c->getid());
+                c->setid(newid());
+            }
+            c->setparent(this);
+            card->newcontrol(c, false);
+            if (HXselected != nullptr)
+                HXselected->add(c);
+            c = c->next();
+        } while (c != list);
+        group->append(list);
+    }
+    group->remove(controls);
+    group->setparent(this);
+    group->insertto(HXungroupedgroups);
+    redraw(card->getrect());
+}
+
+bool HXStack::checkid(uint4 cardid, uint4 controlid)
+{
+    HXCard *card = getcardid(cardid);
+    if (card == nullptr)
+        card = curcard;
+    return card != nullptr && card->checkid(controlid);
 }
 
 void HXStack::kfocusset(HXControl *target)

@@ -832,6 +832,60 @@ TEST_F(StackfileTest, CompactingDropsGroupsNoCardPlaces)
     EXPECT_NE(stack->getcontrolid(CT_GROUP, 1005), nullptr);
 }
 
+TEST_F(StackfileTest, DissolvingAGroup)
+{
+    Stack s;
+    s.obj.id = 1010;
+    s.obj.name = "Groups";
+    s.obj.flags = 0x800;
+    // The group holds a button with the id of the button beside it.
+    s.records = card(1002, "c", {1003, 1004}) + button(1003, "b", "l")
+                + background(1004, "g", nullptr, button(1003, "dup", "l") + background(1005, "in"))
+                + background(1006, "other");
+    HXStack *stack = nullptr;
+    ASSERT_EQ(read("groups.hx", stackfile(s), stack), IO_NORMAL);
+    EXPECT_TRUE(stack->checkid(1002, 1004));
+    EXPECT_TRUE(stack->checkid(9999, 1003));    // no such card: the current one
+    EXPECT_FALSE(stack->checkid(1002, 1006));
+    HXGroup *group = static_cast<HXGroup *>(stack->getcontrolid(CT_GROUP, 1004));
+    testing::internal::CaptureStderr();
+    stack->ungroup(group);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "ERROR: found duplicate id 1003\n");
+    // The controls are on the card, on top, and in the group's place among the stack's.
+    EXPECT_FALSE(stack->checkid(1002, 1004));
+    EXPECT_TRUE(stack->checkid(1002, 1011));
+    EXPECT_TRUE(stack->checkid(1002, 1005));
+    std::vector<uint4> ids;
+    HXControl *c = stack->getcontrols();
+    do {
+        ids.push_back(c->getid());
+        c = c->next();
+    } while (c != stack->getcontrols());
+    EXPECT_EQ(ids, (std::vector<uint4>{1003, 1011, 1005, 1006}));
+    EXPECT_EQ(prop(stack->getcontrolid(CT_BUTTON, 1011), P_SHORT_NAME), "dup");
+    // The emptied group waits to be made again.
+    EXPECT_EQ(HXungroupedgroups, group);
+    EXPECT_EQ(group->peekcontrols(), nullptr);
+    group->remove(HXungroupedgroups);
+    delete group;
+}
+
+TEST_F(StackfileTest, ANewStackIsACopy)
+{
+    HXStack *stack = nullptr;
+    ASSERT_EQ(read("full.hx", stackfile(fullstack()), stack), IO_NORMAL);
+    ASSERT_EQ(stack->setsprop(P_SCRIPT, HXString("on newStack\n  global g\n"
+                                                 "  put the short id of me into g\n"
+                                                 "end newStack")), ES_NORMAL);
+    HXdefaultstackptr = stack;
+    HXStack *copy = stack->clone();
+    EXPECT_TRUE(HXdispatcher->ismainstack(copy));
+    EXPECT_EQ(global("g"), "1100");
+    EXPECT_EQ(prop(copy, P_CARD_IDS), "1002\n1003");
+    // Centred on the default stack, then 32 pixels right and down.
+    EXPECT_EQ(prop(copy, P_RECTANGLE), "32,32,432,332");
+}
+
 // A script of handlers that log their message with who took it to the global "g", passing
 // the message on when pass is set.
 std::string logger(const char *who, std::vector<const char *> messages, bool pass,
