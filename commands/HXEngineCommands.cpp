@@ -117,7 +117,7 @@ void editscript(HXObject *optr)
 
 // do and debugdo
 
-HXDo::HXDo(Boolean d) : handler(nullptr), script(nullptr), language(nullptr), debug(d) {}
+HXDo::HXDo() : handler(nullptr), script(nullptr), language(nullptr) {}
 
 HXDo::~HXDo()
 {

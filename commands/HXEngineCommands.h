@@ -23,10 +23,9 @@ class HXDo : public HXStatement {
     HXHandler *handler;     // where the statement was parsed; not owned
     HXExpression *script;
     HXExpression *language;
-    Boolean debug;
 
 public:
-    explicit HXDo(Boolean d);
+    HXDo();
     ~HXDo() override;
     Parse_stat parse(HXScriptPoint &sp) override;
     Exec_stat exec(HXExecPoint &ep) override;
@@ -34,13 +33,13 @@ public:
 
 class HXRegularDo : public HXDo {
 public:
-    HXRegularDo() : HXDo(false) {}
+    HXRegularDo() = default;
 };
 
 // debugdo runs as do: the debugger has no handler context for it to run in.
 class HXDebugDo : public HXDo {
 public:
-    HXDebugDo() : HXDo(true) {}
+    HXDebugDo() = default;
 };
 
 // domenu <item>: the script of a standard menu item, run in the context of the running

@@ -98,6 +98,8 @@ IO_stat HXBlock::load(IO_header *stream, const char *version)
     IO_stat stat;
     if ((stat = IO_read_uint4(&flags, stream)) != IO_NORMAL)
         return stat;
+    // The visited state is never stored; a file that sets it is not taken at its word.
+    flags &= ~BF_VISITED;
     makeatts();
     if (flags & BF_FONT) {
         if (version_at_most(version, "1.3")) {

@@ -362,6 +362,7 @@ void HtmlReader::endparagraph()
     char *copy = new char[length + 1];
     memcpy(copy, buffer, length + 1);
     pg->resettext(copy, length + 1);
+    pg->retab();    // runs made before a later tab learn of it
     length = 0;
     buffer[0] = '\0';
     startpos = 0;

@@ -134,7 +134,7 @@ IO_stat HXParagraph::load(IO_header *stream, const char *version)
         uint1 type;
         if ((stat = IO_read_uint1(&type, stream)) != IO_NORMAL) {
             fixruns();
-            return stat;
+            return stat;   // a record ends at the next record's tag
         }
         if (type != HX_BLOCK_TAG) {
             // The next record's tag, for the caller.
@@ -176,7 +176,11 @@ void HXParagraph::fixruns()
             s = length - at;
         if (b->next() == blocks)    // the last run reaches the end
             s = length - at;
-        b->setindex(text, at, s);
+        uint2 oi, os;
+        b->getindex(oi, os);
+        // A run that fits keeps its flags as stored, so that it is written back the same.
+        if (oi != at || os != s)
+            b->setindex(text, at, s);
         at += s;
         b = b->next();
     } while (b != blocks);

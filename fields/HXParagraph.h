@@ -57,8 +57,6 @@ class HXParagraph : public HXDLlist {
     void grow(uint4 needed);
     // Inserts bytes that hold no line feed at the focus, NUL as a space; they must fit.
     void insertbytes(const char *s, uint2 length);
-    // Every run's tab flag and cached width, after the text changed.
-    void retab();
     // Makes the runs cover the text after a read: a file's indexes are never trusted.
     void fixruns();
 
@@ -101,6 +99,8 @@ public:
     HXDLlist *getlines() const { return lines; }
     void setlines(HXDLlist *l) { lines = l; }
     void deletelines();
+    // Every run's tab flag and cached width, after the text changed.
+    void retab();
 
     // Selection indexes (7.127 moves them; text access sets them).
     uint2 getfocusindex() const { return focusedindex; }

@@ -10,7 +10,8 @@ class HXParagraph;
 class HXTextHost;
 
 // Reads paragraph records (tag 12, each with its runs) until another tag, which is left in
-// the stream. On a failure the paragraphs read so far are deleted and ring stays none.
+// the stream. On a failure (the data ending where a tag should be included) the paragraphs
+// read so far are deleted and ring stays none.
 IO_stat HXF_loadparagraphs(IO_header *stream, HXTextHost *host, const char *version,
                            HXParagraph *&ring);
 // Writes every paragraph's record in ring order.

@@ -155,6 +155,7 @@ enum Parse_errors : uint2 {
     PE_MATRIXMULT_BADPARAMS = 237,
     PE_MAX_BADPARAMS = 238,
     PE_MD5DIGEST_BADPARAM = 240,
+    PE_ME_THE = 241,                        // "the me"
     PE_MEDIAN_BADPARAMS = 242,
     PE_MERGE_BADPARAM = 243,
     PE_MIN_BADPARAMS = 244,
@@ -213,6 +214,8 @@ enum Parse_errors : uint2 {
     PE_ROUND_BADPARAM = 353,
     PE_SAVE_NOSTACK = 354,
     PE_SAVE_BADFILEEXP = 355,
+    PE_SELECTEDBUTTON_NOFAMILY = 366,
+    PE_SELECTEDBUTTON_BADOBJECT = 367,
     PE_SEND_BADEXP = 368,
     PE_SEND_BADEVENTTYPE = 369,
     PE_SEND_BADTARGET = 370,
@@ -252,6 +255,7 @@ enum Parse_errors : uint2 {
     PE_THERE_NOOBJECT = 417,
     PE_THROW_BADERROR = 418,
     PE_TOLOWER_BADPARAM = 419,
+    PE_TOPSTACK_BADPARAM = 420,
     PE_TOUPPER_BADPARAM = 421,
     PE_TRANSPOSE_BADPARAM = 422,
     PE_TRUNC_BADPARAM = 423,
@@ -320,6 +324,8 @@ enum Exec_errors : uint2 {
     EE_CHARTONUM_BADSOURCE = 59,
     EE_CHOOSE_BADEXP = 60,
     EE_CHOOSE_BADTOOL = 61,
+    EE_CHUNK_BADBACKGROUNDEXP = 62,         // a background or group level that does not evaluate
+    EE_CHUNK_BADCARDEXP = 63,
     EE_CHUNK_BADCHAR = 64,
     EE_CHUNK_NOTFIELD = 65,
     EE_CHUNK_BADEXPRESSION = 66,
@@ -328,16 +334,26 @@ enum Exec_errors : uint2 {
     EE_CHUNK_BADOBJECTEXP = 69,
     EE_CHUNK_BADRANGEEND = 70,
     EE_CHUNK_BADRANGESTART = 71,
+    EE_CHUNK_BADSTACKEXP = 72,
+    EE_CHUNK_BADFIELDRANGE = 73,
     EE_CHUNK_BADTOKEN = 74,
     EE_CHUNK_BADWORD = 75,
+    EE_CHUNK_CANTDELETE = 76,               // the object refused to be deleted
     EE_CHUNK_NOOBJECT = 77,
+    EE_CHUNK_CANTGETATTS = 78,
     EE_CHUNK_BADVARIABLE = 79,
     EE_CHUNK_BADSOURCE = 81,
     EE_CHUNK_BADTEXT = 82,
     EE_CHUNK_BADMARK = 83,
+    EE_CHUNK_CANTSETATTS = 84,
     EE_CHUNK_CANTSET = 85,
+    EE_CHUNK_NOBACKGROUND = 87,             // no such background or group
+    EE_CHUNK_NOCARD = 88,
+    EE_CHUNK_NOOBJECT_FOUND = 89,           // no such control, clip or menu
     EE_CHUNK_CANTGETPROP = 90,
+    EE_CHUNK_NOSTACK = 91,
     EE_CHUNK_NOFUNCTIONOBJECT = 92,
+    EE_CHUNK_NOTOPEN = 93,                  // select of an object that is not open
     EE_CHUNK_NOTEXT = 94,
     EE_CHUNK_NOTCONTAINER = 95,
     EE_CHUNK_BADCONTAINER = 96,
@@ -366,6 +382,8 @@ enum Exec_errors : uint2 {
     EE_DECOMPRESS_BADSOURCE = 140,
     EE_DECOMPRESS_NOTCOMPRESSED = 141,
     EE_DECOMPRESS_ERROR = 142,
+    EE_DELETE_BADTARGET = 144,              // a target of delete that could not be deleted
+    EE_CHUNK_BADCHANGEPROP = 145,           // enable, disable, hilite: no object, or a line not of a button
     EE_DIVIDE_BADARRAY = 147,
     EE_DIVIDE_BADDEST = 148,
     EE_DIVIDE_BADSOURCE = 149,
@@ -617,6 +635,8 @@ enum Exec_errors : uint2 {
     EE_SAVE_NOTARGET = 518,
     EE_SAVE_NOTASTACK = 519,
     EE_SELECTED_BADTARGET = 524,
+    EE_SELECTEDBUTTON_BADFAMILY = 525,
+    EE_SELECTEDBUTTON_BADOBJECT = 526,
     EE_SEND_BADEXP = 528,
     EE_SEND_BADINEXP = 529,
     EE_SEND_BADPROGRAMEXP = 530,
@@ -665,6 +685,7 @@ enum Exec_errors : uint2 {
     EE_TIMES_BADRIGHT = 594,
     EE_TIMES_RANGE = 595,
     EE_TOLOWER_BADSOURCE = 596,
+    EE_TOPSTACK_BADSTACK = 597,             // a stack number that is no number
     EE_TOUPPER_BADSOURCE = 598,
     EE_TRANSPOSE_BADSOURCE = 599,
     EE_TRANSPOSE_MISMATCH = 600,

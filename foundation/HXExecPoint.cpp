@@ -27,13 +27,6 @@ static inline bool inside(const char *p, const char *b, uint4 size)
     return b != nullptr && p >= b && p < b + size;
 }
 
-// memmove that accepts a null pointer with a zero count.
-static inline void copybytes(char *d, const char *s, uint4 n)
-{
-    if (n != 0)
-        memmove(d, s, n);
-}
-
 static int4 roundint4(real8 n)
 {
     if (n != n)
@@ -142,7 +135,7 @@ bool HXExecPoint::copysvalue(const char *s, uint4 l)
         return false;
     if (l > size && !HXU_grow(buffer, size, l, roundsize(l), 0))
         return false;
-    copybytes(buffer, s, l);
+    HXU_copybytes(buffer, s, l);
     svalue.set(buffer, l);
     format = VF_STRING;
     return true;
@@ -345,13 +338,13 @@ bool HXExecPoint::grabsvalue()
     uint4 l = svalue.getlength();
     if (s != buffer) {
         if (usingbuffer())
-            copybytes(buffer, s, l);    // text inside the buffer fits where it is
+            HXU_copybytes(buffer, s, l);    // text inside the buffer fits where it is
         else {
             // Text elsewhere gets a fresh buffer; the old one may be freed first since
             // the text does not lie in it.
             if (l > size && !HXU_grow(buffer, size, l, roundsize(l), 0))
                 return false;
-            copybytes(buffer, s, l);
+            HXU_copybytes(buffer, s, l);
         }
         svalue.set(buffer, l);
     }
@@ -376,13 +369,13 @@ bool HXExecPoint::growtext(uint64_t newlength)
             uint4 newsize = 0;
             if (!HXU_grow(newbuffer, newsize, newlength, roundsize(newlength), 0))
                 return false;
-            copybytes(newbuffer, s, l);
+            HXU_copybytes(newbuffer, s, l);
             HXU_freetext(buffer);
             buffer = newbuffer;
             size = newsize;
         }
     } else if (s != buffer)
-        copybytes(buffer, s, l);
+        HXU_copybytes(buffer, s, l);
     svalue.set(buffer, l);
     return true;
 }
@@ -428,7 +421,7 @@ bool HXExecPoint::concat(const HXString &s, Ep_concat sep, Boolean first)
         }
         buffer[oldlength++] = c;
     }
-    copybytes(buffer + oldlength, sptr, slength);
+    HXU_copybytes(buffer + oldlength, sptr, slength);
     svalue.set(buffer, (uint4)newlength);
     format = VF_STRING;
     return true;
@@ -461,16 +454,16 @@ bool HXExecPoint::insert(const HXString &s, uint4 start, uint4 end)
         uint4 newsize = 0;
         if (!HXU_grow(newbuffer, newsize, newlength, roundsize(newlength), 0))
             return false;
-        copybytes(newbuffer, sptr, start);
-        copybytes(newbuffer + start, iptr, ilength);
-        copybytes(newbuffer + start + ilength, sptr + end, oldlength - end);
+        HXU_copybytes(newbuffer, sptr, start);
+        HXU_copybytes(newbuffer + start, iptr, ilength);
+        HXU_copybytes(newbuffer + start + ilength, sptr + end, oldlength - end);
         HXU_freetext(buffer);
         buffer = newbuffer;
         size = newsize;
     } else {
-        copybytes(buffer, sptr, start);
-        copybytes(buffer + start, iptr, ilength);
-        copybytes(buffer + start + ilength, sptr + end, oldlength - end);
+        HXU_copybytes(buffer, sptr, start);
+        HXU_copybytes(buffer + start, iptr, ilength);
+        HXU_copybytes(buffer + start + ilength, sptr + end, oldlength - end);
     }
     svalue.set(buffer, (uint4)newlength);
     format = VF_STRING;
@@ -494,7 +487,7 @@ bool HXExecPoint::fill(uint4 at, char c, uint4 n)
     assert(at <= oldlength);
     if (!growtext((uint64_t)oldlength + n))
         return false;
-    copybytes(buffer + at + n, buffer + at, oldlength - at);
+    HXU_copybytes(buffer + at + n, buffer + at, oldlength - at);
     if (n != 0)
         memset(buffer + at, c, n);
     svalue.set(buffer, oldlength + n);

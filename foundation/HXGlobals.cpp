@@ -171,5 +171,6 @@ char *HXpencolorname = nullptr;
 HXRectangle HXwbr = {};
 HXObject *HXdefaultmenubar = nullptr;
 HXObject *HXmenubar = nullptr;
+HXObject *HXmenuobjectptr = nullptr;
 int1 *HXdashes = nullptr;
 uint2 HXndashes = 0;

@@ -218,6 +218,7 @@ extern char *HXpencolorname;
 extern HXRectangle HXwbr;               // "windowboundingrect": where zoomed windows go
 extern HXObject *HXdefaultmenubar;      // "defaultmenubar": a group, or none
 extern HXObject *HXmenubar;             // the group whose menus the menu bar shows, or none
+extern HXObject *HXmenuobjectptr;       // "menuobject": the button whose menu is open, or none
 // "dashes" without an object: signed 8-bit lengths; none with a count of 0.
 extern int1 *HXdashes;
 extern uint2 HXndashes;

@@ -7,6 +7,8 @@
 #include "foundation/HXDepth.h"
 #include "foundation/HXInit.h"
 
+#include "fields/HXField.h"
+
 #include <fcntl.h>
 
 #include <cstdio>
@@ -266,8 +268,10 @@ bool X_init(int argc, char *argv[], char *envp[], void *externals)
     X_makeglobals(envp);
 
     // The templates of the other kinds and the tooltip come with their kinds.
+    HXtemplatestack = new HXStack;
     HXtemplatecard = new HXCard;
     HXtemplategroup = new HXGroup;
+    HXtemplatefield = new HXField;
     HXclipboard = new HXCliplist;
     HXundos = new HXUndolist;
     HXselected = new HXSellist;

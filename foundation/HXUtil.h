@@ -140,6 +140,32 @@ void HXU_freetext(char *b);         // free; none is allowed
 // Regrows *data (new[]) from ocount to ncount elements of esize bytes, keeping
 // min(ocount, ncount) of them. Callers grow arrays one element at a time.
 void HXU_realloc(char **data, uint4 ocount, uint4 ncount, uint4 esize);
+// memmove that accepts a null pointer with a zero count.
+inline void HXU_copybytes(char *d, const char *s, uint4 n)
+{
+    if (n != 0)
+        memmove(d, s, n);
+}
+
+// n rounded up to the next multiple of 16 above it: the size of a text buffer with room
+// for its NUL.
+inline uint64_t HXU_roundsize16(uint64_t n)
+{
+    return (n + 16) & ~(uint64_t)15;
+}
+
+// The value of a hexadecimal digit of either case; -1 for any other byte.
+inline int HXU_hexvalue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 // The room a new[] array of count elements grown by HXU_growarray has: count rounded up
 // to a power of two. Such an array is allocated with at least this room and its count may
 // drop, never its room, so a count alone tells when the array is full.

@@ -20,15 +20,11 @@ const uint4 BASE64LINE = 72;    // characters in a line of base64, a multiple of
 
 const char hexdigits[] = "0123456789ABCDEF";
 
-uint1 hexvalue(char c)
+// A digit of a "%" escape; what is no hexadecimal digit counts as 0.
+uint1 hexbits(char c)
 {
-    if (c >= '0' && c <= '9')
-        return (uint1)(c - '0');
-    if (c >= 'A' && c <= 'F')
-        return (uint1)(c - 'A' + 10);
-    if (c >= 'a' && c <= 'f')
-        return (uint1)(c - 'a' + 10);
-    return 0;
+    int v = HXU_hexvalue(c);
+    return v < 0 ? 0 : (uint1)v;
 }
 
 } // namespace
@@ -153,7 +149,7 @@ bool HXU_urldecode(HXExecPoint &ep)
     while (r < n) {
         char c = s[r];
         if (c == '%' && n - r > 2) {
-            char b = (char)(hexvalue(s[r + 1]) << 4 | hexvalue(s[r + 2]));
+            char b = (char)(hexbits(s[r + 1]) << 4 | hexbits(s[r + 2]));
             r += 3;
             if (b != '\r')
                 s[w++] = b;
@@ -281,6 +277,16 @@ bool scriptedurl(const HXString &url)
 }
 
 } // namespace
+
+void HXU_setresult(const char *text)
+{
+    if (HXresult == nullptr)
+        return;
+    if (text == nullptr)
+        HXresult->clear(false);
+    else
+        HXresult->copysvalue(HXString(text));
+}
 
 void HXU_geturl(HXExecPoint &url)
 {

@@ -47,6 +47,10 @@ bool HXU_change_color(HXColor &colour, char *&name, HXExecPoint &ep, uint2 line,
 // text with a scheme goes to the scripts as "getURL" or "putURL" along the message path
 // of the exec point's object (with lockMessages cleared), and the fetched value is what
 // the serving handler left in the URL result. A text without a scheme is its own value.
+// "the result": a copy of text, or empty with none. The system layer reports through it
+// without reaching into variables itself.
+void HXU_setresult(const char *text);
+
 void HXU_geturl(HXExecPoint &url);
 void HXU_puturl(HXExecPoint &url, HXExecPoint &data);
 

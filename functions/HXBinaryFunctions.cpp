@@ -54,17 +54,6 @@ struct Packed {
     }
 };
 
-int hexvalue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // The byte width of a numeric letter, or 0 for the other letters.
 uint4 numberwidth(char letter)
 {
@@ -299,7 +288,7 @@ Exec_stat HXBinaryEncode::eval(HXExecPoint &ep)
                     if (c == '1')
                         byte |= (uint1)(highfirst ? 0x80 >> slot : 1 << slot);
                 } else {
-                    int v = hexvalue(c);
+                    int v = HXU_hexvalue(c);
                     if (v < 0) {
                         code = EE_BINARYENCODE_BADFORMAT;
                         token = s;

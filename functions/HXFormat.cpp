@@ -15,17 +15,6 @@
 
 namespace {
 
-int hexvalue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Reads the escape at f (just past its backslash), moving past it; the byte it stands for.
 char escape(const char *&f)
 {
@@ -54,14 +43,14 @@ char escape(const char *&f)
     case '"':
         return c;
     case 'x': {
-        int v = hexvalue(*f);
+        int v = HXU_hexvalue(*f);
         if (v < 0) {
             if (*f != '\0')
                 f++;    // the character after the x goes too
             return '\0';
         }
         f++;
-        int w = hexvalue(*f);
+        int w = HXU_hexvalue(*f);
         if (w >= 0) {
             v = v * 16 + w;
             f++;

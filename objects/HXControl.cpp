@@ -2,6 +2,8 @@
 // clipboard and undo of one control, and the kinds the engine can make.
 #include "objects/HXControl.h"
 
+#include "fields/HXField.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -63,6 +65,14 @@ HXControl *grouptemplate()
 {
     return HXtemplategroup;
 }
+HXControl *makefield()
+{
+    return new HXField;
+}
+HXControl *fieldtemplate()
+{
+    return HXtemplatefield;
+}
 struct Controlkind {
     uint1 tag;
     Chunk_term kind;
@@ -72,6 +82,7 @@ struct Controlkind {
 };
 const Controlkind controlkinds[] = {
     {5, CT_GROUP, T_UNDEFINED, makegroup, grouptemplate},
+    {HX_FIELD_TAG, CT_FIELD, T_FIELD, makefield, fieldtemplate},
 };
 
 // The creation tools and the kinds they make.

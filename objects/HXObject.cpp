@@ -105,6 +105,8 @@ HXObject::~HXObject()
         HXerrordialogptr = nullptr;
     if (HXtargetptr == this)
         HXtargetptr = nullptr;
+    if (HXmenuobjectptr == this)
+        HXmenuobjectptr = nullptr;
     // A dying object leaves the selection without a message: no script runs on it now.
     if (HXselected != nullptr)
         HXselected->forget(this);

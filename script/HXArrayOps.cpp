@@ -19,17 +19,6 @@
 
 static const HXString emptystring("", 0);
 
-static inline void copybytes(char *d, const char *s, uint4 n)
-{
-    if (n != 0)
-        memmove(d, s, n);
-}
-
-static inline uint64_t roundsize16(uint64_t n)
-{
-    return (n + 16) & ~(uint64_t)15;
-}
-
 // The smallest power of two at least n, at most 2^31.
 static uint4 powerof2(uint64_t n)
 {
@@ -51,9 +40,9 @@ static bool copyvalue(_HXHashentry *d, const _HXHashentry *s)
     if (s->format != VF_NUMBER && s->format != VF_UNDEFINED) {
         uint4 l = s->string.getlength();
         if ((d->buffer == nullptr || d->size < l)
-            && !HXU_grow(d->buffer, d->size, l, roundsize16(l), 0))
+            && !HXU_grow(d->buffer, d->size, l, HXU_roundsize16(l), 0))
             return false;
-        copybytes(d->buffer, s->string.getstring(), l);
+        HXU_copybytes(d->buffer, s->string.getstring(), l);
         d->string.set(d->buffer, l);
     }
     d->format = s->format;
@@ -139,7 +128,7 @@ bool HXVariable::combine(char first, char second, HXExecPoint &ep)
     assert(n == nfilled);
     char *b = nullptr;
     uint4 size = 0;
-    if (!HXU_grow(b, size, total, roundsize16(total), 0)) {
+    if (!HXU_grow(b, size, total, HXU_roundsize16(total), 0)) {
         // No text can be that long; the array stays as it was.
         delete[] nodes;
         return false;
@@ -149,12 +138,12 @@ bool HXVariable::combine(char first, char second, HXExecPoint &ep)
     for (uint4 i = 0; i < n; i++) {
         const _HXHashentry *e = (const _HXHashentry *)nodes[i].data;
         if (second != '\0') {
-            copybytes(b + l, e->getkey(), e->keylength);
+            HXU_copybytes(b + l, e->getkey(), e->keylength);
             l += e->keylength;
             b[l++] = second;
         }
         if (e->format != VF_UNDEFINED) {
-            copybytes(b + l, e->string.getstring(), e->string.getlength());
+            HXU_copybytes(b + l, e->string.getstring(), e->string.getlength());
             l += e->string.getlength();
         }
         b[l++] = first;

@@ -15,8 +15,16 @@
 #include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
+#include "foundation/HXInputState.h"
+#include "foundation/HXSaveprops.h"
+#include "foundation/HXUtil.h"
 #include "foundation/HXUtilText.h"
+#include "objects/HXCard.h"
+#include "objects/HXCardlist.h"
+#include "objects/HXControl.h"
+#include "objects/HXGroup.h"
 #include "objects/HXObject.h"
+#include "objects/HXSellist.h"
 #include "script/HXChunkCache.h"
 #include "script/HXDebug.h"
 #include "script/HXHandler.h"
@@ -25,6 +33,7 @@
 #include "script/HXVariable.h"
 #include "script/HXVarref.h"
 #include "stacks/HXStack.h"
+#include "stacks/HXStacklist.h"
 
 namespace {
 
@@ -257,23 +266,6 @@ bool isfieldfunction(uint2 code)
     }
 }
 
-// Functions whose value is an object: me, the target, the templates and the like.
-bool isobjectfunction(uint2 code)
-{
-    switch (code) {
-    case F_ME:
-    case F_MENU_OBJECT:
-    case F_TARGET:
-    case F_SELECTED_OBJECT:
-    case F_TOP_STACK:
-    case F_CLICK_STACK:
-    case F_MOUSE_STACK:
-        return true;
-    default:
-        return code >= F_TEMPLATE_BUTTON && code <= F_TEMPLATE_STACK;
-    }
-}
-
 void freelist(HXCRef *&list)
 {
     while (list != nullptr) {
@@ -296,7 +288,7 @@ HXChunk::HXChunk(bool destination)
       object(nullptr), cline(nullptr), token(nullptr), item(nullptr), word(nullptr),
       character(nullptr), source(nullptr), destvar(nullptr), destobj(nullptr),
       sourcekind(destination ? CS_DESTINATION : CS_NONE), function(0), marked(0),
-      quiet(QUIET_UNKNOWN), next(nullptr)
+      quiet(QUIET_UNKNOWN), taken(0), owntext{}, next(nullptr)
 {
 }
 
@@ -313,6 +305,8 @@ HXChunk::~HXChunk()
     freelevel(item);
     freelevel(word);
     freelevel(character);
+    for (HXCRef *&r : owntext)
+        freelevel(r);
     delete source;
     delete destvar;
 }
@@ -389,10 +383,8 @@ Parse_stat HXChunk::parselevel(HXScriptPoint &sp, Chunk_term k, Chunk_term &ordi
         HXperror->add(PE_CHUNK_BADORDER, sp);
         return PS_ERROR;
     }
-    // Stacks, cards, groups and controls cannot be resolved yet, nor can "any" pick an
-    // element.
-    if ((k < CT_LINE && k != CT_ALIAS && k != CT_URL && k != CT_URL_HEADER)
-        || ordinal == CT_ANY) {
+    // An alias names a file, not a container or an object.
+    if (k == CT_ALIAS) {
         HXperror->add(PE_CHUNK_BADCHUNK, sp);
         return PS_ERROR;
     }
@@ -401,12 +393,23 @@ Parse_stat HXChunk::parselevel(HXScriptPoint &sp, Chunk_term k, Chunk_term &ordi
     level->kind = (uint1)k;
     Symbol_type type;
     const LT *te;
+    if (k == CT_CARD || k == CT_BACKGROUND) {
+        // "card field 2", "bkgnd button 3": one level of the control's kind, restricted.
+        if (sp.next(type) == PS_NORMAL) {
+            if (type == ST_ID && sp.lookup(SP_FACTOR, te) == PS_NORMAL && te->type == TT_CHUNK
+                && te->code >= CT_CONTROL && te->code <= CT_FIELD) {
+                level->kind = (uint1)te->code;
+                level->restriction = (uint1)k;
+            } else
+                sp.backup();
+        }
+    }
     if (ordinal != CT_UNDEFINED) {
         level->reftype = (uint1)ordinal;
         ordinal = CT_UNDEFINED;
     } else {
         level->reftype = CT_EXPRESSION;
-        // "line id 3" reads the id word; the level is then given by id.
+        // "card id 3" reads the id word; the level is then given by id.
         if (sp.next(type) == PS_NORMAL) {
             if (type == ST_ID && sp.lookup(SP_FACTOR, te) == PS_NORMAL
                 && te->type == TT_PROPERTY)
@@ -414,47 +417,105 @@ Parse_stat HXChunk::parselevel(HXScriptPoint &sp, Chunk_term k, Chunk_term &ordi
             else
                 sp.backup();
         }
-        if (sp.parseexp(k <= CT_FIELD, false, &level->start) != PS_NORMAL) {
+        // Object levels read one factor (field 1 + 1 is the field's text plus one), text
+        // levels a whole expression (line x + 1 of v).
+        if (sp.parseexp(level->kind <= CT_FIELD, false, &level->start) != PS_NORMAL) {
             delete level;
             HXperror->add(PE_CHUNK_BADEXPRESSION, sp);
             return PS_ERROR;
         }
     }
 
-    switch (k) {
+    HXCRef **slot = nullptr;
+    switch (level->kind) {
     case CT_URL:
     case CT_URL_HEADER:
-        delete url;
-        url = level;
+        slot = &url;
+        break;
+    case CT_STACK:
+        // The text names the innermost stack first: each level goes in front.
+        level->next = stacks;
+        stacks = level;
+        break;
+    case CT_GROUP:
+        level->next = groups;
+        groups = level;
+        break;
+    case CT_BACKGROUND:
+        slot = &background;
+        break;
+    case CT_CARD:
+        slot = &card;
         break;
     case CT_LINE:
-        delete cline;
-        cline = level;
+        slot = &cline;
         break;
     case CT_ITEM:
-        delete item;
-        item = level;
+        slot = &item;
         break;
     case CT_WORD:
-        delete word;
-        word = level;
+        slot = &word;
         break;
     case CT_TOKEN:
-        delete token;
-        token = level;
+        slot = &token;
         break;
     case CT_CHARACTER:
-        delete character;
-        character = level;
+        slot = &character;
         break;
     default:
-        fprintf(stderr, "HXChunk: ERROR bad chunk type %d\n", (int)k);
-        delete level;
-        level = nullptr;
+        // Clips and controls.
+        slot = &object;
         break;
     }
-    lastkind = k;
+    if (slot != nullptr) {
+        delete *slot;
+        *slot = level;
+    }
+    lastkind = (Chunk_term)level->kind;
     lastlevel = level;
+    return PS_NORMAL;
+}
+
+Parse_stat HXChunk::parsefunction(HXScriptPoint &sp, uint2 code, Boolean the, bool incomplete)
+{
+    function = (uint1)code;
+    if (isfieldfunction(code)) {
+        // With text levels before it the function's text is the container (word 2 of
+        // clickline()); otherwise it names its field, or a range of it.
+        if (sourcekind != CS_DESTINATION && hastext())
+            return parsesource(sp, false, false);
+        sourcekind = CS_FIELD_FUNCTION;
+    } else if (code == F_ME) {
+        sourcekind = CS_ME;
+        destobj = sp.getobj();
+    } else if (code == F_MENU_OBJECT)
+        sourcekind = CS_MENU_OBJECT;
+    else if (code == F_TARGET)
+        sourcekind = CS_TARGET;
+    else if (code >= F_TEMPLATE_BUTTON && code <= F_TEMPLATE_STACK)
+        sourcekind = (uint1)(code - F_TEMPLATE_BUTTON + CS_TEMPLATE_BUTTON);
+    else if (code == F_SELECTED_OBJECT)
+        sourcekind = CS_SELECTED_OBJECT;
+    else if (code == F_TOP_STACK)
+        sourcekind = CS_TOP_STACK;
+    else if (code == F_CLICK_STACK)
+        sourcekind = CS_CLICK_STACK;
+    else if (code == F_MOUSE_STACK)
+        sourcekind = CS_MOUSE_STACK;
+    else {
+        // Any other function's value is the container.
+        if (incomplete && sourcekind != CS_DESTINATION)
+            return parsesource(sp, the, false);
+        sp.backup();
+        // Nothing to report here: the caller names what it could not read.
+        return incomplete ? PS_ERROR : PS_NORMAL;
+    }
+    // Empty parentheses may follow: me(), target().
+    if (sp.skip_token(SP_FACTOR, TT_LPAREN) == PS_NORMAL
+        && sp.skip_token(SP_FACTOR, TT_RPAREN) != PS_NORMAL) {
+        HXperror->add(PE_CHUNK_BADDEST, sp);
+        return PS_ERROR;
+    }
     return PS_NORMAL;
 }
 
@@ -510,7 +571,7 @@ Parse_stat HXChunk::parse(HXScriptPoint &sp, Boolean the)
             case CT_TYPE_CLASS:
                 if (parselevel(sp, k, ordinal, lastkind, lastlevel) != PS_NORMAL)
                     return PS_ERROR;
-                if (k <= CT_FIELD)
+                if (lastkind <= CT_FIELD)
                     incomplete = false;
                 the = false;
                 continue;
@@ -520,39 +581,7 @@ Parse_stat HXChunk::parse(HXScriptPoint &sp, Boolean the)
             }
         }
         case TT_FUNCTION:
-            function = (uint1)te->code;
-            if (isfieldfunction(te->code)) {
-                // The function's text as the container (word 2 of clickline()) is plain
-                // text; the field it names is not built yet.
-                if (sourcekind != CS_DESTINATION && hastext())
-                    return parsesource(sp, false, false);
-                HXperror->add(PE_CHUNK_BADCHUNK, sp);
-                return PS_ERROR;
-            }
-            if (isobjectfunction(te->code)) {
-                if (te->code == F_ME) {
-                    sourcekind = CS_ME;
-                    destobj = sp.getobj();
-                } else if (te->code == F_TARGET)
-                    sourcekind = CS_TARGET;
-                else {
-                    // The menus, templates, selection and stack windows do not exist yet.
-                    HXperror->add(PE_CHUNK_BADCHUNK, sp);
-                    return PS_ERROR;
-                }
-                // Empty parentheses may follow: me(), target().
-                if (sp.skip_token(SP_FACTOR, TT_LPAREN) == PS_NORMAL
-                    && sp.skip_token(SP_FACTOR, TT_RPAREN) != PS_NORMAL) {
-                    HXperror->add(PE_CHUNK_BADDEST, sp);
-                    return PS_ERROR;
-                }
-                return PS_NORMAL;
-            }
-            if (incomplete && sourcekind != CS_DESTINATION)
-                return parsesource(sp, the, false);
-            sp.backup();
-            // Nothing to report here: the caller names what it could not read.
-            return incomplete ? PS_ERROR : PS_NORMAL;
+            return parsefunction(sp, te->code, the, incomplete);
         case TT_PREP:
             if (incomplete) {
                 HXperror->add(PE_CHUNK_BADPREP, sp);
@@ -596,58 +625,419 @@ Parse_stat HXChunk::parse(HXScriptPoint &sp, Boolean the)
         }
     }
 }
-
 // Objects.
+
+namespace {
+
+// The template object of a source kind; the kinds whose objects do not exist yet have none.
+HXObject *templateobject(uint1 kind)
+{
+    switch (kind) {
+    case CS_TEMPLATE_BUTTON + 1:
+        return HXtemplatecard;
+    case CS_TEMPLATE_BUTTON + 3:
+        return HXtemplategroup;
+    case CS_TEMPLATE_STACK:
+        return HXtemplatestack;
+    default:
+        return nullptr;
+    }
+}
+
+// The current card of a stack, or none.
+HXCard *currentcard(HXStack *stack)
+{
+    if (stack == nullptr)
+        return nullptr;
+    HXObject *c = stack->getchild(CT_THIS, HXString(), CT_CARD);
+    return c != nullptr && c->gettype() == CT_CARD ? static_cast<HXCard *>(c) : nullptr;
+}
+
+// The object a field-valued function names: the focused control (or its card) of the
+// default stack, the control under the mouse; the click, find and text selection of
+// fields come with fields.
+HXObject *fieldfunctionobject(uint1 function)
+{
+    switch (function) {
+    case F_FOCUSED_OBJECT: {
+        HXCard *card = currentcard(HXdefaultstackptr);
+        if (card == nullptr)
+            return nullptr;
+        HXControl *focused = card->getkfocused();
+        return focused != nullptr ? static_cast<HXObject *>(focused) : card;
+    }
+    case F_MOUSE_CONTROL:
+    case F_MOUSE_CHAR_CHUNK:
+    case F_MOUSE_CHUNK:
+    case F_MOUSE_TEXT: {
+        HXCard *card = currentcard(HXmousestackptr);
+        return card == nullptr ? nullptr : card->getmfocused();
+    }
+    default:
+        return nullptr;
+    }
+}
+
+// The id of the card an object is seen on: the current card of its stack.
+uint4 cardidof(HXObject *o)
+{
+    HXCard *card = o->getcard();
+    return card == nullptr ? 0 : card->getid();
+}
+
+// Whether an expression of a reference text may be evaluated: literals, constants, names
+// and the arithmetic of them, so that a text from outside cannot call a function through
+// its object reference.
+bool isplain(HXExpression *e)
+{
+    return HXExpression::isquiet(e);
+}
+
+bool plainlevel(const HXCRef *r)
+{
+    return r == nullptr || (isplain(r->start) && isplain(r->end));
+}
+
+bool plainlist(const HXCRef *r)
+{
+    for (; r != nullptr; r = r->next)
+        if (!plainlevel(r))
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool HXChunk::isplainreference() const
+{
+    if (source != nullptr || destvar != nullptr || url != nullptr)
+        return false;
+    for (const HXCRef *r : {background, card, object, cline, token, item, word, character})
+        if (!plainlevel(r))
+            return false;
+    return plainlist(stacks) && plainlist(groups);
+}
+
+bool HXChunk::levelvalue(HXCRef *ref, HXExecPoint &value, uint2 code)
+{
+    if (ct_class((Chunk_term)ref->reftype) == CT_ORDINAL_CLASS) {
+        value.clear();
+        return true;
+    }
+    if ((ref->reftype != CT_ID && ref->reftype != CT_EXPRESSION) || ref->start == nullptr
+        || ref->start->eval(value) != ES_NORMAL || !textual(value)) {
+        HXeerror->add(code, line, pos);
+        return false;
+    }
+    return true;
+}
+
+HXObject *HXChunk::sourceobject()
+{
+    switch (sourcekind) {
+    case CS_ME:
+        return destobj;
+    case CS_MENU_OBJECT:
+        return HXmenuobjectptr;
+    case CS_TARGET:
+        return HXtargetptr;
+    case CS_SELECTED_OBJECT:
+        return HXselected == nullptr ? nullptr : HXselected->getfirst();
+    case CS_TOP_STACK:
+        return HXtopstackptr;
+    case CS_CLICK_STACK:
+        return HXclickstackptr;
+    case CS_MOUSE_STACK:
+        return HXmousestackptr;
+    case CS_FIELD_FUNCTION:
+        return fieldfunctionobject(function);
+    default:
+        return nullptr;
+    }
+}
+
+bool HXChunk::reparseobject(HXExecPoint &ep, HXObject *&optr, uint4 &part)
+{
+    // The levels a previous reference text gave this chunk are that text's, not this one's.
+    restorecomponents();
+    HXExecPoint value(ep);
+    Exec_stat stat = sourcekind == CS_VARIABLE ? destvar->eval(value) : source->eval(value);
+    if (stat != ES_NORMAL || !textual(value)) {
+        HXeerror->add(EE_CHUNK_BADOBJECTEXP, line, pos);
+        return false;
+    }
+    // The value must spell an object reference and nothing more, and may name its objects
+    // only by words, numbers and ordinals: text from outside must not run code here.
+    HXScriptPoint sp(value);
+    HXChunk *spelled = new HXChunk(false);
+    HXerrorlock++;
+    bool parsed = spelled->parse(sp, false) == PS_NORMAL && sp.nexttoken() == PS_EOF
+        && spelled->isplainreference();
+    HXerrorlock--;
+    bool found = parsed && spelled->getobj(value, optr, part, false);
+    if (found)
+        take_components(spelled);
+    delete spelled;
+    if (!found) {
+        optr = nullptr;
+        part = 0;
+        HXeerror->add(EE_CHUNK_BADOBJECTEXP, line, pos, value.getsvalue());
+    }
+    return found;
+}
 
 bool HXChunk::getobj(HXExecPoint &ep, HXObject *&optr, uint4 &part, bool reparse)
 {
     optr = nullptr;
     part = 0;
+    HXStack *stack = nullptr;
+    HXCard *cardptr = nullptr;
+    HXGroup *bgptr = nullptr;
+    HXGroup *groupptr = nullptr;
+    HXObject *start = nullptr;
+    uint4 startpart = 0;
+
+    // 1. Where resolution starts.
     switch (sourcekind) {
+    case CS_NONE:
+    case CS_DESTINATION:
+        // A URL, or a chunk of text only, names no object.
+        if (url != nullptr || !hasobjectpart())
+            return false;
+        stack = HXdefaultstackptr;
+        break;
     case CS_VARIABLE:
-    case CS_EXPRESSION: {
-        HXExecPoint value(ep);
+    case CS_EXPRESSION:
         if (!reparse) {
-            HXeerror->add(EE_CHUNK_BADOBJECTEXP, line, pos, value.getsvalue());
+            HXeerror->add(EE_CHUNK_BADOBJECTEXP, line, pos, ep.getsvalue());
             return false;
         }
-        Exec_stat stat = sourcekind == CS_VARIABLE ? destvar->eval(value) : source->eval(value);
-        if (stat != ES_NORMAL || !textual(value)) {
-            HXeerror->add(EE_CHUNK_BADOBJECTEXP, line, pos);
+        if (!reparseobject(ep, start, startpart))
             return false;
+        break;
+    default:
+        if (sourcekind >= CS_TEMPLATE_BUTTON && sourcekind <= CS_TEMPLATE_STACK) {
+            optr = templateobject(sourcekind);
+            if (optr == nullptr) {
+                HXeerror->add(EE_CHUNK_NOFUNCTIONOBJECT, line, pos);
+                return false;
+            }
+            return true;
         }
-        // The value must spell an object reference and nothing more.
-        HXScriptPoint sp(value);
-        HXChunk *spelled = new HXChunk(false);
-        HXerrorlock++;
-        bool parsed = spelled->parse(sp, false) == PS_NORMAL && sp.nexttoken() == PS_EOF;
-        HXerrorlock--;
-        bool found = parsed && spelled->getobj(value, optr, part, false);
-        if (found)
-            take_components(spelled);
-        delete spelled;
-        if (!found) {
-            optr = nullptr;
-            part = 0;
-            HXeerror->add(EE_CHUNK_BADOBJECTEXP, line, pos, value.getsvalue());
-        }
-        return found;
-    }
-    case CS_ME:
-    case CS_TARGET: {
-        HXObject *o = sourcekind == CS_ME ? destobj : HXtargetptr;
-        if (o == nullptr) {
+        start = sourceobject();
+        if (start == nullptr) {
             HXeerror->add(EE_CHUNK_NOFUNCTIONOBJECT, line, pos);
             return false;
         }
-        optr = o;
-        return true;
+        break;
     }
-    default:
-        // A URL or a pure text chunk names no object; the object levels and the other
-        // functions that name objects are refused by the parser until those objects exist.
+    if (start != nullptr) {
+        switch (start->gettype()) {
+        case CT_STACK:
+            stack = static_cast<HXStack *>(start);
+            break;
+        case CT_CARD:
+            cardptr = static_cast<HXCard *>(start);
+            stack = cardptr->getstack();
+            break;
+        case CT_GROUP:
+            groupptr = static_cast<HXGroup *>(start);
+            cardptr = groupptr->getcard(startpart);
+            stack = groupptr->getstack();
+            break;
+        default:
+            // A clip or a control is the object itself, seen on its card.
+            optr = start;
+            part = startpart != 0 ? startpart : cardidof(start);
+            return true;
+        }
+    }
+
+    // 2. The stack, then its substack.
+    if (stacks != nullptr) {
+        bool mainlevel = true;
+        for (HXCRef *s = stacks; s != nullptr; s = s->next) {
+            HXStack *found = nullptr;
+            HXExecPoint value(ep);
+            if (s->reftype == CT_THIS)
+                found = stack;
+            else if (s->reftype != CT_ID && s->reftype != CT_EXPRESSION) {
+                HXeerror->add(EE_CHUNK_BADSTACKEXP, line, pos);
+                return false;
+            } else {
+                if (!levelvalue(s, value, EE_CHUNK_BADSTACKEXP))
+                    return false;
+                HXStack *within = mainlevel ? HXdefaultstackptr : stack;
+                if (within != nullptr) {
+                    if (s->reftype == CT_ID) {
+                        uint4 id;
+                        if (HXU_stoui4(value.getsvalue(), id))
+                            found = mainlevel ? within->findstackid(id)
+                                              : within->findsubstackid(id);
+                    } else
+                        found = mainlevel ? within->findstackname(value.getsvalue())
+                                          : within->findsubstackname(value.getsvalue());
+                }
+            }
+            if (found == nullptr) {
+                HXeerror->add(EE_CHUNK_NOSTACK, line, pos);
+                return false;
+            }
+            stack = found;
+            mainlevel = false;
+        }
+        // The stack named replaces whatever the start object was on.
+        start = nullptr;
+        cardptr = nullptr;
+        groupptr = nullptr;
+    }
+    if (stack == nullptr) {
+        HXeerror->add(EE_CHUNK_NOSTACK, line, pos);
         return false;
     }
+
+    // 3. Audio and video clips are records of their stack, not objects: none is found.
+    if (object != nullptr && (object->kind == CT_AUDIO_CLIP || object->kind == CT_VIDEO_CLIP)) {
+        HXExecPoint value(ep);
+        if (!levelvalue(object, value, EE_CHUNK_BADOBJECTEXP))
+            return false;
+        HXeerror->add(EE_CHUNK_NOOBJECT_FOUND, line, pos, value.getsvalue());
+        return false;
+    }
+
+    // 4. Nothing below the stack: the stack, or the object resolution started from.
+    if (background == nullptr && card == nullptr && groups == nullptr && object == nullptr
+        && groupptr == nullptr && cardptr == nullptr) {
+        optr = stack;
+        return true;
+    }
+    if (background == nullptr && card == nullptr && groups == nullptr && object == nullptr) {
+        optr = start;
+        part = startpart;
+        return true;
+    }
+
+    // 5. The background; card references then count only the cards that place it.
+    if (background != nullptr) {
+        HXExecPoint value(ep);
+        if (!levelvalue(background, value, EE_CHUNK_BADBACKGROUNDEXP))
+            return false;
+        bgptr = stack->getbackground((Chunk_term)background->reftype, value.getsvalue(),
+                                     CT_GROUP);
+        if (bgptr == nullptr) {
+            HXeerror->add(EE_CHUNK_NOBACKGROUND, line, pos);
+            return false;
+        }
+        if (card == nullptr && groups == nullptr && object == nullptr) {
+            optr = bgptr;
+            return true;
+        }
+        stack->setbackground(bgptr);
+    }
+
+    // 6. The card: the restriction of step 5 and the marked state hold for it only.
+    bool implied = false;
+    bool ok = true;
+    if (card != nullptr) {
+        if (card->reftype == CT_RECENT) {
+            cardptr = HXrecent == nullptr ? nullptr : HXrecent->getrel(-1);
+        } else {
+            HXExecPoint value(ep);
+            if (!levelvalue(card, value, EE_CHUNK_BADCARDEXP))
+                ok = false;
+            else {
+                if (marked)
+                    stack->setmark();
+                HXObject *c = stack->getchild((Chunk_term)card->reftype, value.getsvalue(),
+                                              CT_CARD);
+                cardptr = c != nullptr && c->gettype() == CT_CARD ? static_cast<HXCard *>(c)
+                                                                  : nullptr;
+            }
+        }
+    } else if (cardptr == nullptr && bgptr == nullptr && groupptr == nullptr) {
+        cardptr = currentcard(stack);
+        implied = true;
+    }
+    stack->clearbackground();
+    stack->clearmark();
+    if (!ok)
+        return false;
+    if (cardptr == nullptr && (bgptr == nullptr || (groups == nullptr && object == nullptr))
+        && groupptr == nullptr) {
+        HXeerror->add(EE_CHUNK_NOCARD, line, pos);
+        return false;
+    }
+    if (cardptr != nullptr)
+        part = cardptr->getid();
+    if (groups == nullptr && object == nullptr) {
+        optr = groupptr != nullptr ? static_cast<HXObject *>(groupptr) : cardptr;
+        return true;
+    }
+
+    // 7. Groups, outermost first; inside a group the card takes no part.
+    for (HXCRef *g = groups; g != nullptr; g = g->next) {
+        HXExecPoint value(ep);
+        if (!levelvalue(g, value, EE_CHUNK_BADBACKGROUNDEXP))
+            return false;
+        HXControl *found;
+        Chunk_term spec = (Chunk_term)g->reftype;
+        Chunk_term restriction = (Chunk_term)g->restriction;
+        if (groupptr != nullptr)
+            found = groupptr->getchild(spec, value.getsvalue(), CT_GROUP, restriction);
+        else if (cardptr != nullptr)
+            found = cardptr->getchild(spec, value.getsvalue(), CT_GROUP, restriction);
+        else
+            found = bgptr->getchild(spec, value.getsvalue(), CT_GROUP, restriction);
+        if (found == nullptr || found->gettype() != CT_GROUP) {
+            HXeerror->add(EE_CHUNK_NOBACKGROUND, line, pos);
+            return false;
+        }
+        groupptr = static_cast<HXGroup *>(found);
+    }
+    if (object == nullptr) {
+        optr = groupptr;
+        return true;
+    }
+
+    // 8. The object, in the innermost group, else on the card, else in the background.
+    Chunk_term kind = (Chunk_term)object->kind;
+    Chunk_term spec = (Chunk_term)object->reftype;
+    Chunk_term restriction = (Chunk_term)object->restriction;
+    if (kind == CT_MENU) {
+        // A menu is a button of the menu bar: the stack's own, else the default one.
+        HXObject *menubar = nullptr;
+        HXExecPoint name(ep);
+        if (stack->getprop(0, P_MENUBAR, name, HXString(), false) == ES_NORMAL && textual(name)
+            && name.getsvalue().getlength() != 0)
+            menubar = stack->getobjname(CT_GROUP, name.getsvalue());
+        if (menubar == nullptr)
+            menubar = HXdefaultmenubar;
+        if (menubar == nullptr || menubar->gettype() != CT_GROUP) {
+            HXeerror->add(EE_CHUNK_NOOBJECT_FOUND, line, pos);
+            return false;
+        }
+        groupptr = static_cast<HXGroup *>(menubar);
+        kind = CT_BUTTON;
+    }
+    HXExecPoint value(ep);
+    if (!levelvalue(object, value, EE_CHUNK_BADOBJECTEXP))
+        return false;
+    HXControl *found;
+    if (groupptr != nullptr)
+        found = groupptr->getchild(spec, value.getsvalue(), kind, restriction);
+    else if (cardptr != nullptr)
+        found = cardptr->getchild(spec, value.getsvalue(), kind, restriction);
+    else
+        found = bgptr->getchild(spec, value.getsvalue(), kind, restriction);
+    uint4 id;
+    if (found == nullptr && implied && spec == CT_ID && HXU_stoui4(value.getsvalue(), id))
+        found = stack->getcontrolid(kind, id);
+    if (found == nullptr) {
+        HXeerror->add(EE_CHUNK_NOOBJECT_FOUND, line, pos, value.getsvalue());
+        return false;
+    }
+    optr = found;
+    return true;
 }
 
 void HXChunk::take_components(HXChunk *other)
@@ -658,10 +1048,30 @@ void HXChunk::take_components(HXChunk *other)
                          &other->character};
     for (size_t i = 0; i < sizeof mine / sizeof mine[0]; i++)
         if (*theirs[i] != nullptr) {
-            delete *mine[i];
+            // The chunk's own level waits aside until the next reference text is read.
+            if (taken & (1u << i))
+                delete *mine[i];
+            else
+                owntext[i] = *mine[i];
             *mine[i] = *theirs[i];
             *theirs[i] = nullptr;
+            taken = (uint1)(taken | (1u << i));
         }
+}
+
+void HXChunk::restorecomponents()
+{
+    if (taken == 0)
+        return;
+    quiet = QUIET_UNKNOWN;
+    HXCRef **mine[] = {&cline, &token, &item, &word, &character};
+    for (size_t i = 0; i < sizeof mine / sizeof mine[0]; i++)
+        if (taken & (1u << i)) {
+            delete *mine[i];
+            *mine[i] = owntext[i];
+            owntext[i] = nullptr;
+        }
+    taken = 0;
 }
 
 // Text ranges.
@@ -691,6 +1101,11 @@ bool HXChunk::extents(HXCRef *ref, int4 &first, int4 &count, HXExecPoint &ep, co
     case CT_MIDDLE:
         f = counter(p, q, ep) / 2;
         break;
+    case CT_ANY: {
+        int4 n = counter(p, q, ep);
+        f = n > 0 ? HXU_any(n) : 0;
+        break;
+    }
     case CT_EXPRESSION:
         if (!evalindex(ref->start, ep, v)) {
             HXeerror->add(EE_CHUNK_BADEXPRESSION, line, pos);
@@ -1293,7 +1708,7 @@ bool HXChunk::setprop(Properties which, HXExecPoint &ep, const HXString &name,
     return true;
 }
 
-bool HXChunk::count(Chunk_term kind, Chunk_term, HXExecPoint &ep)
+bool HXChunk::count(Chunk_term kind, Chunk_term restriction, HXExecPoint &ep)
 {
     if (kind >= CT_LINE) {
         if (eval(ep) != ES_NORMAL || !textual(ep))
@@ -1325,25 +1740,259 @@ bool HXChunk::count(Chunk_term kind, Chunk_term, HXExecPoint &ep)
         ep.setnvalue(n);
         return true;
     }
-    // Without an object the count is the default stack's.
+    // An empty chunk counts in the default stack; one that names what is not there fails.
     HXObject *optr;
     uint4 part;
     if (!getobj(ep, optr, part, true)) {
-        if (stacks != nullptr)
+        if (hasobjectpart() || source != nullptr || destvar != nullptr || sourcekind != CS_NONE)
             return false;
         optr = HXdefaultstackptr;
+        if (optr == nullptr)
+            return false;
     }
-    if (optr == nullptr)
+    uint2 n = 0;
+    if (kind == CT_MARKED) {
+        HXStack *stack = optr->getstack();
+        if (stack != nullptr) {
+            stack->setmark();
+            if (optr->gettype() == CT_GROUP)
+                (void)static_cast<HXGroup *>(optr)->count(CT_CARD, nullptr, n);
+            else
+                (void)stack->count(CT_CARD, CT_UNDEFINED, nullptr, n);
+            stack->clearmark();
+        }
+    } else
+        switch (optr->gettype()) {
+        case CT_STACK:
+            (void)static_cast<HXStack *>(optr)->count(kind, restriction, nullptr, n);
+            break;
+        case CT_CARD:
+            (void)static_cast<HXCard *>(optr)->count(kind, restriction, nullptr, n, true);
+            break;
+        case CT_GROUP:
+            (void)static_cast<HXGroup *>(optr)->count(kind, nullptr, n);
+            // The group counts itself among its groups and controls.
+            if ((kind == CT_GROUP || kind == CT_CONTROL) && n > 0)
+                n--;
+            break;
+        default:
+            // A control holds no objects.
+            break;
+        }
+    ep.setnvalue((int4)n);
+    return true;
+}
+// Deleting, selecting, cutting, copying and the menu-item flags.
+
+bool HXChunk::buttonrange(HXObject *optr, uint4 part, HXExecPoint &text, int4 &start,
+                          int4 &end, bool whole)
+{
+    if (optr->getprop(part, P_TEXT, text, HXString(), false) != ES_NORMAL || !textual(text)
+        || !text.grabsvalue() || !mark(text, start, end, true, whole)) {
+        HXeerror->add(EE_CHUNK_BADMARK, line, pos);
         return false;
-    switch (optr->gettype()) {
-    case CT_STACK:
-    case CT_CARD:
-    case CT_GROUP:
-        // Stacks, cards and groups cannot hold or count their objects yet.
-        return false;
-    default:
-        // A control holds no objects.
-        ep.setnvalue((int4)0);
+    }
+    return true;
+}
+
+bool HXChunk::del(HXExecPoint &ep)
+{
+    if (destvar != nullptr && hastext()) {
+        HXExecPoint old(ep);
+        if (destvar->eval(old) != ES_NORMAL || !textual(old) || !old.grabsvalue()) {
+            HXeerror->add(EE_CHUNK_BADCONTAINER, line, pos);
+            return false;
+        }
+        int4 start, end;
+        if (!mark(old, start, end, true, true)) {
+            HXeerror->add(EE_CHUNK_BADMARK, line, pos);
+            return false;
+        }
+        if (!old.insert(HXString(), (uint4)start, (uint4)end)
+            || destvar->set(old, false) != ES_NORMAL) {
+            HXeerror->add(EE_CHUNK_CANTSET, line, pos);
+            return false;
+        }
         return true;
     }
+    HXObject *optr;
+    uint4 part;
+    if (!getobj(ep, optr, part, true)) {
+        HXeerror->add(EE_CHUNK_NOOBJECT, line, pos);
+        return false;
+    }
+    if (namesrange()) {
+        // The menu text of a button; the text of fields comes with fields.
+        if (optr->gettype() != CT_BUTTON) {
+            HXeerror->add(EE_CHUNK_NOTFIELD, line, pos);
+            return false;
+        }
+        HXExecPoint text(ep);
+        int4 start, end;
+        if (!buttonrange(optr, part, text, start, end, true))
+            return false;
+        if (!text.insert(HXString(), (uint4)start, (uint4)end)
+            || optr->setprop(part, P_TEXT, text, HXString(), HXString(), false) != ES_NORMAL) {
+            HXeerror->add(EE_CHUNK_CANTSET, line, pos);
+            return false;
+        }
+        return true;
+    }
+    if (!optr->del()) {
+        HXeerror->add(EE_CHUNK_CANTDELETE, line, pos);
+        return false;
+    }
+    // Freed after the script, by the main loop: a handler may still be on its way out.
+    if (optr->gettype() == CT_STACK && HXstacks != nullptr)
+        HXstacks->remove(static_cast<HXStack *>(optr));
+    optr->appendto(HXtodelete);
+    return true;
+}
+
+bool HXChunk::select(HXExecPoint &ep, Preposition_type where, bool wholetext, bool clear)
+{
+    HXObject *optr;
+    uint4 part;
+    if (!getobj(ep, optr, part, true)) {
+        HXeerror->add(EE_CHUNK_NOOBJECT, line, pos);
+        return false;
+    }
+    if (optr->getopened() == 0 && optr->getid() != 0) {
+        HXeerror->add(EE_CHUNK_NOTOPEN, line, pos);
+        return false;
+    }
+    if (!wholetext && !namesrange() && where == PT_AT) {
+        if (HXselected != nullptr) {
+            if (clear)
+                HXselected->clear(false);
+            HXselected->add(optr);
+        }
+        return true;
+    }
+    // A range: a line of a button's menu becomes its choice; the text of fields comes
+    // with fields.
+    if (optr->gettype() != CT_BUTTON) {
+        HXeerror->add(EE_CHUNK_NOTFIELD, line, pos);
+        return false;
+    }
+    HXExecPoint text(ep);
+    int4 start, end;
+    if (!buttonrange(optr, part, text, start, end, true))
+        return false;
+    const char *t = text.getsvalue().getstring();
+    int4 lines = 1;
+    for (int4 i = 0; i <= start && i < (int4)text.getsvalue().getlength(); i++)
+        if (t[i] == '\n')
+            lines++;
+    HXExecPoint history(ep);
+    history.setnvalue(lines);
+    if (optr->setprop(part, P_MENU_HISTORY, history, HXString(), HXString(), false)
+        != ES_NORMAL) {
+        HXeerror->add(EE_CHUNK_CANTSET, line, pos);
+        return false;
+    }
+    return true;
+}
+
+bool HXChunk::cutorcopy(HXExecPoint &ep, bool cut)
+{
+    HXObject *optr;
+    uint4 part;
+    if (!getobj(ep, optr, part, true) || (cut && optr->gettype() == CT_STACK)) {
+        HXeerror->add(EE_CHUNK_NOOBJECT, line, pos);
+        return false;
+    }
+    if (namesrange()) {
+        // Ranges are cut and copied from fields, which come with fields.
+        HXeerror->add(EE_CHUNK_NOTFIELD, line, pos);
+        return false;
+    }
+    HXStack *stack = optr->getstack();
+    if (stack != nullptr && !stack->iskeyed()) {
+        if (HXresult != nullptr)
+            HXresult->sets(HXString("can't cut object (stack is password protected)"));
+        return true;
+    }
+    if (cut)
+        return optr->cut(true);
+    // A copy that cannot be made has said why in the error list.
+    return optr->copy(true);
+}
+
+bool HXChunk::cut(HXExecPoint &ep)
+{
+    return cutorcopy(ep, true);
+}
+
+bool HXChunk::copy(HXExecPoint &ep)
+{
+    return cutorcopy(ep, false);
+}
+
+bool HXChunk::changeprop(HXExecPoint &ep, Properties which, bool value)
+{
+    HXObject *optr;
+    uint4 part;
+    if (!getobj(ep, optr, part, true)) {
+        HXeerror->add(EE_CHUNK_BADCHANGEPROP, line, pos);
+        return false;
+    }
+    if (!hastext()) {
+        HXExecPoint v(optr, nullptr, nullptr);
+        v.setsvalue(HXU_btos(value));
+        return optr->setprop(part, which, v, HXString(), HXString(), false) == ES_NORMAL;
+    }
+    if (optr->gettype() != CT_BUTTON) {
+        HXeerror->add(EE_CHUNK_BADCHANGEPROP, line, pos);
+        return false;
+    }
+    // The menu text: one item a line, "(" before a disabled one, the second character
+    // of a marked one "c" or "r" (checked or radio), "n" or "u" when unmarked.
+    HXExecPoint text(ep);
+    int4 start, end;
+    if (!buttonrange(optr, part, text, start, end, false))
+        return false;
+    const char *t = text.getsvalue().getstring();
+    int4 length = (int4)text.getsvalue().getlength();
+    bool changed = false;
+    if (which == P_DISABLED) {
+        bool isdisabled = start < length && t[start] == '(';
+        if (value && !isdisabled) {
+            if (!text.insert(HXString("(", 1), (uint4)start, (uint4)start)) {
+                HXeerror->add(EE_CHUNK_CANTSET, line, pos);
+                return false;
+            }
+            changed = true;
+        } else if (!value && isdisabled) {
+            if (!text.insert(HXString(), (uint4)start, (uint4)start + 1)) {
+                HXeerror->add(EE_CHUNK_CANTSET, line, pos);
+                return false;
+            }
+            changed = true;
+        }
+    } else {
+        int4 at = start < length && t[start] == '(' ? start + 1 : start;
+        at++;
+        if (at < end) {
+            static const char marks[][2] = {{'n', 'c'}, {'u', 'r'}};
+            for (const auto &m : marks) {
+                char from = value ? m[0] : m[1];
+                char to = value ? m[1] : m[0];
+                if (t[at] == from) {
+                    if (!text.insert(HXString(&to, 1), (uint4)at, (uint4)at + 1)) {
+                        HXeerror->add(EE_CHUNK_CANTSET, line, pos);
+                        return false;
+                    }
+                    changed = true;
+                    break;
+                }
+            }
+        }
+    }
+    if (changed
+        && optr->setprop(part, P_TEXT, text, HXString(), HXString(), false) != ES_NORMAL) {
+        HXeerror->add(EE_CHUNK_CANTSET, line, pos);
+        return false;
+    }
+    return true;
 }

@@ -11,12 +11,11 @@
 // chunk i stopped, through the variable's HXChunkCache (script/HXChunkCache.h states its
 // invariant); a write whose levels are quiet edits the variable's text in place.
 //
-// Built so far: variables (a destination's variable or element) and expression values as
-// containers, with their text levels. The object, field and URL forms (stack, background,
-// card, group and object levels, url, "me", "the target" and the other functions that
-// name an object or a field range, and the random ordinal "any") are refused by the parser
-// with error 34 until objects can be resolved; their levels are declared here so that the
-// parse tree keeps its shape.
+// Resolving an object walks the levels from the stack down (getobj). A variable or an
+// expression that stands in for the object part is read as the object reference its value
+// spells; such a text names its objects by words, numbers and ordinals only, so that text
+// from outside cannot run code through it, and the text levels it brings apply to that one
+// resolution, never to the next.
 #ifndef HX_CHUNK_H
 #define HX_CHUNK_H
 
@@ -87,6 +86,9 @@ class HXChunk : public HXExpression {
     uint1 function;         // low byte of the Functions code that set the source kind
     uint1 marked;           // card ordinals count marked cards only
     uint1 quiet;            // levelsquiet's answer, once known
+    uint1 taken;            // bit i: text level i (as in owntext) came from a reference text
+    HXCRef *owntext[5];     // owned: the chunk's own line, token, item, word and character
+                            // levels, set aside while a reference text's stand in for them
     HXChunk *next;          // the next chunk of a command's target list; not owned
 
     bool hastext() const {
@@ -108,6 +110,19 @@ class HXChunk : public HXExpression {
     // Reads the level of a level word of kind k; adds it to the chunk.
     Parse_stat parselevel(HXScriptPoint &sp, Chunk_term k, Chunk_term &ordinal,
                           Chunk_term &lastkind, HXCRef *&lastlevel);
+    // A built-in function word: an object or a field it names, or the container's value.
+    Parse_stat parsefunction(HXScriptPoint &sp, uint2 code, Boolean the, bool incomplete);
+    // Whether every expression of the levels is a literal, a name, a number or arithmetic
+    // of them, with no source: what a reference text may hold.
+    bool isplainreference() const;
+    // A level's name, number or id into value (empty for an ordinal); code on failure.
+    bool levelvalue(HXCRef *ref, HXExecPoint &value, uint2 code);
+    // The object of a function source kind (me, the target, the top stack...), or none.
+    HXObject *sourceobject();
+    // The object that the value of the variable or source expression spells (error 69).
+    bool reparseobject(HXExecPoint &ep, HXObject *&optr, uint4 &part);
+    // Puts back the text levels that take_components set aside.
+    void restorecomponents();
     // Line and item levels: delimited elements of [s, e), completed with delimiters in
     // force mode. isline: a count of 0 is empty at the range's start.
     // With a cache the skipping resumes from (and leaves) a position of ep's text there.
@@ -129,6 +144,11 @@ class HXChunk : public HXExpression {
     bool setinplace(HXExecPoint &ep, Preposition_type prep, bool &failed);
     // Whether the chunk names a text range rather than a whole object.
     bool namesrange() const;
+    // The button's "text" into text (its own buffer) with the chunk's range marked there,
+    // missing lines added (error 83).
+    bool buttonrange(HXObject *optr, uint4 part, HXExecPoint &text, int4 &start, int4 &end,
+                     bool whole);
+    bool cutorcopy(HXExecPoint &ep, bool cut);
     // The object whose properties the chunk reaches (errors 77 and 65).
     [[nodiscard]] bool propobject(HXExecPoint &ep, HXObject *&optr, uint4 &part);
 
@@ -149,7 +169,8 @@ public:
     // its value spells (errors 69); a pure text or URL chunk fails without an error.
     // Evaluates into copies of ep only.
     [[nodiscard]] bool getobj(HXExecPoint &ep, HXObject *&optr, uint4 &part, bool reparse);
-    // Moves other's text levels into this chunk, replacing the levels of the same kinds.
+    // Moves other's text levels into this chunk, in place of the levels of the same kinds
+    // until the next reference text is read.
     void take_components(HXChunk *other);
 
     // The 0-based index and the number of elements that one level names within [p, q).
@@ -178,6 +199,21 @@ public:
     // The number of elements (text kinds) or objects of a kind in what the chunk names,
     // as a number in ep. False after an execution error.
     [[nodiscard]] bool count(Chunk_term kind, Chunk_term restriction, HXExecPoint &ep);
+
+    // Deletes the chunk's range of its container, or the object it names (errors 76, 77,
+    // 83, 85, 96, 65).
+    [[nodiscard]] bool del(HXExecPoint &ep);
+    // Selects the object (at, whole text off), emptying the selection first with clear;
+    // a range of a button's menu becomes its choice (errors 77, 93, 65, 83).
+    [[nodiscard]] bool select(HXExecPoint &ep, Preposition_type where, bool wholetext,
+                              bool clear);
+    // Cut and copy the object to the internal clipboard (error 77; a stack whose password
+    // was not given answers in the result).
+    [[nodiscard]] bool cut(HXExecPoint &ep);
+    [[nodiscard]] bool copy(HXExecPoint &ep);
+    // Enables, disables, hilites or unhilites the object, or a line of a button's menu
+    // (which = P_DISABLED or P_HILITE; error 145).
+    [[nodiscard]] bool changeprop(HXExecPoint &ep, Properties which, bool value);
 
     HXObject *getdestobj() const { return destobj; }
     void setdestobj(HXObject *o) { destobj = o; }

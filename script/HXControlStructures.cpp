@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "foundation/HXDepth.h"
 #include "foundation/HXError.h"
 #include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
@@ -28,45 +27,6 @@
 #include "script/HXVarref.h"
 
 namespace {
-
-// What the first token of a body line starts.
-enum Body_token {
-    BT_STATEMENT,   // a command word: te is its row
-    BT_CALL,        // a word that is no command: a user command
-    BT_STRUCTURE,   // a structure word (then, else, end ...): te is its row
-    BT_OTHER        // a token that starts nothing
-};
-
-Body_token classify(HXScriptPoint &sp, Symbol_type type, const LT *&te)
-{
-    te = nullptr;
-    if (type != ST_ID)
-        return BT_OTHER;
-    if (sp.lookup(SP_COMMAND, te) != PS_NORMAL) {
-        te = nullptr;
-        return BT_CALL;
-    }
-    return te->type == TT_STATEMENT ? BT_STATEMENT : BT_STRUCTURE;
-}
-
-// Makes the statement that the current token starts (BT_STATEMENT or BT_CALL) and lets it
-// parse itself, one level deeper than the structure it is in. None after a failed parse,
-// which deletes it, or after parse error 900 where the blocks nest too deep.
-HXStatement *parsestatement(HXScriptPoint &sp, Body_token kind, const LT *te)
-{
-    HXDepth level;
-    if (!level.enter()) {
-        HXperror->add(PE_SCRIPT_TOODEEP, sp);
-        return nullptr;
-    }
-    HXStatement *s = kind == BT_STATEMENT ? HXN_new_statement((int2)te->code)
-                                          : new HXComref(sp.gettoken());
-    if (s->parse(sp) != PS_NORMAL) {
-        delete s;
-        return nullptr;
-    }
-    return s;
-}
 
 void append(HXStatement *&head, HXStatement *&tail, HXStatement *s)
 {
@@ -222,66 +182,51 @@ Parse_stat HXIf::parse(HXScriptPoint &sp)
     uint1 linestate = 0;
     HXStatement *thenlast = nullptr;
     HXStatement *elselast = nullptr;
-    Symbol_type type;
-    const LT *te;
-    while (true) {
-        Parse_stat stat = sp.next(type);
-        if (stat == PS_EOL) {
-            switch (linestate) {
-            case 0:
-                linestate = part == PART_THEN ? 3 : 2;
-                break;
-            case 1:
-                if (part == PART_ELSE)
-                    return PS_NORMAL;
-                linestate = 2;
-                expecting = false;
-                break;
-            case 2:
-                linestate = part == PART_ELSE ? 4 : 3;
-                break;
-            case 3:
-                if (part == PART_ELSE)
-                    linestate = 4;
-                break;
-            default:
-                break;
-            }
-            if (sp.skip_eol() != PS_NORMAL) {
-                HXperror->add(PE_IF_BADEOL, sp);
-                return PS_ERROR;
-            }
-            continue;
+    auto eol = [&]() {
+        switch (linestate) {
+        case 0:
+            linestate = part == PART_THEN ? 3 : 2;
+            break;
+        case 1:
+            if (part == PART_ELSE)
+                return BS_DONE;
+            linestate = 2;
+            expecting = false;
+            break;
+        case 2:
+            linestate = part == PART_ELSE ? 4 : 3;
+            break;
+        case 3:
+            if (part == PART_ELSE)
+                linestate = 4;
+            break;
+        default:
+            break;
         }
-        if (stat == PS_EOF)
-            return PS_NORMAL;
-        if (stat != PS_NORMAL) {
-            HXperror->add(PE_IF_BADCHAR, sp);
-            return PS_ERROR;
-        }
-
-        Body_token kind = classify(sp, type, te);
+        return BS_NEXT;
+    };
+    auto line = [&](Body_token kind, const LT *te) {
         switch (kind) {
         case BT_STATEMENT:
         case BT_CALL: {
             if (!expecting) {
                 if (part == PART_NONE) {
                     HXperror->add(PE_IF_NOTHEN, sp);
-                    return PS_ERROR;
+                    return BS_FAILED;
                 }
                 // The statement belongs to the enclosing list.
                 sp.backup();
-                return PS_NORMAL;
+                return BS_DONE;
             }
-            HXStatement *s = parsestatement(sp, kind, te);
+            HXStatement *s = HXS_parsestatement(sp, kind, te);
             if (s == nullptr) {
                 HXperror->add(PE_IF_BADSTATEMENT, sp);
-                return PS_ERROR;
+                return BS_FAILED;
             }
             if (part == PART_THEN) {
                 if (linestate == 1 || linestate == 4) {
                     delete s;
-                    return PS_ERROR;
+                    return BS_FAILED;
                 }
                 append(thenstatements, thenlast, s);
                 if (linestate == 0) {
@@ -292,52 +237,53 @@ Parse_stat HXIf::parse(HXScriptPoint &sp)
             } else {
                 append(elsestatements, elselast, s);
                 if (linestate != 4)
-                    return PS_NORMAL;
+                    return BS_DONE;
             }
-            break;
+            return BS_NEXT;
         }
         case BT_STRUCTURE:
             switch (te->type) {
             case TT_THEN:
                 part = PART_THEN;
                 expecting = true;
-                break;
+                return BS_NEXT;
             case TT_ELSE:
                 part = PART_ELSE;
                 expecting = true;
-                break;
+                return BS_NEXT;
             case TT_END:
                 if (!expecting) {
                     sp.backup();
-                    return PS_NORMAL;
+                    return BS_DONE;
                 }
                 if (!endof(sp, S_IF)) {
                     HXperror->add(PE_IF_WANTEDENDIF, sp);
-                    return PS_ERROR;
+                    return BS_FAILED;
                 }
-                return PS_NORMAL;
+                return BS_DONE;
             default:
                 if (expecting) {
                     HXperror->add(PE_IF_WANTEDENDIF, sp);
-                    return PS_ERROR;
+                    return BS_FAILED;
                 }
                 sp.backup();
-                return PS_NORMAL;
+                return BS_DONE;
             }
-            break;
         case BT_OTHER:
-            if (expecting) {
-                HXperror->add(PE_IF_NOTCOMMAND, sp);
-                return PS_ERROR;
-            }
-            if (part == PART_NONE) {
-                HXperror->add(PE_IF_NOTHEN, sp);
-                return PS_ERROR;
-            }
-            sp.backup();
-            return PS_NORMAL;
+            break;
         }
-    }
+        if (expecting) {
+            HXperror->add(PE_IF_NOTCOMMAND, sp);
+            return BS_FAILED;
+        }
+        if (part == PART_NONE) {
+            HXperror->add(PE_IF_NOTHEN, sp);
+            return BS_FAILED;
+        }
+        sp.backup();
+        return BS_DONE;
+    };
+    return HXS_readbody(sp, {PE_IF_BADEOL, 0, PE_IF_BADCHAR}, eol, line);
 }
 
 Exec_stat HXIf::exec(HXExecPoint &ep)
@@ -483,42 +429,32 @@ Parse_stat HXRepeat::parse(HXScriptPoint &sp)
 
     // The body, to "end repeat"; a repeat must be closed.
     HXStatement *last = nullptr;
-    while (true) {
-        stat = sp.next(type);
-        if (stat == PS_EOL) {
-            if (sp.skip_eol() != PS_NORMAL) {
-                HXperror->add(PE_REPEAT_WANTEDENDREPEAT, sp);
-                return PS_ERROR;
+    return HXS_readbody(
+        sp, {PE_REPEAT_WANTEDENDREPEAT, PE_REPEAT_EOF, PE_REPEAT_EOF}, [] { return BS_NEXT; },
+        [&](Body_token kind, const LT *row) {
+            if (kind == BT_STRUCTURE) {
+                if (row->type != TT_END) {
+                    HXperror->add(PE_REPEAT_BADWORD, sp);
+                    return BS_FAILED;
+                }
+                if (!endof(sp, S_REPEAT)) {
+                    HXperror->add(PE_REPEAT_WANTEDENDREPEAT, sp);
+                    return BS_FAILED;
+                }
+                return BS_DONE;
             }
-            continue;
-        }
-        if (stat != PS_NORMAL) {
-            HXperror->add(PE_REPEAT_EOF, sp);
-            return PS_ERROR;
-        }
-        Body_token kind = classify(sp, type, te);
-        if (kind == BT_STRUCTURE) {
-            if (te->type != TT_END) {
-                HXperror->add(PE_REPEAT_BADWORD, sp);
-                return PS_ERROR;
+            if (kind == BT_OTHER) {
+                HXperror->add(PE_REPEAT_BADCOMMAND, sp);
+                return BS_FAILED;
             }
-            if (!endof(sp, S_REPEAT)) {
-                HXperror->add(PE_REPEAT_WANTEDENDREPEAT, sp);
-                return PS_ERROR;
+            HXStatement *s = HXS_parsestatement(sp, kind, row);
+            if (s == nullptr) {
+                HXperror->add(PE_REPEAT_BADSTATEMENT, sp);
+                return BS_FAILED;
             }
-            return PS_NORMAL;
-        }
-        if (kind == BT_OTHER) {
-            HXperror->add(PE_REPEAT_BADCOMMAND, sp);
-            return PS_ERROR;
-        }
-        HXStatement *s = parsestatement(sp, kind, te);
-        if (s == nullptr) {
-            HXperror->add(PE_REPEAT_BADSTATEMENT, sp);
-            return PS_ERROR;
-        }
-        append(statements, last, s);
-    }
+            append(statements, last, s);
+            return BS_NEXT;
+        });
 }
 
 Exec_stat HXRepeat::runbody(HXExecPoint &ep, Boolean &done)
@@ -844,7 +780,6 @@ Parse_stat HXSwitch::parse(HXScriptPoint &sp)
 {
     initpoint(sp);
     Symbol_type type;
-    const LT *te;
     Parse_stat stat = sp.next(type);
     if (stat == PS_NORMAL) {
         sp.backup();
@@ -863,71 +798,58 @@ Parse_stat HXSwitch::parse(HXScriptPoint &sp)
     // Lines to "end switch", which may be missing at the end of the script.
     HXStatement *last = nullptr;
     uint2 nstatements = 0;
-    while (true) {
-        stat = sp.next(type);
-        if (stat == PS_EOL) {
-            if (sp.skip_eol() != PS_NORMAL) {
-                HXperror->add(PE_SWITCH_WANTEDENDSWITCH, sp);
-                return PS_ERROR;
+    return HXS_readbody(
+        sp, {PE_SWITCH_WANTEDENDSWITCH, 0, PE_SWITCH_BADCHAR}, [] { return BS_NEXT; },
+        [&](Body_token kind, const LT *row) {
+            if (kind == BT_OTHER) {
+                HXperror->add(PE_SWITCH_NOTCOMMAND, sp);
+                return BS_FAILED;
             }
-            continue;
-        }
-        if (stat == PS_EOF)
-            return PS_NORMAL;
-        if (stat != PS_NORMAL) {
-            HXperror->add(PE_SWITCH_BADCHAR, sp);
-            return PS_ERROR;
-        }
-        Body_token kind = classify(sp, type, te);
-        if (kind == BT_OTHER) {
-            HXperror->add(PE_SWITCH_NOTCOMMAND, sp);
-            return PS_ERROR;
-        }
-        if (kind == BT_STRUCTURE) {
-            switch (te->type) {
-            case TT_CASE: {
-                HXExpression *e = nullptr;
-                if (!getexpression(sp, &e, PE_SWITCH_BADCASE))
-                    return PS_ERROR;
-                // Arrays of the engine grow one element at a time.
-                HXExpression **newcases = new HXExpression *[ncases + 1];
-                uint2 *newoffsets = new uint2[ncases + 1];
-                for (uint2 i = 0; i < ncases; i++) {
-                    newcases[i] = cases[i];
-                    newoffsets[i] = caseoffsets[i];
+            if (kind == BT_STRUCTURE) {
+                switch (row->type) {
+                case TT_CASE: {
+                    HXExpression *e = nullptr;
+                    if (!getexpression(sp, &e, PE_SWITCH_BADCASE))
+                        return BS_FAILED;
+                    // Arrays of the engine grow one element at a time.
+                    HXExpression **newcases = new HXExpression *[ncases + 1];
+                    uint2 *newoffsets = new uint2[ncases + 1];
+                    for (uint2 i = 0; i < ncases; i++) {
+                        newcases[i] = cases[i];
+                        newoffsets[i] = caseoffsets[i];
+                    }
+                    delete[] cases;
+                    delete[] caseoffsets;
+                    cases = newcases;
+                    caseoffsets = newoffsets;
+                    cases[ncases] = e;
+                    caseoffsets[ncases] = nstatements;
+                    ncases++;
+                    return BS_NEXT;
                 }
-                delete[] cases;
-                delete[] caseoffsets;
-                cases = newcases;
-                caseoffsets = newoffsets;
-                cases[ncases] = e;
-                caseoffsets[ncases] = nstatements;
-                ncases++;
-                break;
-            }
-            case TT_DEFAULT:
-                defaultcase = (int2)nstatements;
-                break;
-            case TT_END:
-                if (!endof(sp, S_SWITCH)) {
-                    HXperror->add(PE_SWITCH_WANTEDENDSWITCH, sp);
-                    return PS_ERROR;
+                case TT_DEFAULT:
+                    defaultcase = (int2)nstatements;
+                    return BS_NEXT;
+                case TT_END:
+                    if (!endof(sp, S_SWITCH)) {
+                        HXperror->add(PE_SWITCH_WANTEDENDSWITCH, sp);
+                        return BS_FAILED;
+                    }
+                    return BS_DONE;
+                default:
+                    HXperror->add(PE_SWITCH_BADCASE, sp);
+                    return BS_FAILED;
                 }
-                return PS_NORMAL;
-            default:
-                HXperror->add(PE_SWITCH_BADCASE, sp);
-                return PS_ERROR;
             }
-            continue;
-        }
-        HXStatement *s = parsestatement(sp, kind, te);
-        if (s == nullptr) {
-            HXperror->add(PE_SWITCH_BADSTATEMENT, sp);
-            return PS_ERROR;
-        }
-        append(statements, last, s);
-        nstatements++;
-    }
+            HXStatement *s = HXS_parsestatement(sp, kind, row);
+            if (s == nullptr) {
+                HXperror->add(PE_SWITCH_BADSTATEMENT, sp);
+                return BS_FAILED;
+            }
+            append(statements, last, s);
+            nstatements++;
+            return BS_NEXT;
+        });
 }
 
 Exec_stat HXSwitch::exec(HXExecPoint &ep)
@@ -1007,65 +929,51 @@ Parse_stat HXTry::parse(HXScriptPoint &sp)
     HXStatement *finallylast = nullptr;
     HXStatement **head = &trystatements;
     HXStatement **tail = &trylast;
-    Symbol_type type;
-    const LT *te;
-    while (true) {
-        Parse_stat stat = sp.next(type);
-        if (stat == PS_EOL) {
-            if (sp.skip_eol() != PS_NORMAL) {
-                HXperror->add(PE_TRY_WANTEDENDTRY, sp);
-                return PS_ERROR;
+    return HXS_readbody(
+        sp, {PE_TRY_WANTEDENDTRY, 0, PE_TRY_BADCHAR}, [] { return BS_NEXT; },
+        [&](Body_token kind, const LT *row) {
+            if (kind == BT_OTHER) {
+                HXperror->add(PE_TRY_NOTCOMMAND, sp);
+                return BS_FAILED;
             }
-            continue;
-        }
-        if (stat == PS_EOF)
-            return PS_NORMAL;
-        if (stat != PS_NORMAL) {
-            HXperror->add(PE_TRY_BADCHAR, sp);
-            return PS_ERROR;
-        }
-        Body_token kind = classify(sp, type, te);
-        if (kind == BT_OTHER) {
-            HXperror->add(PE_TRY_NOTCOMMAND, sp);
-            return PS_ERROR;
-        }
-        if (kind == BT_STRUCTURE) {
-            switch (te->type) {
-            case TT_CATCH: {
-                const LT *fe;
-                if (errorvar != nullptr || sp.next(type) != PS_NORMAL || type != ST_ID
-                    || sp.lookup(SP_FACTOR, fe) == PS_NORMAL
-                    || !getvariable(sp, type, &errorvar)) {
-                    HXperror->add(PE_LOCAL_BADNAME, sp);
-                    return PS_ERROR;
+            if (kind == BT_STRUCTURE) {
+                switch (row->type) {
+                case TT_CATCH: {
+                    Symbol_type type;
+                    const LT *fe;
+                    if (errorvar != nullptr || sp.next(type) != PS_NORMAL || type != ST_ID
+                        || sp.lookup(SP_FACTOR, fe) == PS_NORMAL
+                        || !getvariable(sp, type, &errorvar)) {
+                        HXperror->add(PE_LOCAL_BADNAME, sp);
+                        return BS_FAILED;
+                    }
+                    head = &catchstatements;
+                    tail = &catchlast;
+                    return BS_NEXT;
                 }
-                head = &catchstatements;
-                tail = &catchlast;
-                break;
+                case TT_FINALLY:
+                    head = &finallystatements;
+                    tail = &finallylast;
+                    return BS_NEXT;
+                case TT_END:
+                    if (!endof(sp, S_TRY)) {
+                        HXperror->add(PE_TRY_WANTEDENDTRY, sp);
+                        return BS_FAILED;
+                    }
+                    return BS_DONE;
+                default:
+                    HXperror->add(PE_TRY_BADSTATEMENT, sp);
+                    return BS_FAILED;
+                }
             }
-            case TT_FINALLY:
-                head = &finallystatements;
-                tail = &finallylast;
-                break;
-            case TT_END:
-                if (!endof(sp, S_TRY)) {
-                    HXperror->add(PE_TRY_WANTEDENDTRY, sp);
-                    return PS_ERROR;
-                }
-                return PS_NORMAL;
-            default:
+            HXStatement *s = HXS_parsestatement(sp, kind, row);
+            if (s == nullptr) {
                 HXperror->add(PE_TRY_BADSTATEMENT, sp);
-                return PS_ERROR;
+                return BS_FAILED;
             }
-            continue;
-        }
-        HXStatement *s = parsestatement(sp, kind, te);
-        if (s == nullptr) {
-            HXperror->add(PE_TRY_BADSTATEMENT, sp);
-            return PS_ERROR;
-        }
-        append(*head, *tail, s);
-    }
+            append(*head, *tail, s);
+            return BS_NEXT;
+        });
 }
 
 Exec_stat HXTry::exec(HXExecPoint &ep)

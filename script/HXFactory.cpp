@@ -15,7 +15,9 @@
 #include "functions/HXScriptInfoFunctions.h"
 #include "functions/HXMD5.h"
 #include "functions/HXMathFunctions.h"
+#include "functions/HXObjectFunctions.h"
 #include "functions/HXRegexFunctions.h"
+#include "functions/HXSelectionFunctions.h"
 #include "functions/HXStatFunctions.h"
 #include "functions/HXTextFunctions.h"
 #include "functions/HXValueFunctions.h"
@@ -54,6 +56,26 @@ HXExpression *HXN_new_function(int2 code)
         return new HXFontStyles;
     case F_FORMAT:
         return new HXFormat;
+    case F_FOUND_CHUNK:
+        return new HXFoundChunk;
+    case F_FOUND_FIELD:
+        return new HXFoundField;
+    case F_FOUND_LINE:
+        return new HXFoundLine;
+    case F_FOUND_TEXT:
+        return new HXFoundText;
+    case F_SELECTED_BUTTON:
+        return new HXSelectedButton;
+    case F_SELECTED_CHUNK:
+        return new HXSelectedChunk;
+    case F_SELECTED_FIELD:
+        return new HXSelectedField;
+    case F_SELECTED_LINE:
+        return new HXSelectedLine;
+    case F_SELECTED_TEXT:
+        return new HXSelectedText;
+    case F_SELECTED_OBJECT:
+        return new HXSelectedObject;
     case F_HXENCRYPT:
         return new HXEncrypt;
     case F_ISO_TO_MAC:
@@ -238,6 +260,14 @@ HXExpression *HXN_new_function(int2 code)
         return new HXMouseColor;
     case F_MOUSE_STACK:
         return new HXMouseStack;
+    case F_ME:
+        return new HXMe;
+    case F_TARGET:
+        return new HXTarget;
+    case F_MENU_OBJECT:
+        return new HXMenuObject;
+    case F_TOP_STACK:
+        return new HXTopStack;
     case F_MOUSE_CONTROL:
         return new HXMouseControl;
     case F_MOUSE_CHAR:

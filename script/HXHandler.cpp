@@ -164,56 +164,42 @@ Parse_stat HXHandler::parse(HXScriptPoint &sp, uint1 property)
 
     // The statements, to the "end" line.
     HXStatement *last = nullptr;
-    while (true) {
-        Parse_stat stat = sp.next(type);
-        if (stat == PS_EOL) {
-            if (sp.skip_eol() != PS_NORMAL) {
-                HXperror->add(PE_HANDLER_EOF, sp);
-                return PS_ERROR;
+    return HXS_readbody(
+        sp, {PE_HANDLER_EOF, PE_HANDLER_NOTCOMMAND, PE_HANDLER_NOTCOMMAND}, [] { return BS_NEXT; },
+        [&](Body_token kind, const LT *row) {
+            if (kind == BT_OTHER) {
+                HXperror->add(PE_HANDLER_NOTCOMMAND, sp);
+                return BS_FAILED;
             }
-            continue;
-        }
-        if (stat != PS_NORMAL) {
-            HXperror->add(PE_HANDLER_NOTCOMMAND, sp);
-            return PS_ERROR;
-        }
-        HXStatement *newstatement;
-        if (sp.lookup(SP_COMMAND, te) == PS_NORMAL) {
-            if (te->type == TT_STATEMENT)
-                newstatement = HXN_new_statement(te->code);
-            else if (te->type == TT_END) {
+            if (kind == BT_STRUCTURE) {
+                if (row->type != TT_END) {
+                    HXperror->add(PE_HANDLER_BADLINE, sp);
+                    return BS_FAILED;
+                }
                 if (sp.next(type) != PS_NORMAL) {
                     HXperror->add(PE_HANDLER_NOEND, sp);
-                    return PS_ERROR;
+                    return BS_FAILED;
                 }
                 if (sp.gettoken() != name) {
                     HXperror->add(PE_HANDLER_BADEND, sp);
-                    return PS_ERROR;
+                    return BS_FAILED;
                 }
                 lastline = sp.getline();
                 (void)sp.skip_eol();   // the end of the script ends the line as well
-                return PS_NORMAL;
-            } else {
-                HXperror->add(PE_HANDLER_BADLINE, sp);
-                return PS_ERROR;
+                return BS_DONE;
             }
-        } else if (type == ST_ID)
-            newstatement = new HXComref(sp.gettoken());
-        else {
-            HXperror->add(PE_HANDLER_NOTCOMMAND, sp);
-            return PS_ERROR;
-        }
-        if (newstatement->parse(sp) != PS_NORMAL) {
-            HXperror->add(PE_HANDLER_BADSTATEMENT, sp);
-            delete newstatement;
-            return PS_ERROR;
-        }
-        if (last == nullptr)
-            statements = newstatement;
-        else
-            last->setnext(newstatement);
-        last = newstatement;
-    }
+            HXStatement *s = HXS_parsestatement(sp, kind, row);
+            if (s == nullptr) {
+                HXperror->add(PE_HANDLER_BADSTATEMENT, sp);
+                return BS_FAILED;
+            }
+            if (last == nullptr)
+                statements = s;
+            else
+                last->setnext(s);
+            last = s;
+            return BS_NEXT;
+        });
 }
 
 // Runs one statement of a handler. Sizes that scripts choose are allocated without

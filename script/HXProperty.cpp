@@ -5,6 +5,11 @@
 // every other code reads an object through the chunk. The date and time forms (the long
 // date, the internet date, the long seconds) keep the function word and read no object.
 // Readers of a global leave its text or number in the exec point and change nothing.
+//
+// The plain global settings (flags, 16-bit numbers, kept texts, colours) are rows of one
+// table, read by getplain and set by setplain (script/HXPropertySet.cpp); getglobal and
+// setglobal keep only the cases that do more, and the coded settings' words are one list
+// each, read both ways.
 #include "script/HXProperty.h"
 
 #include <cmath>
@@ -25,6 +30,7 @@
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
 #include "foundation/HXUtilText.h"
+#include "objects/HXCardlist.h"
 #include "objects/HXObject.h"
 #include "platform/host/HXSystem.h"
 #include "script/HXChunk.h"
@@ -162,7 +168,234 @@ const char *buffermode(uint2 depth)
     }
 }
 
+// The plain global settings: one row each, read as they are and set once the value
+// converts (flags: "true" or "false", else error 451; numbers: a 16-bit number, else the
+// row's error, raised to the row's least; texts: any text, kept as a copy, or none for an
+// empty one where emptyisnone). The settings that do more are the cases of getglobal and
+// setglobal; a row may still serve one way where its case serves the other.
+struct Globalrow {
+    Properties which;
+    Boolean *flag;
+    uint2 *number;
+    char **text;
+    uint2 error;
+    uint2 least;
+    bool emptyisnone;
+};
+
+// A flag, a 16-bit number with its error and least value, or a kept text.
+constexpr Globalrow flagrow(Properties which, Boolean *flag)
+{
+    return {which, flag, nullptr, nullptr, 0, 0, false};
+}
+constexpr Globalrow numberrow(Properties which, uint2 *number, uint2 error, uint2 least)
+{
+    return {which, nullptr, number, nullptr, error, least, false};
+}
+constexpr Globalrow textrow(Properties which, char **text, bool emptyisnone)
+{
+    return {which, nullptr, nullptr, text, 0, 0, emptyisnone};
+}
+
+const Globalrow globalrows[] = {
+    flagrow(P_ALLOW_INTERRUPTS, &HXallowinterrupts),
+    flagrow(P_BUFFER_HIDDEN_IMAGES, &HXbufferimages),
+    flagrow(P_EXPLICIT_VARIABLES, &HXexplicitvariables),
+    flagrow(P_SYSTEM_FILE_SELECTOR, &HXsystemFS),
+    flagrow(P_SYSTEM_COLOR_SELECTOR, &HXsystemCS),
+    flagrow(P_SECURE_MODE, &HXnofiles),                 // setglobal: it only turns on
+    flagrow(P_HIDE_CONSOLE_WINDOWS, &HXhideconsole),
+    flagrow(P_SHOW_INVISIBLES, &HXshowinvisibles),
+    flagrow(P_LOCK_COLORMAP, &HXlockcolormap),          // setglobal: the screen checks it
+    flagrow(P_LOCK_CURSOR, &HXlockcursor),              // setglobal: the cursor resets
+    flagrow(P_LOCK_ERROR_DIALOGS, &HXlockerrors),       // setglobal: the object is kept
+    flagrow(P_LOCK_MENUS, &HXlockmenus),                // setglobal: the menu bar updates
+    flagrow(P_LOCK_MESSAGES, &HXlockmessages),
+    flagrow(P_LOCK_MOVES, &HXlockmoves),
+    flagrow(P_LOCK_RECENT, &HXlockrecent),
+    flagrow(P_TRACE_ABORT, &HXtraceabort),
+    flagrow(P_TRACE_RETURN, &HXtracereturn),
+    flagrow(P_PRIVATE_COLORS, &HXprivatecolors),
+    flagrow(P_TWELVE_HOUR_TIME, &HXtwelvetime),
+    flagrow(P_LONG_WINDOW_TITLES, &HXlongwindowtitles),
+    flagrow(P_LOW_RESOLUTION_TIMERS, &HXlowrestimers),
+    flagrow(P_SCREEN_SHARED_MEMORY, &HXshm),
+    flagrow(P_SCREEN_VC_SHARED_MEMORY, &HXvcshm),
+    flagrow(P_BLIND_TYPING, &HXblindtyping),
+    flagrow(P_POWER_KEYS, &HXpowerkeys),
+    flagrow(P_NAVIGATION_ARROWS, &HXnavigationarrows),
+    flagrow(P_TEXT_ARROWS, &HXtextarrows),
+    flagrow(P_SCREEN_NO_PIXMAPS, &HXnopixmaps),
+    flagrow(P_POINTER_FOCUS, &HXpointerfocus),
+    flagrow(P_EMACS_KEY_BINDINGS, &HXemacskeybindings),
+    flagrow(P_RAISE_MENUS, &HXraisemenus),
+    flagrow(P_ACTIVATE_PALETTES, &HXactivatepalettes),
+    flagrow(P_HIDE_PALETTES, &HXhidepalettes),
+    flagrow(P_RAISE_PALETTES, &HXraisepalettes),
+    flagrow(P_PROPORTIONAL_THUMBS, &HXproportionalthumbs),  // setglobal: kept with the look
+    flagrow(P_DONT_USE_NS, &HXdontusens),
+    flagrow(P_DONT_USE_QT, &HXdontuseqt),
+    flagrow(P_DONT_USE_QT_EFFECTS, &HXdontuseqteffects),
+    flagrow(P_RELAYER_GROUPED_CONTROLS, &HXrelayergrouped),
+    flagrow(P_SELECT_GROUPED_CONTROLS, &HXselectgrouped),
+    flagrow(P_RECORDING, &HXrecording),                 // setglobal: only false changes it
+    flagrow(P_CENTERED, &HXcentered),
+    flagrow(P_MULTIPLE, &HXmultiple),
+    flagrow(P_GRID, &HXgrid),
+    flagrow(P_FILLED, &HXfilled),
+    flagrow(P_ROUND_ENDS, &HXroundends),
+    flagrow(P_UNDERLINE_LINKS, &HXunderlinelinks),
+
+    numberrow(P_DRAG_SPEED, &HXdragspeed, EE_PROPERTY_BADDRAGSPEED, 0),
+    numberrow(P_MOVE_SPEED, &HXmovespeed, EE_PROPERTY_BADMOVESPEED, 0),
+    numberrow(P_IDLE_RATE, &HXidlerate, EE_PROPERTY_BADIDLERATE, 1),
+    numberrow(P_BLINK_RATE, &HXblinkrate, EE_PROPERTY_BADBLINKRATE, 1),
+    numberrow(P_REPEAT_RATE, &HXrepeatrate, EE_PROPERTY_BADREPEATRATE, 1),
+    numberrow(P_REPEAT_DELAY, &HXrepeatdelay, EE_PROPERTY_BADREPEATDELAY, 0),
+    numberrow(P_TYPING_RATE, &HXtyperate, EE_PROPERTY_BADTYPERATE, 0),
+    numberrow(P_SYNC_RATE, &HXsyncrate, EE_PROPERTY_BADSYNCRATE, 1),
+    numberrow(P_EFFECT_RATE, &HXeffectrate, EE_PROPERTY_BADEFFECTRATE, 0),
+    numberrow(P_DOUBLE_CLICK_INTERVAL, &HXdoubletime, EE_PROPERTY_BADDOUBLETIME, 0),
+    numberrow(P_DOUBLE_CLICK_DELTA, &HXdoubledelta, EE_PROPERTY_BADDOUBLEDELTA, 0),
+    numberrow(P_TOOL_TIP_DELAY, &HXtooltipdelay, EE_PROPERTY_BADTOOLTIPDELAY, 0),
+    numberrow(P_EXTEND_KEY, &HXextendkey, EE_PROPERTY_BADEXTENDKEY, 0),
+    numberrow(P_TRACE_DELAY, &HXtracedelay, EE_PROPERTY_BADTRACEDELAY, 0),
+    numberrow(P_USER_LEVEL, &HXuserlevel, EE_PROPERTY_BADUSERLEVEL, 0),
+    numberrow(P_SOUND_CHANNEL, &HXsoundchannel, EE_PROPERTY_NAN, 0),
+    numberrow(P_GRID_SIZE, &HXgridsize, EE_PROPERTY_BADGRIDSIZE, 0),
+    numberrow(P_MULTI_SPACE, &HXmultispace, EE_PROPERTY_BADMULTISPACE, 0),
+    numberrow(P_SLICES, &HXslices, EE_PROPERTY_BADSLICES, 2),
+    numberrow(P_ROUND_RADIUS, &HXroundradius, EE_PROPERTY_BADROUNDRADIUS, 0),
+    numberrow(P_POLY_SIDES, &HXpolysides, EE_PROPERTY_BADPOLYSIDES, 3),  // setglobal: the screen's most
+    numberrow(P_START_ANGLE, &HXstartangle, EE_PROPERTY_BADSTARTANGLE, 0),  // setglobal: mod 360
+    numberrow(P_ARC_ANGLE, &HXarcangle, EE_PROPERTY_BADARCANGLE, 0),  // setglobal: mod 361
+    numberrow(P_JPEG_QUALITY, &HXjpegquality, EE_PROPERTY_NAN, 0),  // setglobal: at most 100
+
+    textrow(P_FILE_TYPE, &HXfiletype, false),
+    textrow(P_STACK_FILE_TYPE, &HXstackfiletype, false),
+    textrow(P_SERIAL_CONTROL_STRING, &HXserialcontrolsettings, false),
+    textrow(P_VIDEO_CLIP_PLAYER, &HXvcplayer, false),
+    textrow(P_SHELL_COMMAND, &HXshellcmd, false),
+    textrow(P_SCRIPT_TEXT_FONT, &HXscriptfont, false),
+    textrow(P_HC_IMPORT_STAT, &HXhcstat, false),
+    textrow(P_HTTP_HEADERS, &HXhttpheaders, true),
+};
+
+// The colours: read as their name or their numbers, set from either.
+struct Colourrow {
+    Properties which;
+    HXColor *colour;
+    char **name;
+};
+
+const Colourrow colourrows[] = {
+    {P_SELECTION_HANDLE_COLOR, &HXselectioncolor, &HXselectioncolorname},
+    {P_ACCENT_COLOR, &HXaccentcolor, &HXaccentcolorname},
+    {P_HILITE_COLOR, &HXhilitecolor, &HXhilitecolorname},
+    {P_BRUSH_COLOR, &HXbrushcolor, &HXbrushcolorname},     // setglobal: the screen parses it
+    {P_PEN_COLOR, &HXpencolor, &HXpencolorname},           // setglobal: the screen parses it
+    {P_LINK_COLOR, &HXlinkcolor, &HXlinkcolorname},
+    {P_LINK_HILITE_COLOR, &HXlinkhilitecolor, &HXlinkhilitecolorname},
+    {P_LINK_VISITED_COLOR, &HXlinkvisitedcolor, &HXlinkvisitedcolorname},
+};
+
+template <class Row, size_t N> const Row *findrow(const Row (&rows)[N], uint2 which)
+{
+    for (const Row &row : rows)
+        if (row.which == which)
+            return &row;
+    return nullptr;
+}
+
 } // namespace
+
+// Coded settings: each word with the code it is kept as; the last row is what any other
+// word sets.
+const HXProperty::Codeword HXProperty::recordformats[] = {
+    {"aiff", 13}, {"wave", 14}, {"ulaw", 15}, {"movie", 16}, {nullptr, 0}};
+const HXProperty::Codeword HXProperty::paintcompressions[] = {
+    {"gif", 4}, {"jpeg", 5}, {"png", 7}, {"rle", 6}, {nullptr, 0}};
+
+const char *HXProperty::codeword(const Codeword *words, uint4 code)
+{
+    const Codeword *w = words;
+    for (; w[1].word != nullptr; w++)
+        if (w->code == code)
+            return w->word;
+    return w->word;
+}
+
+uint1 HXProperty::wordcode(const Codeword *words, const HXString &word)
+{
+    const Codeword *w = words;
+    for (; w[1].word != nullptr; w++)
+        if (word == HXString(w->word))
+            return w->code;
+    return w->code;
+}
+
+uint4 HXProperty::shapeid(uint4 id)
+{
+    return id < 136 && id >= 100 ? id - 100 : id;
+}
+
+uint4 HXProperty::patternid(uint4 id)
+{
+    return id > 136 && id < 300 ? id - 136 : id;
+}
+
+bool HXProperty::getplain(uint2 which, HXExecPoint &ep)
+{
+    if (const Globalrow *row = findrow(globalrows, which)) {
+        if (row->flag != nullptr)
+            putbool(ep, *row->flag);
+        else if (row->number != nullptr)
+            ep.setnvalue(*row->number);
+        else
+            putstring(ep, *row->text);
+        return true;
+    }
+    if (const Colourrow *row = findrow(colourrows, which)) {
+        HXU_get_color(ep, *row->name, *row->colour);
+        return true;
+    }
+    return false;
+}
+
+bool HXProperty::setplain(HXExecPoint &ep, Exec_stat &stat)
+{
+    stat = ES_ERROR;
+    if (const Globalrow *row = findrow(globalrows, which)) {
+        if (row->flag != nullptr) {
+            Boolean b;
+            if (ep.getboolean(b, line, pos, EE_PROPERTY_NAB)) {
+                *row->flag = b;
+                stat = ES_NORMAL;
+            }
+        } else if (row->number != nullptr) {
+            uint2 n;
+            if (ep.getuint2(n, line, pos, row->error)) {
+                *row->number = n < row->least ? row->least : n;
+                stat = ES_NORMAL;
+            }
+        } else if (!ep.tos())
+            HXeerror->add(EE_PROPERTY_NAN, line, pos);
+        else {
+            const HXString &value = ep.getformat() == VF_ARRAY ? HXString() : ep.getsvalue();
+            delete[] *row->text;
+            *row->text = row->emptyisnone && value.getlength() == 0 ? nullptr : value.clone();
+            stat = ES_NORMAL;
+        }
+        return true;
+    }
+    if (const Colourrow *row = findrow(colourrows, which)) {
+        // Nothing is selected or drawn to show the new colour yet.
+        if (HXU_change_color(*row->colour, *row->name, ep, line, pos))
+            stat = ES_NORMAL;
+        return true;
+    }
+    return false;
+}
 
 HXProperty::HXProperty()
     : counted(CT_UNDEFINED), restriction(CT_UNDEFINED), which(P_UNDEFINED), target(nullptr),
@@ -598,6 +831,8 @@ Exec_stat HXProperty::evalobject(HXExecPoint &ep)
 
 Exec_stat HXProperty::getglobal(HXExecPoint &ep)
 {
+    if (getplain(which, ep))
+        return ES_NORMAL;
     switch (which) {
     // The running handler's settings.
     case P_CASE_SENSITIVE:
@@ -629,232 +864,19 @@ Exec_stat HXProperty::getglobal(HXExecPoint &ep)
         break;
 
     // Flags.
-    case P_ALLOW_INTERRUPTS:
-        putbool(ep, HXallowinterrupts);
-        break;
-    case P_BUFFER_HIDDEN_IMAGES:
-        putbool(ep, HXbufferimages);
-        break;
-    case P_EXPLICIT_VARIABLES:
-        putbool(ep, HXexplicitvariables);
-        break;
-    case P_SYSTEM_FILE_SELECTOR:
-        putbool(ep, HXsystemFS);
-        break;
-    case P_SYSTEM_COLOR_SELECTOR:
-        putbool(ep, HXsystemCS);
-        break;
-    case P_SECURE_MODE:
-        putbool(ep, HXnofiles);
-        break;
-    case P_HIDE_CONSOLE_WINDOWS:
-        putbool(ep, HXhideconsole);
-        break;
-    case P_SHOW_INVISIBLES:
-        putbool(ep, HXshowinvisibles);
-        break;
-    case P_LOCK_COLORMAP:
-        putbool(ep, HXlockcolormap);
-        break;
-    case P_LOCK_CURSOR:
-        putbool(ep, HXlockcursor);
-        break;
-    case P_LOCK_ERROR_DIALOGS:
-        putbool(ep, HXlockerrors);
-        break;
-    case P_LOCK_MENUS:
-        putbool(ep, HXlockmenus);
-        break;
-    case P_LOCK_MESSAGES:
-        putbool(ep, HXlockmessages);
-        break;
-    case P_LOCK_MOVES:
-        putbool(ep, HXlockmoves);
-        break;
-    case P_LOCK_RECENT:
-        putbool(ep, HXlockrecent);
-        break;
     case P_LOCK_SCREEN:
         putbool(ep, HXlockscreen > 0);
         break;
-    case P_TRACE_ABORT:
-        putbool(ep, HXtraceabort);
-        break;
-    case P_TRACE_RETURN:
-        putbool(ep, HXtracereturn);
-        break;
-    case P_PRIVATE_COLORS:
-        putbool(ep, HXprivatecolors);
-        break;
-    case P_TWELVE_HOUR_TIME:
-        putbool(ep, HXtwelvetime);
-        break;
-    case P_LONG_WINDOW_TITLES:
-        putbool(ep, HXlongwindowtitles);
-        break;
-    case P_LOW_RESOLUTION_TIMERS:
-        putbool(ep, HXlowrestimers);
-        break;
-    case P_SCREEN_SHARED_MEMORY:
-        putbool(ep, HXshm);
-        break;
-    case P_SCREEN_VC_SHARED_MEMORY:
-        putbool(ep, HXvcshm);
-        break;
-    case P_BLIND_TYPING:
-        putbool(ep, HXblindtyping);
-        break;
-    case P_POWER_KEYS:
-        putbool(ep, HXpowerkeys);
-        break;
-    case P_NAVIGATION_ARROWS:
-        putbool(ep, HXnavigationarrows);
-        break;
-    case P_TEXT_ARROWS:
-        putbool(ep, HXtextarrows);
-        break;
-    case P_SCREEN_NO_PIXMAPS:
-        putbool(ep, HXnopixmaps);
-        break;
-    case P_POINTER_FOCUS:
-        putbool(ep, HXpointerfocus);
-        break;
-    case P_EMACS_KEY_BINDINGS:
-        putbool(ep, HXemacskeybindings);
-        break;
-    case P_RAISE_MENUS:
-        putbool(ep, HXraisemenus);
-        break;
-    case P_ACTIVATE_PALETTES:
-        putbool(ep, HXactivatepalettes);
-        break;
-    case P_HIDE_PALETTES:
-        putbool(ep, HXhidepalettes);
-        break;
-    case P_RAISE_PALETTES:
-        putbool(ep, HXraisepalettes);
-        break;
-    case P_PROPORTIONAL_THUMBS:
-        putbool(ep, HXproportionalthumbs);
-        break;
-    case P_DONT_USE_NS:
-        putbool(ep, HXdontusens);
-        break;
-    case P_DONT_USE_QT:
-        putbool(ep, HXdontuseqt);
-        break;
-    case P_DONT_USE_QT_EFFECTS:
-        putbool(ep, HXdontuseqteffects);
-        break;
-    case P_RELAYER_GROUPED_CONTROLS:
-        putbool(ep, HXrelayergrouped);
-        break;
-    case P_SELECT_GROUPED_CONTROLS:
-        putbool(ep, HXselectgrouped);
-        break;
-    case P_RECORDING:
-        putbool(ep, HXrecording);
-        break;
-    case P_CENTERED:
-        putbool(ep, HXcentered);
-        break;
-    case P_MULTIPLE:
-        putbool(ep, HXmultiple);
-        break;
-    case P_GRID:
-        putbool(ep, HXgrid);
-        break;
-    case P_FILLED:
-        putbool(ep, HXfilled);
-        break;
-    case P_ROUND_ENDS:
-        putbool(ep, HXroundends);
-        break;
-    case P_UNDERLINE_LINKS:
-        putbool(ep, HXunderlinelinks);
-        break;
 
     // Numbers.
-    case P_DRAG_SPEED:
-        ep.setnvalue(HXdragspeed);
-        break;
-    case P_MOVE_SPEED:
-        ep.setnvalue(HXmovespeed);
-        break;
-    case P_IDLE_RATE:
-        ep.setnvalue(HXidlerate);
-        break;
     case P_IDLE_TICKS:
         ep.setnvalue((uint4)HXidlerate * 60 / 1000);
-        break;
-    case P_BLINK_RATE:
-        ep.setnvalue(HXblinkrate);
         break;
     case P_RECURSION_LIMIT:
         ep.setnvalue(HXrecursionlimit);
         break;
-    case P_REPEAT_RATE:
-        ep.setnvalue(HXrepeatrate);
-        break;
-    case P_REPEAT_DELAY:
-        ep.setnvalue(HXrepeatdelay);
-        break;
-    case P_TYPING_RATE:
-        ep.setnvalue(HXtyperate);
-        break;
-    case P_SYNC_RATE:
-        ep.setnvalue(HXsyncrate);
-        break;
-    case P_EFFECT_RATE:
-        ep.setnvalue(HXeffectrate);
-        break;
-    case P_DOUBLE_CLICK_INTERVAL:
-        ep.setnvalue(HXdoubletime);
-        break;
-    case P_DOUBLE_CLICK_DELTA:
-        ep.setnvalue(HXdoubledelta);
-        break;
-    case P_TOOL_TIP_DELAY:
-        ep.setnvalue(HXtooltipdelay);
-        break;
-    case P_EXTEND_KEY:
-        ep.setnvalue(HXextendkey);
-        break;
-    case P_TRACE_DELAY:
-        ep.setnvalue(HXtracedelay);
-        break;
-    case P_USER_LEVEL:
-        ep.setnvalue(HXuserlevel);
-        break;
-    case P_JPEG_QUALITY:
-        ep.setnvalue(HXjpegquality);
-        break;
-    case P_SOUND_CHANNEL:
-        ep.setnvalue(HXsoundchannel);
-        break;
     case P_RANDOM_SEED:
         ep.setnvalue(HXrandomseed);
-        break;
-    case P_GRID_SIZE:
-        ep.setnvalue(HXgridsize);
-        break;
-    case P_MULTI_SPACE:
-        ep.setnvalue(HXmultispace);
-        break;
-    case P_SLICES:
-        ep.setnvalue(HXslices);
-        break;
-    case P_POLY_SIDES:
-        ep.setnvalue(HXpolysides);
-        break;
-    case P_START_ANGLE:
-        ep.setnvalue(HXstartangle);
-        break;
-    case P_ARC_ANGLE:
-        ep.setnvalue(HXarcangle);
-        break;
-    case P_ROUND_RADIUS:
-        ep.setnvalue(HXroundradius);
         break;
     case P_LINE_SIZE:
     case P_PEN_WIDTH:
@@ -887,30 +909,6 @@ Exec_stat HXProperty::getglobal(HXExecPoint &ep)
         break;
 
     // Texts.
-    case P_FILE_TYPE:
-        putstring(ep, HXfiletype);
-        break;
-    case P_STACK_FILE_TYPE:
-        putstring(ep, HXstackfiletype);
-        break;
-    case P_SERIAL_CONTROL_STRING:
-        putstring(ep, HXserialcontrolsettings);
-        break;
-    case P_VIDEO_CLIP_PLAYER:
-        putstring(ep, HXvcplayer);
-        break;
-    case P_SHELL_COMMAND:
-        putstring(ep, HXshellcmd);
-        break;
-    case P_SCRIPT_TEXT_FONT:
-        putstring(ep, HXscriptfont);
-        break;
-    case P_HC_IMPORT_STAT:
-        putstring(ep, HXhcstat);
-        break;
-    case P_HTTP_HEADERS:
-        putstring(ep, HXhttpheaders);
-        break;
     case P_RECORD_COMPRESSION:
         putstring(ep, HXrecordcompression);
         break;
@@ -953,14 +951,10 @@ Exec_stat HXProperty::getglobal(HXExecPoint &ep)
         putbool(ep, HXscreen != nullptr && HXscreen->getdepth() > 1);
         break;
     case P_RECORD_FORMAT:
-        putstring(ep, HXrecordformat == 13 ? "aiff"
-                      : HXrecordformat == 14 ? "wave"
-                      : HXrecordformat == 15 ? "ulaw" : "movie");
+        putstring(ep, codeword(recordformats, HXrecordformat));
         break;
     case P_PAINT_COMPRESSION:
-        putstring(ep, HXpaintcompression == 4 ? "gif"
-                      : HXpaintcompression == 5 ? "jpeg"
-                      : HXpaintcompression == 7 ? "png" : "rle");
+        putstring(ep, codeword(paintcompressions, HXpaintcompression));
         break;
     case P_SELECTION_MODE:
         putstring(ep, HXselectintersect ? HXintersectstring : HXsurroundstring);
@@ -975,13 +969,13 @@ Exec_stat HXProperty::getglobal(HXExecPoint &ep)
     case P_ERASER:
     case P_SPRAY: {
         uint4 id = which == P_BRUSH ? HXbrush : which == P_ERASER ? HXeraser : HXspray;
-        ep.setnvalue(id < 136 && id >= 100 ? id - 100 : id);
+        ep.setnvalue(shapeid(id));
         break;
     }
     case P_BRUSH_PATTERN:
     case P_PEN_PATTERN: {
         uint4 id = which == P_BRUSH_PATTERN ? HXbrushpatternid : HXpenpatternid;
-        ep.setnvalue(id > 136 && id < 300 ? id - 136 : id);
+        ep.setnvalue(patternid(id));
         break;
     }
     case P_CURSOR:
@@ -1035,30 +1029,6 @@ Exec_stat HXProperty::getglobal(HXExecPoint &ep)
     }
 
     // Colours.
-    case P_SELECTION_HANDLE_COLOR:
-        HXU_get_color(ep, HXselectioncolorname, HXselectioncolor);
-        break;
-    case P_ACCENT_COLOR:
-        HXU_get_color(ep, HXaccentcolorname, HXaccentcolor);
-        break;
-    case P_HILITE_COLOR:
-        HXU_get_color(ep, HXhilitecolorname, HXhilitecolor);
-        break;
-    case P_BRUSH_COLOR:
-        HXU_get_color(ep, HXbrushcolorname, HXbrushcolor);
-        break;
-    case P_PEN_COLOR:
-        HXU_get_color(ep, HXpencolorname, HXpencolor);
-        break;
-    case P_LINK_COLOR:
-        HXU_get_color(ep, HXlinkcolorname, HXlinkcolor);
-        break;
-    case P_LINK_HILITE_COLOR:
-        HXU_get_color(ep, HXlinkhilitecolorname, HXlinkhilitecolor);
-        break;
-    case P_LINK_VISITED_COLOR:
-        HXU_get_color(ep, HXlinkvisitedcolorname, HXlinkvisitedcolor);
-        break;
 
     // Other parts of the engine.
     case P_DEFAULT_STACK:
@@ -1075,11 +1045,18 @@ Exec_stat HXProperty::getglobal(HXExecPoint &ep)
             return ES_NORMAL;
         }
         return HXdefaultstackptr->getprop(0, P_EDIT_BACKGROUND, ep, HXString(), false);
-    case P_STACKS_IN_USE:
-        // No script can put a stack in use before stacks are read from files.
     case P_RECENT_CARDS:
     case P_RECENT_NAMES:
-        // The recent-cards list holds no card until stacks have cards.
+        // Every card of the list, of whatever stack.
+        if (HXrecent == nullptr)
+            ep.clear();
+        else if (which == P_RECENT_CARDS)
+            HXrecent->getlongids(nullptr, ep);
+        else
+            HXrecent->getnames(nullptr, ep);
+        break;
+    case P_STACKS_IN_USE:
+        // No script can put a stack in use before the library commands exist.
     case P_PLAY_LOUDNESS:
     case P_PLAY_DESTINATION:
         // The template audio clip comes with audio clips.

@@ -40,7 +40,11 @@ class HXProperty : public HXExpression {
     bool evalkey(HXExecPoint &keyep, HXString &keytext);
     Exec_stat evaldatetime(HXExecPoint &ep);
     Exec_stat evalobject(HXExecPoint &ep);
-    // The reading and the setting of a global property.
+    // The reading and the setting of a global property: the plain settings through their
+    // rows (false when which has none), the others through the cases of getglobal and
+    // setglobal.
+    static bool getplain(uint2 which, HXExecPoint &ep);
+    bool setplain(HXExecPoint &ep, Exec_stat &stat);
     Exec_stat getglobal(HXExecPoint &ep);
     Exec_stat setglobal(HXExecPoint &ep);
     Exec_stat setobject(HXExecPoint &ep);
@@ -66,6 +70,21 @@ public:
     static bool isglobalunlessof(uint2 which);
 
     uint2 getwhich() const { return which; }
+
+    // A coded setting's words and codes, in both directions; the last word of a list is
+    // what a code or word of no other row gives.
+    struct Codeword {
+        const char *word;
+        uint1 code;
+    };
+    static const Codeword recordformats[];       // "recordformat"
+    static const Codeword paintcompressions[];   // "paintcompression"
+    static const char *codeword(const Codeword *words, uint4 code);
+    static uint1 wordcode(const Codeword *words, const HXString &word);
+    // The ids a script sees of the brush, eraser and spray shapes (images from 100) and of
+    // the paint patterns (images from 136).
+    static uint4 shapeid(uint4 id);
+    static uint4 patternid(uint4 id);
 };
 
 #endif

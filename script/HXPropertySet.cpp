@@ -52,13 +52,6 @@ bool equalword(const HXString &s, const char *word)
     return s == HXString(word);
 }
 
-// Replaces a kept text by a copy of the value; with emptyisnone an empty value keeps none.
-void replacestring(char *&kept, const HXString &value, bool emptyisnone)
-{
-    delete[] kept;
-    kept = emptyisnone && value.getlength() == 0 ? nullptr : value.clone();
-}
-
 // The distance of the current position from the stack base of start-up, in bytes; 0 while
 // no base is known.
 uint4 stackused()
@@ -263,87 +256,7 @@ Exec_stat HXProperty::setglobal(HXExecPoint &ep)
         return ES_NORMAL;
 
     // Flags.
-    case P_BUFFER_HIDDEN_IMAGES:
-        return status(boolean(HXbufferimages));
-    case P_ALLOW_INTERRUPTS:
-        return status(boolean(HXallowinterrupts));
-    case P_EXPLICIT_VARIABLES:
-        return status(boolean(HXexplicitvariables));
-    case P_SYSTEM_FILE_SELECTOR:
-        return status(boolean(HXsystemFS));
-    case P_SYSTEM_COLOR_SELECTOR:
-        return status(boolean(HXsystemCS));
-    case P_HIDE_CONSOLE_WINDOWS:
-        return status(boolean(HXhideconsole));
-    case P_LOCK_MESSAGES:
-        return status(boolean(HXlockmessages));
-    case P_LOCK_MOVES:
-        return status(boolean(HXlockmoves));
-    case P_LOCK_RECENT:
-        return status(boolean(HXlockrecent));
-    case P_PRIVATE_COLORS:
-        return status(boolean(HXprivatecolors));
-    case P_TWELVE_HOUR_TIME:
-        return status(boolean(HXtwelvetime));
-    case P_LONG_WINDOW_TITLES:
-        return status(boolean(HXlongwindowtitles));
-    case P_BLIND_TYPING:
-        return status(boolean(HXblindtyping));
-    case P_POWER_KEYS:
-        return status(boolean(HXpowerkeys));
-    case P_NAVIGATION_ARROWS:
-        return status(boolean(HXnavigationarrows));
-    case P_TEXT_ARROWS:
-        return status(boolean(HXtextarrows));
-    case P_SCREEN_NO_PIXMAPS:
-        return status(boolean(HXnopixmaps));
-    case P_LOW_RESOLUTION_TIMERS:
-        return status(boolean(HXlowrestimers));
-    case P_POINTER_FOCUS:
-        return status(boolean(HXpointerfocus));
-    case P_EMACS_KEY_BINDINGS:
-        return status(boolean(HXemacskeybindings));
-    case P_RAISE_MENUS:
-        return status(boolean(HXraisemenus));
-    case P_ACTIVATE_PALETTES:
-        return status(boolean(HXactivatepalettes));
-    case P_HIDE_PALETTES:
-        return status(boolean(HXhidepalettes));
-    case P_RAISE_PALETTES:
-        return status(boolean(HXraisepalettes));
-    case P_DONT_USE_NS:
-        return status(boolean(HXdontusens));
-    case P_DONT_USE_QT:
-        return status(boolean(HXdontuseqt));
-    case P_DONT_USE_QT_EFFECTS:
-        return status(boolean(HXdontuseqteffects));
-    case P_SCREEN_SHARED_MEMORY:
-        return status(boolean(HXshm));
-    case P_SCREEN_VC_SHARED_MEMORY:
-        return status(boolean(HXvcshm));
-    case P_RELAYER_GROUPED_CONTROLS:
-        return status(boolean(HXrelayergrouped));
-    case P_SELECT_GROUPED_CONTROLS:
-        return status(boolean(HXselectgrouped));
-    case P_TRACE_ABORT:
-        return status(boolean(HXtraceabort));
-    case P_TRACE_RETURN:
-        return status(boolean(HXtracereturn));
-    case P_CENTERED:
-        return status(boolean(HXcentered));
-    case P_GRID:
-        return status(boolean(HXgrid));
-    case P_MULTIPLE:
-        return status(boolean(HXmultiple));
-    case P_FILLED:
-        return status(boolean(HXfilled));
-    case P_ROUND_ENDS:
-        return status(boolean(HXroundends));
     // No stack window is open to be redrawn with invisible controls or link underlines.
-    case P_SHOW_INVISIBLES:
-        return status(boolean(HXshowinvisibles));
-    case P_UNDERLINE_LINKS:
-        return status(boolean(HXunderlinelinks));
     case P_LOCK_COLORMAP:
         if (!boolean(HXlockcolormap))
             return ES_ERROR;
@@ -390,21 +303,6 @@ Exec_stat HXProperty::setglobal(HXExecPoint &ep)
         return ES_NORMAL;
 
     // 16-bit numbers.
-    case P_DRAG_SPEED:
-        if (!number2(EE_PROPERTY_BADDRAGSPEED))
-            return ES_ERROR;
-        HXdragspeed = u2;
-        return ES_NORMAL;
-    case P_MOVE_SPEED:
-        if (!number2(EE_PROPERTY_BADMOVESPEED))
-            return ES_ERROR;
-        HXmovespeed = u2;
-        return ES_NORMAL;
-    case P_IDLE_RATE:
-        if (!number2(EE_PROPERTY_BADIDLERATE))
-            return ES_ERROR;
-        HXidlerate = u2 < 1 ? 1 : u2;
-        return ES_NORMAL;
     case P_IDLE_TICKS: {
         if (!number2(EE_PROPERTY_BADIDLERATE))
             return ES_ERROR;
@@ -413,95 +311,15 @@ Exec_stat HXProperty::setglobal(HXExecPoint &ep)
         HXidlerate = rate < 1 ? 1 : rate > UINT16_MAX ? UINT16_MAX : (uint2)rate;
         return ES_NORMAL;
     }
-    case P_BLINK_RATE:
-        if (!number2(EE_PROPERTY_BADBLINKRATE))
-            return ES_ERROR;
-        HXblinkrate = u2 < 1 ? 1 : u2;
-        return ES_NORMAL;
-    case P_REPEAT_RATE:
-        if (!number2(EE_PROPERTY_BADREPEATRATE))
-            return ES_ERROR;
-        HXrepeatrate = u2 < 1 ? 1 : u2;
-        return ES_NORMAL;
-    case P_REPEAT_DELAY:
-        if (!number2(EE_PROPERTY_BADREPEATDELAY))
-            return ES_ERROR;
-        HXrepeatdelay = u2;
-        return ES_NORMAL;
-    case P_TYPING_RATE:
-        if (!number2(EE_PROPERTY_BADTYPERATE))
-            return ES_ERROR;
-        HXtyperate = u2;
-        return ES_NORMAL;
-    case P_SYNC_RATE:
-        if (!number2(EE_PROPERTY_BADSYNCRATE))
-            return ES_ERROR;
-        HXsyncrate = u2 < 1 ? 1 : u2;
-        return ES_NORMAL;
-    case P_EFFECT_RATE:
-        if (!number2(EE_PROPERTY_BADEFFECTRATE))
-            return ES_ERROR;
-        HXeffectrate = u2;
-        return ES_NORMAL;
-    case P_DOUBLE_CLICK_DELTA:
-        if (!number2(EE_PROPERTY_BADDOUBLEDELTA))
-            return ES_ERROR;
-        HXdoubledelta = u2;
-        return ES_NORMAL;
-    case P_DOUBLE_CLICK_INTERVAL:
-        if (!number2(EE_PROPERTY_BADDOUBLETIME))
-            return ES_ERROR;
-        HXdoubletime = u2;
-        return ES_NORMAL;
-    case P_TOOL_TIP_DELAY:
-        if (!number2(EE_PROPERTY_BADTOOLTIPDELAY))
-            return ES_ERROR;
-        HXtooltipdelay = u2;
-        return ES_NORMAL;
-    case P_EXTEND_KEY:
-        if (!number2(EE_PROPERTY_BADEXTENDKEY))
-            return ES_ERROR;
-        HXextendkey = u2;
-        return ES_NORMAL;
-    case P_TRACE_DELAY:
-        if (!number2(EE_PROPERTY_BADTRACEDELAY))
-            return ES_ERROR;
-        HXtracedelay = u2;
-        return ES_NORMAL;
-    case P_USER_LEVEL:
-        if (!number2(EE_PROPERTY_BADUSERLEVEL))
-            return ES_ERROR;
-        HXuserlevel = u2;
-        return ES_NORMAL;
     case P_SCRIPT_TEXT_SIZE:
         if (!number2(EE_PROPERTY_NAN))
             return ES_ERROR;
         HXscriptsize = u2;
         return ES_NORMAL;
-    case P_SOUND_CHANNEL:
-        if (!number2(EE_PROPERTY_NAN))
-            return ES_ERROR;
-        HXsoundchannel = u2;
-        return ES_NORMAL;
     case P_JPEG_QUALITY:
         if (!number2(EE_PROPERTY_NAN))
             return ES_ERROR;
         HXjpegquality = u2 > 100 ? 100 : u2;
-        return ES_NORMAL;
-    case P_GRID_SIZE:
-        if (!number2(EE_PROPERTY_BADGRIDSIZE))
-            return ES_ERROR;
-        HXgridsize = u2;
-        return ES_NORMAL;
-    case P_MULTI_SPACE:
-        if (!number2(EE_PROPERTY_BADMULTISPACE))
-            return ES_ERROR;
-        HXmultispace = u2;
-        return ES_NORMAL;
-    case P_SLICES:
-        if (!number2(EE_PROPERTY_BADSLICES))
-            return ES_ERROR;
-        HXslices = u2 < 2 ? 2 : u2;
         return ES_NORMAL;
     case P_POLY_SIDES: {
         if (!number2(EE_PROPERTY_BADPOLYSIDES))
@@ -522,11 +340,6 @@ Exec_stat HXProperty::setglobal(HXExecPoint &ep)
         if (!number2(EE_PROPERTY_BADARCANGLE))
             return ES_ERROR;
         HXarcangle = u2 % 361;
-        return ES_NORMAL;
-    case P_ROUND_RADIUS:
-        if (!number2(EE_PROPERTY_BADROUNDRADIUS))
-            return ES_ERROR;
-        HXroundradius = u2;
         return ES_NORMAL;
     case P_LINE_SIZE:
     case P_PEN_WIDTH:
@@ -591,8 +404,16 @@ Exec_stat HXProperty::setglobal(HXExecPoint &ep)
             HXscreen->setbeep(which, i4);
         return ES_NORMAL;
 
-    default:
+    case P_SECURE_MODE:
+    case P_BRUSH_COLOR:
+    case P_PEN_COLOR:
+        break;      // read as text below
+    default: {
+        Exec_stat stat;
+        if (setplain(ep, stat))
+            return stat;
         break;
+    }
     }
 
     // The settings read as text.
@@ -602,30 +423,6 @@ Exec_stat HXProperty::setglobal(HXExecPoint &ep)
     }
     HXString value = valuetext(ep);
     switch (which) {
-    case P_FILE_TYPE:
-        replacestring(HXfiletype, value, false);
-        return ES_NORMAL;
-    case P_STACK_FILE_TYPE:
-        replacestring(HXstackfiletype, value, false);
-        return ES_NORMAL;
-    case P_SERIAL_CONTROL_STRING:
-        replacestring(HXserialcontrolsettings, value, false);
-        return ES_NORMAL;
-    case P_VIDEO_CLIP_PLAYER:
-        replacestring(HXvcplayer, value, false);
-        return ES_NORMAL;
-    case P_SHELL_COMMAND:
-        replacestring(HXshellcmd, value, false);
-        return ES_NORMAL;
-    case P_SCRIPT_TEXT_FONT:
-        replacestring(HXscriptfont, value, false);
-        return ES_NORMAL;
-    case P_HC_IMPORT_STAT:
-        replacestring(HXhcstat, value, false);
-        return ES_NORMAL;
-    case P_HTTP_HEADERS:
-        replacestring(HXhttpheaders, value, true);
-        return ES_NORMAL;
     case P_DIALOG_DATA:
         if (HXdialogdata == nullptr
             || !HXdialogdata->set(ep, HXString(), false, false, false)) {
@@ -719,21 +516,6 @@ Exec_stat HXProperty::setglobal(HXExecPoint &ep)
     case P_SELECTION_MODE:
         HXselectintersect = equalword(value, HXintersectstring);
         return ES_NORMAL;
-    case P_SELECTION_HANDLE_COLOR:
-        // Nothing is selected to redraw in the new colour.
-        return status(HXU_change_color(HXselectioncolor, HXselectioncolorname, ep, line, pos));
-    case P_ACCENT_COLOR:
-        return status(HXU_change_color(HXaccentcolor, HXaccentcolorname, ep, line, pos));
-    case P_HILITE_COLOR:
-        return status(HXU_change_color(HXhilitecolor, HXhilitecolorname, ep, line, pos));
-    case P_LINK_COLOR:
-        return status(HXU_change_color(HXlinkcolor, HXlinkcolorname, ep, line, pos));
-    case P_LINK_HILITE_COLOR:
-        return status(HXU_change_color(HXlinkhilitecolor, HXlinkhilitecolorname, ep, line,
-                                       pos));
-    case P_LINK_VISITED_COLOR:
-        return status(HXU_change_color(HXlinkvisitedcolor, HXlinkvisitedcolorname, ep, line,
-                                       pos));
     case P_BRUSH_COLOR:
     case P_PEN_COLOR: {
         bool brush = which == P_BRUSH_COLOR;
@@ -756,16 +538,10 @@ Exec_stat HXProperty::setglobal(HXExecPoint &ep)
         return ES_NORMAL;
     }
     case P_PAINT_COMPRESSION:
-        HXpaintcompression = equalword(value, "png")    ? 7
-                             : equalword(value, "jpeg") ? 5
-                             : equalword(value, "gif")  ? 4
-                                                        : 6;
+        HXpaintcompression = wordcode(paintcompressions, value);
         return ES_NORMAL;
     case P_RECORD_FORMAT:
-        HXrecordformat = equalword(value, "aiff")   ? 13
-                         : equalword(value, "wave") ? 14
-                         : equalword(value, "ulaw") ? 15
-                                                    : 16;
+        HXrecordformat = wordcode(recordformats, value);
         return ES_NORMAL;
     case P_DASHES:
         if (!setdashes(value)) {
@@ -847,10 +623,18 @@ Exec_stat HXProperty::setglobal(HXExecPoint &ep)
         HXtracestack = sptr;
         return ES_NORMAL;
     }
-    case P_DEFAULT_MENUBAR:
-        // The menu bar is a group of the default stack, and no stack holds groups yet.
-        HXeerror->add(EE_PROPERTY_BADDEFAULTMENUBAR, line, pos, value);
-        return ES_ERROR;
+    case P_DEFAULT_MENUBAR: {
+        HXObject *group = HXdefaultstackptr == nullptr
+            ? nullptr : HXdefaultstackptr->getobjname(CT_GROUP, value);
+        if (group == nullptr) {
+            HXeerror->add(EE_PROPERTY_BADDEFAULTMENUBAR, line, pos, value);
+            return ES_ERROR;
+        }
+        HXdefaultmenubar = group;
+        if (HXscreen != nullptr)
+            HXscreen->updatemenubar(false);
+        return ES_NORMAL;
+    }
     case P_DEFAULT_FOLDER: {
         // Secure mode keeps the current folder, as a path with a NUL byte names none.
         char *path = HXnofiles ? nullptr : HXS_resolvetext(value);

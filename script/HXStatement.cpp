@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "foundation/HXDepth.h"
 #include "foundation/HXError.h"
 #include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
@@ -14,6 +15,7 @@
 #include "script/HXChunk.h"
 #include "script/HXDebug.h"
 #include "script/HXExpression.h"
+#include "script/HXFactory.h"
 #include "script/HXHandler.h"
 #include "script/HXKeywords.h"
 #include "script/HXScriptPoint.h"
@@ -36,6 +38,58 @@ Boolean nextis(HXScriptPoint &sp, Token_type which)
 }
 
 } // namespace
+
+Parse_stat HXS_readbody(HXScriptPoint &sp, const Body_codes &codes,
+                        const std::function<Body_step()> &eol,
+                        const std::function<Body_step(Body_token, const LT *)> &line)
+{
+    Symbol_type type;
+    while (true) {
+        Parse_stat stat = sp.next(type);
+        Body_step step;
+        if (stat == PS_EOL) {
+            step = eol();
+            if (step == BS_NEXT && sp.skip_eol() != PS_NORMAL) {
+                HXperror->add(codes.eolfail, sp);
+                return PS_ERROR;
+            }
+        } else if (stat == PS_EOF && codes.atend == 0) {
+            return PS_NORMAL;
+        } else if (stat != PS_NORMAL) {
+            HXperror->add(stat == PS_EOF ? codes.atend : codes.badchar, sp);
+            return PS_ERROR;
+        } else {
+            const LT *te = nullptr;
+            Body_token kind = BT_OTHER;
+            if (type == ST_ID) {
+                if (sp.lookup(SP_COMMAND, te) != PS_NORMAL) {
+                    te = nullptr;
+                    kind = BT_CALL;
+                } else
+                    kind = te->type == TT_STATEMENT ? BT_STATEMENT : BT_STRUCTURE;
+            }
+            step = line(kind, te);
+        }
+        if (step != BS_NEXT)
+            return step == BS_DONE ? PS_NORMAL : PS_ERROR;
+    }
+}
+
+HXStatement *HXS_parsestatement(HXScriptPoint &sp, Body_token kind, const LT *te)
+{
+    HXDepth level;
+    if (!level.enter()) {
+        HXperror->add(PE_SCRIPT_TOODEEP, sp);
+        return nullptr;
+    }
+    HXStatement *s = kind == BT_STATEMENT ? HXN_new_statement((int2)te->code)
+                                          : new HXComref(sp.gettoken());
+    if (s->parse(sp) != PS_NORMAL) {
+        delete s;
+        return nullptr;
+    }
+    return s;
+}
 
 HXStatement::HXStatement() : line(0), pos(0), next(nullptr) {}
 

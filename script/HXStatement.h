@@ -8,6 +8,8 @@
 #ifndef HX_STATEMENT_H
 #define HX_STATEMENT_H
 
+#include <functional>
+
 #include "foundation/HXDefs.h"
 #include "foundation/HXString.h"
 #include "script/HXEnums.h"
@@ -19,6 +21,41 @@ class HXParameter;
 class HXChunk;
 class HXVarref;
 class HXObject;
+class HXStatement;
+struct LT;
+
+// What the first token of a line of a block starts.
+enum Body_token {
+    BT_STATEMENT,   // a command word: its row is given
+    BT_CALL,        // a word that is no command: a user command
+    BT_STRUCTURE,   // a structure word (then, else, end ...): its row is given
+    BT_OTHER        // a token that starts nothing
+};
+
+// What reading a block does after one line or line end.
+enum Body_step {
+    BS_NEXT,        // reads on
+    BS_DONE,        // the block ends well here
+    BS_FAILED       // the block fails (the error is added)
+};
+
+// The codes a block's reader adds itself: atend 0 lets the end of the script end the block.
+struct Body_codes {
+    uint2 eolfail;  // the line end cannot be passed
+    uint2 atend;    // the script ends inside the block
+    uint2 badchar;  // the tokenizer refuses the next token
+};
+
+// The one loop that reads every block of statements, a handler's body included: a line's
+// first token goes to line with its kind (and its row where it has one), an end of line to
+// eol before it is passed; each answers how to go on.
+Parse_stat HXS_readbody(HXScriptPoint &sp, const Body_codes &codes,
+                        const std::function<Body_step()> &eol,
+                        const std::function<Body_step(Body_token, const LT *)> &line);
+// The statement the current token starts (BT_STATEMENT or BT_CALL), parsed one level
+// deeper than the block it is in. None after a failed parse, which deletes it, or after
+// parse error 900 where blocks nest too deep.
+HXStatement *HXS_parsestatement(HXScriptPoint &sp, Body_token kind, const LT *te);
 
 // Modifier-key bits made by getmods.
 #define MS_SHIFT 1      // shiftKey

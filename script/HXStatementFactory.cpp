@@ -10,6 +10,7 @@
 #include "commands/HXEngineCommands.h"
 #include "commands/HXInputCommands.h"
 #include "commands/HXMessageCommands.h"
+#include "commands/HXObjectCommands.h"
 #include "commands/HXStackCommands.h"
 #include "commands/HXValueCommands.h"
 #include "commands/HXWindowCommands.h"
@@ -27,6 +28,8 @@ HXStatement *HXN_new_statement(int2 number)
         return new HXLocalConstant;
     case S_CONVERT:
         return new HXConvert;
+    case S_DELETE:
+        return new HXDelete;
     case S_EXIT:
         return new HXExit;
     case S_GET:

@@ -31,18 +31,6 @@ static const uint4 MAX_APPEND_SPARE = 262140;
 
 static const HXString emptystring("", 0);
 
-// memmove that accepts a null pointer with a zero count.
-static inline void copybytes(char *d, const char *s, uint4 n)
-{
-    if (n != 0)
-        memmove(d, s, n);
-}
-
-static inline uint64_t roundsize16(uint64_t n)
-{
-    return (n + 16) & ~(uint64_t)15;
-}
-
 // The text an entry shows: an undefined entry shows none.
 static inline HXString entrytext(const _HXHashentry *e)
 {
@@ -182,7 +170,7 @@ _HXHashentry *HXVariable::newentry(const char *key, uint4 keylength, uint4 hash)
     initentry(*e);
     e->hash = hash;
     e->keylength = keylength;
-    copybytes(e->getkey(), key, keylength);
+    HXU_copybytes(e->getkey(), key, keylength);
     e->getkey()[keylength] = '\0';
     return e;
 }
@@ -231,14 +219,14 @@ bool HXVariable::copyentrytext(_HXHashentry &e, const char *s, uint4 l)
     if (e.buffer == nullptr || e.size < l) {
         char *b = nullptr;
         uint4 newsize = 0;
-        if (!HXU_grow(b, newsize, l, roundsize16(l), 0))
+        if (!HXU_grow(b, newsize, l, HXU_roundsize16(l), 0))
             return false;
-        copybytes(b, s, l);
+        HXU_copybytes(b, s, l);
         HXU_freetext(e.buffer);
         e.buffer = b;
         e.size = newsize;
     } else
-        copybytes(e.buffer, s, l);
+        HXU_copybytes(e.buffer, s, l);
     e.string.set(e.buffer, l);
     return true;
 }
@@ -293,9 +281,9 @@ static bool storetext(_HXHashentry &target, const HXString &s, bool append)
     bool inplace = target.buffer != nullptr && target.size >= newlength
                    && (!append || oldtext == target.buffer);
     if (inplace) {
-        copybytes(target.buffer + oldlength, s.getstring(), s.getlength());
+        HXU_copybytes(target.buffer + oldlength, s.getstring(), s.getlength());
     } else {
-        uint64_t newsize = roundsize16(newlength);
+        uint64_t newsize = HXU_roundsize16(newlength);
         const char *from = s.getstring();
         bool own = target.buffer != nullptr && from >= target.buffer
                    && from < target.buffer + target.size;
@@ -307,7 +295,7 @@ static bool storetext(_HXHashentry &target, const HXString &s, bool append)
                 // it lies, so a long text is not copied on every growth.
                 if (!HXU_grow(target.buffer, target.size, newlength, newsize, oldlength))
                     return false;
-                copybytes(target.buffer + oldlength, from, s.getlength());
+                HXU_copybytes(target.buffer + oldlength, from, s.getlength());
                 target.string.set(target.buffer, (uint4)newlength);
                 return true;
             }
@@ -316,8 +304,8 @@ static bool storetext(_HXHashentry &target, const HXString &s, bool append)
         uint4 size = 0;
         if (!HXU_grow(b, size, newlength, newsize, 0))
             return false;
-        copybytes(b, oldtext, oldlength);
-        copybytes(b + oldlength, from, s.getlength());
+        HXU_copybytes(b, oldtext, oldlength);
+        HXU_copybytes(b + oldlength, from, s.getlength());
         HXU_freetext(target.buffer);
         target.buffer = b;
         target.size = size;
@@ -455,12 +443,12 @@ bool HXVariable::copysvalue(const HXString &s)
         uint4 newsize = 0;
         if (!HXU_grow(b, newsize, l, l, 0))
             return false;
-        copybytes(b, s.getstring(), l);
+        HXU_copybytes(b, s.getstring(), l);
         HXU_freetext(value.buffer);
         value.buffer = b;
         value.size = newsize;
     } else
-        copybytes(value.buffer, s.getstring(), l);
+        HXU_copybytes(value.buffer, s.getstring(), l);
     if (table != nullptr)
         freetable();
     value.string.set(value.buffer, l);
@@ -524,7 +512,7 @@ bool HXVariable::replacetext(uint4 start, uint4 end, const HXString &s)
     uint64_t newlength = (uint64_t)length - (end - start) + slength;
     if (newlength > value.size) {
         // Grown like an append, so that a run of edits that lengthen the text stays linear.
-        uint64_t newsize = roundsize16(newlength);
+        uint64_t newsize = HXU_roundsize16(newlength);
         newsize += newsize < MAX_APPEND_SPARE ? newsize : MAX_APPEND_SPARE;
         if (!HXU_grow(value.buffer, value.size, newlength, newsize, length))
             return false;
@@ -533,7 +521,7 @@ bool HXVariable::replacetext(uint4 start, uint4 end, const HXString &s)
     char *b = value.buffer;
     if (slength != end - start)
         memmove(b + start + slength, b + end, length - end);
-    copybytes(b + start, s.getstring(), slength);
+    HXU_copybytes(b + start, s.getstring(), slength);
     value.string.set(b, (uint4)newlength);
     value.format = VF_STRING;
     cache.changedfrom(start, b);
@@ -749,7 +737,7 @@ void HXVariable::getkeys(HXExecPoint &ep)
     char *d = b;
     for (uint4 i = 0; i < tablesize; i++) {
         for (const _HXHashentry *e = table[i]; e != nullptr; e = e->next) {
-            copybytes(d, e->getkey(), e->keylength);
+            HXU_copybytes(d, e->getkey(), e->keylength);
             d += e->keylength;
             *d++ = '\n';
         }

@@ -543,24 +543,26 @@ IO_stat HXDispatch::readfile(const char *openpath, const char *, IO_header *&str
         }
     }
 
-    // Not a stack file.
-    if (HXS_seek_set(stream, 0) != IO_NORMAL)
-        return IO_ERROR;
+    // Not a stack file. A pipe or a device cannot go back over the header, whose bytes are
+    // then kept.
+    uint4 kept = HXS_seek_set(stream, 0) == IO_NORMAL ? 0 : n;
     if (stacks != nullptr) {
         // HyperCard stacks are converted here once the importer exists.
         return fail(notastackstring);
     }
 
     // A plain script: its text and a line feed become the script of the stack "script".
-    int64_t size = HXS_fsize(stream);
-    if (size < 0 || size > (int64_t)UINT32_MAX - 2)
+    // It is read to its end whatever size the system reports: a pipe reports none.
+    HXExecPoint rest;
+    if (IO_read_to_eof(stream, rest) != IO_NORMAL)
         return IO_ERROR;
-    uint4 length = (uint4)size;
+    uint4 restlength = rest.getsvalue().getlength();
+    if ((uint64_t)kept + restlength > (uint64_t)UINT32_MAX - 2)
+        return IO_ERROR;
+    uint4 length = kept + restlength;
     char *text = new char[(size_t)length + 2];
-    if (length != 0 && IO_read(text, 1, length, stream) != IO_NORMAL) {
-        delete[] text;
-        return IO_ERROR;
-    }
+    memcpy(text, header, kept);
+    HXU_copybytes(text + kept, rest.getsvalue().getstring(), restlength);
     text[length] = '\n';
     text[length + 1] = '\0';
 

@@ -20,8 +20,8 @@ struct Rawkind {
     const char *name;
 };
 const Rawkind rawkinds[] = {
-    {8, CT_BUTTON, HXbuttonstring},       {10, CT_FIELD, HXfieldstring},
-    {14, CT_IMAGE, HXimagestring},        {15, CT_SCROLLBAR, HXscrollbarstring},
+    {8, CT_BUTTON, HXbuttonstring},       {14, CT_IMAGE, HXimagestring},
+    {15, CT_SCROLLBAR, HXscrollbarstring},
     {16, CT_MAGNIFIER, HXmagnifierstring}, {17, CT_COLOR_PALETTE, HXcolorpalettestring},
     {18, CT_GRAPHIC, HXgraphicstring},    {19, CT_EPS, HXepsstring},
     {23, CT_PLAYER, HXplayerstring},

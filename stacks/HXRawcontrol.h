@@ -1,4 +1,4 @@
-// A control of a kind the engine does not build as an object yet (buttons, fields, images,
+// A control of a kind the engine does not build as an object yet (buttons, images,
 // scrollbars, graphics, players, EPS objects, colour palettes, magnifiers), kept as the
 // record it was read from so that a stack holding one saves without loss.
 //

@@ -195,10 +195,7 @@ public:
     void psets();
     void kind(uint1 tag);
     void button();
-    void field();
-    void cdata(bool button);
-    void paragraph();
-    void block();
+    void cdata();
     void image();
     void scrollbar();
     void graphic();
@@ -297,9 +294,6 @@ void HXRawreader::kind(uint1 tag)
     case 8:
         button();
         break;
-    case 10:
-        field();
-        break;
     case 14:
         image();
         break;
@@ -385,123 +379,14 @@ void HXRawreader::button()
             return;
         }
         keeptag(tag);
-        cdata(true);
+        cdata();
     }
 }
 
-void HXRawreader::cdata(bool button)
+void HXRawreader::cdata()
 {
-    uint4 id = u4();
-    if (button) {
-        u1();
-        return;
-    }
-    if (id & 0x80000000) {
-        string(1);
-        return;
-    }
-    uint1 tag;
-    while (peek(tag)) {
-        if (tag != 12) {
-            giveback();
-            return;
-        }
-        keeptag(tag);
-        paragraph();
-    }
-}
-
-void HXRawreader::paragraph()
-{
-    string(2);
-    uint1 tag;
-    while (peek(tag)) {
-        if (tag != 13) {
-            giveback();
-            return;
-        }
-        keeptag(tag);
-        block();
-    }
-}
-
-void HXRawreader::block()
-{
-    uint4 flagsitem = mark();
-    uint4 f = u4();
-    if (f & 0x8) {
-        if (vcompare(version, "1.3") <= 0) {
-            uint4 at = mark();
-            string(2);
-            uint4 size = u2();
-            uint4 style = u2();
-            fontindex(at, size, style);
-        } else
-            u2();
-    }
-    if (f & 0x4000) {
-        u2();
-        u2();
-        u2();
-        if (f & 0x40000)
-            string(2);
-    }
-    if (f & 0x20000) {
-        u2();
-        u2();
-        u2();
-        if (f & 0x100000)
-            string(2);
-        else if (vcompare(version, "2.0") < 0) {
-            // Always there in older files: a name read sets its flag, no name goes.
-            uint4 at = mark();
-            if (string(2)) {
-                f |= 0x100000;
-                record->setbytes(flagsitem, f, 4);
-            } else if (ok())
-                drop(at);
-        }
-    }
-    if (f & 0x10000)
-        u2();               // shift
-    if (f & 0x200000)
-        string(2);          // link text
-    if (f & 0x400000)
-        string(2);          // image source
-    u2();                   // index
-    u2();                   // size
-}
-
-void HXRawreader::field()
-{
-    Objinfo info = object();
-    for (int i = 0; i < 5; i++)
-        u2();               // margins and first indent
-    if (info.flags & 0x4000000) {
-        uint4 ntabs = u2();
-        for (uint4 i = 0; i < ntabs && ok(); i++)
-            u2();
-    }
-    psets();
-    bool vscroll = (info.flags & 0x800000) != 0;
-    bool hscroll = (info.flags & 0x400000) != 0;
-    uint1 tag;
-    while (peek(tag)) {
-        if (tag == 11) {
-            keeptag(tag);
-            cdata(false);
-        } else if (tag == 15 && (vscroll || hscroll)) {
-            if (vscroll)
-                vscroll = false;
-            else
-                hscroll = false;
-            keeptag(tag);
-            scrollbar();
-        } else {
-            giveback();
-            return;
-        }
-    }
+    u4();                       // the card id
+    u1();                       // the hilite
 }
 
 void HXRawreader::image()

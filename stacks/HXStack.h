@@ -309,6 +309,9 @@ public:
     HXControl *getcontrolid(Chunk_term kind, uint4 id);
     // A group among the stack's controls by ordinal, id or name or number.
     HXGroup *getbackground(Chunk_term spec, const HXString &value, Chunk_term kind);
+    // An object of a kind by id (a number), else by name: among this stack's controls,
+    // then those of the other stacks. Clips are records, not objects: none is found.
+    HXObject *getobjname(Chunk_term kind, const HXString &value);
     void setbackground(HXControl *group);
     void clearbackground() { backgroundid = 0; }
     void setmark() { setstate(true, HX_STACK_S_MARKED); }

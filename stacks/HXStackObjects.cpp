@@ -22,6 +22,7 @@
 #include "objects/HXGroup.h"
 #include "objects/HXObjptr.h"
 #include "objects/HXSellist.h"
+#include "stacks/HXDispatch.h"
 
 namespace {
 
@@ -361,6 +362,59 @@ HXGroup *HXStack::getbackground(Chunk_term spec, const HXString &value, Chunk_te
             return static_cast<HXGroup *>(control);
         control = control->next();
     } while (control != list);
+    return nullptr;
+}
+
+namespace {
+
+// A control of a kind by id (a number) or name among one stack's controls.
+HXControl *findcontrol(HXStack *stack, Chunk_term kind, const HXString &value)
+{
+    uint4 id;
+    if (HXU_stoui4(value, id)) {
+        HXControl *found = stack->getcontrolid(kind, id);
+        if (found != nullptr)
+            return found;
+    }
+    HXControl *list = stack->getcontrols();
+    if (list == nullptr)
+        return nullptr;
+    HXControl *control = list;
+    do {
+        HXControl *found = control->findname(kind, value);
+        if (found != nullptr)
+            return found;
+        control = control->next();
+    } while (control != list);
+    return nullptr;
+}
+
+} // namespace
+
+HXObject *HXStack::getobjname(Chunk_term kind, const HXString &value)
+{
+    if (kind == CT_AUDIO_CLIP || kind == CT_VIDEO_CLIP || value.getlength() == 0)
+        return nullptr;
+    HXControl *found = findcontrol(this, kind, value);
+    if (found != nullptr || HXdispatcher == nullptr || HXdispatcher->gethome() == nullptr)
+        return found;
+    // The other stacks: each main stack, then its substacks.
+    HXStack *home = HXdispatcher->gethome();
+    HXStack *mainstack = home;
+    do {
+        if (mainstack != this && (found = findcontrol(mainstack, kind, value)) != nullptr)
+            return found;
+        HXStack *first = mainstack->getsubstacks();
+        if (first != nullptr) {
+            HXStack *s = first;
+            do {
+                if (s != this && (found = findcontrol(s, kind, value)) != nullptr)
+                    return found;
+                s = s->next();
+            } while (s != first);
+        }
+        mainstack = mainstack->next();
+    } while (mainstack != home);
     return nullptr;
 }
 

@@ -56,3 +56,16 @@ void HXStacklist::destroy()
     }
     HXlockmessages = oldlock;
 }
+
+HXStack *HXStacklist::getstack(uint2 n) const
+{
+    if (stacks == nullptr || n == 0)
+        return nullptr;
+    HXStacknode *node = stacks;
+    while (--n > 0) {
+        node = node->next();
+        if (node == stacks)
+            return nullptr;
+    }
+    return node->getstack();
+}

@@ -32,6 +32,8 @@ public:
     bool isempty() const { return stacks == nullptr; }
     // The front-most stack; none when the list is empty.
     HXStack *gettop() const { return stacks == nullptr ? nullptr : stacks->getstack(); }
+    // The n-th stack from the front, counted from 1; none past the end.
+    HXStack *getstack(uint2 n) const;
     // Puts a stack at the front; one that is in the list already moves there.
     void add(HXStack *stack);
     // Takes a stack out of the list; nothing when it is not in it.

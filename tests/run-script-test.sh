@@ -4,7 +4,8 @@
 # skipped), set for that run only: a test that depends on the time zone or the locale pins
 # them there (TZ=UTC, LC_ALL=C) instead of inheriting whatever ctest was started with.
 # Standard output must equal NAME.out exactly; standard error must match the extended regular
-# expression in NAME.err when present; the exit status must equal NAME.code (0 when absent).
+# expression in NAME.err when present and be empty when it is not, so that a diagnostic no
+# test expects fails the test; the exit status must equal NAME.code (0 when absent).
 # Each run gets an empty scratch folder of its own in $HXTEST_TMP for the files it writes.
 set -u
 hx=$1
@@ -50,12 +51,13 @@ if [ -f "$name.err" ]; then
     cat "$err"
     failed=1
   fi
-elif [ "$failed" -eq 0 ] && [ -s "$err" ] && [ "$code" -ne "$expected_code" ]; then
+elif [ -s "$err" ]; then
+  echo "unexpected standard error (no $name.err):"
   cat "$err"
+  failed=1
 fi
 if [ "$code" -ne "$expected_code" ]; then
   echo "exit status $code, expected $expected_code"
-  [ -f "$name.err" ] || cat "$err"
   failed=1
 fi
 exit $failed

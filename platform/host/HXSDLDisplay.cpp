@@ -2,18 +2,31 @@
 #include "platform/host/HXSDLSource.h"
 
 #if defined(HX_HAVE_SDL) && defined(HX_HAVE_X11)
+#include <type_traits>
+
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
+#include "platform/host/HXSDLLibrary.h"
+
+// The two hand-written pointer types of the table, against the headers' declarations.
+static_assert(std::is_same<decltype(HXSDLLibrary::SDL_GetWindowWMInfo),
+                           decltype(&::SDL_GetWindowWMInfo)>::value);
+static_assert(std::is_same<HXXConnectionNumber, decltype(&::XConnectionNumber)>::value);
+
 int HXS_sdldisplayfd(void *sdlwindow)
 {
+    const HXSDLLibrary *sdl = HXS_sdllibrary();
+    if (sdl == nullptr)
+        return -1;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(static_cast<SDL_Window *>(sdlwindow), &info)
+    if (!sdl->SDL_GetWindowWMInfo(static_cast<SDL_Window *>(sdlwindow), &info)
         || info.subsystem != SDL_SYSWM_X11)
         return -1;
-    return ConnectionNumber(info.info.x11.display);
+    HXXConnectionNumber connectionnumber = HXS_xconnectionnumber();
+    return connectionnumber != nullptr ? connectionnumber(info.info.x11.display) : -1;
 }
 
 #else

@@ -7,7 +7,7 @@
 #include "platform/host/HXScreenDC.h"
 
 #ifdef HX_HAVE_SDL
-#include <SDL.h>
+#include "platform/host/HXSDLLibrary.h"
 #endif
 
 namespace {
@@ -73,6 +73,7 @@ uint2 evmodsof(SDL_Keymod m)
 } // namespace
 
 struct HXSDLSource::Impl {
+    const HXSDLLibrary *sdl = nullptr;
     SDL_Window *window = nullptr;
     SDL_Renderer *renderer = nullptr;
     SDL_Texture *texture = nullptr;
@@ -82,28 +83,34 @@ struct HXSDLSource::Impl {
 
 HXSDLSource *HXSDLSource::open(uint2 width, uint2 height)
 {
-    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+    const HXSDLLibrary *sdl = HXS_sdllibrary();
+    if (sdl == nullptr)
         return nullptr;
-    SDL_Window *window = SDL_CreateWindow("Halvorix", SDL_WINDOWPOS_UNDEFINED,
-                                          SDL_WINDOWPOS_UNDEFINED, width, height, SDL_WINDOW_SHOWN);
+    if (sdl->SDL_Init(SDL_INIT_VIDEO) != 0)
+        return nullptr;
+    SDL_Window *window = sdl->SDL_CreateWindow("Halvorix", SDL_WINDOWPOS_UNDEFINED,
+                                               SDL_WINDOWPOS_UNDEFINED, width, height,
+                                               SDL_WINDOW_SHOWN);
     if (window == nullptr) {
-        SDL_Quit();
+        sdl->SDL_Quit();
         return nullptr;
     }
-    SDL_Renderer *renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    SDL_Renderer *renderer = sdl->SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     SDL_Texture *texture = renderer != nullptr
-                               ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                                   SDL_TEXTUREACCESS_STREAMING, width, height)
+                               ? sdl->SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                                        SDL_TEXTUREACCESS_STREAMING, width,
+                                                        height)
                                : nullptr;
     if (texture == nullptr) {
         if (renderer != nullptr)
-            SDL_DestroyRenderer(renderer);
-        SDL_DestroyWindow(window);
-        SDL_Quit();
+            sdl->SDL_DestroyRenderer(renderer);
+        sdl->SDL_DestroyWindow(window);
+        sdl->SDL_Quit();
         return nullptr;
     }
     HXSDLSource *s = new HXSDLSource;
     s->impl = new Impl;
+    s->impl->sdl = sdl;
     s->impl->window = window;
     s->impl->renderer = renderer;
     s->impl->texture = texture;
@@ -117,10 +124,11 @@ HXSDLSource *HXSDLSource::open(uint2 width, uint2 height)
 HXSDLSource::~HXSDLSource()
 {
     if (impl != nullptr) {
-        SDL_DestroyTexture(impl->texture);
-        SDL_DestroyRenderer(impl->renderer);
-        SDL_DestroyWindow(impl->window);
-        SDL_Quit();
+        const HXSDLLibrary *sdl = impl->sdl;
+        sdl->SDL_DestroyTexture(impl->texture);
+        sdl->SDL_DestroyRenderer(impl->renderer);
+        sdl->SDL_DestroyWindow(impl->window);
+        sdl->SDL_Quit();
         delete impl;
     }
 }
@@ -133,7 +141,7 @@ real8 HXSDLSource::timeuntil(real8)
 bool HXSDLSource::next(HXScreenDC &, real8, HXRawEvent &e)
 {
     SDL_Event ev;
-    while (SDL_PollEvent(&ev)) {
+    while (impl->sdl->SDL_PollEvent(&ev)) {
         e = HXRawEvent();
         switch (ev.type) {
         case SDL_MOUSEMOTION:
@@ -207,15 +215,16 @@ void HXSDLSource::present(HXScreenDC &screen)
             for (uint2 x = 0; x < w; x++)
                 row[x] = 0xFF000000 | p->getrgb(x, y);
     }
-    SDL_UpdateTexture(impl->texture, nullptr, impl->pixels.data(), impl->width * 4);
-    SDL_RenderClear(impl->renderer);
-    SDL_RenderCopy(impl->renderer, impl->texture, nullptr, nullptr);
-    SDL_RenderPresent(impl->renderer);
+    const HXSDLLibrary *sdl = impl->sdl;
+    sdl->SDL_UpdateTexture(impl->texture, nullptr, impl->pixels.data(), impl->width * 4);
+    sdl->SDL_RenderClear(impl->renderer);
+    sdl->SDL_RenderCopy(impl->renderer, impl->texture, nullptr, nullptr);
+    sdl->SDL_RenderPresent(impl->renderer);
 }
 
 void HXSDLSource::warp(int4 x, int4 y)
 {
-    SDL_WarpMouseInWindow(impl->window, x, y);
+    impl->sdl->SDL_WarpMouseInWindow(impl->window, x, y);
 }
 
 #else

@@ -11,7 +11,7 @@
 class HXSDLSource : public HXEventSource {
 public:
     // A source showing a screen of that size, or none when no display can be opened
-    // (or this build has no SDL).
+    // (or SDL cannot be loaded, or this build has no SDL).
     static HXSDLSource *open(uint2 width, uint2 height);
     ~HXSDLSource() override;
 

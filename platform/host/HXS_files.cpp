@@ -9,8 +9,8 @@
 #include "foundation/HXGlobals.h"
 #include "foundation/HXIO.h"
 #include "foundation/HXString.h"
+#include "foundation/HXUtilText.h"
 #include "platform/host/HXSystem.h"
-#include "script/HXVariable.h"
 
 namespace {
 
@@ -21,12 +21,7 @@ const char *notfoundstring = "file not found";
 
 void setresult(const char *message)
 {
-    if (HXresult == nullptr)
-        return;
-    if (message == nullptr)
-        HXresult->clear();
-    else
-        HXresult->copysvalue(HXString(message));
+    HXU_setresult(message);
 }
 
 // The path with "~" forms expanded; none when it cannot be resolved or holds a NUL byte.

@@ -27,7 +27,6 @@
 #include "foundation/HXString.h"
 #include "foundation/HXUtilText.h"
 #include "platform/host/HXSocket.h"
-#include "script/HXVariable.h"
 
 namespace {
 
@@ -256,14 +255,12 @@ bool HXS_poll(real8 delay, int4 fd)
 
 void HXS_send(const HXString &, const char *, const char *, bool)
 {
-    if (HXresult != nullptr)
-        HXresult->copysvalue(HXString("no such program"));
+    HXU_setresult("no such program");
 }
 
 void HXS_doalternatelanguage(HXString &, const char *)
 {
-    if (HXresult != nullptr)
-        HXresult->copysvalue(HXString("alternate language not found"));
+    HXU_setresult("alternate language not found");
 }
 
 real8 HXS_time()

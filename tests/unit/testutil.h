@@ -1,4 +1,5 @@
-// Small helpers shared by the unit tests: a view as a std::string, an error list's codes.
+// Small helpers shared by the unit tests: a view or a value as a std::string, an error
+// list's codes, and an object whose script a test replaces.
 #ifndef HX_TESTUTIL_H
 #define HX_TESTUTIL_H
 
@@ -9,8 +10,12 @@
 #include <gtest/gtest.h>
 
 #include "foundation/HXError.h"
+#include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXString.h"
+#include "foundation/HXUtil.h"
+#include "objects/HXObject.h"
+#include "script/HXHandlerlist.h"
 
 inline std::string text(const HXString &s)
 {
@@ -31,6 +36,35 @@ inline std::vector<int> codes(HXError *list)
     }
     return result;
 }
+
+// Whether the list holds the code.
+inline bool hascode(HXError *list, int code)
+{
+    for (int c : codes(list))
+        if (c == code)
+            return true;
+    return false;
+}
+
+// An execution point's value as text.
+inline std::string value(HXExecPoint &ep)
+{
+    ep.tos();
+    return text(ep.getsvalue());
+}
+
+// An object whose script is replaced as a whole; it is parsed again on the next message.
+class ScriptObject : public HXObject {
+public:
+    void setscript(const std::string &s)
+    {
+        delete hlist;
+        hlist = nullptr;
+        delete[] script;
+        script = strclone(s.c_str());
+        hashandlers = 0;
+    }
+};
 
 // Fresh parse- and execution-error lists for each test.
 class ErrorListTest : public ::testing::Test {

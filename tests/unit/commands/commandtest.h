@@ -13,19 +13,6 @@
 #include "script/HXVariable.h"
 #include "tests/unit/testutil.h"
 
-// An object whose script is replaced as a whole; it is parsed again on the next message.
-class ScriptObject : public HXObject {
-public:
-    void setscript(const std::string &s)
-    {
-        delete hlist;
-        hlist = nullptr;
-        delete[] script;
-        script = strclone(s.c_str());
-        hashandlers = 0;
-    }
-};
-
 // The text of a variable, or "<none>" when there is no variable.
 inline std::string value(HXVariable *v)
 {

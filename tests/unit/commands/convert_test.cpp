@@ -6,6 +6,7 @@
 #include <ctime>
 #include <string>
 
+#include "../testutil.h"
 #include "foundation/HXError.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-std::string codes(HXError *list)
+std::string codelist(HXError *list)
 {
     const HXString &s = list->getsvalue();
     std::string text(s.getstring(), s.getlength()), out;
@@ -30,11 +31,6 @@ std::string codes(HXError *list)
         at = eol + 1;
     }
     return out;
-}
-
-std::string text(const HXString &s)
-{
-    return std::string(s.getstring() != nullptr ? s.getstring() : "", s.getlength());
 }
 
 class ConvertTest : public ::testing::Test {
@@ -96,7 +92,7 @@ protected:
         std::string script = "on t\n" + line + "\nend t\n";
         if (hl.parse(nullptr, script.c_str()) == PS_NORMAL)
             return "ok";
-        std::string list = codes(HXperror);
+        std::string list = codelist(HXperror);
         size_t handler = list.find(",165");
         return handler == std::string::npos ? list : list.substr(0, handler);
     }
@@ -109,13 +105,13 @@ protected:
         HXHandlerlist hl;
         std::string script = "on t\nglobal g\n" + body + "\nend t\n";
         if (hl.parse(nullptr, script.c_str()) != PS_NORMAL)
-            return "P:" + codes(HXperror);
+            return "P:" + codelist(HXperror);
         HXHandler *h = nullptr;
         if (hl.findhandler(HT_MESSAGE, HXString("t"), h) != PS_NORMAL)
             return "no handler";
         HXExecPoint ep(nullptr, &hl, h);
         if (h->exec(ep, nullptr) != ES_NORMAL)
-            return "E:" + codes(HXeerror);
+            return "E:" + codelist(HXeerror);
         for (HXVariable *v = HXglobals; v != nullptr; v = v->getnext())
             if (v->getname() == HXString("g")) {
                 HXExecPoint vep;

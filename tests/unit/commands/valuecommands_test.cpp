@@ -86,7 +86,7 @@ TEST_F(ValueCommands, ParseErrors)
         {"put 1 into the x", {44, 299, 165, 163}},    // "the" before a name
         {"put 1 into empty", {44, 299, 165, 163}},    // a constant
         {"put 1 into 2", {35, 299, 165, 163}},        // a literal
-        {"put 1 into field 1", {34, 299, 165, 163}},  // objects are not containers yet
+        {"put 1 into alias \"x\"", {34, 299, 165, 163}},  // an alias is no container
         {"get", {114, 146, 165, 163}},
         {"set", {373, 165, 163}},                     // nothing after the command word
         {"set the itemDelimiter", {374, 165, 163}},   // no "to"

@@ -317,7 +317,8 @@ TEST_F(ParagraphTest, OldRunRecords)
         IO_header *in = readstream(bytes);
         HXParagraph *pg = new HXParagraph;
         pg->setparent(&host);
-        ASSERT_EQ(pg->load(in, c.version), IO_EOF) << c.version;  // the stream ends after it
+        // A record ends at the next record's tag: here the data ends there instead.
+        EXPECT_EQ(pg->load(in, c.version), IO_EOF) << c.version;
         HXBlock *b = pg->indextoblock(0, false);
         EXPECT_EQ(b->getflags(), c.flags) << c.version;
         if (c.flags & BF_FONT) {
@@ -418,4 +419,22 @@ TEST_F(ParagraphTest, ParagraphRingsOfContentRecords)
     EXPECT_EQ(texts(plain), (std::vector<std::string>{ "one", "two" }));
     HXF_deleteparagraphs(plain);
     EXPECT_EQ(HXF_splittext("\n\n", &host), nullptr);
+}
+
+// A run read with the visited state set (which no file holds) reads as not visited, so that
+// two runs the same but for it merge, and the paragraph saves the same once read again.
+TEST_F(ParagraphTest, VisitedIsNeverReadFromAFile)
+{
+    std::string bytes = str2("a") + "\x0D" + be32(BF_VISITED) + be16(0) + be16(0) + "\x0D"
+        + be32(0) + be16(0) + be16(1) + "\x0A";
+    IO_header *in = readstream(bytes);
+    HXParagraph *pg = new HXParagraph;
+    pg->setparent(&host);
+    ASSERT_EQ(pg->load(in, "2.4"), IO_NORMAL);
+    EXPECT_FALSE(pg->getvisited(0));
+    MemoryWriter w;
+    ASSERT_EQ(pg->save(w.stream), IO_NORMAL);
+    EXPECT_EQ(w.bytes(), "\x0C" + str2("a"));
+    EXPECT_EQ(HXS_close(in), IO_NORMAL);
+    delete pg;
 }

@@ -205,9 +205,7 @@ TEST_F(MessagePath, PassedMessageNobodyTakesIsPass)
 {
     button->setscript("on mouseUp\npass mouseUp\nend mouseUp\n");
     Exec_stat stat = send(button, "mouseUp", true, true);
-    if (stat == ES_ERROR)
-        GTEST_SKIP() << "the pass statement is not built yet";
-    EXPECT_EQ(stat, ES_PASS);
+    ASSERT_EQ(stat, ES_PASS) << errors();
     EXPECT_EQ(log.size(), 5u);
     log.clear();
     card->setscript("on mouseUp\nend mouseUp\n");
@@ -412,8 +410,7 @@ TEST_F(MessagePath, EvalOfABadExpression)
 TEST_F(MessagePath, EvalOfAnExpression)
 {
     HXExecPoint ep;
-    if (!button->eval("1 + 2", ep))
-        GTEST_SKIP() << "the return statement is not built yet";
+    ASSERT_TRUE(button->eval("1 + 2", ep)) << text(ep);
     EXPECT_EQ(text(ep), "3");
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../testutil.h"
 #include "foundation/HXError.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
@@ -36,11 +37,6 @@ protected:
         }
     }
 };
-
-std::string text(const HXString &s)
-{
-    return std::string(s.getstring() == nullptr ? "" : s.getstring(), s.getlength());
-}
 
 std::string errors()
 {

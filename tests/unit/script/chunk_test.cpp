@@ -188,13 +188,11 @@ TEST_F(ChunkTest, ParseErrors)
         {"char 1 to of \"x\"", 42},             // no range end
         {"line ( of \"x\"", 43},                // no level expression
         {"line 2 of x", 36},                    // a name, but no handler to hold it
-        // Forms not built yet.
-        {"field 1", 34},
-        {"line 1 of field 2", 34},
-        {"stack \"s\"", 34},
-        {"any char of \"x\"", 34},
-        {"the menuObject", 34},
-        {"clickline", 34},
+        {"alias \"x\"", 34},                    // an alias names a file, no container
+        {"line 1 of alias \"x\"", 34},
+        {"card 1 of field 2", 37},
+        {"stack 1 of card 2", 37},
+        {"card 1 of card 2", 37},
         {"me(", 36},                            // "(" must close at once
         {"char 1 of target(1)", 36},
     };
@@ -221,6 +219,10 @@ TEST_F(ChunkTest, ParsingStopsAtTheEndOfTheChunk)
         {"line 1 of url \"file:\" & x", "&"},  // the URL is one factor
         {"me into x", "into"},
         {"word 2 of target() then", "then"},
+        {"field 1 to 3", "to"},                 // only text levels take ranges
+        {"field 1 + 1", "+"},                   // an object level reads one factor
+        {"card field 2 of card 3 is empty", "is"},
+        {"stack \"a\" of stack \"b\" and", "and"},
     };
     for (const auto &c : cases) {
         HXScriptPoint sp(nullptr, nullptr, c.chunk);

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "../testutil.h"
 #include "foundation/HXError.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
@@ -25,7 +26,7 @@
 namespace {
 
 // The codes of an error list, without lines and positions.
-std::string codes(HXError *list)
+std::string codelist(HXError *list)
 {
     const HXString &s = list->getsvalue();
     std::string text(s.getstring(), s.getlength()), out;
@@ -41,11 +42,6 @@ std::string codes(HXError *list)
         at = eol + 1;
     }
     return out;
-}
-
-std::string text(const HXString &s)
-{
-    return std::string(s.getstring(), s.getlength());
 }
 
 struct Case {
@@ -121,14 +117,14 @@ protected:
         HXExpression *exp = nullptr;
         if (sp.parseexp(false, items, &exp) != PS_NORMAL) {
             delete exp;
-            return "P:" + codes(HXperror);
+            return "P:" + codelist(HXperror);
         }
-        EXPECT_EQ(codes(HXperror), "") << script;
+        EXPECT_EQ(codelist(HXperror), "") << script;
         Exec_stat stat = exp->eval(ep);
         delete exp;
         if (stat != ES_NORMAL)
-            return "E:" + codes(HXeerror);
-        EXPECT_EQ(codes(HXeerror), "") << script;
+            return "E:" + codelist(HXeerror);
+        EXPECT_EQ(codelist(HXeerror), "") << script;
         if (ep.getformat() == VF_ARRAY)
             return "(array)";
         return text(ep.getsvalue());
@@ -508,7 +504,7 @@ TEST_F(ExpressionTest, UnknownWords)
     HXScriptPoint outside(nullptr, hlist, "hello");
     EXPECT_EQ(outside.parseexp(false, true, &exp), PS_ERROR);
     delete exp;
-    EXPECT_EQ(codes(HXperror), "117");
+    EXPECT_EQ(codelist(HXperror), "117");
 
     HXexplicitvariables = true;
     EXPECT_EQ(run("nosuchword"), "P:118");
@@ -536,7 +532,7 @@ TEST_F(ExpressionTest, SingleOperandAndThe)
     HXScriptPoint sp2(nullptr, hlist, "the foo + 1");
     sp2.sethandler(handler);
     ASSERT_EQ(sp2.parseexp(false, true, &exp), PS_NORMAL);
-    EXPECT_EQ(codes(HXperror), "");
+    EXPECT_EQ(codelist(HXperror), "");
     EXPECT_NE(dynamic_cast<HXFuncref *>(exp->getleft()), nullptr);
     delete exp;
     EXPECT_EQ(run("the foo(1,"), "P:114,264,122,142");
@@ -621,7 +617,7 @@ TEST_F(ExpressionTest, ArgumentLists)
             EXPECT_EQ(n, c.count) << c.text;
             HXExpression::freeexps(args, n);
         }
-        EXPECT_EQ(codes(HXperror), c.errors) << c.text;
+        EXPECT_EQ(codelist(HXperror), c.errors) << c.text;
     }
 
     // A wrong count frees what was read and reports nothing itself.
@@ -631,7 +627,7 @@ TEST_F(ExpressionTest, ArgumentLists)
     HXExpression *e1 = nullptr;
     EXPECT_EQ(node.get1param(sp, &e1, false), PS_ERROR);
     EXPECT_EQ(e1, nullptr);
-    EXPECT_EQ(codes(HXperror), "");
+    EXPECT_EQ(codelist(HXperror), "");
     HXScriptPoint sp2(nullptr, hlist, "(1, 2)");
     HXExpression *e2 = nullptr, *e3 = nullptr;
     ASSERT_EQ(node.get2or3params(sp2, &e1, &e2, &e3), PS_NORMAL);
@@ -648,7 +644,7 @@ TEST_F(ExpressionTest, ArgumentLists)
     delete e1;
     HXScriptPoint sp4(nullptr, hlist, "2");
     EXPECT_EQ(node.get1param(sp4, &e1, true), PS_ERROR);
-    EXPECT_EQ(codes(HXperror), "123");
+    EXPECT_EQ(codelist(HXperror), "123");
 
     // A user call's list: a comma before ")" ends it; (,x) starts with an empty value.
     struct ParamCase {
@@ -727,7 +723,7 @@ TEST_F(ExpressionTest, Parameters)
     HXParameter r;
     ASSERT_EQ(r.parse(sp), PS_NORMAL);
     EXPECT_EQ(r.eval(out), ES_ERROR);
-    EXPECT_EQ(codes(HXeerror), "378,379");
+    EXPECT_EQ(codelist(HXeerror), "378,379");
 }
 
 // The comparison on its own: numeric when both sides convert, else text.

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "../testutil.h"
 #include "foundation/HXError.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
@@ -40,54 +41,6 @@
 #include "stacks/HXStack.h"
 
 namespace {
-
-std::string text(const HXString &s)
-{
-    return std::string(s.getstring() != nullptr ? s.getstring() : "", s.getlength());
-}
-
-std::string value(HXExecPoint &ep)
-{
-    ep.tos();
-    return text(ep.getsvalue());
-}
-
-// The codes of an error list, one per line, in order.
-std::vector<int> codes(HXError *list)
-{
-    std::vector<int> result;
-    std::string s = text(list->getsvalue());
-    size_t start = 0;
-    while (start < s.size()) {
-        size_t end = s.find('\n', start);
-        if (end == std::string::npos)
-            end = s.size();
-        result.push_back(atoi(s.substr(start, end - start).c_str()));
-        start = end + 1;
-    }
-    return result;
-}
-
-bool hascode(HXError *list, int code)
-{
-    for (int c : codes(list))
-        if (c == code)
-            return true;
-    return false;
-}
-
-// An object whose script we set directly.
-class ScriptObject : public HXObject {
-public:
-    void setscript(const char *s)
-    {
-        delete hlist;
-        hlist = nullptr;
-        delete[] script;
-        script = strclone(s);
-        hashandlers = 0;
-    }
-};
 
 class Probe : public HXObject {
 public:

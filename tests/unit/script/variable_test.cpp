@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../testutil.h"
 #include "foundation/HXError.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
@@ -51,11 +52,6 @@ protected:
         }
     }
 };
-
-std::string text(const HXString &s)
-{
-    return std::string(s.getstring() == nullptr ? "" : s.getstring(), s.getlength());
-}
 
 void put(HXVariable &v, const std::string &value, Boolean append = false)
 {

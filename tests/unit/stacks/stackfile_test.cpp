@@ -401,20 +401,6 @@ Oldrecords oldcontrols()
         b.u4(65535).u2(0).u2(0).u2(0).u2(100).u2(100);
         if (!old)
             b.u2(1).u2(0);
-        // A field with a run that names its font and always stores a back-colour name, and
-        // a run whose back colour has none.
-        b.u1(10).raw(obj(old, 1008, 0x960, nullptr, 0)).u2(8).u2(8).u2(8).u2(8).u2(0);
-        b.u1(11).u4(1002).u1(12).str("text");
-        b.u1(13).u4(old ? 0x8 | 0x20000 : 0x8 | 0x20000 | 0x100000);
-        if (old)
-            b.str("Courier").u2(12).u2(0x55);
-        else
-            b.u2(1);
-        b.u2(1).u2(2).u2(3).str("navy").u2(0).u2(2);
-        b.u1(13).u4(0x20000).u2(4).u2(5).u2(6);
-        if (old)
-            b.str(nullptr);
-        b.u2(2).u2(2);
         (old ? r.old : r.now) = b.b;
     }
     return r;
@@ -433,7 +419,7 @@ TEST_F(StackfileTest, ControlsOfOlderVersionsAreSavedInTheNewLayout)
     EXPECT_EQ(prop(stack->getcontrolid(CT_BUTTON, 1003), P_RECTANGLE), "0,0,40,20");
     ASSERT_EQ(HXdispatcher->savestack(stack, HXString(path("new.hx").c_str())), IO_NORMAL);
     Stack now = s;
-    now.fonts = {"Geneva", "Courier"};
+    now.fonts = {"Geneva"};
     now.records = card(1002, "c", {1003, 1005}) + controls.now;
     EXPECT_EQ(slurp("new.hx"), stackfile(now));
 }

@@ -33,9 +33,6 @@ void HXSelectedReport::fieldreport(HXField *field, HXExecPoint &ep)
     case SR_LINE:
         field->selectedline(ep);
         break;
-    case SR_LOC:
-        field->selectedloc(ep);
-        break;
     case SR_TEXT:
         field->selectedtext(ep);
         break;
@@ -79,9 +76,6 @@ Exec_stat HXFoundReport::eval(HXExecPoint &ep)
         break;
     case FR_LINE:
         HXfoundfield->foundline(ep);
-        break;
-    case FR_LOC:
-        HXfoundfield->foundloc(ep);
         break;
     case FR_TEXT:
         HXfoundfield->foundtext(ep);

@@ -7,11 +7,11 @@
 class HXChunk;
 class HXField;
 
-// selectedChunk, selectedLine, selectedLoc, selectedText: of the active field, or of the
-// field or button named.
+// selectedChunk, selectedLine, selectedText: of the active field, or of the field or
+// button named. (selectedLoc and foundLoc need the positions of the line layout.)
 class HXSelectedReport : public HXFunction {
 public:
-    enum Report { SR_CHUNK, SR_LINE, SR_LOC, SR_TEXT };
+    enum Report { SR_CHUNK, SR_LINE, SR_TEXT };
 
 private:
     Report report;
@@ -29,7 +29,7 @@ public:
 // foundChunk, foundLine, foundLoc, foundText: of the found field.
 class HXFoundReport : public HXFunction {
 public:
-    enum Report { FR_CHUNK, FR_LINE, FR_LOC, FR_TEXT };
+    enum Report { FR_CHUNK, FR_LINE, FR_TEXT };
 
 private:
     Report report;
@@ -57,10 +57,6 @@ class HXSelectedLine : public HXSelectedReport {
 public:
     HXSelectedLine() : HXSelectedReport(SR_LINE) {}
 };
-class HXSelectedLoc : public HXSelectedReport {
-public:
-    HXSelectedLoc() : HXSelectedReport(SR_LOC) {}
-};
 class HXSelectedText : public HXSelectedReport {
 public:
     HXSelectedText() : HXSelectedReport(SR_TEXT) {}
@@ -72,10 +68,6 @@ public:
 class HXFoundLine : public HXFoundReport {
 public:
     HXFoundLine() : HXFoundReport(FR_LINE) {}
-};
-class HXFoundLoc : public HXFoundReport {
-public:
-    HXFoundLoc() : HXFoundReport(FR_LOC) {}
 };
 class HXFoundText : public HXFoundReport {
 public:

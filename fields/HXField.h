@@ -49,6 +49,7 @@ class HXStack;
 // The tag of a field record in a stack file.
 #define HX_FIELD_TAG 10
 #define HX_FIELD_TEXT_TAG 11
+#define HX_SCROLLBAR_TAG 15
 
 // A stack's font table as the field's text sees it, loaded fonts through the dispatcher.
 class HXStackFonts : public HXFontTable {
@@ -117,6 +118,8 @@ class HXField : public HXControl, public HXTextHost {
     void gethilitedlines(HXExecPoint &ep);
     // Remembers and puts back the hilited lines of a list field around a reset.
     uint4 *savehilites(uint4 &count);
+    // The card texts and scrollbars of the record.
+    IO_stat savetexts(IO_header *stream);
     void restorehilites(uint4 *lines, uint4 count);
 
 public:
@@ -137,6 +140,7 @@ public:
                       const HXString &index, Boolean effective) override;
     void select() override;
     void redrawme(const HXRectangle &area, Boolean force) override;
+    void draw(HXDC *dc, const HXRectangle &dirty) override;
     IO_stat save(IO_header *stream) override;
     IO_stat load(IO_header *stream, const char *version) override;
     HXControl *clone(Boolean attach, Object_pos where) override;
@@ -193,8 +197,22 @@ public:
     // The found text: set by find, cleared by any change of the text.
     void setfound(int4 offset, int2 length);
     void clearfound();
-    // Removes the field's text selection.
-    void unselect(Boolean clearfocus, Boolean force);
+    // Removes the field's text selection; with clearactive the field stops being the
+    // active field.
+    void unselect(Boolean clearactive, Boolean release);
+    // Selects [si, ei) of an open field with traversalOn (a list hilites the lines).
+    void seltext(int4 si, int4 ei, Boolean focus);
+    // Focus, top and selection back at the start; a list's hilites cleared.
+    void resetparagraphs();
+    // The text area: the rectangle less the focus border, the border, the shadow and the
+    // scrollbars.
+    HXRectangle getfrect() const;
+
+    // The line layout (fields/HXFieldLayout.cpp): lays out the paragraphs on show.
+    void recompute();
+    void getpageheights(HXExecPoint &ep);
+    Exec_stat getformattedatts(Properties which, HXExecPoint &ep, int4 si, int4 ei);
+    void getparagraphformatted(HXParagraph *pg, HXExecPoint &ep);
 };
 
 // The engine-wide field state.

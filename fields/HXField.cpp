@@ -503,9 +503,33 @@ IO_stat HXField::save(IO_header *stream)
     }
     if ((stat = savepsets(stream)) != IO_NORMAL)
         return stat;
-    // The paragraphs on show go back to their record; a list keeps its hilited lines.
-    if (opened != 0 && cardtexts != nullptr && paragraphs != nullptr)
+    // The paragraphs on show go back to their record, from the top; a list's hilited
+    // lines are put back afterwards, so that saving never loses them.
+    int4 oldx = scrollx, oldy = scrolly;
+    uint4 nhilites = 0;
+    uint4 *hilites = nullptr;
+    bool shown = opened != 0 && cardtexts != nullptr && paragraphs != nullptr;
+    if (shown) {
+        hilites = savehilites(nhilites);
+        resetparagraphs();
         cardtexts->setparagraphs(paragraphs);
+    }
+    stat = savetexts(stream);
+    if (shown) {
+        restorehilites(hilites, nhilites);
+        recompute();
+        hscroll(oldx - scrollx);
+        vscroll(oldy - scrolly, false);
+        resetscrollbars(true);
+        redrawme(rect, false);
+    }
+    delete[] hilites;
+    return stat;
+}
+
+IO_stat HXField::savetexts(IO_header *stream)
+{
+    IO_stat stat;
     if (cardtexts != nullptr) {
         HXCdata *c = cardtexts;
         do {
@@ -557,7 +581,7 @@ IO_stat HXField::load(IO_header *stream, const char *version)
     while (true) {
         uint1 tag;
         if ((stat = IO_read_uint1(&tag, stream)) != IO_NORMAL)
-            return stat == IO_EOF ? IO_NORMAL : stat;
+            return stat;   // a record ends at the next record's tag
         if (tag == HX_FIELD_TEXT_TAG) {
             HXCdata *c = new HXCdata;
             if ((stat = c->load(stream, this, version)) != IO_NORMAL) {
@@ -567,25 +591,27 @@ IO_stat HXField::load(IO_header *stream, const char *version)
             c->appendto(cardtexts);
             continue;
         }
-        HXControl **bar = nullptr;
-        if (tag == 15) {
+        int which = -1;
+        if (tag == HX_SCROLLBAR_TAG) {
             if (getflag(F_VSCROLLBAR) && vscrollbar == nullptr)
-                bar = &vscrollbar;
+                which = 0;
             else if (getflag(F_HSCROLLBAR) && hscrollbar == nullptr)
-                bar = &hscrollbar;
+                which = 1;
         }
-        if (bar == nullptr)
+        if (which < 0)
             return HXS_seek_cur(stream, -1);
+        // A scrollbar, or while scrollbars are not built its record kept as read.
         HXControl *sb = HXControl::newcontrol(tag);
         if (sb == nullptr)
-            return HXS_seek_cur(stream, -1);
+            return IO_ERROR;
+        sb->setparent(this);
         if ((stat = sb->load(stream, version)) != IO_NORMAL) {
             delete sb;
             return stat;
         }
         sb->setparent(this);
         sb->allowmessages(false);
-        *bar = sb;
+        (which == 0 ? vscrollbar : hscrollbar) = sb;
         scrollbarwidth = vscrollbar != nullptr ? vscrollbar->getrect().width
                                                : hscrollbar->getrect().height;
     }

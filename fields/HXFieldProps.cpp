@@ -8,6 +8,7 @@
 #include "foundation/HXError.h"
 #include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
+#include "foundation/HXGeometryUtil.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXUtil.h"
 #include "objects/HXCard.h"
@@ -216,7 +217,6 @@ Exec_stat HXField::getprop(uint4 parid, Properties which, HXExecPoint &ep,
         ep.setsvalue(HXU_btos(getflag(fp->bit) != fp->inverted));
         return ES_NORMAL;
     }
-    char buffer[64];
     switch (which) {
     case P_STYLE:
         if (getflag(F_VSCROLLBAR))
@@ -270,7 +270,7 @@ Exec_stat HXField::getprop(uint4 parid, Properties which, HXExecPoint &ep,
         if (opened == 0)
             ep.setnvalue(0);
         else {
-            HXRectangle area = gettextrect();
+            HXRectangle area = getfrect();
             int4 w = leftmargin + contentwidth + rect.width - area.width + rightmargin;
             if (getflag(F_VSCROLLBAR) && getflag(F_DONT_WRAP))
                 w += scrollbarwidth;
@@ -281,7 +281,7 @@ Exec_stat HXField::getprop(uint4 parid, Properties which, HXExecPoint &ep,
         if (opened == 0)
             ep.setnvalue(0);
         else {
-            HXRectangle area = gettextrect();
+            HXRectangle area = getfrect();
             int4 h = topmargin + contentheight + rect.height - area.height + bottommargin - 6;
             if (getflag(F_HSCROLLBAR))
                 h += scrollbarwidth;
@@ -312,7 +312,6 @@ Exec_stat HXField::getprop(uint4 parid, Properties which, HXExecPoint &ep,
             getpageheights(ep);
         return ES_NORMAL;
     default:
-        (void)buffer;
         return HXControl::getprop(parid, which, ep, index, effective);
     }
 }
@@ -341,7 +340,6 @@ Exec_stat HXField::setprop(uint4 parid, Properties which, HXExecPoint &ep,
     }
     if (among(controlprops, which) || among(geometryprops, which)) {
         HXRectangle oldrect = rect;
-        uint4 oldflags = flags;
         setstate(true, FS_IN_SETPROP);
         Exec_stat stat = HXControl::setprop(parid, which, ep, pname, index, effective);
         setstate(false, FS_IN_SETPROP);
@@ -362,7 +360,6 @@ Exec_stat HXField::setprop(uint4 parid, Properties which, HXExecPoint &ep,
             refresh(true);
             redrawme(HXU_union_rect(oldrect, rect), true);
         }
-        (void)oldflags;
         return ES_NORMAL;
     }
     switch (which) {

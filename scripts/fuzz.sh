@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang (build-fuzz/) and runs each one for a fixed short
+# time, all at once, over its seeds. Fails when any target finds a crash, a leak or a hang.
+#
+# A target is tests/fuzz/NAME_fuzz.cpp; its seeds are tests/fuzz/corpus/NAME/ when that
+# folder exists, plus what seeds() below makes for it. Fuzzing never writes into the
+# repository: every run works on a copy of its seeds.
+#   scripts/fuzz.sh [SECONDS]   (default 20 for each target; $HXFUZZ_SECONDS also sets it)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-${HXFUZZ_SECONDS:-20}}
+
+CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHX_FUZZ=ON \
+  -DHX_TESTS=OFF >/dev/null
+names=()
+for f in tests/fuzz/*_fuzz.cpp; do
+  n=$(basename "$f" _fuzz.cpp)
+  names+=("$n")
+done
+ninja -C build-fuzz hxmkstack "${names[@]/#/hx_fuzz_}" >/dev/null
+
+# Seeds made at run time, for targets whose inputs are better written by the project's own
+# writers than kept as files.
+seeds() {
+  local name=$1 dir=$2
+  case $name in
+  stackfile)
+    printf 'on startUp\n  put 1\nend startUp\n' >"$dir/script.txt"
+    build-fuzz/hxmkstack "$dir/plain.hx" --name Plain --card One
+    build-fuzz/hxmkstack "$dir/controls.hx" --name Full --script "$dir/script.txt" \
+      --card One --card Two --controls --substack Sub --card Three
+    build-fuzz/hxmkstack "$dir/home.hx" --home --name Home --substack A --substack B
+    build-fuzz/hxmkstack "$dir/backgrounds.hx" --name Backgrounds --card One \
+      --card-script "$dir/script.txt" --card Two --background Bg --background-script \
+      "$dir/script.txt" --background Other --controls
+    rm "$dir/script.txt"
+    # The same stacks without their headers, for the fixed header of inputs with an even
+    # first byte.
+    for f in "$dir"/*.hx; do
+      { printf '\0'; tail -c +256 "$f"; } >"${f%.hx}.records"
+    done
+    ;;
+  pict)
+    cp tests/data/pict/*.pict "$dir"/
+    ;;
+  script)
+    for f in tests/scripts/*/*.hxs; do
+      cp "$f" "$dir/$(basename "$(dirname "$f")")-$(basename "$f")"
+    done
+    ;;
+  esac
+}
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+pids=()
+for n in "${names[@]}"; do
+  mkdir -p "$work/$n"
+  [ -d "tests/fuzz/corpus/$n" ] && cp -r "tests/fuzz/corpus/$n/." "$work/$n/"
+  seeds "$n" "$work/$n"
+  LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp build-fuzz/hx_fuzz_"$n" \
+    -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="build-fuzz/$n-" \
+    "$work/$n" >"build-fuzz/fuzz-$n.log" 2>&1 &
+  pids+=($!)
+done
+
+failed=0
+for i in "${!names[@]}"; do
+  n=${names[$i]}
+  if wait "${pids[$i]}"; then
+    echo "fuzz $n: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "build-fuzz/fuzz-$n.log" | grep -o '[0-9]*$') runs, no findings"
+  else
+    echo "fuzz $n: FAILED (build-fuzz/fuzz-$n.log)"
+    tail -40 "build-fuzz/fuzz-$n.log"
+    failed=1
+  fi
+done
+exit $failed
