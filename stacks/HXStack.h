@@ -317,7 +317,6 @@ public:
     void setmark() { setstate(true, HX_STACK_S_MARKED); }
     void clearmark() { setstate(false, HX_STACK_S_MARKED); }
     Boolean isediting() const { return editing != nullptr; }
-    HXGroup *geteditgroup() const { return editing; }
     // Edit-group mode of an open stack: the group's controls are shown alone on a card of
     // their own while the stack's cards and controls are set aside. stopedit gives the
     // group the controls on that card, in their order, and puts the rest back.
