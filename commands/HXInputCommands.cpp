@@ -279,8 +279,12 @@ Exec_stat HXDrag::exec(HXExecPoint &ep)
             ty = y2;
             now = t0 + duration;
         }
-        if (tx != cx || ty != cy)
+        if (tx != cx || ty != cy) {
+            // The release below goes where the pointer is now.
+            HXmousex = tx;
+            HXmousey = ty;
             t->wmfocus(sptr != nullptr ? sptr->getwindow() : nullptr, tx, ty);
+        }
         cx = tx;
         cy = ty;
     }

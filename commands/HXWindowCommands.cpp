@@ -22,6 +22,8 @@
 #include "script/HXScriptPoint.h"
 #include "script/HXVariable.h"
 #include "stacks/HXStack.h"
+#include "stacks/HXStacklist.h"
+#include "controls/HXVisualEffect.h"
 
 namespace {
 
@@ -432,29 +434,49 @@ Exec_stat HXLock::exec(HXExecPoint &ep)
     return ES_NORMAL;
 }
 
+HXUnlock::~HXUnlock()
+{
+    delete visual;
+}
+
 Parse_stat HXUnlock::parse(HXScriptPoint &sp)
 {
     initpoint(sp);
     if (parselockword(sp, which, PE_UNLOCK_NOTARGET, PE_UNLOCK_NOTTARGET) != PS_NORMAL)
         return PS_ERROR;
-    if (which == LK_SCREEN) {
-        Parse_stat stat = parseeffect(sp, PE_UNLOCK_BADEFFECT);
-        if (stat == PS_ERROR)
+    if (which == LK_SCREEN && sp.skip_token(SP_REPEAT, TT_UNDEFINED, RF_WITH) == PS_NORMAL) {
+        sp.skip_optional(SP_COMMAND, TT_STATEMENT, S_VISUAL);
+        visual = new HXVisualEffect;
+        if (visual->parse(sp) != PS_NORMAL) {
+            HXperror->add(PE_UNLOCK_BADEFFECT, sp);
             return PS_ERROR;
-        effect = stat == PS_NORMAL;
+        }
+        effect = true;
     }
     return PS_NORMAL;
 }
 
-Exec_stat HXUnlock::exec(HXExecPoint &)
+Exec_stat HXUnlock::exec(HXExecPoint &ep)
 {
     if (which == LK_SCREEN) {
-        if (HXlockscreen == 0) {
+        if (visual != nullptr && visual->exec(ep) != ES_NORMAL) {
+            HXeerror->add(EE_UNLOCK_BADEFFECT, line, pos);
+            return ES_ERROR;
+        }
+        if (HXlockscreen > 1) {
+            HXlockscreen--;
+            return ES_NORMAL;
+        }
+        if (HXlockscreen == 0 && visual == nullptr) {
             HXscreen->expose();
             return ES_NORMAL;
         }
-        if (--HXlockscreen != 0)
-            return ES_NORMAL;
+        // The end of the lock shows the default stack's card through its effects.
+        HXlockscreen = 0;
+        if (HXdefaultstackptr != nullptr)
+            HXdefaultstackptr->flip();
+        if (HXstacks != nullptr)
+            HXstacks->redrawall(false);
         redrawall();
         return ES_NORMAL;
     }

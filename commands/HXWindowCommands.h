@@ -69,12 +69,16 @@ public:
     Exec_stat exec(HXExecPoint &ep) override;
 };
 
+class HXVisualEffect;
+
 class HXUnlock : public HXStatement {
     uint1 which;
     Boolean effect;
+    HXVisualEffect *visual = nullptr;   // queued when the screen is unlocked
 
 public:
     HXUnlock() : which(0), effect(false) {}
+    ~HXUnlock() override;
     Parse_stat parse(HXScriptPoint &sp) override;
     Exec_stat exec(HXExecPoint &ep) override;
 };

@@ -173,6 +173,9 @@ public:
     Boolean settext(uint4 cardid, const HXString &s, Boolean formatted);
     void setparagraphs(HXParagraph *list, uint4 cardid);
     Boolean settextindex(uint4 cardid, int4 si, int4 ei, const HXString &s, Boolean undoing);
+    // Makes the text newtext, given as oldtext changed: only the stretch between their
+    // common start and end is replaced, so the attributes of the rest stay.
+    void changetext(uint4 cardid, const HXString &oldtext, const HXString &newtext);
     void getformattedtext(HXExecPoint &ep);
     Exec_stat gettextatts(uint4 cardid, Properties which, HXExecPoint &ep, Boolean effective,
                           int4 si, int4 ei);

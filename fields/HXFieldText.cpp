@@ -199,6 +199,7 @@ bool HXF_gettextatts(HXTextHost *host, HXParagraph *list, Properties which, int4
         host->getfontatts(defaults.fontname, defaults.size, defaults.style, font);
     Rangeatts kept = defaults;
     bool first = false;
+    bool plainbefore = false;   // a paragraph without attributes came first
     uint2 mixed = 0;
     HXParagraph *pg = HXF_indextoparagraph(list, si, ei);
     while (true) {
@@ -220,11 +221,16 @@ bool HXF_gettextatts(HXTextHost *host, HXParagraph *list, Properties which, int4
             if (!first) {
                 kept = r;
                 first = true;
+                // Text in the field's own font before it differs as much as text after.
+                if (plainbefore)
+                    mixed |= differences(defaults, kept);
             } else
                 mixed |= differences(r, kept);
             mixed |= m;
         } else if (first)
             mixed |= differences(defaults, kept);
+        else
+            plainbefore = true;
         int4 size = pg->gettextsize();
         pg->close();
         ei -= size;

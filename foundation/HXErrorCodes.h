@@ -275,6 +275,8 @@ enum Parse_errors : uint2 {
     PE_VALUE_BADOBJECT = 440,
     PE_VARIABLE_BADINDEX = 441,
     PE_VARIABLE_NOBRACKET = 442,
+    PE_VISUAL_DUPDIRECTION = 443,
+    PE_VISUAL_BADEFFECT = 447,
     PE_WAIT_BADEXP = 448,
     PE_WAIT_NODURATION = 449,
     PE_SCRIPT_TOODEEP = 900,                // expressions, calls, indexes or blocks nest too deep
@@ -283,6 +285,7 @@ enum Parse_errors : uint2 {
 
 // Codes of the execution-error list.
 enum Exec_errors : uint2 {
+    EE_NO_MEMORY = 1,                       // a buffer could not be made
     EE_RECURSION_LIMIT = 2,
     EE_ABS_BADSOURCE = 3,
     EE_ACOS_BADSOURCE = 6,
@@ -704,6 +707,7 @@ enum Exec_errors : uint2 {
     EE_VARIABLE_BADINDEX = 617,             // also an array stored into an element
     EE_PROPERTY_BADDELIMITER = 618,
     EE_VALUE_NAN = 619,                     // added before the code of the failing conversion
+    EE_VISUAL_BADEXP = 620,
     EE_WAIT_ABORT = 621,
     EE_WAIT_BADEXP = 622,
     EE_WAIT_NAN = 623,

@@ -5,6 +5,8 @@
 // the end of a text never loops per missing element: the missing delimiters are counted.
 #include "script/HXChunk.h"
 
+#include "fields/HXField.h"
+
 #include <cassert>
 #include <cctype>
 #include <cstdint>
@@ -1427,9 +1429,21 @@ bool istextobject(HXObject *optr)
     case CT_BUTTON:
     case CT_IMAGE:
         return true;
+    case CT_FIELD:
+        return dynamic_cast<HXField *>(optr) != nullptr;
     default:
         return false;
     }
+}
+
+// A chunk of a field's text changes only that chunk, keeping the attributes of the rest.
+bool setfieldtext(HXObject *optr, uint4 part, const HXString &oldtext, HXExecPoint &newtext)
+{
+    HXField *field = dynamic_cast<HXField *>(optr);
+    if (field == nullptr)
+        return false;
+    field->changetext(part, oldtext, newtext.getsvalue());
+    return true;
 }
 
 } // namespace
@@ -1606,6 +1620,9 @@ bool HXChunk::set(HXExecPoint &ep, Preposition_type prep)
         HXeerror->add(EE_CHUNK_BADCONTAINER, line, pos);
         return false;
     }
+    HXExecPoint fieldtext(ep);      // the field's text before the chunk changes it
+    if (dynamic_cast<HXField *>(optr) != nullptr)
+        fieldtext.copysvalue(old.getsvalue().getstring(), old.getsvalue().getlength());
     int4 start, end;
     if (!mark(old, start, end, true, false)) {
         HXeerror->add(EE_CHUNK_BADMARK, line, pos);
@@ -1638,6 +1655,8 @@ bool HXChunk::set(HXExecPoint &ep, Preposition_type prep)
         }
     } else if (url != nullptr)
         HXU_puturl(where, old);
+    else if (setfieldtext(optr, part, fieldtext.getsvalue(), old))
+        return true;
     else if (optr->setprop(part, P_TEXT, old, HXString(), HXString(), false) != ES_NORMAL) {
         HXeerror->add(EE_CHUNK_CANTSET, line, pos);
         return false;
@@ -1666,11 +1685,23 @@ bool HXChunk::namesrange() const
     }
 }
 
-bool HXChunk::propobject(HXExecPoint &ep, HXObject *&optr, uint4 &part)
+bool HXChunk::propobject(HXExecPoint &ep, HXObject *&optr, uint4 &part, int4 &start,
+                         int4 &end)
 {
+    start = end = -1;
     if (!getobj(ep, optr, part, true)) {
         HXeerror->add(EE_CHUNK_NOOBJECT, line, pos);
         return false;
+    }
+    if (hastext() && dynamic_cast<HXField *>(optr) != nullptr) {
+        // The attributes of a range of a field's text.
+        HXExecPoint text(ep);
+        if (optr->getprop(part, P_TEXT, text, HXString(), false) != ES_NORMAL
+            || !textual(text) || !text.grabsvalue() || !mark(text, start, end, false, false)) {
+            HXeerror->add(EE_CHUNK_BADMARK, line, pos);
+            return false;
+        }
+        return true;
     }
     if (namesrange()) {
         // Text attributes belong to a range of a field.
@@ -1685,9 +1716,13 @@ bool HXChunk::getprop(Properties which, HXExecPoint &ep, const HXString &key,
 {
     HXObject *optr;
     uint4 part;
-    if (!propobject(ep, optr, part))
+    int4 start, end;
+    if (!propobject(ep, optr, part, start, end))
         return false;
-    if (optr->getprop(part, which, ep, key, effective) != ES_NORMAL) {
+    Exec_stat stat = start >= 0
+        ? static_cast<HXField *>(optr)->gettextatts(part, which, ep, effective, start, end)
+        : optr->getprop(part, which, ep, key, effective);
+    if (stat != ES_NORMAL) {
         HXeerror->add(EE_CHUNK_CANTGETPROP, line, pos);
         return false;
     }
@@ -1699,9 +1734,17 @@ bool HXChunk::setprop(Properties which, HXExecPoint &ep, const HXString &name,
 {
     HXObject *optr;
     uint4 part;
-    if (!propobject(ep, optr, part))
+    int4 start, end;
+    if (!propobject(ep, optr, part, start, end))
         return false;
-    if (optr->setprop(part, which, ep, name, key, effective) != ES_NORMAL) {
+    Exec_stat stat;
+    if (start >= 0)
+        stat = textual(ep) ? static_cast<HXField *>(optr)->settextatts(part, which,
+                                                                        ep.getsvalue(), start, end)
+                           : ES_ERROR;
+    else
+        stat = optr->setprop(part, which, ep, name, key, effective);
+    if (stat != ES_NORMAL) {
         HXeerror->add(EE_CHUNK_CANTGETPROP, line, pos);
         return false;
     }
@@ -1822,12 +1865,27 @@ bool HXChunk::del(HXExecPoint &ep)
         return false;
     }
     if (namesrange()) {
-        // The menu text of a button; the text of fields comes with fields.
-        if (optr->gettype() != CT_BUTTON) {
+        // The menu text of a button, or a range of a field's text.
+        bool field = dynamic_cast<HXField *>(optr) != nullptr;
+        if (optr->gettype() != CT_BUTTON && !field) {
             HXeerror->add(EE_CHUNK_NOTFIELD, line, pos);
             return false;
         }
         HXExecPoint text(ep);
+        HXExecPoint fieldtext(ep);
+        if (field && optr->getprop(part, P_TEXT, fieldtext, HXString(), false) == ES_NORMAL
+            && textual(fieldtext) && fieldtext.grabsvalue()) {
+            // A copy of the text before the chunk is cut from it.
+            HXExecPoint before(ep);
+            before.copysvalue(fieldtext.getsvalue().getstring(), fieldtext.getsvalue().getlength());
+            int4 start, end;
+            if (!mark(fieldtext, start, end, true, true)
+                || !fieldtext.insert(HXString(), (uint4)start, (uint4)end)) {
+                HXeerror->add(EE_CHUNK_BADMARK, line, pos);
+                return false;
+            }
+            return setfieldtext(optr, part, before.getsvalue(), fieldtext);
+        }
         int4 start, end;
         if (!buttonrange(optr, part, text, start, end, true))
             return false;
@@ -1869,8 +1927,27 @@ bool HXChunk::select(HXExecPoint &ep, Preposition_type where, bool wholetext, bo
         }
         return true;
     }
-    // A range: a line of a button's menu becomes its choice; the text of fields comes
-    // with fields.
+    // A range of a field's text is selected; before and after put the insertion point there.
+    if (HXField *field = dynamic_cast<HXField *>(optr)) {
+        int4 start = 0, end = 0;
+        if (wholetext)
+            end = field->gettextsize() - 1;
+        else {
+            HXExecPoint text(ep);
+            if (field->getprop(part, P_TEXT, text, HXString(), false) != ES_NORMAL
+                || !textual(text) || !text.grabsvalue() || !mark(text, start, end, false, false)) {
+                HXeerror->add(EE_CHUNK_BADMARK, line, pos);
+                return false;
+            }
+        }
+        if (where == PT_BEFORE)
+            end = start;
+        else if (where == PT_AFTER)
+            start = end;
+        field->seltext(start, end, true);
+        return true;
+    }
+    // A range: a line of a button's menu becomes its choice.
     if (optr->gettype() != CT_BUTTON) {
         HXeerror->add(EE_CHUNK_NOTFIELD, line, pos);
         return false;

@@ -149,8 +149,10 @@ class HXChunk : public HXExpression {
     bool buttonrange(HXObject *optr, uint4 part, HXExecPoint &text, int4 &start, int4 &end,
                      bool whole);
     bool cutorcopy(HXExecPoint &ep, bool cut);
-    // The object whose properties the chunk reaches (errors 77 and 65).
-    [[nodiscard]] bool propobject(HXExecPoint &ep, HXObject *&optr, uint4 &part);
+    // The object whose properties the chunk reaches (errors 77 and 65), and for text levels
+    // over a field the range [start, end) of its text they name (else start is -1).
+    [[nodiscard]] bool propobject(HXExecPoint &ep, HXObject *&optr, uint4 &part, int4 &start,
+                                  int4 &end);
 
 public:
     // With destination the chunk names a container to write (source kind 1).

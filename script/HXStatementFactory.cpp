@@ -14,6 +14,7 @@
 #include "commands/HXStackCommands.h"
 #include "commands/HXValueCommands.h"
 #include "commands/HXWindowCommands.h"
+#include "controls/HXVisualEffect.h"
 #include "script/HXControlStructures.h"
 #include "script/HXDeclarations.h"
 #include "script/HXEnums.h"
@@ -122,6 +123,8 @@ HXStatement *HXN_new_statement(int2 number)
         return new HXUnlock;
     case S_TOP_LEVEL:
         return new HXTopLevel;
+    case S_VISUAL:
+        return new HXVisualEffect;
     case S_MODELESS:
         return new HXModeless;
     case S_PALETTE:

@@ -31,7 +31,6 @@
 #include "platform/host/HXSystem.h"
 #include "script/HXVariable.h"
 #include "stacks/HXStack.h"
-#include "stacks/HXStackEvents.h"
 #include "stacks/HXStacklist.h"
 
 char HXdefaultcreator[9] = "QQQQQQQQ";
@@ -143,11 +142,11 @@ bool findmarker(const char *header, uint4 &offset)
 
 // The screen of the first stack file read: window-less without a user interface, else
 // the screen over the engine's own pixels, with the default link colours allocated.
-bool makescreen()
+bool openscreen()
 {
     if (HXscreen != nullptr)
         return true;
-    HXscreen = HXStackEvents::makescreen(HXnoui);
+    HXscreen = HXdispatcher->makescreen(HXnoui);
     // The window-less screen has nothing to open.
     if (dynamic_cast<HXScreenDC *>(HXscreen) == nullptr)
         return true;
@@ -445,7 +444,7 @@ IO_stat HXDispatch::readfile(const char *openpath, const char *, IO_header *&str
             if (offset == 0 || header[offset - 1] != '\n'
                 || (offset > 1 && header[offset - 2] == '\r'))
                 return fail(transferstring);
-            if (!makescreen())
+            if (!openscreen())
                 return IO_ERROR;
             char version[4] = {0, 0, 0, 0};
             if (offset + MARKERLENGTH + 3 <= HEADERSIZE)
@@ -569,7 +568,7 @@ IO_stat HXDispatch::readfile(const char *openpath, const char *, IO_header *&str
     HXnoui = true;
     // A plain script runs without windows, unless an event script gives it a screen.
     if (HXscreen == nullptr) {
-        HXscreen = HXStackEvents::makescreen(true);
+        HXscreen = makescreen(true);
         HXscreen->open();
     }
     HXStack *sptr = new HXStack;
@@ -807,7 +806,7 @@ IO_stat HXDispatch::readstandalone(IO_header *stream)
 
 IO_stat HXDispatch::startstandalone()
 {
-    if (!makescreen())
+    if (!openscreen())
         return IO_ERROR;
     uint4 offset = (uint4)strtoul(HXstandalone + 8, nullptr, 10);
     IO_header *stream = HXS_open(HXcmd, "rb", true, false, offset);
@@ -863,7 +862,7 @@ IO_stat HXDispatch::startup(const char *stackname, const char *geometry)
     HXStack *stack = nullptr;
     IO_stat stat = loadfile(name, stack);
     if (stat != IO_NORMAL) {
-        if (HXwindowid != 0 && makescreen()) {
+        if (HXwindowid != 0 && openscreen()) {
             HXscreen->setstatus("startup");
             HXscreen->close(true);
         }

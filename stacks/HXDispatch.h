@@ -12,6 +12,7 @@
 
 #include "foundation/HXDefs.h"
 #include "objects/HXObject.h"
+#include "platform/host/HXEventTarget.h"
 
 class HXStack;
 class IO_header;
@@ -29,7 +30,11 @@ extern char HXcreatorkey[9];
 class HXFontlist;
 struct HXFontStruct;
 
-class HXDispatch : public HXObject {
+class HXUIDC;
+
+// The dispatcher is also the screen's receiver of window events (HXDispatchEvents.cpp):
+// it finds the stack behind a window and passes each event to it.
+class HXDispatch : public HXObject, public HXEventTarget {
     HXStack *stacks;    // ring of the main stacks, the home stack first
     char *homestring;   // the first home-stack string of the file header, kept as read
     char *homecreator;  // the second: the creator string
@@ -109,6 +114,52 @@ public:
     // list, which this makes on first use.
     HXFontStruct *loadfont(const HXString &name, uint2 &size, uint2 style, uint1 printer);
     HXFontlist *getfontlist();
+
+    // The engine's screen: window-less with windowless (and no event script), else one
+    // with windows whose events come here.
+    HXUIDC *makescreen(bool windowless);
+
+    // Window events (HXDispatchEvents.cpp). With no stack for the window every one does
+    // nothing, but a key with the option key held still tries the menu mnemonics.
+    HXStack *findstackd(drawable *w) override;
+    void wmfocus(drawable *w, int2 x, int2 y) override;
+    void wmunfocus(drawable *w) override;
+    void wmdown(drawable *w, uint2 button) override;
+    void wmup(drawable *w, uint2 button) override;
+    void wdoubledown(drawable *w, uint2 button) override;
+    void wdoubleup(drawable *w, uint2 button) override;
+    Boolean wkdown(drawable *w, const char *key, uint4 keysym) override;
+    void wkup(drawable *w, const char *key, uint4 keysym) override;
+    void wheel(HXStack *s, uint4 keysym) override;
+    void wkfocus(drawable *w) override;
+    void wkunfocus(drawable *w) override;
+    void kfocusset(drawable *w);
+    void iconify(HXStack *s) override;
+    void uniconify(HXStack *s) override;
+    // The close box: "closeStackRequest" to the current card; unless a handler takes it
+    // the stack loses the focus, closes and may be destroyed.
+    void wclose(drawable *w) override;
+    void configure(drawable *w) override;
+    void redraw(drawable *w, const HXRectangle &rect) override;
+    void cardmessage(const char *message, const char *param) override;
+    Boolean cantabort() override;
+    drawable *gettracewindow() override;
+    void getminmax(HXStack *s, HXRectangle &min, HXRectangle &max) override;
+
+    // The object whose menu is open: it takes every key and mouse event while set.
+    void addmenu(HXObject *menu);
+    void removemenu() { menu = nullptr; }
+    HXObject *getmenu() const { return menu; }
+    void closemenus();
+    // The stacks buttons build as their menus.
+    void appendpanel(HXStack *stack);
+    void removepanel(HXStack *stack);
+
+private:
+    HXObject *menu = nullptr;
+    HXStack *panels = nullptr;          // ring, not owned here
+    drawable *lastwindow = nullptr;     // where the last mouse move went
+    int2 lastx = -32768, lasty = -32768;
 };
 
 #endif

@@ -20,7 +20,6 @@
 #include "script/HXHandlerlist.h"
 #include "stacks/HXDispatch.h"
 #include "stacks/HXRawrecord.h"
-#include "stacks/HXStackEvents.h"
 #include "stacks/HXStacklist.h"
 
 namespace {
@@ -163,6 +162,18 @@ HXStack::~HXStack()
     setstate(true, HX_STACK_S_DELETING);
     while (opened != 0)
         close();
+    if (HXscreen != nullptr) {
+        freepixmap();
+        if (window != nullptr && !getstate(HX_STACK_S_FOREIGN))
+            HXscreen->destroywindow(window);
+        HXscreen->cancelmessageobject(this, nullptr);
+    }
+    window = buffer = nullptr;
+    delete[] windowtitle;
+    if (HXfocusstackptr == this)
+        HXfocusstackptr = nullptr;
+    if (HXtopstack == this)
+        HXtopstack = nullptr;
     deleteobjects();
     if (substacks != nullptr) {
         while (substacks != nullptr) {
@@ -228,116 +239,9 @@ void HXStack::extraopen()
     opened--;
 }
 
-// Opening and closing. The window comes with the screen's windows: a window-less screen
-// gives none, and the stack opens and sends its messages all the same.
-
-uint2 HXStack::getmode() const
-{
-    if (opened == 0)
-        return 0;
-    return isiconic() ? 13 : mode;
-}
-
 void HXStack::open()
 {
-    openrect(rect, 14);
-}
-
-Boolean HXStack::cardmessages(const char *stackmessage, const char *groupmessage,
-                              const char *cardmessage)
-{
-    HXCard *card = curcard;
-    if (card == nullptr)
-        return true;
-    if (card->message(stackmessage) == ES_ERROR)
-        return curcard != card;
-    if (curcard != card || opened == 0)
-        return true;
-    if (!card->groupmessage(groupmessage, nullptr))
-        return curcard != card;
-    if (curcard != card || opened == 0)
-        return true;
-    if (card->message(cardmessage) == ES_ERROR)
-        return curcard != card;
-    return true;
-}
-
-void HXStack::openrect(const HXRectangle &, uint2 wmode)
-{
-    if (getstate(HX_STACK_S_DELETING | HX_STACK_S_CLOSING | HX_STACK_S_OPENING))
-        return;
-    if (wmode == 14)
-        wmode = opened != 0 ? mode : userlevel() == 0 ? 1 : (uint2)(userlevel() + 2);
-    if (wmode == WM_TOP_LEVEL && islocked())
-        wmode = WM_TOP_LEVEL_LOCKED;
-    if (opened != 0 && wmode == mode) {
-        // Open in that mode already: it only comes to the front.
-        if (HXstacks != nullptr)
-            HXstacks->add(this);
-        return;
-    }
-    if (opened != 0) {
-        // Another mode: closed without its messages, and opened again with them.
-        Boolean oldlock = HXlockmessages;
-        HXlockmessages = true;
-        close();
-        HXlockmessages = oldlock;
-        if (opened != 0)
-            return;
-    }
-    mode = (uint1)wmode;
-    if (substacks == nullptr)
-        HXObject::open();
-    else
-        opened++;
-    if (window == nullptr)
-        window = HXStackEvents::openwindow(this, wmode);
-    curcard = getfirstcard();
-    if (HXstacks != nullptr)
-        HXstacks->add(this);
-    if (mode == WM_TOP_LEVEL || mode == WM_TOP_LEVEL_LOCKED)
-        HXtopstackptr = this;
-    curcard->open();
-    curcard->resize(rect.width, (uint2)(rect.height + getscroll()));
-
-    // An error ends the series of messages unless its handler went to another card; it is
-    // reported as its message ends and does not close the stack.
-    setstate(true, HX_STACK_S_OPENING);
-    if (cardmessages(HXpreopenstackstring, HXpreopenbackgroundstring, HXpreopencardstring)
-        && opened != 0 && curcard != nullptr) {
-        if ((mode == WM_TOP_LEVEL || mode == WM_TOP_LEVEL_LOCKED) && HXrecent != nullptr)
-            HXrecent->addcard(curcard);
-        (void)cardmessages(HXopenstackstring, HXopenbackgroundstring, HXopencardstring);
-    }
-    setstate(false, HX_STACK_S_OPENING);
-}
-
-void HXStack::close()
-{
-    if (opened == 0 || getstate(HX_STACK_S_CLOSING))
-        return;
-    stopedit();
-    setstate(true, HX_STACK_S_CLOSING);
-    // Their answers do not stop the close; a card change asked for meanwhile is refused.
-    HXCard *card = curcard;
-    if (card != nullptr) {
-        (void)card->message(HXclosecardstring);
-        (void)card->groupmessage(HXclosebackgroundstring, nullptr);
-        (void)card->message(HXclosestackstring);
-        card->close();
-    }
-    if (HXstacks != nullptr)
-        HXstacks->remove(this);
-    HXStackEvents::closewindow(this, window);
-    if (substacks == nullptr)
-        HXObject::close();
-    else
-        opened--;
-    setstate(false, HX_STACK_S_CLOSING | HX_STACK_S_KFOCUSED);
-    if (HXtopstackptr == this)
-        HXtopstackptr = HXstacks != nullptr && HXstacks->gettop() != nullptr
-                            ? HXstacks->gettop()
-                            : HXdispatcher != nullptr ? HXdispatcher->gethome() : nullptr;
+    (void)openrect(rect, WM_STACK_STYLE);
 }
 
 // The message path.

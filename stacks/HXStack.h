@@ -45,14 +45,22 @@ class HXRawrecord;
 
 // State word bits of a stack (run time only).
 #define HX_STACK_S_KFOCUSED 0x10
-#define HX_STACK_S_OPENING 0x8000
+#define HX_STACK_S_POSITION_SET 0x2000  // moved on purpose: an opening window stays put
+#define HX_STACK_S_SCREEN_LOCKED 0x4000 // this stack's drawing is held back
+#define HX_STACK_S_OPENING 0x8000       // the open messages are being sent
+#define HX_STACK_S_SUSPENDED 0x10000    // lost the focus while open: "resumeStack" is due
 #define HX_STACK_S_MARKED 0x20000      // card counting considers only marked cards
 #define HX_STACK_S_ICONIC 0x40000
+#define HX_STACK_S_REDRAW 0x80000       // the pending rectangle is valid
 #define HX_STACK_S_KEYED 0x100000
+#define HX_STACK_S_FOREIGN 0x200000     // the window was adopted: never destroyed here
 #define HX_STACK_S_CLOSING 0x400000
+#define HX_STACK_S_REOPEN 0x800000      // the next redraw pass opens the stack again
 #define HX_STACK_S_DELETING 0x1000000
+#define HX_STACK_S_TITLE 0x4000000      // the window title is set when drawing resumes
 #define HX_STACK_S_EDIT_MENUS 0x8000000
 #define HX_STACK_S_ISO 0x10000000
+#define HX_STACK_S_EFFECTS 0x20000000   // visual effects are playing
 
 // Decorations word bits.
 #define HX_DECOR_TITLE 0x1
@@ -96,15 +104,25 @@ struct HXFontentry {
 class HXCard;
 class HXControl;
 class HXGroup;
+class HXButton;
 struct HXFontStruct;
+struct HXBitmap;
+struct Cursor;
 
 class HXStack : public HXObject {
     HXStack *substacks = nullptr;       // ring, in substack order
     // Clips kept as their records: audio clips (20) and video clips (21).
     HXRawrecord *aclips = nullptr;
     HXRawrecord *vclips = nullptr;
-    drawable *window = nullptr;         // none while the stack is not open
+    drawable *window = nullptr;         // made by realize, kept while closed
+    drawable *buffer = nullptr;         // the window, or a separate pixmap drawn first
+    Cursor *cursor = nullptr;           // the cursor the window shows
+    char *windowtitle = nullptr;        // the title the window shows now
     uint1 mode = 0;                     // the Window_mode it was opened in
+    uint2 menuy = 0;                    // a menu stack's chosen item: its vertical middle
+    int2 menuscroll = 0;                // a clipped menu: 0 or the (negative) scroll
+    uint2 menuheight = 0;               // a clipped menu's full height; 0 when not clipped
+    uint1 scrolldirection = 0;          // the menu arrow that is scrolling (3-6), 0 none
     char *creator = nullptr;            // keys the password
     char *password = nullptr;           // the stored key; none without a password
     char *title = nullptr;              // "label"
@@ -134,11 +152,6 @@ class HXStack : public HXObject {
     Exec_stat setdecorations(const HXString &value);
     Exec_stat setmainstack(const HXString &value);
     void getlinkcolor(const HXLinkcolor &color, HXExecPoint &ep);
-    // Sends a series of messages to the current card: the stack's, the group message to
-    // each of its backgrounds and the card's. False when one ended in an error while the
-    // card stayed current; a handler that went to another card ends the series.
-    Boolean cardmessages(const char *stackmessage, const char *groupmessage,
-                         const char *cardmessage);
     Exec_stat setlinkprop(Properties which, HXExecPoint &ep, const HXString &value);
 
 public:
@@ -245,24 +258,133 @@ public:
     // window, else browse; the help tool stays the help tool.
     Tool gettool() const;
     drawable *getwindow() const { return opened != 0 ? window : nullptr; }
+    // What the cards draw into: the separate buffer, else the window.
+    drawable *getpixmap() const { return opened != 0 ? buffer : nullptr; }
     uint2 userlevel() const { return (uint2)(flags & HX_STACK_STYLE); }
     // 0 when not open, 13 while iconified, else the mode it was opened in.
     uint2 getmode() const;
+    Boolean getslocked() const { return getstate(HX_STACK_S_SCREEN_LOCKED); }
     void raise() {}
-    // Opens the stack in a mode (14: its own style), giving a stack without cards a blank
-    // one: "preOpenStack", the "preOpenBackground" of each background and "preOpenCard"
-    // go to the current card, then "openStack", "openBackground" and "openCard". An error
-    // of one of them ends the series unless its handler went to another card. Opening an
-    // open stack in the same mode only brings it to the front; in another mode it is closed
-    // without messages first.
-    void openrect(const HXRectangle &r, uint2 wmode);
 
-    // For object moves and the tool chooser. No stack has an off-screen buffer, a menu bar
-    // or a cursor of its own yet, so there is nothing to make, scroll, show or re-apply.
-    void createpixmap(Boolean) {}
-    uint2 getscroll() const { return 0; }
-    void resetcursor(Boolean) {}
-    void updatemenubar() {}
+    // ---- The stack window (stacks/HXStackWindow.cpp). ----
+    // Opens the stack, or brings its open window forward, in a mode (14: its own style).
+    // False when a "preOpen" or "open" message failed without changing the card.
+    Boolean openrect(const HXRectangle &r, uint2 wmode);
+    // Makes the platform window (none without a user interface).
+    void realize();
+    // Destroys and makes again the window of an open stack, keeping it open.
+    void reopenwindow();
+    // The platform window definition for the mode and the decorations.
+    uint2 getWinStyle() const;
+    void sethints();
+    // Applies the rectangle to the window.
+    void setgeom();
+    void setrect(const HXRectangle &r) override;
+    // Takes the window's geometry after the user moved or sized it.
+    void configure();
+    void resize(uint2 oldwidth, uint2 oldheight);
+    // Applies a geometry text ("-g"); sets the position-set bit when all of it was read.
+    void position(const char *geometry);
+    // The size limits: left, top the minimum width and height, right, bottom the maximum
+    // plus 1, each at most 32767.
+    HXRectangle getminmax() const;
+    void getminmax(HXRectangle &min, HXRectangle &max) const;
+    // The height of the menu-bar group hidden above the visible area.
+    uint2 getscroll() const;
+    void showmenubar();
+    void scrollpm(drawable *d, int2 offset);
+    void drawgrowicon(const HXRectangle &r);
+    void destroywindowshape() {}
+    void iconify();
+    void uniconify();
+    // Takes over another stack's window; false when one of its close messages failed.
+    Boolean takewindow(HXStack *other);
+    // Adopts a window made elsewhere; false when its geometry cannot be read.
+    Boolean setwindow(drawable *w);
+    void setwindowname();
+    const char *getwindowtitle() const { return windowtitle; }
+    void updatemenubar();
+    // This stack or a substack whose window is w, else none.
+    HXStack *findstackd(drawable *w);
+    uint2 getcursor() const;
+    void setcursor(Cursor *c, Boolean force);
+    void resetcursor(Boolean force);
+    void hidecursor();
+    void setibeam();
+    void clearibeam();
+    uint2 getmenuy() const { return menuy; }
+
+    // ---- Events and focus (stacks/HXStackEvents.cpp). ----
+    void kfocus() override;
+    void kunfocus() override;
+    Boolean kfocusnext(Boolean top) override;
+    Boolean kfocusprev(Boolean bottom) override;
+    Boolean kdown(const char *string, uint4 key) override;
+    Boolean kup(const char *string, uint4 key) override;
+    Boolean mfocus(int2 x, int2 y) override;
+    void mfocustake(HXControl *target) override;
+    void munfocus() override;
+    Boolean mdown(uint2 which) override;
+    Boolean mup(uint2 which) override;
+    Boolean doubledown(uint2 which) override;
+    Boolean doubleup(uint2 which) override;
+    void timer(const char *mname, HXParameter *params) override;
+    // After the window closed: queues the main stack for destruction when it asks for it.
+    void checkdestroy();
+
+    // ---- Drawing and menu scrolling (stacks/HXStackDraw.cpp). ----
+    // Makes a separate buffer (drawn with draw); false after error 1 when it cannot be
+    // made, and the window serves.
+    Boolean createpixmap(Boolean draw);
+    void freepixmap();
+    void redrawpm(const HXRectangle &r);
+    void redraww(const HXRectangle &r);
+    void redrawicon() {}
+    // Whether this is a menu stack clipped to the screen.
+    Boolean isclippedmenu() const;
+    void clipmenu(HXRectangle &r, Boolean draw);
+    void scrollmenu(int2 delta, Boolean draw);
+    void scrollintoview();
+    int2 getmenuscroll() const { return menuscroll; }
+    uint2 getmenuheight() const { return menuheight; }
+    // The arrow zones of a clipped menu at a mouse position; true when the mouse is in one.
+    Boolean menuarrows(int2 &x, int2 &y);
+    // One step of a scrolling menu (the "internal" timer).
+    void menustep();
+
+    // ---- Visual effects between cards (stacks/HXStackEffects.cpp). ----
+    // Plays and empties the queue of effects over rect; abort is set when the user
+    // interrupted.
+    void effectrect(const HXRectangle &rect, Boolean &abort);
+    // One step of a built-in effect at elapsed milliseconds out of duration; true when
+    // it drew. Called first with elapsed 0 and last with elapsed equal to duration.
+    Boolean ve_barn(const HXRectangle &a, uint1 dir, uint4 elapsed, uint4 duration);
+    Boolean ve_checkerboard(const HXRectangle &a, uint1 dir, uint4 elapsed, uint4 duration);
+    Boolean ve_dissolve(const HXRectangle &a, uint1 dir, HXBitmap *old, uint4 elapsed,
+                        uint4 duration);
+    Boolean ve_iris(const HXRectangle &a, uint1 dir, uint4 elapsed, uint4 duration);
+    Boolean ve_push(const HXRectangle &a, uint1 dir, uint4 elapsed, uint4 duration);
+    Boolean ve_reveal(const HXRectangle &a, uint1 dir, uint4 elapsed, uint4 duration);
+    Boolean ve_scroll(const HXRectangle &a, uint1 dir, uint4 elapsed, uint4 duration);
+    Boolean ve_shrink(const HXRectangle &a, uint1 dir, HXBitmap *old, uint4 elapsed,
+                      uint4 duration);
+    Boolean ve_stretch(const HXRectangle &a, uint1 dir, uint4 elapsed, uint4 duration);
+    Boolean ve_venetian(const HXRectangle &a, uint1 dir, uint4 elapsed, uint4 duration);
+    Boolean ve_wipe(const HXRectangle &a, uint1 dir, uint4 elapsed, uint4 duration);
+    Boolean ve_zoom(const HXRectangle &a, uint1 dir, uint4 elapsed, uint4 duration);
+    // The milliseconds an effect of a kind lasts at a speed, from "effectrate".
+    static uint4 effectduration(uint1 speed, uint1 type);
+    // Plays the pending effects over the card, else redraws it (a screen lock ended).
+    void flip();
+
+    // ---- Menu stacks (stacks/HXStackMenus.cpp). ----
+    // Sets the stack up as the menu of a button: the controls (a ring, taken) on one card.
+    void createmenu(HXControl *ctls, uint2 width, uint2 height);
+    void menuset(uint2 line, uint2 def);
+    // The mouse was released or a key pressed in a menu stack: label (new[], or none) and
+    // the number of the item chosen.
+    Boolean menumup(uint2 which, char *&label, uint2 &item);
+    Boolean menukdown(const char *string, uint4 key, char *&label, uint2 &item);
 
     // ---- The cards and controls of the stack: what the object model needs of its stack
     // (stacks/HXStackObjects.cpp). ----
@@ -277,7 +399,6 @@ private:
     HXCard *savecurcard = nullptr;
     uint4 backgroundid = 0;                 // while set, only cards placing that group count
     HXRectangle pendingrect = {0, 0, 0, 0};
-    Boolean redrawpending = false;
     // Deletes the cards and the controls (the destructor).
     void deleteobjects();
 
@@ -335,13 +456,15 @@ public:
     void getfontcache(uint2 index, const char *&fname, uint2 &size, uint2 &style,
                       HXFontStruct *&font);
     HXFontStruct *getfontstruct(uint2 index);
-    // Redrawing: while the screen is locked, or the stack has no window, areas gather
-    // into the pending rectangle.
+    // Redrawing (stacks/HXStackDraw.cpp): while the screen is locked, or the stack holds
+    // its drawing back, areas gather into the pending rectangle.
     void redraw(const HXRectangle &area);
+    // A change of the stack's own looks draws its card again.
+    void redrawme(const HXRectangle &area, Boolean force) override;
     void redrawcontrol(HXControl *control, const HXRectangle &area);
     void setredraw(const HXRectangle &area);
-    Boolean getredraw(HXRectangle &area) const;
-    void clearredraw() { redrawpending = false; }
+    Boolean getredraw(HXRectangle &area);
+    void clearredraw() { setstate(false, HX_STACK_S_REDRAW); }
     // ---- end of the object model's part ----
 };
 

@@ -1,346 +1,417 @@
-// The engine's receiver of window events.
-#include "stacks/HXStackEvents.h"
+// What a stack adds on the road of window events: closing with its messages, keyboard
+// focus with "resumeStack" and "suspendStack", the keys the stack handles itself (editing
+// keys, navigation arrows, the default button, command keys), mouse routing to the
+// current card, the "idle" timer and destruction requests.
+//
+// Every key and mouse operation does nothing on a closed stack.
+#include "stacks/HXStack.h"
 
-#include <cstdio>
+#include <cctype>
 #include <cstring>
 
+#include "foundation/HXDC.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXInputState.h"
 #include "foundation/HXNames.h"
+#include "foundation/HXSaveprops.h"
+#include "foundation/HXUIDC.h"
 #include "objects/HXCard.h"
+#include "objects/HXCardlist.h"
+#include "objects/HXCliplist.h"
 #include "objects/HXControl.h"
-#include "platform/host/HXScreenDC.h"
-#include "script/HXDebug.h"
+#include "objects/HXSellist.h"
+#include "objects/HXUndolist.h"
 #include "stacks/HXDispatch.h"
-#include "stacks/HXStack.h"
+#include "stacks/HXStacklist.h"
+
+void HXS_resetibeams();
 
 namespace {
 
-// keysym, the message a card sends for it, with a parameter
-struct Keymessage {
-    uint4 keysym;
-    const char *message;
-    const char *param;
+const uint4 MOD_SHIFT = 0x01;
+const uint4 MOD_COMMAND = 0x02;
+const uint4 MOD_OPTION = 0x04;
+
+Boolean pasteclip()
+{
+    if (HXtopstack != nullptr)
+        HXdefaultstackptr = HXtopstack;
+    HXObject *last = nullptr;
+    return HXclipboard != nullptr && HXclipboard->paste(last);
+}
+
+Boolean copysel()
+{
+    return HXselected != nullptr && HXselected->copy();
+}
+
+Boolean cutsel()
+{
+    return HXselected != nullptr && HXselected->cut();
+}
+
+Boolean delsel()
+{
+    return HXselected != nullptr && HXselected->del();
+}
+
+Boolean undo()
+{
+    return HXundos != nullptr && HXundos->undo();
+}
+
+// The editing keys: key code, then the action by modifiers.
+struct Editkey {
+    uint4 key;
+    Boolean (*plain)();
+    Boolean (*shift)();
+    Boolean (*option)();
 };
 
-const Keymessage keymessages[] = {
-    {0xFF0D, HXreturnkeystring, nullptr},    {0xFF8D, HXenterkeystring, nullptr},
-    {0xFF09, HXtabkeystring, nullptr},       {0xFF08, HXbackspacekeystring, nullptr},
-    {0xFFFF, HXdeletekeystring, nullptr},    {0xFF1B, HXescapekeystring, nullptr},
-    {0xFF51, HXarrowkeystring, "left"},      {0xFF52, HXarrowkeystring, "up"},
-    {0xFF53, HXarrowkeystring, "right"},     {0xFF54, HXarrowkeystring, "down"},
-    {0xFFBE, HXfunctionkeystring, "1"},      {0xFFBF, HXfunctionkeystring, "2"},
-    {0xFFC0, HXfunctionkeystring, "3"},      {0xFFC1, HXfunctionkeystring, "4"},
-    {0xFFC2, HXfunctionkeystring, "5"},      {0xFFC3, HXfunctionkeystring, "6"},
-    {0xFFC4, HXfunctionkeystring, "7"},      {0xFFC5, HXfunctionkeystring, "8"},
-    {0xFFC6, HXfunctionkeystring, "9"},      {0xFFC7, HXfunctionkeystring, "10"},
-    {0xFFC8, HXfunctionkeystring, "11"},     {0xFFC9, HXfunctionkeystring, "12"},
+const Editkey editkeys[] = {
+    {0xFF63, copysel, pasteclip, nullptr},      // Insert
+    {0xFF08, delsel, nullptr, undo},            // Backspace
+    {0xFFFF, delsel, cutsel, undo},             // Delete
+    {0x1004FF02, copysel, nullptr, nullptr},    // copy key
+    {0x1004FF03, cutsel, nullptr, nullptr},     // cut key
+    {0x1004FF04, pasteclip, nullptr, nullptr},  // paste key
+    {0x1004FF65, undo, nullptr, nullptr},       // undo key
 };
 
-HXStack *findin(HXStack *ring, drawable *w)
-{
-    if (ring == nullptr)
-        return nullptr;
-    HXStack *s = ring;
-    do {
-        if (s->getwindow() == w)
-            return s;
-        HXStack *found = findin(s->getsubstacks(), w);
-        if (found != nullptr)
-            return found;
-        s = s->next();
-    } while (s != ring);
-    return nullptr;
-}
+// The command letters of every look but Motif.
+struct Commandkey {
+    char letter;
+    Boolean (*action)();
+};
 
-bool used(Exec_stat stat)
-{
-    return stat != ES_NOT_HANDLED && stat != ES_PASS;
-}
-
-// The messages of the mouse and the keys are the handlers' to answer: what a handler does
-// not handle ends here, and its errors are reported by the message path.
-
-// The text of a key for the messages: the typed character, or for a control character
-// the letter its keysym names.
-HXString keytext(const char *key, uint4 keysym, char *buffer)
-{
-    if (keysym < 0x100 && (uint1)key[0] < 0x20) {
-        buffer[0] = (char)keysym;
-        buffer[1] = '\0';
-        return HXString(buffer, 1);
-    }
-    return HXString(key, (uint4)strlen(key));
-}
-
-// The card a stack's events go to: its current card, none while it has no card objects
-// (a plain script's stack), when the stack takes the messages a card would send.
-HXCard *cardof(HXStack *s)
-{
-    return s != nullptr ? s->getcurcard() : nullptr;
-}
+const Commandkey commandkeys[] = {
+    {'c', copysel}, {'v', pasteclip}, {'x', cutsel}, {'z', undo},
+};
 
 } // namespace
 
-HXStack *HXStackEvents::findstackd(drawable *w)
-{
-    if (w == nullptr || HXdispatcher == nullptr)
-        return nullptr;
-    return findin(HXdispatcher->gethome(), w);
-}
+// Closing.
 
-void HXStackEvents::wmfocus(drawable *w, int2 x, int2 y)
+void HXStack::close()
 {
-    HXStack *s = findstackd(w);
-    if (s == nullptr)
+    if (opened == 0)
         return;
-    if (w == lastwindow && x == lastx && y == lasty)
+    if (isclippedmenu() && (rect.height != menuheight || menuscroll != 0)) {
+        scrollmenu((int2)-menuscroll, false);
+        rect.height = minheight = maxheight = menuheight;
+    }
+    // A close asked for by the close messages of this one ends here; the bit stays until
+    // the outer close is done, so no later nested close gets through either.
+    if (getstate(HX_STACK_S_CLOSING))
         return;
-    lastwindow = w;
-    lastx = x;
-    lasty = y;
-    if (HXCard *c = cardof(s))
-        (void)c->mfocus(x, y);
-    else
-        (void)s->message(HXmousemovestring, x, y);
-}
-
-void HXStackEvents::wmunfocus(drawable *w)
-{
-    HXStack *s = findstackd(w);
-    lastwindow = nullptr;
-    if (HXCard *c = cardof(s))
-        c->munfocus();
-    else if (s != nullptr)
-        (void)s->message(HXmouseleavestring);
-}
-
-void HXStackEvents::wmdown(drawable *w, uint2 button)
-{
-    HXStack *s = findstackd(w);
-    if (HXCard *c = cardof(s))
-        (void)c->mdown(button);
-    else if (s != nullptr)
-        (void)s->message(HXmousedownstring, (int4)button);
-}
-
-void HXStackEvents::wmup(drawable *w, uint2 button)
-{
-    HXStack *s = findstackd(w);
-    if (HXCard *c = cardof(s))
-        (void)c->mup(button);
-    else if (s != nullptr)
-        (void)s->message(HXmouseupstring, (int4)button);
-}
-
-void HXStackEvents::wdoubledown(drawable *w, uint2 button)
-{
-    HXStack *s = findstackd(w);
-    if (HXCard *c = cardof(s))
-        (void)c->doubledown(button);
-    else if (s != nullptr)
-        (void)s->message(HXmousedoubledownstring, (int4)button);
-}
-
-void HXStackEvents::wdoubleup(drawable *w, uint2 button)
-{
-    HXStack *s = findstackd(w);
-    if (HXCard *c = cardof(s))
-        (void)c->doubleup(button);
-    else if (s != nullptr)
-        (void)s->message(HXmousedoubleupstring, (int4)button);
-}
-
-Boolean HXStackEvents::wkdown(drawable *w, const char *key, uint4 keysym)
-{
-    HXStack *s = findstackd(w);
-    if (s == nullptr)
-        return false;
-    if (HXCard *c = cardof(s))
-        return c->kdown(key, keysym);
-    if (used(s->message(HXrawkeydownstring, (int4)keysym)))
-        return true;
-    for (const Keymessage &k : keymessages)
-        if (k.keysym == keysym)
-            return used(k.param != nullptr ? s->message(k.message, HXString(k.param))
-                                           : s->message(k.message));
-    if (keysym >= 0xFF00)
-        return false;
-    char buffer[2];
-    HXString text = keytext(key, keysym, buffer);
-    if ((HXmodifierstate & 0x02) != 0)
-        return used(s->message(HXcommandkeydownstring, text));
-    if ((HXmodifierstate & 0x08) != 0)
-        return used(s->message(HXcontrolkeydownstring, text));
-    if ((HXmodifierstate & 0x04) != 0 && used(s->message(HXoptionkeydownstring, text)))
-        return true;
-    return used(s->message(HXkeydownstring, text));
-}
-
-void HXStackEvents::wkup(drawable *w, const char *key, uint4 keysym)
-{
-    HXStack *s = findstackd(w);
-    if (s == nullptr)
-        return;
-    if (HXCard *c = cardof(s)) {
-        (void)c->kup(key, keysym);
+    if (getflag(HX_STACK_DESTROY_WINDOW))
+        rect.height = (uint2)(rect.height + getscroll());
+    stopedit();
+    setstate(true, HX_STACK_S_CLOSING);
+    if (curcard != nullptr) {
+        (void)curcard->message(HXclosecardstring);
+        (void)curcard->groupmessage(HXclosebackgroundstring, nullptr);
+        (void)curcard->message(HXclosestackstring);
+    }
+    if (opened == 0) {
+        setstate(false, HX_STACK_S_CLOSING);
         return;
     }
-    if (used(s->message(HXrawkeyupstring, (int4)keysym)) || keysym >= 0xFF00)
-        return;
-    char buffer[2];
-    (void)s->message(HXkeyupstring, keytext(key, keysym, buffer));
-}
-
-void HXStackEvents::wheel(HXStack *s, uint4 keysym)
-{
-    // The control under the mouse takes the wheel as a key without its release.
-    if (HXCard *c = cardof(s)) {
-        HXControl *control = c->getmfocused();
-        if (control != nullptr)
-            (void)control->kdown("", keysym);
-    } else if (s != nullptr)
-        (void)s->message(HXrawkeydownstring, (int4)keysym);
-}
-
-void HXStackEvents::wkfocus(drawable *w)
-{
-    if (HXCard *c = cardof(findstackd(w)))
-        c->kfocus();
-}
-
-void HXStackEvents::wkunfocus(drawable *w)
-{
-    if (HXCard *c = cardof(findstackd(w)))
-        c->kunfocus();
-}
-
-void HXStackEvents::iconify(HXStack *s)
-{
-    if (s != nullptr)
-        (void)s->message(HXiconifystackstring);
-}
-
-void HXStackEvents::uniconify(HXStack *s)
-{
-    if (s != nullptr)
-        (void)s->message(HXuniconifystackstring);
-}
-
-void HXStackEvents::wclose(drawable *w)
-{
-    HXStack *s = findstackd(w);
-    if (s == nullptr)
-        return;
-    HXObject *asked = cardof(s) != nullptr ? static_cast<HXObject *>(cardof(s)) : s;
-    if (!used(asked->message(HXclosestackrequeststring))) {
-        if (HXCard *c = cardof(s))
-            c->kunfocus();
-        s->close();
+    setstate(false, HX_STACK_S_SUSPENDED);
+    if (curcard != nullptr)
+        curcard->close();
+    if (isiconic()) {
+        if (HXiconifiedstacks > 0)
+            HXiconifiedstacks--;
+        setstate(false, HX_STACK_S_ICONIC);
     }
-}
-
-void HXStackEvents::configure(drawable *w)
-{
-    HXStack *s = findstackd(w);
-    HXRectangle r;
-    if (s != nullptr && HXscreen->getwindowgeometry(w, r))
-        s->HXObject::setrect(r);
-}
-
-void HXStackEvents::redraw(drawable *w, const HXRectangle &rect)
-{
-    HXStack *s = findstackd(w);
-    if (s == nullptr)
-        return;
-    HXscreen->setdest(w, 0);
-    HXscreen->setclip(rect);
-    if (HXCard *c = cardof(s))
-        c->draw(HXscreen, rect);
-    else {
-        // A stack without card objects shows a blank card.
-        HXscreen->setforeground(HXscreen->getwhite());
-        HXscreen->fillrect(rect);
-    }
-    HXscreen->cleardest();
-}
-
-void HXStackEvents::cardmessage(const char *message, const char *param)
-{
-    if (HXdefaultstackptr == nullptr)
-        return;
-    HXObject *to = cardof(HXdefaultstackptr) != nullptr
-                       ? static_cast<HXObject *>(cardof(HXdefaultstackptr))
-                       : HXdefaultstackptr;
-    if (param != nullptr)
-        (void)to->message(message, HXString(param));
-    else
-        (void)to->message(message);
-}
-
-Boolean HXStackEvents::cantabort()
-{
-    return HXdefaultstackptr != nullptr && HXdefaultstackptr->cantabort();
-}
-
-drawable *HXStackEvents::openwindow(HXStack *stack, uint2 mode)
-{
-    HXScreenDC *sc = dynamic_cast<HXScreenDC *>(HXscreen);
-    if (sc == nullptr || stack == nullptr)
-        return nullptr;
-    uint2 frame;
-    switch (mode) {
-    case WM_TOP_LEVEL:
-    case WM_TOP_LEVEL_LOCKED:
-        frame = HX_WF_TITLE | HX_WF_CLOSE | HX_WF_ZOOM | HX_WF_GROW | HX_WF_BORDER;
-        break;
-    case WM_MODELESS:
-    case WM_PALETTE:
-        frame = HX_WF_TITLE | HX_WF_CLOSE | HX_WF_BORDER;
-        break;
-    case WM_MODAL:
-        frame = HX_WF_TITLE | HX_WF_BORDER;
-        break;
-    default:
-        frame = HX_WF_BORDER;
-        break;
-    }
-    HXRectangle r = stack->getrect();
-    if (r.width == 0 || r.height == 0)
-        r = {r.x, r.y, 400, 300};
-    sc->boundrect(r, (frame & HX_WF_TITLE) != 0, (Window_mode)mode);
-    drawable *w = sc->newwindow(r, stack->gettitletext(), mode, frame);
-    if (w == nullptr)
-        return nullptr;
-    stack->HXObject::setrect(r);
-    sc->openwindow(w, mode >= WM_PULLDOWN);
-    return w;
-}
-
-void HXStackEvents::closewindow(HXStack *stack, drawable *&window)
-{
-    if (HXmousestackptr == stack)
+    if (HXmousestackptr == this) {
         HXmousestackptr = nullptr;
-    if (HXclickstackptr == stack)
+        int2 x = 0, y = 0;
+        if (HXscreen != nullptr)
+            HXscreen->querymouse(x, y);
+        if (x >= rect.x && y >= rect.y && x < rect.x + rect.width && y < rect.y + rect.height)
+            HXS_resetibeams();
+    }
+    if (HXclickstackptr == this)
         HXclickstackptr = nullptr;
-    if (window == nullptr || HXscreen == nullptr)
+    if (HXfocusstackptr == this)
+        HXfocusstackptr = nullptr;
+    if (HXstacks != nullptr)
+        HXstacks->remove(this);
+    if (HXscreen != nullptr) {
+        HXscreen->cancelmessageobject(this, HXidlestring);
+        HXscreen->cancelmessageobject(this, HXinternalstring);
+        if (curcard != nullptr)
+            HXscreen->cancelmessageobject(curcard, HXidlestring);
+    }
+
+    if (window == nullptr || getstate(HX_STACK_S_FOREIGN)) {
+        if (buffer != nullptr && buffer != window) {
+            setstate(false, HX_STACK_S_FOREIGN);
+            freepixmap();
+        }
+    } else if (HXscreen != nullptr) {
+        HXscreen->closewindow(window);
+        HXscreen->flush(window);
+        freepixmap();
+        Boolean keep = HXstandalone[0] != '\0' && HXdispatcher != nullptr
+                       && HXdispatcher->gethome() == this;
+        if (getflag(HX_STACK_DESTROY_WINDOW) && !keep) {
+            HXscreen->destroywindow(window);
+            window = nullptr;
+            buffer = nullptr;
+            cursor = nullptr;
+            delete[] windowtitle;
+            windowtitle = nullptr;
+        }
+    }
+
+    if (substacks != nullptr) {
+        if (opened > 0)
+            opened--;
+    } else
+        HXObject::close();
+    setstate(false, HX_STACK_S_CLOSING | HX_STACK_S_KFOCUSED);
+    if (HXtopstackptr == this)
+        HXtopstackptr = HXstacks != nullptr && HXstacks->gettop() != nullptr
+                            ? HXstacks->gettop()
+                            : HXdispatcher != nullptr ? HXdispatcher->gethome() : nullptr;
+}
+
+void HXStack::checkdestroy()
+{
+    if (issubstack()) {
+        static_cast<HXStack *>(parent)->checkdestroy();
         return;
-    HXscreen->closewindow(window);
-    HXscreen->destroywindow(window);
-    window = nullptr;
+    }
+    if (opened != 0 || !getflag(HX_STACK_DESTROY_STACK) || HXtodestroy == nullptr
+        || (HXdispatcher != nullptr && HXdispatcher->gethome() == this))
+        return;
+    HXStack *s = substacks;
+    if (s != nullptr)
+        do {
+            if (s->opened != 0)
+                return;
+            s = s->next();
+        } while (s != substacks);
+    HXtodestroy->remove(this);
+    HXtodestroy->append(this);
 }
 
-drawable *HXStackEvents::gettracewindow()
+// Keyboard focus.
+
+void HXStack::kfocus()
 {
-    HXStack *s = HXtracewindow != nullptr ? HXtracewindow->getstack() : nullptr;
-    return s != nullptr ? s->getwindow() : nullptr;
+    if (opened == 0)
+        return;
+    if (HXstacks != nullptr)
+        HXstacks->top(this);
+    HXfocusstackptr = this;
+    if ((mode == WM_TOP_LEVEL || mode == WM_TOP_LEVEL_LOCKED) && editing == nullptr
+        && HXrecent != nullptr && curcard != nullptr && !HXlockrecent)
+        HXrecent->addcard(curcard);
+    if (getstate(HX_STACK_S_SUSPENDED)) {
+        setstate(false, HX_STACK_S_SUSPENDED);
+        if (curcard != nullptr)
+            (void)curcard->message(HXresumestackstring);
+    }
+    if (opened == 0 || getstate(HX_STACK_S_KFOCUSED))
+        return;
+    setstate(true, HX_STACK_S_KFOCUSED);
+    if (gettool() == T_BROWSE && curcard != nullptr)
+        curcard->kfocus();
+    updatemenubar();
+    if (HXscreen != nullptr) {
+        if (hashandlers & HH_IDLE)
+            HXscreen->addtimer(this, HXidlestring, HXidlerate);
+        if (curcard != nullptr && (curcard->gethashandlers() & HH_IDLE))
+            HXscreen->addtimer(curcard, HXidlestring, HXidlerate);
+    }
 }
 
-HXUIDC *HXStackEvents::makescreen(bool windowless)
+void HXStack::kunfocus()
 {
-    static HXStackEvents events;
-    HXUIDC *screen = HXS_newscreen(windowless);
-    if (HXScreenDC *sc = dynamic_cast<HXScreenDC *>(screen))
-        sc->settarget(&events);
-    return screen;
+    if (!getstate(HX_STACK_S_KFOCUSED))
+        return;
+    if (HXfocusstackptr == this)
+        HXfocusstackptr = nullptr;
+    setstate(false, HX_STACK_S_KFOCUSED);
+    if (opened != 0 && curcard != nullptr) {
+        (void)curcard->message(HXsuspendstackstring);
+        setstate(true, HX_STACK_S_SUSPENDED);
+        curcard->kunfocus();
+    }
+}
+
+Boolean HXStack::kfocusnext(Boolean top)
+{
+    if (opened == 0 || curcard == nullptr || islocked() || gettool() != T_BROWSE)
+        return false;
+    Boolean done = curcard->kfocusnext(top);
+    if (isclippedmenu())
+        scrollintoview();
+    return done;
+}
+
+Boolean HXStack::kfocusprev(Boolean bottom)
+{
+    if (opened == 0 || curcard == nullptr || islocked() || gettool() != T_BROWSE)
+        return false;
+    Boolean done = curcard->kfocusprev(bottom);
+    if (isclippedmenu())
+        scrollintoview();
+    return done;
+}
+
+// Keys.
+
+Boolean HXStack::kdown(const char *string, uint4 key)
+{
+    if (opened == 0 || curcard == nullptr)
+        return false;
+    if (curcard->kdown(string, key))
+        return true;
+    uint4 mods = HXmodifierstate;
+    for (const Editkey &e : editkeys)
+        if (e.key == key) {
+            Boolean (*action)() = e.plain;
+            if ((mods & MOD_OPTION) && e.option != nullptr)
+                action = e.option;
+            else if ((mods & MOD_SHIFT) && e.shift != nullptr)
+                action = e.shift;
+            return action();
+        }
+    switch (key) {
+    case 0xFF0D:
+    case 0xFF8D:
+        if (!(mods & (MOD_COMMAND | MOD_OPTION)) && curcard->getdefbutton() != nullptr) {
+            HXControl *b = curcard->getdefbutton();
+            (void)b->message(HXmouseupstring, (int4)1);
+            return true;
+        }
+        break;
+    case 0xFF51:
+    case 0xFF53:
+    case 0xFF52:
+    case 0xFF54: {
+        if (!HXnavigationarrows || mode >= WM_PULLDOWN || mode == WM_PALETTE)
+            return false;
+        Boolean command = (mods & MOD_COMMAND) != 0;
+        if (key == 0xFF51 || key == 0xFF53) {
+            Chunk_term which = key == 0xFF51 ? (command ? CT_FIRST : CT_PREV)
+                                             : (command ? CT_LAST : CT_NEXT);
+            HXCard *card = static_cast<HXCard *>(getchild(which, HXString(), CT_CARD));
+            if (card != nullptr)
+                (void)setcard(card, true, false);
+        } else if (HXrecent != nullptr) {
+            if (command)
+                HXrecent->godirect(key == 0xFF52);
+            else
+                HXrecent->gorel(key == 0xFF52 ? -1 : 1);
+        }
+        return true;
+    }
+    default:
+        break;
+    }
+    if (HXlook != LF_MOTIF && (mods & MOD_COMMAND) && string != nullptr && string[0] != '\0')
+        for (const Commandkey &c : commandkeys)
+            if (tolower((unsigned char)string[0]) == c.letter)
+                return c.action();
+    // The mnemonics of menu buttons come with buttons.
+    return false;
+}
+
+Boolean HXStack::kup(const char *string, uint4 key)
+{
+    if (opened == 0 || curcard == nullptr)
+        return false;
+    Boolean done = curcard->kup(string, key);
+    if (isclippedmenu())
+        scrollintoview();
+    return done;
+}
+
+// The mouse.
+
+Boolean HXStack::mfocus(int2 x, int2 y)
+{
+    if (opened == 0 || curcard == nullptr)
+        return false;
+    resetcursor(false);
+    if (isclippedmenu() && menuarrows(x, y))
+        return curcard->mfocus(-32767, -32767);
+    return curcard->mfocus(x, y);
+}
+
+void HXStack::mfocustake(HXControl *target)
+{
+    if (opened != 0 && curcard != nullptr)
+        curcard->mfocustake(target);
+}
+
+void HXStack::munfocus()
+{
+    if (HXmousestackptr == this)
+        HXmousestackptr = nullptr;
+    if (opened == 0 || curcard == nullptr)
+        return;
+    if (gettool() != T_SELECT)
+        curcard->munfocus();
+    if (!curcard->getgrab())
+        HXS_resetibeams();
+}
+
+Boolean HXStack::mdown(uint2 which)
+{
+    if (opened == 0 || curcard == nullptr)
+        return false;
+    return curcard->mdown(which);
+}
+
+Boolean HXStack::mup(uint2 which)
+{
+    if (opened == 0 || curcard == nullptr)
+        return false;
+    Boolean done = curcard->mup(which);
+    // The control now under the mouse takes the focus.
+    if (opened != 0 && mode < WM_PULLDOWN && curcard != nullptr)
+        (void)curcard->mfocus(HXmousex, HXmousey);
+    return done;
+}
+
+Boolean HXStack::doubledown(uint2 which)
+{
+    if (opened == 0 || curcard == nullptr)
+        return false;
+    return curcard->doubledown(which);
+}
+
+Boolean HXStack::doubleup(uint2 which)
+{
+    if (opened == 0 || curcard == nullptr)
+        return false;
+    return curcard->doubleup(which);
+}
+
+void HXStack::timer(const char *mname, HXParameter *params)
+{
+    if (mname == HXinternalstring || strcmp(mname, HXinternalstring) == 0) {
+        menustep();
+        return;
+    }
+    if (strcmp(mname, HXidlestring) != 0) {
+        HXObject::timer(mname, params);
+        return;
+    }
+    if (opened == 0 || !(hashandlers & HH_IDLE) || !getstate(HX_STACK_S_KFOCUSED)
+        || gettool() != T_BROWSE)
+        return;
+    if (message(HXidlestring, params) == ES_ERROR) {
+        senderror();
+        return;
+    }
+    if (HXscreen != nullptr && opened != 0)
+        HXscreen->addtimer(this, HXidlestring, HXidlerate);
 }

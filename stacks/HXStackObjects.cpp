@@ -10,6 +10,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "controls/HXVisualEffect.h"
 #include "foundation/HXGeometryUtil.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXNames.h"
@@ -194,9 +195,18 @@ Exec_stat HXStack::setcard(HXCard *card, Boolean addtorecent, Boolean)
     }
     if (addtorecent && HXrecent != nullptr)
         HXrecent->addcard(card);
-    redraw(card->getrect());
+    setwindowname();
+    // The queued effects play when the change shows; under a screen lock they wait for
+    // its end.
+    Boolean abort = false;
+    if (HXeffects != nullptr && HXlockscreen == 0 && !getslocked() && window != nullptr)
+        effectrect(card->getrect(), abort);
+    else
+        redraw(card->getrect());
     if (old != nullptr)
         old->close();
+    if (abort)
+        return ES_NORMAL;
     if (!card->groupmessage(HXopenbackgroundstring, old)
         || card->message(HXopencardstring) == ES_ERROR)
         return curcard == card && opened != 0 ? ES_ERROR : ES_NORMAL;
@@ -582,7 +592,14 @@ void HXStack::kfocusset(HXControl *target)
 {
     if (opened == 0 || curcard == nullptr)
         return;
-    curcard->kfocusset(target);
+    const uint4 busy = HX_STACK_S_CLOSING | HX_STACK_S_ICONIC | HX_STACK_S_OPENING
+                       | HX_STACK_S_SCREEN_LOCKED | HX_STACK_S_KFOCUSED;
+    if (getflag(OF_VISIBLE) && !getstate(busy) && window != nullptr && HXscreen != nullptr) {
+        HXscreen->setinputfocus(window);
+        HXscreen->waitfocus();
+    }
+    if (target != nullptr || islocked())
+        curcard->kfocusset(target);
 }
 
 // Fonts.
@@ -605,34 +622,4 @@ Tool HXStack::gettool() const
     if (getmode() == WM_TOP_LEVEL)
         return HXcurtool;
     return HXcurtool == T_HELP ? T_HELP : T_BROWSE;
-}
-
-// Redrawing.
-
-void HXStack::redraw(const HXRectangle &area)
-{
-    // Without a window nothing shows; the area waits in the pending rectangle.
-    if (HXlockscreen != 0 || window == nullptr)
-        setredraw(area);
-}
-
-void HXStack::redrawcontrol(HXControl *, const HXRectangle &area)
-{
-    redraw(area);
-}
-
-void HXStack::setredraw(const HXRectangle &area)
-{
-    if (area.width == 0 || area.height == 0)
-        return;
-    pendingrect = redrawpending ? HXU_union_rect(pendingrect, area) : area;
-    redrawpending = true;
-}
-
-Boolean HXStack::getredraw(HXRectangle &area) const
-{
-    if (opened == 0 || !redrawpending)
-        return false;
-    area = pendingrect;
-    return true;
 }

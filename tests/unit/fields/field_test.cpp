@@ -8,6 +8,8 @@
 #include "fields/HXFieldText.h"
 #include "fields/HXParagraph.h"
 #include "foundation/HXErrorCodes.h"
+#include "script/HXChunk.h"
+#include "script/HXScriptPoint.h"
 
 using namespace modeltest;
 
@@ -463,4 +465,83 @@ TEST_F(FieldTest, CardDataOutAndBack)
     HXCdata *fresh = f->getdata(0, false);      // card 0: a new empty record, nothing taken
     EXPECT_EQ(textof(f, second->getid()), "mine");
     delete fresh;
+}
+
+// Chunks of fields: get, put into, after and before, delete, and attributes of ranges.
+TEST_F(FieldTest, ChunksOfFields)
+{
+    HXField *f = field(card, "f");
+    openstack();
+    auto run = [&](const char *script) {
+        const HXString &errors = HXeerror->getsvalue();
+        EXPECT_EQ(card->domess(script), ES_NORMAL)
+            << script << " " << std::string(errors.getstring(), errors.getlength());
+        HXeerror->clear();
+    };
+    auto eval = [&](const char *expression) {
+        HXExecPoint ep;
+        EXPECT_TRUE(card->eval(expression, ep)) << expression;
+        return text(ep);
+    };
+    struct {
+        const char *script;
+        const char *text;
+    } puts[] = {
+        { "put \"one two\" & return & \"three\" into field 1", "one two\nthree" },
+        { "put \"2\" after word 2 of field \"f\"", "one two2\nthree" },
+        { "put \"[\" before line 2 of field 1", "one two2\n[three" },
+        { "put \"X\" into char 1 of field 1", "Xne two2\n[three" },
+        { "delete word 1 of field 1", "two2\n[three" },
+        { "put \"four\" into line 4 of field 1", "two2\n[three\n\nfour" },
+        { "delete line 3 of field 1", "two2\n[three\nfour" },
+    };
+    for (const auto &c : puts) {
+        run(c.script);
+        EXPECT_EQ(textof(f), c.text) << c.script;
+    }
+    EXPECT_EQ(eval("word 2 of line 2 of field 1"), "");
+    EXPECT_EQ(eval("line 3 of field 1"), "four");
+    run("set the textStyle of line 2 of field 1 to bold");
+    EXPECT_EQ(eval("the textStyle of char 2 of line 2 of field 1"), "bold");
+    EXPECT_EQ(eval("the textStyle of line 1 to 2 of field 1"), "mixed");
+    // Changing a chunk keeps the attributes of the rest of the text.
+    run("put \"TWO\" into line 1 of field 1");
+    EXPECT_EQ(textof(f), "TWO\n[three\nfour");
+    EXPECT_EQ(eval("the textStyle of line 2 of field 1"), "bold");
+    run("set the textFont of word 1 of line 3 of field 1 to \"Times\"");
+    EXPECT_EQ(eval("the textFont of line 3 of field 1"), "Times");
+    EXPECT_EQ(eval("the htmlText of line 3 of field 1"),
+              "<p><font face=\"Times\">four</font></p>");
+}
+
+// Selecting a chunk of a field selects that range of its text.
+TEST_F(FieldTest, SelectingChunksOfFields)
+{
+    HXField *f = field(card, "f");
+    openstack();
+    settext(f, "one two\nthree");
+    struct {
+        const char *reference;
+        Preposition_type where;
+        bool wholetext;
+        const char *chunk;
+        const char *selected;
+    } cases[] = {
+        { "word 2 of field 1", PT_AT, false, "char 5 to 7 of field 1", "two" },
+        { "line 2 of field 1", PT_BEFORE, false, "char 9 to 8 of field 1", "" },
+        { "word 1 of field 1", PT_AFTER, false, "char 4 to 3 of field 1", "" },
+        { "field 1", PT_AT, true, "char 1 to 13 of field 1", "one two\nthree" },
+    };
+    for (const auto &c : cases) {
+        HXScriptPoint sp(stack, nullptr, c.reference);
+        HXChunk chunk(false);
+        ASSERT_EQ(chunk.parse(sp, false), PS_NORMAL) << c.reference;
+        HXExecPoint ep(stack, nullptr, nullptr);
+        EXPECT_TRUE(chunk.select(ep, c.where, c.wholetext, true)) << c.reference;
+        HXExecPoint result;
+        EXPECT_TRUE(card->eval("the selectedChunk", result));
+        EXPECT_EQ(text(result), c.chunk) << c.reference;
+        EXPECT_TRUE(card->eval("the selectedText", result));
+        EXPECT_EQ(text(result), c.selected) << c.reference;
+    }
 }

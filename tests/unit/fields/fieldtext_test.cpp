@@ -95,6 +95,15 @@ TEST_F(FieldTextAccessTest, AttributesOfRanges)
         EXPECT_EQ(text(ep.getsvalue()), c.value) << c.which << " " << c.si;
     }
     deleteparagraphs(list);
+    // A plain paragraph before one in bold makes the style of both mixed.
+    HXParagraph *two = paragraph("plain\nbold");
+    EXPECT_EQ(HXF_settextatts(&host, two, P_TEXT_STYLE, HXString("bold"), 6, 10, reflow),
+              ES_NORMAL);
+    HXExecPoint ep;
+    Exec_stat stat;
+    EXPECT_TRUE(HXF_gettextatts(&host, two, P_TEXT_STYLE, 0, 10, ep, stat));
+    EXPECT_EQ(text(ep.getsvalue()), "mixed");
+    deleteparagraphs(two);
 }
 
 TEST_F(FieldTextAccessTest, BadAttributeValues)

@@ -100,12 +100,13 @@ TEST_F(Recent, DeletedCardsAndStacksLeaveTheList)
     HXlockmessages = true;
     other->appendcard(oc);
     HXlockmessages = false;
+    // Opening the stack above in a top-level window recorded its cards too.
+    HXrecent->deletestack(stack);
     HXrecent->addcard(oc);
     HXrecent->addcard(cards[0]);
     HXcstack->pushcard(oc);
     delete other;
-    // c2 is there since going to it opened its stack, which records the card it opens on.
-    EXPECT_EQ(names(*HXrecent), "c1\nc2");
+    EXPECT_EQ(names(*HXrecent), "c1");
     EXPECT_EQ(HXcstack->popcard(), nullptr);
 }
 

@@ -1,0 +1,272 @@
+// The dispatcher as the screen's receiver of window events: each call finds the stack
+// that owns the window and passes the event on to it (stacks/HXStackEvents.cpp), unless
+// a menu is open, which then takes every key and mouse event.
+#include "stacks/HXDispatch.h"
+
+#include <cctype>
+
+#include "foundation/HXColors.h"
+#include "foundation/HXGlobals.h"
+#include "foundation/HXInputState.h"
+#include "foundation/HXNames.h"
+#include "objects/HXCard.h"
+#include "objects/HXControl.h"
+#include "platform/host/HXScreenDC.h"
+#include "platform/host/HXSystem.h"
+#include "script/HXDebug.h"
+#include "stacks/HXStack.h"
+#include "stacks/HXStacklist.h"
+
+namespace {
+
+bool used(Exec_stat stat)
+{
+    return stat != ES_NOT_HANDLED && stat != ES_PASS;
+}
+
+HXStack *findinring(HXStack *ring, drawable *w)
+{
+    HXStack *s = ring;
+    if (s != nullptr)
+        do {
+            HXStack *found = s->findstackd(w);
+            if (found != nullptr)
+                return found;
+            s = s->next();
+        } while (s != ring);
+    return nullptr;
+}
+
+} // namespace
+
+HXUIDC *HXDispatch::makescreen(bool windowless)
+{
+    HXUIDC *screen = HXS_newscreen(windowless);
+    if (HXScreenDC *sc = dynamic_cast<HXScreenDC *>(screen))
+        sc->settarget(this);
+    return screen;
+}
+
+HXStack *HXDispatch::findstackd(drawable *w)
+{
+    if (w == nullptr)
+        return nullptr;
+    HXStack *found = findinring(stacks, w);
+    if (found == nullptr)
+        found = findinring(panels, w);
+    return found;
+}
+
+void HXDispatch::wmfocus(drawable *w, int2 x, int2 y)
+{
+    if (menu != nullptr) {
+        (void)menu->mfocus(x, y);
+        return;
+    }
+    HXStack *s = findstackd(w);
+    if (s == nullptr)
+        return;
+    // The screen reports the pointer at every pass; a card hears of real moves only.
+    if (w == lastwindow && x == lastx && y == lasty)
+        return;
+    lastwindow = w;
+    lastx = x;
+    lasty = y;
+    (void)s->mfocus(x, y);
+}
+
+void HXDispatch::wmunfocus(drawable *w)
+{
+    lastwindow = nullptr;
+    if (HXStack *s = findstackd(w))
+        s->munfocus();
+}
+
+void HXDispatch::wmdown(drawable *w, uint2 button)
+{
+    if (menu != nullptr)
+        (void)menu->mdown(button);
+    else if (HXStack *s = findstackd(w))
+        (void)s->mdown(button);
+}
+
+void HXDispatch::wmup(drawable *w, uint2 button)
+{
+    if (menu != nullptr)
+        (void)menu->mup(button);
+    else if (HXStack *s = findstackd(w))
+        (void)s->mup(button);
+}
+
+void HXDispatch::wdoubledown(drawable *w, uint2 button)
+{
+    if (menu != nullptr)
+        (void)menu->doubledown(button);
+    else if (HXStack *s = findstackd(w))
+        (void)s->doubledown(button);
+}
+
+void HXDispatch::wdoubleup(drawable *w, uint2 button)
+{
+    if (menu != nullptr)
+        (void)menu->doubleup(button);
+    else if (HXStack *s = findstackd(w))
+        (void)s->doubleup(button);
+}
+
+Boolean HXDispatch::wkdown(drawable *w, const char *key, uint4 keysym)
+{
+    if (menu != nullptr)
+        return menu->kdown(key, keysym);
+    HXStack *s = findstackd(w);
+    if (s != nullptr && s->kdown(key, keysym))
+        return true;
+    if (HXstacks == nullptr)
+        return false;
+    if (keysym < 0x10000 && HXstacks->doaccelerator((uint2)keysym))
+        return true;
+    if ((HXmodifierstate & 0x04) == 0 || key == nullptr || key[0] == '\0')
+        return false;
+    HXControl *button = HXstacks->findmnemonic((char)tolower((unsigned char)key[0]));
+    if (button == nullptr)
+        return false;
+    (void)button->message(HXmouseupstring, (int4)1);
+    return true;
+}
+
+void HXDispatch::wkup(drawable *w, const char *key, uint4 keysym)
+{
+    if (menu != nullptr)
+        (void)menu->kup(key, keysym);
+    else if (HXStack *s = findstackd(w))
+        (void)s->kup(key, keysym);
+}
+
+void HXDispatch::wheel(HXStack *s, uint4 keysym)
+{
+    // The control under the mouse takes the wheel as a key without its release.
+    HXCard *c = s != nullptr ? s->getcurcard() : nullptr;
+    HXControl *control = c != nullptr ? c->getmfocused() : nullptr;
+    if (control != nullptr)
+        (void)control->kdown("", keysym);
+}
+
+void HXDispatch::wkfocus(drawable *w)
+{
+    if (HXStack *s = findstackd(w))
+        s->kfocus();
+}
+
+void HXDispatch::wkunfocus(drawable *w)
+{
+    if (HXStack *s = findstackd(w))
+        s->kunfocus();
+}
+
+void HXDispatch::kfocusset(drawable *w)
+{
+    if (HXStack *s = findstackd(w))
+        s->kfocusset(nullptr);
+}
+
+void HXDispatch::iconify(HXStack *s)
+{
+    if (s != nullptr)
+        s->iconify();
+}
+
+void HXDispatch::uniconify(HXStack *s)
+{
+    if (s != nullptr)
+        s->uniconify();
+}
+
+void HXDispatch::wclose(drawable *w)
+{
+    HXStack *s = findstackd(w);
+    if (s == nullptr || s->getcurcard() == nullptr)
+        return;
+    if (used(s->getcurcard()->message(HXclosestackrequeststring)))
+        return;
+    s->kunfocus();
+    s->close();
+    s->checkdestroy();
+}
+
+void HXDispatch::configure(drawable *w)
+{
+    if (HXStack *s = findstackd(w))
+        s->configure();
+}
+
+void HXDispatch::redraw(drawable *w, const HXRectangle &rect)
+{
+    if (HXStack *s = findstackd(w))
+        s->redraww(rect);
+}
+
+void HXDispatch::cardmessage(const char *message, const char *param)
+{
+    if (HXdefaultstackptr == nullptr)
+        return;
+    HXObject *to = HXdefaultstackptr->getcurcard();
+    if (to == nullptr)
+        to = HXdefaultstackptr;
+    if (param != nullptr)
+        (void)to->message(message, HXString(param));
+    else
+        (void)to->message(message);
+}
+
+Boolean HXDispatch::cantabort()
+{
+    return HXdefaultstackptr != nullptr && HXdefaultstackptr->cantabort();
+}
+
+drawable *HXDispatch::gettracewindow()
+{
+    HXStack *s = HXtracewindow != nullptr ? HXtracewindow->getstack() : nullptr;
+    return s != nullptr ? s->getwindow() : nullptr;
+}
+
+void HXDispatch::getminmax(HXStack *s, HXRectangle &min, HXRectangle &max)
+{
+    if (s != nullptr)
+        s->getminmax(min, max);
+    else
+        HXEventTarget::getminmax(s, min, max);
+}
+
+// Menus.
+
+void HXDispatch::addmenu(HXObject *object)
+{
+    menu = object;
+    HXCard *card = object != nullptr ? object->getcard() : nullptr;
+    if (card != nullptr)
+        card->ungrab();
+}
+
+void HXDispatch::closemenus()
+{
+    if (menu != nullptr)
+        menu->closemenu(true, true);
+}
+
+void HXDispatch::appendpanel(HXStack *stack)
+{
+    stack->appendto(panels);
+}
+
+void HXDispatch::removepanel(HXStack *stack)
+{
+    HXStack *s = panels;
+    if (s != nullptr)
+        do {
+            if (s == stack) {
+                stack->remove(panels);
+                return;
+            }
+            s = s->next();
+        } while (s != panels);
+}

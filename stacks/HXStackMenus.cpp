@@ -1,0 +1,108 @@
+// Menu stacks: the small stack a button builds for a menu shown as a panel, with the
+// menu's items as controls on its one card, and the report of the item chosen.
+//
+// Messages are locked on the menu stack, its card and its items: the owning button
+// reports the choice.
+#include "stacks/HXStack.h"
+
+#include <string>
+
+#include "foundation/HXDC.h"
+#include "foundation/HXExecPoint.h"
+#include "foundation/HXGlobals.h"
+#include "objects/HXCard.h"
+#include "objects/HXControl.h"
+
+namespace {
+
+// The "label" of a menu item (its name when it has none), as new[].
+char *itemlabel(HXControl *control)
+{
+    HXExecPoint ep(control, nullptr, nullptr);
+    HXerrorlock++;
+    Exec_stat stat = control->getprop(0, P_LABEL, ep, HXString(), false);
+    HXerrorlock--;
+    if (stat == ES_NORMAL && ep.getsvalue().getlength() != 0)
+        return ep.getsvalue().clone();
+    return strclone(control->getname() != nullptr ? control->getname() : "");
+}
+
+} // namespace
+
+void HXStack::createmenu(HXControl *ctls, uint2 width, uint2 height)
+{
+    allowmessages(false);
+    setflag(false, HX_STACK_RESIZABLE);
+    minwidth = maxwidth = rect.width = width;
+    minheight = maxheight = rect.height = height;
+    controls = ctls;
+    HXCard *card = HXtemplatecard != nullptr ? new HXCard(*HXtemplatecard) : new HXCard;
+    card->setparent(this);
+    card->setid(newid());
+    card->appendto(cards);
+    curcard = card;
+    card->allowmessages(false);
+    (void)card->setsprop(P_SHOW_BORDER, HXtruestring);
+    Boolean field = ctls != nullptr && ctls->gettype() == CT_FIELD;
+    Boolean maclook = HXlook == LF_MAC || HXlook == LF_AM;
+    if ((field && HXlook != LF_MOTIF) || maclook) {
+        (void)card->setsprop(P_BORDER_WIDTH, HXString("1"));
+        if (maclook || field)
+            (void)card->setsprop(P_THREED, HXfalsestring);
+    }
+    card->resize(width, (uint2)(height + getscroll()));
+    HXControl *c = ctls;
+    if (c != nullptr)
+        do {
+            c->setparent(this);
+            c->setid(newid());
+            c->allowmessages(false);
+            (void)card->newcontrol(c, false);
+            c = c->next();
+        } while (c != ctls);
+}
+
+void HXStack::menuset(uint2 line, uint2 def)
+{
+    menuy = def;
+    if (curcard == nullptr)
+        return;
+    HXControl *c = curcard->getchild(CT_EXPRESSION, HXString(std::to_string(line).c_str()),
+                                     CT_BUTTON, CT_UNDEFINED);
+    if (c != nullptr)
+        menuy = (uint2)(c->getrect().y + c->getrect().height / 2);
+}
+
+Boolean HXStack::menumup(uint2 which, char *&label, uint2 &item)
+{
+    label = nullptr;
+    item = 0;
+    if (curcard == nullptr)
+        return false;
+    HXControl *chosen = curcard->getmfocused();
+    if (chosen == nullptr)
+        chosen = curcard->getkfocused();
+    // A cascade item opens its own menu and chooses nothing here; cascades come with
+    // button menus.
+    if (chosen != nullptr) {
+        label = itemlabel(chosen);
+        (void)curcard->count(CT_CONTROL, CT_UNDEFINED, chosen, item, true);
+    }
+    return curcard->mup(which);
+}
+
+Boolean HXStack::menukdown(const char *string, uint4 key, char *&label, uint2 &item)
+{
+    label = nullptr;
+    item = 0;
+    if (curcard == nullptr)
+        return false;
+    HXControl *focused = curcard->getkfocused();
+    if (focused != nullptr) {
+        label = itemlabel(focused);
+        (void)curcard->count(CT_CONTROL, CT_UNDEFINED, focused, item, true);
+    }
+    Boolean done = curcard->kdown(string, key);
+    curcard->kunfocus();
+    return done;
+}

@@ -1,0 +1,475 @@
+// The stack window on the headless screen: visual effects at fixed steps against reference
+// pictures, their durations, window styles and placement by mode, the open messages of a
+// reopening, adopting a window, deferred redraws, and the open-stacks list with its
+// keyboard tables.
+//
+// To make the effect references again on purpose, run the unit tests with
+// HX_REGENERATE_SNAPSHOTS=1 (build-test/tests/hx_unit --gtest_filter='Effects*').
+#include <cstdlib>
+#include <functional>
+#include <png.h>
+
+#include "../objects/modeltest.h"
+#include "controls/HXVisualEffect.h"
+#include "images/HXBitmap.h"
+#include "platform/host/HXScreenDC.h"
+#include "stacks/HXStacklist.h"
+
+using namespace modeltest;
+
+namespace {
+
+std::string datapath(const std::string &name)
+{
+    const char *dir = getenv("HX_TEST_DATA");
+    return std::string(dir != nullptr ? dir : "tests/data") + "/snapshots/" + name;
+}
+
+bool readpng(const std::string &path, std::vector<uint1> &pixels, uint4 &w, uint4 &h)
+{
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return false;
+    image.format = PNG_FORMAT_RGB;
+    pixels.resize(PNG_IMAGE_SIZE(image));
+    w = image.width;
+    h = image.height;
+    return png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) != 0;
+}
+
+// The old and the new picture: patterns in which every pixel differs from its neighbours'
+// positions, so a strip copied to the wrong place shows.
+uint4 oldpixel(int x, int y)
+{
+    return (uint4)(200 << 16 | ((x * 3) & 255) << 8 | ((y * 4) & 255));
+}
+uint4 newpixel(int x, int y)
+{
+    return (uint4)(((x * 4) & 255) << 16 | 40 << 8 | ((255 - y * 5) & 255));
+}
+
+const uint2 W = 64, H = 48;
+
+} // namespace
+
+class StackWindow : public Model {
+protected:
+    HXScreenDC *sc = nullptr;
+
+    void SetUp() override
+    {
+        Model::SetUp();
+        delete HXscreen;
+        sc = new HXScreenDC(depth(), 320, 240);
+        HXscreen = sc;
+        ASSERT_TRUE(sc->open());
+        HXstacks = new HXStacklist;
+        stack->setrect({40, 40, W, H});
+    }
+    void TearDown() override
+    {
+        HXE_freeeffects(HXeffects);
+        Model::TearDown();
+        delete HXstacks;
+        HXstacks = nullptr;
+        HXtopstack = nullptr;
+        HXfocusstackptr = nullptr;
+    }
+    virtual uint2 depth() const { return 32; }
+
+    HXPixmap *windowpixels() { return stack->getwindow()->pixmap; }
+    // Fills the window with the old picture and a buffer of its own with the new one.
+    void pictures()
+    {
+        ASSERT_TRUE(stack->openrect(stack->getrect(), WM_TOP_LEVEL));
+        ASSERT_NE(stack->getwindow(), nullptr);
+        ASSERT_TRUE(stack->createpixmap(false));
+        ASSERT_NE(stack->getpixmap(), stack->getwindow());
+        HXPixmap *o = windowpixels(), *n = stack->getpixmap()->pixmap;
+        for (int y = 0; y < H; y++)
+            for (int x = 0; x < W; x++) {
+                o->setrgb(x, y, oldpixel(x, y));
+                n->setrgb(x, y, newpixel(x, y));
+            }
+    }
+    // The pixels of the window that differ from the new picture.
+    int unfinished()
+    {
+        int n = 0;
+        for (int y = 0; y < H; y++)
+            for (int x = 0; x < W; x++)
+                if (windowpixels()->getrgb(x, y) != stack->getpixmap()->pixmap->getrgb(x, y))
+                    n++;
+        return n;
+    }
+};
+
+// Each effect's step function at 0, a quarter, a half, three quarters and all of its
+// duration, side by side in one picture per effect.
+struct EffectCase {
+    const char *name;
+    uint1 direction;
+    std::function<Boolean(HXStack *, const HXRectangle &, uint1, HXBitmap *, uint4, uint4)> step;
+};
+
+#define STEP(fn) [](HXStack *s, const HXRectangle &a, uint1 d, HXBitmap *, uint4 e, uint4 du) { \
+    return s->fn(a, d, e, du); }
+#define OLDSTEP(fn) [](HXStack *s, const HXRectangle &a, uint1 d, HXBitmap *o, uint4 e, uint4 du) { \
+    return s->fn(a, d, o, e, du); }
+
+const EffectCase effectcases[] = {
+    {"barn-open", VE_OPEN, STEP(ve_barn)},
+    {"barn-close", VE_CLOSE, STEP(ve_barn)},
+    {"checkerboard", 0, STEP(ve_checkerboard)},
+    {"dissolve", 0, OLDSTEP(ve_dissolve)},
+    {"iris-open", VE_OPEN, STEP(ve_iris)},
+    {"iris-close", VE_CLOSE, STEP(ve_iris)},
+    {"push-left", VE_LEFT, STEP(ve_push)},
+    {"push-down", VE_DOWN, STEP(ve_push)},
+    {"reveal-right", VE_RIGHT, STEP(ve_reveal)},
+    {"reveal-up", VE_UP, STEP(ve_reveal)},
+    {"scroll-left", VE_LEFT, STEP(ve_scroll)},
+    {"scroll-up", VE_UP, STEP(ve_scroll)},
+    {"shrink-center", VE_CENTER, OLDSTEP(ve_shrink)},
+    {"stretch-bottom", VE_BOTTOM, STEP(ve_stretch)},
+    {"venetian", 0, STEP(ve_venetian)},
+    {"wipe-right", VE_RIGHT, STEP(ve_wipe)},
+    {"wipe-up", VE_UP, STEP(ve_wipe)},
+    {"zoom-open", VE_OPEN, STEP(ve_zoom)},
+};
+
+class Effects : public StackWindow, public ::testing::WithParamInterface<EffectCase> {};
+
+TEST_P(Effects, StepsMatchTheReferenceAndEndOnTheNewPicture)
+{
+    const EffectCase &c = GetParam();
+    pictures();
+    HXclicklocx = W / 2;
+    HXclicklocy = H / 2;
+    HXRectangle area = {0, 0, W, H};
+    HXBitmap *old = sc->getimage(stack->getwindow(), 0, 0, W, H, false);
+    ASSERT_NE(old, nullptr);
+    const uint4 duration = 1000;
+    const uint4 steps[] = {0, 250, 500, 750, duration};
+    drawable *strip = sc->createpixmap(W * 5, H, 0, false);
+    ASSERT_NE(strip, nullptr);
+    for (int i = 0; i < 5; i++) {
+        (void)c.step(stack, area, c.direction, old, steps[i], duration);
+        sc->copyarea(stack->getwindow(), strip, 0, 0, 0, W, H, (int2)(i * W), 0, 3);
+    }
+    EXPECT_EQ(unfinished(), 0) << c.name << " does not end on the new picture";
+    sc->destroyimage(old);
+
+    std::string name = std::string("effect-") + c.name + ".png";
+    std::string path = datapath(name);
+    if (getenv("HX_REGENERATE_SNAPSHOTS") != nullptr) {
+        ASSERT_TRUE(sc->writepixmappng(strip, path.c_str())) << path;
+    } else {
+        std::string drawn = testing::TempDir() + name;
+        ASSERT_TRUE(sc->writepixmappng(strip, drawn.c_str()));
+        std::vector<uint1> expected, got;
+        uint4 w, h, dw, dh;
+        ASSERT_TRUE(readpng(path, expected, w, h)) << "no reference image " << path;
+        ASSERT_TRUE(readpng(drawn, got, dw, dh));
+        ASSERT_EQ(w, dw);
+        ASSERT_EQ(h, dh);
+        size_t differ = 0, first = 0;
+        for (size_t i = 0; i < got.size(); i++)
+            if (got[i] != expected[i] && differ++ == 0)
+                first = i;
+        EXPECT_EQ(differ, 0u) << name << ": first difference at x " << (first / 3) % w
+                              << ", y " << first / 3 / w << " (drawn: " << drawn << ")";
+        remove(drawn.c_str());
+    }
+    sc->freepixmap(strip);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, Effects, ::testing::ValuesIn(effectcases),
+                         [](const ::testing::TestParamInfo<EffectCase> &i) {
+                             std::string n = i.param.name;
+                             for (char &ch : n)
+                                 if (ch == '-')
+                                     ch = '_';
+                             return n;
+                         });
+
+// The dissolve on 16-bit rows moves two bytes a pixel: the work images are never overrun
+// (the sanitizer would stop here) and the end is the new picture.
+class Effects16 : public StackWindow {
+    uint2 depth() const override { return 16; }
+};
+
+TEST_F(Effects16, DissolveUsesTheRealPixelSize)
+{
+    pictures();
+    HXRectangle area = {0, 0, W, H};
+    HXBitmap *old = sc->getimage(stack->getwindow(), 0, 0, W, H, false);
+    ASSERT_NE(old, nullptr);
+    ASSERT_EQ(old->bits_per_pixel, 16);
+    for (uint4 e : {0u, 300u, 700u, 1000u})
+        (void)stack->ve_dissolve(area, 0, old, e, 1000);
+    sc->destroyimage(old);
+    EXPECT_EQ(unfinished(), 0);
+}
+
+TEST_F(StackWindow, EffectDurationsBySpeed)
+{
+    HXeffectrate = 2000;
+    struct {
+        uint1 speed, type;
+        uint4 ms;
+    } rows[] = {
+        {VE_VERY, VE_WIPE, 2000},       // "very" alone: bounded, as very slow
+        {VE_VERY_SLOW, VE_WIPE, 2000}, {VE_SLOW, VE_WIPE, 1000}, {VE_NORMAL, VE_WIPE, 666},
+        {VE_FAST, VE_WIPE, 500},        {VE_VERY_FAST, VE_WIPE, 400},
+        {VE_NORMAL, VE_DISSOLVE, 1332},
+    };
+    for (auto &r : rows)
+        EXPECT_EQ(HXStack::effectduration(r.speed, r.type), r.ms) << (int)r.speed;
+    HXeffectrate = 0;
+    EXPECT_EQ(HXStack::effectduration(VE_FAST, VE_WIPE), 1u);
+    HXeffectrate = 2000;
+}
+
+// A whole queue plays on a card change: each effect starts from what the one before left,
+// and an effect to black ends with the card drawn over the black.
+TEST_F(StackWindow, QueuedEffectsPlayAtTheCardChangeAndEndOnTheCard)
+{
+    HXCard *second = newcard();
+    ASSERT_EQ(set(second, P_BACK_COLOR, "red"), ES_NORMAL);
+    ASSERT_EQ(set(card, P_BACK_COLOR, "blue"), ES_NORMAL);
+    HXeffectrate = 20;
+    ASSERT_TRUE(stack->openrect(stack->getrect(), WM_TOP_LEVEL));
+    (void)stack->setcard(card, false, false);
+    EXPECT_EQ(windowpixels()->getrgb(5, 5), 0x0000FFu);
+    HXEffectList *a = new HXEffectList, *b = new HXEffectList;
+    a->type = VE_WIPE;
+    a->direction = VE_LEFT;
+    a->image = VE_BLACK;
+    b->type = VE_DISSOLVE;
+    a->next = b;
+    HXeffects = a;
+    recorder->log.clear();
+    EXPECT_EQ(stack->setcard(second, false, false), ES_NORMAL);
+    EXPECT_EQ(HXeffects, nullptr);
+    EXPECT_EQ(windowpixels()->getrgb(5, 5), 0xFF0000u);
+    EXPECT_EQ(windowpixels()->getrgb(W - 1, H - 1), 0xFF0000u);
+    EXPECT_FALSE(stack->getstate(HX_STACK_S_EFFECTS));
+    // Messages were locked only while the effects played.
+    EXPECT_EQ(recorder->only({"openCard"}).size(), 1u);
+    HXeffectrate = 2000;
+}
+
+// Window definitions by mode and decorations (every decoration word brings the title bar;
+// a number is a definition of its own).
+TEST_F(StackWindow, WindowStyleFollowsModeAndDecorations)
+{
+    struct {
+        uint2 mode;
+        const char *decorations;   // none: default
+        bool resizable;
+        uint2 style;
+    } rows[] = {
+        {WM_TOP_LEVEL, nullptr, true, 8},      {WM_TOP_LEVEL, "title", true, 0},
+        {WM_TOP_LEVEL, nullptr, false, 4},     {WM_MODELESS, "title,maximize", true, 8},
+        {WM_PALETTE, nullptr, true, 1071},     {WM_PALETTE, nullptr, false, 1057},
+        {WM_PALETTE, "close", false, 1057},    {WM_PULLDOWN, nullptr, false, 2065},
+        {WM_TOP_LEVEL, "", true, 2065},        {WM_PALETTE, "2", true, 2},
+    };
+    for (auto &r : rows) {
+        stack->setflag(r.resizable, HX_STACK_RESIZABLE);
+        ASSERT_EQ(set(stack, P_DECORATIONS, r.decorations != nullptr ? r.decorations : "default"),
+                  ES_NORMAL);
+        ASSERT_TRUE(stack->openrect({100, 100, 20, 20}, r.mode));
+        EXPECT_EQ(stack->getWinStyle(), r.style)
+            << "mode " << r.mode << " decorations " << (r.decorations ? r.decorations : "default");
+        stack->close();
+    }
+}
+
+// Where each mode puts the window relative to the rectangle it opens at.
+TEST_F(StackWindow, PlacementByMode)
+{
+    HXRectangle r = {100, 100, 60, 20};
+    struct {
+        uint2 mode;
+        HXRectangle at;
+        int2 x, y;
+    } rows[] = {
+        {WM_PULLDOWN, r, 100, 120},                 // below
+        {WM_PULLDOWN, {100, 200, 60, 20}, 100, 152},// no room below: above
+        {WM_CENTERED, r, 98, 86},                   // centred on it
+        {WM_CASCADE, r, 156, 96},                   // right of it, 4 up
+        {WM_CASCADE, {300, 100, 20, 20}, 240, 96},  // off the screen: to its left
+        {WM_COMBO, r, 100, 120},
+    };
+    stack->setrect({0, 0, W, H});
+    for (auto &row : rows) {
+        ASSERT_TRUE(stack->openrect(row.at, row.mode));
+        EXPECT_EQ(stack->getrect().x, row.x) << "mode " << row.mode;
+        EXPECT_EQ(stack->getrect().y, row.y) << "mode " << row.mode;
+        HXRectangle g;
+        ASSERT_TRUE(sc->getwindowgeometry(stack->getwindow(), g));
+        EXPECT_EQ(g.x, row.x);
+        EXPECT_EQ(g.y, row.y);
+        stack->close();
+        stack->setrect({0, 0, W, H});
+        stack->setstate(false, HX_STACK_S_POSITION_SET);
+    }
+}
+
+// Opening in another mode closes without messages and opens with all of them; opening in
+// the same mode sends none.
+TEST_F(StackWindow, ReopeningInAnotherModeSendsTheOpenMessages)
+{
+    ASSERT_TRUE(stack->openrect(stack->getrect(), WM_MODELESS));
+    recorder->log.clear();
+    ASSERT_TRUE(stack->openrect(stack->getrect(), WM_MODELESS));
+    EXPECT_TRUE(recorder->log.empty());
+    ASSERT_TRUE(stack->openrect(stack->getrect(), WM_TOP_LEVEL));
+    EXPECT_EQ(recorder->only({"closeCard", "closeStack", "preOpenStack", "preOpenCard",
+                              "openStack", "openCard"}),
+              (Log{"card:preOpenStack", "card:preOpenCard", "card:openStack", "card:openCard"}));
+    EXPECT_FALSE(HXlockmessages);
+    EXPECT_EQ(stack->getmode(), WM_TOP_LEVEL);
+    // A stack that cannot be modified opens as such.
+    stack->close();
+    stack->setflag(true, HX_STACK_CANT_MODIFY);
+    ASSERT_TRUE(stack->openrect(stack->getrect(), WM_TOP_LEVEL));
+    EXPECT_EQ(stack->getmode(), WM_TOP_LEVEL_LOCKED);
+}
+
+TEST_F(StackWindow, TitlesShowTheCardNumber)
+{
+    stack->setname(strclone("Deck"));
+    ASSERT_TRUE(stack->openrect(stack->getrect(), WM_TOP_LEVEL));
+    EXPECT_STREQ(stack->getwindowtitle(), "Deck *");
+    HXCard *second = newcard();
+    (void)stack->setcard(second, false, false);
+    EXPECT_STREQ(stack->getwindowtitle(), "Deck (2) *");
+    stack->close();
+    stack->setflag(true, HX_STACK_CANT_MODIFY);
+    ASSERT_TRUE(stack->openrect(stack->getrect(), WM_TOP_LEVEL));
+    EXPECT_STREQ(stack->getwindowtitle(), "Deck (2)");
+}
+
+// An adopted window gives the stack its own geometry, not the old window's.
+TEST_F(StackWindow, SetWindowReadsTheAdoptedWindow)
+{
+    ASSERT_TRUE(stack->openrect(stack->getrect(), WM_TOP_LEVEL));
+    drawable *other = sc->newwindow({200, 150, 30, 25}, "other", WM_TOP_LEVEL, 0);
+    ASSERT_NE(other, nullptr);
+    stack->close();
+    ASSERT_TRUE(stack->setwindow(other));
+    EXPECT_EQ(stack->getrect().x, 200);
+    EXPECT_EQ(stack->getrect().y, 150);
+    EXPECT_EQ(stack->getrect().width, 30);
+    EXPECT_TRUE(stack->getstate(HX_STACK_S_FOREIGN));
+    EXPECT_FALSE(stack->setwindow(nullptr));
+}
+
+// Under a screen lock redraws gather into one rectangle and nothing is drawn until it ends.
+TEST_F(StackWindow, LockedRedrawsGatherIntoOneRectangle)
+{
+    ASSERT_EQ(set(card, P_BACK_COLOR, "blue"), ES_NORMAL);
+    ASSERT_TRUE(stack->openrect(stack->getrect(), WM_TOP_LEVEL));
+    stack->redraw(card->getrect());
+    EXPECT_EQ(windowpixels()->getrgb(10, 10), 0x0000FFu);
+    HXlockscreen = 1;
+    stack->redraw({2, 2, 4, 4});
+    stack->redraw({20, 30, 5, 5});
+    HXRectangle r;
+    EXPECT_TRUE(stack->getredraw(r));
+    EXPECT_EQ(r.x, 2);
+    EXPECT_EQ(r.y, 2);
+    EXPECT_EQ(r.width, 23);
+    EXPECT_EQ(r.height, 33);
+    ASSERT_EQ(set(card, P_BACK_COLOR, "red"), ES_NORMAL);
+    EXPECT_EQ(windowpixels()->getrgb(10, 10), 0x0000FFu);
+    HXlockscreen = 0;
+    HXstacks->redrawall(false);
+    EXPECT_FALSE(stack->getstate(HX_STACK_S_REDRAW));
+    EXPECT_EQ(windowpixels()->getrgb(10, 10), 0xFF0000u);
+    EXPECT_EQ(windowpixels()->getrgb(W - 1, H - 1), 0xFF0000u);
+}
+
+// The top stack is the front-most of the lowest mode; palettes and dialogs stay in front.
+TEST_F(StackWindow, TopStackAndPalettesInFront)
+{
+    Stack *palette = new Stack, *doc = new Stack;
+    palette->setparent(root);
+    doc->setparent(root);
+    palette->setrect({10, 10, 40, 40});
+    doc->setrect({100, 100, 40, 40});
+    ASSERT_TRUE(palette->openrect(palette->getrect(), WM_PALETTE));
+    ASSERT_TRUE(stack->openrect(stack->getrect(), WM_MODELESS));
+    ASSERT_TRUE(doc->openrect(doc->getrect(), WM_TOP_LEVEL));
+    EXPECT_EQ(HXtopstack, doc);
+    HXstacks->top(stack);
+    EXPECT_EQ(HXtopstack, doc);         // modeless never wins over top level
+    EXPECT_EQ(HXstacks->gettop(), stack);
+    EXPECT_EQ(HXstacks->restack(doc), palette->getwindow());
+    EXPECT_EQ(HXstacks->gettop(), palette);
+    HXraisepalettes = false;
+    HXstacks->top(doc);
+    EXPECT_EQ(HXstacks->restack(doc), nullptr);
+    EXPECT_EQ(HXstacks->gettop(), doc);
+    HXraisepalettes = true;
+    EXPECT_EQ(HXstacks->getstack(1), doc);
+    EXPECT_EQ(HXstacks->getstack(4), nullptr);
+    doc->close();
+    EXPECT_EQ(HXtopstack, stack);
+    delete doc;
+    delete palette;
+}
+
+TEST_F(StackWindow, AcceleratorsAndMnemonics)
+{
+    Stack *other = new Stack;
+    other->setparent(root);
+    HXCard *oc = new HXCard;
+    other->appendcard(oc);
+    Button *save = button(card, "save", 0, 0), *open = button(card, "open", 0, 30);
+    ASSERT_TRUE(stack->openrect(stack->getrect(), WM_TOP_LEVEL));
+    ASSERT_TRUE(other->openrect({200, 10, 40, 40}, WM_TOP_LEVEL));
+    HXStacklist &l = *HXstacks;
+    l.addaccelerator(save, stack, 's', 0x02 | 0x01);
+    l.addaccelerator(save, other, 's', 0x02);
+    l.addaccelerator(open, stack, 'o', 0x02);
+    stack->kfocus();
+    // Shift and caps lock never matter; an upper-case key is the letter.
+    EXPECT_EQ(l.findaccelerator('S', 0x02), save);
+    EXPECT_EQ(l.findaccelerator('s', 0x02 | 0x80), save);
+    EXPECT_EQ(l.findaccelerator('s', 0x04), nullptr);
+    EXPECT_EQ(l.findaccelerator('o', 0x02), open);
+    // Naming a stack removes one entry, naming none every entry of the button.
+    l.deleteaccelerator(save, stack);
+    EXPECT_EQ(l.getaccelerators().size(), 2u);
+    EXPECT_EQ(l.findaccelerator('s', 0x02), nullptr);
+    l.deleteaccelerator(save, nullptr);
+    EXPECT_EQ(l.getaccelerators().size(), 1u);
+    l.changeaccelerator(open, 'p', 0x02);
+    EXPECT_EQ(l.findaccelerator('p', 0x02), open);
+    recorder->log.clear();
+    HXmodifierstate = 0x02;
+    EXPECT_TRUE(l.doaccelerator('p'));
+    HXmodifierstate = 0;
+    EXPECT_EQ(recorder->only({"mouseUp"}), Log{"open:mouseUp(1)"});
+
+    // The same letter in two stacks: the front stack's button.
+    Button *theirs = new Button;
+    theirs->setid(other->newid());
+    other->appendcontrol(theirs);
+    oc->newcontrol(theirs, false);
+    l.addmenu(theirs, 'F');
+    l.addmenu(save, 'f');
+    HXstacks->top(stack);
+    EXPECT_EQ(l.findmnemonic('f'), save);
+    HXstacks->top(other);
+    EXPECT_EQ(l.findmnemonic('F'), theirs);
+    l.deletemenu(theirs);
+    EXPECT_EQ(l.findmnemonic('f'), save);
+    EXPECT_EQ(l.findmnemonic('x'), nullptr);
+    delete other;
+}
