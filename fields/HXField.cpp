@@ -13,7 +13,6 @@
 #include "objects/HXUndolist.h"
 #include "platform/host/HXSystem.h"
 #include "stacks/HXDispatch.h"
-#include "stacks/HXRawrecord.h"
 #include "stacks/HXStack.h"
 
 HXField *HXactivefield = nullptr;
@@ -50,7 +49,7 @@ HXField::HXField()
       tabstops(nullptr), topparagraph(nullptr), topy(HX_FIELD_MARGIN),
       focusparagraph(nullptr), focusy(HX_FIELD_MARGIN), selfirst(nullptr),
       selfirsty(HX_FIELD_MARGIN), sellast(nullptr), foundoffset(0), vscrollbar(nullptr),
-      hscrollbar(nullptr), rawscrollbars{ nullptr, nullptr }, label(nullptr)
+      hscrollbar(nullptr), label(nullptr)
 {
     flags |= F_DEFAULT_FLAGS;
     leftmargin = rightmargin = topmargin = bottommargin = HX_FIELD_MARGIN;
@@ -64,12 +63,8 @@ HXField::HXField(const HXField &fref)
       scrollbarwidth(fref.scrollbarwidth), ntabs(fref.ntabs), tabstops(nullptr),
       topparagraph(nullptr), topy(topmargin), focusparagraph(nullptr), focusy(topmargin),
       selfirst(nullptr), selfirsty(topmargin), sellast(nullptr), foundoffset(0),
-      vscrollbar(nullptr), hscrollbar(nullptr), rawscrollbars{ nullptr, nullptr },
-      label(strclone(fref.label))
+      vscrollbar(nullptr), hscrollbar(nullptr), label(strclone(fref.label))
 {
-    for (int i = 0; i < 2; i++)
-        if (fref.rawscrollbars[i] != nullptr)
-            rawscrollbars[i] = fref.rawscrollbars[i]->clone();
     if (ntabs > 0) {
         tabstops = new uint2[ntabs];
         memcpy(tabstops, fref.tabstops, ntabs * sizeof(uint2));
@@ -128,8 +123,6 @@ HXField::~HXField()
     delete[] cardscrolls;
     delete vscrollbar;
     delete hscrollbar;
-    delete rawscrollbars[0];
-    delete rawscrollbars[1];
     delete[] tabstops;
     delete[] label;
 }
@@ -553,11 +546,7 @@ IO_stat HXField::savetexts(IO_header *stream)
     }
     if (vscrollbar != nullptr && (stat = vscrollbar->save(stream)) != IO_NORMAL)
         return stat;
-    if (rawscrollbars[0] != nullptr && (stat = rawscrollbars[0]->save(stream)) != IO_NORMAL)
-        return stat;
     if (hscrollbar != nullptr && (stat = hscrollbar->save(stream)) != IO_NORMAL)
-        return stat;
-    if (rawscrollbars[1] != nullptr && (stat = rawscrollbars[1]->save(stream)) != IO_NORMAL)
         return stat;
     return IO_NORMAL;
 }
@@ -610,22 +599,18 @@ IO_stat HXField::load(IO_header *stream, const char *version)
         }
         int which = -1;
         if (tag == HX_SCROLLBAR_TAG) {
-            if (getflag(F_VSCROLLBAR) && vscrollbar == nullptr && rawscrollbars[0] == nullptr)
+            if (getflag(F_VSCROLLBAR) && vscrollbar == nullptr)
                 which = 0;
-            else if (getflag(F_HSCROLLBAR) && hscrollbar == nullptr
-                     && rawscrollbars[1] == nullptr)
+            else if (getflag(F_HSCROLLBAR) && hscrollbar == nullptr)
                 which = 1;
         }
         if (which < 0)
             return HXS_seek_cur(stream, -1);
+        // A scrollbar, or while scrollbars are not built its record kept as read.
         HXControl *sb = HXControl::newcontrol(tag);
-        if (sb == nullptr) {
-            HXRawrecord *raw = nullptr;
-            if ((stat = HXRawrecord::load(stream, version, tag, raw)) != IO_NORMAL)
-                return stat;
-            rawscrollbars[which] = raw;
-            continue;
-        }
+        if (sb == nullptr)
+            return IO_ERROR;
+        sb->setparent(this);
         if ((stat = sb->load(stream, version)) != IO_NORMAL) {
             delete sb;
             return stat;

@@ -15,7 +15,6 @@
 
 class HXCdata;
 class HXParagraph;
-class HXRawrecord;
 class HXStack;
 
 // Field flags, with the common ones of HXObject.
@@ -136,9 +135,6 @@ class HXField : public HXControl, public HXTextHost {
     int4 foundoffset;
     HXControl *vscrollbar;
     HXControl *hscrollbar;
-    // Scrollbar records kept as read while the engine has no scrollbar controls, so that
-    // they are written back unchanged: vertical, then horizontal.
-    HXRawrecord *rawscrollbars[2];
     char *label;
     HXStackFonts fonts;
 

@@ -16,11 +16,14 @@ static uint4 growsize(uint4 needed)
 }
 static_assert(((HX_PARAGRAPH_MAX + 1 + 32) & ~31) <= 0xFFFF, "paragraph buffer fits 16 bits");
 
+uint4 HXParagraph::changes = 0;
+
 HXParagraph::HXParagraph()
     : parent(nullptr), text(nullptr), buffersize(0), textsize(0), blocks(nullptr),
       lines(nullptr), focusedindex(0), startindex(HX_PG_NONE), endindex(HX_PG_NONE),
       originalindex(HX_PG_NONE), opened(0), state(0)
 {
+    changes++;
 }
 
 HXParagraph::HXParagraph(const HXParagraph &pref)
@@ -28,6 +31,7 @@ HXParagraph::HXParagraph(const HXParagraph &pref)
       blocks(nullptr), lines(nullptr), focusedindex(0), startindex(HX_PG_NONE),
       endindex(HX_PG_NONE), originalindex(HX_PG_NONE), opened(0), state(0)
 {
+    changes++;
     if (pref.text != nullptr) {
         text = new char[pref.textsize];
         memcpy(text, pref.text, pref.textsize);
@@ -118,6 +122,7 @@ HXParagraph *HXParagraph::fromtext(HXTextHost *host, const HXString &s, Boolean 
 IO_stat HXParagraph::load(IO_header *stream, const char *version)
 {
     IO_stat stat;
+    changes++;
     delete[] text;
     text = nullptr;
     if ((stat = IO_read_string(text, stream, 2)) != IO_NORMAL)
@@ -290,6 +295,7 @@ void HXParagraph::settext(char *buffer, uint2 size)
 
 void HXParagraph::resettext(char *buffer, uint2 size)
 {
+    changes++;
     text = buffer;
     textsize = buffersize = size;
     if (blocks == nullptr)
@@ -319,6 +325,8 @@ Boolean HXParagraph::hasatts()
 
 void HXParagraph::deletelines()
 {
+    // Every change of the text, and the destructor, lay the lines out again from here.
+    changes++;
     while (lines != nullptr) {
         HXDLlist *l = lines;
         l->remove(lines);

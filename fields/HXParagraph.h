@@ -63,6 +63,10 @@ class HXParagraph : public HXDLlist {
     void fixruns();
 
 public:
+    // Counts every paragraph made or deleted and every change of a paragraph's text, so
+    // that a copy of a field's text made at one count still holds while the count stays.
+    static uint4 changes;
+
     HXParagraph();
     HXParagraph(const HXParagraph &pref);
     HXParagraph &operator=(const HXParagraph &) = delete;

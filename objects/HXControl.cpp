@@ -25,6 +25,7 @@
 #include "objects/HXUndolist.h"
 #include "script/HXHandler.h"
 #include "script/HXStatement.h"
+#include "stacks/HXRawcontrol.h"
 #include "stacks/HXStack.h"
 
 namespace {
@@ -54,7 +55,8 @@ const Deletemessage deletemessages[] = {
 };
 
 // The kinds of controls this build has: how a record introduces them, the tool that makes
-// them and their template. The other kinds join this table as they are built.
+// them and their template. The other kinds join this table as they are built; until then
+// the stack-file reader keeps their records (HXRawcontrol).
 HXControl *makegroup()
 {
     return new HXGroup;
@@ -157,6 +159,9 @@ HXControl *HXControl::newcontrol(uint1 tag)
     for (const Controlkind &k : controlkinds)
         if (k.tag == tag)
             return k.make();
+    // A kind not built yet is kept as its record, to be written back as it was read.
+    if (HXRawcontrol::keeps(tag))
+        return new HXRawcontrol(tag);
     return nullptr;
 }
 

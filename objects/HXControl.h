@@ -210,9 +210,10 @@ public:
     Boolean setsbprop(Properties which, const HXString &value, int4 textx, int4 texty,
                       uint2 &sbwidth, HXControl *&h, HXControl *&v, Boolean &dirty);
 
-    // The kinds of controls the engine makes: by record tag (groups read their children
-    // through it) and the template a kind is copied from. None for a kind this build does
-    // not have.
+    // The kinds of controls the engine makes: by record tag (stacks and groups read their
+    // controls through it; a control tag of a kind this build does not have gives a control
+    // that keeps the record, HXRawcontrol) and the template a kind is copied from (none for
+    // a kind this build does not have).
     static HXControl *newcontrol(uint1 tag);
     static HXControl *gettemplate(Chunk_term kind);
     static Chunk_term kindoftool(Tool tool);

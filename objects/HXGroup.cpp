@@ -689,8 +689,25 @@ IO_stat HXGroup::save(IO_header *stream)
     return IO_write_uint1(TAG_GROUP_END, stream);
 }
 
+namespace {
+
+// The groups being read, one inside the other.
+uint2 loaddepth = 0;
+
+struct Loadlevel {
+    Loadlevel() { loaddepth++; }
+    ~Loadlevel() { loaddepth--; }
+    Loadlevel(const Loadlevel &) = delete;
+    Loadlevel &operator=(const Loadlevel &) = delete;
+};
+
+} // namespace
+
 IO_stat HXGroup::load(IO_header *stream, const char *version)
 {
+    Loadlevel level;
+    if (!HX_group_depth_ok(loaddepth))
+        return IO_ERROR;
     IO_stat stat = HXObject::load(stream, version);
     if (stat != IO_NORMAL)
         return stat;

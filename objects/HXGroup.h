@@ -11,6 +11,12 @@
 
 #include "objects/HXControl.h"
 
+// How deep groups may nest in a stack file: deeper nesting is taken for a damaged file
+// rather than read until the machine stack runs out.
+constexpr uint2 HX_MAX_GROUP_DEPTH = 64;
+// Whether a group at depth (the outermost at 1) may still be read.
+inline bool HX_group_depth_ok(uint2 depth) { return depth <= HX_MAX_GROUP_DEPTH; }
+
 // Group flags.
 #define GF_RADIO_BEHAVIOR 0x4000
 #define GF_TAB_GROUP_BEHAVIOR 0x8000

@@ -352,8 +352,10 @@ Boolean HXObject::getforecolor(uint2 slot, Boolean reverse, Boolean hilite, HXCo
                 color = dc->getwhite();
                 return true;
             }
+            // The owner may answer with a pattern: what it answered is the answer.
             if (parent != nullptr && parent != HXdispatcher)
-                parent->getforecolor(slot, reverse, false, color, pixmap, x, y, dc, origin);
+                return parent->getforecolor(slot, reverse, false, color, pixmap, x, y, dc,
+                                            origin);
             return true;
         }
         if (parent != nullptr && parent != HXdispatcher)

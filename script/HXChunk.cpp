@@ -1,11 +1,12 @@
-// Chunk expressions: the parser, the text ranges of a container and putting into one.
+// Chunk expressions: the parser, the objects they name, the text ranges of a container and
+// the operations on them.
 //
 // Offsets are int4 throughout: a range's ends never leave [0, length of the text], and
 // level numbers from scripts are clamped before they take part in any sum. Skipping past
 // the end of a text never loops per missing element: the missing delimiters are counted.
+// A field's text is the one text of the whole engine that chunks copy out of its owner;
+// the copy is kept while no paragraph changes (HXParagraph::changes).
 #include "script/HXChunk.h"
-
-#include "fields/HXField.h"
 
 #include <cassert>
 #include <cctype>
@@ -21,6 +22,8 @@
 #include "foundation/HXSaveprops.h"
 #include "foundation/HXUtil.h"
 #include "foundation/HXUtilText.h"
+#include "fields/HXField.h"
+#include "fields/HXParagraph.h"
 #include "objects/HXCard.h"
 #include "objects/HXCardlist.h"
 #include "objects/HXControl.h"
@@ -637,6 +640,8 @@ HXObject *templateobject(uint1 kind)
     switch (kind) {
     case CS_TEMPLATE_BUTTON + 1:
         return HXtemplatecard;
+    case CS_TEMPLATE_BUTTON + 2:
+        return HXtemplatefield;
     case CS_TEMPLATE_BUTTON + 3:
         return HXtemplategroup;
     case CS_TEMPLATE_STACK:
@@ -655,12 +660,28 @@ HXCard *currentcard(HXStack *stack)
     return c != nullptr && c->gettype() == CT_CARD ? static_cast<HXCard *>(c) : nullptr;
 }
 
-// The object a field-valued function names: the focused control (or its card) of the
-// default stack, the control under the mouse; the click, find and text selection of
-// fields come with fields.
+// The object a field-valued function names: the field of the last click, of the last
+// find or with the text selection, the focused control (or its card) of the default
+// stack, the control under the mouse.
 HXObject *fieldfunctionobject(uint1 function)
 {
     switch (function) {
+    case F_CLICK_CHAR_CHUNK:
+    case F_CLICK_CHUNK:
+    case F_CLICK_FIELD:
+    case F_CLICK_LINE:
+    case F_CLICK_TEXT:
+        return HXclickfield;
+    case F_FOUND_CHUNK:
+    case F_FOUND_FIELD:
+    case F_FOUND_LINE:
+    case F_FOUND_TEXT:
+        return HXfoundfield;
+    case F_SELECTED_CHUNK:
+    case F_SELECTED_FIELD:
+    case F_SELECTED_LINE:
+    case F_SELECTED_TEXT:
+        return HXactivefield;
     case F_FOCUSED_OBJECT: {
         HXCard *card = currentcard(HXdefaultstackptr);
         if (card == nullptr)
@@ -811,7 +832,8 @@ bool HXChunk::getobj(HXExecPoint &ep, HXObject *&optr, uint4 &part, bool reparse
     case CS_VARIABLE:
     case CS_EXPRESSION:
         if (!reparse) {
-            HXeerror->add(EE_CHUNK_BADOBJECTEXP, line, pos, ep.getsvalue());
+            bool text = ep.getformat() == VF_STRING || ep.getformat() == VF_BOTH;
+            HXeerror->add(EE_CHUNK_BADOBJECTEXP, line, pos, text ? ep.getsvalue() : HXString());
             return false;
         }
         if (!reparseobject(ep, start, startpart))
@@ -1420,6 +1442,43 @@ HXChunkCache *HXChunk::textcache(HXExecPoint &ep)
 
 namespace {
 
+// The text of the field read last, kept while no paragraph changes, with the positions
+// its reads found: reading line i + 1 of a field after line i costs the length of a line,
+// not a copy of the whole text. Only chunks whose levels are quiet use it, so no level's
+// expression can read another field and replace the text under a read.
+struct Fieldtext {
+    HXField *field = nullptr;
+    uint4 part = 0;
+    uint4 cardid = 0;           // the current card, for part 0
+    Boolean shared = false;
+    uint4 changes = 0;
+    HXExecPoint text;           // owns its buffer
+    HXChunkCache positions;
+
+    // The field's text on the card, copied again unless the copy still holds.
+    const HXString &get(HXField *f, uint4 p)
+    {
+        HXCard *card = p == 0 ? f->getcard() : nullptr;
+        uint4 c = card == nullptr ? 0 : card->getid();
+        Boolean s = f->getflag(F_SHARED_TEXT);
+        if (f != field || p != part || c != cardid || s != shared
+            || changes != HXParagraph::changes) {
+            f->gettext(p, text);
+            if (!textual(text) || !text.grabsvalue())
+                text.clear();
+            positions.reset();
+            field = f;
+            part = p;
+            cardid = c;
+            shared = s;
+            changes = HXParagraph::changes;
+        }
+        return text.getsvalue();
+    }
+};
+
+Fieldtext fieldtext;
+
 // Objects whose "text" property is their content; fields keep per-card text of their own.
 bool istextobject(HXObject *optr)
 {
@@ -1429,21 +1488,15 @@ bool istextobject(HXObject *optr)
     case CT_BUTTON:
     case CT_IMAGE:
         return true;
-    case CT_FIELD:
-        return dynamic_cast<HXField *>(optr) != nullptr;
     default:
         return false;
     }
 }
 
-// A chunk of a field's text changes only that chunk, keeping the attributes of the rest.
-bool setfieldtext(HXObject *optr, uint4 part, const HXString &oldtext, HXExecPoint &newtext)
+// The field an object is, or none.
+HXField *asfield(HXObject *optr)
 {
-    HXField *field = dynamic_cast<HXField *>(optr);
-    if (field == nullptr)
-        return false;
-    field->changetext(part, oldtext, newtext.getsvalue());
-    return true;
+    return optr == nullptr ? nullptr : dynamic_cast<HXField *>(optr);
 }
 
 } // namespace
@@ -1473,11 +1526,24 @@ Exec_stat HXChunk::eval(HXExecPoint &ep)
             HXeerror->add(EE_CHUNK_NOOBJECT, line, pos);
             return ES_ERROR;
         }
-        if (!istextobject(optr)) {
+        if (HXField *fptr = asfield(optr)) {
+            if (sourcekind == CS_FIELD_FUNCTION && namesrange()) {
+                int4 start, end;
+                fmark(fptr, start, end);
+                fptr->returntext(ep, start, end);
+            } else if (hastext() && levelsquiet()) {
+                // The range is cut from the kept copy, and only the range is copied.
+                ep.setsvalue(fieldtext.get(fptr, part));
+                if (gets(ep, &fieldtext.positions) && ep.grabsvalue())
+                    return ES_NORMAL;
+                HXeerror->add(EE_CHUNK_BADTEXT, line, pos);
+                return ES_ERROR;
+            } else
+                fptr->gettext(part, ep);
+        } else if (!istextobject(optr)) {
             HXeerror->add(EE_CHUNK_NOTEXT, line, pos);
             return ES_ERROR;
-        }
-        if (optr->getprop(part, P_TEXT, ep, HXString(), false) != ES_NORMAL) {
+        } else if (optr->getprop(part, P_TEXT, ep, HXString(), false) != ES_NORMAL) {
             HXeerror->add(EE_CHUNK_NOTEXT, line, pos);
             return ES_ERROR;
         }
@@ -1571,7 +1637,7 @@ bool HXChunk::set(HXExecPoint &ep, Preposition_type prep)
             HXeerror->add(EE_CHUNK_NOTCONTAINER, line, pos);
             return false;
         }
-        if (!istextobject(optr)) {
+        if (!istextobject(optr) && asfield(optr) == nullptr) {
             HXeerror->add(EE_CHUNK_NOTTEXTOBJECT, line, pos);
             return false;
         }
@@ -1597,6 +1663,25 @@ bool HXChunk::set(HXExecPoint &ep, Preposition_type prep)
         HXeerror->add(EE_CHUNK_CANTSET, line, pos);
         return false;
     }
+    if (HXField *fptr = asfield(optr)) {
+        // A field takes the new text into its range where the text lies.
+        int4 start, end;
+        if (!fieldmark(ep, fptr, part, start, end, false))
+            return false;
+        if (prep == PT_AFTER)
+            start = end;
+        else if (prep == PT_BEFORE)
+            end = start;
+        else if (prep != PT_INTO) {
+            fprintf(stderr, "HXChunk: ERROR bad prep in gets\n");
+            return true;
+        }
+        if (!fptr->settextindex(part, start, end, ep.getsvalue(), false)) {
+            HXeerror->add(EE_CHUNK_CANTSET, line, pos);
+            return false;
+        }
+        return true;
+    }
     if (destvar != nullptr) {
         if (destvar->eval(old) != ES_NORMAL || !textual(old)) {
             HXeerror->add(EE_CHUNK_BADCONTAINER, line, pos);
@@ -1620,9 +1705,6 @@ bool HXChunk::set(HXExecPoint &ep, Preposition_type prep)
         HXeerror->add(EE_CHUNK_BADCONTAINER, line, pos);
         return false;
     }
-    HXExecPoint fieldtext(ep);      // the field's text before the chunk changes it
-    if (dynamic_cast<HXField *>(optr) != nullptr)
-        fieldtext.copysvalue(old.getsvalue().getstring(), old.getsvalue().getlength());
     int4 start, end;
     if (!mark(old, start, end, true, false)) {
         HXeerror->add(EE_CHUNK_BADMARK, line, pos);
@@ -1655,11 +1737,95 @@ bool HXChunk::set(HXExecPoint &ep, Preposition_type prep)
         }
     } else if (url != nullptr)
         HXU_puturl(where, old);
-    else if (setfieldtext(optr, part, fieldtext.getsvalue(), old))
-        return true;
     else if (optr->setprop(part, P_TEXT, old, HXString(), HXString(), false) != ES_NORMAL) {
         HXeerror->add(EE_CHUNK_CANTSET, line, pos);
         return false;
+    }
+    return true;
+}
+
+// Ranges of fields.
+
+void HXChunk::fmark(HXField *fptr, int4 &start, int4 &end)
+{
+    Boolean found;
+    switch (function) {
+    case F_FOUND_CHUNK:
+    case F_FOUND_TEXT:
+        found = fptr->foundmark(false, start, end);
+        break;
+    case F_FOUND_LINE:
+        found = fptr->foundmark(true, start, end);
+        break;
+    case F_SELECTED_CHUNK:
+    case F_SELECTED_TEXT:
+        found = fptr->selectedmark(false, start, end, false);
+        break;
+    case F_SELECTED_LINE:
+        found = fptr->selectedmark(true, start, end, false);
+        break;
+    case F_CLICK_CHAR_CHUNK:
+    case F_CLICK_CHUNK:
+    case F_CLICK_LINE:
+    case F_CLICK_TEXT:
+    case F_MOUSE_CHAR_CHUNK:
+    case F_MOUSE_CHUNK:
+    case F_MOUSE_TEXT:
+        // Where a click or the mouse lies in laid-out text comes with the field's editing.
+        found = false;
+        break;
+    default:
+        // The whole text (the size counts one more than the characters).
+        start = 0;
+        end = fptr->gettextsize() > 0 ? fptr->gettextsize() - 1 : 0;
+        return;
+    }
+    if (!found)
+        start = end = 0;
+}
+
+bool HXChunk::fieldmark(HXExecPoint &ep, HXField *fptr, uint4 part, int4 &start, int4 &end,
+                        bool whole)
+{
+    HXExecPoint text(ep);
+    if (sourcekind == CS_FIELD_FUNCTION) {
+        fmark(fptr, start, end);
+        if (!hastext())
+            return true;
+        fptr->returntext(text, start, end);
+        int4 s, e;
+        if (!textual(text) || !text.grabsvalue() || !mark(text, s, e, false, whole)) {
+            HXeerror->add(EE_CHUNK_BADFIELDRANGE, line, pos);
+            return false;
+        }
+        end = start + e;
+        start += s;
+        return true;
+    }
+    fptr->gettext(part, text);
+    if (!textual(text) || !text.grabsvalue()) {
+        HXeerror->add(EE_CHUNK_BADFIELDRANGE, line, pos);
+        return false;
+    }
+    HXExecPoint before(text);
+    if (!before.grabsvalue() || !mark(text, start, end, true, whole)) {
+        HXeerror->add(EE_CHUNK_BADFIELDRANGE, line, pos);
+        return false;
+    }
+    const HXString &was = before.getsvalue();
+    const HXString &now = text.getsvalue();
+    if (now.getlength() != was.getlength()) {
+        // The missing lines and items went in as one run of delimiters: it lies where the
+        // two texts first differ, and goes into the field there.
+        uint4 n = now.getlength() - was.getlength();
+        uint4 at = 0;
+        while (at < was.getlength() && now.getstring()[at] == was.getstring()[at])
+            at++;
+        if (!fptr->settextindex(part, (int4)at, (int4)at,
+                                HXString(now.getstring() + at, n), false)) {
+            HXeerror->add(EE_CHUNK_BADFIELDRANGE, line, pos);
+            return false;
+        }
     }
     return true;
 }
@@ -1685,25 +1851,13 @@ bool HXChunk::namesrange() const
     }
 }
 
-bool HXChunk::propobject(HXExecPoint &ep, HXObject *&optr, uint4 &part, int4 &start,
-                         int4 &end)
+bool HXChunk::propobject(HXExecPoint &ep, HXObject *&optr, uint4 &part)
 {
-    start = end = -1;
     if (!getobj(ep, optr, part, true)) {
         HXeerror->add(EE_CHUNK_NOOBJECT, line, pos);
         return false;
     }
-    if (hastext() && dynamic_cast<HXField *>(optr) != nullptr) {
-        // The attributes of a range of a field's text.
-        HXExecPoint text(ep);
-        if (optr->getprop(part, P_TEXT, text, HXString(), false) != ES_NORMAL
-            || !textual(text) || !text.grabsvalue() || !mark(text, start, end, false, false)) {
-            HXeerror->add(EE_CHUNK_BADMARK, line, pos);
-            return false;
-        }
-        return true;
-    }
-    if (namesrange()) {
+    if (namesrange() && asfield(optr) == nullptr) {
         // Text attributes belong to a range of a field.
         HXeerror->add(EE_CHUNK_NOTFIELD, line, pos);
         return false;
@@ -1716,13 +1870,20 @@ bool HXChunk::getprop(Properties which, HXExecPoint &ep, const HXString &key,
 {
     HXObject *optr;
     uint4 part;
-    int4 start, end;
-    if (!propobject(ep, optr, part, start, end))
+    if (!propobject(ep, optr, part))
         return false;
-    Exec_stat stat = start >= 0
-        ? static_cast<HXField *>(optr)->gettextatts(part, which, ep, effective, start, end)
-        : optr->getprop(part, which, ep, key, effective);
-    if (stat != ES_NORMAL) {
+    if (namesrange()) {
+        HXField *fptr = asfield(optr);
+        int4 start, end;
+        if (!fieldmark(ep, fptr, part, start, end, false))
+            return false;
+        if (fptr->gettextatts(part, which, ep, effective, start, end) != ES_NORMAL) {
+            HXeerror->add(EE_CHUNK_CANTGETATTS, line, pos);
+            return false;
+        }
+        return true;
+    }
+    if (optr->getprop(part, which, ep, key, effective) != ES_NORMAL) {
         HXeerror->add(EE_CHUNK_CANTGETPROP, line, pos);
         return false;
     }
@@ -1734,17 +1895,23 @@ bool HXChunk::setprop(Properties which, HXExecPoint &ep, const HXString &name,
 {
     HXObject *optr;
     uint4 part;
-    int4 start, end;
-    if (!propobject(ep, optr, part, start, end))
+    if (!propobject(ep, optr, part))
         return false;
-    Exec_stat stat;
-    if (start >= 0)
-        stat = textual(ep) ? static_cast<HXField *>(optr)->settextatts(part, which,
-                                                                        ep.getsvalue(), start, end)
-                           : ES_ERROR;
-    else
-        stat = optr->setprop(part, which, ep, name, key, effective);
-    if (stat != ES_NORMAL) {
+    if (namesrange()) {
+        // The range is found on a copy: ep holds the value.
+        HXField *fptr = asfield(optr);
+        int4 start, end;
+        HXExecPoint range(ep);
+        if (!fieldmark(range, fptr, part, start, end, false))
+            return false;
+        if (!textual(ep)
+            || fptr->settextatts(part, which, ep.getsvalue(), start, end) != ES_NORMAL) {
+            HXeerror->add(EE_CHUNK_CANTSETATTS, line, pos);
+            return false;
+        }
+        return true;
+    }
+    if (optr->setprop(part, which, ep, name, key, effective) != ES_NORMAL) {
         HXeerror->add(EE_CHUNK_CANTGETPROP, line, pos);
         return false;
     }
@@ -1865,27 +2032,22 @@ bool HXChunk::del(HXExecPoint &ep)
         return false;
     }
     if (namesrange()) {
-        // The menu text of a button, or a range of a field's text.
-        bool field = dynamic_cast<HXField *>(optr) != nullptr;
-        if (optr->gettype() != CT_BUTTON && !field) {
+        if (HXField *fptr = asfield(optr)) {
+            int4 start, end;
+            if (!fieldmark(ep, fptr, part, start, end, true))
+                return false;
+            if (!fptr->settextindex(part, start, end, HXString(), false)) {
+                HXeerror->add(EE_CHUNK_CANTSET, line, pos);
+                return false;
+            }
+            return true;
+        }
+        // Otherwise the menu text of a button.
+        if (optr->gettype() != CT_BUTTON) {
             HXeerror->add(EE_CHUNK_NOTFIELD, line, pos);
             return false;
         }
         HXExecPoint text(ep);
-        HXExecPoint fieldtext(ep);
-        if (field && optr->getprop(part, P_TEXT, fieldtext, HXString(), false) == ES_NORMAL
-            && textual(fieldtext) && fieldtext.grabsvalue()) {
-            // A copy of the text before the chunk is cut from it.
-            HXExecPoint before(ep);
-            before.copysvalue(fieldtext.getsvalue().getstring(), fieldtext.getsvalue().getlength());
-            int4 start, end;
-            if (!mark(fieldtext, start, end, true, true)
-                || !fieldtext.insert(HXString(), (uint4)start, (uint4)end)) {
-                HXeerror->add(EE_CHUNK_BADMARK, line, pos);
-                return false;
-            }
-            return setfieldtext(optr, part, before.getsvalue(), fieldtext);
-        }
         int4 start, end;
         if (!buttonrange(optr, part, text, start, end, true))
             return false;
@@ -1927,27 +2089,21 @@ bool HXChunk::select(HXExecPoint &ep, Preposition_type where, bool wholetext, bo
         }
         return true;
     }
-    // A range of a field's text is selected; before and after put the insertion point there.
-    if (HXField *field = dynamic_cast<HXField *>(optr)) {
-        int4 start = 0, end = 0;
+    if (HXField *fptr = asfield(optr)) {
+        // A range of the text on the current card, or its insertion point before or after.
+        int4 start = 0, end;
         if (wholetext)
-            end = field->gettextsize() - 1;
-        else {
-            HXExecPoint text(ep);
-            if (field->getprop(part, P_TEXT, text, HXString(), false) != ES_NORMAL
-                || !textual(text) || !text.grabsvalue() || !mark(text, start, end, false, false)) {
-                HXeerror->add(EE_CHUNK_BADMARK, line, pos);
-                return false;
-            }
-        }
-        if (where == PT_BEFORE)
-            end = start;
-        else if (where == PT_AFTER)
+            end = fptr->gettextsize() > 0 ? fptr->gettextsize() - 1 : 0;
+        else if (!fieldmark(ep, fptr, 0, start, end, false))
+            return false;
+        if (where == PT_AFTER)
             start = end;
-        field->seltext(start, end, true);
+        else if (where == PT_BEFORE)
+            end = start;
+        fptr->seltext(start, end, true);
         return true;
     }
-    // A range: a line of a button's menu becomes its choice.
+    // A range of a button: a line of its menu becomes its choice.
     if (optr->gettype() != CT_BUTTON) {
         HXeerror->add(EE_CHUNK_NOTFIELD, line, pos);
         return false;
@@ -1980,7 +2136,7 @@ bool HXChunk::cutorcopy(HXExecPoint &ep, bool cut)
         return false;
     }
     if (namesrange()) {
-        // Ranges are cut and copied from fields, which come with fields.
+        // Cutting and copying a field's text come with the field's editing.
         HXeerror->add(EE_CHUNK_NOTFIELD, line, pos);
         return false;
     }

@@ -23,6 +23,7 @@
 #include "script/HXEnums.h"
 #include "script/HXExpression.h"
 
+class HXField;
 class HXObject;
 class HXVarref;
 class HXChunkCache;
@@ -149,10 +150,9 @@ class HXChunk : public HXExpression {
     bool buttonrange(HXObject *optr, uint4 part, HXExecPoint &text, int4 &start, int4 &end,
                      bool whole);
     bool cutorcopy(HXExecPoint &ep, bool cut);
-    // The object whose properties the chunk reaches (errors 77 and 65), and for text levels
-    // over a field the range [start, end) of its text they name (else start is -1).
-    [[nodiscard]] bool propobject(HXExecPoint &ep, HXObject *&optr, uint4 &part, int4 &start,
-                                  int4 &end);
+    // The object whose properties the chunk reaches (errors 77, and 65 for a range of an
+    // object that is no field).
+    [[nodiscard]] bool propobject(HXExecPoint &ep, HXObject *&optr, uint4 &part);
 
 public:
     // With destination the chunk names a container to write (source kind 1).
@@ -187,6 +187,13 @@ public:
     // error.
     [[nodiscard]] bool mark(HXExecPoint &ep, int4 &start, int4 &end, bool force, bool whole,
                             HXChunkCache *cache = nullptr);
+    // The range of a field that the chunk's field-valued function names: the found text,
+    // the selection or their lines, else the whole text; empty at 0 when there is none.
+    void fmark(HXField *fptr, int4 &start, int4 &end);
+    // The range of the chunk in a field's text on a card (0: the current card). Lines and
+    // items the text lacks are added to the field for the range (error 73).
+    [[nodiscard]] bool fieldmark(HXExecPoint &ep, HXField *fptr, uint4 part, int4 &start,
+                                 int4 &end, bool whole);
     // Cuts ep's string down to the chunk's range (error 83).
     [[nodiscard]] bool gets(HXExecPoint &ep, HXChunkCache *cache = nullptr);
     // Puts ep's value into (PT_INTO), after (PT_AFTER) or before (PT_BEFORE) what the
@@ -194,7 +201,8 @@ public:
     [[nodiscard]] bool set(HXExecPoint &ep, Preposition_type prep);
 
     // A property of the object the chunk names (error 77 when there is none, 90 when the
-    // object refuses it). Text attributes of a field range come with fields (error 65).
+    // object refuses it), or a text attribute of the range of a field it names (78, 84;
+    // 65 for a range of any other object).
     [[nodiscard]] bool getprop(Properties which, HXExecPoint &ep, const HXString &key, Boolean effective);
     [[nodiscard]] bool setprop(Properties which, HXExecPoint &ep, const HXString &name,
                  const HXString &key, Boolean effective);

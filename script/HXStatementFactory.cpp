@@ -7,6 +7,7 @@
 
 #include "commands/HXArithmeticCommands.h"
 #include "commands/HXConvert.h"
+#include "commands/HXEditingCommands.h"
 #include "commands/HXEngineCommands.h"
 #include "commands/HXInputCommands.h"
 #include "commands/HXMessageCommands.h"
@@ -31,6 +32,8 @@ HXStatement *HXN_new_statement(int2 number)
         return new HXConvert;
     case S_DELETE:
         return new HXDelete;
+    case S_PASTE:
+        return new HXPasteCmd;
     case S_EXIT:
         return new HXExit;
     case S_GET:

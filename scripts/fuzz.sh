@@ -30,7 +30,15 @@ seeds() {
     build-fuzz/hxmkstack "$dir/controls.hx" --name Full --script "$dir/script.txt" \
       --card One --card Two --controls --substack Sub --card Three
     build-fuzz/hxmkstack "$dir/home.hx" --home --name Home --substack A --substack B
+    build-fuzz/hxmkstack "$dir/backgrounds.hx" --name Backgrounds --card One \
+      --card-script "$dir/script.txt" --card Two --background Bg --background-script \
+      "$dir/script.txt" --background Other --controls
     rm "$dir/script.txt"
+    # The same stacks without their headers, for the fixed header of inputs with an even
+    # first byte.
+    for f in "$dir"/*.hx; do
+      { printf '\0'; tail -c +256 "$f"; } >"${f%.hx}.records"
+    done
     ;;
   pict)
     cp tests/data/pict/*.pict "$dir"/

@@ -24,6 +24,7 @@
 #include "foundation/HXNames.h"
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
+#include "objects/HXCard.h"
 #include "objects/HXObjectList.h"
 #include "platform/host/HXS_stackfiles.h"
 #include "platform/host/HXScreenDC.h"
@@ -834,7 +835,7 @@ IO_stat HXDispatch::startstandalone()
     stack->extraopen();
     HXscreen->resetcursors();
     // The paint tools' shapes are made here once images exist.
-    (void)stack->message(HXstartupstring, nullptr, true, false);   // errors are reported
+    (void)stack->getfirstcard()->message(HXstartupstring, nullptr, true, false);  // reported
     // Without a user interface there is no window to open, as for a stack named on the
     // command line.
     if (HXwindowid == 0 && !HXquit && !HXnoui)
@@ -905,9 +906,7 @@ IO_stat HXDispatch::startup(const char *stackname, const char *geometry)
         return IO_ERROR;
     }
     HXdefaultstackptr = HXtopstackptr = stacks;
-    // Cards are kept as records until they exist as objects: the stack takes the message
-    // its first card would.
-    (void)stacks->message(HXstartupstring, nullptr, true, false);  // errors are reported
+    (void)stacks->getfirstcard()->message(HXstartupstring, nullptr, true, false);  // reported
     if (toopen == nullptr)
         toopen = stacks;
     if (geometry != nullptr) {

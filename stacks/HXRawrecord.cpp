@@ -7,10 +7,12 @@
 #include "stacks/HXRawrecord.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "foundation/HXCipher.h"
 #include "foundation/HXIO.h"
 #include "platform/host/HXSystem.h"
+#include "stacks/HXStack.h"
 
 namespace {
 
@@ -31,13 +33,14 @@ int vcompare(const char *version, const char *fixed)
 class HXRawreader {
     IO_header *stream;
     HXRawrecord *record;
+    HXStack *stack;     // whose font table fonts named in older records join; or none
 
 public:
     const char *version;
     IO_stat stat = IO_NORMAL;
-    uint2 depth = 0;
 
-    HXRawreader(IO_header *s, HXRawrecord *r, const char *v) : stream(s), record(r), version(v) {}
+    HXRawreader(IO_header *s, HXRawrecord *r, const char *v, HXStack *st)
+        : stream(s), record(r), stack(st), version(v) {}
 
     bool ok() const { return stat == IO_NORMAL; }
     void fail(IO_stat s) {
@@ -154,22 +157,45 @@ public:
             fail(IO_ERROR);
     }
 
+    // Fields of an older layout are kept in the layout of this version, which the writer
+    // writes: read as they are, then replaced from mark() on by what they turn into.
+    uint4 mark() const { return record->nitems; }
+    void drop(uint4 from) { record->truncate(from); }
+    void put(uint4 value, uint4 n) {
+        if (!ok())
+            return;
+        char *b = new char[n];
+        for (uint4 i = 0; i < n; i++)
+            b[i] = (char)(value >> (8 * (n - 1 - i)));
+        record->append(HXRawrecord::RI_BYTES, n, b);
+    }
+    const char *textat(uint4 item) const {
+        return item < record->nitems && record->items[item].data != nullptr
+                   ? record->items[item].data : "";
+    }
+    // A font that older files name (name, size and style, read from at on) becomes the
+    // index of its entry in the stack's font table.
+    void fontindex(uint4 at, uint4 size, uint4 style) {
+        if (!ok())
+            return;
+        uint2 index = stack != nullptr ? stack->loadfont(textat(at), (uint2)size, (uint2)style)
+                                       : 0;
+        drop(at);
+        put(index, 2);
+    }
+
     // The layouts.
     struct Objinfo {
         uint4 flags = 0;
+        uint4 flagsitem = 0;    // where the flags word is kept
         uint2 ncolors = 0;
     };
     Objinfo object();
     void keys();
     void psets();
     void kind(uint1 tag);
-    void card();
-    void group();
     void button();
-    void field();
-    void cdata(bool button);
-    void paragraph();
-    void block();
+    void cdata();
     void image();
     void scrollbar();
     void graphic();
@@ -185,16 +211,20 @@ HXRawreader::Objinfo HXRawreader::object()
     Objinfo info;
     u4();                   // id
     string(2);              // name
+    info.flagsitem = mark();
     info.flags = u4();
     if (info.flags & OBJ_FONT) {
         if (vcompare(version, "1.3") > 0) {
             u2();           // font index
             u2();           // text height
         } else {
+            uint4 at = mark();
             string(2);      // font name
-            u2();
-            u2();
-            u2();
+            uint4 height = u2();
+            uint4 size = u2();
+            uint4 style = u2();
+            fontindex(at, size, style);
+            put(height, 2);
         }
     }
     if (info.flags & OBJ_SCRIPT)
@@ -210,6 +240,8 @@ HXRawreader::Objinfo HXRawreader::object()
     uint4 added = u2();
     for (uint4 i = 0; i < (added & 0xF) && ok(); i++)
         u4();               // pattern ids
+    if (record->rectitem == HXRawrecord::NO_ITEM)
+        record->rectitem = record->nitems;     // the record's own object comes first
     u2();                   // rectangle
     u2();
     u2();
@@ -259,17 +291,8 @@ void HXRawreader::psets()
 void HXRawreader::kind(uint1 tag)
 {
     switch (tag) {
-    case 4:
-        card();
-        break;
-    case 5:
-        group();
-        break;
     case 8:
         button();
-        break;
-    case 10:
-        field();
         break;
     case 14:
         image();
@@ -304,53 +327,6 @@ void HXRawreader::kind(uint1 tag)
     }
 }
 
-void HXRawreader::card()
-{
-    object();
-    psets();
-    uint1 tag;
-    while (peek(tag)) {
-        if (tag != 7) {
-            giveback();
-            return;
-        }
-        keeptag(tag);
-        u4();       // the referenced control's id
-    }
-}
-
-void HXRawreader::group()
-{
-    if (!HX_record_depth_ok(++depth)) {
-        fail(IO_ERROR);
-        return;
-    }
-    Objinfo info = object();
-    if (info.flags & 0x200000)
-        string(2);              // label
-    if (info.flags & 0x80000) {
-        u2();                   // margins
-        u2();
-        u2();
-        u2();
-    }
-    psets();
-    uint1 tag;
-    while (peek(tag)) {
-        if (tag == 6) {
-            keeptag(tag);
-            break;
-        }
-        if (!HX_is_control_tag(tag)) {
-            giveback();
-            break;
-        }
-        keeptag(tag);
-        kind(tag);
-    }
-    depth--;
-}
-
 void HXRawreader::button()
 {
     Objinfo info = object();
@@ -360,9 +336,20 @@ void HXRawreader::button()
             for (int i = 0; i < 5; i++)
                 u4();           // the five icon ids
     } else {
-        u4();                   // icon
-        if (f & 0x2000000)
-            u4();               // hilited icon
+        uint4 at = mark();
+        uint4 icon = u4();
+        uint4 hilited = (f & 0x2000000) ? u4() : 0;
+        if (ok()) {
+            // The five ids, armed, disabled, hilited, icon and visited, when one is set.
+            drop(at);
+            if (icon != 0 || hilited != 0) {
+                f |= 0x2000000;
+                for (uint4 id : {0u, 0u, hilited, icon, 0u})
+                    put(id, 4);
+            } else
+                f &= ~0x2000000u;
+            record->setbytes(info.flagsitem, f, 4);
+        }
     }
     if (f & 0x200000)
         string(2);              // label
@@ -392,111 +379,14 @@ void HXRawreader::button()
             return;
         }
         keeptag(tag);
-        cdata(true);
+        cdata();
     }
 }
 
-void HXRawreader::cdata(bool button)
+void HXRawreader::cdata()
 {
-    uint4 id = u4();
-    if (button) {
-        u1();
-        return;
-    }
-    if (id & 0x80000000) {
-        string(1);
-        return;
-    }
-    uint1 tag;
-    while (peek(tag)) {
-        if (tag != 12) {
-            giveback();
-            return;
-        }
-        keeptag(tag);
-        paragraph();
-    }
-}
-
-void HXRawreader::paragraph()
-{
-    string(2);
-    uint1 tag;
-    while (peek(tag)) {
-        if (tag != 13) {
-            giveback();
-            return;
-        }
-        keeptag(tag);
-        block();
-    }
-}
-
-void HXRawreader::block()
-{
-    uint4 f = u4();
-    if (f & 0x8) {
-        if (vcompare(version, "1.3") <= 0) {
-            string(2);
-            u2();
-            u2();
-        } else
-            u2();
-    }
-    if (f & 0x4000) {
-        u2();
-        u2();
-        u2();
-        if (f & 0x40000)
-            string(2);
-    }
-    if (f & 0x20000) {
-        u2();
-        u2();
-        u2();
-        if ((f & 0x100000) || vcompare(version, "2.0") < 0)
-            string(2);
-    }
-    if (f & 0x10000)
-        u2();               // shift
-    if (f & 0x200000)
-        string(2);          // link text
-    if (f & 0x400000)
-        string(2);          // image source
-    u2();                   // index
-    u2();                   // size
-}
-
-void HXRawreader::field()
-{
-    Objinfo info = object();
-    for (int i = 0; i < 5; i++)
-        u2();               // margins and first indent
-    if (info.flags & 0x4000000) {
-        uint4 ntabs = u2();
-        for (uint4 i = 0; i < ntabs && ok(); i++)
-            u2();
-    }
-    psets();
-    bool vscroll = (info.flags & 0x800000) != 0;
-    bool hscroll = (info.flags & 0x400000) != 0;
-    uint1 tag;
-    while (peek(tag)) {
-        if (tag == 11) {
-            keeptag(tag);
-            cdata(false);
-        } else if (tag == 15 && (vscroll || hscroll)) {
-            if (vscroll)
-                vscroll = false;
-            else
-                hscroll = false;
-            keeptag(tag);
-            scrollbar();
-        } else {
-            giveback();
-            return;
-        }
-    }
+    u4();                       // the card id
+    u1();                       // the hilite
 }
 
 void HXRawreader::image()
@@ -561,11 +451,27 @@ void HXRawreader::graphic()
             u2();               // marker line size
             bytes(u2() * 4);    // marker points
         }
-        u2();                   // arrow size
+        uint4 at = mark();
+        u2();                   // arrow size: 3 in files up to "1.4"
+        if (vcompare(version, "1.4") <= 0 && ok()) {
+            drop(at);
+            put(3, 2);
+        }
         bytes(u2() * 4);        // points
     }
-    if ((info.flags & 0x100000) || (points && vcompare(version, "1.4") < 0))
+    if (info.flags & 0x100000)
         bytes(u2());            // dashes
+    else if (points && vcompare(version, "1.4") < 0) {
+        // Always there in older files: dashes set their flag, none go.
+        uint4 at = mark();
+        uint4 count = u2();
+        bytes(count);
+        if (count != 0) {
+            info.flags |= 0x100000;
+            record->setbytes(info.flagsitem, info.flags, 4);
+        } else if (ok())
+            drop(at);
+    }
     if (info.flags & 0x2000000)
         string(2);              // label
     psets();
@@ -595,6 +501,9 @@ void HXRawreader::eps()
         u2();                   // current page
         uint4 pages = u2();
         bytes(pages * 4);
+    } else {
+        put(1, 2);              // older files have no pages: page 1 of 0
+        put(0, 2);
     }
     psets();
 }
@@ -651,7 +560,10 @@ bool HX_is_control_tag(uint1 tag)
     }
 }
 
-HXRawrecord::HXRawrecord(uint1 t) : tag(t), items(nullptr), nitems(0), capacity(0) {}
+HXRawrecord::HXRawrecord(uint1 t)
+    : tag(t), items(nullptr), nitems(0), capacity(0), rectitem(NO_ITEM)
+{
+}
 
 HXRawrecord::~HXRawrecord()
 {
@@ -676,11 +588,11 @@ void HXRawrecord::append(Item_kind kind, uint4 length, char *data)
 }
 
 IO_stat HXRawrecord::load(IO_header *stream, const char *version, uint1 tag,
-                          HXRawrecord *&record)
+                          HXRawrecord *&record, HXStack *stack)
 {
     record = nullptr;
     HXRawrecord *r = new HXRawrecord(tag);
-    HXRawreader reader(stream, r, version);
+    HXRawreader reader(stream, r, version, stack);
     reader.kind(tag);
     if (!reader.ok()) {
         delete r;
@@ -693,6 +605,7 @@ IO_stat HXRawrecord::load(IO_header *stream, const char *version, uint1 tag,
 HXRawrecord *HXRawrecord::clone() const
 {
     HXRawrecord *copy = new HXRawrecord(tag);
+    copy->rectitem = rectitem;
     for (uint4 i = 0; i < nitems; i++) {
         const Item &item = items[i];
         char *data = nullptr;
@@ -761,4 +674,33 @@ uint4 HXRawrecord::getflags() const
         return 0;
     const uint1 *b = (const uint1 *)items[2].data;
     return (uint4)b[0] << 24 | (uint4)b[1] << 16 | (uint4)b[2] << 8 | b[3];
+}
+
+void HXRawrecord::truncate(uint4 from)
+{
+    while (nitems > from)
+        delete[] items[--nitems].data;
+}
+
+void HXRawrecord::setbytes(uint4 index, uint4 value, uint4 size)
+{
+    if (index >= nitems || items[index].kind != RI_BYTES || items[index].length != size)
+        return;
+    for (uint4 i = 0; i < size; i++)
+        items[index].data[i] = (char)(value >> (8 * (size - 1 - i)));
+}
+
+void HXRawrecord::setid(uint4 id)
+{
+    setbytes(0, id, 4);
+}
+
+void HXRawrecord::setrect(const HXRectangle &r)
+{
+    if (rectitem == NO_ITEM)
+        return;
+    setbytes(rectitem, (uint2)r.x, 2);
+    setbytes(rectitem + 1, (uint2)r.y, 2);
+    setbytes(rectitem + 2, r.width, 2);
+    setbytes(rectitem + 3, r.height, 2);
 }

@@ -1,27 +1,28 @@
 // Records of a stack file kept as they were read, for kinds the engine does not build as
-// objects: a card's, a control's (with everything nested in it: a group's children, a
-// field's texts and scrollbars, a button's hilites) or a clip's record.
+// objects: a control's (with everything nested in it: a button's hilites, an EPS object's
+// image) or a clip's record. Cards, groups and fields are read by their objects, which
+// hand the records of the other kinds in them to HXRawcontrol.
 //
 // A record is walked field by field with the layout of its kind, so that its end is found
-// and nothing past it is taken. Its fields are kept in file order: numbers and blobs as the
-// bytes read, strings as the text the stream layer gives (deciphered, in Mac Roman). Saving
-// writes the numbers back unchanged and every string through the current stack key, so a
-// record survives a save under another password and a file read as ISO 8859-1 is written
-// in Mac Roman like the rest of the stack. The array blobs of custom properties are kept as
-// stored, cipher included.
+// and nothing past it is taken. The fields that older versions lay out otherwise are kept
+// in the layout of this version, which the writer writes: a font named in the record
+// becomes an entry of the stack's font table, a button's icons, a graphic's dashes and
+// arrow size and an EPS object's pages take their later forms. Its fields are kept in
+// file order: numbers and blobs as the bytes read, strings as the text the stream layer
+// gives (deciphered, in Mac Roman). Saving writes the numbers back unchanged and every
+// string through the current stack key, so a record survives a save under another password
+// and a file read as ISO 8859-1 is written in Mac Roman like the rest of the stack. The
+// array blobs of custom properties are kept as stored, cipher included.
 #ifndef HX_RAWRECORD_H
 #define HX_RAWRECORD_H
 
 #include "foundation/HXDLlist.h"
 #include "foundation/HXDefs.h"
 
-class IO_header;
+#include "foundation/HXGeometry.h"
 
-// How deep groups may nest in a file: deeper nesting is taken as a damaged file rather
-// than walked until the machine stack runs out.
-constexpr uint2 HX_MAX_RECORD_DEPTH = 64;
-// Whether a group at depth (the outermost at 1) may still be read.
-inline bool HX_record_depth_ok(uint2 depth) { return depth <= HX_MAX_RECORD_DEPTH; }
+class HXStack;
+class IO_header;
 
 class HXRawrecord : public HXDLlist {
 public:
@@ -39,9 +40,16 @@ private:
     Item *items;
     uint4 nitems;
     uint4 capacity;
+    uint4 rectitem;     // the first of the four items of the rectangle
+
+    static constexpr uint4 NO_ITEM = 0xFFFFFFFF;
 
     friend class HXRawreader;
     void append(Item_kind kind, uint4 length, char *data);
+    // Overwrites a number item of size bytes with a value, big-endian.
+    void setbytes(uint4 index, uint4 value, uint4 size);
+    // Drops the items from index from on.
+    void truncate(uint4 from);
 
 public:
     explicit HXRawrecord(uint1 t);
@@ -53,7 +61,9 @@ public:
     // not belong to it is left in the stream. IO_NORMAL with the new record, else the
     // status of the read that failed (IO_ERROR for a kind this reader does not know or a
     // nesting too deep) and no record.
-    static IO_stat load(IO_header *stream, const char *version, uint1 tag, HXRawrecord *&record);
+    // Fonts named by records of older versions join stack's font table (none: index 0).
+    static IO_stat load(IO_header *stream, const char *version, uint1 tag, HXRawrecord *&record,
+                        HXStack *stack);
     // A record with copies of the same fields.
     HXRawrecord *clone() const;
     // Writes the tag and the fields; the status of the first write that fails.
@@ -66,6 +76,10 @@ public:
     const char *getname() const;
     // The flags word of the common object record.
     uint4 getflags() const;
+    // What the engine changes of a control kept as its record, written into its common
+    // object record: its id and its rectangle.
+    void setid(uint4 id);
+    void setrect(const HXRectangle &r);
     HXRawrecord *next() const { return static_cast<HXRawrecord *>(HXDLlist::next()); }
 };
 

@@ -14,12 +14,18 @@
 #include "foundation/HXUtilText.h"
 #include "platform/host/HXSystem.h"
 #include "script/HXDebug.h"
+#include "objects/HXCard.h"
+#include "objects/HXCardlist.h"
+#include "objects/HXGroup.h"
 #include "script/HXHandlerlist.h"
 #include "stacks/HXDispatch.h"
 #include "stacks/HXRawrecord.h"
 #include "stacks/HXStacklist.h"
 
 namespace {
+
+// How far a new stack is moved right and down from the centre of the default stack.
+const int2 NEW_STACK_OFFSET = 32;
 
 // The font answered for an index outside the table.
 const char defaultfont[] = "helvetica";
@@ -42,6 +48,30 @@ void copyrecords(const HXRawrecord *from, HXRawrecord *&to)
             r->clone()->appendto(to);
             r = r->next();
         } while (r != from);
+}
+
+// Gives a copy of a control, and of every control in it, the ids of the original: copies
+// of a group's children are made without ids.
+void copyids(HXControl *from, HXControl *to)
+{
+    to->setid(from->getid());
+    if (from->gettype() != CT_GROUP || to->gettype() != CT_GROUP)
+        return;
+    HXGroup *f = static_cast<HXGroup *>(from);
+    HXGroup *t = static_cast<HXGroup *>(to);
+    if (f->getvscrollbar() != nullptr && t->getvscrollbar() != nullptr)
+        copyids(f->getvscrollbar(), t->getvscrollbar());
+    if (f->gethscrollbar() != nullptr && t->gethscrollbar() != nullptr)
+        copyids(f->gethscrollbar(), t->gethscrollbar());
+    HXControl *fc = f->peekcontrols();
+    HXControl *tc = t->peekcontrols();
+    if (fc == nullptr || tc == nullptr)
+        return;
+    do {
+        copyids(fc, tc);
+        fc = fc->next();
+        tc = tc->next();
+    } while (fc != f->peekcontrols() && tc != t->peekcontrols());
 }
 
 } // namespace
@@ -96,8 +126,32 @@ HXStack::HXStack(const HXStack &source) : HXObject(source)
         }
         nfonts = source.nfonts;
     }
-    copyrecords(source.cards, cards);
-    copyrecords(source.controls, controls);
+    // The controls first, so that the copies of the cards find them by id.
+    HXControl *control = source.controls;
+    if (control != nullptr)
+        do {
+            HXControl *copy = control->clone(false, OP_NONE);
+            if (copy != nullptr) {
+                copyids(control, copy);
+                copy->setparent(this);
+                copy->appendto(controls);
+            }
+            control = control->next();
+        } while (control != source.controls);
+    HXCard *card = source.cards;
+    if (card != nullptr)
+        do {
+            HXCard *copy = new HXCard(*card);
+            copy->setid(card->getid());
+            copy->setparent(this);
+            copy->appendto(cards);
+            copy->clonedata(card);
+            copy->replacedata(nullptr);
+            if (card->getopened() == 0)
+                card->clear();
+            card = card->next();
+        } while (card != source.cards);
+    curcard = cards;
     copyrecords(source.aclips, aclips);
     copyrecords(source.vclips, vclips);
 }
@@ -133,10 +187,8 @@ HXStack::~HXStack()
     delete[] creator;
     delete[] password;
     delete[] title;
-    freerecords(controls);
     freerecords(aclips);
     freerecords(vclips);
-    freerecords(cards);
     for (uint2 i = 0; i < nfonts; i++)
         delete[] fonts[i].name;
     delete[] fonts;
@@ -381,11 +433,7 @@ void HXStack::setstackfiles(const HXString &text)
 
 bool HXStack::count(Chunk_term kind, Chunk_term restriction, HXObject *stop, uint2 &n)
 {
-    // Cards and controls built as objects count themselves; records count otherwise.
-    if (countobjects(kind, restriction, stop, n))
-        return true;
     n = 0;
-    HXRawrecord *ring = nullptr;
     switch (kind) {
     case CT_STACK: {
         HXStack *s = substacks;
@@ -399,46 +447,95 @@ bool HXStack::count(Chunk_term kind, Chunk_term restriction, HXObject *stop, uin
         return true;
     }
     case CT_AUDIO_CLIP:
-        ring = aclips;
-        break;
-    case CT_VIDEO_CLIP:
-        ring = vclips;
-        break;
-    case CT_CARD:
-        ring = cards;
-        break;
-    case CT_BACKGROUND: {
-        HXRawrecord *r = controls;
+    case CT_VIDEO_CLIP: {
+        HXRawrecord *ring = kind == CT_AUDIO_CLIP ? aclips : vclips;
+        HXRawrecord *r = ring;
         if (r != nullptr)
             do {
-                if (r->gettag() == 5)
-                    n++;
+                n++;
                 r = r->next();
-            } while (r != controls);
+            } while (r != ring);
         return true;
     }
-    default:
+    case CT_CARD: {
+        HXCard *card = cards;
+        if (card != nullptr)
+            do {
+                if (card->countme(backgroundid, getstate(HX_STACK_S_MARKED)))
+                    n++;
+                if (card == stop)
+                    break;
+                card = card->next();
+            } while (card != cards);
         return true;
     }
-    HXRawrecord *r = ring;
-    if (r != nullptr)
-        do {
-            n++;
-            r = r->next();
-        } while (r != ring);
-    return true;
+    case CT_BACKGROUND: {
+        // While a group is edited, the stack's own controls are the ones set aside.
+        HXControl *list = editing != nullptr ? savecontrols : controls;
+        HXControl *control = list;
+        if (control != nullptr)
+            do {
+                if (control->gettype() == CT_GROUP)
+                    n++;
+                if (control == stop)
+                    break;
+                control = control->next();
+            } while (control != list);
+        return true;
+    }
+    default: {
+        HXCard *card = curcard != nullptr ? curcard : cards;
+        if (card != nullptr)
+            card->count(kind, restriction, stop, n, true);
+        return true;
+    }
+    }
 }
 
 void HXStack::compact()
 {
-    // Per-card data and unplaced groups are compacted by the objects that hold them; the
-    // records kept as read stay as they are.
+    stopedit();
+    // Groups that are not backgrounds live only on the cards that place them.
+    HXControl *control = controls;
+    while (control != nullptr) {
+        HXControl *nextcontrol = control->next() == controls ? nullptr : control->next();
+        control->compactdata();
+        bool placed = false;
+        HXCard *card = cards;
+        if (card != nullptr)
+            do {
+                placed = card->getchildid(control->getid());
+                card = card->next();
+            } while (!placed && card != cards);
+        if (!placed && control->gettype() == CT_GROUP
+            && !static_cast<HXGroup *>(control)->isbackground()) {
+            control->remove(controls);
+            delete control;
+        }
+        control = nextcontrol;
+    }
     HXStack *s = substacks;
     if (s != nullptr)
         do {
             s->compact();
             s = s->next();
         } while (s != substacks);
+}
+
+HXStack *HXStack::clone()
+{
+    stopedit();
+    HXStack *copy = new HXStack(*this);
+    HXStack *home = HXdispatcher->gethome();
+    copy->setparent(home != nullptr ? static_cast<HXObject *>(home) : HXdispatcher);
+    HXdispatcher->appendstack(copy);
+    if ((this != HXtemplatestack || (rect.x == 0 && rect.y == 0)) && HXdefaultstackptr != nullptr) {
+        copy->positionrel(HXdefaultstackptr->getrect(), OP_CENTER, OP_MIDDLE);
+        copy->rect.x = (int2)(copy->rect.x + NEW_STACK_OFFSET);
+        copy->rect.y = (int2)(copy->rect.y + NEW_STACK_OFFSET);
+    }
+    (void)copy->message(HXnewstackstring);
+    return copy;
 }
 
 void HXStack::setfilename(char *fname)
@@ -451,8 +548,8 @@ void HXStack::setfilename(char *fname)
 
 void HXStack::saveas(const HXString &fname)
 {
-    // The request goes to the current card once cards exist.
-    Exec_stat stat = message(HXsavestackrequeststring);
+    HXObject *card = curcard != nullptr ? static_cast<HXObject *>(curcard) : this;
+    Exec_stat stat = card->message(HXsavestackrequeststring);
     if (stat != ES_NOT_HANDLED && stat != ES_PASS)
         return;
     HXStack *main = issubstack() ? static_cast<HXStack *>(parent) : this;

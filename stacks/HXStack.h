@@ -1,11 +1,12 @@
 // The stack: a window of cards, with its controls, clips and substacks.
 //
 // A stack is made by the default constructor (the template), by the stack-file reader
-// (load) or as a copy. It owns its substacks, its cards, controls and clips, every string
-// field, the font table and the stack-files table. Cards, controls and clips whose objects
-// the engine does not build yet are kept as their records (HXRawrecord) in file order per
-// kind and written back unchanged. The id field of the object part is the stack's id
-// counter: a new object takes the counter plus one.
+// (load) or as a copy. It owns its substacks, its cards, its top-level controls (groups own
+// theirs) and clips, every string field, the font table and the stack-files table. Cards
+// refer to the controls by id. Controls whose kinds the engine does not build yet are
+// HXRawcontrols, clips are kept as their records (HXRawrecord) in file order; both are
+// written back unchanged. The id field of the object part is the stack's id counter: a new
+// object takes the counter plus one.
 //
 // The keyed state bit says that the stack has no password or that its password was given
 // this session; the stored key (password) is only ever answered to a keyed stack.
@@ -110,10 +111,7 @@ struct Cursor;
 
 class HXStack : public HXObject {
     HXStack *substacks = nullptr;       // ring, in substack order
-    // Records kept as read, by kind: cards (4), controls (5, 8, 10, 14-19, 23) in layer
-    // order, audio clips (20) and video clips (21).
-    HXRawrecord *cards = nullptr;
-    HXRawrecord *controls = nullptr;
+    // Clips kept as their records: audio clips (20) and video clips (21).
     HXRawrecord *aclips = nullptr;
     HXRawrecord *vclips = nullptr;
     drawable *window = nullptr;         // made by realize, kept while closed
@@ -146,9 +144,8 @@ class HXStack : public HXObject {
 
     void freestackfiles();
     void freelinkatts();
-    // The common object record of the stack itself.
-    IO_stat loadobject(IO_header *stream, const char *version);
-    IO_stat saveobject(IO_header *stream);
+    // The records of the stack's cards, controls and clips, until another tag.
+    IO_stat loadobjects(IO_header *stream, const char *version);
     // The flag words and their bits read as booleans by getprop and setprop.
     Exec_stat setflagprop(uint4 bit, const HXString &value, bool state);
     Exec_stat setdecorbit(uint2 bit, const HXString &value);
@@ -159,17 +156,18 @@ class HXStack : public HXObject {
 
 public:
     HXStack();
-    // A copy: the object part, the stack's settings and its records; no substacks, no file
-    // name, closed.
+    // A copy: the object part, the stack's settings, copies of its cards, controls and
+    // clips with their ids; no substacks, no file name, closed.
     HXStack(const HXStack &source);
     ~HXStack() override;
 
     Chunk_term gettype() const override { return CT_STACK; }
     const char *gettypestring() override { return HXstackstring; }
     HXStack *getstack() override { return this; }
-    // Opening counts; the first open sends "preOpenStack" and "openStack" to the stack's
-    // current card (the stack itself while it has no card objects) and joins the list of
-    // open stacks. Closing sends "closeStack" and leaves the list.
+    // Opening in the stack's own mode (openrect). Closing sends "closeCard", the
+    // "closeBackground" of each background and "closeStack" to the current card, closes
+    // the card and leaves the list of open stacks; a close asked for by those messages
+    // ends at once.
     void open() override;
     void close() override;
 
@@ -189,10 +187,11 @@ public:
     [[nodiscard]] bool setscript(char *text);
 
     // Records. load reads a stack record after its tag (3 or 22), then every card, control
-    // and clip record that follows, leaving the first other tag in the stream.
-    // load_substacks reads tag-3 and tag-22 records into substacks. save writes the tag,
-    // the record, its cards, controls, clips and substacks. Each answers the IO status; a
-    // failed load leaves the stack holding what it read, for the caller to delete.
+    // and clip record that follows, each through its object's own load, leaving the first
+    // other tag in the stream; the first card read is the current card. load_substacks
+    // reads tag-3 and tag-22 records into substacks. save writes the tag, the record, its
+    // cards, controls, clips and substacks. Each answers the IO status; a failed load
+    // leaves the stack holding what it read, for the caller to delete.
     IO_stat load(IO_header *stream, const char *version, uint1 tag);
     IO_stat load_substacks(IO_header *stream, const char *version);
     IO_stat save(IO_header *stream);
@@ -222,8 +221,13 @@ public:
     // Counts the objects of a kind: substacks (39), audio (40) and video clips (41), cards
     // (43), backgrounds (42). Always true.
     bool count(Chunk_term kind, Chunk_term parentkind, HXObject *stop, uint2 &n);
-    // Drops what no card uses and compacts the substacks.
+    // Ends group editing, compacts the controls' per-card content, deletes the groups that
+    // are not backgrounds and that no card places, and compacts the substacks.
     void compact();
+    // A new main stack copied from this one, owned by the home stack, centred on the
+    // default stack and moved 32 pixels right and down (unless this is the template stack
+    // with a position of its own), sent "newStack".
+    HXStack *clone();
 
     // The file.
     const char *getfilename() const { return filename; }
@@ -382,25 +386,29 @@ public:
     Boolean menumup(uint2 which, char *&label, uint2 &item);
     Boolean menukdown(const char *string, uint4 key, char *&label, uint2 &item);
 
-    // ---- The cards and controls of the stack as objects: what the object model needs of
-    // its stack (stacks/HXStackObjects.cpp). ----
+    // ---- The cards and controls of the stack: what the object model needs of its stack
+    // (stacks/HXStackObjects.cpp). ----
 private:
-    HXCard *cardobjects = nullptr;          // ring in card order
+    HXCard *cards = nullptr;                // ring in card order
     HXCard *curcard = nullptr;
-    HXControl *controlobjects = nullptr;    // the top-level controls in layer order
+    HXControl *controls = nullptr;          // the top-level controls in layer order
     HXGroup *editing = nullptr;             // the group edited on its own, or none
-    HXControl *savecontrols = nullptr;      // the stack's controls, set aside meanwhile
+    // The stack's controls, cards and current card, set aside while a group is edited.
+    HXControl *savecontrols = nullptr;
+    HXCard *savecards = nullptr;
+    HXCard *savecurcard = nullptr;
     uint4 backgroundid = 0;                 // while set, only cards placing that group count
     HXRectangle pendingrect = {0, 0, 0, 0};
     // Deletes the cards and the controls (the destructor).
     void deleteobjects();
-    // The objects' part of count: true when it counted (the stack holds card objects).
-    bool countobjects(Chunk_term kind, Chunk_term restriction, HXObject *stop, uint2 &n);
 
 public:
-    HXCard *getcards() const { return cardobjects; }
+    HXCard *getcards() const { return cards; }
     HXCard *getcurcard() const { return curcard; }
-    HXControl *getcontrols() const { return controlobjects; }
+    HXControl *getcontrols() const { return controls; }
+    // The current card, else the first; a stack without cards is given a blank one (a copy
+    // of the template card) first.
+    HXCard *getfirstcard();
     // Takes the card: after the current card (which it becomes, "newCard" sent), or as
     // the only card of an empty stack.
     void appendcard(HXCard *card);
@@ -430,6 +438,18 @@ public:
     void setmark() { setstate(true, HX_STACK_S_MARKED); }
     void clearmark() { setstate(false, HX_STACK_S_MARKED); }
     Boolean isediting() const { return editing != nullptr; }
+    // Edit-group mode of an open stack: the group's controls are shown alone on a card of
+    // their own while the stack's cards and controls are set aside. stopedit gives the
+    // group the controls on that card, in their order, and puts the rest back.
+    void startedit(HXGroup *group);
+    void stopedit();
+    // Dissolves a group of the current card: its controls take its place on the card (on
+    // top) and in the stack's layer order, selected; one whose id another control has gets
+    // a new id, reported on standard error. The emptied group is kept among the ungrouped
+    // groups, so that grouping again gives it back.
+    void ungroup(HXGroup *group);
+    // Whether the card of that id (the current card when none has it) places the control.
+    bool checkid(uint4 cardid, uint4 controlid);
     // Moves the keyboard focus within an open stack (none clears it).
     void kfocusset(HXControl *target);
     // An entry of the font table with its loaded font (none until fonts are loaded here).

@@ -241,14 +241,14 @@ void HXStack::clipmenu(HXRectangle &r, Boolean draw)
 
 void HXStack::scrollmenu(int2 delta, Boolean draw)
 {
-    HXControl *c = controlobjects;
+    HXControl *c = controls;
     if (c != nullptr)
         do {
             HXRectangle r = c->getrect();
             r.y = (int2)(r.y + delta);
             c->setrect(r);
             c = c->next();
-        } while (c != controlobjects);
+        } while (c != controls);
     int2 before = menuscroll;
     menuscroll = (int2)(menuscroll + delta);
     if (!draw || opened == 0 || window == nullptr || curcard == nullptr)
@@ -331,9 +331,9 @@ Boolean HXStack::menuarrows(int2 &x, int2 &y)
 
 void HXStack::menustep()
 {
-    if (scrolldirection == 0 || controlobjects == nullptr)
+    if (scrolldirection == 0 || controls == nullptr)
         return;
-    int4 step = controlobjects->getrect().height;
+    int4 step = controls->getrect().height;
     if (step <= 0)
         step = 1;
     int4 delta;

@@ -106,6 +106,7 @@ void HXStack::close()
         return;
     if (getflag(HX_STACK_DESTROY_WINDOW))
         rect.height = (uint2)(rect.height + getscroll());
+    stopedit();
     setstate(true, HX_STACK_S_CLOSING);
     if (curcard != nullptr) {
         (void)curcard->message(HXclosecardstring);

@@ -35,11 +35,11 @@ void HXStack::createmenu(HXControl *ctls, uint2 width, uint2 height)
     setflag(false, HX_STACK_RESIZABLE);
     minwidth = maxwidth = rect.width = width;
     minheight = maxheight = rect.height = height;
-    controlobjects = ctls;
+    controls = ctls;
     HXCard *card = HXtemplatecard != nullptr ? new HXCard(*HXtemplatecard) : new HXCard;
     card->setparent(this);
     card->setid(newid());
-    card->appendto(cardobjects);
+    card->appendto(cards);
     curcard = card;
     card->allowmessages(false);
     (void)card->setsprop(P_SHOW_BORDER, HXtruestring);

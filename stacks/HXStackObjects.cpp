@@ -1,11 +1,12 @@
-// What the object model needs of a stack: its cardobjects, its controlobjects, lookups of its children,
+// What the object model needs of a stack: its cards, its controls, lookups of its children,
 // card changes with their messages, its font table and its pending redraw.
 //
-// The stack owns its cardobjects and its top-level controlobjects (groups own theirs); cardobjects refer to
-// controlobjects by id. A card "counts" for ordinals and numbers when it places the background
+// The stack owns its cards and its top-level controls (groups own theirs); cards refer to
+// controls by id. A card "counts" for ordinals and numbers when it places the background
 // that restricts counting and, in marked mode, when it is marked.
 #include "stacks/HXStack.h"
 
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 
@@ -21,6 +22,7 @@
 #include "objects/HXControl.h"
 #include "objects/HXGroup.h"
 #include "objects/HXObjptr.h"
+#include "objects/HXSellist.h"
 #include "stacks/HXDispatch.h"
 
 namespace {
@@ -44,6 +46,23 @@ int4 ordinalindex(Chunk_term spec, uint4 c)
     }
 }
 
+// The script of the card that shows an edited group's controls.
+const char editingscript[] = "This is not the card script, and all changes to this script\n"
+                          "will be discarded when you stop editing this background.";
+
+// Whether a control is a node of a ring.
+bool inring(HXControl *ring, HXControl *control)
+{
+    HXControl *c = ring;
+    if (c != nullptr && control != nullptr)
+        do {
+            if (c == control)
+                return true;
+            c = c->next();
+        } while (c != ring);
+    return false;
+}
+
 } // namespace
 
 void HXStack::deleteobjects()
@@ -52,32 +71,53 @@ void HXStack::deleteobjects()
         HXrecent->deletestack(this);
     if (HXcstack != nullptr)
         HXcstack->deletestack(this);
-    // Cards first: their references must not outlive the controlobjects they name.
-    while (cardobjects != nullptr) {
-        HXCard *card = cardobjects;
-        card->remove(cardobjects);
+    if (editing != nullptr) {
+        // The edited group takes its controls back; the card that showed them goes.
+        editing->setcontrols(controls);
+        controls = savecontrols;
+        while (cards != nullptr) {
+            HXCard *card = cards;
+            card->remove(cards);
+            delete card;
+        }
+        cards = savecards;
+        savecontrols = nullptr;
+        savecards = savecurcard = nullptr;
+        editing = nullptr;
+    }
+    // Cards first: their references must not outlive the controls they name.
+    while (cards != nullptr) {
+        HXCard *card = cards;
+        card->remove(cards);
         delete card;
     }
     curcard = nullptr;
-    if (editing != nullptr) {
-        controlobjects = savecontrols;
-        savecontrols = nullptr;
-        editing = nullptr;
-    }
-    while (controlobjects != nullptr) {
-        HXControl *control = controlobjects;
-        control->remove(controlobjects);
+    while (controls != nullptr) {
+        HXControl *control = controls;
+        control->remove(controls);
         delete control;
     }
 }
 
 // Cards.
 
+HXCard *HXStack::getfirstcard()
+{
+    if (cards == nullptr) {
+        HXCard *blank = HXtemplatecard != nullptr ? new HXCard(*HXtemplatecard) : new HXCard;
+        blank->setparent(this);
+        blank->setid(newid());
+        blank->appendto(cards);
+        curcard = blank;
+    }
+    return curcard != nullptr ? curcard : cards;
+}
+
 void HXStack::appendcard(HXCard *card)
 {
     card->setparent(this);
-    if (cardobjects == nullptr || curcard == nullptr) {
-        card->appendto(cardobjects);
+    if (cards == nullptr || curcard == nullptr) {
+        card->appendto(cards);
         curcard = card;
     } else {
         curcard->append(card);
@@ -102,7 +142,7 @@ void HXStack::removecard(HXCard *card)
                 curcard = blank;
         }
     }
-    card->remove(cardobjects);
+    card->remove(cards);
     if (HXrecent != nullptr)
         HXrecent->deletecard(card);
     if (HXcstack != nullptr)
@@ -111,21 +151,25 @@ void HXStack::removecard(HXCard *card)
 
 void HXStack::renumber(HXCard *card, uint4 number)
 {
-    card->remove(cardobjects);
-    if (cardobjects == nullptr || number <= 1) {
-        card->insertto(cardobjects);
+    card->remove(cards);
+    if (cards == nullptr || number <= 1) {
+        card->insertto(cards);
         return;
     }
-    HXCard *after = cardobjects;
-    for (uint4 i = 2; i < number && after->next() != cardobjects; i++)
+    HXCard *after = cards;
+    for (uint4 i = 2; i < number && after->next() != cards; i++)
         after = after->next();
     after->append(card);
 }
 
 Exec_stat HXStack::setcard(HXCard *card, Boolean addtorecent, Boolean)
 {
+    // A closing stack stays on its card: its close messages are going to it.
+    if (card == nullptr || card == curcard || getstate(HX_STACK_S_CLOSING))
+        return ES_NORMAL;
+    stopedit();
     HXCard *old = curcard;
-    if (card == nullptr || card == old)
+    if (card == old)
         return ES_NORMAL;
     if (opened == 0) {
         curcard = card;
@@ -169,74 +213,23 @@ Exec_stat HXStack::setcard(HXCard *card, Boolean addtorecent, Boolean)
     return ES_NORMAL;
 }
 
-bool HXStack::countobjects(Chunk_term kind, Chunk_term restriction, HXObject *stop, uint2 &n)
-{
-    n = 0;
-    switch (kind) {
-    case CT_CARD: {
-        if (cardobjects == nullptr)
-            return false;
-        HXCard *card = cardobjects;
-        do {
-            if (card->countme(backgroundid, getstate(HX_STACK_S_MARKED)))
-                n++;
-            if (card == stop)
-                break;
-            card = card->next();
-        } while (card != cardobjects);
-        return true;
-    }
-    case CT_BACKGROUND: {
-        HXControl *list = editing != nullptr ? savecontrols : controlobjects;
-        if (list == nullptr)
-            return cardobjects != nullptr;
-        HXControl *control = list;
-        do {
-            if (control->gettype() == CT_GROUP)
-                n++;
-            if (control == stop)
-                break;
-            control = control->next();
-        } while (control != list);
-        return true;
-    }
-    case CT_STACK:
-    case CT_AUDIO_CLIP:
-    case CT_VIDEO_CLIP:
-        return false;
-    default: {
-        HXCard *card = curcard != nullptr ? curcard : cardobjects;
-        if (card == nullptr)
-            return false;
-        card->count(kind, restriction, stop, n, true);
-        return true;
-    }
-    }
-}
-
 HXObject *HXStack::getchild(Chunk_term spec, const HXString &value, Chunk_term kind)
 {
     if (kind != CT_CARD) {
         HXCard *card = static_cast<HXCard *>(getchild(CT_THIS, HXString(), CT_CARD));
         return card == nullptr ? nullptr : card->getchild(spec, value, kind, CT_UNDEFINED);
     }
-    if (cardobjects == nullptr) {
-        HXCard *blank = HXtemplatecard != nullptr ? new HXCard(*HXtemplatecard) : new HXCard;
-        blank->setparent(this);
-        blank->setid(newid());
-        blank->appendto(cardobjects);
-        curcard = blank;
-    }
+    (void)getfirstcard();
     Boolean marked = getstate(HX_STACK_S_MARKED);
     auto counts = [this, marked](HXCard *c) { return c->countme(backgroundid, marked); };
     if (spec == CT_EXPRESSION && value == HXString("window"))
         spec = CT_THIS;
     switch (spec) {
     case CT_THIS:
-        return curcard != nullptr ? curcard : cardobjects;
+        return curcard != nullptr ? curcard : cards;
     case CT_NEXT:
     case CT_PREV: {
-        HXCard *start = curcard != nullptr ? curcard : cardobjects;
+        HXCard *start = curcard != nullptr ? curcard : cards;
         HXCard *card = start;
         do {
             card = spec == CT_NEXT ? card->next() : card->prev();
@@ -251,12 +244,12 @@ HXObject *HXStack::getchild(Chunk_term spec, const HXString &value, Chunk_term k
             return nullptr;
         if (curcard != nullptr && curcard->findid(CT_CARD, id, true) != nullptr)
             return curcard;
-        HXCard *card = cardobjects;
+        HXCard *card = cards;
         do {
             if (card->findid(CT_CARD, id, true) != nullptr && counts(card))
                 return card;
             card = card->next();
-        } while (card != cardobjects);
+        } while (card != cards);
         return nullptr;
     }
     default:
@@ -266,12 +259,12 @@ HXObject *HXStack::getchild(Chunk_term spec, const HXString &value, Chunk_term k
     if (spec == CT_EXPRESSION) {
         uint2 number;
         if (!HXU_stoui2(value, number)) {
-            HXCard *card = cardobjects;
+            HXCard *card = cards;
             do {
                 if (counts(card) && card->findname(CT_CARD, value) != nullptr)
                     return card;
                 card = card->next();
-            } while (card != cardobjects);
+            } while (card != cards);
             return nullptr;
         }
         if (number == 0)
@@ -279,36 +272,36 @@ HXObject *HXStack::getchild(Chunk_term spec, const HXString &value, Chunk_term k
         index = number - 1;
     } else {
         uint2 c;
-        countobjects(CT_CARD, CT_UNDEFINED, nullptr, c);
+        count(CT_CARD, CT_UNDEFINED, nullptr, c);
         index = ordinalindex(spec, c);
         if (index < 0)
             return nullptr;
     }
-    HXCard *card = cardobjects;
+    HXCard *card = cards;
     do {
         if (counts(card) && index-- == 0)
             return card;
         card = card->next();
-    } while (card != cardobjects);
+    } while (card != cards);
     return nullptr;
 }
 
 HXCard *HXStack::getcardid(uint4 id)
 {
-    if (cardobjects == nullptr)
+    if (cards == nullptr)
         return nullptr;
-    HXCard *card = cardobjects;
+    HXCard *card = cards;
     do {
         if (card->getid() == id)
             return card;
         card = card->next();
-    } while (card != cardobjects);
+    } while (card != cards);
     return nullptr;
 }
 
 HXControl *HXStack::getcontrolid(Chunk_term kind, uint4 id)
 {
-    for (HXControl *list : {controlobjects, editing != nullptr ? savecontrols : nullptr}) {
+    for (HXControl *list : {controls, editing != nullptr ? savecontrols : nullptr}) {
         if (list == nullptr)
             continue;
         HXControl *control = list;
@@ -326,7 +319,7 @@ HXGroup *HXStack::getbackground(Chunk_term spec, const HXString &value, Chunk_te
 {
     if (kind != CT_GROUP && kind != CT_BACKGROUND)
         return nullptr;
-    HXControl *list = editing != nullptr ? savecontrols : controlobjects;
+    HXControl *list = editing != nullptr ? savecontrols : controls;
     if (spec == CT_THIS) {
         if (editing != nullptr)
             return editing;
@@ -368,7 +361,7 @@ HXGroup *HXStack::getbackground(Chunk_term spec, const HXString &value, Chunk_te
         index--;
     } else {
         uint2 c;
-        countobjects(CT_BACKGROUND, CT_UNDEFINED, nullptr, c);
+        count(CT_BACKGROUND, CT_UNDEFINED, nullptr, c);
         int4 i = ordinalindex(spec, c);
         if (i < 0)
             return nullptr;
@@ -445,7 +438,7 @@ void HXStack::setbackground(HXControl *group)
 void HXStack::appendcontrol(HXControl *control)
 {
     control->setparent(this);
-    control->appendto(controlobjects);
+    control->appendto(controls);
 }
 
 void HXStack::removecontrol(HXControl *control)
@@ -460,7 +453,139 @@ void HXStack::removecontrol(HXControl *control)
             c = c->next();
         } while (c != savecontrols);
     }
-    control->remove(controlobjects);
+    control->remove(controls);
+}
+
+// Edit-group mode.
+
+void HXStack::startedit(HXGroup *group)
+{
+    if (opened == 0 || group == nullptr)
+        return;
+    if (editing == nullptr) {
+        if (HXselected != nullptr)
+            HXselected->clear(false);
+        kunfocus();
+    } else
+        stopedit();
+    HXCard *card = getfirstcard();
+    card->close();
+    if (HXscreen != nullptr)
+        HXscreen->cancelmessageobject(card, nullptr);
+    editing = group;
+    savecontrols = controls;
+    savecurcard = card;
+    savecards = cards;
+    controls = group->getcontrols();
+    group->setcontrols(nullptr);
+    HXCard *temporary = new HXCard;
+    temporary->setparent(this);
+    temporary->setid(card->getid());
+    (void)temporary->setsprop(P_SCRIPT, HXString(editingscript));
+    cards = nullptr;
+    temporary->appendto(cards);
+    curcard = temporary;
+    HXControl *control = controls;
+    if (control != nullptr)
+        do {
+            temporary->newcontrol(control, false);
+            control = control->next();
+        } while (control != controls);
+    temporary->open();
+    temporary->resize(rect.width, (uint2)(rect.height + getscroll()));
+    redraw(temporary->getrect());
+}
+
+void HXStack::stopedit()
+{
+    if (editing == nullptr)
+        return;
+    if (HXselected != nullptr)
+        HXselected->clear(false);
+    HXCard *temporary = curcard;
+    temporary->close();
+    // The group's controls in the order the card shows them; a control the card does not
+    // place stays in the group after them.
+    HXControl *list = nullptr;
+    HXObjptr *refs = temporary->getrefs();
+    HXObjptr *ref = refs;
+    if (ref != nullptr)
+        do {
+            HXControl *control = ref->getref();
+            if (inring(controls, control)) {
+                control->remove(controls);
+                control->appendto(list);
+            }
+            ref = ref->next();
+        } while (ref != refs);
+    while (controls != nullptr) {
+        HXControl *control = controls;
+        control->remove(controls);
+        control->appendto(list);
+    }
+    HXGroup *group = editing;
+    group->setcontrols(list);
+    (void)group->computeminrect();
+    // The card that showed the controls goes once no handler of it can be running.
+    temporary->remove(cards);
+    controls = savecontrols;
+    cards = savecards;
+    curcard = savecurcard;
+    savecontrols = nullptr;
+    savecards = savecurcard = nullptr;
+    editing = nullptr;
+    if (opened != 0) {
+        curcard->open();
+        curcard->resize(rect.width, (uint2)(rect.height + getscroll()));
+        redraw(curcard->getrect());
+    }
+    // A stack being deleted runs no handler any more.
+    if (getstate(HX_STACK_S_DELETING))
+        delete temporary;
+    else
+        temporary->appendto(HXtodelete);
+    if (opened != 0)
+        kfocus();
+    if (HXcurtool == T_POINTER && HXselected != nullptr)
+        HXselected->add(group);
+}
+
+void HXStack::ungroup(HXGroup *group)
+{
+    if (HXselected != nullptr)
+        HXselected->clear(false);
+    HXCard *card = curcard;
+    HXControl *list = group->getcontrols();
+    if (card == nullptr || !card->removecontrol(group, false, true))
+        return;
+    group->setcontrols(nullptr);
+    HXControl *c = list;
+    if (c != nullptr) {
+        do {
+            if (getcontrolid(CT_CONTROL, c->getid()) != nullptr) {
+                fprintf(stderr, "ERROR: found duplicate id %d\n", (int)c->getid());
+                c->setid(newid());
+            }
+            c->setparent(this);
+            card->newcontrol(c, false);
+            if (HXselected != nullptr)
+                HXselected->add(c);
+            c = c->next();
+        } while (c != list);
+        group->append(list);
+    }
+    group->remove(controls);
+    group->setparent(this);
+    group->insertto(HXungroupedgroups);
+    redraw(card->getrect());
+}
+
+bool HXStack::checkid(uint4 cardid, uint4 controlid)
+{
+    HXCard *card = getcardid(cardid);
+    if (card == nullptr)
+        card = curcard;
+    return card != nullptr && card->checkid(controlid);
 }
 
 void HXStack::kfocusset(HXControl *target)

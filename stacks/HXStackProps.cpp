@@ -16,8 +16,10 @@
 #include "foundation/HXSaveprops.h"
 #include "foundation/HXUtil.h"
 #include "foundation/HXUtilText.h"
+#include "objects/HXCard.h"
+#include "objects/HXCardlist.h"
+#include "objects/HXGroup.h"
 #include "stacks/HXDispatch.h"
-#include "stacks/HXRawrecord.h"
 
 namespace {
 
@@ -110,27 +112,14 @@ void putstring(HXExecPoint &ep, const char *s)
         ep.copysvalue(s, (uint4)strlen(s));
 }
 
-// Appends the short ids or names of a ring of records, one per line.
-void listrecords(HXExecPoint &ep, const HXRawrecord *ring, bool names, bool backgrounds)
+// Appends the short id or short name of an object as a line of a list.
+void listobject(HXExecPoint &ep, HXObject *object, bool names, bool &first)
 {
-    ep.clear();
-    bool first = true;
-    const HXRawrecord *r = ring;
-    if (r != nullptr)
-        do {
-            // A group with flag 0x1000000 set does not act as a background.
-            if (!backgrounds || (r->gettag() == 5 && !(r->getflags() & 0x1000000))) {
-                if (names && r->getname() != nullptr)
-                    ep.concat(HXString(r->getname()), EC_RETURN, first);
-                else {
-                    char number[16];
-                    snprintf(number, sizeof number, "%u", r->getid());
-                    ep.concat(HXString(number), EC_RETURN, first);
-                }
-                first = false;
-            }
-            r = r->next();
-        } while (r != ring);
+    HXExecPoint one(ep);
+    (void)object->names(names ? P_SHORT_NAME : P_SHORT_ID, one);
+    one.tos();
+    ep.concat(one.getsvalue(), EC_RETURN, first);
+    first = false;
 }
 
 } // namespace
@@ -157,8 +146,7 @@ Exec_stat HXStack::getprop(uint4 parid, Properties which, HXExecPoint &ep,
 
     switch (which) {
     case P_EDIT_BACKGROUND:
-        // No group of a stack is edited while groups are kept as records.
-        putbool(ep, false);
+        putbool(ep, editing != nullptr);
         return ES_NORMAL;
     case P_STACK_FILES:
         getstackfiles(ep);
@@ -238,8 +226,13 @@ Exec_stat HXStack::getprop(uint4 parid, Properties which, HXExecPoint &ep,
         return ES_NORMAL;
     case P_RECENT_CARDS:
     case P_RECENT_NAMES:
-        // Cards kept as records are never visited.
         ep.clear();
+        if (HXrecent != nullptr) {
+            if (which == P_RECENT_CARDS)
+                HXrecent->getlongids(this, ep);
+            else
+                HXrecent->getnames(this, ep);
+        }
         return ES_NORMAL;
     case P_MAIN_STACK:
         if (issubstack())
@@ -262,13 +255,33 @@ Exec_stat HXStack::getprop(uint4 parid, Properties which, HXExecPoint &ep,
         return ES_NORMAL;
     }
     case P_BACKGROUND_IDS:
-    case P_BACKGROUND_NAMES:
-        listrecords(ep, controls, which == P_BACKGROUND_NAMES, true);
+    case P_BACKGROUND_NAMES: {
+        // While a group is edited, the stack's own controls are the ones set aside.
+        HXControl *list = editing != nullptr ? savecontrols : controls;
+        ep.clear();
+        bool first = true;
+        HXControl *c = list;
+        if (c != nullptr)
+            do {
+                if (c->gettype() == CT_GROUP && static_cast<HXGroup *>(c)->isbackground())
+                    listobject(ep, c, which == P_BACKGROUND_NAMES, first);
+                c = c->next();
+            } while (c != list);
         return ES_NORMAL;
+    }
     case P_CARD_IDS:
-    case P_CARD_NAMES:
-        listrecords(ep, cards, which == P_CARD_NAMES, false);
+    case P_CARD_NAMES: {
+        HXCard *list = editing != nullptr ? savecards : cards;
+        ep.clear();
+        bool first = true;
+        HXCard *c = list;
+        if (c != nullptr)
+            do {
+                listobject(ep, c, which == P_CARD_NAMES, first);
+                c = c->next();
+            } while (c != list);
         return ES_NORMAL;
+    }
     case P_EXTERNALS:
         putstring(ep, externals);
         return ES_NORMAL;
@@ -503,6 +516,18 @@ Exec_stat HXStack::setprop(uint4 parid, Properties which, HXExecPoint &ep,
         Boolean on;
         if (opened == 0 || !HXU_stob(value, on))
             return ES_ERROR;
+        if (!on) {
+            stopedit();
+            return ES_NORMAL;
+        }
+        // The current card's first group, else the stack's first.
+        HXCard *card = editing != nullptr ? savecurcard : curcard;
+        HXControl *group = card == nullptr ? nullptr
+                               : card->getchild(CT_FIRST, HXString(), CT_GROUP, CT_UNDEFINED);
+        if (group == nullptr)
+            group = getbackground(CT_FIRST, HXString(), CT_GROUP);
+        if (group != nullptr && group->gettype() == CT_GROUP)
+            startedit(static_cast<HXGroup *>(group));
         return ES_NORMAL;
     }
     case P_STACK_FILES:

@@ -14,27 +14,19 @@
 #include "foundation/HXGlobals.h"
 #include "foundation/HXIO.h"
 #include "foundation/HXUtil.h"
+#include "objects/HXCard.h"
+#include "objects/HXControl.h"
 #include "platform/host/HXSystem.h"
-#include "script/HXVariable.h"
 #include "stacks/HXDispatch.h"
 #include "stacks/HXRawrecord.h"
 
 namespace {
 
-// Additional flags of the common object record.
-const uint2 AF_PATTERNS = 0x000F;
-const uint2 AF_NO_FOCUS_BORDER = 0x0040;
-const uint2 AF_LONG_SCRIPT = 0x0100;
-const uint2 AF_CANT_SELECT = 0x0200;
-const uint2 AF_INK = 0x0400;
-const uint2 AF_ALT_ID = 0x0800;
-const uint2 AF_TOOLTIP = 0x1000;
-const uint2 AF_SHADOW = 0x2000;
-const uint2 AF_BORDER = 0x4000;
-const uint2 AF_PROPS = 0x8000;
+// Record tags of the stack's objects.
+const uint1 TAG_CARD = 4;
+const uint1 TAG_AUDIO_CLIP = 20;
+const uint1 TAG_VIDEO_CLIP = 21;
 
-// The longest script stored in place; longer ones go to the end with a 4-byte length.
-const size_t MAX_SHORT_SCRIPT = 65534;
 // A creator of this length is stored enciphered under the creator key, one longer.
 const size_t CIPHER_CREATOR = 9;
 // A maximum window size stored as this meant "no limit" to older writers.
@@ -74,7 +66,7 @@ IO_stat writecolor(IO_header *stream, const HXLinkcolor &c)
     return stat;
 }
 
-// Reads records of one kind group until another tag; appends each to its ring.
+// Writes every record of a ring.
 IO_stat writerecords(IO_header *stream, const HXRawrecord *ring)
 {
     const HXRawrecord *r = ring;
@@ -105,207 +97,6 @@ public:
 // value stacks were always written with, so that their creators read back.
 char HXcreatorkey[9] = "\x3A\x7C\x15\xE2\x9B\x44\xD0\x68";
 
-IO_stat HXStack::loadobject(IO_header *stream, const char *version)
-{
-    IO_stat stat = IO_read_uint4(&obj_id, stream);
-    char *s = nullptr;
-    if (stat == IO_NORMAL)
-        stat = IO_read_string(s, stream, 2);
-    if (stat != IO_NORMAL)
-        return stat;
-    setname(s);
-    if ((stat = IO_read_uint4(&flags, stream)) != IO_NORMAL)
-        return stat;
-    if (flags & OF_HAS_FONT) {
-        if (vcompare(version, "1.3") > 0) {
-            if ((stat = IO_read_uint2(&fontindex, stream)) != IO_NORMAL
-                || (stat = IO_read_uint2(&fontheight, stream)) != IO_NORMAL)
-                return stat;
-        } else {
-            char *fname = nullptr;
-            uint2 size = 0, style = 0;
-            stat = IO_read_string(fname, stream, 2);
-            if (stat == IO_NORMAL)
-                stat = IO_read_uint2(&fontheight, stream);
-            if (stat == IO_NORMAL)
-                stat = IO_read_uint2(&size, stream);
-            if (stat == IO_NORMAL)
-                stat = IO_read_uint2(&style, stream);
-            if (stat == IO_NORMAL)
-                fontindex = loadfont(fname, size, style);
-            delete[] fname;
-            if (stat != IO_NORMAL)
-                return stat;
-        }
-    }
-    if (flags & OF_SCRIPT) {
-        if ((stat = IO_read_string(s, stream, 2)) != IO_NORMAL)
-            return stat;
-        delete[] script;
-        script = s;
-    }
-    uint2 count = 0;
-    if ((stat = IO_read_uint2(&dflags, stream)) != IO_NORMAL
-        || (stat = IO_read_uint2(&count, stream)) != IO_NORMAL)
-        return stat;
-    if (count != 0) {
-        colors = new HXColor[count]();
-        colornames = new char *[count]();
-        ncolors = count;
-        for (uint2 i = 0; i < count; i++) {
-            colors[i].pixel = i;    // its index until the colour is allocated
-            stat = IO_read_uint2(&colors[i].red, stream);
-            if (stat == IO_NORMAL)
-                stat = IO_read_uint2(&colors[i].green, stream);
-            if (stat == IO_NORMAL)
-                stat = IO_read_uint2(&colors[i].blue, stream);
-            if (stat == IO_NORMAL)
-                stat = IO_read_string(colornames[i], stream, 2);
-            if (stat != IO_NORMAL)
-                return stat;
-        }
-    }
-    uint2 added = 0;
-    if ((stat = IO_read_uint2(&added, stream)) != IO_NORMAL)
-        return stat;
-    if ((added & AF_PATTERNS) != 0) {
-        npixmaps = added & AF_PATTERNS;
-        pixmapids = new uint4[npixmaps]();
-        pixmaps = new drawable *[npixmaps]();
-        for (uint2 i = 0; i < npixmaps; i++)
-            if ((stat = IO_read_uint4(&pixmapids[i], stream)) != IO_NORMAL)
-                return stat;
-    }
-    uint2 w = 0, h = 0;
-    if ((stat = IO_read_int2(&rect.x, stream)) != IO_NORMAL
-        || (stat = IO_read_int2(&rect.y, stream)) != IO_NORMAL
-        || (stat = IO_read_uint2(&w, stream)) != IO_NORMAL
-        || (stat = IO_read_uint2(&h, stream)) != IO_NORMAL)
-        return stat;
-    rect.width = w;
-    rect.height = h;
-    if (added & AF_PROPS) {
-        HXVariable *set = new HXVariable(HXString(""));
-        set->setnext(props);
-        props = set;
-        if ((stat = set->loadkeys(stream)) != IO_NORMAL)
-            return stat;
-        if (vcompare(version, "2.3") < 0)
-            set->splitsets();
-    }
-    if ((added & AF_BORDER) && (stat = IO_read_uint1(&borderwidth, stream)) != IO_NORMAL)
-        return stat;
-    if ((added & AF_SHADOW) && (stat = IO_read_int1(&shadowoffset, stream)) != IO_NORMAL)
-        return stat;
-    if (added & AF_TOOLTIP) {
-        if ((stat = IO_read_string(s, stream, 2)) != IO_NORMAL)
-            return stat;
-        delete[] tooltip;
-        tooltip = s;
-    }
-    if ((added & AF_ALT_ID) && (stat = IO_read_uint2(&altid, stream)) != IO_NORMAL)
-        return stat;
-    if ((added & AF_INK) && (stat = IO_read_uint1(&ink, stream)) != IO_NORMAL)
-        return stat;
-    if (added & AF_CANT_SELECT)
-        extraflags |= EF_CANT_SELECT;
-    if (added & AF_NO_FOCUS_BORDER)
-        extraflags |= EF_NO_FOCUS_BORDER;
-    if (added & AF_LONG_SCRIPT) {
-        if ((stat = IO_read_string(s, stream, 4)) != IO_NORMAL)
-            return stat;
-        delete[] script;
-        script = s;
-        flags |= OF_SCRIPT;
-    }
-    return IO_NORMAL;
-}
-
-IO_stat HXStack::saveobject(IO_header *stream)
-{
-    IO_stat stat = IO_write_uint4(obj_id, stream);
-    if (stat == IO_NORMAL)
-        stat = IO_write_string(name, stream, 2);
-    uint2 added = npixmaps & AF_PATTERNS;
-    bool longscript = (flags & OF_SCRIPT) && script != nullptr && strlen(script) > MAX_SHORT_SCRIPT;
-    uint4 storedflags = flags;
-    if (longscript) {
-        added |= AF_LONG_SCRIPT;
-        storedflags &= ~OF_SCRIPT;
-    }
-    if (stat == IO_NORMAL)
-        stat = IO_write_uint4(storedflags, stream);
-    if (stat == IO_NORMAL && (flags & OF_HAS_FONT)) {
-        stat = IO_write_uint2(fontindex, stream);
-        if (stat == IO_NORMAL)
-            stat = IO_write_uint2(fontheight, stream);
-    }
-    if (stat == IO_NORMAL && (storedflags & OF_SCRIPT))
-        stat = IO_write_string(script, stream, 2);
-    if (stat == IO_NORMAL)
-        stat = IO_write_uint2(dflags, stream);
-    if (stat == IO_NORMAL)
-        stat = IO_write_uint2(ncolors, stream);
-    for (uint2 i = 0; i < ncolors && stat == IO_NORMAL; i++) {
-        stat = IO_write_uint2(colors[i].red, stream);
-        if (stat == IO_NORMAL)
-            stat = IO_write_uint2(colors[i].green, stream);
-        if (stat == IO_NORMAL)
-            stat = IO_write_uint2(colors[i].blue, stream);
-        if (stat == IO_NORMAL)
-            stat = IO_write_string(colornames[i], stream, 2);
-    }
-    HXVariable *defaultset = nullptr;
-    for (HXVariable *v = props; v != nullptr; v = v->getnext())
-        if (v->getname().getlength() == 0) {
-            defaultset = v;
-            break;
-        }
-    if (defaultset != nullptr)
-        added |= AF_PROPS;
-    if (borderwidth != 2)
-        added |= AF_BORDER;
-    if (shadowoffset != 4)
-        added |= AF_SHADOW;
-    if (tooltip != nullptr)
-        added |= AF_TOOLTIP;
-    if (altid != 0)
-        added |= AF_ALT_ID;
-    if (ink != 3)
-        added |= AF_INK;
-    if (extraflags & EF_CANT_SELECT)
-        added |= AF_CANT_SELECT;
-    if (extraflags & EF_NO_FOCUS_BORDER)
-        added |= AF_NO_FOCUS_BORDER;
-    if (stat == IO_NORMAL)
-        stat = IO_write_uint2(added, stream);
-    for (uint2 i = 0; i < npixmaps && stat == IO_NORMAL; i++)
-        stat = IO_write_uint4(pixmapids[i], stream);
-    if (stat == IO_NORMAL)
-        stat = IO_write_int2(rect.x, stream);
-    if (stat == IO_NORMAL)
-        stat = IO_write_int2(rect.y, stream);
-    if (stat == IO_NORMAL)
-        stat = IO_write_uint2(rect.width, stream);
-    if (stat == IO_NORMAL)
-        stat = IO_write_uint2(rect.height, stream);
-    if (stat == IO_NORMAL && defaultset != nullptr)
-        stat = defaultset->savekeys(stream);
-    if (stat == IO_NORMAL && (added & AF_BORDER))
-        stat = IO_write_uint1(borderwidth, stream);
-    if (stat == IO_NORMAL && (added & AF_SHADOW))
-        stat = IO_write_int1(shadowoffset, stream);
-    if (stat == IO_NORMAL && (added & AF_TOOLTIP))
-        stat = IO_write_string(tooltip, stream, 2);
-    if (stat == IO_NORMAL && (added & AF_ALT_ID))
-        stat = IO_write_uint2(altid, stream);
-    if (stat == IO_NORMAL && (added & AF_INK))
-        stat = IO_write_uint1(ink, stream);
-    if (stat == IO_NORMAL && longscript)
-        stat = IO_write_string(script, stream, 4);
-    return stat;
-}
-
 IO_stat HXStack::load(IO_header *stream, const char *version, uint1 tag)
 {
     Keyguard guard;
@@ -326,11 +117,11 @@ IO_stat HXStack::load(IO_header *stream, const char *version, uint1 tag)
             password = nullptr;
         }
         HXstackkey = password;
-        if ((stat = loadobject(stream, version)) != IO_NORMAL)
+        if ((stat = HXObject::load(stream, version)) != IO_NORMAL)
             return stat;
         setstate(password == nullptr, HX_STACK_S_KEYED);
     } else {
-        if ((stat = loadobject(stream, version)) != IO_NORMAL)
+        if ((stat = HXObject::load(stream, version)) != IO_NORMAL)
             return stat;
         stat = IO_read_string(creator, stream, 2);
         if (stat == IO_NORMAL)
@@ -423,44 +214,46 @@ IO_stat HXStack::load(IO_header *stream, const char *version, uint1 tag)
             return stat;
     }
 
-    // Custom property sets, then the records of the stack.
-    uint1 t = 0;
-    while ((stat = IO_read_uint1(&t, stream)) == IO_NORMAL && t == 24) {
-        char *setname = nullptr;
-        if ((stat = IO_read_string(setname, stream, 2)) != IO_NORMAL)
+    if ((stat = loadpsets(stream)) != IO_NORMAL)
+        return stat;
+    return loadobjects(stream, version);
+}
+
+IO_stat HXStack::loadobjects(IO_header *stream, const char *version)
+{
+    while (true) {
+        uint1 tag = 0;
+        IO_stat stat = IO_read_uint1(&tag, stream);
+        if (stat != IO_NORMAL)
             return stat;
-        HXVariable *set = new HXVariable(HXString());
-        set->setname(setname != nullptr ? setname : strclone(""));
-        if (props == nullptr)
-            props = set;
-        else {
-            HXVariable *last = props;
-            while (last->getnext() != nullptr)
-                last = last->getnext();
-            last->setnext(set);
-        }
-        if ((stat = set->loadkeys(stream)) != IO_NORMAL)
-            return stat;
-    }
-    while (stat == IO_NORMAL) {
-        HXRawrecord **ring;
-        if (t == 4)
-            ring = &cards;
-        else if (HX_is_control_tag(t))
-            ring = &controls;
-        else if (t == 20)
-            ring = &aclips;
-        else if (t == 21)
-            ring = &vclips;
-        else
+        if (tag == TAG_CARD) {
+            HXCard *card = new HXCard;
+            card->setparent(this);
+            if ((stat = card->load(stream, version)) != IO_NORMAL) {
+                delete card;
+                return stat;
+            }
+            card->appendto(cards);
+            if (curcard == nullptr)
+                curcard = card;
+        } else if (HX_is_control_tag(tag)) {
+            HXControl *control = HXControl::newcontrol(tag);
+            if (control == nullptr)
+                return IO_ERROR;
+            control->setparent(this);
+            if ((stat = control->load(stream, version)) != IO_NORMAL) {
+                delete control;
+                return stat;
+            }
+            control->appendto(controls);
+        } else if (tag == TAG_AUDIO_CLIP || tag == TAG_VIDEO_CLIP) {
+            HXRawrecord *record = nullptr;
+            if ((stat = HXRawrecord::load(stream, version, tag, record, this)) != IO_NORMAL)
+                return stat;
+            record->appendto(tag == TAG_AUDIO_CLIP ? aclips : vclips);
+        } else
             return HXS_seek_cur(stream, -1);
-        HXRawrecord *record = nullptr;
-        if ((stat = HXRawrecord::load(stream, version, t, record)) != IO_NORMAL)
-            return stat;
-        record->appendto(*ring);
-        stat = IO_read_uint1(&t, stream);
     }
-    return stat;
 }
 
 IO_stat HXStack::load_substacks(IO_header *stream, const char *version)
@@ -488,8 +281,9 @@ IO_stat HXStack::load_substacks(IO_header *stream, const char *version)
 IO_stat HXStack::save(IO_header *stream)
 {
     Keyguard guard;
-    // Group editing and a scrolled menu bar come with cards and windows: there is nothing
-    // to end or add to the height yet.
+    // The controls of an edited group go back to it first. A scrolled menu bar comes with
+    // menus: there is nothing to add to the height yet.
+    stopedit();
     setflag(linkatts != nullptr, HX_STACK_LINK_ATTS);
     IO_stat stat;
     if (password != nullptr) {
@@ -513,11 +307,11 @@ IO_stat HXStack::save(IO_header *stream)
             stat = IO_write_string(password, stream, 2);
         HXstackkey = password;
         if (stat == IO_NORMAL)
-            stat = saveobject(stream);
+            stat = HXObject::save(stream);
     } else {
         stat = IO_write_uint1(3, stream);
         if (stat == IO_NORMAL)
-            stat = saveobject(stream);
+            stat = HXObject::save(stream);
         if (stat == IO_NORMAL)
             stat = IO_write_string(nullptr, stream, 2);
         if (stat == IO_NORMAL)
@@ -571,21 +365,20 @@ IO_stat HXStack::save(IO_header *stream)
         if (stat == IO_NORMAL)
             stat = IO_write_uint1(linkatts->underline, stream);
     }
-    for (HXVariable *v = props; v != nullptr && stat == IO_NORMAL; v = v->getnext()) {
-        if (v->getname().getlength() == 0)
-            continue;
-        char *setname = v->getname().clone();
-        stat = IO_write_uint1(24, stream);
-        if (stat == IO_NORMAL)
-            stat = IO_write_string(setname, stream, 2);
-        delete[] setname;
-        if (stat == IO_NORMAL)
-            stat = v->savekeys(stream);
-    }
     if (stat == IO_NORMAL)
-        stat = writerecords(stream, cards);
-    if (stat == IO_NORMAL)
-        stat = writerecords(stream, controls);
+        stat = savepsets(stream);
+    HXCard *card = cards;
+    if (card != nullptr && stat == IO_NORMAL)
+        do {
+            stat = card->save(stream);
+            card = card->next();
+        } while (card != cards && stat == IO_NORMAL);
+    HXControl *control = controls;
+    if (control != nullptr && stat == IO_NORMAL)
+        do {
+            stat = control->save(stream);
+            control = control->next();
+        } while (control != controls && stat == IO_NORMAL);
     if (stat == IO_NORMAL)
         stat = writerecords(stream, aclips);
     if (stat == IO_NORMAL)

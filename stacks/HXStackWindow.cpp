@@ -227,14 +227,14 @@ Boolean HXStack::openrect(const HXRectangle &r, uint2 wmode)
         break;
     }
 
-    if (cardobjects == nullptr) {
+    if (cards == nullptr) {
         HXCard *blank = HXtemplatecard != nullptr ? new HXCard(*HXtemplatecard) : new HXCard;
         blank->setparent(this);
         blank->setid(newid());
-        blank->appendto(cardobjects);
+        blank->appendto(cards);
     }
     if (curcard == nullptr)
-        curcard = cardobjects;
+        curcard = cards;
 
     HXlockscreen++;
     sethints();
@@ -728,10 +728,10 @@ void HXStack::setwindowname()
         text = newformat("%s (%s \"%s\")", t, HXbackgroundstring, g);
     } else {
         uint2 ncards = 0;
-        (void)countobjects(CT_CARD, CT_UNDEFINED, nullptr, ncards);
+        (void)count(CT_CARD, CT_UNDEFINED, nullptr, ncards);
         uint2 number = 0;
         if (curcard != nullptr)
-            (void)countobjects(CT_CARD, CT_UNDEFINED, curcard, number);
+            (void)count(CT_CARD, CT_UNDEFINED, curcard, number);
         if (title == nullptr && mode == WM_TOP_LEVEL)
             text = ncards <= 1 ? newformat("%s *", t) : newformat("%s (%d) *", t, number);
         else if (title == nullptr && mode == WM_TOP_LEVEL_LOCKED && ncards > 1)
@@ -783,7 +783,7 @@ HXStack *HXStack::findstackd(drawable *w)
 uint2 HXStack::getcursor() const
 {
     Tool tool = gettool();
-    if (controlobjects != nullptr && controlobjects->gettype() == CT_MAGNIFIER)
+    if (controls != nullptr && controls->gettype() == CT_MAGNIFIER)
         tool = HXcurtool;
     for (const Toolcursor &t : toolcursors)
         if (t.tool == tool)

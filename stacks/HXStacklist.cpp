@@ -133,11 +133,17 @@ void HXStacklist::redrawall(Boolean force)
             if (s->getstate(HX_STACK_S_REOPEN)) {
                 s->setgeom();
                 s->setstate(false, HX_STACK_S_SCREEN_LOCKED);
+                // The request is taken now: an open that returns at once (the stack is
+                // opening or closing already) must not leave it for the pass below, which
+                // would take it again without end.
+                s->setstate(false, HX_STACK_S_REOPEN);
                 uint2 oldlock = HXlockscreen;
                 HXlockscreen = 0;
                 (void)s->openrect(s->getrect(), WM_STACK_STYLE);
-                // The open may have reordered the list: start over from the back.
-                redrawall(force);
+                // The open may have reordered the list: start over from the back, unless
+                // the open asked again for a reopen, which waits for the next pass.
+                if (!s->getstate(HX_STACK_S_REOPEN))
+                    redrawall(force);
                 HXlockscreen = oldlock;
                 return;
             }

@@ -7,6 +7,9 @@
 # expression in NAME.err when present and be empty when it is not, so that a diagnostic no
 # test expects fails the test; the exit status must equal NAME.code (0 when absent).
 # Each run gets an empty scratch folder of its own in $HXTEST_TMP for the files it writes.
+# NAME.stack, when present, holds arguments of the test stack writer (hxmkstack, beside hx):
+# the script then runs as the script of the first stack of a file written with them into the
+# scratch folder, and the engine opens that file without a user interface.
 set -u
 hx=$1
 script=$2
@@ -30,7 +33,16 @@ expected_code=0
 
 out=$(mktemp) err=$(mktemp) scratch=$(mktemp -d)
 trap 'rm -rf "$out" "$err" "$scratch"' EXIT
-timeout 60 env HXTEST_TMP="$scratch" "${envs[@]}" "$hx" "$name.hxs" "${args[@]}" >"$out" 2>"$err" </dev/null
+run=("$name.hxs")
+if [ -f "$name.stack" ]; then
+  read -r -a stackargs < "$name.stack"
+  if ! "$(dirname "$hx")/hxmkstack" "$scratch/$name.hx" --script "$name.hxs" "${stackargs[@]}"; then
+    echo "can't write the stack of $name.stack"
+    exit 1
+  fi
+  run=(-u "$scratch/$name.hx")
+fi
+timeout 60 env HXTEST_TMP="$scratch" "${envs[@]}" "$hx" "${run[@]}" "${args[@]}" >"$out" 2>"$err" </dev/null
 code=$?
 
 failed=0

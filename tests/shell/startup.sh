@@ -75,6 +75,90 @@ expect() {
 expect 0 $'startUp Named\npreOpenStack\npreOpenCard\nopenStack\nopenCard\nshutDown' "" named.hx
 expect 0 $'startUp Named\nshutDown' "" -u named.hx
 
+# The messages go to the first card and along its message path: the card, the background
+# groups it places, the stack. The stack opens on its first card; a click in the close box
+# closes it, and with no stack open the engine ends.
+cat >path.hxs <<'SCRIPT'
+on startUp
+  log "stack startUp" && the short name of the target
+end startUp
+on preOpenStack
+  log "stack preOpenStack" && the short name of the target
+end preOpenStack
+on preOpenBackground bgid
+  log "stack preOpenBackground" && bgid
+end preOpenBackground
+on preOpenCard
+  log "stack preOpenCard"
+end preOpenCard
+on openStack
+  log "stack openStack"
+end openStack
+on openBackground
+  log "stack openBackground"
+end openBackground
+on openCard
+  log "stack openCard" && the short name of the target
+end openCard
+on closeCard
+  log "stack closeCard"
+end closeCard
+on closeBackground
+  log "stack closeBackground"
+end closeBackground
+on closeStack
+  log "stack closeStack" && the short name of the target
+end closeStack
+on shutDown
+  log "stack shutDown"
+end shutDown
+on log m
+  put m & return after url "file:log.txt"
+end log
+SCRIPT
+cat >card.hxs <<'SCRIPT'
+on preOpenCard
+  log "card preOpenCard"
+  pass preOpenCard
+end preOpenCard
+on openCard
+  log "card openCard"
+  pass openCard
+end openCard
+on closeStack
+  log "card closeStack"
+  pass closeStack
+end closeStack
+SCRIPT
+cat >background.hxs <<'SCRIPT'
+on startUp
+  log "background startUp"
+  pass startUp
+end startUp
+on preOpenBackground bgid
+  log "background preOpenBackground" && (bgid is the id of me)
+  pass preOpenBackground
+end preOpenBackground
+on openCard
+  log "background openCard"
+  pass openCard
+end openCard
+on closeBackground
+  log "background closeBackground"
+end closeBackground
+SCRIPT
+"$mkstack" path.hx --name Path --script path.hxs --card First --card-script card.hxs \
+  --card Second --background Bg --background-script background.hxs || exit 1
+printf 'after 0.3 click 13 10\n' >close.events
+HXEVENTS=close.events expect 0 "$(printf '%s\n' "background startUp" "stack startUp First" \
+  "stack preOpenStack First" "background preOpenBackground true" \
+  "stack preOpenBackground 1004" "card preOpenCard" "stack preOpenCard" \
+  "stack openStack" "stack openBackground" "card openCard" "background openCard" \
+  "stack openCard First" "stack closeCard" "background closeBackground" \
+  "card closeStack" "stack closeStack First" "stack shutDown")" "" path.hx
+# Without a user interface "startUp" goes to the stack itself, which never opens.
+expect 0 $'stack startUp Path\nstack shutDown' "" -u path.hx
+
 # The home stack: found along HXPATH (an empty entry is the root folder), then in the home
 # folder's "stacks". With a user interface a home stack needs the tools stack.
 "$mkstack" path/hxhome.hx --home --name Home --script logger.hxs || exit 1

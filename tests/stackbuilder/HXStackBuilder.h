@@ -134,6 +134,21 @@ inline std::string card(uint32_t id, const char *name, const std::vector<uint32_
     return r.b;
 }
 
+// A group with background behaviour (flag 0x1000000 clear), a script when given, and the
+// records of its children; flags add to visible.
+inline std::string background(uint32_t id, const char *name, const char *script = nullptr,
+                              const std::string &children = "", uint32_t flags = 0)
+{
+    Object o;
+    o.id = id;
+    o.name = name;
+    o.flags = 0x800 | flags;
+    o.script = script;
+    Bytes r;
+    r.u1(5).raw(object(o)).raw(children).u1(6);
+    return r.b;
+}
+
 // A button with a label and two per-card hilites (the second one "mixed", 2).
 inline std::string button(uint32_t id, const char *name, const char *label)
 {
@@ -167,12 +182,11 @@ inline std::string field(uint32_t id, const char *name)
     r.u2(8).u2(8).u2(8).u2(8).u2(0);
     r.u2(2).u2(40).u2(80);                   // two tab stops
     r.u1(11).u4(1002);                        // paragraphs on card 1002
-    r.u1(12).str("first line");
-    r.u1(13).u4(0x4000 | 0x40000).u2(1).u2(2).u2(3).str("red").u2(0).u2(5);
+    r.u1(12).str("first line");             // one red run over the whole line
+    r.u1(13).u4(0x4000 | 0x40000).u2(1).u2(2).u2(3).str("red").u2(0).u2(10);
     r.u1(12).str(nullptr);                   // an empty paragraph
     r.u1(11).u4(0x80000000u | 1003).str("one\ntwo", 1);
-    Object s;
-    s.id = id;
+    Object s;                               // its own scrollbar, which has no id
     s.flags = 0x960 | 0x4000;
     r.u1(15).raw(object(s)).u2(0).u2(100).u2(10).u2(100);
     return r.b;

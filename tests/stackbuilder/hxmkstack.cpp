@@ -1,10 +1,13 @@
 // hxmkstack: writes a stack file from the command line, for the examples and the tests.
 //
 //   hxmkstack OUT [--home] STACK [--substack STACK]...
-//   STACK: [--name NAME] [--script FILE] [--card NAME]... [--controls]
+//   STACK: [--name NAME] [--script FILE] [--card NAME [--card-script FILE]]...
+//          [--background NAME [--background-script FILE]]... [--controls]
 //
-// --script takes the stack's script from a file; --card adds a card; --controls adds one
-// record of every control and clip kind, kept by the engine as read.
+// --script takes the stack's script from a file; --card adds a card, --card-script gives
+// the card before it a script; --background adds a group with background behaviour that
+// every card of the stack places, --background-script gives it a script; --controls adds
+// one record of every control and clip kind, placed on no card.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -14,9 +17,16 @@
 
 namespace {
 
+// A card or a background: its name and script.
+struct Part {
+    std::string name, script;
+    uint32_t id;
+};
+
 struct Built {
     hxbuild::Stack stack;
-    std::string name, script, records;
+    std::string name, script, controls, clips;
+    std::vector<Part> cards, backgrounds;
     uint32_t nextid = 1002;
 };
 
@@ -31,13 +41,19 @@ bool readfile(const char *path, std::string &text)
     return true;
 }
 
+const char *orempty(const std::string &s)
+{
+    return s.empty() ? nullptr : s.c_str();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     if (argc < 2) {
-        fprintf(stderr, "usage: %s OUT [--home] [--name N] [--script FILE] [--card N]... "
-                        "[--controls] [--substack N ...]...\n", argv[0]);
+        fprintf(stderr, "usage: %s OUT [--home] [--name N] [--script FILE] [--card N "
+                        "[--card-script FILE]]... [--background N [--background-script FILE]]"
+                        "... [--controls] [--substack N ...]...\n", argv[0]);
         return 2;
     }
     bool home = false;
@@ -46,23 +62,32 @@ int main(int argc, char *argv[])
         std::string a = argv[i];
         Built &cur = stacks.back();
         bool hasvalue = i + 1 < argc;
-        if (a == "--home")
-            home = true;
-        else if (a == "--name" && hasvalue)
-            cur.name = argv[++i];
-        else if (a == "--script" && hasvalue) {
-            if (!readfile(argv[++i], cur.script)) {
+        std::string *scriptof = nullptr;
+        if (a == "--script")
+            scriptof = &cur.script;
+        else if (a == "--card-script" && !cur.cards.empty())
+            scriptof = &cur.cards.back().script;
+        else if (a == "--background-script" && !cur.backgrounds.empty())
+            scriptof = &cur.backgrounds.back().script;
+        if (scriptof != nullptr && hasvalue) {
+            if (!readfile(argv[++i], *scriptof)) {
                 fprintf(stderr, "%s: can't read %s\n", argv[0], argv[i]);
                 return 1;
             }
-        } else if (a == "--card" && hasvalue)
-            cur.records += hxbuild::card(cur.nextid++, argv[++i], {});
+        } else if (a == "--home")
+            home = true;
+        else if (a == "--name" && hasvalue)
+            cur.name = argv[++i];
+        else if (a == "--card" && hasvalue)
+            cur.cards.push_back({argv[++i], "", cur.nextid++});
+        else if (a == "--background" && hasvalue)
+            cur.backgrounds.push_back({argv[++i], "", cur.nextid++});
         else if (a == "--controls") {
-            cur.records += hxbuild::button(cur.nextid, "Button", "Label");
-            cur.records += hxbuild::field(cur.nextid + 1, "Field");
-            cur.records += hxbuild::group(cur.nextid + 2, "Group");
-            cur.records += hxbuild::others(cur.nextid + 6);
-            cur.records += hxbuild::clips(cur.nextid + 13);
+            cur.controls += hxbuild::button(cur.nextid, "Button", "Label");
+            cur.controls += hxbuild::field(cur.nextid + 1, "Field");
+            cur.controls += hxbuild::group(cur.nextid + 2, "Group");
+            cur.controls += hxbuild::others(cur.nextid + 6);
+            cur.clips += hxbuild::clips(cur.nextid + 13);
             cur.nextid += 15;
         } else if (a == "--substack" && hasvalue) {
             stacks.emplace_back();
@@ -75,11 +100,19 @@ int main(int argc, char *argv[])
     std::vector<hxbuild::Stack> built;
     for (Built &b : stacks) {
         b.stack.obj.id = b.nextid;
-        b.stack.obj.name = b.name.empty() ? nullptr : b.name.c_str();
+        b.stack.obj.name = orempty(b.name);
         b.stack.obj.flags = 0x1000800;
         b.stack.obj.width = b.stack.obj.height = 256;
-        b.stack.obj.script = b.script.empty() ? nullptr : b.script.c_str();
-        b.stack.records = b.records;
+        b.stack.obj.script = orempty(b.script);
+        // In the order the engine writes them: cards, controls, clips.
+        std::vector<uint32_t> placed;
+        for (const Part &bg : b.backgrounds)
+            placed.push_back(bg.id);
+        for (const Part &c : b.cards)
+            b.stack.records += hxbuild::card(c.id, c.name.c_str(), placed, orempty(c.script));
+        for (const Part &bg : b.backgrounds)
+            b.stack.records += hxbuild::background(bg.id, bg.name.c_str(), orempty(bg.script));
+        b.stack.records += b.controls + b.clips;
         built.push_back(b.stack);
     }
     hxbuild::Stack main = built[0];

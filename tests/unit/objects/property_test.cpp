@@ -105,3 +105,19 @@ TEST_F(Properties_, ColoursAreAllocatedOnlyWhileOpen)
     EXPECT_EQ(get(b, P_FORE_PIXEL), "");
 }
 
+TEST_F(Properties_, AHilitedControlDrawsWithItsOwnersPattern)
+{
+    // A hilited opaque button takes its foreground from its owner; when the owner has a
+    // pattern in that slot the answer is the pattern, not a colour that was never set.
+    ASSERT_EQ(set(card, P_FORE_PATTERN, "5"), ES_NORMAL);
+    RecordingDC dc;
+    HXColor colour = {0, 0, 0, 0, 0, 0};
+    drawable *pixmap = nullptr;
+    int2 x = -1, y = -1;
+    EXPECT_FALSE(b->getforecolor(DI_FORE, false, true, colour, pixmap, x, y, &dc, b));
+    EXPECT_EQ(x, card->getrect().x);
+    // With a colour the owner answers with it.
+    ASSERT_EQ(set(card, P_FORE_COLOR, "red"), ES_NORMAL);
+    EXPECT_TRUE(b->getforecolor(DI_FORE, false, true, colour, pixmap, x, y, &dc, b));
+    EXPECT_EQ(colour.red >> 8, 255);
+}

@@ -5,7 +5,7 @@
 //   stack "S"
 //     card "One" (current): button "Alpha" (text "a1"), button "Beta", background "Bg"
 //                           (button "Bb"), group "G" (button "Inner", group "H" (button
-//                           "Deep")), field "F"
+//                           "Deep")), field "F" (text "f1", "f2")
 //     card "Two":           background "Bg", button "Gamma"
 //     card "Three", marked
 #include "tests/unit/script/scripttable.h"
@@ -22,7 +22,7 @@ protected:
     TextButton *alpha = nullptr, *beta = nullptr, *gamma = nullptr, *bb = nullptr;
     TextButton *inner = nullptr, *deep = nullptr;
     HXGroup *bg = nullptr, *g = nullptr, *h = nullptr;
-    TestField *f = nullptr;
+    HXField *f = nullptr;
 
     void SetUp() override
     {
@@ -49,11 +49,7 @@ protected:
         h->setflag(true, GF_NOT_BACKGROUND);
         g->appendcontrol(h);
         deep = textbutton(nullptr, h, "Deep", "deep");
-        f = new TestField;
-        f->setname(strclone("F"));
-        f->setid(stack->newid());
-        stack->appendcontrol(f);
-        one->newcontrol(f, false);
+        f = field(one, nullptr, "F", "f1\nf2");
         gamma = textbutton(two, nullptr, "Gamma", "g1");
     }
 };
@@ -270,7 +266,6 @@ TEST_F(ChunkObjects, DeleteRangesAndObjects)
         {"delete card button 1 and card button 1", "the number of card buttons", "0"},
         {"delete button \"Nowhere\"", "1", "error 89,77"},
         {"delete line 1 of this card", "1", "error 65"},
-        {"delete line 1 of field 1", "1", "error 65"},
     });
     EXPECT_EQ(eval("the number of cards"), "3");
     (void)run(stack, "delete card 2", "1");
@@ -360,6 +355,118 @@ TEST_F(ChunkObjects, GlobalPropertiesThroughObjects)
     (void)run(stack, "delete group \"G\"", "1");
     freedeleted();
     EXPECT_EQ(eval("the defaultMenubar"), "");
+}
+
+TEST_F(ChunkObjects, PasteReportsWhatItCouldNotDo)
+{
+    table(stack, {
+        {"paste", "the result", "can't paste (empty clipboard or locked destination)"},
+    });
+    EXPECT_TRUE(chunkop("button 1", [](HXChunk &c, HXExecPoint &ep) { return c.copy(ep); }));
+    // A stack that cannot be modified takes no objects: the command fails with 383.
+    stack->setflag(true, HX_STACK_CANT_MODIFY);
+    table(stack, {
+        {"try\n  paste\n  put \"pasted\" into r\ncatch e\n  put item 1 of e into r\nend try",
+         "r", "383"},
+    });
+    stack->setflag(false, HX_STACK_CANT_MODIFY);
+    openstack();
+    table(stack, {
+        {"put the number of card buttons into n\npaste",
+         "the number of card buttons - n && the short name of it", "1 Alpha"},
+    });
+}
+
+TEST_F(ChunkObjects, FieldsAsContainers)
+{
+    table(stack, {
+        {"", "field 1", "f1\nf2"},
+        {"", "line 2 of field \"F\"", "f2"},
+        {"", "the number of lines of field 1", "2"},
+        {"put \"x\" after line 1 of field 1", "field 1", "f1x\nf2"},
+        {"put \"y\" into line 4 of field 1", "field 1", "f1x\nf2\n\ny"},
+        {"put \"A\" before char 1 of field 1", "line 1 of field 1", "Af1x"},
+        {"delete line 3 of field 1", "field 1", "Af1x\nf2\ny"},
+        {"delete word 1 of line 1 of field 1", "field 1", "\nf2\ny"},
+        {"put \"whole\" into field 1", "field 1", "whole"},
+        // A range's text attributes; reading one of a line the field lacks adds the lines.
+        {"set the textStyle of char 1 to 2 of field 1 to bold",
+         "the textStyle of char 1 to 2 of field 1 & \"|\" & the textStyle of char 4 of field 1",
+         "bold|"},
+        {"", "the textStyle of line 1 of field 1", "mixed"},
+        {"", "the textStyle of line 10 of field 1 & \"|\" & the number of chars of field 1",
+         "|14"},    // "whole" and nine line feeds
+        {"set the textStyle of line 1 of field 1 to \"nonsense\"", "1", "error 345,84,448"},
+    });
+    // A background field holds a text per card.
+    HXField *bf = field(nullptr, bg, "BF", "");
+    table(stack, {
+        {"put \"on one\" into bg field 1\nput \"on two\" into bg field 1 of card 2",
+         "bg field 1 && \"|\" && bg field 1 of card \"Two\"", "on one | on two"},
+        {"put \"!\" after word 2 of bg field \"BF\" of card 2", "bg field 1 of card 2",
+         "on two!"},
+        {"", "field 1 of card 2", "on two!"},
+    });
+    (void)bf;
+}
+
+TEST_F(ChunkObjects, FieldRangesOfTheSelectionAndTheFoundText)
+{
+    openstack();
+    auto select = [this](const char *reference, Preposition_type where) {
+        return chunkop(reference, [where](HXChunk &c, HXExecPoint &ep) {
+            return c.select(ep, where, false, true);
+        });
+    };
+    ASSERT_TRUE(select("line 2 of field 1", PT_AT));
+    EXPECT_EQ(HXactivefield, f);
+    table(stack, {
+        {"", "the selectedText", "f2"},
+        {"", "the short name of the selectedField", "F"},
+        // The selection as a container, and its text levels.
+        {"", "word 1 of the selectedChunk", "char"},  // the function's text is the container
+        {"put \"G\" into the selectedText", "field 1", "f1\nG"},
+    });
+    ASSERT_TRUE(select("word 1 of field 1", PT_AFTER));  // the insertion point after it
+    table(stack, {
+        {"put \"+\" into the selectedText", "field 1", "f1+\nG"},
+    });
+    f->setfound(0, 2);
+    HXfoundfield = f;
+    table(stack, {
+        {"put \"F\" into the foundText", "field 1", "F+\nG"},
+    });
+    // Changing the text forgot the found text.
+    EXPECT_EQ(run(stack, "", "the short name of the foundField"), "error 92,77,455");
+    f->setfound(0, 1);
+    HXfoundfield = f;
+    table(stack, {
+        {"set the textStyle of the foundLine to italic", "the textStyle of line 1 of field 1",
+         "italic"},
+    });
+}
+
+TEST_F(ChunkObjects, SequentialReadsOfAFieldSeeItsChanges)
+{
+    // Reads of one field resume from a kept copy of its text, which any change drops.
+    table(stack, {
+        {"put empty into r\nrepeat with i = 1 to 2\n  put line i of field 1 after r\nend repeat",
+         "r", "f1f2"},
+        {"put \"X\" into line 2 of field 1", "line 2 of field 1", "X"},
+        {"put \"Y\" into field 1", "line 1 of field 1", "Y"},
+        {"set the text of field 1 to \"a,b\"", "item 2 of line 1 of field 1", "b"},
+    });
+    // A background field seen through its background is read on the current card.
+    HXField *bf = field(nullptr, bg, "BF", "");
+    (void)bf->settext(one->getid(), HXString("one"), false);
+    (void)bf->settext(two->getid(), HXString("two"), false);
+    EXPECT_EQ(eval("word 1 of field 1 of bg 1"), "one");
+    (void)stack->setcard(two, false, false);
+    EXPECT_EQ(eval("word 1 of field 1 of bg 1"), "two");
+    // Shared text is one text for every card.
+    bf->setflag(true, F_SHARED_TEXT);
+    (void)bf->settext(0, HXString("shared"), false);
+    EXPECT_EQ(eval("word 1 of field 1 of bg 1"), "shared");
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 
 #include "tests/unit/objects/modeltest.h"
 
+#include "fields/HXField.h"
 #include "script/HXChunk.h"
 #include "script/HXHandler.h"
 #include "script/HXHandlerlist.h"
@@ -52,14 +53,6 @@ public:
     }
 };
 
-// A control of the field kind: resolution finds it; its text comes with fields.
-class TestField : public HXControl {
-public:
-    Chunk_term gettype() const override { return CT_FIELD; }
-    const char *gettypestring() override { return HXfieldstring; }
-    void draw(HXDC *, const HXRectangle &) override {}
-};
-
 // "error 89,77" from the text of an error list: the first item of each line but the last,
 // which is the code of the statement that failed.
 inline std::string errorcodes(const std::string &list)
@@ -97,6 +90,24 @@ protected:
         }
         recorder->names[b] = name;
         return b;
+    }
+
+    // A field placed on a card, or inside a group, with its text.
+    HXField *field(HXCard *c, HXGroup *in, const char *name, const char *text)
+    {
+        HXField *f = new HXField;
+        f->setname(strclone(name));
+        f->setid(stack->newid());
+        f->setrect({0, 0, 100, 100});
+        if (in != nullptr)
+            in->appendcontrol(f);
+        else {
+            stack->appendcontrol(f);
+            c->newcontrol(f, false);
+        }
+        (void)f->settext(0, HXString(text), false);
+        recorder->names[f] = name;
+        return f;
     }
 
     void SetUp() override

@@ -20,6 +20,8 @@
 #include "foundation/HXInit.h"
 #include "foundation/HXNames.h"
 #include "foundation/HXUIDC.h"
+#include "objects/HXCard.h"
+#include "objects/HXGroup.h"
 #include "platform/host/HXSystem.h"
 #include "script/HXVariable.h"
 #include "stacks/HXDispatch.h"
@@ -65,7 +67,8 @@ Stack fullstack()
     s.stackfiles = "Other,other.hx\n";
     s.menubar = "Menu group";
     s.links = true;
-    s.records = pset("named", {{"a", "1"}, {"b", "2"}}) + card(1002, "one", {1004, 1006})
+    s.records = pset("named", {{"a", "1"}, {"b", "2"}})
+                + card(1002, "one", {1004, 1006}, "on openCard\n  put 2\nend openCard")
                 + card(1003, "two", {1006}) + button(1004, "B", "Press") + field(1005, "F")
                 + group(1006, "G") + others(1010) + clips(1020);
     Stack sub;
@@ -191,6 +194,15 @@ protected:
         HXExecPoint ep;
         ep.setsvalue(HXString(v));
         return o->setprop(0, which, ep, HXString(), HXString(v), false);
+    }
+
+    // The value of a global variable, empty when there is none.
+    std::string global(const char *name)
+    {
+        for (HXVariable *v = HXglobals; v != nullptr; v = v->getnext())
+            if (v->getname() == HXString(name))
+                return value(v);
+        return "";
     }
 
     int mainstacks()
@@ -339,6 +351,79 @@ TEST_F(StackfileTest, VersionsAndCharsets)
     EXPECT_NE(saved.find("\x8Et\x8E"), std::string::npos);
 }
 
+// The records of controls kept raw, in the layout of version "1.3" and in the layout the
+// writer writes, which they must take on reading.
+struct Oldrecords {
+    std::string old, now;
+};
+
+Oldrecords oldcontrols()
+{
+    // The common object record, with a font: named in old files, an index in new ones.
+    auto obj = [](bool old, uint32_t id, uint32_t flags, const char *font, uint16_t index) {
+        Bytes r;
+        r.u4(id).str(nullptr).u4(flags);
+        if (flags & 0x08) {
+            if (old)
+                r.str(font).u2(16).u2(12).u2(0x55);
+            else
+                r.u2(index).u2(16);
+        }
+        r.u2(0).u2(0).u2(0).u2(0).u2(0).u2(40).u2(20);
+        return r.b;
+    };
+    Oldrecords r;
+    for (bool old : {true, false}) {
+        Bytes b;
+        // A button with an icon and a hilited icon, which become two of five icons.
+        uint32_t bflags = 0x800 | 0x08 | 0x2000000 | 0x400000;
+        b.u1(8).raw(obj(old, 1003, bflags, "Geneva", 0));
+        if (old)
+            b.u4(0x77).u4(0x88);
+        else
+            b.u4(0).u4(0).u4(0x88).u4(0x77).u4(0);
+        b.str(nullptr).u1(0x11).u1(0).str(nullptr).u2(0).u1(0).u1(0);
+        // A button without icons: the old icon id goes.
+        b.u1(8).raw(obj(old, 1004, 0x800 | 0x400000, nullptr, 0));
+        if (old)
+            b.u4(0);
+        b.str(nullptr).u1(0x11).u1(0).str(nullptr).u2(0).u1(0).u1(0);
+        // A polygon whose dashes old files always store; its arrow size reads as 3.
+        b.u1(18).raw(obj(old, 1005, old ? 0x800 | 2 : 0x800 | 2 | 0x100000, nullptr, 0));
+        b.u2(0).u2(1).u2(1).u2(0).u2(old ? 7 : 3).u2(1).u2(5).u2(5).u2(2).u1(4).u1(4);
+        // A line without dashes: the old empty count goes.
+        b.u1(18).raw(obj(old, 1006, 0x800 | 6, nullptr, 0));
+        b.u2(0).u2(1).u2(old ? 7 : 3).u2(0);
+        if (old)
+            b.u2(0);
+        // An EPS object without pages in old files.
+        b.u1(19).raw(obj(old, 1007, 0x800, nullptr, 0)).u4(4).raw("%!PS").str(nullptr);
+        b.u4(65535).u2(0).u2(0).u2(0).u2(100).u2(100);
+        if (!old)
+            b.u2(1).u2(0);
+        (old ? r.old : r.now) = b.b;
+    }
+    return r;
+}
+
+TEST_F(StackfileTest, ControlsOfOlderVersionsAreSavedInTheNewLayout)
+{
+    Oldrecords controls = oldcontrols();
+    Stack s;
+    s.obj.id = 1010;
+    s.obj.name = "Old";
+    s.obj.flags = 0x800;
+    s.records = card(1002, "c", {1003, 1005}) + controls.old;
+    HXStack *stack = nullptr;
+    ASSERT_EQ(read("old.hx", stackfile(s, "1.3"), stack), IO_NORMAL) << value(HXresult);
+    EXPECT_EQ(prop(stack->getcontrolid(CT_BUTTON, 1003), P_RECTANGLE), "0,0,40,20");
+    ASSERT_EQ(HXdispatcher->savestack(stack, HXString(path("new.hx").c_str())), IO_NORMAL);
+    Stack now = s;
+    now.fonts = {"Geneva"};
+    now.records = card(1002, "c", {1003, 1005}) + controls.now;
+    EXPECT_EQ(slurp("new.hx"), stackfile(now));
+}
+
 TEST_F(StackfileTest, BrokenFilesGiveTheirMessages)
 {
     HXStack *keep = nullptr;
@@ -347,7 +432,10 @@ TEST_F(StackfileTest, BrokenFilesGiveTheirMessages)
     small.obj.id = 1001;
     small.obj.name = "Small";
     small.obj.flags = 0x800;
-    small.records = card(1002, "c", {1003}) + button(1003, "b", "l");
+    small.records = card(1002, "c", {1003, 1004}, "on openCard\nend openCard")
+                    + button(1003, "b", "l")
+                    + background(1004, "bg", "on x\nend x",
+                                 button(1005, "in", "l") + background(1006, "nested"));
     std::string good = stackfile(small);
     std::string crlf = good;
     crlf.replace(9, 1, "\r\n");
@@ -360,6 +448,19 @@ TEST_F(StackfileTest, BrokenFilesGiveTheirMessages)
     std::string badtag = good;
     badtag[255 + 1 + 1 + 2] = 9;
     std::string toolong = stackfile(small, "2.5");
+    // Groups nested one level deeper than a file may nest them; the outermost is 2000.
+    auto nested = [](uint32_t levels) {
+        std::string nest;
+        for (uint32_t i = levels; i > 0; i--)
+            nest = background(2000 + i - 1, nullptr, nullptr, nest);
+        return card(1002, "c", {2000}) + nest;
+    };
+    Stack deep = small;
+    deep.records = nested(HX_MAX_GROUP_DEPTH + 1);
+    // A card whose slot mask names a colour that its record does not store.
+    Stack badslot = small;
+    badslot.records = Bytes().u1(4).u4(1002).str(nullptr).u4(0x800).u2(1).u2(0).u2(0)
+                          .u2(0).u2(0).u2(10).u2(10).b;
 
     struct {
         const char *what;
@@ -372,6 +473,8 @@ TEST_F(StackfileTest, BrokenFilesGiveTheirMessages)
         {"wrong end byte", badend, "stack is corrupted, check for ~ backup file"},
         {"length past the end", longname, "stack is corrupted, check for ~ backup file"},
         {"not a stack tag", badtag, "stack is corrupted, check for ~ backup file"},
+        {"groups nested too deep", stackfile(deep), "stack is corrupted, check for ~ backup file"},
+        {"a colour slot not stored", stackfile(badslot), "stack is corrupted, check for ~ backup file"},
         {"a second home stack", stackfile(small, "2.4", 1, true), nullptr},
     };
     for (const auto &c : cases) {
@@ -399,6 +502,10 @@ TEST_F(StackfileTest, BrokenFilesGiveTheirMessages)
         EXPECT_FALSE(HXisotranslate);
     }
     EXPECT_STREQ(prop(keep, P_SHORT_NAME).c_str(), "Full");
+    // As deep as a file may nest them, groups read.
+    deep.records = nested(HX_MAX_GROUP_DEPTH);
+    ASSERT_EQ(read("deep.hx", stackfile(deep), stack), IO_NORMAL) << value(HXresult);
+    HXdispatcher->destroystack(stack, true);
     // Versions that sort before ours pass.
     small.records = card(1002, "c", {});
     for (const char *version : {"2.4", "2.3", "1.4"}) {
@@ -444,6 +551,7 @@ TEST_F(StackfileTest, PasswordStacks)
     EXPECT_EQ(bytes[259], 22);
     // Scripts and names are enciphered: none is stored in the clear.
     EXPECT_EQ(bytes.find("openStack"), std::string::npos);
+    EXPECT_EQ(bytes.find("openCard"), std::string::npos);
     EXPECT_EQ(bytes.find("Sub one"), std::string::npos);
     EXPECT_EQ(bytes.find("Press"), std::string::npos);
     HXdispatcher->destroystack(stack, true);
@@ -520,7 +628,7 @@ TEST_F(StackfileTest, AStandaloneDoesNotSaveIntoItself)
     EXPECT_EQ(value(HXresult), "can't save into standalone");
 }
 
-TEST_F(StackfileTest, ACopyKeepsItsRecords)
+TEST_F(StackfileTest, ACopyKeepsItsObjectsAndIds)
 {
     HXStack *stack = nullptr;
     ASSERT_EQ(read("full.hx", stackfile(fullstack()), stack), IO_NORMAL);
@@ -529,12 +637,310 @@ TEST_F(StackfileTest, ACopyKeepsItsRecords)
     EXPECT_EQ(prop(copy, P_CARD_IDS), "1002\n1003");
     EXPECT_EQ(prop(copy, P_SUBSTACKS), "");
     EXPECT_EQ(copy->getfilename(), nullptr);
+    EXPECT_EQ(copy->getcurcard(), copy->getcards());
+    // The children of a copied group keep their ids too, so the copy writes what the
+    // original read, less its substacks.
+    HXControl *group = copy->getcontrolid(CT_GROUP, 1006);
+    ASSERT_NE(group, nullptr);
+    EXPECT_NE(group->findid(CT_IMAGE, 1009, true), nullptr);
+    IO_header *out = HXS_open(path("copy.hx").c_str(), "wb", false, false, 0);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(copy->save(out), IO_NORMAL);
+    EXPECT_EQ(HXS_close(out), IO_NORMAL);
+    Stack nosubs = fullstack();
+    nosubs.substacks.clear();
+    std::string record = stackrecord(nosubs);
+    EXPECT_EQ(slurp("copy.hx"), record);
     HXStack *nameless = new HXStack;
     HXStack *named = new HXStack(*nameless);
     EXPECT_EQ(prop(named, P_SHORT_NAME).rfind("Stack ", 0), 0u);
     delete named;
     delete nameless;
     delete copy;
+}
+
+TEST_F(StackfileTest, CardsAndGroupsAreObjects)
+{
+    HXStack *stack = nullptr;
+    ASSERT_EQ(read("full.hx", stackfile(fullstack()), stack), IO_NORMAL);
+    HXCard *one = stack->getcards();
+    ASSERT_NE(one, nullptr);
+    EXPECT_EQ(stack->getcurcard(), one);
+    EXPECT_EQ(one->getid(), 1002u);
+    EXPECT_EQ(one->next()->getid(), 1003u);
+    EXPECT_EQ(one->next()->next(), one);
+    EXPECT_STREQ(one->getscript(), "on openCard\n  put 2\nend openCard");
+    // The background: a button kept as its record, then a group holding an image kept as
+    // its record, in layer order.
+    HXControl *g = stack->getcontrolid(CT_GROUP, 1006);
+    ASSERT_NE(g, nullptr);
+    HXGroup *group = static_cast<HXGroup *>(g);
+    EXPECT_TRUE(group->isbackground());
+    HXControl *inner = group->peekcontrols();
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->gettype(), CT_BUTTON);
+    EXPECT_EQ(prop(inner, P_SHORT_NAME), "Inner button");
+    HXControl *nested = inner->next();
+    ASSERT_EQ(nested->gettype(), CT_GROUP);
+    EXPECT_EQ(nested->getid(), 1008u);
+    HXControl *image = static_cast<HXGroup *>(nested)->peekcontrols();
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->gettype(), CT_IMAGE);
+    EXPECT_EQ(image->getid(), 1009u);
+    EXPECT_EQ(nested->next(), inner);
+
+    // Counts and lookups by kind go through the current card's references.
+    struct {
+        Chunk_term kind;
+        uint2 count;
+    } counts[] = {
+        {CT_CARD, 2}, {CT_BACKGROUND, 1}, {CT_BUTTON, 2}, {CT_GROUP, 2}, {CT_FIELD, 0},
+        {CT_IMAGE, 1}, {CT_CONTROL, 5}, {CT_VIDEO_CLIP, 1},
+    };
+    for (const auto &c : counts) {
+        uint2 n = 99;
+        EXPECT_TRUE(stack->count(c.kind, CT_UNDEFINED, nullptr, n));
+        EXPECT_EQ(n, c.count) << c.kind;
+    }
+    HXControl *b = one->getchild(CT_EXPRESSION, HXString("B"), CT_BUTTON, CT_UNDEFINED);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->getid(), 1004u);
+    EXPECT_EQ(prop(b, P_NAME), "button \"B\"");
+    EXPECT_EQ(prop(stack, P_BACKGROUND_IDS), "1006");
+    // What scripts would change of a control kept as its record would not be saved.
+    HXeerror->clear();
+    EXPECT_EQ(set(b, P_NAME, "other"), ES_ERROR);
+    EXPECT_EQ(codes(HXeerror), std::vector<int>{360});
+    EXPECT_EQ(prop(b, P_SHORT_NAME), "B");
+}
+
+TEST_F(StackfileTest, WhatChangesInTheObjectsIsSaved)
+{
+    std::string original = stackfile(fullstack());
+    HXStack *stack = nullptr;
+    ASSERT_EQ(read("full.hx", original, stack), IO_NORMAL);
+    HXCard *one = stack->getcards();
+    ASSERT_EQ(set(one->next(), P_NAME, "second"), ES_NORMAL);
+    // Moving the group moves its children, also those kept as their records.
+    HXGroup *group = static_cast<HXGroup *>(stack->getcontrolid(CT_GROUP, 1006));
+    HXControl *inner = group->peekcontrols();
+    std::string before = prop(inner, P_RECTANGLE);
+    ASSERT_EQ(set(group, P_RECTANGLE, "10,20,10,20"), ES_NORMAL);
+    std::string moved = prop(inner, P_RECTANGLE);
+    EXPECT_NE(moved, before);
+    // A copy of a button kept as its record, with an id of its own, on the first card.
+    HXControl *b = stack->getcontrolid(CT_BUTTON, 1004);
+    HXControl *copy = b->clone(false, OP_NONE);
+    uint4 newid = stack->newid();
+    copy->setid(newid);
+    stack->appendcontrol(copy);
+    one->newcontrol(copy, false);
+
+    ASSERT_EQ(HXdispatcher->savestack(stack, HXString(path("changed.hx").c_str())), IO_NORMAL);
+    std::string changed = slurp("changed.hx");
+    EXPECT_NE(changed, original);
+    HXdispatcher->destroystack(stack, true);
+    ASSERT_EQ(read("changed.hx", changed, stack), IO_NORMAL) << value(HXresult);
+    EXPECT_EQ(prop(stack, P_CARD_NAMES), "one\nsecond");
+    group = static_cast<HXGroup *>(stack->getcontrolid(CT_GROUP, 1006));
+    EXPECT_EQ(prop(group->peekcontrols(), P_RECTANGLE), moved);
+    HXControl *again = stack->getcontrolid(CT_BUTTON, newid);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(prop(again, P_SHORT_NAME), "B");
+    EXPECT_TRUE(stack->getcards()->checkid(newid));
+    // Saved once more, the file does not change.
+    ASSERT_EQ(HXdispatcher->savestack(stack, HXString(path("again.hx").c_str())), IO_NORMAL);
+    EXPECT_EQ(slurp("again.hx"), changed);
+}
+
+TEST_F(StackfileTest, EditingABackground)
+{
+    HXStack *stack = nullptr;
+    std::string original = stackfile(fullstack());
+    ASSERT_EQ(read("full.hx", original, stack), IO_NORMAL);
+    // Only an open stack edits a group; a closed one refuses without a code.
+    HXeerror->clear();
+    EXPECT_EQ(set(stack, P_EDIT_BACKGROUND, "true"), ES_ERROR);
+    EXPECT_TRUE(HXeerror->isempty());
+    HXlockmessages = true;
+    stack->open();
+    EXPECT_EQ(set(stack, P_EDIT_BACKGROUND, "maybe"), ES_ERROR);
+    ASSERT_EQ(set(stack, P_EDIT_BACKGROUND, "true"), ES_NORMAL);
+    EXPECT_EQ(prop(stack, P_EDIT_BACKGROUND), "true");
+    // The group's controls alone, on a card of their own with the current card's id; the
+    // stack's own cards and backgrounds meanwhile.
+    HXCard *shown = stack->getcurcard();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->getid(), 1002u);
+    EXPECT_EQ(stack->getcards(), shown);
+    EXPECT_EQ(shown->next(), shown);
+    EXPECT_EQ(std::string(shown->getscript()).rfind("This is not the card script", 0), 0u);
+    uint2 n;
+    stack->count(CT_CONTROL, CT_UNDEFINED, nullptr, n);
+    EXPECT_EQ(n, 3);    // the button, the nested group and its image
+    EXPECT_EQ(prop(stack, P_CARD_IDS), "1002\n1003");
+    EXPECT_EQ(prop(stack, P_BACKGROUND_NAMES), "G");
+    // The inner button goes to the top while the group is edited.
+    HXControl *inner = stack->getcontrols();
+    ASSERT_EQ(inner->getid(), 1007u);
+    EXPECT_TRUE(shown->relayer(inner, 2));
+    // Saving ends the editing: the group has its controls back, in the card's order.
+    ASSERT_EQ(HXdispatcher->savestack(stack, HXString(path("edited.hx").c_str())), IO_NORMAL);
+    EXPECT_EQ(prop(stack, P_EDIT_BACKGROUND), "false");
+    EXPECT_EQ(stack->getcurcard()->getid(), 1002u);
+    EXPECT_EQ(prop(stack, P_CARD_IDS), "1002\n1003");
+    HXGroup *group = static_cast<HXGroup *>(stack->getcontrolid(CT_GROUP, 1006));
+    ASSERT_NE(group->peekcontrols(), nullptr);
+    EXPECT_EQ(group->peekcontrols()->getid(), 1008u);
+    EXPECT_EQ(group->peekcontrols()->next()->getid(), 1007u);
+    HXStack *back = nullptr;
+    HXdispatcher->destroystack(stack, true);
+    ASSERT_EQ(read("edited.hx", slurp("edited.hx"), back), IO_NORMAL);
+    group = static_cast<HXGroup *>(back->getcontrolid(CT_GROUP, 1006));
+    EXPECT_EQ(group->peekcontrols()->getid(), 1008u);
+    EXPECT_EQ(prop(back, P_EDIT_BACKGROUND), "false");
+    HXlockmessages = false;
+}
+
+TEST_F(StackfileTest, CompactingDropsGroupsNoCardPlaces)
+{
+    Stack s;
+    s.obj.id = 1010;
+    s.obj.name = "Compact";
+    s.obj.flags = 0x800;
+    s.records = card(1002, "c", {1003}) + background(1003, "placed", nullptr, "", 0x1000000)
+                + background(1004, "loose", nullptr, "", 0x1000000) + background(1005, "bg");
+    HXStack *stack = nullptr;
+    ASSERT_EQ(read("compact.hx", stackfile(s), stack), IO_NORMAL);
+    stack->compact();
+    EXPECT_NE(stack->getcontrolid(CT_GROUP, 1003), nullptr);
+    EXPECT_EQ(stack->getcontrolid(CT_GROUP, 1004), nullptr);
+    EXPECT_NE(stack->getcontrolid(CT_GROUP, 1005), nullptr);
+}
+
+TEST_F(StackfileTest, DissolvingAGroup)
+{
+    Stack s;
+    s.obj.id = 1010;
+    s.obj.name = "Groups";
+    s.obj.flags = 0x800;
+    // The group holds a button with the id of the button beside it.
+    s.records = card(1002, "c", {1003, 1004}) + button(1003, "b", "l")
+                + background(1004, "g", nullptr, button(1003, "dup", "l") + background(1005, "in"))
+                + background(1006, "other");
+    HXStack *stack = nullptr;
+    ASSERT_EQ(read("groups.hx", stackfile(s), stack), IO_NORMAL);
+    EXPECT_TRUE(stack->checkid(1002, 1004));
+    EXPECT_TRUE(stack->checkid(9999, 1003));    // no such card: the current one
+    EXPECT_FALSE(stack->checkid(1002, 1006));
+    HXGroup *group = static_cast<HXGroup *>(stack->getcontrolid(CT_GROUP, 1004));
+    testing::internal::CaptureStderr();
+    stack->ungroup(group);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "ERROR: found duplicate id 1003\n");
+    // The controls are on the card, on top, and in the group's place among the stack's.
+    EXPECT_FALSE(stack->checkid(1002, 1004));
+    EXPECT_TRUE(stack->checkid(1002, 1011));
+    EXPECT_TRUE(stack->checkid(1002, 1005));
+    std::vector<uint4> ids;
+    HXControl *c = stack->getcontrols();
+    do {
+        ids.push_back(c->getid());
+        c = c->next();
+    } while (c != stack->getcontrols());
+    EXPECT_EQ(ids, (std::vector<uint4>{1003, 1011, 1005, 1006}));
+    EXPECT_EQ(prop(stack->getcontrolid(CT_BUTTON, 1011), P_SHORT_NAME), "dup");
+    // The emptied group waits to be made again.
+    EXPECT_EQ(HXungroupedgroups, group);
+    EXPECT_EQ(group->peekcontrols(), nullptr);
+    group->remove(HXungroupedgroups);
+    delete group;
+}
+
+TEST_F(StackfileTest, ANewStackIsACopy)
+{
+    HXStack *stack = nullptr;
+    ASSERT_EQ(read("full.hx", stackfile(fullstack()), stack), IO_NORMAL);
+    ASSERT_EQ(stack->setsprop(P_SCRIPT, HXString("on newStack\n  global g\n"
+                                                 "  put the short id of me into g\n"
+                                                 "end newStack")), ES_NORMAL);
+    HXdefaultstackptr = stack;
+    HXStack *copy = stack->clone();
+    EXPECT_TRUE(HXdispatcher->ismainstack(copy));
+    EXPECT_EQ(global("g"), "1100");
+    EXPECT_EQ(prop(copy, P_CARD_IDS), "1002\n1003");
+    // Centred on the default stack, then 32 pixels right and down.
+    EXPECT_EQ(prop(copy, P_RECTANGLE), "32,32,432,332");
+}
+
+// A script of handlers that log their message with who took it to the global "g", passing
+// the message on when pass is set.
+std::string logger(const char *who, std::vector<const char *> messages, bool pass,
+                   const char *extra = "")
+{
+    std::string script;
+    for (const char *m : messages) {
+        script += std::string("on ") + m + "\n  global g\n  put \"" + who + " " + m
+                  + "\" && the short name of the target & return after g\n";
+        if (pass)
+            script += std::string("  pass ") + m + "\n";
+        script += std::string("end ") + m + "\n";
+    }
+    return script + extra;
+}
+
+TEST_F(StackfileTest, OpeningAndClosingSendTheirMessagesToTheCurrentCard)
+{
+    std::string stackscript = logger("stack", {"preOpenStack", "preOpenBackground",
+        "preOpenCard", "openStack", "openBackground", "openCard", "closeCard",
+        "closeBackground", "closeStack"}, false);
+    std::string cardscript = logger("card", {"preOpenCard", "closeCard"}, true);
+    std::string bgscript = logger("bg", {"preOpenBackground", "openStack"}, true);
+    Stack s;
+    s.obj.id = 1010;
+    s.obj.name = "Messages";
+    s.obj.flags = 0x800;
+    s.obj.script = stackscript.c_str();
+    s.records = card(1002, "first", {1004}, cardscript.c_str()) + card(1003, "second", {1004})
+                + background(1004, "bg", bgscript.c_str());
+    HXStack *stack = nullptr;
+    ASSERT_EQ(read("messages.hx", stackfile(s), stack), IO_NORMAL);
+    stack->open();
+    EXPECT_EQ(global("g"), "stack preOpenStack first\n"
+                           "bg preOpenBackground first\n"
+                           "stack preOpenBackground first\n"
+                           "card preOpenCard first\n"
+                           "stack preOpenCard first\n"
+                           "bg openStack first\n"
+                           "stack openStack first\n"
+                           "stack openBackground first\n"
+                           "stack openCard first\n");
+    // Open already: opening again in the same mode sends nothing.
+    stack->open();
+    std::string log = global("g");
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 9);
+    for (HXVariable *v = HXglobals; v != nullptr; v = v->getnext())
+        if (v->getname() == HXString("g"))
+            v->clear();
+    stack->close();
+    EXPECT_EQ(stack->getopened(), 0);
+    EXPECT_EQ(global("g"), "card closeCard first\n"
+                           "stack closeCard first\n"
+                           "stack closeBackground first\n"
+                           "stack closeStack first\n");
+
+    // A "preOpenStack" that fails ends the series; the stack is open all the same.
+    std::string failing = logger("stack", {"preOpenCard", "openCard"}, false,
+                                 "on preOpenStack\n  put 1 + \"x\" into y\nend preOpenStack\n");
+    s.obj.name = "Failing";
+    s.obj.script = failing.c_str();
+    ASSERT_EQ(read("failing.hx", stackfile(s), stack), IO_NORMAL);
+    for (HXVariable *v = HXglobals; v != nullptr; v = v->getnext())
+        if (v->getname() == HXString("g"))
+            v->clear();
+    stack->open();
+    EXPECT_EQ(global("g"), "");
+    EXPECT_NE(stack->getopened(), 0);
+    stack->close();
 }
 
 } // namespace

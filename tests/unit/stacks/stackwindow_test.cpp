@@ -394,6 +394,21 @@ TEST_F(StackWindow, LockedRedrawsGatherIntoOneRectangle)
     EXPECT_EQ(windowpixels()->getrgb(W - 1, H - 1), 0xFF0000u);
 }
 
+// A stack asked to open again when the lock ends, while its open messages are still being
+// sent, is not opened again, and the redraw pass ends.
+TEST_F(StackWindow, AReopenDuringTheOpenMessagesEndsThePass)
+{
+    ASSERT_TRUE(stack->openrect(stack->getrect(), WM_TOP_LEVEL));
+    stack->setstate(true, HX_STACK_S_REOPEN | HX_STACK_S_OPENING);
+    // A screen that knows no window geometry leaves the request standing.
+    HXUIDC plain;
+    HXscreen = &plain;
+    HXstacks->redrawall(true);
+    HXscreen = sc;
+    EXPECT_FALSE(stack->getstate(HX_STACK_S_REOPEN));
+    stack->setstate(false, HX_STACK_S_OPENING);
+}
+
 // The top stack is the front-most of the lowest mode; palettes and dialogs stay in front.
 TEST_F(StackWindow, TopStackAndPalettesInFront)
 {
