@@ -869,6 +869,7 @@ void HXField::undo(_Ustruct *us)
         us->ud.text.newchars = 0;
         if (us->ud.text.old == 0) {
             seltext(si, si, true);
+            setstate(true, FS_CHANGED);
             return;
         }
         // The typing replaced a deletion: put the deleted text back.
@@ -902,6 +903,8 @@ void HXField::undo(_Ustruct *us)
         return;
     }
     updateparagraph(true, true);
+    // The user changed the text back: leaving the field says so.
+    setstate(true, FS_CHANGED);
 }
 
 // The clipboard.
