@@ -28,9 +28,7 @@ HXFieldCaret HXcaret;
 namespace {
 
 constexpr uint2 SLOT_FORE = 0;
-constexpr uint2 SLOT_BACK = 1;
 constexpr uint2 SLOT_HILITE = 2;
-constexpr uint2 SLOT_BORDER = 3;
 
 uint2 clampmeasure(int4 v)
 {
