@@ -340,8 +340,12 @@ uint2 HXField::gettransient() const
 
 void HXField::setrect(const HXRectangle &nrect)
 {
+    // A new size is a new wrap width: the lines are laid out again.
+    bool resized = nrect.width != rect.width || nrect.height != rect.height;
     rect = nrect;
     setsbrects();
+    if (resized && opened != 0 && paragraphs != nullptr)
+        recompute();
 }
 
 void HXField::select()

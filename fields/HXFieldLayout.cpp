@@ -135,16 +135,21 @@ void HXField::draw3dbox(HXDC *dc, const HXRectangle &r)
 
 bool HXField::getlinkatts(HXColor &link, HXColor &hilite, HXColor &visited)
 {
-    // Link colours of the engine: blue, red when pressed, purple once visited.
-    link = { 0, 0, 0, 0xEEEE, 0, 0 };
-    hilite = { 0, 0xFFFF, 0, 0, 0, 0 };
-    visited = { 0, 0x5140, 0x1A00, 0x8B00, 0, 0 };
-    if (HXscreen != nullptr) {
-        HXscreen->alloccolor(link, false);
-        HXscreen->alloccolor(hilite, false);
-        HXscreen->alloccolor(visited, false);
+    HXStack *stack = getstack();
+    if (stack == nullptr) {
+        link = hilite = visited = { 0, 0, 0, 0, 0, 0 };
+        return true;
     }
-    return HXunderlinelinks != 0;
+    const HXLinkatts &atts = stack->getlinkatts();
+    auto colour = [](const HXLinkcolor &c, HXColor &out) {
+        out = { 0, c.red, c.green, c.blue, 0, 0 };
+        if (HXscreen != nullptr)
+            HXscreen->alloccolor(out, false);
+    };
+    colour(atts.color, link);
+    colour(atts.hilitecolor, hilite);
+    colour(atts.visitedcolor, visited);
+    return atts.underline != 0;
 }
 
 // Laying out.

@@ -789,3 +789,103 @@ TEST_F(FieldUiTest, CaretShowsOnlyWithTheFocusInEditableText)
     f->kunfocus();
     EXPECT_FALSE(f->showscaret());
 }
+
+// What the text of a field is drawn in: each string with the foreground it went out in.
+namespace {
+class TextDC : public RecordingDC {
+public:
+    std::string fore;
+    Log texts;
+    Log clips;
+    // The screen's standard colours, which the default colour slots come from.
+    TextDC()
+    {
+        getblack() = HXscreen->getblack();
+        getwhite() = HXscreen->getwhite();
+        getgray() = HXscreen->getgray();
+        getbg() = HXscreen->getbg();
+    }
+    void setforeground(const HXColor &c) override
+    {
+        fore = std::to_string(c.red >> 8) + "," + std::to_string(c.green >> 8) + ","
+               + std::to_string(c.blue >> 8);
+    }
+    void drawtext(int2, int2, const char *s, uint2 n, HXFontStruct *, Boolean) override
+    {
+        texts.push_back(std::string(s, n) + " " + fore);
+    }
+    void setclip(const HXRectangle &r) override
+    {
+        cliprect = r;
+        clips.push_back(str(r));
+    }
+};
+} // namespace
+
+TEST_F(FieldUiTest, TextColoursOfLinksAndSelections)
+{
+    HXField *f = openfield("link red plain");
+    ASSERT_EQ(f->settextatts(0, P_TEXT_STYLE, HXString("link"), 0, 4), ES_NORMAL);
+    ASSERT_EQ(f->settextatts(0, P_FORE_COLOR, HXString("255,0,0"), 5, 8), ES_NORMAL);
+    const HXLinkatts &links = stack->getlinkatts();
+    auto rgb8 = [](const HXLinkcolor &c) {
+        return std::to_string(c.red >> 8) + "," + std::to_string(c.green >> 8) + ","
+               + std::to_string(c.blue >> 8);
+    };
+    TextDC plain;
+    f->draw(&plain, f->getrect());
+    EXPECT_EQ(plain.texts,
+              (Log{ "link " + rgb8(links.color), "  0,0,0", "red 255,0,0", " plain 0,0,0" }));
+    // A pressed link shows in the hilite colour even when visited.
+    f->markvisited(0, 4);
+    TextDC visited;
+    f->draw(&visited, f->getrect());
+    EXPECT_EQ(visited.texts.front(), "link " + rgb8(links.visitedcolor));
+    HXhoveredlink.field = f;
+    HXhoveredlink.si = 0;
+    HXhoveredlink.ei = 4;
+    f->sethoveredlink(true);
+    TextDC pressed;
+    f->draw(&pressed, f->getrect());
+    EXPECT_EQ(pressed.texts.front(), "link " + rgb8(links.hilitecolor));
+    f->sethoveredlink(false);
+    HXhoveredlink = HXFieldLink();
+    // The selected part of a coloured run keeps its colour; of a plain run it is drawn in
+    // the back colour when the field's fore and hilite colours are the same.
+    HXlook = LF_MOTIF;
+    f->seltext(6, 12, false);
+    TextDC selected;
+    f->draw(&selected, f->getrect());
+    HXColor back = {};
+    drawable *pixmap = nullptr;
+    int2 x = 0, y = 0;
+    f->getforecolor(DI_BACK, false, false, back, pixmap, x, y, HXscreen, f);
+    std::string backrgb = std::to_string(back.red >> 8) + "," + std::to_string(back.green >> 8)
+                          + "," + std::to_string(back.blue >> 8);
+    EXPECT_EQ(selected.texts, (Log{ "link " + rgb8(links.visitedcolor), "  0,0,0", "r 255,0,0",
+                                    "ed 255,0,0", " pla " + backrgb, "in 0,0,0" }));
+}
+
+TEST_F(FieldUiTest, ColumnTabsClipEachColumn)
+{
+    HXField *f = openfield("longer than a column\tnext");
+    HXExecPoint ep;
+    ep.setsvalue(HXString("40,120"));
+    ASSERT_EQ(f->setprop(0, P_TAB_STOPS, ep, HXString("tabStops"), HXString(), false),
+              ES_NORMAL);
+    f->setflag(true, F_VGRID | F_DONT_WRAP);
+    f->recompute();
+    TextDC dc;
+    f->draw(&dc, f->getrect());
+    // The first column is drawn clipped to the width up to its stop.
+    int2 l, t, r, b;
+    f->getmargins(l, t, r, b);
+    int x = f->getfrect().x + l - 2;
+    bool clipped = false;
+    for (const std::string &c : dc.clips)
+        if (c.compare(0, std::to_string(x).size() + 1, std::to_string(x) + ",") == 0
+            && std::stoi(c.substr(c.find(',', c.find(',', c.find(',') + 1) + 1) + 1)) > 0)
+            clipped = true;
+    EXPECT_TRUE(clipped);
+    EXPECT_EQ(dc.texts.size(), 2u);
+}
