@@ -889,3 +889,101 @@ TEST_F(FieldUiTest, ColumnTabsClipEachColumn)
     EXPECT_TRUE(clipped);
     EXPECT_EQ(dc.texts.size(), 2u);
 }
+
+TEST_F(FieldUiTest, FoundTextGetsABoxOnOneLineOnly)
+{
+    HXField *f = openfield("find me here and there", { 10, 10, 120, 100 });
+    ASSERT_GT(f->getparagraphs()->linecount(), 1);
+    HXLine *first = f->getparagraphs()->getfirstline();
+    uint2 li, ll;
+    first->getindex(li, ll);
+    auto boxes = [&](int4 offset, int2 length) {
+        f->setfound(offset, length);
+        RecordingDC dc;
+        f->draw(&dc, f->getrect());
+        f->clearfound();
+        return dc.only("rect");
+    };
+    size_t none = boxes(0, 0).size();
+    // "me" on the first line: one more outline, as wide as the text and a line high.
+    Log found = boxes(5, 2);
+    ASSERT_EQ(found.size(), none + 1);
+    int2 l, t, r, b;
+    f->getmargins(l, t, r, b);
+    int x = f->getfrect().x + l - 2 + w("find ");
+    int y = f->getfrect().y + t - 6;
+    std::string box = "rect " + std::to_string(x) + "," + std::to_string(y) + ","
+                       + std::to_string(w("me")) + "," + std::to_string(f->getfixedheight());
+    EXPECT_NE(std::find(found.begin(), found.end(), box), found.end()) << box;
+    // A found string that wraps onto the next line gets no box.
+    EXPECT_EQ(boxes(ll - 2, 4).size(), none);
+}
+
+TEST_F(FieldUiTest, CaretBlinksWhileFocused)
+{
+    HXField *f = openfield("abc");
+    click(f, xof(f, "a"), yof(f, 0));
+    ASSERT_TRUE(HXcaret.shown);
+    f->timer(HXinternalstring, nullptr);
+    EXPECT_FALSE(HXcaret.shown);
+    f->timer(HXinternalstring, nullptr);
+    EXPECT_TRUE(HXcaret.shown);
+    // Without the focus the timer lapses and shows nothing.
+    HXField *g = field("g", { 10, 150, 200, 100 });
+    g->open();
+    stack->kfocusset(g);
+    HXcaret.shown = false;
+    HXcaret.field = f;
+    f->timer(HXinternalstring, nullptr);
+    EXPECT_FALSE(HXcaret.shown);
+}
+
+TEST_F(FieldUiTest, DraggingSelectedTextMovesIt)
+{
+    HXField *f = openfield("one two three");
+    press(f, xof(f, "one t"), yof(f, 0));
+    f->mup(1);
+    f->doubledown(1);
+    f->doubleup(1);
+    HXExecPoint ep;
+    f->selectedtext(ep);
+    ASSERT_EQ(text(ep), "two");
+    // A press inside the selection drags it; the release drops it where the mouse is.
+    press(f, xof(f, "one t") + 1, yof(f, 0));
+    EXPECT_TRUE(f->getstate(FS_DRAGGING_TEXT));
+    moveto(f, xof(f, "one two three") + 1, yof(f, 0));
+    f->mup(1);
+    EXPECT_EQ(textof(f), "one  threetwo");
+    f->selectedtext(ep);
+    EXPECT_EQ(text(ep), "two");
+    // Dropped inside itself it only places the insertion point.
+    press(f, xof(f, "one  threet") + 1, yof(f, 0));
+    moveto(f, xof(f, "one  threetw") + 1, yof(f, 0));
+    f->mup(1);
+    EXPECT_EQ(textof(f), "one  threetwo");
+    f->selectedtext(ep);
+    EXPECT_EQ(text(ep), "");
+}
+
+TEST_F(FieldUiTest, ScrollAndCentreKeys)
+{
+    std::string many;
+    for (int i = 1; i <= 40; i++)
+        many += (i > 1 ? "\n" : "") + std::to_string(i);
+    HXField *f = openfield(many.c_str(), { 10, 10, 200, 100 });
+    focus(f);
+    HXRectangle area = f->getfrect();
+    key(f, "", 0xFF1C);
+    EXPECT_EQ(f->getscrolly(), area.height * 15 / 100);
+    key(f, "", 0xFF1D);
+    EXPECT_EQ(f->getscrolly(), 0);
+    // Down to line 20 and centre it: its top is half the area's height below the view's.
+    for (int i = 0; i < 19; i++)
+        key(f, "", KEY_DOWN);
+    HXExecPoint ep;
+    f->selectedline(ep);
+    EXPECT_EQ(text(ep), "line 20 of field 1");
+    key(f, "l", 'l', 0x8);
+    HXRectangle caret = f->positioncursor(false, false, f->getfocusy());
+    EXPECT_NEAR(caret.y - f->getrect().y, area.height / 2, 2);
+}
