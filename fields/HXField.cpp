@@ -115,6 +115,10 @@ HXField::~HXField()
         HXclickfield = nullptr;
     if (HXfoundfield == this)
         HXfoundfield = nullptr;
+    if (HXcaret.field == this)
+        HXcaret = HXFieldCaret();
+    if (HXhoveredlink.field == this)
+        HXhoveredlink = HXFieldLink();
     while (cardtexts != nullptr) {
         HXCdata *c = cardtexts;
         c->remove(cardtexts);

@@ -465,7 +465,7 @@ Boolean HXField::deleteselection(Boolean force)
                 n += gl;
                 deleted[n++] = '\n';
             }
-            contentheight -= gone->getheight(fixedheight);
+            contentheight -= gone->getflowheight(fixedheight);
             forget(gone, this);
             gone->remove(paragraphs);
             delete gone;
@@ -479,12 +479,12 @@ Boolean HXField::deleteselection(Boolean force)
             }
             delete[] tail;
             pg->deleteselection();
-            contentheight -= pg->getheight(fixedheight);
+            contentheight -= pg->getflowheight(fixedheight);
             if (topparagraph == pg)
                 topparagraph = focusparagraph;
             focusparagraph->setfocusindex(focusparagraph->gettextlength());
             uint2 keep = focusparagraph->gettextlength();
-            contentheight -= focusparagraph->getheight(fixedheight);
+            contentheight -= focusparagraph->getflowheight(fixedheight);
             focusparagraph->join();
             focusparagraph->setfocusindex(keep);
             flowparagraph(focusparagraph);
@@ -590,7 +590,7 @@ void HXField::freturn()
         focusparagraph->clearzeros();
     int4 start = (int4)HXF_paragraphstart(paragraphs, focusparagraph)
                  + focusparagraph->getfocusindex();
-    contentheight -= focusparagraph->getheight(fixedheight);
+    contentheight -= focusparagraph->getflowheight(fixedheight);
     focusparagraph->split();
     focusparagraph->clearselection();
     flowparagraph(focusparagraph);
@@ -1081,7 +1081,7 @@ void HXField::fcutline()
         if (running && !cuttext)
             HXclipboard->clearlast();
         cuttext = true;
-        contentheight -= focusparagraph->getheight(fixedheight);
+        contentheight -= focusparagraph->getflowheight(fixedheight);
         flowparagraph(focusparagraph);
         contentheight += focusparagraph->getheight(fixedheight);
         updateparagraph(false, true);

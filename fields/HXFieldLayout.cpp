@@ -215,7 +215,8 @@ void HXField::updateparagraph(Boolean reflow, Boolean all)
     if (focusparagraph == nullptr || opened == 0)
         return;
     if (reflow) {
-        uint2 oldheight = focusparagraph->getheight(fixedheight);
+        // Edits drop a paragraph's lines: the height it had is that of its last layout.
+        uint2 oldheight = focusparagraph->getflowheight(fixedheight);
         flowparagraph(focusparagraph);
         uint2 newheight = focusparagraph->getheight(fixedheight);
         if (newheight != oldheight) {
@@ -249,14 +250,15 @@ void HXField::joinparagraphs()
     HXParagraph *n = focusparagraph->next();
     if (n == paragraphs)
         return;
-    contentheight -= focusparagraph->getheight(fixedheight) + n->getheight(fixedheight);
+    contentheight -= focusparagraph->getflowheight(fixedheight) + n->getflowheight(fixedheight);
     if (topparagraph == n)
         topparagraph = focusparagraph;
     if (selfirst == n || sellast == n)
         selfirst = sellast = nullptr;
-    // The joined paragraph has no lines yet: the reflow counts its whole height again.
     focusparagraph->join();
-    updateparagraph(true, true);
+    flowparagraph(focusparagraph);
+    contentheight += focusparagraph->getheight(fixedheight);
+    updateparagraph(false, true);
 }
 
 void HXField::fixtop()

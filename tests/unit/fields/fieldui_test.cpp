@@ -161,6 +161,13 @@ protected:
             key(f, one, (uint1)*p);
         }
     }
+    // The height the edits kept up to date is the one a full layout finds.
+    void checkheight(HXField *f)
+    {
+        int4 kept = f->getcontentheight();
+        f->recompute();
+        EXPECT_EQ(kept, f->getcontentheight());
+    }
     std::string selected(HXField *f)
     {
         HXExecPoint ep;
@@ -546,6 +553,7 @@ TEST_F(FieldUiTest, TypingDeletingAndMoving)
     EXPECT_EQ(text(ep), "Xy");
     type(f, "Z");
     EXPECT_EQ(textof(f), "Zo");
+    checkheight(f);
 }
 
 TEST_F(FieldUiTest, KeyRoutingAndHandlers)
@@ -606,6 +614,7 @@ TEST_F(FieldUiTest, UndoOfTypingAndDeleting)
     EXPECT_EQ(textof(f), "abcd");
     key(f, "z", 'z', 0x2);
     EXPECT_EQ(textof(f), "ab\ncd");
+    checkheight(f);
 }
 
 // Undo of typing takes out the typed characters even after the insertion point moved:
@@ -716,6 +725,7 @@ TEST_F(FieldUiTest, CutToTheEndOfTheLineCollects)
     for (int i = 0; i < 3; i++)
         key(f, "k", 'k', 0x8);
     EXPECT_EQ(textof(f), "\nef");
+    checkheight(f);
     // The clipboard holds the two lines ab and cd.
     HXDLlist *ring = HXclipboard->getentries()->getring();
     std::vector<std::string> lines;
@@ -986,4 +996,42 @@ TEST_F(FieldUiTest, ScrollAndCentreKeys)
     key(f, "l", 'l', 0x8);
     HXRectangle caret = f->positioncursor(false, false, f->getfocusy());
     EXPECT_NEAR(caret.y - f->getrect().y, area.height / 2, 2);
+}
+
+TEST_F(FieldUiTest, DeletingASelectionOverSeveralLines)
+{
+    HXField *f = openfield("ab\ncd\nef\ngh");
+    focus(f);
+    f->seltext(1, 7, true);
+    HXExecPoint ep;
+    f->selectedtext(ep);
+    ASSERT_EQ(text(ep), "b\ncd\ne");
+    type(f, "X");
+    EXPECT_EQ(textof(f), "aXf\ngh");
+    EXPECT_EQ(selected(f), "char 3 to 2 of field 1");
+    key(f, "z", 'z', 0x2);
+    EXPECT_EQ(textof(f), "ab\ncd\nef\ngh");
+    f->selectedtext(ep);
+    EXPECT_EQ(text(ep), "b\ncd\ne");
+    // BackSpace over a selection that ends with a line break.
+    f->seltext(3, 6, true);
+    key(f, "", KEY_BACKSPACE);
+    EXPECT_EQ(textof(f), "ab\nef\ngh");
+    EXPECT_EQ(f->getcontentheight(), 3 * f->getfixedheight());
+    checkheight(f);
+}
+
+TEST_F(FieldUiTest, TypingThatWrapsGrowsTheText)
+{
+    HXField *f = openfield("", { 10, 10, 100, 100 });
+    focus(f);
+    int before = f->getcontentheight();
+    type(f, "words that wrap onto more lines");
+    EXPECT_GT(f->getparagraphs()->linecount(), 1);
+    EXPECT_EQ(f->getcontentheight(), before * f->getparagraphs()->linecount());
+    checkheight(f);
+    for (int i = 0; i < 20; i++)
+        key(f, "", KEY_BACKSPACE);
+    checkheight(f);
+    EXPECT_EQ(f->getcontentheight(), before);
 }
