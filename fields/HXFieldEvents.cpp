@@ -134,6 +134,12 @@ Boolean HXField::mfocus(int2 x, int2 y)
     Tool tool = currenttool(this);
     if ((!getflag(OF_VISIBLE) && !HXshowinvisibles) || (getflag(OF_DISABLED) && tool == T_BROWSE))
         return false;
+    if (getstate(CS_VSCROLL | CS_HSCROLL) && getstate(CS_MFOCUSED)) {
+        mx = x;
+        my = y;
+        dragthumb(x, y);
+        return true;
+    }
     bool locked = getflag(F_LOCK_TEXT);
     if (getflag(F_LIST_BEHAVIOR) && getflag(F_AUTO_ARM) && locked) {
         if (x != mx || y != my)
@@ -273,6 +279,10 @@ Boolean HXField::mup(uint2 which)
     if (getstate(CS_MENU_ATTACHED))
         return HXControl::mup(which);
     setstate(false, CS_MFOCUSED);
+    if (getstate(CS_VSCROLL | CS_HSCROLL)) {
+        setstate(false, CS_VSCROLL | CS_HSCROLL);
+        return true;
+    }
     Tool tool = currenttool(this);
     bool command = (HXmodifierstate & MOD_COMMAND) != 0;
     bool locked = getflag(F_LOCK_TEXT) || command;

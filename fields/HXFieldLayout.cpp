@@ -24,6 +24,7 @@
 #include "stacks/HXStack.h"
 
 HXFieldCaret HXcaret;
+int4 HXField::thumbgrab = 0;
 
 namespace {
 
@@ -558,8 +559,14 @@ Boolean HXField::sbdown(int2 x, int2 y)
             delta = -page;
         else if (thumb && pos >= start + length)
             delta = page;
-        else
+        else {
+            // On the thumb: it follows the mouse until the release.
             delta = 0;
+            if (thumb) {
+                setstate(true, vertical ? CS_VSCROLL : CS_HSCROLL);
+                thumbgrab = pos - start;
+            }
+        }
         if (vertical)
             vscroll(delta, true);
         else
@@ -568,6 +575,30 @@ Boolean HXField::sbdown(int2 x, int2 y)
         return true;
     }
     return false;
+}
+
+void HXField::dragthumb(int2 x, int2 y)
+{
+    bool vertical = getstate(CS_VSCROLL) != 0;
+    HXRectangle r = getsbrect(vertical);
+    int4 start, length;
+    if (!getthumb(vertical, start, length))
+        return;
+    int4 box = vertical ? r.width : r.height;
+    int4 along = vertical ? r.height : r.width;
+    int4 track = along - 2 * box - length;
+    HXRectangle view = getview();
+    int4 range = vertical ? contentheight + topmargin + bottommargin - 12 - view.height
+                          : contentwidth + leftmargin + rightmargin - 4 - view.width;
+    if (track <= 0 || range <= 0)
+        return;
+    int4 pos = (vertical ? y - r.y : x - r.x) - thumbgrab - box;
+    int4 offset = pos * range / track;
+    if (vertical)
+        vscroll(offset - scrolly, true);
+    else
+        hscroll(offset - scrollx);
+    redrawme(r, false);
 }
 
 // Drawing.

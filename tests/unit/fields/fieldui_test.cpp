@@ -359,6 +359,18 @@ TEST_F(FieldUiTest, ScrollbarArrowsAndTrack)
     EXPECT_EQ(f->getscrolly(), HX_heightfromsize(14) + f->getview().height - HX_heightfromsize(14));
     click(f, sb.x + box / 2, sb.y + box / 2);
     EXPECT_EQ(f->getscrolly(), f->getview().height - HX_heightfromsize(14));
+    // The thumb dragged to the track's end scrolls to the end, and back to its start.
+    ASSERT_TRUE(f->getthumb(true, start, length));
+    int2 l, t, r, b;
+    f->getmargins(l, t, r, b);
+    int limit = f->getcontentheight() + t + b - 12 - f->getview().height;
+    press(f, sb.x + box / 2, sb.y + start + 1);
+    moveto(f, sb.x + box / 2, sb.y + sb.height);
+    EXPECT_EQ(f->getscrolly(), limit);
+    moveto(f, sb.x + box / 2, sb.y - 50);
+    EXPECT_EQ(f->getscrolly(), 0);
+    f->mup(1);
+    EXPECT_FALSE(f->getstate(CS_VSCROLL));
 }
 
 // The focus and the mouse.
