@@ -959,8 +959,6 @@ Exec_stat HXField::getformattedatts(Properties which, HXExecPoint &ep, int4 si, 
         if (xe <= 0 || pg->next() == paragraphs)
             break;
         pg = pg->next();
-        if (xs < 0)
-            xs = 0;
     }
     if (minx > maxx)
         minx = maxx = lx;

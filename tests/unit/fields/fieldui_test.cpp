@@ -1047,3 +1047,64 @@ TEST_F(FieldUiTest, TypingThatWrapsGrowsTheText)
     checkheight(f);
     EXPECT_EQ(f->getcontentheight(), before);
 }
+
+TEST_F(FieldUiTest, FormattedTextLocationsAndTab)
+{
+    HXField *f = openfield("aaa bbb ccc ddd eee fff ggg hhh iii jjj", { 10, 10, 100, 100 });
+    HXParagraph *pg = f->getparagraphs();
+    ASSERT_GT(pg->linecount(), 1);
+    // Formatted text breaks where the display lines break.
+    HXExecPoint ep;
+    f->getformattedtext(ep);
+    char *expected = pg->getformattedtext();
+    EXPECT_EQ(text(ep), expected);
+    EXPECT_NE(text(ep).find('\n'), std::string::npos);
+    delete[] expected;
+    // selectedLoc: where the insertion point is, in the card's coordinates.
+    focus(f);
+    f->seltext(4, 4, true);
+    f->selectedloc(ep);
+    int2 l, t, r, b;
+    f->getmargins(l, t, r, b);
+    EXPECT_EQ(text(ep), std::to_string(f->getrect().x + w("aaa ") + l) + ","
+                            + std::to_string(f->getrect().y + t + 1 - 4));
+    // foundLoc: of the found text, empty without.
+    f->foundloc(ep);
+    EXPECT_EQ(text(ep), "");
+    f->setfound(0, 3);
+    f->foundloc(ep);
+    EXPECT_EQ(text(ep), std::to_string(f->getrect().x + l) + ","
+                            + std::to_string(f->getrect().y + t + 1 - 4));
+    // Tab in a field without tab stops moves the focus to the next field.
+    HXField *g = field("g", { 10, 150, 200, 100 });
+    g->open();
+    key(f, "\t", KEY_TAB);
+    EXPECT_TRUE(g->getstate(CS_KFOCUSED));
+    EXPECT_FALSE(f->getstate(CS_KFOCUSED));
+}
+
+TEST_F(FieldUiTest, FormattedMeasuresOfRangesOverLines)
+{
+    HXField *f = openfield("short\na much longer line\nmid");
+    auto measure = [&](Properties which, int4 si, int4 ei) {
+        HXExecPoint ep;
+        EXPECT_EQ(f->gettextatts(0, which, ep, false, si, ei), ES_NORMAL);
+        return text(ep);
+    };
+    int2 l, t, r, b;
+    f->getmargins(l, t, r, b);
+    uint2 h = f->getfixedheight();
+    // From inside the first line to inside the third: as wide as the widest line crossed,
+    // from the left of the text; three lines high.
+    EXPECT_EQ(measure(P_FORMATTED_WIDTH, 2, 27), std::to_string(w("a much longer line")));
+    EXPECT_EQ(measure(P_FORMATTED_LEFT, 2, 27), std::to_string(f->getrect().x + l));
+    EXPECT_EQ(measure(P_FORMATTED_HEIGHT, 2, 27), std::to_string(3 * h));
+    // Within one line: from the start of the range to its end.
+    EXPECT_EQ(measure(P_FORMATTED_LEFT, 8, 12), std::to_string(f->getrect().x + l + w("a ")));
+    EXPECT_EQ(measure(P_FORMATTED_WIDTH, 8, 12), std::to_string(w("much")));
+    int top = f->getrect().y + t + h + 1 - 6;
+    EXPECT_EQ(measure(P_FORMATTED_RECT, 8, 12),
+              std::to_string(f->getrect().x + l + w("a ")) + "," + std::to_string(top) + ","
+                  + std::to_string(f->getrect().x + l + w("a much")) + ","
+                  + std::to_string(top + h));
+}
