@@ -115,6 +115,10 @@ HXField::~HXField()
         HXclickfield = nullptr;
     if (HXfoundfield == this)
         HXfoundfield = nullptr;
+    if (HXcaret.field == this)
+        HXcaret = HXFieldCaret();
+    if (HXhoveredlink.field == this)
+        HXhoveredlink = HXFieldLink();
     while (cardtexts != nullptr) {
         HXCdata *c = cardtexts;
         c->remove(cardtexts);
@@ -340,8 +344,12 @@ uint2 HXField::gettransient() const
 
 void HXField::setrect(const HXRectangle &nrect)
 {
+    // A new size is a new wrap width: the lines are laid out again.
+    bool resized = nrect.width != rect.width || nrect.height != rect.height;
     rect = nrect;
     setsbrects();
+    if (resized && opened != 0 && paragraphs != nullptr)
+        recompute();
 }
 
 void HXField::select()

@@ -297,6 +297,10 @@ public:
     // A press on a scrollbar scrolls by a line (arrows) or a page (track); false when the
     // point is on neither.
     Boolean sbdown(int2 x, int2 y);
+    // Moves the scrollbar thumb held by the mouse to the point.
+    void dragthumb(int2 x, int2 y);
+    // Where in the thumb the mouse holds it.
+    static int4 thumbgrab;
     void drawrect(HXDC *dc, const HXRectangle &dirty);
     void drawgrid(HXDC *dc, const HXRectangle &area, const HXRectangle &text);
 

@@ -465,7 +465,7 @@ Boolean HXField::deleteselection(Boolean force)
                 n += gl;
                 deleted[n++] = '\n';
             }
-            contentheight -= gone->getheight(fixedheight);
+            contentheight -= gone->getflowheight(fixedheight);
             forget(gone, this);
             gone->remove(paragraphs);
             delete gone;
@@ -479,12 +479,12 @@ Boolean HXField::deleteselection(Boolean force)
             }
             delete[] tail;
             pg->deleteselection();
-            contentheight -= pg->getheight(fixedheight);
+            contentheight -= pg->getflowheight(fixedheight);
             if (topparagraph == pg)
                 topparagraph = focusparagraph;
             focusparagraph->setfocusindex(focusparagraph->gettextlength());
             uint2 keep = focusparagraph->gettextlength();
-            contentheight -= focusparagraph->getheight(fixedheight);
+            contentheight -= focusparagraph->getflowheight(fixedheight);
             focusparagraph->join();
             focusparagraph->setfocusindex(keep);
             flowparagraph(focusparagraph);
@@ -590,7 +590,7 @@ void HXField::freturn()
         focusparagraph->clearzeros();
     int4 start = (int4)HXF_paragraphstart(paragraphs, focusparagraph)
                  + focusparagraph->getfocusindex();
-    contentheight -= focusparagraph->getheight(fixedheight);
+    contentheight -= focusparagraph->getflowheight(fixedheight);
     focusparagraph->split();
     focusparagraph->clearselection();
     flowparagraph(focusparagraph);
@@ -716,7 +716,6 @@ void HXField::fmove(uint2 action)
     int4 x = r.x, y = r.y;
     HXParagraph *target = focusparagraph;
     int4 targety = focusy;
-    bool moved = false;
     switch (action) {
     case FT_UP:
         y = r.y - 4;
@@ -770,11 +769,9 @@ void HXField::fmove(uint2 action)
         HXRectangle tr = target->getcursorrect(-1, flags, fixedheight, font);
         x = tr.x;
         y = tr.y + (targety - focusy);
-        moved = true;
         break;
     }
     }
-    (void)moved;
     int2 t = (int2)gettransient();
     int4 fy = y + t + focusy + borderwidth - 6;
     int4 fx = x + t + getalignoffset() + borderwidth - scrollx - 2;
@@ -869,6 +866,7 @@ void HXField::undo(_Ustruct *us)
         us->ud.text.newchars = 0;
         if (us->ud.text.old == 0) {
             seltext(si, si, true);
+            setstate(true, FS_CHANGED);
             return;
         }
         // The typing replaced a deletion: put the deleted text back.
@@ -902,6 +900,8 @@ void HXField::undo(_Ustruct *us)
         return;
     }
     updateparagraph(true, true);
+    // The user changed the text back: leaving the field says so.
+    setstate(true, FS_CHANGED);
 }
 
 // The clipboard.
@@ -1039,7 +1039,6 @@ void HXField::pastetext(HXParagraph *list, HXStack *)
     // The text joined by line feeds goes in at the insertion point; the attributes of
     // the copies follow.
     focusparagraph->split();
-    HXParagraph *tail = focusparagraph->next();
     HXParagraph *after = focusparagraph;
     while (copies != nullptr) {
         HXParagraph *c = copies;
@@ -1048,21 +1047,14 @@ void HXField::pastetext(HXParagraph *list, HXStack *)
         after->append(c);
         after = c;
     }
-    uint2 lastsize = after->gettextlength();
-    // Join the first copy to the head and the tail to the last copy.
-    if (after == focusparagraph->next()) {
-        // One paragraph: head + copy + tail.
-        focusparagraph->join();
-        focusparagraph->setfocusindex((uint2)(focusparagraph->gettextlength()));
+    // The head takes the first copy and the last copy the tail.
+    bool one = after == focusparagraph->next();
+    focusparagraph->join();
+    if (one)
         after = focusparagraph;
-        lastsize = (uint2)(focusparagraph->gettextlength());
-    } else
-        focusparagraph->join();
     after->join();
-    (void)tail;
     recompute();
     int4 at = start + total - 1, end = at;
-    (void)lastsize;
     focusparagraph = HXF_indextoparagraph(paragraphs, at, end);
     focusparagraph->clearselection();
     focusparagraph->setfocusindex((uint2)at);
@@ -1089,7 +1081,7 @@ void HXField::fcutline()
         if (running && !cuttext)
             HXclipboard->clearlast();
         cuttext = true;
-        contentheight -= focusparagraph->getheight(fixedheight);
+        contentheight -= focusparagraph->getflowheight(fixedheight);
         flowparagraph(focusparagraph);
         contentheight += focusparagraph->getheight(fixedheight);
         updateparagraph(false, true);

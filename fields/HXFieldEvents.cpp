@@ -134,6 +134,12 @@ Boolean HXField::mfocus(int2 x, int2 y)
     Tool tool = currenttool(this);
     if ((!getflag(OF_VISIBLE) && !HXshowinvisibles) || (getflag(OF_DISABLED) && tool == T_BROWSE))
         return false;
+    if (getstate(CS_VSCROLL | CS_HSCROLL) && getstate(CS_MFOCUSED)) {
+        mx = x;
+        my = y;
+        dragthumb(x, y);
+        return true;
+    }
     bool locked = getflag(F_LOCK_TEXT);
     if (getflag(F_LIST_BEHAVIOR) && getflag(F_AUTO_ARM) && locked) {
         if (x != mx || y != my)
@@ -273,6 +279,10 @@ Boolean HXField::mup(uint2 which)
     if (getstate(CS_MENU_ATTACHED))
         return HXControl::mup(which);
     setstate(false, CS_MFOCUSED);
+    if (getstate(CS_VSCROLL | CS_HSCROLL)) {
+        setstate(false, CS_VSCROLL | CS_HSCROLL);
+        return true;
+    }
     Tool tool = currenttool(this);
     bool command = (HXmodifierstate & MOD_COMMAND) != 0;
     bool locked = getflag(F_LOCK_TEXT) || command;
@@ -570,8 +580,6 @@ void HXField::setfocus(int2 x, int2 y)
     bool list = getflag(F_LIST_BEHAVIOR);
     bool extend = HXfieldselecting.extend;
     bool hilitemode = HXfieldselecting.hilitemode;
-    HXParagraph *oldfocus = focusparagraph;
-    int4 oldy = focusy;
     int2 direction = 0;
     while (true) {
         int4 py = y - t - borderwidth + 6 - focusy;
@@ -653,8 +661,6 @@ void HXField::setfocus(int2 x, int2 y)
             focusparagraph->sethilite(true);
         }
     }
-    (void)oldfocus;
-    (void)oldy;
     redrawme(rect, false);
 }
 
@@ -818,8 +824,9 @@ void HXField::dragtext()
     }
     removecursor();
     int4 si, ei;
-    if (!locmark(false, false, false, false, si, ei) || paragraphs == nullptr)
+    if (paragraphs == nullptr)
         return;
+    (void)locmark(false, false, false, false, si, ei);
     HXParagraph *saved = focusparagraph;
     int4 savedy = focusy;
     int4 s = si, e = si;
@@ -845,8 +852,8 @@ void HXField::droptext()
     int4 si, ei, d, de;
     if (!selectedmark(false, si, ei, false))
         return;
-    if (!locmark(false, false, false, false, d, de))
-        d = si;
+    // The drop point is the gap under the mouse, also past the end of a line.
+    (void)locmark(false, false, false, false, d, de);
     if (d >= si && d < ei) {
         unselect(false, true);
         setfocus((int2)(mx - rect.x), (int2)(my - rect.y));

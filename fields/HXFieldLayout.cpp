@@ -24,13 +24,12 @@
 #include "stacks/HXStack.h"
 
 HXFieldCaret HXcaret;
+int4 HXField::thumbgrab = 0;
 
 namespace {
 
 constexpr uint2 SLOT_FORE = 0;
-constexpr uint2 SLOT_BACK = 1;
 constexpr uint2 SLOT_HILITE = 2;
-constexpr uint2 SLOT_BORDER = 3;
 
 uint2 clampmeasure(int4 v)
 {
@@ -137,16 +136,21 @@ void HXField::draw3dbox(HXDC *dc, const HXRectangle &r)
 
 bool HXField::getlinkatts(HXColor &link, HXColor &hilite, HXColor &visited)
 {
-    // Link colours of the engine: blue, red when pressed, purple once visited.
-    link = { 0, 0, 0, 0xEEEE, 0, 0 };
-    hilite = { 0, 0xFFFF, 0, 0, 0, 0 };
-    visited = { 0, 0x5140, 0x1A00, 0x8B00, 0, 0 };
-    if (HXscreen != nullptr) {
-        HXscreen->alloccolor(link, false);
-        HXscreen->alloccolor(hilite, false);
-        HXscreen->alloccolor(visited, false);
+    HXStack *stack = getstack();
+    if (stack == nullptr) {
+        link = hilite = visited = { 0, 0, 0, 0, 0, 0 };
+        return true;
     }
-    return HXunderlinelinks != 0;
+    const HXLinkatts &atts = stack->getlinkatts();
+    auto colour = [](const HXLinkcolor &c, HXColor &out) {
+        out = { 0, c.red, c.green, c.blue, 0, 0 };
+        if (HXscreen != nullptr)
+            HXscreen->alloccolor(out, false);
+    };
+    colour(atts.color, link);
+    colour(atts.hilitecolor, hilite);
+    colour(atts.visitedcolor, visited);
+    return atts.underline != 0;
 }
 
 // Laying out.
@@ -212,7 +216,8 @@ void HXField::updateparagraph(Boolean reflow, Boolean all)
     if (focusparagraph == nullptr || opened == 0)
         return;
     if (reflow) {
-        uint2 oldheight = focusparagraph->getheight(fixedheight);
+        // Edits drop a paragraph's lines: the height it had is that of its last layout.
+        uint2 oldheight = focusparagraph->getflowheight(fixedheight);
         flowparagraph(focusparagraph);
         uint2 newheight = focusparagraph->getheight(fixedheight);
         if (newheight != oldheight) {
@@ -246,14 +251,15 @@ void HXField::joinparagraphs()
     HXParagraph *n = focusparagraph->next();
     if (n == paragraphs)
         return;
-    contentheight -= focusparagraph->getheight(fixedheight) + n->getheight(fixedheight);
+    contentheight -= focusparagraph->getflowheight(fixedheight) + n->getflowheight(fixedheight);
     if (topparagraph == n)
         topparagraph = focusparagraph;
     if (selfirst == n || sellast == n)
         selfirst = sellast = nullptr;
-    // The joined paragraph has no lines yet: the reflow counts its whole height again.
     focusparagraph->join();
-    updateparagraph(true, true);
+    flowparagraph(focusparagraph);
+    contentheight += focusparagraph->getheight(fixedheight);
+    updateparagraph(false, true);
 }
 
 void HXField::fixtop()
@@ -553,8 +559,14 @@ Boolean HXField::sbdown(int2 x, int2 y)
             delta = -page;
         else if (thumb && pos >= start + length)
             delta = page;
-        else
+        else {
+            // On the thumb: it follows the mouse until the release.
             delta = 0;
+            if (thumb) {
+                setstate(true, vertical ? CS_VSCROLL : CS_HSCROLL);
+                thumbgrab = pos - start;
+            }
+        }
         if (vertical)
             vscroll(delta, true);
         else
@@ -563,6 +575,30 @@ Boolean HXField::sbdown(int2 x, int2 y)
         return true;
     }
     return false;
+}
+
+void HXField::dragthumb(int2 x, int2 y)
+{
+    bool vertical = getstate(CS_VSCROLL) != 0;
+    HXRectangle r = getsbrect(vertical);
+    int4 start, length;
+    if (!getthumb(vertical, start, length))
+        return;
+    int4 box = vertical ? r.width : r.height;
+    int4 along = vertical ? r.height : r.width;
+    int4 track = along - 2 * box - length;
+    HXRectangle view = getview();
+    int4 range = vertical ? contentheight + topmargin + bottommargin - 12 - view.height
+                          : contentwidth + leftmargin + rightmargin - 4 - view.width;
+    if (track <= 0 || range <= 0)
+        return;
+    int4 pos = (vertical ? y - r.y : x - r.x) - thumbgrab - box;
+    int4 offset = pos * range / track;
+    if (vertical)
+        vscroll(offset - scrolly, true);
+    else
+        hscroll(offset - scrollx);
+    redrawme(r, false);
 }
 
 // Drawing.

@@ -13,10 +13,15 @@ void HXField::setfound(int4 offset, int2 length)
     foundoffset = offset;
     foundlength = length;
     HXfoundfield = this;
+    if (opened != 0)
+        redrawme(rect, false);
 }
 
 void HXField::clearfound()
 {
+    // The box around the found text goes with it.
+    if (foundlength != 0 && opened != 0)
+        redrawme(rect, false);
     foundlength = 0;
     if (HXfoundfield == this)
         HXfoundfield = nullptr;

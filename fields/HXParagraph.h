@@ -54,6 +54,12 @@ class HXParagraph : public HXDLlist {
     uint2 originalindex;
     uint2 opened;
     uint2 state;
+    // The lines and height of the last layout, as the field counted them in its text's
+    // height; edits drop the lines, so these say what a new layout replaces.
+    uint2 flowlines = 0;
+    uint2 flowheight = 0;
+
+    void keepflow();
 
     // Room for needed bytes of text (NUL included), keeping the text.
     void grow(uint4 needed);
@@ -140,6 +146,12 @@ public:
     void flow(HXFontStruct *font);
     void noflow(HXFontStruct *font);
     HXLine *getfirstline() const;
+    // The height of the last layout (0 before the first).
+    uint2 getflowheight(uint2 fixedheight) const
+    {
+        uint4 h = fixedheight != 0 ? (uint4)flowlines * fixedheight : flowheight;
+        return (uint2)(h > 0xFFFF ? 0xFFFF : h);
+    }
     HXLine *indextoline(uint2 index);
     uint2 getheight(uint2 fixedheight);
     uint2 getwidth();

@@ -38,6 +38,12 @@ HXLine *HXParagraph::getfirstline() const
     return static_cast<HXLine *>(lines);
 }
 
+void HXParagraph::keepflow()
+{
+    flowlines = linecount();
+    flowheight = getheight(0);
+}
+
 void HXParagraph::flow(HXFontStruct *font)
 {
     gettext();
@@ -81,6 +87,7 @@ void HXParagraph::flow(HXFontStruct *font)
         l->appendto(lines);
         l->makedirty();
     }
+    keepflow();
 }
 
 void HXParagraph::noflow(HXFontStruct *font)
@@ -113,6 +120,7 @@ void HXParagraph::noflow(HXFontStruct *font)
     line->makedirty();
     if (oldwidth > line->getwidth())
         line->setdirtywidth(oldwidth);
+    keepflow();
 }
 
 HXLine *HXParagraph::indextoline(uint2 index)

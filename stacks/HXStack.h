@@ -156,6 +156,8 @@ class HXStack : public HXObject {
 
 public:
     HXStack();
+    // The link colours and underlining the stack's text shows: its own, else the engine's.
+    const HXLinkatts &getlinkatts() const;
     // A copy: the object part, the stack's settings, copies of its cards, controls and
     // clips with their ids; no substacks, no file name, closed.
     HXStack(const HXStack &source);

@@ -3,12 +3,16 @@
 //   hxmkstack OUT [--home] STACK [--substack STACK]...
 //   STACK: [--name NAME] [--script FILE] [--card NAME [--card-script FILE]]...
 //          [--background NAME [--background-script FILE]]... [--controls]
+//          [--field NAME X,Y,W,H FILE [--field-flags HEX]]...
 //
 // --script takes the stack's script from a file; --card adds a card, --card-script gives
 // the card before it a script; --background adds a group with background behaviour that
 // every card of the stack places, --background-script gives it a script; --controls adds
-// one record of every control and clip kind, placed on no card.
+// one record of every control and clip kind, placed on no card; --field adds a field with
+// the lines of FILE as its shared text, placed on the card before it, and --field-flags
+// adds flag bits to it (0x40000 lockText, 0x200000 listBehavior, ...).
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -21,12 +25,22 @@ namespace {
 struct Part {
     std::string name, script;
     uint32_t id;
+    std::vector<uint32_t> controls;
+};
+
+// A field to write: its place, its text and its extra flags.
+struct Fieldpart {
+    std::string name, text;
+    uint32_t id;
+    int x, y, w, h;
+    uint32_t flags;
 };
 
 struct Built {
     hxbuild::Stack stack;
     std::string name, script, controls, clips;
     std::vector<Part> cards, backgrounds;
+    std::vector<Fieldpart> fields;
     uint32_t nextid = 1002;
 };
 
@@ -79,9 +93,28 @@ int main(int argc, char *argv[])
         else if (a == "--name" && hasvalue)
             cur.name = argv[++i];
         else if (a == "--card" && hasvalue)
-            cur.cards.push_back({argv[++i], "", cur.nextid++});
+            cur.cards.push_back({argv[++i], "", cur.nextid++, {}});
         else if (a == "--background" && hasvalue)
-            cur.backgrounds.push_back({argv[++i], "", cur.nextid++});
+            cur.backgrounds.push_back({argv[++i], "", cur.nextid++, {}});
+        else if (a == "--field" && i + 3 < argc && !cur.cards.empty()) {
+            Fieldpart f;
+            f.name = argv[++i];
+            if (sscanf(argv[++i], "%d,%d,%d,%d", &f.x, &f.y, &f.w, &f.h) != 4) {
+                fprintf(stderr, "%s: bad rectangle %s\n", argv[0], argv[i]);
+                return 2;
+            }
+            if (!readfile(argv[++i], f.text)) {
+                fprintf(stderr, "%s: can't read %s\n", argv[0], argv[i]);
+                return 1;
+            }
+            while (!f.text.empty() && f.text.back() == '\n')
+                f.text.pop_back();
+            f.id = cur.nextid++;
+            f.flags = 0;
+            cur.fields.push_back(f);
+            cur.cards.back().controls.push_back(f.id);
+        } else if (a == "--field-flags" && hasvalue && !cur.fields.empty())
+            cur.fields.back().flags |= (uint32_t)strtoul(argv[++i], nullptr, 16);
         else if (a == "--controls") {
             cur.controls += hxbuild::button(cur.nextid, "Button", "Label");
             cur.controls += hxbuild::field(cur.nextid + 1, "Field");
@@ -108,10 +141,17 @@ int main(int argc, char *argv[])
         std::vector<uint32_t> placed;
         for (const Part &bg : b.backgrounds)
             placed.push_back(bg.id);
-        for (const Part &c : b.cards)
-            b.stack.records += hxbuild::card(c.id, c.name.c_str(), placed, orempty(c.script));
+        for (const Part &c : b.cards) {
+            std::vector<uint32_t> refs = placed;
+            refs.insert(refs.end(), c.controls.begin(), c.controls.end());
+            b.stack.records += hxbuild::card(c.id, c.name.c_str(), refs, orempty(c.script));
+        }
         for (const Part &bg : b.backgrounds)
             b.stack.records += hxbuild::background(bg.id, bg.name.c_str(), orempty(bg.script));
+        for (const Fieldpart &f : b.fields)
+            b.stack.records += hxbuild::textfield(f.id, f.name.c_str(), (int16_t)f.x,
+                                                  (int16_t)f.y, (uint16_t)f.w, (uint16_t)f.h,
+                                                  f.text, f.flags);
         b.stack.records += b.controls + b.clips;
         built.push_back(b.stack);
     }

@@ -161,6 +161,13 @@ protected:
             key(f, one, (uint1)*p);
         }
     }
+    // The height the edits kept up to date is the one a full layout finds.
+    void checkheight(HXField *f)
+    {
+        int4 kept = f->getcontentheight();
+        f->recompute();
+        EXPECT_EQ(kept, f->getcontentheight());
+    }
     std::string selected(HXField *f)
     {
         HXExecPoint ep;
@@ -352,6 +359,18 @@ TEST_F(FieldUiTest, ScrollbarArrowsAndTrack)
     EXPECT_EQ(f->getscrolly(), HX_heightfromsize(14) + f->getview().height - HX_heightfromsize(14));
     click(f, sb.x + box / 2, sb.y + box / 2);
     EXPECT_EQ(f->getscrolly(), f->getview().height - HX_heightfromsize(14));
+    // The thumb dragged to the track's end scrolls to the end, and back to its start.
+    ASSERT_TRUE(f->getthumb(true, start, length));
+    int2 l, t, r, b;
+    f->getmargins(l, t, r, b);
+    int limit = f->getcontentheight() + t + b - 12 - f->getview().height;
+    press(f, sb.x + box / 2, sb.y + start + 1);
+    moveto(f, sb.x + box / 2, sb.y + sb.height);
+    EXPECT_EQ(f->getscrolly(), limit);
+    moveto(f, sb.x + box / 2, sb.y - 50);
+    EXPECT_EQ(f->getscrolly(), 0);
+    f->mup(1);
+    EXPECT_FALSE(f->getstate(CS_VSCROLL));
 }
 
 // The focus and the mouse.
@@ -546,6 +565,7 @@ TEST_F(FieldUiTest, TypingDeletingAndMoving)
     EXPECT_EQ(text(ep), "Xy");
     type(f, "Z");
     EXPECT_EQ(textof(f), "Zo");
+    checkheight(f);
 }
 
 TEST_F(FieldUiTest, KeyRoutingAndHandlers)
@@ -606,6 +626,7 @@ TEST_F(FieldUiTest, UndoOfTypingAndDeleting)
     EXPECT_EQ(textof(f), "abcd");
     key(f, "z", 'z', 0x2);
     EXPECT_EQ(textof(f), "ab\ncd");
+    checkheight(f);
 }
 
 // Undo of typing takes out the typed characters even after the insertion point moved:
@@ -716,6 +737,7 @@ TEST_F(FieldUiTest, CutToTheEndOfTheLineCollects)
     for (int i = 0; i < 3; i++)
         key(f, "k", 'k', 0x8);
     EXPECT_EQ(textof(f), "\nef");
+    checkheight(f);
     // The clipboard holds the two lines ab and cd.
     HXDLlist *ring = HXclipboard->getentries()->getring();
     std::vector<std::string> lines;
@@ -788,4 +810,240 @@ TEST_F(FieldUiTest, CaretShowsOnlyWithTheFocusInEditableText)
     f->setflag(false, F_LOCK_TEXT);
     f->kunfocus();
     EXPECT_FALSE(f->showscaret());
+}
+
+// What the text of a field is drawn in: each string with the foreground it went out in.
+namespace {
+class TextDC : public RecordingDC {
+public:
+    std::string fore;
+    Log texts;
+    Log clips;
+    // The screen's standard colours, which the default colour slots come from.
+    TextDC()
+    {
+        getblack() = HXscreen->getblack();
+        getwhite() = HXscreen->getwhite();
+        getgray() = HXscreen->getgray();
+        getbg() = HXscreen->getbg();
+    }
+    void setforeground(const HXColor &c) override
+    {
+        fore = std::to_string(c.red >> 8) + "," + std::to_string(c.green >> 8) + ","
+               + std::to_string(c.blue >> 8);
+    }
+    void drawtext(int2, int2, const char *s, uint2 n, HXFontStruct *, Boolean) override
+    {
+        texts.push_back(std::string(s, n) + " " + fore);
+    }
+    void setclip(const HXRectangle &r) override
+    {
+        cliprect = r;
+        clips.push_back(str(r));
+    }
+};
+} // namespace
+
+TEST_F(FieldUiTest, TextColoursOfLinksAndSelections)
+{
+    HXField *f = openfield("link red plain");
+    ASSERT_EQ(f->settextatts(0, P_TEXT_STYLE, HXString("link"), 0, 4), ES_NORMAL);
+    ASSERT_EQ(f->settextatts(0, P_FORE_COLOR, HXString("255,0,0"), 5, 8), ES_NORMAL);
+    const HXLinkatts &links = stack->getlinkatts();
+    auto rgb8 = [](const HXLinkcolor &c) {
+        return std::to_string(c.red >> 8) + "," + std::to_string(c.green >> 8) + ","
+               + std::to_string(c.blue >> 8);
+    };
+    TextDC plain;
+    f->draw(&plain, f->getrect());
+    EXPECT_EQ(plain.texts,
+              (Log{ "link " + rgb8(links.color), "  0,0,0", "red 255,0,0", " plain 0,0,0" }));
+    // A pressed link shows in the hilite colour even when visited.
+    f->markvisited(0, 4);
+    TextDC visited;
+    f->draw(&visited, f->getrect());
+    EXPECT_EQ(visited.texts.front(), "link " + rgb8(links.visitedcolor));
+    HXhoveredlink.field = f;
+    HXhoveredlink.si = 0;
+    HXhoveredlink.ei = 4;
+    f->sethoveredlink(true);
+    TextDC pressed;
+    f->draw(&pressed, f->getrect());
+    EXPECT_EQ(pressed.texts.front(), "link " + rgb8(links.hilitecolor));
+    f->sethoveredlink(false);
+    HXhoveredlink = HXFieldLink();
+    // The selected part of a coloured run keeps its colour; of a plain run it is drawn in
+    // the back colour when the field's fore and hilite colours are the same.
+    HXlook = LF_MOTIF;
+    f->seltext(6, 12, false);
+    TextDC selected;
+    f->draw(&selected, f->getrect());
+    HXColor back = {};
+    drawable *pixmap = nullptr;
+    int2 x = 0, y = 0;
+    f->getforecolor(DI_BACK, false, false, back, pixmap, x, y, HXscreen, f);
+    std::string backrgb = std::to_string(back.red >> 8) + "," + std::to_string(back.green >> 8)
+                          + "," + std::to_string(back.blue >> 8);
+    EXPECT_EQ(selected.texts, (Log{ "link " + rgb8(links.visitedcolor), "  0,0,0", "r 255,0,0",
+                                    "ed 255,0,0", " pla " + backrgb, "in 0,0,0" }));
+}
+
+TEST_F(FieldUiTest, ColumnTabsClipEachColumn)
+{
+    HXField *f = openfield("longer than a column\tnext");
+    HXExecPoint ep;
+    ep.setsvalue(HXString("40,120"));
+    ASSERT_EQ(f->setprop(0, P_TAB_STOPS, ep, HXString("tabStops"), HXString(), false),
+              ES_NORMAL);
+    f->setflag(true, F_VGRID | F_DONT_WRAP);
+    f->recompute();
+    TextDC dc;
+    f->draw(&dc, f->getrect());
+    // The first column is drawn clipped to the width up to its stop.
+    int2 l, t, r, b;
+    f->getmargins(l, t, r, b);
+    int x = f->getfrect().x + l - 2;
+    bool clipped = false;
+    for (const std::string &c : dc.clips)
+        if (c.compare(0, std::to_string(x).size() + 1, std::to_string(x) + ",") == 0
+            && std::stoi(c.substr(c.find(',', c.find(',', c.find(',') + 1) + 1) + 1)) > 0)
+            clipped = true;
+    EXPECT_TRUE(clipped);
+    EXPECT_EQ(dc.texts.size(), 2u);
+}
+
+TEST_F(FieldUiTest, FoundTextGetsABoxOnOneLineOnly)
+{
+    HXField *f = openfield("find me here and there", { 10, 10, 120, 100 });
+    ASSERT_GT(f->getparagraphs()->linecount(), 1);
+    HXLine *first = f->getparagraphs()->getfirstline();
+    uint2 li, ll;
+    first->getindex(li, ll);
+    auto boxes = [&](int4 offset, int2 length) {
+        f->setfound(offset, length);
+        RecordingDC dc;
+        f->draw(&dc, f->getrect());
+        f->clearfound();
+        return dc.only("rect");
+    };
+    size_t none = boxes(0, 0).size();
+    // "me" on the first line: one more outline, as wide as the text and a line high.
+    Log found = boxes(5, 2);
+    ASSERT_EQ(found.size(), none + 1);
+    int2 l, t, r, b;
+    f->getmargins(l, t, r, b);
+    int x = f->getfrect().x + l - 2 + w("find ");
+    int y = f->getfrect().y + t - 6;
+    std::string box = "rect " + std::to_string(x) + "," + std::to_string(y) + ","
+                       + std::to_string(w("me")) + "," + std::to_string(f->getfixedheight());
+    EXPECT_NE(std::find(found.begin(), found.end(), box), found.end()) << box;
+    // A found string that wraps onto the next line gets no box.
+    EXPECT_EQ(boxes(ll - 2, 4).size(), none);
+}
+
+TEST_F(FieldUiTest, CaretBlinksWhileFocused)
+{
+    HXField *f = openfield("abc");
+    click(f, xof(f, "a"), yof(f, 0));
+    ASSERT_TRUE(HXcaret.shown);
+    f->timer(HXinternalstring, nullptr);
+    EXPECT_FALSE(HXcaret.shown);
+    f->timer(HXinternalstring, nullptr);
+    EXPECT_TRUE(HXcaret.shown);
+    // Without the focus the timer lapses and shows nothing.
+    HXField *g = field("g", { 10, 150, 200, 100 });
+    g->open();
+    stack->kfocusset(g);
+    HXcaret.shown = false;
+    HXcaret.field = f;
+    f->timer(HXinternalstring, nullptr);
+    EXPECT_FALSE(HXcaret.shown);
+}
+
+TEST_F(FieldUiTest, DraggingSelectedTextMovesIt)
+{
+    HXField *f = openfield("one two three");
+    press(f, xof(f, "one t"), yof(f, 0));
+    f->mup(1);
+    f->doubledown(1);
+    f->doubleup(1);
+    HXExecPoint ep;
+    f->selectedtext(ep);
+    ASSERT_EQ(text(ep), "two");
+    // A press inside the selection drags it; the release drops it where the mouse is.
+    press(f, xof(f, "one t") + 1, yof(f, 0));
+    EXPECT_TRUE(f->getstate(FS_DRAGGING_TEXT));
+    moveto(f, xof(f, "one two three") + 1, yof(f, 0));
+    f->mup(1);
+    EXPECT_EQ(textof(f), "one  threetwo");
+    f->selectedtext(ep);
+    EXPECT_EQ(text(ep), "two");
+    // Dropped inside itself it only places the insertion point.
+    press(f, xof(f, "one  threet") + 1, yof(f, 0));
+    moveto(f, xof(f, "one  threetw") + 1, yof(f, 0));
+    f->mup(1);
+    EXPECT_EQ(textof(f), "one  threetwo");
+    f->selectedtext(ep);
+    EXPECT_EQ(text(ep), "");
+}
+
+TEST_F(FieldUiTest, ScrollAndCentreKeys)
+{
+    std::string many;
+    for (int i = 1; i <= 40; i++)
+        many += (i > 1 ? "\n" : "") + std::to_string(i);
+    HXField *f = openfield(many.c_str(), { 10, 10, 200, 100 });
+    focus(f);
+    HXRectangle area = f->getfrect();
+    key(f, "", 0xFF1C);
+    EXPECT_EQ(f->getscrolly(), area.height * 15 / 100);
+    key(f, "", 0xFF1D);
+    EXPECT_EQ(f->getscrolly(), 0);
+    // Down to line 20 and centre it: its top is half the area's height below the view's.
+    for (int i = 0; i < 19; i++)
+        key(f, "", KEY_DOWN);
+    HXExecPoint ep;
+    f->selectedline(ep);
+    EXPECT_EQ(text(ep), "line 20 of field 1");
+    key(f, "l", 'l', 0x8);
+    HXRectangle caret = f->positioncursor(false, false, f->getfocusy());
+    EXPECT_NEAR(caret.y - f->getrect().y, area.height / 2, 2);
+}
+
+TEST_F(FieldUiTest, DeletingASelectionOverSeveralLines)
+{
+    HXField *f = openfield("ab\ncd\nef\ngh");
+    focus(f);
+    f->seltext(1, 7, true);
+    HXExecPoint ep;
+    f->selectedtext(ep);
+    ASSERT_EQ(text(ep), "b\ncd\ne");
+    type(f, "X");
+    EXPECT_EQ(textof(f), "aXf\ngh");
+    EXPECT_EQ(selected(f), "char 3 to 2 of field 1");
+    key(f, "z", 'z', 0x2);
+    EXPECT_EQ(textof(f), "ab\ncd\nef\ngh");
+    f->selectedtext(ep);
+    EXPECT_EQ(text(ep), "b\ncd\ne");
+    // BackSpace over a selection that ends with a line break.
+    f->seltext(3, 6, true);
+    key(f, "", KEY_BACKSPACE);
+    EXPECT_EQ(textof(f), "ab\nef\ngh");
+    EXPECT_EQ(f->getcontentheight(), 3 * f->getfixedheight());
+    checkheight(f);
+}
+
+TEST_F(FieldUiTest, TypingThatWrapsGrowsTheText)
+{
+    HXField *f = openfield("", { 10, 10, 100, 100 });
+    focus(f);
+    int before = f->getcontentheight();
+    type(f, "words that wrap onto more lines");
+    EXPECT_GT(f->getparagraphs()->linecount(), 1);
+    EXPECT_EQ(f->getcontentheight(), before * f->getparagraphs()->linecount());
+    checkheight(f);
+    for (int i = 0; i < 20; i++)
+        key(f, "", KEY_BACKSPACE);
+    checkheight(f);
+    EXPECT_EQ(f->getcontentheight(), before);
 }

@@ -121,6 +121,28 @@ TEST_F(LineLayoutTest, WrapsAtBlanksAndKeepsLongWordsWhole)
     }
 }
 
+// Over runs of different styles a word that does not fit breaks the line in an earlier
+// run: at its last blank, splitting that run when the blank is inside it.
+TEST_F(LineLayoutTest, WrapsOverSeveralRuns)
+{
+    struct {
+        const char *text;
+        uint2 boldfrom;
+        std::vector<std::pair<int, int>> lines;
+    } cases[] = {
+        { "aaa bbb ccc", 8, { { 0, 8 }, { 8, 3 } } },
+        { "aaa bbbccc", 7, { { 0, 4 }, { 4, 6 } } },
+    };
+    for (const auto &c : cases) {
+        layout.fwidth = (uint2)(w("aaa bbb") + 2);
+        make(c.text);
+        pg->setatts(c.boldfrom, pg->gettextlength(), P_TEXT_STYLE, nullptr, 0, 0x55 | 0x700,
+                    nullptr, nullptr, 0);
+        pg->flow(layout.font);
+        EXPECT_EQ(lines(), c.lines) << c.text;
+    }
+}
+
 TEST_F(LineLayoutTest, FirstIndentShortensTheFirstLine)
 {
     layout.fwidth = (uint2)(w("aaa bbb") + 2);
