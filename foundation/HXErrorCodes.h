@@ -659,6 +659,7 @@ enum Exec_errors : uint2 {
     EE_STACK_BADDECORATION = 555,
     EE_STACK_BADID = 556,
     EE_STACK_BADKEY = 557,
+    EE_STACK_BADSUBSTACK = 558,             // a substacks line that gives no stack
     EE_STACK_CANTSETMAINSTACK = 559,
     EE_STACK_NAN = 560,                     // "windowshape" and "icon"
     EE_STACK_BADSIZE = 562,
