@@ -2152,7 +2152,7 @@ bool HXChunk::cutorcopy(HXExecPoint &ep, bool cut)
 {
     HXObject *optr;
     uint4 part;
-    if (!getobj(ep, optr, part, true) || (cut && optr->gettype() == CT_STACK)) {
+    if (!getobj(ep, optr, part, true)) {
         HXeerror->add(EE_CHUNK_NOOBJECT, line, pos);
         return false;
     }

@@ -178,10 +178,31 @@ public:
     Exec_stat setprop(uint4 parid, Properties which, HXExecPoint &ep, const HXString &pname,
                       const HXString &key, Boolean effective) override;
 
-    // The stack's step of the message path: its own handler, then (when passing) its owner,
-    // skipping a home stack that was not read from a file.
+    // The stack's step of the message path: its own handler, then (when passing) the
+    // dynamic-path card or the stacks in use when it passes the message on from its main
+    // stack, then its owner, skipping a home stack that was not read from a file.
     Exec_stat handle(Handler_type htype, const HXString &mname, HXParameter *params,
                      Boolean passing, Boolean direct) override;
+
+    // Whole stacks on the clipboard. del refuses (false) the home stack, a stack without
+    // owner and one with a handler running in it; otherwise it sends "deleteStack" and
+    // unlinks the stack, which the caller frees. cut is del and then the clipboard; a
+    // refused cut leaves the clipboard as it was. paste makes the clipboard's stack a new
+    // substack of the default stack's main stack and opens it.
+    Boolean del() override;
+    Boolean cut(Boolean home) override;
+    Boolean copy(Boolean home) override;
+    void paste(HXObject *&pasted) override;
+    // Whether a handler of the stack, or of an object in it, is running.
+    Boolean isrunning() const;
+
+    // The stacks in use (libraries), the one added last at the end; each is in the list
+    // once. A message leaving a main stack visits them from the last to the first.
+    static void adduse(HXStack *stack);
+    // Takes a stack out of the list; false when it was not in it.
+    static Boolean removeuse(HXStack *stack);
+    static uint2 getnuse();
+    static HXStack *getuse(uint2 index);
     // Makes text (new[], owned from here on) the stack's script and parses it. False after
     // a diagnostic on standard error when the script does not parse or has no handler.
     [[nodiscard]] bool setscript(char *text);
