@@ -474,7 +474,7 @@ Exec_stat HXUnlock::exec(HXExecPoint &ep)
         // The end of the lock shows the default stack's card through its effects.
         HXlockscreen = 0;
         if (HXdefaultstackptr != nullptr)
-            HXdefaultstackptr->flip();
+            (void)HXdefaultstackptr->flip(0);
         if (HXstacks != nullptr)
             HXstacks->redrawall(false);
         redrawall();

@@ -11,6 +11,7 @@
 #include "commands/HXEngineCommands.h"
 #include "commands/HXInputCommands.h"
 #include "commands/HXMessageCommands.h"
+#include "commands/HXNavigationCommands.h"
 #include "commands/HXObjectCommands.h"
 #include "commands/HXStackCommands.h"
 #include "commands/HXValueCommands.h"
@@ -140,6 +141,12 @@ HXStatement *HXN_new_statement(int2 number)
         return new HXPopup;
     case S_OPTION:
         return new HXOption;
+    case S_GO:
+        return new HXGo;
+    case S_PUSH:
+        return new HXPush;
+    case S_POP:
+        return new HXPop;
     default:
         return new HXStatement;
     }

@@ -644,8 +644,7 @@ Exec_stat HXStack::setprop(uint4 parid, Properties which, HXExecPoint &ep,
             HXeerror->add(EE_STACK_NOTMAINSTACK, 0, 0);
             return ES_ERROR;
         }
-        // Making and dropping substacks by a list of names comes with stack creation.
-        return ES_NORMAL;
+        return resubstack(value);
     case P_EXTERNALS:
         delete[] externals;
         externals = value.getlength() == 0 ? nullptr : value.clone();
