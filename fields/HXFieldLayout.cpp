@@ -332,7 +332,8 @@ void HXField::centercursor(int4 offset)
     focusy = selfirsty = paragraphtoy(pg);
     if (!getflag(F_LIST_BEHAVIOR))
         pg->setfocusindex((uint2)si);
-    int4 top = focusy - topy + scrolly;
+    // The paragraph's top from the top of the text, unscrolled.
+    int4 top = focusy - topmargin + scrolly;
     vscroll(top - rect.height / 2 - scrolly, true);
     resetscrollbars(true);
 }

@@ -1108,3 +1108,23 @@ TEST_F(FieldUiTest, FormattedMeasuresOfRangesOverLines)
                   + std::to_string(f->getrect().x + l + w("a much")) + ","
                   + std::to_string(top + h));
 }
+
+TEST_F(FieldUiTest, CentringAnOffsetScrollsItsLineToTheMiddle)
+{
+    std::string many;
+    for (int i = 1; i <= 40; i++)
+        many += (i > 1 ? "\n" : "") + std::to_string(100 + i);
+    HXField *f = openfield(many.c_str(), { 10, 10, 200, 100 });
+    uint2 h = f->getfixedheight();
+    int2 l, t, r, b;
+    f->getmargins(l, t, r, b);
+    // Line 21 starts at offset 80; its top lands half the field's height down.
+    for (int from : { 0, 1 }) {
+        if (from == 1)
+            f->vscroll(15 * h, true);
+        f->centercursor(80);
+        EXPECT_EQ(f->getscrolly(), 20 * h - 50) << from;
+        EXPECT_EQ(f->getfocusy(), t + 50) << from;
+        EXPECT_EQ(f->getfocusparagraph()->getfocusindex(), 0);
+    }
+}
