@@ -17,7 +17,12 @@ void HXField::setfound(int4 offset, int2 length)
 
 void HXField::clearfound()
 {
-    foundlength = 0;
+    if (foundlength != 0) {
+        foundoffset = 0;
+        foundlength = 0;
+        if (opened != 0)
+            redrawme(rect, false);
+    }
     if (HXfoundfield == this)
         HXfoundfield = nullptr;
 }

@@ -192,6 +192,25 @@ inline std::string field(uint32_t id, const char *name)
     return r.b;
 }
 
+// A plain text field at a rectangle: traversalOn and fixedLineHeight, margins 8, no tab
+// stops, no scrollbar, and no text: a card that the script fills gets a record then.
+inline std::string textfield(uint32_t id, const char *name, int16_t x, int16_t y,
+                             uint16_t width, uint16_t height)
+{
+    Object o;
+    o.id = id;
+    o.name = name;
+    o.flags = 0x960 | 0x2000 | 0x20000;
+    o.x = x;
+    o.y = y;
+    o.width = width;
+    o.height = height;
+    Bytes r;
+    r.u1(10).raw(object(o));
+    r.u2(8).u2(8).u2(8).u2(8).u2(0);
+    return r.b;
+}
+
 // A group holding a button and a nested group with an image.
 inline std::string group(uint32_t id, const char *name, uint32_t flags = 0x800)
 {

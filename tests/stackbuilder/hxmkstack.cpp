@@ -1,13 +1,15 @@
 // hxmkstack: writes a stack file from the command line, for the examples and the tests.
 //
 //   hxmkstack OUT [--home] STACK [--substack STACK]...
-//   STACK: [--name NAME] [--script FILE] [--card NAME [--card-script FILE]]...
-//          [--background NAME [--background-script FILE]]... [--controls]
+//   STACK: [--name NAME] [--script FILE] [--card NAME [--card-script FILE] [--field NAME]...]...
+//          [--background NAME [--background-script FILE] [--field NAME]...]... [--controls]
 //
 // --script takes the stack's script from a file; --card adds a card, --card-script gives
 // the card before it a script; --background adds a group with background behaviour that
-// every card of the stack places, --background-script gives it a script; --controls adds
-// one record of every control and clip kind, placed on no card.
+// every card of the stack places, --background-script gives it a script; --field adds an
+// empty text field to the card or background before it (a background's field holds text
+// per card), the fields of a stack one below the other; --controls adds one record of
+// every control and clip kind, placed on no card.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -17,17 +19,26 @@
 
 namespace {
 
-// A card or a background: its name and script.
+// A text field of a card or a background.
+struct Field {
+    std::string name;
+    uint32_t id;
+};
+
+// A card or a background: its name, script and fields.
 struct Part {
     std::string name, script;
     uint32_t id;
+    std::vector<Field> fields;
 };
 
 struct Built {
     hxbuild::Stack stack;
     std::string name, script, controls, clips;
     std::vector<Part> cards, backgrounds;
+    std::vector<Part> *last = nullptr;     // whose last entry a --field goes to
     uint32_t nextid = 1002;
+    int nfields = 0;
 };
 
 bool readfile(const char *path, std::string &text)
@@ -52,8 +63,8 @@ int main(int argc, char *argv[])
 {
     if (argc < 2) {
         fprintf(stderr, "usage: %s OUT [--home] [--name N] [--script FILE] [--card N "
-                        "[--card-script FILE]]... [--background N [--background-script FILE]]"
-                        "... [--controls] [--substack N ...]...\n", argv[0]);
+                        "[--card-script FILE] [--field N]...]... [--background N [--background-script "
+                        "FILE] [--field N]...]... [--controls] [--substack N ...]...\n", argv[0]);
         return 2;
     }
     bool home = false;
@@ -78,10 +89,14 @@ int main(int argc, char *argv[])
             home = true;
         else if (a == "--name" && hasvalue)
             cur.name = argv[++i];
-        else if (a == "--card" && hasvalue)
-            cur.cards.push_back({argv[++i], "", cur.nextid++});
-        else if (a == "--background" && hasvalue)
-            cur.backgrounds.push_back({argv[++i], "", cur.nextid++});
+        else if (a == "--card" && hasvalue) {
+            cur.cards.push_back({argv[++i], "", cur.nextid++, {}});
+            cur.last = &cur.cards;
+        } else if (a == "--background" && hasvalue) {
+            cur.backgrounds.push_back({argv[++i], "", cur.nextid++, {}});
+            cur.last = &cur.backgrounds;
+        } else if (a == "--field" && hasvalue && cur.last != nullptr)
+            cur.last->back().fields.push_back({argv[++i], cur.nextid++});
         else if (a == "--controls") {
             cur.controls += hxbuild::button(cur.nextid, "Button", "Label");
             cur.controls += hxbuild::field(cur.nextid + 1, "Field");
@@ -108,11 +123,28 @@ int main(int argc, char *argv[])
         std::vector<uint32_t> placed;
         for (const Part &bg : b.backgrounds)
             placed.push_back(bg.id);
-        for (const Part &c : b.cards)
-            b.stack.records += hxbuild::card(c.id, c.name.c_str(), placed, orempty(c.script));
+        auto fieldrecords = [&b](const Part &p) {
+            std::string r;
+            for (const Field &f : p.fields) {
+                r += hxbuild::textfield(f.id, f.name.c_str(), 8, (int16_t)(8 + 44 * b.nfields),
+                                        240, 36);
+                b.nfields++;
+            }
+            return r;
+        };
+        std::string cardfields;
+        for (const Part &c : b.cards) {
+            std::vector<uint32_t> refs = placed;
+            for (const Field &f : c.fields)
+                refs.push_back(f.id);
+            b.stack.records += hxbuild::card(c.id, c.name.c_str(), refs, orempty(c.script));
+        }
         for (const Part &bg : b.backgrounds)
-            b.stack.records += hxbuild::background(bg.id, bg.name.c_str(), orempty(bg.script));
-        b.stack.records += b.controls + b.clips;
+            b.stack.records += hxbuild::background(bg.id, bg.name.c_str(), orempty(bg.script),
+                                                   fieldrecords(bg));
+        for (const Part &c : b.cards)
+            cardfields += fieldrecords(c);
+        b.stack.records += cardfields + b.controls + b.clips;
         built.push_back(b.stack);
     }
     hxbuild::Stack main = built[0];
