@@ -291,12 +291,18 @@ void HXField::open()
         scrolly = offset;
         topy = focusy = topmargin - scrolly;
     }
+    focusparagraph = paragraphs;
+    recompute();
 }
 
 void HXField::close()
 {
     if (HXclickfield == this)
         HXclickfield = nullptr;
+    if (HXcaret.field == this)
+        HXcaret = HXFieldCaret();
+    if (HXhoveredlink.field == this)
+        HXhoveredlink = HXFieldLink();
     if (HXactivefield == this)
         HXactivefield = nullptr;
     HXControl::close();

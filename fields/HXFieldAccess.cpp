@@ -108,6 +108,7 @@ Boolean HXField::settextindex(uint4 cardid, int4 si, int4 ei, const HXString &s,
         if (topparagraph == nullptr)
             topparagraph = paragraphs;
         recompute();
+        focusy = paragraphtoy(focusparagraph);
         redrawme(rect, false);
     }
     return true;
