@@ -245,7 +245,9 @@ void HXField::openparagraphs()
         pg = pg->next();
     } while (pg != paragraphs);
     opened = saved;
+    // The focus and the selection were in the text of another card, if anywhere.
     focusparagraph = nullptr;
+    selfirst = sellast = nullptr;
     topparagraph = paragraphs;
 }
 

@@ -257,6 +257,9 @@ public:
     // the start and only answers. Never wraps around, never makes a record.
     Boolean find(HXExecPoint &ep, uint4 cardid, Find_mode mode, const HXString &target,
                  Boolean mark);
+    // Scrolls an open field's found text into the middle of the view and puts the
+    // insertion point in it.
+    void centerfound();
     // Sorts the lines (lines keep their attributes) or the items (unit CT_ITEM: the text
     // is replaced plain) of the text for a card (0: the current card) by a form and
     // direction, by key evaluated with "each" holding the line or item when given. Stable.

@@ -95,3 +95,37 @@ Boolean HXField::find(HXExecPoint &ep, uint4 cardid, Find_mode mode, const HXStr
             return false;
     }
 }
+
+void HXField::centerfound()
+{
+    if (opened == 0 || paragraphs == nullptr || foundlength == 0)
+        return;
+    removecursor();
+    int4 middle = foundoffset + foundlength / 2, end = middle;
+    HXParagraph *pg = HXF_indextoparagraph(paragraphs, middle, end);
+    const char *fname;
+    uint2 height, size, style;
+    HXFontStruct *font;
+    HXObject::getfontatts(fname, height, size, style, font);
+    int2 lx, ly;
+    pg->indextoloc((uint2)middle, flags, fixedheight, lx, ly, font);
+    // Field coordinates, as the cursor keys give them to setfocus.
+    int4 t = (int4)gettransient() + borderwidth;
+    int4 x = lx + t + getalignoffset() - scrollx - 2;
+    int4 y = paragraphtoy(pg) + ly + t - 6;
+    HXRectangle area = getfrect();
+    int4 top = area.y - rect.y;
+    int4 h = area.height;
+    if (y < top || y > top + h) {
+        // Out of view: scrolled to the middle, as far as the text goes.
+        int4 before = scrolly;
+        (void)vscroll(y - top - h / 2, false);
+        resetscrollbars(true);
+        y -= scrolly - before;
+    }
+    focusparagraph = selfirst = sellast = pg;
+    focusy = selfirsty = paragraphtoy(pg);
+    setfocus((int2)x, (int2)y);
+    redrawme(rect, false);
+    replacecursor(true, true);
+}

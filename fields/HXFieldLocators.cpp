@@ -25,6 +25,10 @@ void HXField::clearfound()
     }
     if (HXfoundfield == this)
         HXfoundfield = nullptr;
+    if (HXhoveredlink.field == this && opened != 0 && paragraphs != nullptr) {
+        sethoveredlink(false);
+        HXhoveredlink = HXFieldLink();
+    }
 }
 
 Boolean HXField::foundmark(Boolean wholeline, int4 &si, int4 &ei)

@@ -14,6 +14,7 @@
 #include "foundation/HXUtil.h"
 #include "objects/HXCard.h"
 #include "objects/HXGroup.h"
+#include "platform/host/HXS_text.h"
 #include "script/HXChunk.h"
 #include "script/HXExpression.h"
 #include "script/HXVariable.h"
@@ -39,6 +40,12 @@ bool holds(HXControl *ring, const HXControl *control)
     return false;
 }
 
+
+// Whether a value is "true" as written: a mark condition takes no other case.
+bool isexactlytrue(const HXString &value)
+{
+    return value.getlength() == 4 && memcmp(value.getstring(), "true", 4) == 0;
+}
 
 } // namespace
 
@@ -127,6 +134,8 @@ void HXStack::find(HXExecPoint &ep, Find_mode mode, const HXString &text, HXChun
                 else if (exists)
                     found->clearfound();
             }
+            if (opened != 0 && HXfoundfield != nullptr)
+                HXfoundfield->centerfound();
             HXresult->clear();
             return;
         }
@@ -185,7 +194,7 @@ void HXStack::mark(HXExpression *where, Boolean mark)
     do {
         curcard = card;
         HXExecPoint ep(this, nullptr, nullptr);
-        if (where->eval(ep) == ES_NORMAL && ep.tos() && ep.getsvalue() == HXString("true"))
+        if (where->eval(ep) == ES_NORMAL && ep.tos() && isexactlytrue(ep.getsvalue()))
             card->setmark(mark);
         card = card->next();
     } while (card != cards);
@@ -229,14 +238,20 @@ Exec_stat HXStack::sort(HXExecPoint &ep, Sort_type direction, Sort_type form,
             node.svalue = new char[l + 1];
             HXU_copybytes(node.svalue, k.getstring(), l);
             node.svalue[l] = '\0';
-            if (!ep.getcasesensitive())
+            if (!ep.getcasesensitive() && form == ST_INTERNATIONAL)
+                HXS_lowercasetext(node.svalue, l);
+            else if (!ep.getcasesensitive())
                 HXU_lower(node.svalue, HXString(node.svalue, l));
         } else if (evaluated) {
             if (form == ST_DATETIME
                 && !HXD_convert(value, CF_UNDEFINED, CF_UNDEFINED, CF_SECONDS, CF_UNDEFINED))
                 evaluated = false;
-            if (evaluated && value.ton())
+            // A number as it was computed, else the text read as one; empty is none.
+            real8 n;
+            if (evaluated && value.getformat() != VF_STRING)
                 node.nvalue = value.getnvalue();
+            else if (evaluated && HXU_stor8(value.getsvalue(), n, ep.getconvertoctals()))
+                node.nvalue = n;
         }
         card = card->next();
     } while (card != start);
