@@ -190,7 +190,9 @@ Boolean HXField::isonshow(uint4 cardid)
 
 HXParagraph *HXField::textparagraphs(uint4 cardid)
 {
-    if (opened != 0 && cardid == 0 && paragraphs != nullptr)
+    // A walk over the cards (find, mark, sort) makes cards current without opening them:
+    // the text on show serves only the card it is shown for.
+    if (opened != 0 && cardid == 0 && paragraphs != nullptr && isonshow(0))
         return paragraphs;
     HXCdata *c = getcarddata(cardtexts, textcardid(cardid), true);
     HXParagraph *list = c->getparagraphs();
@@ -247,7 +249,9 @@ void HXField::openparagraphs()
         pg = pg->next();
     } while (pg != paragraphs);
     opened = saved;
+    // The focus and the selection were in the text of another card, if anywhere.
     focusparagraph = nullptr;
+    selfirst = sellast = nullptr;
     topparagraph = paragraphs;
 }
 

@@ -11,11 +11,14 @@
 #define HX_FIELD_H
 
 #include "fields/HXTextHost.h"
+#include "foundation/HXUtil.h"
 #include "objects/HXControl.h"
 
 class HXCdata;
+class HXExpression;
 class HXParagraph;
 class HXStack;
+struct HXSortnode;
 
 // Field flags, with the common ones of HXObject.
 #define F_VGRID 0x1
@@ -159,6 +162,12 @@ class HXField : public HXControl, public HXTextHost {
     uint4 *savehilites(uint4 &count);
     // The card texts and scrollbars of the record.
     IO_stat savetexts(IO_header *stream);
+    // The sort node of one line or item (fields/HXFieldSort.cpp); its index.
+    static uint4 additem(HXExecPoint &ep, HXSortnode *&nodes, uint4 &count, Sort_type form,
+                         const HXString &text, HXExpression *key);
+    // Frees the nodes and the keys that additem copied.
+    static void freenodes(HXExecPoint &ep, HXSortnode *nodes, uint4 count, Sort_type form,
+                          HXExpression *key);
     void restorehilites(uint4 *lines, uint4 count);
 
 public:
@@ -240,6 +249,28 @@ public:
     // The found text: set by find, cleared by any change of the text.
     void setfound(int4 offset, int2 length);
     void clearfound();
+
+    // Find and sort (fields/HXFieldFind.cpp, fields/HXFieldSort.cpp).
+    // Whether the text for a card (its id; the shared text with sharedText) holds target
+    // in a mode, case as ep's casesensitive. With mark a match becomes the found text and
+    // the search starts after this field's found text; without it the search starts at
+    // the start and only answers. Never wraps around, never makes a record.
+    Boolean find(HXExecPoint &ep, uint4 cardid, Find_mode mode, const HXString &target,
+                 Boolean mark);
+    // Scrolls an open field's found text into the middle of the view and puts the
+    // insertion point in it.
+    void centerfound();
+    // Sorts the lines (lines keep their attributes) or the items (unit CT_ITEM: the text
+    // is replaced plain) of the text for a card (0: the current card) by a form and
+    // direction, by key evaluated with "each" holding the line or item when given. Stable.
+    Boolean sort(HXExecPoint &ep, uint4 cardid, Chunk_term unit, Sort_type direction,
+                 Sort_type form, HXExpression *key);
+    // The same sort of the pieces of a plain text between delimiters, as a new[] text of
+    // the same length. With keeplast a text that ends with the delimiter keeps that empty
+    // last piece last (as a field keeps an empty last line).
+    static char *sorttext(HXExecPoint &ep, const HXString &text, char delimiter,
+                          Boolean keeplast, Sort_type direction, Sort_type form,
+                          HXExpression *key);
     // Removes the field's text selection; with clearactive the field stops being the
     // active field.
     void unselect(Boolean clearactive, Boolean release);

@@ -31,7 +31,7 @@ void HXField::gettext(uint4 cardid, HXExecPoint &ep)
 
 int4 HXField::gettextsize()
 {
-    return (int4)HXF_textsize(paragraphs != nullptr ? paragraphs : textparagraphs(0));
+    return (int4)HXF_textsize(textparagraphs(0));
 }
 
 Boolean HXField::settext(uint4 cardid, const HXString &s, Boolean formatted)

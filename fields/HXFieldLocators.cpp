@@ -20,11 +20,18 @@ void HXField::setfound(int4 offset, int2 length)
 void HXField::clearfound()
 {
     // The box around the found text goes with it.
-    if (foundlength != 0 && opened != 0)
-        redrawme(rect, false);
-    foundlength = 0;
+    if (foundlength != 0) {
+        foundoffset = 0;
+        foundlength = 0;
+        if (opened != 0)
+            redrawme(rect, false);
+    }
     if (HXfoundfield == this)
         HXfoundfield = nullptr;
+    if (HXhoveredlink.field == this && opened != 0 && paragraphs != nullptr) {
+        sethoveredlink(false);
+        HXhoveredlink = HXFieldLink();
+    }
 }
 
 Boolean HXField::foundmark(Boolean wholeline, int4 &si, int4 &ei)
