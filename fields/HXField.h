@@ -168,6 +168,7 @@ class HXField : public HXControl, public HXTextHost {
     // Frees the nodes and the keys that additem copied.
     static void freenodes(HXExecPoint &ep, HXSortnode *nodes, uint4 count, Sort_type form,
                           HXExpression *key);
+    // Hilites the paragraphs numbered (from 1) in lines, which it sorts, and no others.
     void restorehilites(uint4 *lines, uint4 count);
 
 public:
