@@ -521,6 +521,30 @@ TEST_F(FieldUiTest, ListFieldHilitesLines)
     EXPECT_EQ(textof(f), "one\ntwo\nthree\nfour");
 }
 
+// A locked autoArm list is a menu: the line under the mouse is the one hilited, the last
+// one below the text, and nothing changes outside the text area.
+TEST_F(FieldUiTest, MenuListHilitesTheLineUnderTheMouse)
+{
+    HXField *f = openfield("one\ntwo\nthree");
+    f->setflag(true, F_LIST_BEHAVIOR | F_LOCK_TEXT | F_AUTO_ARM);
+    f->recompute();
+    int x = xof(f, "t");
+    const struct {
+        int y;
+        const char *hilited;
+    } moves[] = {
+        { yof(f, 2), "3" },
+        { yof(f, 0), "1" },
+        { yof(f, 1), "2" },
+        { f->getfrect().y + f->getfrect().height - 2, "3" },
+        { f->getfrect().y + f->getfrect().height + 20, "3" },
+    };
+    for (const auto &m : moves) {
+        moveto(f, x, m.y);
+        EXPECT_EQ(get(f, P_HILITED_LINES), m.hilited) << "at y " << m.y;
+    }
+}
+
 // Editing.
 
 TEST_F(FieldUiTest, TypingDeletingAndMoving)
