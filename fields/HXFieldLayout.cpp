@@ -406,6 +406,8 @@ Boolean HXField::vscroll(int4 delta, Boolean doredraw)
     return true;
 }
 
+// The field keeps its scroll offsets and draws its thumbs itself (drawscrollbar,
+// dragthumb): there is no scrollbar object whose thumb could have moved on its own.
 void HXField::readscrollbars() {}
 
 void HXField::resetscrollbars(Boolean)

@@ -3,8 +3,7 @@
 # through the X server puts the insertion point at the end of the field's first line, keys
 # typed there insert, delete, split the line and undo, control-K cuts to the end of a line
 # and tab leaves the field, with the focus messages in order; the cut text pastes into the
-# next field. The same keys from the
-# headless event script leave the same text and messages.
+# next field. The same keys from the headless event script leave the same text and messages.
 set -u
 hx=$1
 mkstack=$2
