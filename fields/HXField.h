@@ -310,6 +310,9 @@ public:
     void flowparagraph(HXParagraph *pg);
     void updateparagraph(Boolean reflow, Boolean all);
     void joinparagraphs();
+    // Joins the focus paragraph with the next, both already out of contentheight, and
+    // lays out and counts the joined paragraph and any rest that did not fit in it.
+    void joinfocus();
     // The paragraph at the top of the view for the vertical offset, with the focus and
     // selection paragraphs' y.
     void fixtop();

@@ -482,10 +482,8 @@ Boolean HXField::deleteselection(Boolean force)
             focusparagraph->setfocusindex(focusparagraph->gettextlength());
             uint2 keep = focusparagraph->gettextlength();
             contentheight -= focusparagraph->getflowheight(fixedheight);
-            focusparagraph->join();
+            joinfocus();
             focusparagraph->setfocusindex(keep);
-            flowparagraph(focusparagraph);
-            contentheight += focusparagraph->getheight(fixedheight);
         }
         selfirst = sellast = nullptr;
     }

@@ -256,10 +256,21 @@ void HXField::joinparagraphs()
         topparagraph = focusparagraph;
     if (selfirst == n || sellast == n)
         selfirst = sellast = nullptr;
+    joinfocus();
+    updateparagraph(false, true);
+}
+
+void HXField::joinfocus()
+{
+    HXParagraph *after = focusparagraph->next()->next();
     focusparagraph->join();
     flowparagraph(focusparagraph);
     contentheight += focusparagraph->getheight(fixedheight);
-    updateparagraph(false, true);
+    HXParagraph *rest = focusparagraph->next();
+    if (rest != after) {
+        flowparagraph(rest);
+        contentheight += rest->getheight(fixedheight);
+    }
 }
 
 void HXField::fixtop()

@@ -4,6 +4,7 @@
 //
 // To make the reference images again on purpose: HX_REGENERATE_SNAPSHOTS=1
 // build-test/tests/hx_unit --gtest_filter='FieldUi*Snapshot*', then look at them.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <png.h>
@@ -1055,6 +1056,37 @@ TEST_F(FieldUiTest, DeletingASelectionOverSeveralLines)
     EXPECT_EQ(textof(f), "ab\nef\ngh");
     EXPECT_EQ(f->getcontentheight(), 3 * f->getfixedheight());
     checkheight(f);
+}
+
+// Joining two lines whose text together passes the longest a paragraph holds keeps the
+// rest as a line of its own: the text's height counts it and no character is lost.
+TEST_F(FieldUiTest, JoiningPastTheLongestParagraphKeepsTheRest)
+{
+    std::string head(HX_PARAGRAPH_MAX - 10, 'a'), middle(20, 'x'), tail(30, 'b');
+    std::string all = head + "\n" + middle + "\n" + tail;
+    int4 second = (int4)head.size() + 1;
+    const struct {
+        const char *name;
+        int4 si, ei;       // the selection BackSpace deletes
+        size_t xs, bs;     // the x's and b's left
+    } joins[] = {
+        { "line break", second, second, middle.size(), tail.size() },
+        { "selection over three lines", second - 1, second + (int4)middle.size() + 3, 0,
+          tail.size() - 2 },
+    };
+    for (const auto &j : joins) {
+        SCOPED_TRACE(j.name);
+        HXField *f = openfield(all.c_str());
+        f->setflag(true, F_DONT_WRAP);
+        f->recompute();
+        focus(f);
+        f->seltext(j.si, j.ei, true);
+        key(f, "", KEY_BACKSPACE);
+        std::string joined = textof(f);
+        EXPECT_EQ((size_t)std::count(joined.begin(), joined.end(), 'x'), j.xs);
+        EXPECT_EQ((size_t)std::count(joined.begin(), joined.end(), 'b'), j.bs);
+        checkheight(f);
+    }
 }
 
 TEST_F(FieldUiTest, TypingThatWrapsGrowsTheText)
