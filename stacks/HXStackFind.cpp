@@ -157,6 +157,10 @@ void HXStack::find(HXExecPoint &ep, Find_mode mode, const HXString &text, HXChun
     // gives no place to go on from there: the start card is searched from its beginning.
     bool resume = startfound != nullptr && shows(start, controls, startfound);
     std::vector<HXCard *> ring = ringfrom(start);
+    // Around the ring and back to the start card's text before its found text: a match
+    // there is as much in the stack as any other.
+    if (resume)
+        ring.push_back(start);
     for (size_t i = 0; i < ring.size(); i++) {
         HXCard *card = ring[i];
         if (!attached(card, this))
