@@ -13,6 +13,7 @@
 #include "foundation/HXSaveprops.h"
 #include "foundation/HXUtil.h"
 #include "images/HXBitmap.h"
+#include "objects/HXCard.h"
 #include "objects/HXObject.h"
 #include "platform/host/HXSocket.h"
 #include "platform/host/HXSystem.h"
@@ -392,19 +393,28 @@ Boolean HXUIDC::wait(real8 seconds, Boolean dispatching, Boolean anyevent)
     return false;
 }
 
+// Where a signal goes: the default stack's current card, or the stack itself while it has
+// no card.
+static HXObject *signaltarget()
+{
+    if (HXdefaultstackptr == nullptr)
+        return nullptr;
+    HXCard *card = HXdefaultstackptr->getcurcard();
+    return card != nullptr ? static_cast<HXObject *>(card) : HXdefaultstackptr;
+}
+
 void HXUIDC::siguser()
 {
-    // The default stack stands in for its current card until stacks have cards: a card
-    // passes what it does not handle to its stack. The signal messages are notifications:
-    // their handlers' errors are reported by the message path.
+    // The signal messages are notifications: their handlers' errors are reported by the
+    // message path.
     while (HXsigusr1.load() != 0) {
         HXsigusr1--;
-        if (HXdefaultstackptr != nullptr)
-            (void)HXdefaultstackptr->message(HXsignalstring, HXString("1"));
+        if (HXObject *target = signaltarget())
+            (void)target->message(HXsignalstring, HXString("1"));
     }
     while (HXsigusr2.load() != 0) {
         HXsigusr2--;
-        if (HXdefaultstackptr != nullptr)
-            (void)HXdefaultstackptr->message(HXsignalstring, HXString("2"));
+        if (HXObject *target = signaltarget())
+            (void)target->message(HXsignalstring, HXString("2"));
     }
 }

@@ -269,8 +269,8 @@ public:
     // refreshed after each delivery; eventtime is lowered to the next record's time, the
     // next move step or socket time-out. True when something was delivered.
     Boolean handlepending(real8 &curtime, real8 &eventtime, Boolean dispatching);
-    // Sends the "signal" messages for the user signals counted since the last call: every
-    // signal 1 before any signal 2.
+    // Sends the "signal" messages for the user signals counted since the last call to the
+    // default stack's current card: every signal 1 before any signal 2.
     void siguser();
     // Ends the running modal wait.
     void closemodal() { modalclosed = true; }
