@@ -467,20 +467,21 @@ Parse_stat HXUnlock::parse(HXScriptPoint &sp)
 Exec_stat HXUnlock::exec(HXExecPoint &ep)
 {
     if (which == LK_SCREEN) {
-        if (visual != nullptr && visual->exec(ep) != ES_NORMAL) {
-            HXeerror->add(EE_UNLOCK_BADEFFECT, line, pos);
-            return ES_ERROR;
-        }
         if (HXlockscreen > 1) {
             HXlockscreen--;
             return ES_NORMAL;
         }
-        if (HXlockscreen == 0 && visual == nullptr) {
+        if (HXlockscreen == 0) {
             HXscreen->expose();
             return ES_NORMAL;
         }
-        // The end of the lock shows the default stack's card through its effects.
+        // The end of the lock shows the default stack's card through its effects; an
+        // effect that fails is reported and nothing is drawn.
         HXlockscreen = 0;
+        if (visual != nullptr && visual->exec(ep) != ES_NORMAL) {
+            HXeerror->add(EE_UNLOCK_BADEFFECT, line, pos);
+            return ES_NORMAL;
+        }
         if (HXdefaultstackptr != nullptr)
             HXdefaultstackptr->flip();
         if (HXstacks != nullptr)

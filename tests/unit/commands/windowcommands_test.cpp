@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/HXVisualEffect.h"
 #include "foundation/HXError.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXSaveprops.h"
@@ -117,6 +118,28 @@ TEST_F(WindowCommands, LocksCountAndRelease)
         ASSERT_EQ(run(std::string("unlock ") + f.word), ES_NORMAL) << f.word;
         EXPECT_FALSE(*f.flag) << f.word;
     }
+}
+
+// An effect given to unlock screen is queued only by the unlock that ends the lock; one
+// that fails is reported, and the lock still ends.
+TEST_F(WindowCommands, UnlockScreenQueuesItsEffectWhenTheLockEnds)
+{
+    HXStack *olddefault = HXdefaultstackptr;
+    HXdefaultstackptr = nullptr;
+    ASSERT_EQ(run("lock screen\nlock screen\nunlock screen with visual effect dissolve"),
+              ES_NORMAL);
+    EXPECT_EQ(HXlockscreen, 1);
+    EXPECT_EQ(HXeffects, nullptr);
+    HXlockscreen = 0;
+    ASSERT_EQ(run("unlock screen with visual effect dissolve"), ES_NORMAL);
+    EXPECT_EQ(HXeffects, nullptr);
+    HXeerror->clear();
+    EXPECT_EQ(run("lock screen\nunlock screen with visual effect (1 / 0)"), ES_NORMAL);
+    EXPECT_EQ(HXlockscreen, 0);
+    std::vector<int> got = codes(HXeerror);
+    EXPECT_EQ(got.empty() ? 0 : got.back(), 610);
+    HXE_freeeffects(HXeffects);
+    HXdefaultstackptr = olddefault;
 }
 
 TEST_F(WindowCommands, InputNeedsAnOpenStack)
