@@ -43,16 +43,6 @@ protected:
         HXlockscreen = 0;
         HXlockmessages = false;
     }
-    std::vector<int> parsecodes(const std::string &body)
-    {
-        HXperror->clear();
-        HXHandlerlist list;
-        std::string script = "on t\n" + body + "\nend t\n";
-        Parse_stat stat = list.parse(&obj, script.c_str());
-        std::vector<int> got = codes(HXperror);
-        EXPECT_EQ(stat == PS_ERROR, !got.empty()) << body;   // the status agrees with the list
-        return got;
-    }
     Exec_stat run(const std::string &body)
     {
         obj.setscript("on t\n" + body + "\nend t\n");
@@ -83,7 +73,7 @@ TEST_F(WindowCommands, ParseErrors)
         {"palette \"p\" at", 406},    {"get mouse(1, 2)", 245},
     };
     for (auto &c : cases) {
-        std::vector<int> got = parsecodes(c.body);
+        std::vector<int> got = parsecodes(&obj, c.body);
         bool found = false;
         for (int code : got)
             found = found || code == c.code;
@@ -97,7 +87,7 @@ TEST_F(WindowCommands, ParseErrors)
           "show all cards", "show card picture", "hide background picture", "show menubar",
           "hide message box", "show groups", "show 3 cards", "modal \"m\" at 1,2",
           "get the mouse", "get mouse()", "get mouse(1)", "get the screenRect"})
-        EXPECT_TRUE(parsecodes(good).empty()) << good << ": " << text(HXperror->getsvalue());
+        EXPECT_TRUE(parsecodes(&obj, good).empty()) << good << ": " << text(HXperror->getsvalue());
 }
 
 TEST_F(WindowCommands, LocksCountAndRelease)
