@@ -55,14 +55,6 @@ HXBitmap *newbitmap(uint2 width, uint2 height, uint1 depth, uint1 bpp, uint4 byt
     return image;
 }
 
-// Counts one wait for as long as it lives, whichever way the wait returns.
-struct Waitcount {
-    Waitcount() { HXwaitdepth++; }
-    ~Waitcount() { HXwaitdepth--; }
-    Waitcount(const Waitcount &) = delete;
-    Waitcount &operator=(const Waitcount &) = delete;
-};
-
 } // namespace
 
 uint2 HXwaitdepth = 0;
@@ -366,7 +358,7 @@ Boolean HXUIDC::handlepending(real8 &curtime, real8 &eventtime, Boolean dispatch
 
 Boolean HXUIDC::wait(real8 seconds, Boolean dispatching, Boolean anyevent)
 {
-    Waitcount counted;
+    HXWaitcount counted;
     real8 now = HXS_time();
     real8 end = now + (seconds < 0.0 ? 0.0 : seconds);
     do {

@@ -79,6 +79,14 @@ public:
 // out, so a handler that a wait delivers sees at least 1.
 extern uint2 HXwaitdepth;
 
+// Counts one wait in HXwaitdepth for as long as it lives, whichever way the wait returns.
+struct HXWaitcount {
+    HXWaitcount() { HXwaitdepth++; }
+    ~HXWaitcount() { HXwaitdepth--; }
+    HXWaitcount(const HXWaitcount &) = delete;
+    HXWaitcount &operator=(const HXWaitcount &) = delete;
+};
+
 // The placeholder handle of the window-less screen: never none, never dereferenced.
 #define HX_PLACEHOLDER(type) (reinterpret_cast<type *>((uintptr_t)1))
 
