@@ -72,8 +72,9 @@ Exec_stat HXMouse::eval(HXExecPoint &ep)
             HXeerror->add(EE_MOUSE_BADSOURCE, line, pos);
             return ES_ERROR;
         }
+        // Not a number is no button, as 0 is.
         real8 n = std::floor(ep.getnvalue() + 0.5);
-        button = n <= 0.0 ? 0 : n >= 65535.0 ? 65535 : (uint2)n;
+        button = !(n > 0.0) ? 0 : n >= 65535.0 ? 65535 : (uint2)n;
     }
     ep.setsvalue(HXString(HXU_ktos(HXscreen->getmouse(button))));
     return ES_NORMAL;
