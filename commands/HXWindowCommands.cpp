@@ -483,7 +483,7 @@ Exec_stat HXUnlock::exec(HXExecPoint &ep)
             return ES_NORMAL;
         }
         if (HXdefaultstackptr != nullptr)
-            HXdefaultstackptr->flip();
+            (void)HXdefaultstackptr->flip(0);
         if (HXstacks != nullptr)
             HXstacks->redrawall(false);
         redrawall();

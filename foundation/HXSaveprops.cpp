@@ -103,7 +103,7 @@ void HXU_resetprops(Boolean cursor)
             // it queued, and every open stack shows what the lock held back.
             HXlockscreen = 0;
             if (HXdefaultstackptr != nullptr)
-                HXdefaultstackptr->flip();
+                (void)HXdefaultstackptr->flip(0);
             if (HXstacks != nullptr)
                 HXstacks->redrawall(true);
         }

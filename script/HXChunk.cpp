@@ -809,6 +809,27 @@ bool HXChunk::reparseobject(HXExecPoint &ep, HXObject *&optr, uint4 &part)
     return found;
 }
 
+bool HXChunk::spellsobject(HXExecPoint &ep, const HXString &text, HXObject *&optr,
+                           uint4 &part)
+{
+    optr = nullptr;
+    part = 0;
+    HXExecPoint value(ep);
+    value.setsvalue(text);
+    HXScriptPoint sp(value);
+    HXChunk spelled(false);
+    HXerrorlock++;
+    bool found = spelled.parse(sp, false) == PS_NORMAL && sp.nexttoken() == PS_EOF
+                 && spelled.isplainreference() && spelled.getobj(value, optr, part, false)
+                 && optr != nullptr;
+    HXerrorlock--;
+    if (!found) {
+        optr = nullptr;
+        part = 0;
+    }
+    return found;
+}
+
 bool HXChunk::getobj(HXExecPoint &ep, HXObject *&optr, uint4 &part, bool reparse)
 {
     optr = nullptr;
@@ -2131,7 +2152,7 @@ bool HXChunk::cutorcopy(HXExecPoint &ep, bool cut)
 {
     HXObject *optr;
     uint4 part;
-    if (!getobj(ep, optr, part, true) || (cut && optr->gettype() == CT_STACK)) {
+    if (!getobj(ep, optr, part, true)) {
         HXeerror->add(EE_CHUNK_NOOBJECT, line, pos);
         return false;
     }

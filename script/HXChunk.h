@@ -171,6 +171,11 @@ public:
     // its value spells (errors 69); a pure text or URL chunk fails without an error.
     // Evaluates into copies of ep only.
     [[nodiscard]] bool getobj(HXExecPoint &ep, HXObject *&optr, uint4 &part, bool reparse);
+    // The object that a text spells as an object reference naming its objects by words,
+    // numbers and ordinals only, so that nothing in it runs; false, adding no error, when
+    // the text is no such reference or names nothing.
+    [[nodiscard]] static bool spellsobject(HXExecPoint &ep, const HXString &text,
+                                           HXObject *&optr, uint4 &part);
     // Moves other's text levels into this chunk, in place of the levels of the same kinds
     // until the next reference text is read.
     void take_components(HXChunk *other);

@@ -39,7 +39,13 @@ enum Preposition_type {
 // Stored in one byte. HXObject::gettype answers these.
 enum Chunk_term {
     CT_UNDEFINED = 0,
-    CT_NOWORD_CLASS = 7,                // ct_class of the terms 1-6, which have no word
+    CT_START = 1,                       // the go words' kinds: "start"
+    CT_BACK = 2,                        // "back", "backward"
+    CT_FORTH = 3,                       // "forth", "forward"
+    CT_FINISH = 4,                      // "finish"
+    CT_HOME = 5,                        // "home"
+    CT_HELP = 6,                        // "help"
+    CT_NOWORD_CLASS = 7,                // ct_class of the terms 1-6, which have no chunk word
     CT_RECENT = 8,                      // "recent"
     CT_THIS = 9,                        // "current", "this"
     CT_FIRST = 10,                      // "first"

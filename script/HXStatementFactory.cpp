@@ -11,7 +11,9 @@
 #include "commands/HXEngineCommands.h"
 #include "commands/HXInputCommands.h"
 #include "commands/HXMessageCommands.h"
+#include "commands/HXNavigationCommands.h"
 #include "commands/HXObjectCommands.h"
+#include "commands/HXSearchCommands.h"
 #include "commands/HXStackCommands.h"
 #include "commands/HXValueCommands.h"
 #include "commands/HXWindowCommands.h"
@@ -30,6 +32,16 @@ HXStatement *HXN_new_statement(int2 number)
         return new HXLocalConstant;
     case S_CONVERT:
         return new HXConvert;
+    case S_FIND:
+        return new HXFind;
+    case S_MARK:
+        return new HXMark;
+    case S_UNMARK:
+        return new HXUnmark;
+    case S_SORT:
+        return new HXSort;
+    case S_REPLACE:
+        return new HXReplace;
     case S_DELETE:
         return new HXDelete;
     case S_PASTE:
@@ -140,6 +152,12 @@ HXStatement *HXN_new_statement(int2 number)
         return new HXPopup;
     case S_OPTION:
         return new HXOption;
+    case S_GO:
+        return new HXGo;
+    case S_PUSH:
+        return new HXPush;
+    case S_POP:
+        return new HXPop;
     default:
         return new HXStatement;
     }

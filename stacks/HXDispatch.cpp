@@ -461,7 +461,9 @@ IO_stat HXDispatch::readfile(const char *openpath, const char *, IO_header *&str
             delete[] empty;
             HXisotranslate = charset != 1;
 
-            bool home = kind == 1;
+            // A stack read from memory (text a script holds) is never the home stack: it
+            // must not become the owner of every main stack and the end of every message.
+            bool home = kind == 1 && openpath != nullptr;
             if (home && homeloaded())
                 return fail(homeloadedstring);
             HXStack *sptr = new HXStack;

@@ -6,6 +6,7 @@
 #include <cassert>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "foundation/HXError.h"
 #include "foundation/HXExecPoint.h"
@@ -193,6 +194,7 @@ HXStack::~HXStack()
         delete[] fonts[i].name;
     delete[] fonts;
     delete[] externals;
+    (void)removeuse(this);
     if (HXstacks != nullptr)
         HXstacks->remove(this);
     if (HXtodestroy != nullptr)
@@ -249,16 +251,53 @@ void HXStack::open()
 Exec_stat HXStack::handle(Handler_type htype, const HXString &mname, HXParameter *params,
                           Boolean passing, Boolean direct)
 {
-    // Making the window first, the externals, the dynamic path and the stacks in use join
-    // this step with stack windows, externals, cards and libraries.
-    Exec_stat stat = HXObject::handle(htype, mname, params, false, direct);
+    if (opened == 0 && window == nullptr && !getstate(HX_STACK_S_DELETING)
+        && !(mname == HXString(HXstartupstring)))
+        realize();
+    // A pending dynamic path leads back here through the card: the stack's own handler
+    // runs then, once.
+    Boolean dynamichere = HXdynamicpath && HXdynamiccard != nullptr
+                          && HXdynamiccard->getstack() == this;
+    Exec_stat stat = ES_NOT_HANDLED;
+    if (!dynamichere)
+        stat = HXObject::handle(htype, mname, params, false, direct);
     if (!passing || (stat != ES_NOT_HANDLED && stat != ES_PASS))
         return stat;
+    HXObject *owner = parent;
+    if (owner == nullptr)
+        return stat;
+
+    HXStack *home = HXdispatcher != nullptr ? HXdispatcher->gethome() : nullptr;
+    Boolean homeloaded = HXdispatcher != nullptr && HXdispatcher->homeloaded();
+    Boolean visit = owner == home || (this == home && !homeloaded)
+                    || (this == home && HXtargetptr != nullptr
+                        && HXtargetptr->getstack() == this);
+    if (visit) {
+        if (HXdynamicpath && HXdynamiccard != nullptr) {
+            HXdynamicpath = false;
+            Exec_stat dstat = HXdynamiccard->handle(htype, mname, params, true, true);
+            if (stat == ES_PASS && dstat == ES_NOT_HANDLED)
+                dstat = ES_PASS;
+            return dstat;
+        }
+        for (uint2 i = getnuse(); i > 0 && (stat == ES_NOT_HANDLED || stat == ES_PASS); i--) {
+            // A library that the message passed through already is not offered it again.
+            HXStack *library = getuse((uint2)(i - 1));
+            if (library == nullptr || library == this)
+                continue;
+            Exec_stat lstat = library->handle(htype, mname, params, false, direct);
+            if (lstat != ES_NOT_HANDLED)
+                stat = lstat;
+        }
+        if (stat != ES_NOT_HANDLED && stat != ES_PASS) {
+            if (stat == ES_ERROR && HXerrorptr == nullptr)
+                HXerrorptr = this;
+            return stat;
+        }
+    }
 
     // A main stack under a home stack that no file gave passes straight to the dispatcher.
-    HXObject *owner = parent;
-    if (owner != nullptr && HXdispatcher != nullptr && owner == HXdispatcher->gethome()
-        && !HXdispatcher->homeloaded() && HXdispatcher->ismainstack(this))
+    if (owner == home && home != nullptr && !homeloaded && HXdispatcher->ismainstack(this))
         owner = owner->getparent();
     if (owner == nullptr)
         return stat;
@@ -268,6 +307,51 @@ Exec_stat HXStack::handle(Handler_type htype, const HXString &mname, HXParameter
     if (ostat == ES_ERROR && HXerrorptr == nullptr)
         HXerrorptr = this;
     return ostat;
+}
+
+// The stacks in use.
+
+namespace {
+
+// The count is 16-bit: the list holds at most this many stacks.
+constexpr size_t HX_MAX_STACKS_IN_USE = 65535;
+
+std::vector<HXStack *> &stacksinuse()
+{
+    static std::vector<HXStack *> list;
+    return list;
+}
+
+} // namespace
+
+void HXStack::adduse(HXStack *stack)
+{
+    (void)removeuse(stack);
+    std::vector<HXStack *> &list = stacksinuse();
+    if (list.size() < HX_MAX_STACKS_IN_USE)
+        list.push_back(stack);
+}
+
+Boolean HXStack::removeuse(HXStack *stack)
+{
+    std::vector<HXStack *> &list = stacksinuse();
+    for (size_t i = list.size(); i > 0; i--)
+        if (list[i - 1] == stack) {
+            list.erase(list.begin() + (long)(i - 1));
+            return true;
+        }
+    return false;
+}
+
+uint2 HXStack::getnuse()
+{
+    return (uint2)stacksinuse().size();
+}
+
+HXStack *HXStack::getuse(uint2 index)
+{
+    std::vector<HXStack *> &list = stacksinuse();
+    return index < list.size() ? list[index] : nullptr;
 }
 
 bool HXStack::setscript(char *text)

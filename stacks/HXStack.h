@@ -16,6 +16,7 @@
 #include "foundation/HXGeometryUtil.h"
 #include "foundation/HXNames.h"
 #include "foundation/HXUIDC.h"
+#include "foundation/HXUtil.h"
 #include "objects/HXObject.h"
 
 class IO_header;
@@ -102,7 +103,9 @@ struct HXFontentry {
 };
 
 class HXCard;
+class HXChunk;
 class HXControl;
+class HXExpression;
 class HXGroup;
 class HXButton;
 struct HXFontStruct;
@@ -156,6 +159,8 @@ class HXStack : public HXObject {
 
 public:
     HXStack();
+    // The link colours and underlining the stack's text shows: its own, else the engine's.
+    const HXLinkatts &getlinkatts() const;
     // A copy: the object part, the stack's settings, copies of its cards, controls and
     // clips with their ids; no substacks, no file name, closed.
     HXStack(const HXStack &source);
@@ -178,10 +183,31 @@ public:
     Exec_stat setprop(uint4 parid, Properties which, HXExecPoint &ep, const HXString &pname,
                       const HXString &key, Boolean effective) override;
 
-    // The stack's step of the message path: its own handler, then (when passing) its owner,
-    // skipping a home stack that was not read from a file.
+    // The stack's step of the message path: its own handler, then (when passing) the
+    // dynamic-path card or the stacks in use when it passes the message on from its main
+    // stack, then its owner, skipping a home stack that was not read from a file.
     Exec_stat handle(Handler_type htype, const HXString &mname, HXParameter *params,
                      Boolean passing, Boolean direct) override;
+
+    // Whole stacks on the clipboard. del refuses (false) the home stack, a stack without
+    // owner and one with a handler running in it; otherwise it sends "deleteStack" and
+    // unlinks the stack, which the caller frees. cut is del and then the clipboard; a
+    // refused cut leaves the clipboard as it was. paste makes the clipboard's stack a new
+    // substack of the default stack's main stack and opens it.
+    Boolean del() override;
+    Boolean cut(Boolean home) override;
+    Boolean copy(Boolean home) override;
+    void paste(HXObject *&pasted) override;
+    // Whether a handler of the stack, or of an object in it, is running.
+    Boolean isrunning() const;
+
+    // The stacks in use (libraries), the one added last at the end; each is in the list
+    // once. A message leaving a main stack visits them from the last to the first.
+    static void adduse(HXStack *stack);
+    // Takes a stack out of the list; false when it was not in it.
+    static Boolean removeuse(HXStack *stack);
+    static uint2 getnuse();
+    static HXStack *getuse(uint2 index);
     // Makes text (new[], owned from here on) the stack's script and parses it. False after
     // a diagnostic on standard error when the script does not parse or has no handler.
     [[nodiscard]] bool setscript(char *text);
@@ -374,8 +400,35 @@ public:
     Boolean ve_zoom(const HXRectangle &a, uint1 dir, uint4 elapsed, uint4 duration);
     // The milliseconds an effect of a kind lasts at a speed, from "effectrate".
     static uint4 effectduration(uint1 speed, uint1 type);
-    // Plays the pending effects over the card, else redraws it (a screen lock ended).
-    void flip();
+    // n 0: plays the pending effects over the card, else redraws what is pending (a
+    // screen lock ended). Otherwise shows the next n cards in turn; error 487 when the
+    // user aborts.
+    Exec_stat flip(uint2 n);
+
+    // ---- Finding, marking and sorting cards (stacks/HXStackFind.cpp). ----
+    // The words of a find text: for the modes normal, word and characters the runs between
+    // spaces, else (or when there is none) the whole text. words becomes a new[] array of
+    // views into text, which the caller frees.
+    static void breakstring(const HXString &text, HXString **words, uint2 &count,
+                            Find_mode mode);
+    // Whether every word is found on the current card: in its fields (resume: from the
+    // found text on), or in the field that the chunk names there. Only the first word
+    // becomes found text.
+    bool findone(HXExecPoint &ep, Find_mode mode, const HXString *words, uint2 count,
+                 HXChunk *field, bool firstcard);
+    // The find command: the next card from the current one (after its found text) on
+    // which every word is found; goes there, or answers "not found" in the result.
+    void find(HXExecPoint &ep, Find_mode mode, const HXString &text, HXChunk *field);
+    // Marks (or unmarks) every card on which the find text is found.
+    void markfind(HXExecPoint &ep, Find_mode mode, const HXString &text, HXChunk *field,
+                  Boolean mark);
+    // Marks (or unmarks) every card for which where is exactly "true", or every card.
+    void mark(HXExpression *where, Boolean mark);
+    // Reorders the cards by key evaluated on each, from the current card on (stable);
+    // with markedonly unmarked cards get the lowest key. Goes to the new first card.
+    // ES_ERROR without a key.
+    Exec_stat sort(HXExecPoint &ep, Sort_type direction, Sort_type form, HXExpression *key,
+                   Boolean markedonly);
 
     // ---- Menu stacks (stacks/HXStackMenus.cpp). ----
     // Sets the stack up as the menu of a button: the controls (a ring, taken) on one card.
@@ -401,6 +454,9 @@ private:
     HXRectangle pendingrect = {0, 0, 0, 0};
     // Deletes the cards and the controls (the destructor).
     void deleteobjects();
+    // The end of a card change: the old card closes, the new one gets its open messages,
+    // the keyboard focus when the stack held it and the mouse.
+    Exec_stat openedcard(HXCard *card, HXCard *old, Boolean hadfocus);
 
 public:
     HXCard *getcards() const { return cards; }
@@ -430,9 +486,19 @@ public:
     HXControl *getcontrolid(Chunk_term kind, uint4 id);
     // A group among the stack's controls by ordinal, id or name or number.
     HXGroup *getbackground(Chunk_term spec, const HXString &value, Chunk_term kind);
-    // An object of a kind by id (a number), else by name: among this stack's controls,
-    // then those of the other stacks. Clips are records, not objects: none is found.
+    // An object of a kind by id: among this stack's controls, then those of its main stack
+    // and its substacks, then of every main stack and its substacks. None for id 0.
+    HXObject *getobjid(Chunk_term kind, uint4 id);
+    // By a name that is a number, getobjid first; then by name in the same order. Clips
+    // are records, not objects: none is found.
     HXObject *getobjname(Chunk_term kind, const HXString &value);
+    // The main stack of this stack (itself when it is one), then each of its substacks.
+    HXObject *getsubstackobjid(Chunk_term kind, uint4 id);
+    HXObject *getsubstackobjname(Chunk_term kind, const HXString &value);
+    // Makes the substacks those a list of names gives, one a line: a substack of that
+    // exact name stays, any other name is copied from the stack it finds; the substacks
+    // left out go. Error 558 with the first name that gives no stack.
+    Exec_stat resubstack(const HXString &names);
     void setbackground(HXControl *group);
     void clearbackground() { backgroundid = 0; }
     void setmark() { setstate(true, HX_STACK_S_MARKED); }

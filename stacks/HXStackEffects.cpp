@@ -12,6 +12,8 @@
 #include <cstring>
 
 #include "controls/HXVisualEffect.h"
+#include "foundation/HXError.h"
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXGeometryUtil.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXInputState.h"
@@ -83,15 +85,33 @@ uint4 HXStack::effectduration(uint1 speed, uint1 type)
     HXscreen->copyarea(window, window, 0, (int2)(sx), (int2)(sy), (uint2)(w), (uint2)(h),    \
                        (int2)(dx), (int2)(dy), INK_COPY)
 
-void HXStack::flip()
+Exec_stat HXStack::flip(uint2 n)
 {
     if (curcard == nullptr)
-        return;
-    if (HXeffects != nullptr) {
-        Boolean abort = false;
-        effectrect(curcard->getrect(), abort);
-    } else
-        redraw(curcard->getrect());
+        return ES_NORMAL;
+    if (n == 0) {
+        if (HXeffects != nullptr) {
+            (void)createpixmap(false);
+            Boolean abort = false;
+            effectrect(curcard->getrect(), abort);
+        } else
+            redraw(getstate(HX_STACK_S_REDRAW) ? pendingrect : curcard->getrect());
+        return ES_NORMAL;
+    }
+    // Every card counts while cards are shown: the marked mode is set aside meanwhile.
+    Boolean marked = getstate(HX_STACK_S_MARKED);
+    setstate(false, HX_STACK_S_MARKED);
+    while (n > 0 && curcard != nullptr) {
+        (void)setcard(curcard->next(), true, false);
+        n--;
+        if (HXscreen != nullptr && HXscreen->abortkey()) {
+            HXeerror->add(EE_REPEAT_ABORT, 0, 0);
+            setstate(marked, HX_STACK_S_MARKED);
+            return ES_ERROR;
+        }
+    }
+    setstate(marked, HX_STACK_S_MARKED);
+    return ES_NORMAL;
 }
 
 void HXStack::effectrect(const HXRectangle &drect, Boolean &abort)

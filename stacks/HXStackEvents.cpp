@@ -7,7 +7,9 @@
 #include "stacks/HXStack.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "foundation/HXDC.h"
 #include "foundation/HXGlobals.h"
@@ -19,10 +21,13 @@
 #include "objects/HXCardlist.h"
 #include "objects/HXCliplist.h"
 #include "objects/HXControl.h"
+#include "objects/HXGroup.h"
 #include "objects/HXSellist.h"
 #include "objects/HXUndolist.h"
 #include "stacks/HXDispatch.h"
 #include "stacks/HXStacklist.h"
+#include "foundation/HXUtil.h"
+#include "platform/host/HXSystem.h"
 
 void HXS_resetibeams();
 
@@ -414,4 +419,129 @@ void HXStack::timer(const char *mname, HXParameter *params)
     }
     if (HXscreen != nullptr && opened != 0)
         HXscreen->addtimer(this, HXidlestring, HXidlerate);
+}
+
+// Whole stacks on the clipboard.
+
+namespace {
+
+// Whether a handler of a control, or of a control inside it, is running.
+Boolean controlrunning(HXControl *list)
+{
+    HXControl *c = list;
+    if (c != nullptr)
+        do {
+            if (c->getscriptdepth() != 0)
+                return true;
+            if (c->gettype() == CT_GROUP
+                && controlrunning(static_cast<HXGroup *>(c)->peekcontrols()))
+                return true;
+            c = c->next();
+        } while (c != list);
+    return false;
+}
+
+} // namespace
+
+Boolean HXStack::isrunning() const
+{
+    if (scriptdepth != 0 || controlrunning(controls)
+        || (editing != nullptr && controlrunning(savecontrols)))
+        return true;
+    for (HXCard *ring : {cards, savecards}) {
+        HXCard *card = ring;
+        if (card != nullptr)
+            do {
+                if (card->getscriptdepth() != 0)
+                    return true;
+                card = card->next();
+            } while (card != ring);
+    }
+    HXStack *s = substacks;
+    if (s != nullptr)
+        do {
+            if (s->isrunning())
+                return true;
+            s = s->next();
+        } while (s != substacks);
+    return false;
+}
+
+Boolean HXStack::del()
+{
+    // A stack whose handlers, or whose objects' handlers, are running stays: the running
+    // script holds on to it.
+    if (parent == nullptr || isrunning() || HXdispatcher == nullptr
+        || this == HXdispatcher->gethome())
+        return false;
+    if (HXclipboard != nullptr)
+        HXclipboard->clearmatch(this);
+    if (opened != 0)
+        close();
+    HXCard *card = curcard != nullptr ? curcard : cards;
+    if (card != nullptr)
+        (void)card->message(HXdeletestackstring);
+    if (issubstack())
+        remove(static_cast<HXStack *>(parent)->substacks);
+    else
+        HXdispatcher->removestack(this);
+    (void)removeuse(this);
+    // Gone from the stack rings, its cards are gone from where "go back" and "pop" lead.
+    for (HXCardlist *list : {HXrecent, HXcstack}) {
+        if (list == nullptr)
+            continue;
+        list->deletestack(this);
+        HXStack *s = substacks;
+        if (s != nullptr)
+            do {
+                list->deletestack(s);
+                s = s->next();
+            } while (s != substacks);
+    }
+    if (HXtopstackptr == this)
+        HXtopstackptr = HXtopstack != this ? HXtopstack : nullptr;
+    if (HXdefaultstackptr == this)
+        HXdefaultstackptr = HXtopstackptr;
+    return true;
+}
+
+Boolean HXStack::cut(Boolean)
+{
+    if (HXdispatcher == nullptr || this == HXdispatcher->gethome() || !del())
+        return false;
+    if (HXclipboard != nullptr) {
+        HXclipboard->clear();
+        HXclipboard->saveobject(this, getw());
+    }
+    return true;
+}
+
+Boolean HXStack::copy(Boolean)
+{
+    if (HXclipboard == nullptr)
+        return false;
+    HXclipboard->clear();
+    HXclipboard->saveobject(new HXStack(*this), getw());
+    return true;
+}
+
+void HXStack::paste(HXObject *&pasted)
+{
+    pasted = nullptr;
+    HXStack *target = HXdefaultstackptr;
+    if (target == nullptr)
+        return;
+    HXStack *main = target->issubstack() ? static_cast<HXStack *>(target->getparent()) : target;
+    HXStack *copy = new HXStack(*this);
+    char buffer[32];
+    snprintf(buffer, sizeof buffer, "Stack %u", (unsigned)HXS_time());
+    copy->setname(strclone(buffer));
+    Boolean first = main->substacks == nullptr;
+    copy->appendto(main->substacks);
+    copy->setparent(main);
+    if (first)
+        main->extraopen();
+    copy->positionrel(target->getrect(), OP_CENTER, OP_MIDDLE);
+    copy->open();
+    pasted = copy;
 }

@@ -11,6 +11,9 @@
 #include <initializer_list>
 
 #include "controls/HXVisualEffect.h"
+#include "fields/HXField.h"
+#include "foundation/HXError.h"
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXGeometryUtil.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXNames.h"
@@ -24,6 +27,7 @@
 #include "objects/HXObjptr.h"
 #include "objects/HXSellist.h"
 #include "stacks/HXDispatch.h"
+#include "stacks/HXStacklist.h"
 
 namespace {
 
@@ -128,21 +132,32 @@ void HXStack::appendcard(HXCard *card)
 
 void HXStack::removecard(HXCard *card)
 {
-    if (card == curcard) {
-        HXCard *nextcard = card->next();
-        if (nextcard != card)
-            (void)setcard(nextcard, true, false);
-        if (curcard == card) {
+    if (getstate(HX_STACK_S_CLOSING)) {
+        // The close messages are going to the current card: no change is sent.
+        if (card == curcard)
+            curcard = card->next() != card ? card->next() : nullptr;
+        card->remove(cards);
+        if (cards == nullptr) {
             HXCard *blank = HXtemplatecard != nullptr ? new HXCard(*HXtemplatecard) : new HXCard;
             blank->setparent(this);
             blank->setid(newid());
-            card->append(blank);
-            (void)setcard(blank, true, false);
+            blank->appendto(cards);
+            curcard = blank;
+        }
+    } else {
+        if (card == curcard && card->next() != card)
+            (void)setcard(card->next(), true, false);
+        if (curcard == card) {
+            // The only card, or the change was refused: a blank card takes its place.
+            HXCard *blank = HXtemplatecard != nullptr ? new HXCard(*HXtemplatecard) : new HXCard;
+            blank->setid(newid());
+            appendcard(blank);
             if (curcard == card)
                 curcard = blank;
         }
+        card->remove(cards);
+        setwindowname();
     }
-    card->remove(cards);
     if (HXrecent != nullptr)
         HXrecent->deletecard(card);
     if (HXcstack != nullptr)
@@ -162,54 +177,133 @@ void HXStack::renumber(HXCard *card, uint4 number)
     after->append(card);
 }
 
-Exec_stat HXStack::setcard(HXCard *card, Boolean addtorecent, Boolean)
+Exec_stat HXStack::setcard(HXCard *card, Boolean addtorecent, Boolean dynamic)
 {
     // A closing stack stays on its card: its close messages are going to it.
-    if (card == nullptr || card == curcard || getstate(HX_STACK_S_CLOSING))
+    if (card == nullptr || getstate(HX_STACK_S_CLOSING))
         return ES_NORMAL;
-    stopedit();
+    if (editing != nullptr && card != curcard)
+        stopedit();
     HXCard *old = curcard;
-    if (card == old)
-        return ES_NORMAL;
-    if (opened == 0) {
-        curcard = card;
+    if (opened == 0 || window == nullptr) {
+        if (opened != 0 && old != card) {
+            if (old != nullptr)
+                old->close();
+            curcard = card;
+            card->open();
+        } else
+            curcard = card;
         return ES_NORMAL;
     }
-    if (old != nullptr) {
-        if (old->message(HXclosecardstring) == ES_ERROR
-            || !old->groupmessage(HXclosebackgroundstring, card))
-            return curcard == old && opened != 0 ? ES_ERROR : ES_NORMAL;
-        if (curcard != old || opened == 0)
-            return ES_NORMAL;
-        if (HXscreen != nullptr)
+    if (HXeffects != nullptr)
+        (void)createpixmap(false);
+
+    Boolean oldlock = HXlockmessages;
+    Boolean hadfocus = false;
+    if (card != old) {
+        if (HXfoundfield != nullptr)
+            HXfoundfield->clearfound();
+        if (HXactivefield != nullptr)
+            HXactivefield->unselect(true, true);
+        if (HXmousestackptr == this && old != nullptr)
+            old->munfocus();
+        if (getstate(HX_STACK_S_KFOCUSED)) {
+            hadfocus = true;
+            if (old != nullptr)
+                old->kunfocus();
+        }
+        if (old != nullptr) {
+            if (old->message(HXclosecardstring) == ES_ERROR
+                || !old->groupmessage(HXclosebackgroundstring, card) || curcard != old
+                || opened == 0)
+                return curcard == old && opened != 0 ? ES_ERROR : ES_NORMAL;
+        }
+        if (dynamic && getflag(HX_STACK_DYNAMIC_PATHS))
+            HXdynamiccard = card;
+        setstate(true, HX_STACK_S_SCREEN_LOCKED);
+        if (HXscreen != nullptr && old != nullptr)
             HXscreen->cancelmessageobject(old, HXidlestring);
+        uint2 oldscroll = getscroll();
+        curcard = card;
+        card->open();
+        if (getscroll() != oldscroll) {
+            setgeom();
+            updatemenubar();
+        }
+        card->resize(rect.width, (uint2)(rect.height + getscroll()));
+        Boolean failed = !card->groupmessage(HXpreopenbackgroundstring, old);
+        if (!failed && curcard == card && opened != 0)
+            failed = card->message(HXpreopencardstring) == ES_ERROR;
+        if (failed || curcard != card || opened == 0) {
+            setstate(false, HX_STACK_S_SCREEN_LOCKED);
+            if (old != nullptr)
+                old->close();
+            if (curcard != card || opened == 0)
+                return ES_NORMAL;
+            setwindowname();
+            redraw(card->getrect());
+            return failed ? ES_ERROR : ES_NORMAL;
+        }
+        // Messages stay locked until the new card is drawn.
+        HXlockmessages = true;
+        setstate(false, HX_STACK_S_SCREEN_LOCKED);
+        if (mode == WM_TOP_LEVEL || mode == WM_TOP_LEVEL_LOCKED) {
+            setwindowname();
+            if (addtorecent && HXrecent != nullptr)
+                HXrecent->addcard(card);
+        }
     }
-    curcard = card;
-    card->open();
-    card->resize(rect.width, (uint2)(rect.height + getscroll()));
-    if (!card->groupmessage(HXpreopenbackgroundstring, old)
-        || card->message(HXpreopencardstring) == ES_ERROR || curcard != card || opened == 0) {
-        if (old != nullptr)
-            old->close();
-        return curcard == card && opened != 0 ? ES_ERROR : ES_NORMAL;
+
+    // The queued effects play only over a buffered window while nothing holds the
+    // drawing back; otherwise they are thrown away.
+    if (HXlockscreen != 0 || getslocked() || buffer == window || buffer == nullptr) {
+        if (HXlockscreen != 0 || getslocked())
+            setredraw(card->getrect());
+        else {
+            redrawpm(card->getrect());
+            clearredraw();
+            if (HXscreen != nullptr)
+                HXscreen->sync(window);
+            drawgrowicon(card->getrect());
+        }
+        HXE_freeeffects(HXeffects);
+        if (getstate(HX_STACK_S_TITLE))
+            setwindowname();
+        if (card != old) {
+            HXlockmessages = oldlock;
+            return openedcard(card, old, hadfocus);
+        }
+        return ES_NORMAL;
     }
-    if (addtorecent && HXrecent != nullptr)
-        HXrecent->addcard(card);
-    setwindowname();
-    // The queued effects play when the change shows; under a screen lock they wait for
-    // its end.
     Boolean abort = false;
-    if (HXeffects != nullptr && HXlockscreen == 0 && !getslocked() && window != nullptr)
+    if (HXeffects != nullptr)
         effectrect(card->getrect(), abort);
     else
         redraw(card->getrect());
+    HXlockmessages = oldlock;
+    if (old != nullptr && old != card) {
+        if (HXscreen != nullptr)
+            HXscreen->sync(window);
+        if (abort) {
+            old->close();
+            return curcard == card && opened != 0 ? ES_ERROR : ES_NORMAL;
+        }
+        return openedcard(card, old, hadfocus);
+    }
+    return ES_NORMAL;
+}
+
+Exec_stat HXStack::openedcard(HXCard *card, HXCard *old, Boolean hadfocus)
+{
     if (old != nullptr)
         old->close();
-    if (abort)
-        return ES_NORMAL;
     if (!card->groupmessage(HXopenbackgroundstring, old)
-        || card->message(HXopencardstring) == ES_ERROR)
+        || card->message(HXopencardstring) == ES_ERROR || curcard != card || opened == 0)
         return curcard == card && opened != 0 ? ES_ERROR : ES_NORMAL;
+    if (hadfocus)
+        card->kfocus();
+    if (HXmousestackptr == this && !mfocus(HXmousex, HXmousey))
+        (void)card->message(HXmouseenterstring);
     return ES_NORMAL;
 }
 
@@ -377,15 +471,9 @@ HXGroup *HXStack::getbackground(Chunk_term spec, const HXString &value, Chunk_te
 
 namespace {
 
-// A control of a kind by id (a number) or name among one stack's controls.
-HXControl *findcontrol(HXStack *stack, Chunk_term kind, const HXString &value)
+// A control of a kind by name among one stack's controls.
+HXControl *findcontrolname(HXStack *stack, Chunk_term kind, const HXString &value)
 {
-    uint4 id;
-    if (HXU_stoui4(value, id)) {
-        HXControl *found = stack->getcontrolid(kind, id);
-        if (found != nullptr)
-            return found;
-    }
     HXControl *list = stack->getcontrols();
     if (list == nullptr)
         return nullptr;
@@ -399,33 +487,143 @@ HXControl *findcontrol(HXStack *stack, Chunk_term kind, const HXString &value)
     return nullptr;
 }
 
+bool isclip(Chunk_term kind)
+{
+    return kind == CT_AUDIO_CLIP || kind == CT_VIDEO_CLIP;
+}
+
 } // namespace
+
+// Clips are kept as their records, not objects: no lookup finds one.
+
+HXObject *HXStack::getsubstackobjid(Chunk_term kind, uint4 id)
+{
+    if (isclip(kind))
+        return nullptr;
+    HXStack *main = issubstack() ? static_cast<HXStack *>(parent) : this;
+    HXObject *found = main->getcontrolid(kind, id);
+    HXStack *s = main->substacks;
+    if (found == nullptr && s != nullptr)
+        do {
+            found = s->getcontrolid(kind, id);
+            s = s->next();
+        } while (found == nullptr && s != main->substacks);
+    return found;
+}
+
+HXObject *HXStack::getsubstackobjname(Chunk_term kind, const HXString &value)
+{
+    if (isclip(kind))
+        return nullptr;
+    HXStack *main = issubstack() ? static_cast<HXStack *>(parent) : this;
+    HXObject *found = findcontrolname(main, kind, value);
+    HXStack *s = main->substacks;
+    if (found == nullptr && s != nullptr)
+        do {
+            found = findcontrolname(s, kind, value);
+            s = s->next();
+        } while (found == nullptr && s != main->substacks);
+    return found;
+}
+
+HXObject *HXStack::getobjid(Chunk_term kind, uint4 id)
+{
+    if (id == 0 || isclip(kind))
+        return nullptr;
+    HXObject *found = getcontrolid(kind, id);
+    if (found == nullptr)
+        found = getsubstackobjid(kind, id);
+    if (found != nullptr || HXdispatcher == nullptr || HXdispatcher->gethome() == nullptr)
+        return found;
+    HXStack *home = HXdispatcher->gethome();
+    HXStack *main = home;
+    do {
+        found = main->getsubstackobjid(kind, id);
+        main = main->next();
+    } while (found == nullptr && main != home);
+    return found;
+}
 
 HXObject *HXStack::getobjname(Chunk_term kind, const HXString &value)
 {
-    if (kind == CT_AUDIO_CLIP || kind == CT_VIDEO_CLIP || value.getlength() == 0)
+    if (isclip(kind) || value.getlength() == 0)
         return nullptr;
-    HXControl *found = findcontrol(this, kind, value);
+    uint4 id;
+    HXObject *found = HXU_stoui4(value, id) ? getobjid(kind, id) : nullptr;
+    if (found == nullptr)
+        found = findcontrolname(this, kind, value);
+    if (found == nullptr)
+        found = getsubstackobjname(kind, value);
     if (found != nullptr || HXdispatcher == nullptr || HXdispatcher->gethome() == nullptr)
         return found;
-    // The other stacks: each main stack, then its substacks.
     HXStack *home = HXdispatcher->gethome();
-    HXStack *mainstack = home;
+    HXStack *main = home;
     do {
-        if (mainstack != this && (found = findcontrol(mainstack, kind, value)) != nullptr)
-            return found;
-        HXStack *first = mainstack->getsubstacks();
-        if (first != nullptr) {
-            HXStack *s = first;
+        found = main->getsubstackobjname(kind, value);
+        main = main->next();
+    } while (found == nullptr && main != home);
+    return found;
+}
+
+Exec_stat HXStack::resubstack(const HXString &names)
+{
+    HXStack *aside = substacks;
+    substacks = nullptr;
+    char *missing = nullptr;
+    const char *p = names.getstring();
+    const char *end = p + names.getlength();
+    while (p < end) {
+        const char *eol = (const char *)memchr(p, '\n', (size_t)(end - p));
+        if (eol == nullptr)
+            eol = end;
+        HXString line(p, (uint4)(eol - p));
+        p = eol + 1;
+        if (line.getlength() == 0)
+            continue;
+        HXStack *stack = nullptr;
+        HXStack *s = aside;
+        if (s != nullptr)
             do {
-                if (s != this && (found = findcontrol(s, kind, value)) != nullptr)
-                    return found;
+                const char *sname = s->getname();
+                if (sname != nullptr && strlen(sname) == line.getlength()
+                    && memcmp(sname, line.getstring(), line.getlength()) == 0) {
+                    stack = s;
+                    s->remove(aside);
+                    break;
+                }
                 s = s->next();
-            } while (s != first);
+            } while (s != aside);
+        if (stack == nullptr && HXdispatcher != nullptr) {
+            HXStack *found = HXdispatcher->findstackname(line);
+            if (found != nullptr)
+                stack = new HXStack(*found);
         }
-        mainstack = mainstack->next();
-    } while (mainstack != home);
-    return nullptr;
+        if (stack == nullptr) {
+            if (missing == nullptr)
+                missing = line.clone();
+            continue;
+        }
+        stack->appendto(substacks);
+        stack->setparent(this);
+        (void)stack->message(HXmainstackchangedstring);
+    }
+    // A substack left out goes once no handler of it can be running.
+    while (aside != nullptr) {
+        HXStack *s = aside;
+        s->remove(aside);
+        s->close();
+        if (HXstacks != nullptr)
+            HXstacks->remove(s);
+        s->appendto(HXtodelete);
+    }
+    if (HXstacks != nullptr)
+        HXstacks->redrawall(true);
+    if (missing != nullptr) {
+        HXeerror->add(EE_STACK_BADSUBSTACK, 0, 0, HXString(missing));
+        delete[] missing;
+        return ES_ERROR;
+    }
+    return ES_NORMAL;
 }
 
 void HXStack::setbackground(HXControl *group)
@@ -611,10 +809,15 @@ void HXStack::getfontcache(uint2 index, const char *&fname, uint2 &size, uint2 &
     font = getfontstruct(index);
 }
 
-HXFontStruct *HXStack::getfontstruct(uint2)
+HXFontStruct *HXStack::getfontstruct(uint2 index)
 {
-    // Loaded fonts come with the dispatcher's font list.
-    return nullptr;
+    // The font list keeps every loaded font for the engine's life, so the pointer holds.
+    if (HXdispatcher == nullptr)
+        return nullptr;
+    const char *fname;
+    uint2 size, style;
+    getfontcache(index, fname, size, style);
+    return HXdispatcher->loadfont(HXString(fname), size, style, false);
 }
 
 Tool HXStack::gettool() const

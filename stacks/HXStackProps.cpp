@@ -124,6 +124,12 @@ void listobject(HXExecPoint &ep, HXObject *object, bool names, bool &first)
 
 } // namespace
 
+const HXLinkatts &HXStack::getlinkatts() const
+{
+    static const HXLinkatts defaults = {defaultlink, defaulthilite, defaultvisited, 1};
+    return linkatts != nullptr ? *linkatts : defaults;
+}
+
 void HXStack::getlinkcolor(const HXLinkcolor &c, HXExecPoint &ep)
 {
     HXColor color{0, c.red, c.green, c.blue, 0, 0};
@@ -638,8 +644,7 @@ Exec_stat HXStack::setprop(uint4 parid, Properties which, HXExecPoint &ep,
             HXeerror->add(EE_STACK_NOTMAINSTACK, 0, 0);
             return ES_ERROR;
         }
-        // Making and dropping substacks by a list of names comes with stack creation.
-        return ES_NORMAL;
+        return resubstack(value);
     case P_EXTERNALS:
         delete[] externals;
         externals = value.getlength() == 0 ? nullptr : value.clone();

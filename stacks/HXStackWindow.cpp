@@ -246,11 +246,13 @@ Boolean HXStack::openrect(const HXRectangle &r, uint2 wmode)
         HXscreen->setcmap(this);
     curcard->resize(rect.width, (uint2)(rect.height + getscroll()));
     clearredraw();
+    // The lock of the moment ends before the interface state is saved: the state restored
+    // at the end must hold the caller's lock count, not this one on top of it.
+    HXlockscreen--;
     HXSaveprops saved;
     HXU_saveprops(saved);
     if (mode >= WM_MODELESS)
         HXU_resetprops(true);
-    HXlockscreen--;
 
     HXRectangle before = rect;
     if (!getflag(HX_STACK_FORMAT_FOR_PRINTING) && !getstate(HX_STACK_S_POSITION_SET)

@@ -9,7 +9,10 @@
 # Each run gets an empty scratch folder of its own in $HXTEST_TMP for the files it writes.
 # NAME.stack, when present, holds arguments of the test stack writer (hxmkstack, beside hx):
 # the script then runs as the script of the first stack of a file written with them into the
-# scratch folder, and the engine opens that file without a user interface.
+# scratch folder, and the engine opens that file without a user interface. NAME.stackfile,
+# when present, holds hxmkstack arguments for a stack file written to $HXTEST_TMP/NAME.hx
+# before the run, which the script, run as it is, opens itself (with an event script in
+# NAME.env, in windows).
 set -u
 hx=$1
 script=$2
@@ -34,6 +37,13 @@ expected_code=0
 out=$(mktemp) err=$(mktemp) scratch=$(mktemp -d)
 trap 'rm -rf "$out" "$err" "$scratch"' EXIT
 run=("$name.hxs")
+if [ -f "$name.stackfile" ]; then
+  read -r -a fileargs < "$name.stackfile"
+  if ! "$(dirname "$hx")/hxmkstack" "$scratch/$name.hx" "${fileargs[@]}"; then
+    echo "can't write the stack of $name.stackfile"
+    exit 1
+  fi
+fi
 if [ -f "$name.stack" ]; then
   read -r -a stackargs < "$name.stack"
   if ! "$(dirname "$hx")/hxmkstack" "$scratch/$name.hx" --script "$name.hxs" "${stackargs[@]}"; then

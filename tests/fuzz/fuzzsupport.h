@@ -68,11 +68,25 @@ public:
     }
 };
 
-// The owner of field text: its font table, and 12-point Helvetica as the field's font.
+// The owner of field text: its font table, 12-point Helvetica as the field's font, and the
+// layout a target sets (by default no wrap width, no indent and a tab every eight spaces).
 class Host : public HXTextHost {
     Fonts fonts;
 
 public:
+    uint2 width = 0;
+    int2 indent = 0;
+    const uint2 *stops = nullptr;
+    uint2 stopcount = 0;
+    bool columns = false;
+    uint2 getfwidth() const override { return width; }
+    int2 getlayoutindent() const override { return indent; }
+    void getlayouttabs(const uint2 *&s, uint2 &count, bool &col) override
+    {
+        s = stops;
+        count = stopcount;
+        col = columns;
+    }
     HXFontTable *getfonttable() override { return &fonts; }
     void getfontatts(const char *&name, uint2 &size, uint2 &style, HXFontStruct *&font) override
     {
