@@ -11,6 +11,7 @@
 #include "controls/HXVisualEffect.h"
 #include "foundation/HXError.h"
 #include "foundation/HXGlobals.h"
+#include "foundation/HXInputState.h"
 #include "foundation/HXSaveprops.h"
 #include "foundation/HXUIDC.h"
 #include "objects/HXObject.h"
@@ -130,6 +131,20 @@ TEST_F(WindowCommands, UnlockScreenQueuesItsEffectWhenTheLockEnds)
     EXPECT_EQ(got.empty() ? 0 : got.back(), 610);
     HXE_freeeffects(HXeffects);
     HXdefaultstackptr = olddefault;
+}
+
+// A scripted drag hides the selection handles past its end, until the interface state is
+// reset after the next event, at either speed.
+TEST_F(WindowCommands, DragHidesMarqueesUntilTheNextReset)
+{
+    for (const char *speed : {"0", "100000"}) {
+        HXsuppressmarquee = false;
+        ASSERT_EQ(run(std::string("set the dragSpeed to ") + speed + "\ndrag from 1,1 to 2,2"),
+                  ES_NORMAL) << speed;
+        EXPECT_TRUE(HXsuppressmarquee) << speed;
+        HXU_resetprops(false);
+        EXPECT_FALSE(HXsuppressmarquee) << speed;
+    }
 }
 
 TEST_F(WindowCommands, InputNeedsAnOpenStack)
