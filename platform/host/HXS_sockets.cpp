@@ -138,7 +138,7 @@ bool completereads(HXSocket *s)
         uint4 handed = n;
         // A line read handed over with a carriage return before its line feed drops it.
         if (r->until != nullptr && strcmp(r->until, "\n") == 0 && handed > 1
-            && s->buffer[handed - 2] == '\r') {
+            && s->buffer[handed - 1] == '\n' && s->buffer[handed - 2] == '\r') {
             memmove(s->buffer + handed - 2, s->buffer + handed - 1, s->buffered - handed + 1);
             s->buffered--;
             handed--;

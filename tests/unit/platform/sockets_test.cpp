@@ -121,6 +121,20 @@ TYPED_TEST(SocketWait, WritesGoOutAndAClosedPeerIsTold)
               (std::vector<std::string>{"sent,host:80,", "socketClosed,host:80,"}));
 }
 
+// A line read that the peer's close ends keeps a carriage return that no line feed follows.
+TYPED_TEST(SocketWait, ALineEndedByTheCloseKeepsItsCarriageReturns)
+{
+    HXSocket *s = this->connect();
+    (new HXSocketread(0, strclone("\n"), this->object, strclone("gotLine")))->appendto(s->reads);
+    ASSERT_EQ(write(this->peer, "ab\rc", 4), 4);
+    close(this->peer);
+    this->peer = -1;
+    for (int i = 0; i < 3 && this->screen->queued.size() < 2; i++)
+        (void)HXS_handle_sockets();
+    EXPECT_EQ(this->screen->queued, (std::vector<std::string>{"gotLine,host:80,ab\rc",
+                                                              "socketClosed,host:80,"}));
+}
+
 // A peer that sends more than a value can hold fills the buffer to the value limit; the
 // rest waits in the system and comes in as reads take what was buffered.
 TYPED_TEST(SocketWait, ArrivalsStopAtTheValueLimitUntilAReadTakesSome)
