@@ -166,6 +166,8 @@ public:
     virtual void copyplane(drawable *, drawable *, int2, int2, uint2, uint2, int2, int2, uint4,
                            uint4) {}
     // A new bitmap; with set every byte is value. The last two flags are the platform's.
+    // The bitmaps of createimage, copyimage and getimage are none when their rows would pass
+    // the pixmap limit or memory runs out.
     virtual HXBitmap *createimage(uint2 depth, uint2 width, uint2 height, Boolean set,
                                   uint1 value, Boolean, Boolean);
     virtual void fiximagecolors(HXBitmap *) {}

@@ -289,6 +289,12 @@ TEST(WindowlessScreen, Bitmaps)
     s.destroyimage(inverted);
     s.destroyimage(copy);
     s.destroyimage(nullptr);
+
+    // A bitmap past the pixmap limit is refused, as the platform screen refuses it, rather
+    // than taken from memory that is not there; none copies as none.
+    EXPECT_EQ(nullptr, s.createimage(32, 65535, 65535, true, 0, false, false));
+    EXPECT_EQ(nullptr, s.getimage(nullptr, 0, 0, 65535, 65535, false));
+    EXPECT_EQ(nullptr, s.copyimage(nullptr, false));
 }
 
 TEST_F(Queue, IdsStartAtOneAndAreNeverGivenTwice)
