@@ -73,8 +73,9 @@ bool evalbutton(HXExecPoint &ep, HXExpression *button, uint2 &which, uint2 line,
         HXeerror->add(code, line, pos);
         return false;
     }
+    // What no 16-bit number holds (not a number included) is no button.
     real8 n = ep.getnvalue();
-    which = n <= 0.0 || n >= 65536.0 ? 0 : (uint2)n;
+    which = !(n > 0.0 && n < 65536.0) ? 0 : (uint2)n;
     return true;
 }
 
