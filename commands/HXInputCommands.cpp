@@ -32,7 +32,7 @@ namespace {
 HXEventTarget *eventtarget()
 {
     static HXEventTarget none;
-    HXScreenDC *sc = dynamic_cast<HXScreenDC *>(HXscreen);
+    HXScreenDC *sc = HXscreen != nullptr ? HXscreen->windowscreen() : nullptr;
     HXEventTarget *t = sc != nullptr ? sc->gettarget() : nullptr;
     return t != nullptr ? t : &none;
 }

@@ -72,7 +72,7 @@ Exec_stat playeffect(HXExecPoint &ep, HXVisualEffect *effect, HXObject *optr, bo
 // The window of every open stack is drawn again.
 void redrawall()
 {
-    if (HXScreenDC *sc = dynamic_cast<HXScreenDC *>(HXscreen))
+    if (HXScreenDC *sc = HXscreen != nullptr ? HXscreen->windowscreen() : nullptr)
         for (drawable *w : sc->getwindowlist()) {
             HXWindow *r = sc->getwindowrecord(w);
             if (r != nullptr && r->visible)

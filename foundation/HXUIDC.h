@@ -29,6 +29,7 @@ class HXParameter;
 class HXExecPoint;
 class HXStack;
 class HXImage;
+class HXScreenDC;
 struct HXBitmap;
 struct drawable;
 struct Cursor;
@@ -259,6 +260,9 @@ public:
     virtual void updatemenubar(Boolean) {}
     virtual Boolean istripleclick() { return false; }
     virtual void getkeysdown(HXExecPoint &) {}
+    // The screen with windows, or none for the window-less one: asked on every message, so
+    // a virtual call rather than a cast.
+    virtual HXScreenDC *windowscreen() { return nullptr; }
 
     // The queue.
     // An internal timer delay milliseconds from now; an object's pending timer of the same

@@ -80,6 +80,7 @@ public:
     explicit HXScreenDC(uint2 depth = 0, uint2 width = HX_SCREEN_WIDTH,
                         uint2 height = HX_SCREEN_HEIGHT);
     ~HXScreenDC() override;
+    HXScreenDC *windowscreen() override { return this; }
 
     // Drawing (HXScreenDCDraw.cpp).
     void setclip(const HXRectangle &rect) override;
