@@ -12,6 +12,7 @@
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtilText.h"
 #include "platform/host/HXS_files.h"
+#include "platform/host/HXS_stackfiles.h"
 #include "platform/host/HXSystem.h"
 #include "script/HXVariable.h"
 #include "../testutil.h"
@@ -96,6 +97,29 @@ TEST_F(FilesTest, SecureModeRefusesEveryWholeFileOperation)
     EXPECT_EQ(result(), "can't open file");
     HXnofiles = false;
     EXPECT_EQ(load(path, false), "x");
+}
+
+// A stack is saved into a new file beside its own, written through the descriptor that
+// made it, then renamed over the old one; a folder that is not there gives none.
+TEST_F(FilesTest, TemporaryFileBesideAStackFile)
+{
+    std::string path = folder + "/stack.hx";
+    char *tmppath = nullptr;
+    IO_header *stream = HXS_opentemp(path.c_str(), tmppath);
+    ASSERT_NE(stream, nullptr);
+    ASSERT_NE(tmppath, nullptr);
+    EXPECT_EQ(std::string(tmppath).rfind(path + ".hxsave", 0), 0u) << tmppath;
+    ASSERT_EQ(HXS_write("abc", 1, 3, stream), IO_NORMAL);
+    ASSERT_EQ(HXS_close(stream), IO_NORMAL);
+    EXPECT_TRUE(HXS_rename(tmppath, path.c_str()));
+    EXPECT_EQ(load(path, true), "abc");
+    EXPECT_FALSE(HXS_exists(tmppath));
+    delete[] tmppath;
+
+    char before[] = "before";
+    tmppath = before;
+    EXPECT_EQ(HXS_opentemp((folder + "/none/stack.hx").c_str(), tmppath), nullptr);
+    EXPECT_EQ(tmppath, nullptr);
 }
 
 TEST(MemoryStream, ReadsTheStringItViewsAndLeavesItOnClose)
