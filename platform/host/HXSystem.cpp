@@ -331,8 +331,8 @@ void HXS_getentries(char **result, bool files, bool detailed)
             const HXString &name = ep.getsvalue();
             list.append(name.getstring(), name.getlength());
             char details[160];
-            snprintf(details, sizeof details, ",%ld,%ld,%ld,%ld,%ld,%ld,%d,%d,%03o,%s",
-                     (long)(uint4)info.st_size, 0L, (long)info.st_ctime, (long)info.st_mtime,
+            snprintf(details, sizeof details, ",%lld,%ld,%ld,%ld,%ld,%ld,%d,%d,%03o,%s",
+                     (long long)info.st_size, 0L, (long)info.st_ctime, (long)info.st_mtime,
                      (long)info.st_atime, 0L, (int)info.st_uid, (int)info.st_gid,
                      (unsigned)(info.st_mode & 0777), "????????");
             list += details;

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include <unistd.h>
+
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXIO.h"
@@ -120,6 +122,25 @@ TEST_F(FilesTest, TemporaryFileBesideAStackFile)
     tmppath = before;
     EXPECT_EQ(HXS_opentemp((folder + "/none/stack.hx").c_str(), tmppath), nullptr);
     EXPECT_EQ(tmppath, nullptr);
+}
+
+// The long listing gives a file's whole size, past 32 bits too (a sparse file here).
+TEST_F(FilesTest, LongListingGivesLargeSizes)
+{
+    std::string path = folder + "/big";
+    FILE *f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(ftruncate(fileno(f), (off_t)5 << 30), 0);
+    fclose(f);
+    char *was = HXS_getcurdir();
+    ASSERT_TRUE(HXS_setcurdir(folder.c_str()));
+    char *list = nullptr;
+    HXS_getentries(&list, true, true);
+    EXPECT_TRUE(HXS_setcurdir(was));
+    delete[] was;
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(std::string(list).rfind("big,5368709120,0,", 0), 0u) << list;
+    delete[] list;
 }
 
 TEST(MemoryStream, ReadsTheStringItViewsAndLeavesItOnClose)
