@@ -5,6 +5,7 @@
 #include "platform/host/HXSystem.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -25,6 +26,7 @@
 #include "foundation/HXGlobals.h"
 #include "foundation/HXIO.h"
 #include "foundation/HXString.h"
+#include "foundation/HXUtil.h"
 #include "foundation/HXUtilText.h"
 #include "platform/host/HXSocket.h"
 
@@ -288,10 +290,11 @@ char *HXS_resolvetext(const HXString &path)
 
 char *HXS_getcurdir()
 {
-    char *dir = new char[1026];
-    if (getcwd(dir, 1025) == nullptr)
-        dir[0] = '\0';
-    return dir;
+    // Whatever its length: a folder cut short would resolve relative paths elsewhere.
+    char *dir = getcwd(nullptr, 0);
+    char *copy = strclone(dir != nullptr ? dir : "");
+    free(dir);
+    return copy;
 }
 
 bool HXS_setcurdir(const char *path)

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "foundation/HXExecPoint.h"
@@ -141,6 +142,27 @@ TEST_F(FilesTest, LongListingGivesLargeSizes)
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(std::string(list).rfind("big,5368709120,0,", 0), 0u) << list;
     delete[] list;
+}
+
+// A current folder deeper than a thousand bytes is given whole, and relative paths resolve
+// inside it.
+TEST_F(FilesTest, LongCurrentFolder)
+{
+    std::string deep = folder;
+    while (deep.size() < 1500) {
+        deep += "/" + std::string(60, 'd');
+        ASSERT_EQ(mkdir(deep.c_str(), 0700), 0) << deep;
+    }
+    char *was = HXS_getcurdir();
+    ASSERT_TRUE(HXS_setcurdir(deep.c_str()));
+    char *now = HXS_getcurdir();
+    char *resolved = HXS_resolvepath("f");
+    EXPECT_TRUE(HXS_setcurdir(was));
+    EXPECT_EQ(std::string(now), deep);
+    EXPECT_EQ(std::string(resolved != nullptr ? resolved : ""), deep + "/f");
+    delete[] was;
+    delete[] now;
+    delete[] resolved;
 }
 
 TEST(MemoryStream, ReadsTheStringItViewsAndLeavesItOnClose)
