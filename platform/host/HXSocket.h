@@ -2,8 +2,8 @@
 //
 // The stream layer's socket list (HXsockets, HXnsockets) holds these; it drops a socket
 // once no script waits on it, its endpoint is closed and its buffered bytes are gone.
-// Only the records exist so far: the operations that connect, read and write come with
-// the socket layer.
+// The event waits serve their pending reads and writes (HXS_handle_sockets); the commands
+// that open, accept, read and write sockets come with the socket layer.
 #ifndef HX_SOCKET_H
 #define HX_SOCKET_H
 
