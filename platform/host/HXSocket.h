@@ -73,6 +73,12 @@ public:
     HXSocket &operator=(const HXSocket &) = delete;
 };
 
+// What an event wait watches an open socket for: arrivals while its buffer has room below
+// the value limit (a full buffer would wake every wait at once), and room to write while
+// writes are pending.
+bool HXS_watchread(const HXSocket *s);
+bool HXS_watchwrite(const HXSocket *s);
+
 // Services the open sockets' pending events on every pass of an event wait, with or
 // without windows. True when a socket message was queued or a write completed since the
 // last call.

@@ -223,11 +223,13 @@ bool HXS_poll(real8 delay, int4 fd)
     fd_set writeset;
     FD_ZERO(&writeset);
     for (uint2 i = 0; i < HXnsockets; i++) {
-        int e = HXsockets[i] != nullptr ? HXsockets[i]->endpoint : -1;
+        const HXSocket *s = HXsockets[i];
+        int e = s != nullptr ? s->endpoint : -1;
         if (e < 0 || e >= FD_SETSIZE)
             continue;
-        FD_SET(e, &readset);
-        if (HXsockets[i]->writes != nullptr)
+        if (HXS_watchread(s))
+            FD_SET(e, &readset);
+        if (HXS_watchwrite(s))
             FD_SET(e, &writeset);
         if (e > maxfd)
             maxfd = e;
