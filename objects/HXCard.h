@@ -145,6 +145,9 @@ private:
     static Boolean candidate(HXControl *control, Chunk_term kind, Chunk_term part);
     // Sets the default buttons after a control took the focus.
     void updatedefbutton();
+    // Moves the keyboard focus to the next (forward) or previous control that takes it,
+    // from the first or last one with edge, else from the focused one.
+    Boolean kfocusstep(Boolean forward, Boolean edge);
     // Gives the mouse focus to a reference, sending the leave and enter messages.
     void setmfocus(HXObjptr *ref);
 };
