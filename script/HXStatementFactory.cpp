@@ -141,6 +141,14 @@ HXStatement *HXN_new_statement(int2 number)
         return new HXPopup;
     case S_OPTION:
         return new HXOption;
+    case S_INSERT:
+        return new HXInsert;
+    case S_START:
+        return new HXStart;
+    case S_LIBRARY:
+        return new HXLibrary;
+    case S_STOP:
+        return new HXStop;
     case S_GO:
         return new HXGo;
     case S_PUSH:
