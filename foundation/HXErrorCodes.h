@@ -50,6 +50,8 @@ enum Parse_errors : uint2 {
     PE_CLICK_BADBUTTONEXP = 45,
     PE_CLICK_BADLOCATIONEXP = 46,
     PE_CLICK_NOAT = 47,
+    PE_CLONE_BADCHUNK = 48,
+    PE_CLONE_BADNAME = 49,
     PE_COMPACT_NOSTACK = 53,
     PE_COMPRESS_BADPARAM = 54,
     PE_COMPOUND_BADPARAMS = 55,
@@ -61,7 +63,18 @@ enum Parse_errors : uint2 {
     PE_CONVERT_NOTFORM = 61,
     PE_CONVERT_NOTO = 62,
     PE_COS_BADPARAM = 64,
+    PE_CREATE_BADBGORCARD = 65,
+    PE_CREATE_BADFILENAME = 66,
+    PE_CREATE_BADTYPE = 67,
+    PE_CREATE_NOTTO = 68,
+    PE_CREATE_BADPATH = 69,
+    PE_CREATE_NOTTYPE = 70,
+    PE_CREATE_NOTYPE = 71,
     PE_DECOMPRESS_BADPARAM = 74,
+    PE_DEFINE_BADOBJECT = 75,
+    PE_DEFINE_INVALIDNAME = 76,
+    PE_DELETE_BADFILEEXP = 77,
+    PE_DELETE_NOTVARIABLE = 78,
     PE_DIVIDE_BADDEST = 80,
     PE_DIVIDE_BADEXP = 81,
     PE_DIVIDE_NOBY = 82,
@@ -390,6 +403,10 @@ enum Exec_errors : uint2 {
     EE_CLICK_BADLOCATION = 100,
     EE_CLICK_NAP = 101,
     EE_CLICK_STACKNOTOPEN = 102,
+    EE_CLONE_BADNAME = 103,
+    EE_CLONE_CANTCLONE = 104,
+    EE_CLONE_LOCKED = 105,
+    EE_CLONE_NOTARGET = 106,
     EE_COMPACT_NOSTACK = 110,
     EE_COMPACT_NOTASTACK = 111,
     EE_COMPOUND_BADPERIODS = 112,
@@ -406,9 +423,14 @@ enum Exec_errors : uint2 {
     EE_CONVERT_CANTSET = 123,
     EE_COS_BADSOURCE = 129,
     EE_COS_DOMAIN = 130,
+    EE_CREATE_BADBGORCARD = 131,            // the in or with object is not a group (or stack), or cannot be the main stack
+    EE_CREATE_BADEXP = 132,
+    EE_CREATE_BADFILEEXP = 133,
+    EE_CREATE_LOCKED = 134,
     EE_DECOMPRESS_BADSOURCE = 140,
     EE_DECOMPRESS_NOTCOMPRESSED = 141,
     EE_DECOMPRESS_ERROR = 142,
+    EE_DELETE_BADFILEEXP = 143,             // secure mode, or the path or URL does not evaluate
     EE_DELETE_BADTARGET = 144,              // a target of delete that could not be deleted
     EE_CHUNK_BADCHANGEPROP = 145,           // enable, disable, hilite: no object, or a line not of a button
     EE_DIVIDE_BADARRAY = 147,
@@ -753,6 +775,7 @@ enum Exec_errors : uint2 {
     EE_BITXOR_BADLEFT = 627,
     EE_BITXOR_BADRIGHT = 628,
     EE_VALUE_TOOLONG = 650,                 // past the value limit, or more than memory holds
+    EE_CREATE_NOKIND = 651,                 // a kind of control this build does not make yet
     EE_THERE_NOFILES = 900,                 // "there is a file" or folder in secure mode
 };
 

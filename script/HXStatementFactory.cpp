@@ -149,6 +149,14 @@ HXStatement *HXN_new_statement(int2 number)
         return new HXLibrary;
     case S_STOP:
         return new HXStop;
+    case S_CREATE:
+        return new HXCreate;
+    case S_CLONE:
+        return new HXClone;
+    case S_DEFINE:
+        return new HXDefine;
+    case S_UNDEFINE:
+        return new HXUndefine;
     case S_GO:
         return new HXGo;
     case S_PUSH:
