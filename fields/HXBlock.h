@@ -17,6 +17,7 @@
 
 class HXParagraph;
 class HXImage;
+class HXDC;
 class HXFontTable;
 class HXTextHost;
 struct HXFontStruct;
@@ -140,6 +141,31 @@ public:
     }
     uint2 getindex() const { return index; }
     uint2 getsize() const { return size; }
+
+    // Measuring (fields/HXLine.cpp). x is where the run starts on its line (it matters
+    // only for tabs); font is the field's, which a run without font attributes keeps.
+    HXFontStruct *usefont(HXFontStruct *fieldfont);
+    uint2 getwidth(HXDC *dc, int2 x, HXFontStruct *fieldfont);
+    uint2 getsubwidth(HXDC *dc, int2 x, uint2 from, uint2 length, HXFontStruct *fieldfont);
+    uint2 getcursorx(int2 x, uint2 at, HXFontStruct *fieldfont);
+    uint2 getcursorindex(int2 x, int2 cx, bool chunk, bool last, HXFontStruct *fieldfont);
+    int2 gettabwidth(int2 x, const char *text, uint2 tabindex);
+    // Splits the run where the line must end (see the line layout); false when it has no
+    // break point within maxwidth.
+    bool breakat(int2 x, uint2 maxwidth, bool linestart, HXFontStruct *fieldfont,
+                 bool &broken);
+    uint2 getascent(HXFontStruct *fieldfont);
+    uint2 getdescent(HXFontStruct *fieldfont);
+    bool is2byte(HXFontStruct *) const { return false; }
+    void reset() { width = 0; }
+    bool getimagesize(uint2 &w, uint2 &h) const;
+
+    // Drawing (fields/HXParagraphDraw.cpp): x on the surface, cx from the line's start,
+    // y the baseline; si and ei bound the selection in the paragraph.
+    void draw(HXDC *dc, int2 x, int2 cx, int2 y, uint2 si, uint2 ei, const char *text,
+              const char *fontname, uint2 fsize, uint2 fstyle, HXFontStruct *fieldfont);
+    void drawstring(HXDC *dc, int2 x, int2 cx, int2 y, const char *s, uint2 length,
+                    HXFontStruct *f, bool opaque);
 
     HXBlock *next() const { return static_cast<HXBlock *>(HXDLlist::next()); }
     HXBlock *prev() const { return static_cast<HXBlock *>(HXDLlist::prev()); }

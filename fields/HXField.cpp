@@ -115,6 +115,10 @@ HXField::~HXField()
         HXclickfield = nullptr;
     if (HXfoundfield == this)
         HXfoundfield = nullptr;
+    if (HXcaret.field == this)
+        HXcaret = HXFieldCaret();
+    if (HXhoveredlink.field == this)
+        HXhoveredlink = HXFieldLink();
     while (cardtexts != nullptr) {
         HXCdata *c = cardtexts;
         c->remove(cardtexts);
@@ -186,7 +190,9 @@ Boolean HXField::isonshow(uint4 cardid)
 
 HXParagraph *HXField::textparagraphs(uint4 cardid)
 {
-    if (opened != 0 && cardid == 0 && paragraphs != nullptr)
+    // A walk over the cards (find, mark, sort) makes cards current without opening them:
+    // the text on show serves only the card it is shown for.
+    if (opened != 0 && cardid == 0 && paragraphs != nullptr && isonshow(0))
         return paragraphs;
     HXCdata *c = getcarddata(cardtexts, textcardid(cardid), true);
     HXParagraph *list = c->getparagraphs();
@@ -243,7 +249,9 @@ void HXField::openparagraphs()
         pg = pg->next();
     } while (pg != paragraphs);
     opened = saved;
+    // The focus and the selection were in the text of another card, if anywhere.
     focusparagraph = nullptr;
+    selfirst = sellast = nullptr;
     topparagraph = paragraphs;
 }
 
@@ -289,12 +297,18 @@ void HXField::open()
         scrolly = offset;
         topy = focusy = topmargin - scrolly;
     }
+    focusparagraph = paragraphs;
+    recompute();
 }
 
 void HXField::close()
 {
     if (HXclickfield == this)
         HXclickfield = nullptr;
+    if (HXcaret.field == this)
+        HXcaret = HXFieldCaret();
+    if (HXhoveredlink.field == this)
+        HXhoveredlink = HXFieldLink();
     if (HXactivefield == this)
         HXactivefield = nullptr;
     HXControl::close();
@@ -334,8 +348,12 @@ uint2 HXField::gettransient() const
 
 void HXField::setrect(const HXRectangle &nrect)
 {
+    // A new size is a new wrap width: the lines are laid out again.
+    bool resized = nrect.width != rect.width || nrect.height != rect.height;
     rect = nrect;
     setsbrects();
+    if (resized && opened != 0 && paragraphs != nullptr)
+        recompute();
 }
 
 void HXField::select()

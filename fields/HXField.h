@@ -11,11 +11,14 @@
 #define HX_FIELD_H
 
 #include "fields/HXTextHost.h"
+#include "foundation/HXUtil.h"
 #include "objects/HXControl.h"
 
 class HXCdata;
+class HXExpression;
 class HXParagraph;
 class HXStack;
+struct HXSortnode;
 
 // Field flags, with the common ones of HXObject.
 #define F_VGRID 0x1
@@ -40,7 +43,12 @@ class HXStack;
 #define F_DEFAULT_FLAGS 0x22000     // traversalOn and fixedLineHeight, over the control's
 
 // Run-time state of a field, with the control's.
+#define FS_MOUSE_SELECTING 0x2000    // a mouse selection is being made
+#define FS_IBEAM 0x10000            // the field asked its stack for the text cursor
 #define FS_CHANGED 0x20000
+#define FS_CUTTING_LINES 0x40000     // a run of cuts to the end of the line
+#define FS_LINE_CUT_TEXT 0x80000     // and the last of them cut text
+#define FS_DRAGGING_TEXT 0x100000
 #define FS_IN_SETPROP 0x20000000
 
 // Margins.
@@ -50,6 +58,40 @@ class HXStack;
 #define HX_FIELD_TAG 10
 #define HX_FIELD_TEXT_TAG 11
 #define HX_SCROLLBAR_TAG 15
+
+// The automatic scrolling of a selection or a drag repeats this often, milliseconds.
+constexpr uint2 HX_FIELD_SYNC_RATE = 100;
+
+class HXField;
+
+// The engine-wide insertion caret: the field that shows it, where, and whether it is on;
+// the goal column keeps the x of up and down moves.
+struct HXFieldCaret {
+    HXField *field = nullptr;
+    HXRectangle rect = { 0, 0, 0, 0 };
+    bool shown = false;
+    int2 goalx = 0;
+};
+extern HXFieldCaret HXcaret;
+
+// The selection modifiers of a mouse selection and the list hilite mode (true: clicks
+// hilite lines, false: they unhilite), engine-wide like the active field.
+struct HXFieldSelecting {
+    bool extend = false;
+    bool words = false;
+    bool lines = false;
+    bool hilitemode = true;
+};
+extern HXFieldSelecting HXfieldselecting;
+
+// The link under a press in locked text: its runs and range.
+struct HXFieldLink {
+    HXField *field = nullptr;
+    int4 si = 0;
+    int4 ei = 0;
+    HXRectangle rect = { 0, 0, 0, 0 };
+};
+extern HXFieldLink HXhoveredlink;
 
 // A stack's font table as the field's text sees it, loaded fonts through the dispatcher.
 class HXStackFonts : public HXFontTable {
@@ -120,6 +162,12 @@ class HXField : public HXControl, public HXTextHost {
     uint4 *savehilites(uint4 &count);
     // The card texts and scrollbars of the record.
     IO_stat savetexts(IO_header *stream);
+    // The sort node of one line or item (fields/HXFieldSort.cpp); its index.
+    static uint4 additem(HXExecPoint &ep, HXSortnode *&nodes, uint4 &count, Sort_type form,
+                         const HXString &text, HXExpression *key);
+    // Frees the nodes and the keys that additem copied.
+    static void freenodes(HXExecPoint &ep, HXSortnode *nodes, uint4 count, Sort_type form,
+                          HXExpression *key);
     void restorehilites(uint4 *lines, uint4 count);
 
 public:
@@ -153,6 +201,7 @@ public:
     HXFontTable *getfonttable() override;
     void getfontatts(const char *&name, uint2 &size, uint2 &style, HXFontStruct *&font)
         override;
+    using HXObject::getfontatts;
 
     void openparagraphs();
     void closeparagraphs(HXParagraph *list);
@@ -200,6 +249,28 @@ public:
     // The found text: set by find, cleared by any change of the text.
     void setfound(int4 offset, int2 length);
     void clearfound();
+
+    // Find and sort (fields/HXFieldFind.cpp, fields/HXFieldSort.cpp).
+    // Whether the text for a card (its id; the shared text with sharedText) holds target
+    // in a mode, case as ep's casesensitive. With mark a match becomes the found text and
+    // the search starts after this field's found text; without it the search starts at
+    // the start and only answers. Never wraps around, never makes a record.
+    Boolean find(HXExecPoint &ep, uint4 cardid, Find_mode mode, const HXString &target,
+                 Boolean mark);
+    // Scrolls an open field's found text into the middle of the view and puts the
+    // insertion point in it.
+    void centerfound();
+    // Sorts the lines (lines keep their attributes) or the items (unit CT_ITEM: the text
+    // is replaced plain) of the text for a card (0: the current card) by a form and
+    // direction, by key evaluated with "each" holding the line or item when given. Stable.
+    Boolean sort(HXExecPoint &ep, uint4 cardid, Chunk_term unit, Sort_type direction,
+                 Sort_type form, HXExpression *key);
+    // The same sort of the pieces of a plain text between delimiters, as a new[] text of
+    // the same length. With keeplast a text that ends with the delimiter keeps that empty
+    // last piece last (as a field keeps an empty last line).
+    static char *sorttext(HXExecPoint &ep, const HXString &text, char delimiter,
+                          Boolean keeplast, Sort_type direction, Sort_type form,
+                          HXExpression *key);
     // Removes the field's text selection; with clearactive the field stops being the
     // active field.
     void unselect(Boolean clearactive, Boolean release);
@@ -216,6 +287,133 @@ public:
     void getpageheights(HXExecPoint &ep);
     Exec_stat getformattedatts(Properties which, HXExecPoint &ep, int4 si, int4 ei);
     void getparagraphformatted(HXParagraph *pg, HXExecPoint &ep);
+
+    // What the line layout and the drawing of text ask (HXTextHost).
+    uint2 getfwidth() const override;
+    uint2 getmarginwidth() const override;
+    int2 getlayoutindent() const override;
+    void getlayouttabs(const uint2 *&stops, uint2 &count, bool &columns) override;
+    void settextcolor(HXDC *dc, uint2 slot) override;
+    uint4 gettextpixel(uint2 slot) override;
+    void draw3dhilite(HXDC *dc, const HXRectangle &r) override;
+    void draw3dbox(HXDC *dc, const HXRectangle &r) override;
+    bool getlinkatts(HXColor &link, HXColor &hilite, HXColor &visited) override;
+    int2 getleftmargin() const override;
+    bool keepselectedcolor() override;
+
+    // Measures, layout and scrolling.
+    uint2 getfheight() const;
+    int2 getalignoffset() const;
+    bool hasvscrollbar() const { return getflag(F_VSCROLLBAR) || vscrollbar != nullptr; }
+    bool hashscrollbar() const { return getflag(F_HSCROLLBAR) || hscrollbar != nullptr; }
+    void flowparagraph(HXParagraph *pg);
+    void updateparagraph(Boolean reflow, Boolean all);
+    void joinparagraphs();
+    // The paragraph at the top of the view for the vertical offset, with the focus and
+    // selection paragraphs' y.
+    void fixtop();
+    int4 ytooffset(int4 y);
+    int4 paragraphtoy(HXParagraph *pg);
+    void centercursor(int4 offset);
+    HXRectangle getview() const;
+    void scrollview(const HXRectangle &view);
+    Boolean hscroll(int4 delta) override;
+    Boolean vscroll(int4 delta, Boolean doredraw) override;
+    void readscrollbars() override;
+    void resetscrollbars(Boolean move) override;
+    void setsbrects() override;
+    HXRectangle getsbrect(bool vertical) const;
+    bool getthumb(bool vertical, int4 &start, int4 &length) const;
+    void drawscrollbar(HXDC *dc, bool vertical);
+    // A press on a scrollbar scrolls by a line (arrows) or a page (track); false when the
+    // point is on neither.
+    Boolean sbdown(int2 x, int2 y);
+    // Moves the scrollbar thumb held by the mouse to the point.
+    void dragthumb(int2 x, int2 y);
+    // Where in the thumb the mouse holds it.
+    static int4 thumbgrab;
+    void drawrect(HXDC *dc, const HXRectangle &dirty);
+    void drawgrid(HXDC *dc, const HXRectangle &area, const HXRectangle &text);
+
+    // The caret.
+    bool showscaret() const;
+    void drawcaret(HXDC *dc, const HXRectangle &area);
+    HXRectangle positioncursor(Boolean scroll, Boolean remember, int4 y);
+    void removecursor();
+    void drawcursor(const HXRectangle &r);
+    void replacecursor(Boolean scroll, Boolean remember);
+    void timer(const char *mname, HXParameter *params) override;
+
+    // Focus, the mouse and the selection (fields/HXFieldEvents.cpp).
+    void kfocus() override;
+    void kunfocus() override;
+    Boolean mfocus(int2 x, int2 y) override;
+    void munfocus() override;
+    Boolean mdown(uint2 which) override;
+    Boolean mup(uint2 which) override;
+    Boolean doubledown(uint2 which) override;
+    Boolean doubleup(uint2 which) override;
+    void startselection(int2 x, int2 y, Boolean words);
+    void extendselection(int2 x, int2 y);
+    void endselection();
+    void setfocus(int2 x, int2 y);
+    void reverse();
+    uint4 clearhilites();
+    int4 hilitedline();
+    void hiliteline(int2 x, int2 y);
+    void dragtext();
+    // Drops dragged text where the mouse is: moved, or copied with the copy modifier.
+    void droptext();
+    // A selection: in the focus paragraph, or over several paragraphs.
+    Boolean hasselection() const;
+    bool islinkrange(int4 si, int4 ei);
+    void sethoveredlink(bool on);
+    bool linkhilited();
+    void markvisited(int4 si, int4 ei);
+    HXParagraph *getfocusparagraph() const { return focusparagraph; }
+    HXParagraph *getselfirst() const { return selfirst; }
+    HXParagraph *getsellast() const { return sellast; }
+    int4 getfocusy() const { return focusy; }
+    int4 getcontentheight() const { return contentheight; }
+    uint2 getcontentwidth() const { return contentwidth; }
+    uint2 getfixedheight() const { return fixedheight; }
+
+    // Locations of the text (fields/HXFieldEvents.cpp).
+    Boolean locmark(Boolean wholeline, Boolean wholeword, Boolean useclick, Boolean inside,
+                    int4 &si, int4 &ei);
+    void returnloc(HXExecPoint &ep, int4 si);
+    void locchar(HXExecPoint &ep, Boolean useclick);
+    void loccharchunk(HXExecPoint &ep, Boolean useclick);
+    void locchunk(HXExecPoint &ep, Boolean useclick);
+    void locline(HXExecPoint &ep, Boolean useclick);
+    void loctext(HXExecPoint &ep, Boolean useclick);
+    void foundloc(HXExecPoint &ep);
+    void selectedloc(HXExecPoint &ep);
+
+    // Editing (fields/HXFieldEdit.cpp).
+    Boolean kdown(const char *string, uint4 key) override;
+    Boolean deleteselection(Boolean force);
+    void typetext(char *s);
+    void undo(_Ustruct *us) override;
+    // Adds typed characters to the field's typing record, or starts one.
+    void recordtyping(int4 start, int4 length);
+    void finsert(const char *string);
+    void fdel(uint2 action);
+    void fmove(uint2 action);
+    void freturn();
+    void ftab(const char *string);
+    void fscroll(uint2 action);
+    void fcenter();
+
+    // The clipboard (fields/HXFieldEdit.cpp).
+    HXParagraph *cloneselection();
+    void copytext();
+    void cuttext();
+    void copytextindex(uint4 cardid, int4 si, int4 ei);
+    void cuttextindex(uint4 cardid, int4 si, int4 ei);
+    void pastetext(HXParagraph *list, HXStack *from);
+    void fcutline();
+    void fpaste();
 };
 
 // The engine-wide field state.

@@ -31,7 +31,7 @@ void HXField::gettext(uint4 cardid, HXExecPoint &ep)
 
 int4 HXField::gettextsize()
 {
-    return (int4)HXF_textsize(paragraphs != nullptr ? paragraphs : textparagraphs(0));
+    return (int4)HXF_textsize(textparagraphs(0));
 }
 
 Boolean HXField::settext(uint4 cardid, const HXString &s, Boolean formatted)
@@ -108,6 +108,7 @@ Boolean HXField::settextindex(uint4 cardid, int4 si, int4 ei, const HXString &s,
         if (topparagraph == nullptr)
             topparagraph = paragraphs;
         recompute();
+        focusy = paragraphtoy(focusparagraph);
         redrawme(rect, false);
     }
     return true;

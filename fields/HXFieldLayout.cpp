@@ -1,51 +1,1000 @@
-// Where the field's line layout plugs in: laying the paragraphs on show out, the page
-// heights, the measures of ranges and the display-line breaks of formatted text.
+// How a field arranges its paragraphs: the text area and its measures, laying the
+// paragraphs out, scrolling, the field's own scrollbars, drawing, the insertion caret,
+// the page heights and the measures of ranges.
 //
-// Line breaking and measuring belong to the layout of paragraphs into lines; until a
-// paragraph has lines it is one unbroken line without measures: nothing is laid out,
-// ranges have no measures, formatted text breaks only between paragraphs, and drawing
-// shows the field's ground and border without its text.
+// The engine has no scrollbar control yet, so a field with vScrollbar or hScrollbar set
+// draws and drives its scrollbars itself: a track with a thumb and two arrow boxes,
+// placed as a scrollbar control would be.
+#include <cstdio>
+#include <cstring>
+
 #include "fields/HXField.h"
+#include "fields/HXFieldText.h"
+#include "fields/HXLine.h"
 #include "fields/HXParagraph.h"
+#include "fields/HXTextAtts.h"
 #include "foundation/HXDC.h"
 #include "foundation/HXExecPoint.h"
+#include "foundation/HXGeometryUtil.h"
 #include "foundation/HXGlobals.h"
+#include "foundation/HXNames.h"
+#include "foundation/HXSaveprops.h"
+#include "foundation/HXUIDC.h"
+#include "platform/host/HXFont.h"
+#include "stacks/HXStack.h"
+
+HXFieldCaret HXcaret;
+int4 HXField::thumbgrab = 0;
+
+namespace {
+
+constexpr uint2 SLOT_FORE = 0;
+constexpr uint2 SLOT_HILITE = 2;
+
+uint2 clampmeasure(int4 v)
+{
+    return v < 1 || v > 65534 ? 0 : (uint2)v;
+}
+
+} // namespace
+
+// Measures.
+
+uint2 HXField::getfwidth() const
+{
+    uint2 t = gettransient();
+    int4 w = rect.width - 2 * t;
+    if (borderwidth != 0)
+        w += 4 - 2 * borderwidth;
+    if (getflag(OF_SHADOW))
+        w -= shadowoffset;
+    if (hasvscrollbar())
+        w -= scrollbarwidth;
+    return clampmeasure(w);
+}
+
+uint2 HXField::getfheight() const
+{
+    uint2 t = gettransient();
+    int4 h = rect.height - 2 * t - 2 * borderwidth;
+    if (getflag(OF_SHADOW))
+        h -= shadowoffset;
+    if (hashscrollbar())
+        h -= scrollbarwidth;
+    return clampmeasure(h);
+}
+
+uint2 HXField::getmarginwidth() const
+{
+    return (uint2)(leftmargin + rightmargin);
+}
+
+int2 HXField::getlayoutindent() const
+{
+    return getflag(F_DONT_WRAP) ? 0 : firstindent;
+}
+
+int2 HXField::getalignoffset() const
+{
+    switch (flags & F_ALIGNMENT) {
+    case F_ALIGN_CENTER:
+        return (int2)(leftmargin - rightmargin);
+    case F_ALIGN_RIGHT:
+        return (int2)-rightmargin;
+    default:
+        return leftmargin;
+    }
+}
+
+void HXField::getlayouttabs(const uint2 *&stops, uint2 &count, bool &columns)
+{
+    stops = tabstops;
+    count = ntabs;
+    columns = getflag(F_VGRID);
+}
+
+int2 HXField::getleftmargin() const
+{
+    return leftmargin;
+}
+
+void HXField::settextcolor(HXDC *dc, uint2 slot)
+{
+    setforeground(dc, slot, false);
+}
+
+uint4 HXField::gettextpixel(uint2 slot)
+{
+    HXColor c = {};
+    drawable *pixmap = nullptr;
+    int2 x = 0, y = 0;
+    getforecolor(slot, false, false, c, pixmap, x, y, HXscreen, this);
+    return c.pixel;
+}
+
+bool HXField::keepselectedcolor()
+{
+    if ((HXlook == LF_AM || HXlook == LF_MAC) && !getflag(F_AUTO_ARM))
+        return gettextpixel(SLOT_FORE) != gettextpixel(SLOT_HILITE);
+    return false;
+}
+
+void HXField::draw3dhilite(HXDC *dc, const HXRectangle &r)
+{
+    if (!getflag(F_3D_HILITE))
+        return;
+    draw3d(dc, r, ETCH_RAISED_SMALL, borderwidth);
+    HXObject *owner = getparent();
+    if (owner != nullptr)
+        owner->setforeground(dc, SLOT_FORE, false);
+}
+
+void HXField::draw3dbox(HXDC *dc, const HXRectangle &r)
+{
+    draw3d(dc, r, ETCH_NONE, 1);
+}
+
+bool HXField::getlinkatts(HXColor &link, HXColor &hilite, HXColor &visited)
+{
+    HXStack *stack = getstack();
+    if (stack == nullptr) {
+        link = hilite = visited = { 0, 0, 0, 0, 0, 0 };
+        return true;
+    }
+    const HXLinkatts &atts = stack->getlinkatts();
+    auto colour = [](const HXLinkcolor &c, HXColor &out) {
+        out = { 0, c.red, c.green, c.blue, 0, 0 };
+        if (HXscreen != nullptr)
+            HXscreen->alloccolor(out, false);
+    };
+    colour(atts.color, link);
+    colour(atts.hilitecolor, hilite);
+    colour(atts.visitedcolor, visited);
+    return atts.underline != 0;
+}
+
+// Laying out.
 
 void HXField::recompute()
 {
+    if (paragraphs == nullptr) {
+        contentheight = contentwidth = 0;
+        return;
+    }
+    const char *fname;
+    uint2 height, size, style;
+    HXFontStruct *font;
+    HXObject::getfontatts(fname, height, size, style, font);
+    contentwidth = maxascent = maxdescent = 0;
+    HXParagraph *pg = paragraphs;
+    do {
+        if (getflag(F_DONT_WRAP))
+            pg->noflow(font);
+        else
+            pg->flow(font);
+        uint2 w, a, d;
+        pg->getmaxline(w, a, d);
+        if (w > contentwidth)
+            contentwidth = w;
+        if (a > maxascent)
+            maxascent = a;
+        if (d > maxdescent)
+            maxdescent = d;
+        pg = pg->next();
+    } while (pg != paragraphs);
+    if (getflag(F_FIXED_HEIGHT)) {
+        fixedheight = height;
+        maxascent = (uint2)(fixedheight > maxdescent ? fixedheight - maxdescent : 0);
+    } else
+        fixedheight = 0;
     contentheight = 0;
-    contentwidth = 0;
+    pg = paragraphs;
+    do {
+        contentheight += pg->getheight(fixedheight);
+        pg = pg->next();
+    } while (pg != paragraphs);
+    fixtop();
+    resetscrollbars(false);
+    if (HXclickfield == this)
+        HXclickfield = nullptr;
 }
+
+void HXField::flowparagraph(HXParagraph *pg)
+{
+    const char *fname;
+    uint2 height, size, style;
+    HXFontStruct *font;
+    HXObject::getfontatts(fname, height, size, style, font);
+    if (getflag(F_DONT_WRAP))
+        pg->noflow(font);
+    else
+        pg->flow(font);
+}
+
+void HXField::updateparagraph(Boolean reflow, Boolean all)
+{
+    if (focusparagraph == nullptr || opened == 0)
+        return;
+    if (reflow) {
+        // Edits drop a paragraph's lines: the height it had is that of its last layout.
+        uint2 oldheight = focusparagraph->getflowheight(fixedheight);
+        flowparagraph(focusparagraph);
+        uint2 newheight = focusparagraph->getheight(fixedheight);
+        if (newheight != oldheight) {
+            contentheight += newheight - oldheight;
+            all = true;
+        }
+        uint2 w = focusparagraph->getwidth();
+        if (w > contentwidth) {
+            contentwidth = w;
+            if (w > getfrect().width)
+                all = true;
+        }
+    }
+    if (all) {
+        redrawme(rect, false);
+        resetscrollbars(false);
+        focusparagraph->clean();
+        return;
+    }
+    HXRectangle d = focusparagraph->getdirty(flags, fixedheight);
+    HXRectangle area = getfrect();
+    HXRectangle r = { area.x, (int2)(focusy + borderwidth + rect.y + d.y - 6 + gettransient()),
+                      area.width, d.height };
+    focusparagraph->clean();
+    if (r.height != 0)
+        redrawme(HXU_intersect_rect(r, rect), false);
+}
+
+void HXField::joinparagraphs()
+{
+    HXParagraph *n = focusparagraph->next();
+    if (n == paragraphs)
+        return;
+    contentheight -= focusparagraph->getflowheight(fixedheight) + n->getflowheight(fixedheight);
+    if (topparagraph == n)
+        topparagraph = focusparagraph;
+    if (selfirst == n || sellast == n)
+        selfirst = sellast = nullptr;
+    focusparagraph->join();
+    flowparagraph(focusparagraph);
+    contentheight += focusparagraph->getheight(fixedheight);
+    updateparagraph(false, true);
+}
+
+void HXField::fixtop()
+{
+    if (paragraphs == nullptr)
+        return;
+    topparagraph = paragraphs;
+    topy = topmargin - scrolly;
+    while (topparagraph->next() != paragraphs
+           && topy + topparagraph->getheight(fixedheight) <= topmargin) {
+        topy += topparagraph->getheight(fixedheight);
+        topparagraph = topparagraph->next();
+    }
+    if (focusparagraph == nullptr)
+        focusparagraph = paragraphs;
+    focusy = paragraphtoy(focusparagraph);
+    if (selfirst != nullptr)
+        selfirsty = paragraphtoy(selfirst);
+}
+
+int4 HXField::ytooffset(int4 y)
+{
+    int4 offset = 0;
+    HXParagraph *pg = paragraphs;
+    if (pg == nullptr)
+        return 0;
+    do {
+        int4 h = pg->getheight(fixedheight);
+        if (y < h)
+            break;
+        y -= h;
+        offset += pg->gettextsize();
+        pg = pg->next();
+    } while (pg != paragraphs);
+    return offset;
+}
+
+int4 HXField::paragraphtoy(HXParagraph *target)
+{
+    if (topparagraph == nullptr || target == nullptr)
+        return topy;
+    int4 y = topy;
+    HXParagraph *pg = topparagraph;
+    while (true) {
+        if (pg == target)
+            return y;
+        y += pg->getheight(fixedheight);
+        pg = pg->next();
+        if (pg == paragraphs)
+            break;
+    }
+    y = topy;
+    pg = target;
+    while (pg != topparagraph) {
+        y -= pg->getheight(fixedheight);
+        pg = pg->next();
+        if (pg == paragraphs)
+            break;
+    }
+    return y;
+}
+
+void HXField::centercursor(int4 offset)
+{
+    if (paragraphs == nullptr)
+        return;
+    int4 si = offset, ei = offset;
+    HXParagraph *pg = HXF_indextoparagraph(paragraphs, si, ei);
+    focusparagraph = selfirst = sellast = pg;
+    focusy = selfirsty = paragraphtoy(pg);
+    if (!getflag(F_LIST_BEHAVIOR))
+        pg->setfocusindex((uint2)si);
+    int4 top = focusy - topy + scrolly;
+    vscroll(top - rect.height / 2 - scrolly, true);
+    resetscrollbars(true);
+}
+
+// Scrolling.
+
+HXRectangle HXField::getview() const
+{
+    HXRectangle v = getfrect();
+    if (borderwidth == 0) {
+        if (v.width > 0)
+            v.width--;
+        if (v.height > 0)
+            v.height--;
+    } else if (borderwidth > 1 && !getflag(OF_SHOW_BORDER)) {
+        v.x = (int2)(v.x - 2);
+        v.y = (int2)(v.y - 2);
+        v.width = (uint2)(v.width + (hasvscrollbar() ? 2 : 4));
+        v.height = (uint2)(v.height + (hashscrollbar() ? 2 : 4));
+    }
+    return v;
+}
+
+void HXField::scrollview(const HXRectangle &view)
+{
+    if (HXlockscreen != 0) {
+        HXStack *stack = getstack();
+        if (stack != nullptr)
+            stack->setredraw(view);
+        return;
+    }
+    redrawme(HXU_union_rect(view, rect), false);
+}
+
+Boolean HXField::hscroll(int4 delta)
+{
+    int4 old = scrollx;
+    scrollx += delta;
+    HXRectangle view = getview();
+    int4 limit = contentwidth + leftmargin + rightmargin - 4;
+    if (scrollx < 0 || limit < view.width)
+        scrollx = 0;
+    else if (scrollx > limit - view.width)
+        scrollx = limit - view.width;
+    if (scrollx == old)
+        return true;
+    scrollview(view);
+    (void)message(HXscrollbardragstring, scrollx);
+    return true;
+}
+
+Boolean HXField::vscroll(int4 delta, Boolean doredraw)
+{
+    int4 old = scrolly;
+    scrolly += delta;
+    HXRectangle view = getview();
+    int4 limit = contentheight + topmargin + bottommargin - 12;
+    if (scrolly < 0 || limit < view.height)
+        scrolly = 0;
+    else if (scrolly > limit - view.height)
+        scrolly = limit - view.height;
+    if (scrolly == old)
+        return true;
+    // The top paragraph becomes the one at the top of the view; the focus and the
+    // selection move with the text.
+    fixtop();
+    if (doredraw)
+        scrollview(view);
+    (void)message(HXscrollbardragstring, scrolly);
+    return true;
+}
+
+void HXField::readscrollbars() {}
+
+void HXField::resetscrollbars(Boolean)
+{
+    if (hashscrollbar())
+        hscroll(0);
+    if (hasvscrollbar())
+        vscroll(0, true);
+}
+
+void HXField::setsbrects()
+{
+    resetscrollbars(false);
+}
+
+HXRectangle HXField::getsbrect(bool vertical) const
+{
+    uint2 t = gettransient();
+    HXRectangle base = HXU_reduce_rect(rect, (int2)t);
+    if (borderwidth != 0)
+        base = HXU_reduce_rect(base, (int2)(borderwidth - 1));
+    uint2 sw = scrollbarwidth;
+    HXRectangle r = base;
+    if (vertical) {
+        r.x = (int2)(base.x + base.width - sw);
+        r.width = sw;
+        if (getflag(OF_SHADOW)) {
+            if (shadowoffset < 0)
+                r.y = (int2)(r.y - shadowoffset);
+            else
+                r.x = (int2)(r.x - shadowoffset);
+            r.height = (uint2)(r.height - (shadowoffset < 0 ? -shadowoffset : shadowoffset));
+        }
+        if (hashscrollbar() && r.height > sw)
+            r.height = (uint2)(r.height - (sw - 1));
+    } else {
+        r.y = (int2)(base.y + base.height - sw);
+        r.height = sw;
+        if (getflag(OF_SHADOW)) {
+            if (shadowoffset < 0)
+                r.x = (int2)(r.x - shadowoffset);
+            else
+                r.y = (int2)(r.y - shadowoffset);
+            r.width = (uint2)(r.width - (shadowoffset < 0 ? -shadowoffset : shadowoffset));
+        }
+        if (hasvscrollbar() && r.width > sw)
+            r.width = (uint2)(r.width - (sw - 1));
+    }
+    return r;
+}
+
+// The thumb of a scrollbar: start and length along the track between the arrow boxes.
+bool HXField::getthumb(bool vertical, int4 &start, int4 &length) const
+{
+    HXRectangle r = getsbrect(vertical);
+    int4 along = vertical ? r.height : r.width;
+    int4 box = vertical ? r.width : r.height;
+    int4 track = along - 2 * box;
+    HXRectangle view = getview();
+    int4 total = vertical ? contentheight + topmargin + bottommargin - 12
+                          : contentwidth + leftmargin + rightmargin - 4;
+    int4 shown = vertical ? view.height : view.width;
+    int4 offset = vertical ? scrolly : scrollx;
+    if (track <= 4 || total <= shown) {
+        start = length = 0;
+        return false;
+    }
+    length = track * shown / total;
+    if (length < box / 2)
+        length = box / 2;
+    int4 range = total - shown;
+    start = box + (track - length) * offset / range;
+    return true;
+}
+
+void HXField::drawscrollbar(HXDC *dc, bool vertical)
+{
+    HXRectangle r = getsbrect(vertical);
+    setforeground(dc, DI_BACK, false);
+    dc->fillrect(r);
+    setforeground(dc, DI_BORDER, false);
+    dc->drawrect(r);
+    int4 box = vertical ? r.width : r.height;
+    HXRectangle first = r, second = r;
+    if (vertical) {
+        first.height = second.height = (uint2)box;
+        second.y = (int2)(r.y + r.height - box);
+    } else {
+        first.width = second.width = (uint2)box;
+        second.x = (int2)(r.x + r.width - box);
+    }
+    dc->drawrect(first);
+    dc->drawrect(second);
+    // Arrow heads: small triangles pointing away from the track.
+    int2 c1x = (int2)(first.x + first.width / 2), c1y = (int2)(first.y + first.height / 2);
+    int2 c2x = (int2)(second.x + second.width / 2), c2y = (int2)(second.y + second.height / 2);
+    setforeground(dc, DI_FORE, false);
+    for (int2 i = 0; i < 4; i++) {
+        if (vertical) {
+            dc->drawline((int2)(c1x - i), (int2)(c1y - 2 + i), (int2)(c1x + i), (int2)(c1y - 2 + i));
+            dc->drawline((int2)(c2x - i), (int2)(c2y + 2 - i), (int2)(c2x + i), (int2)(c2y + 2 - i));
+        } else {
+            dc->drawline((int2)(c1x - 2 + i), (int2)(c1y - i), (int2)(c1x - 2 + i), (int2)(c1y + i));
+            dc->drawline((int2)(c2x + 2 - i), (int2)(c2y - i), (int2)(c2x + 2 - i), (int2)(c2y + i));
+        }
+    }
+    int4 start, length;
+    if (getthumb(vertical, start, length) && !getflag(OF_DISABLED)) {
+        HXRectangle thumb = r;
+        if (vertical) {
+            thumb.y = (int2)(r.y + start);
+            thumb.height = (uint2)length;
+        } else {
+            thumb.x = (int2)(r.x + start);
+            thumb.width = (uint2)length;
+        }
+        thumb = HXU_reduce_rect(thumb, 1);
+        setforeground(dc, DI_HILITE, false);
+        dc->fillrect(thumb);
+        setforeground(dc, DI_BORDER, false);
+        dc->drawrect(thumb);
+    }
+}
+
+Boolean HXField::sbdown(int2 x, int2 y)
+{
+    for (int v = 1; v >= 0; v--) {
+        bool vertical = v == 1;
+        if (vertical ? !hasvscrollbar() : !hashscrollbar())
+            continue;
+        HXRectangle r = getsbrect(vertical);
+        if (!HXU_point_in_rect(r, x, y))
+            continue;
+        int4 pos = vertical ? y - r.y : x - r.x;
+        int4 along = vertical ? r.height : r.width;
+        int4 box = vertical ? r.width : r.height;
+        HXRectangle view = getview();
+        const char *fname;
+        uint2 height, size, style;
+        HXFontStruct *font;
+        HXObject::getfontatts(fname, height, size, style, font);
+        int4 line = vertical ? height : 16;
+        int4 page = (vertical ? view.height : view.width) - line;
+        int4 start, length;
+        bool thumb = getthumb(vertical, start, length);
+        int4 delta;
+        if (pos < box)
+            delta = -line;
+        else if (pos >= along - box)
+            delta = line;
+        else if (thumb && pos < start)
+            delta = -page;
+        else if (thumb && pos >= start + length)
+            delta = page;
+        else {
+            // On the thumb: it follows the mouse until the release.
+            delta = 0;
+            if (thumb) {
+                setstate(true, vertical ? CS_VSCROLL : CS_HSCROLL);
+                thumbgrab = pos - start;
+            }
+        }
+        if (vertical)
+            vscroll(delta, true);
+        else
+            hscroll(delta);
+        redrawme(r, false);
+        return true;
+    }
+    return false;
+}
+
+void HXField::dragthumb(int2 x, int2 y)
+{
+    bool vertical = getstate(CS_VSCROLL) != 0;
+    HXRectangle r = getsbrect(vertical);
+    int4 start, length;
+    if (!getthumb(vertical, start, length))
+        return;
+    int4 box = vertical ? r.width : r.height;
+    int4 along = vertical ? r.height : r.width;
+    int4 track = along - 2 * box - length;
+    HXRectangle view = getview();
+    int4 range = vertical ? contentheight + topmargin + bottommargin - 12 - view.height
+                          : contentwidth + leftmargin + rightmargin - 4 - view.width;
+    if (track <= 0 || range <= 0)
+        return;
+    int4 pos = (vertical ? y - r.y : x - r.x) - thumbgrab - box;
+    int4 offset = pos * range / track;
+    if (vertical)
+        vscroll(offset - scrolly, true);
+    else
+        hscroll(offset - scrollx);
+    redrawme(r, false);
+}
+
+// Drawing.
+
+void HXField::draw(HXDC *dc, const HXRectangle &dirty)
+{
+    if (opened == 0 || (!getflag(OF_VISIBLE) && !HXshowinvisibles))
+        return;
+    drawrect(dc, dirty);
+    HXRectangle area = getfrect();
+    uint2 t = gettransient();
+    HXRectangle outer = HXU_reduce_rect(rect, (int2)t);
+    if (getflag(OF_SHADOW))
+        drawshadow(dc, outer, shadowoffset);
+    if (getflag(OF_SHOW_BORDER) && borderwidth != 0) {
+        HXRectangle b = HXU_reduce_rect(area, (int2)-borderwidth);
+        if (hashscrollbar() && scrollbarwidth < b.height)
+            b.height = (uint2)(b.height + scrollbarwidth - (HXlook == LF_MOTIF ? 0 : 1));
+        if (hasvscrollbar() && scrollbarwidth < b.width)
+            b.width = (uint2)(b.width + scrollbarwidth - (HXlook == LF_MOTIF ? 0 : 1));
+        if (getflag(OF_3D))
+            draw3d(dc, b, ETCH_SUNKEN, borderwidth);
+        else
+            drawborder(dc, b, borderwidth);
+    }
+    if (t != 0 && getstate(CS_KFOCUSED)) {
+        HXRectangle fr = outer;
+        if (getflag(OF_SHADOW)) {
+            fr.width = (uint2)(fr.width - shadowoffset);
+            fr.height = (uint2)(fr.height - shadowoffset);
+        }
+        drawfocus(dc, fr, t);
+    }
+    if (getstate(CS_SELECTED))
+        drawselected(dc);
+}
+
+void HXField::drawrect(HXDC *dc, const HXRectangle &dirty)
+{
+    HXRectangle frect = getfrect();
+    HXRectangle area = getflag(OF_SHOW_BORDER) ? frect : HXU_reduce_rect(frect, -2);
+    area = HXU_intersect_rect(area, dirty);
+    if (area.width != 0 && area.height != 0) {
+        dc->setclip(area);
+        if (getflag(OF_OPAQUE)) {
+            setforeground(dc, DI_BACK, false);
+            dc->fillrect(area);
+        }
+        HXRectangle text = frect;
+        int4 tw = (int4)text.width - leftmargin - rightmargin;
+        text.x = (int2)(text.x + leftmargin);
+        text.width = (uint2)(tw > 0 ? tw : 0);
+        text = HXU_intersect_rect(text, area);
+        const char *fname;
+        uint2 height, size, style;
+        HXFontStruct *font;
+        HXObject::getfontatts(fname, height, size, style, font);
+        if (getflag(F_FIXED_HEIGHT) && getflag(F_SHOW_LINES) && fixedheight != 0) {
+            setforeground(dc, DI_FORE, false);
+            dc->setlineatts(0, 3, 0, 0);
+            int4 x0 = frect.x + leftmargin - 2 - scrollx;
+            int4 x1 = frect.x + leftmargin + text.width + 4;
+            if (x0 + contentwidth > x1)
+                x1 = x0 + contentwidth;
+            for (int4 y = topy + frect.y + maxascent - 6; y < area.y + area.height;
+                 y += fixedheight)
+                if (y >= area.y)
+                    dc->drawline((int2)x0, (int2)y, (int2)x1, (int2)y);
+            dc->setlineatts(0, 0, 0, 0);
+        }
+        dc->setfont(fname, size, style, font);
+        setforeground(dc, DI_FORE, false);
+        HXParagraph *found = nullptr;
+        int4 fs = 0, fe = 0;
+        if (foundlength != 0 && paragraphs != nullptr) {
+            fs = foundoffset;
+            fe = foundoffset + foundlength;
+            found = HXF_indextoparagraph(paragraphs, fs, fe);
+        }
+        if (topparagraph != nullptr) {
+            HXParagraph *pg = topparagraph;
+            int4 y = topy + frect.y - 6;
+            int2 x = (int2)(frect.x + getalignoffset() - scrollx - 2);
+            uint2 fa = 0, fd = 0;
+            if (fixedheight != 0) {
+                fd = (uint2)(maxdescent < fixedheight ? maxdescent : fixedheight);
+                fa = (uint2)(fixedheight - fd);
+            }
+            do {
+                uint2 h = pg->getheight(fixedheight);
+                if (y + h > area.y)
+                    pg->draw(dc, x, (int2)y, flags, fa, fd,
+                             pg == found ? (uint2)fs : 0, pg == found ? (uint2)fe : 0,
+                             frect.x, frect.width, fname, size, style, font);
+                y += h;
+                pg = pg->next();
+            } while (y < area.y + area.height && pg != paragraphs);
+        }
+        drawgrid(dc, area, text);
+        drawcaret(dc, area);
+        dc->clearclip();
+    }
+    HXRectangle whole = HXU_intersect_rect(rect, dirty);
+    if (whole.width != 0 && whole.height != 0) {
+        dc->setclip(whole);
+        if (hasvscrollbar())
+            drawscrollbar(dc, true);
+        if (hashscrollbar())
+            drawscrollbar(dc, false);
+        dc->clearclip();
+    }
+}
+
+void HXField::drawgrid(HXDC *dc, const HXRectangle &area, const HXRectangle &text)
+{
+    if (!getflag(F_VGRID) && !(getflag(F_HGRID) && getflag(F_FIXED_HEIGHT)))
+        return;
+    setforeground(dc, DI_BORDER, false);
+    HXRectangle frect = getfrect();
+    if (getflag(F_VGRID)) {
+        uint2 space = 0;
+        const uint2 *stops;
+        uint2 count;
+        bool columns;
+        getlayouttabs(stops, count, columns);
+        uint2 one;
+        if (count == 0) {
+            const char *fname;
+            uint2 height, size, style;
+            HXFontStruct *font;
+            HXObject::getfontatts(fname, height, size, style, font);
+            space = (uint2)HXF_textwidth(font, " ", 1);
+            one = (uint2)(8 * (space > 0 ? space : 1));
+            stops = &one;
+            count = 1;
+        }
+        int4 d = count == 1 ? stops[0] : stops[count - 1] - stops[count - 2];
+        if (d < 1)
+            d = 1;
+        int4 base = frect.x + leftmargin - scrollx;
+        for (int4 i = 0;; i++) {
+            int4 stop = i < count ? stops[i] : stops[count - 1] + d * (i - count + 1);
+            int4 x = base + stop;
+            if (x >= text.x + text.width)
+                break;
+            if (x >= text.x)
+                dc->drawline((int2)x, area.y, (int2)x, (int2)(area.y + area.height));
+        }
+    }
+    if (getflag(F_HGRID) && getflag(F_FIXED_HEIGHT) && fixedheight != 0)
+        for (int4 y = topy + frect.y + maxascent + maxdescent - 6; y < area.y + area.height;
+             y += fixedheight)
+            if (y >= area.y)
+                dc->drawline(area.x, (int2)y, (int2)(area.x + area.width), (int2)y);
+}
+
+// The caret: the insertion point of the field with the keyboard focus. It is drawn with
+// the field, so the stack's buffer always holds it; blinking redraws its rectangle.
+
+bool HXField::showscaret() const
+{
+    if (opened == 0 || !getstate(CS_KFOCUSED) || HXlockscreen != 0 || focusparagraph == nullptr)
+        return false;
+    if (getflag(F_LIST_BEHAVIOR))
+        return true;
+    HXStack *stack = const_cast<HXField *>(this)->getstack();
+    return !getflag(F_LOCK_TEXT) && (stack == nullptr || !stack->islocked());
+}
+
+void HXField::drawcaret(HXDC *dc, const HXRectangle &area)
+{
+    if (HXcaret.field != this || !HXcaret.shown || !showscaret())
+        return;
+    if (!getstate(FS_DRAGGING_TEXT) && !getflag(F_LIST_BEHAVIOR) && focusparagraph->isselection())
+        return;
+    HXRectangle r = HXU_intersect_rect(HXcaret.rect, area);
+    if (r.width == 0 || r.height == 0)
+        return;
+    setforeground(dc, DI_FORE, false);
+    if (!getflag(F_LIST_BEHAVIOR))
+        dc->drawline(HXcaret.rect.x, HXcaret.rect.y, HXcaret.rect.x,
+                     (int2)(HXcaret.rect.y + HXcaret.rect.height - 1));
+    else if (focusparagraph->gettextlength() != 0 && HXlook != LF_MAC && HXlook != LF_AM)
+        dc->drawrect(HXcaret.rect);
+}
+
+HXRectangle HXField::positioncursor(Boolean scroll, Boolean remember, int4 y)
+{
+    const char *fname;
+    uint2 height, size, style;
+    HXFontStruct *font;
+    HXObject::getfontatts(fname, height, size, style, font);
+    HXRectangle r = focusparagraph->getcursorrect(-1, flags, fixedheight, font);
+    bool list = getflag(F_LIST_BEHAVIOR);
+    if (list && HXlook != LF_WIN95) {
+        r.y = (int2)(r.y - 2);
+        r.height = (uint2)(r.height + 4);
+    } else {
+        r.y = (int2)(r.y - 1);
+        r.height = (uint2)(r.height + 2);
+    }
+    int2 t = (HXlook != LF_WIN95 && borderwidth != 0) ? (int2)gettransient() : 0;
+    int4 cx = borderwidth + getalignoffset() + r.x - scrollx - 2 + t;
+    int4 cy = y + borderwidth + r.y - 6 + t;
+    if (remember)
+        HXcaret.goalx = (int2)cx;
+    if (scroll) {
+        HXRectangle view = getview();
+        int4 top = cy + rect.y;
+        if (top < view.y)
+            vscroll(top - view.y, true);
+        else if (top + r.height > view.y + view.height)
+            vscroll(top + r.height - (view.y + view.height), true);
+        if (!list) {
+            int4 left = cx + rect.x;
+            if (left < view.x + 2)
+                hscroll(left - (view.x + 2));
+            else if (left > view.x + view.width - 2)
+                hscroll(left - (view.x + view.width - 2));
+        }
+        // The scroll moved the paragraph: measure again.
+        cx = borderwidth + getalignoffset() + r.x - scrollx - 2 + t;
+        cy = focusy + borderwidth + r.y - 6 + t;
+    }
+    r.x = (int2)(cx + rect.x);
+    r.y = (int2)(cy + rect.y);
+    HXRectangle area = getfrect();
+    if (list) {
+        HXRectangle inner = HXU_reduce_rect(area, HXlook == LF_WIN95 ? 2 : 1);
+        r.x = inner.x;
+        r.width = inner.width;
+    }
+    return r;
+}
+
+void HXField::removecursor()
+{
+    if (opened == 0 || HXcaret.field != this)
+        return;
+    if (HXcaret.shown) {
+        HXcaret.shown = false;
+        redrawme(HXcaret.rect, false);
+    }
+}
+
+void HXField::drawcursor(const HXRectangle &r)
+{
+    HXcaret.field = this;
+    HXcaret.rect = r;
+    HXcaret.shown = true;
+    if (showscaret())
+        redrawme(r, false);
+}
+
+void HXField::replacecursor(Boolean scroll, Boolean remember)
+{
+    if (opened == 0 || focusparagraph == nullptr)
+        return;
+    HXRectangle r = positioncursor(scroll, remember, focusy);
+    if (HXcaret.field == this && HXcaret.shown)
+        redrawme(HXcaret.rect, false);
+    drawcursor(r);
+}
+
+void HXField::timer(const char *mname, HXParameter *params)
+{
+    if (mname == HXinternalstring) {
+        if (!getstate(CS_KFOCUSED) || getstate(FS_DRAGGING_TEXT))
+            return;
+        if (HXcaret.field == this && HXcaret.shown)
+            removecursor();
+        else
+            replacecursor(false, false);
+        if (HXscreen != nullptr)
+            HXscreen->addtimer(this, HXinternalstring, HXblinkrate);
+        return;
+    }
+    if (mname == HXinternal2string) {
+        bool selecting = getstate(FS_MOUSE_SELECTING) != 0;
+        bool dragging = getstate(FS_DRAGGING_TEXT) != 0;
+        if (!selecting && !dragging)
+            return;
+        HXRectangle area = getfrect();
+        if (!HXU_point_in_rect(area, mx, my)) {
+            if (selecting)
+                extendselection((int2)(mx - rect.x), (int2)(my - rect.y));
+            else
+                dragtext();
+        }
+        if (HXscreen != nullptr)
+            HXscreen->addtimer(this, HXinternal2string, HX_FIELD_SYNC_RATE);
+        return;
+    }
+    HXControl::timer(mname, params);
+}
+
+// Page heights and the measures of ranges.
 
 void HXField::getpageheights(HXExecPoint &ep)
 {
     ep.clear();
+    if (paragraphs == nullptr)
+        return;
+    uint2 page = getfrect().height;
+    uint2 remaining = page;
+    bool firstitem = true;
+    auto give = [&ep, &firstitem](uint4 h) {
+        ep.concat(h, EC_RETURN, firstitem);
+        firstitem = false;
+    };
+    HXParagraph *pg = paragraphs;
+    do {
+        HXLine *line = nullptr;
+        while (true) {
+            bool fresh = remaining == page;
+            HXLine *from = line;
+            if (pg->pageheight(fixedheight, remaining, line))
+                break;
+            if (fresh && line == (from == nullptr ? pg->getfirstline() : from)) {
+                // Nothing fitted on a fresh page: the paragraph's rest is one page.
+                give(pg->getheight(fixedheight));
+                remaining = page;
+                line = nullptr;
+                break;
+            }
+            give((uint4)(page - remaining));
+            remaining = page;
+        }
+        pg = pg->next();
+    } while (pg != paragraphs);
+    if (remaining != page)
+        give((uint4)(page - remaining));
 }
 
-Exec_stat HXField::getformattedatts(Properties, HXExecPoint &ep, int4, int4)
+Exec_stat HXField::getformattedatts(Properties which, HXExecPoint &ep, int4 si, int4 ei)
 {
     ep.clear();
+    if (opened == 0 || paragraphs == nullptr)
+        return ES_NORMAL;
+    const char *fname;
+    uint2 height, size, style;
+    HXFontStruct *font;
+    HXObject::getfontatts(fname, height, size, style, font);
+    int4 s = si, e = ei;
+    HXParagraph *first = HXF_indextoparagraph(paragraphs, s, e);
+    int4 y = paragraphtoy(first);
+    int2 lx, ly;
+    first->indextoloc((uint2)s, flags, fixedheight, lx, ly, font);
+    // The x extents over every paragraph the range covers.
+    int2 minx = 32767, maxx = -32768;
+    int4 xs = s, xe = e;
+    HXParagraph *pg = first;
+    int4 ysum = 0;
+    while (true) {
+        int4 before = xe;
+        pg->getxextents(xs, xe, minx, maxx, font, flags);
+        ysum += pg->getyextent(before, fixedheight) - (pg == first ? 0 : 1);
+        if (xe <= 0 || pg->next() == paragraphs)
+            break;
+        pg = pg->next();
+        if (xs < 0)
+            xs = 0;
+    }
+    if (minx > maxx)
+        minx = maxx = lx;
+    int4 left = rect.x + getalignoffset() + minx - scrollx;
+    int4 right = rect.x + getalignoffset() + maxx - scrollx;
+    int4 top = rect.y + y + ly - 6;
+    int4 bottom = rect.y + y + ysum - 6;
+    switch (which) {
+    case P_FORMATTED_LEFT:
+        ep.setnvalue(left);
+        break;
+    case P_FORMATTED_WIDTH:
+        ep.setnvalue(right - left);
+        break;
+    case P_FORMATTED_TOP:
+        ep.setnvalue(top);
+        break;
+    case P_FORMATTED_HEIGHT:
+        ep.setnvalue(ysum - ly);
+        break;
+    default: {
+        char buffer[64];
+        snprintf(buffer, sizeof buffer, "%d,%d,%d,%d", (int)left, (int)top, (int)right,
+                 (int)bottom);
+        ep.copysvalue(buffer, (uint4)strlen(buffer));
+        break;
+    }
+    }
     return ES_NORMAL;
 }
 
 void HXField::getparagraphformatted(HXParagraph *pg, HXExecPoint &ep)
 {
-    ep.copysvalue(pg->gettext(), pg->gettextlength());
-}
-
-void HXField::draw(HXDC *dc, const HXRectangle &)
-{
-    if (opened == 0 || (!getflag(OF_VISIBLE) && !HXshowinvisibles))
-        return;
-    HXRectangle area = getfrect();
-    if (getflag(OF_OPAQUE)) {
-        setforeground(dc, DI_BACK, false);
-        dc->fillrect(area);
-    }
-    if (getflag(OF_SHOW_BORDER)) {
-        if (getflag(OF_3D))
-            draw3d(dc, rect, ETCH_SUNKEN, borderwidth);
-        else
-            drawborder(dc, rect, borderwidth);
-    }
+    char *t = pg->getformattedtext();
+    ep.copysvalue(t, pg->gettextlength());
+    delete[] t;
 }

@@ -13,13 +13,25 @@ void HXField::setfound(int4 offset, int2 length)
     foundoffset = offset;
     foundlength = length;
     HXfoundfield = this;
+    if (opened != 0)
+        redrawme(rect, false);
 }
 
 void HXField::clearfound()
 {
-    foundlength = 0;
+    // The box around the found text goes with it.
+    if (foundlength != 0) {
+        foundoffset = 0;
+        foundlength = 0;
+        if (opened != 0)
+            redrawme(rect, false);
+    }
     if (HXfoundfield == this)
         HXfoundfield = nullptr;
+    if (HXhoveredlink.field == this && opened != 0 && paragraphs != nullptr) {
+        sethoveredlink(false);
+        HXhoveredlink = HXFieldLink();
+    }
 }
 
 Boolean HXField::foundmark(Boolean wholeline, int4 &si, int4 &ei)

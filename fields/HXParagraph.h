@@ -17,6 +17,8 @@
 
 class HXTextHost;
 class HXFontTable;
+class HXLine;
+class HXDC;
 class HXExecPoint;
 struct HXColor;
 
@@ -52,6 +54,12 @@ class HXParagraph : public HXDLlist {
     uint2 originalindex;
     uint2 opened;
     uint2 state;
+    // The lines and height of the last layout, as the field counted them in its text's
+    // height; edits drop the lines, so these say what a new layout replaces.
+    uint2 flowlines = 0;
+    uint2 flowheight = 0;
+
+    void keepflow();
 
     // Room for needed bytes of text (NUL included), keeping the text.
     void grow(uint4 needed);
@@ -117,10 +125,75 @@ public:
     // The selection [si, ei) with the insertion point at ei.
     void setselectionindex(uint2 si, uint2 ei);
     void clearselection();
+    // A selection: start and end differ, or it continues from before or past the end.
     Boolean isselection() const
     {
-        return startindex != HX_PG_NONE && startindex != endindex;
+        return (state & PS_HILITED) != 0
+               || (startindex != HX_PG_NONE && startindex != endindex);
     }
+    // The selection, the whole text when hilited, else the focus twice.
+    void getselectionindex(uint2 &si, uint2 &ei);
+    // Start and anchor si, end ei (and the focus, unless none), the two flags; the lines
+    // of the old and the new selection become dirty.
+    void setselectionindex(uint2 si, uint2 ei, bool front, bool back);
+    void reverseselection();
+    void sethilite(bool on);
+    bool gethilite() const { return (state & PS_HILITED) != 0; }
+
+    // Line layout (fields/HXParagraphLayout.cpp). Coordinates are relative to the
+    // paragraph's top left in the text area; flags are the field's alignment bits;
+    // fixedheight is the field's fixed line height or 0.
+    void flow(HXFontStruct *font);
+    void noflow(HXFontStruct *font);
+    HXLine *getfirstline() const;
+    // The height of the last layout (0 before the first).
+    uint2 getflowheight(uint2 fixedheight) const
+    {
+        uint4 h = fixedheight != 0 ? (uint4)flowlines * fixedheight : flowheight;
+        return (uint2)(h > 0xFFFF ? 0xFFFF : h);
+    }
+    HXLine *indextoline(uint2 index);
+    uint2 getheight(uint2 fixedheight);
+    uint2 getwidth();
+    void getmaxline(uint2 &width, uint2 &ascent, uint2 &descent);
+    uint2 linecount();
+    // A new[] copy of the text with a line feed for the last character of every display
+    // line but the last.
+    char *getformattedtext();
+    // The x offset of a line by alignment, and of an index on a line.
+    int2 getlineoffset(HXLine *line, uint4 flags);
+    int2 getx(uint2 index, HXLine *line, HXFontStruct *font, uint4 flags);
+    void indextoloc(uint2 index, uint4 flags, uint2 fixedheight, int2 &x, int2 &y,
+                    HXFontStruct *font);
+    int2 getyextent(int4 index, uint2 fixedheight);
+    uint2 getxextents(int4 &si, int4 &ei, int2 &minx, int2 &maxx, HXFontStruct *font,
+                      uint4 flags);
+    HXRectangle getcursorrect(int4 index, uint4 flags, uint2 fixedheight, HXFontStruct *font);
+    HXRectangle getdirty(uint4 flags, uint2 fixedheight);
+    void clean();
+    void marklines(uint2 si, uint2 ei);
+    bool pageheight(uint2 fixedheight, uint2 &remaining, HXLine *&line);
+
+    // Clicks and keys (fields/HXParagraphSelect.cpp).
+    int2 setfocus(int4 x, int4 y, uint4 flags, uint2 fixedheight, bool extend, bool words,
+                  bool lines, int2 direction, bool first, bool last, bool deselect,
+                  HXFontStruct *font);
+    uint2 fmovefocus(uint2 action);
+    int2 fdelete(uint2 action, char *&deleted);
+    bool getclickindex(int2 x, int2 y, uint4 flags, uint2 fixedheight, uint2 &si,
+                       uint2 &ei, HXFontStruct *font, bool wholeword, bool chunk);
+    bool extendup(HXBlock *run, uint2 &si);
+    bool extenddown(HXBlock *run, uint2 &ei);
+
+    // Drawing (fields/HXParagraphDraw.cpp): x, y the top left on the surface; sx and
+    // swidth the text area's left and width.
+    void draw(HXDC *dc, int2 x, int2 y, uint4 flags, uint2 fixedascent, uint2 fixeddescent,
+              uint2 foundstart, uint2 foundend, int2 sx, uint2 swidth, const char *fontname,
+              uint2 size, uint2 style, HXFontStruct *font);
+    void fillselect(HXDC *dc, HXLine *line, int2 x, int2 y, uint2 height, int2 sx,
+                    uint2 swidth, HXFontStruct *font);
+    void drawfound(HXDC *dc, HXLine *line, int2 x, int2 y, uint2 height, uint2 foundstart,
+                   uint2 foundend, HXFontStruct *font);
 
     // Editing.
     // Inserts at the focus; true when the text held line feeds (or went past the length

@@ -12,6 +12,7 @@
 #include "foundation/HXGeometry.h"
 
 struct HXFontStruct;
+class HXDC;
 class HXImage;
 class HXBlock;
 
@@ -56,6 +57,45 @@ public:
     }
     // Asks for a part of the host to be drawn again (an animated image in the text).
     virtual void redrawtext(const HXRectangle &area) { (void)area; }
+
+    // What line layout asks: the wrap width, the margins taken from it, the first-line
+    // indent, and the tab stops (increasing x positions; count 0 means one stop every
+    // eight spaces of the host's font) with whether tabs are columns.
+    virtual uint2 getfwidth() const { return 0; }
+    virtual uint2 getmarginwidth() const { return 0; }
+    virtual int2 getlayoutindent() const { return 0; }
+    virtual void getlayouttabs(const uint2 *&stops, uint2 &count, bool &columns)
+    {
+        stops = nullptr;
+        count = 0;
+        columns = false;
+    }
+    // What drawing asks: the host's colour slot as the foreground (0 fore, 1 back,
+    // 2 hilite, 3 border) and its pixel, the three-dimensional hilite of selected lines,
+    // the link colours and whether links are underlined, and the left margin that
+    // clips a column.
+    virtual void settextcolor(HXDC *dc, uint2 slot) { (void)dc; (void)slot; }
+    virtual uint4 gettextpixel(uint2 slot) { (void)slot; return 0; }
+    virtual void draw3dhilite(HXDC *dc, const HXRectangle &r) { (void)dc; (void)r; }
+    virtual void draw3dbox(HXDC *dc, const HXRectangle &r) { (void)dc; (void)r; }
+    virtual bool getlinkatts(HXColor &link, HXColor &hilite, HXColor &visited)
+    {
+        link = { 0, 0, 0, 0xFFFF, 0, 0 };
+        hilite = { 0, 0xFFFF, 0, 0, 0, 0 };
+        visited = { 0, 0x5140, 0x1A00, 0x8B00, 0, 0 };
+        return true;
+    }
+    virtual int2 getleftmargin() const { return 0; }
+    // Whether selected text keeps the fore colour instead of showing inverted.
+    virtual bool keepselectedcolor() { return false; }
+    // Draws an image run's image with its bottom left at x, y.
+    virtual void drawimage(HXDC *dc, HXImage *image, int2 x, int2 y)
+    {
+        (void)dc;
+        (void)image;
+        (void)x;
+        (void)y;
+    }
 };
 
 #endif

@@ -40,6 +40,9 @@ struct HXSortnode {
     real8 nvalue;
     void *data;
 };
+// The numeric key of an element that has no number (numeric and dateTime sorts): the most
+// negative double, before every number.
+constexpr real8 HX_SORT_NOT_A_NUMBER = -1.7976931348623157e308;
 
 // Numbers from text. Each succeeds only when the whole text, apart from white space, was
 // read; 16-bit results keep the low 16 bits of the 32-bit value read.

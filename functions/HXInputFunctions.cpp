@@ -14,6 +14,7 @@
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
 #include "objects/HXCard.h"
+#include "fields/HXField.h"
 #include "objects/HXControl.h"
 #include "script/HXScriptPoint.h"
 #include "stacks/HXStack.h"
@@ -135,15 +136,59 @@ Exec_stat HXMouseStack::eval(HXExecPoint &ep)
 Exec_stat HXLocationFunction::eval(HXExecPoint &ep)
 {
     ep.clear();
-    if (which != F_MOUSE_CONTROL) {
-        // The character, chunks, line and word come from a field's location operations,
-        // which fields do not offer yet: empty, as over a control that is not a field.
+    bool click = which == F_CLICK_FIELD || which == F_CLICK_CHAR || which == F_CLICK_CHAR_CHUNK
+                 || which == F_CLICK_CHUNK || which == F_CLICK_LINE || which == F_CLICK_TEXT;
+    HXField *field = HXclickfield;
+    HXControl *control = nullptr;
+    if (!click) {
+        HXCard *card = HXmousestackptr != nullptr ? HXmousestackptr->getcurcard() : nullptr;
+        control = card != nullptr ? card->getmfocused() : nullptr;
+        if (control == nullptr)
+            return ES_NORMAL;
+        field = control->gettype() == CT_FIELD ? static_cast<HXField *>(control) : nullptr;
+    }
+    if (which == F_CLICK_FIELD) {
+        if (field == nullptr)
+            return ES_NORMAL;
+        if (field->getprop(0, P_NUMBER, ep, HXString(), false) != ES_NORMAL || !ep.ton())
+            return ES_ERROR;
+        uint4 number = ep.getuint4();
+        HXStack *stack = field->getstack();
+        bool oncard = field->getparent() != nullptr && field->getparent()->gettype() == CT_CARD;
+        char text[48];
+        int n = snprintf(text, sizeof text, "%sfield %u",
+                         oncard && stack != nullptr && stack->hcaddress() ? "card " : "", number);
+        ep.copysvalue(text, (uint4)n);
         return ES_NORMAL;
     }
-    HXCard *card = HXmousestackptr != nullptr ? HXmousestackptr->getcurcard() : nullptr;
-    HXControl *control = card != nullptr ? card->getmfocused() : nullptr;
-    if (control == nullptr)
+    if (which != F_MOUSE_CONTROL) {
+        // The character, chunks, line and word under the pointer or at the last click come
+        // from the field's locations; over any other control they are empty.
+        if (field == nullptr)
+            return ES_NORMAL;
+        switch (which) {
+        case F_MOUSE_CHAR:
+        case F_CLICK_CHAR:
+            field->locchar(ep, click);
+            break;
+        case F_MOUSE_CHAR_CHUNK:
+        case F_CLICK_CHAR_CHUNK:
+            field->loccharchunk(ep, click);
+            break;
+        case F_MOUSE_CHUNK:
+        case F_CLICK_CHUNK:
+            field->locchunk(ep, click);
+            break;
+        case F_MOUSE_LINE:
+        case F_CLICK_LINE:
+            field->locline(ep, click);
+            break;
+        default:
+            field->loctext(ep, click);
+            break;
+        }
         return ES_NORMAL;
+    }
     if (control->getprop(0, P_LAYER, ep, HXString(), false) != ES_NORMAL)
         return ES_ERROR;
     ep.tos();

@@ -36,6 +36,9 @@ void HXSelectedReport::fieldreport(HXField *field, HXExecPoint &ep)
     case SR_TEXT:
         field->selectedtext(ep);
         break;
+    case SR_LOC:
+        field->selectedloc(ep);
+        break;
     }
 }
 
@@ -79,6 +82,9 @@ Exec_stat HXFoundReport::eval(HXExecPoint &ep)
         break;
     case FR_TEXT:
         HXfoundfield->foundtext(ep);
+        break;
+    case FR_LOC:
+        HXfoundfield->foundloc(ep);
         break;
     }
     return ES_NORMAL;

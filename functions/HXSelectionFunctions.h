@@ -8,10 +8,10 @@ class HXChunk;
 class HXField;
 
 // selectedChunk, selectedLine, selectedText: of the active field, or of the field or
-// button named. (selectedLoc and foundLoc need the positions of the line layout.)
+// button named; selectedLoc is where the selection starts.
 class HXSelectedReport : public HXFunction {
 public:
-    enum Report { SR_CHUNK, SR_LINE, SR_TEXT };
+    enum Report { SR_CHUNK, SR_LINE, SR_TEXT, SR_LOC };
 
 private:
     Report report;
@@ -29,7 +29,7 @@ public:
 // foundChunk, foundLine, foundLoc, foundText: of the found field.
 class HXFoundReport : public HXFunction {
 public:
-    enum Report { FR_CHUNK, FR_LINE, FR_TEXT };
+    enum Report { FR_CHUNK, FR_LINE, FR_TEXT, FR_LOC };
 
 private:
     Report report;
@@ -61,6 +61,10 @@ class HXSelectedText : public HXSelectedReport {
 public:
     HXSelectedText() : HXSelectedReport(SR_TEXT) {}
 };
+class HXSelectedLoc : public HXSelectedReport {
+public:
+    HXSelectedLoc() : HXSelectedReport(SR_LOC) {}
+};
 class HXFoundChunk : public HXFoundReport {
 public:
     HXFoundChunk() : HXFoundReport(FR_CHUNK) {}
@@ -72,6 +76,10 @@ public:
 class HXFoundText : public HXFoundReport {
 public:
     HXFoundText() : HXFoundReport(FR_TEXT) {}
+};
+class HXFoundLoc : public HXFoundReport {
+public:
+    HXFoundLoc() : HXFoundReport(FR_LOC) {}
 };
 class HXFoundField : public HXFieldNumber {
 public:

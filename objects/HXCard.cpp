@@ -17,6 +17,7 @@
 #include "foundation/HXNames.h"
 #include "foundation/HXSaveprops.h"
 #include "foundation/HXUtil.h"
+#include "fields/HXField.h"
 #include "objects/HXCdata.h"
 #include "objects/HXCliplist.h"
 #include "objects/HXControl.h"
@@ -817,6 +818,64 @@ void HXCard::removeaccels(HXStack *stack)
     }
     if (opened == 0)
         clear();
+}
+
+namespace {
+
+// Searches the fields under a control in layer order, groups with dontSearch left out;
+// with skipping set the fields before the found field are passed over (the flag clears
+// when it is reached).
+bool findin(HXControl *control, HXExecPoint &ep, uint4 cardid, Find_mode mode,
+            const HXString &what, Boolean mark, bool &skipping)
+{
+    if (control->gettype() == CT_GROUP) {
+        if (control->getflag(GF_DONT_SEARCH))
+            return false;
+        HXControl *children = static_cast<HXGroup *>(control)->peekcontrols();
+        HXControl *child = children;
+        if (child != nullptr)
+            do {
+                if (findin(child, ep, cardid, mode, what, mark, skipping))
+                    return true;
+                child = child->next();
+            } while (child != children);
+        return false;
+    }
+    HXField *field = control->gettype() == CT_FIELD ? dynamic_cast<HXField *>(control)
+                                                    : nullptr;
+    if (field == nullptr)
+        return false;
+    if (skipping) {
+        if (field != HXfoundfield)
+            return false;
+        skipping = false;
+    }
+    return field->find(ep, cardid, mode, what, mark);
+}
+
+} // namespace
+
+Boolean HXCard::find(HXExecPoint &ep, Find_mode mode, const HXString &what, Boolean resume,
+                     Boolean mark)
+{
+    if (objptrs == nullptr || getflag(CDF_DONT_SEARCH))
+        return false;
+    clean();
+    bool skipping = resume && HXfoundfield != nullptr;
+    bool found = false;
+    HXObjptr *ref = objptrs;
+    if (ref != nullptr)
+        do {
+            HXControl *control = ref->getref();
+            if (control != nullptr && findin(control, ep, obj_id, mode, what, mark, skipping)) {
+                found = true;
+                break;
+            }
+            ref = ref->next();
+        } while (ref != objptrs);
+    if (opened == 0)
+        clear();
+    return found;
 }
 
 void HXCard::selectedbutton(uint2 family, Boolean background, HXExecPoint &ep)

@@ -106,6 +106,11 @@ public:
     void installaccels(HXStack *stack);
     void removeaccels(HXStack *stack);
     void selectedbutton(uint2 family, Boolean background, HXExecPoint &ep);
+    // Whether a field of the card holds what for this card, fields in layer order (inside
+    // groups too, except groups with dontSearch); false for a card with dontSearch. With
+    // resume the fields before the found field are skipped; mark goes to HXField::find.
+    Boolean find(HXExecPoint &ep, Find_mode mode, const HXString &what, Boolean resume,
+                 Boolean mark);
     // A card-sized image on top, with the mouse focus: none until images exist.
     HXControl *createimage();
     HXCdata *getsavedata() const { return savedata; }
@@ -140,6 +145,9 @@ private:
     static Boolean candidate(HXControl *control, Chunk_term kind, Chunk_term part);
     // Sets the default buttons after a control took the focus.
     void updatedefbutton();
+    // Moves the keyboard focus to the next (forward) or previous control that takes it,
+    // from the first or last one with edge, else from the focused one.
+    Boolean kfocusstep(Boolean forward, Boolean edge);
     // Gives the mouse focus to a reference, sending the leave and enter messages.
     void setmfocus(HXObjptr *ref);
 };

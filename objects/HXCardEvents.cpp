@@ -166,52 +166,15 @@ void HXCard::kunfocus()
 
 Boolean HXCard::kfocusnext(Boolean top)
 {
-    if (opened == 0)
-        return false;
-    if (objptrs == nullptr) {
-        kfocused = oldkfocused = nullptr;
-        return false;
-    }
-    defbutton = nullptr;
-    HXObjptr *start = kfocused == nullptr || top ? objptrs : kfocused;
-    HXObjptr *ref = start;
-    Boolean took = false;
-    do {
-        HXControl *c = ref->getref();
-        if (c != nullptr && c->kfocusnext(top)) {
-            if (ref != kfocused) {
-                HXObjptr *old = kfocused;
-                oldkfocused = old;
-                kfocused = nullptr;
-                HXControl *oc = old == nullptr ? nullptr : old->getref();
-                if (oc != nullptr) {
-                    oc->kunfocus();
-                    if (oldkfocused == nullptr)
-                        return false;
-                }
-            }
-            if (kfocused == nullptr) {
-                kfocused = ref;
-                c->kfocus();
-            }
-            took = true;
-            break;
-        }
-        ref = ref->next();
-    } while (ref != start);
-    if (!took && kfocused != nullptr) {
-        HXControl *c = kfocused->getref();
-        if (c != nullptr && c->kfocusnext(true))
-            took = true;
-    }
-    if (took)
-        updatedefbutton();
-    else
-        (void)message(HXfocusinstring);
-    return true;
+    return kfocusstep(true, top);
 }
 
 Boolean HXCard::kfocusprev(Boolean bottom)
+{
+    return kfocusstep(false, bottom);
+}
+
+Boolean HXCard::kfocusstep(Boolean forward, Boolean edge)
 {
     if (opened == 0)
         return false;
@@ -220,12 +183,14 @@ Boolean HXCard::kfocusprev(Boolean bottom)
         return false;
     }
     defbutton = nullptr;
-    HXObjptr *start = kfocused == nullptr || bottom ? objptrs->prev() : kfocused;
+    HXObjptr *start = kfocused != nullptr && !edge ? kfocused
+                      : forward                     ? objptrs
+                                                    : objptrs->prev();
     HXObjptr *ref = start;
     Boolean took = false;
     do {
         HXControl *c = ref->getref();
-        if (c != nullptr && c->kfocusprev(bottom)) {
+        if (c != nullptr && (forward ? c->kfocusnext(edge) : c->kfocusprev(edge))) {
             if (ref != kfocused) {
                 HXObjptr *old = kfocused;
                 oldkfocused = old;
@@ -244,15 +209,17 @@ Boolean HXCard::kfocusprev(Boolean bottom)
             took = true;
             break;
         }
-        ref = ref->prev();
+        ref = forward ? ref->next() : ref->prev();
     } while (ref != start);
     if (!took && kfocused != nullptr) {
         HXControl *c = kfocused->getref();
-        if (c != nullptr && c->kfocusprev(true))
+        if (c != nullptr && (forward ? c->kfocusnext(true) : c->kfocusprev(true)))
             took = true;
     }
     if (took)
         updatedefbutton();
+    else if (forward)
+        (void)message(HXfocusinstring);
     return true;
 }
 

@@ -138,6 +138,8 @@ public:
     void setchildprops(uint4 parid, Properties which, HXExecPoint &value);
 
 private:
+    // Scrolls the children by delta along one axis, moving the pixels that stay or redrawing.
+    Boolean scrollby(Boolean horizontal, int4 delta, Boolean doredraw);
     // The font's ascent and descent for the label (the engine's own estimate while no
     // font metrics exist).
     void labelmetrics(int2 &ascent, int2 &descent);

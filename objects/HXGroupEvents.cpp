@@ -522,70 +522,44 @@ void HXGroup::setchildprops(uint4 parid, Properties which, HXExecPoint &value)
 
 Boolean HXGroup::hscroll(int4 delta)
 {
-    HXRectangle g = getgrect();
-    int4 old = hoffset;
-    int4 offset = hoffset + delta;
-    if (offset < 0 || minrect.width < g.width)
-        offset = 0;
-    else if (offset > (int4)minrect.width - g.width)
-        offset = (int4)minrect.width - g.width;
-    int4 d = offset - old;
-    if (d == 0 || controls == nullptr)
-        return true;
-    hoffset = offset;
-    HXControl *child = controls;
-    do {
-        HXRectangle r = child->getrect();
-        r.x = (int2)(r.x - d);
-        child->setrect(r);
-        child = child->next();
-    } while (child != controls);
-    minrect.x = (int2)(minrect.x - d);
-    if (opened == 0)
-        return true;
-    HXStack *stack = getstack();
-    if (HXlockscreen != 0) {
-        if (stack != nullptr)
-            stack->setredraw(rect);
-    } else {
-        HXColor color;
-        drawable *pm = nullptr;
-        int2 px = 0, py = 0;
-        Boolean plain = getforecolor(DI_BACK, false, false, color, pm, px, py, HXscreen, this);
-        if (getflag(OF_OPAQUE) && (getflag(OF_VISIBLE) || HXshowinvisibles)
-            && HXU_abs(d) < g.width && plain && parent != nullptr
-            && parent->clearabove(this, g))
-            hblt(g, d);
-        else {
-            if (stack != nullptr)
-                stack->createpixmap(true);
-            redrawme(rect, false);
-        }
-    }
-    return message(HXscrollbardragstring, hoffset) != ES_ERROR;
+    return scrollby(true, delta, true);
 }
 
 Boolean HXGroup::vscroll(int4 delta, Boolean doredraw)
 {
+    return scrollby(false, delta, doredraw);
+}
+
+Boolean HXGroup::scrollby(Boolean horizontal, int4 delta, Boolean doredraw)
+{
     HXRectangle g = getgrect();
-    int4 old = voffset;
-    int4 offset = voffset + delta;
-    if (offset < 0 || minrect.height < g.height)
+    int4 &offsetref = horizontal ? hoffset : voffset;
+    int4 extent = horizontal ? (int4)minrect.width : (int4)minrect.height;
+    int4 visible = horizontal ? g.width : g.height;
+    int4 old = offsetref;
+    int4 offset = offsetref + delta;
+    if (offset < 0 || extent < visible)
         offset = 0;
-    else if (offset > (int4)minrect.height - g.height)
-        offset = (int4)minrect.height - g.height;
+    else if (offset > extent - visible)
+        offset = extent - visible;
     int4 d = offset - old;
     if (d == 0 || controls == nullptr)
         return true;
-    voffset = offset;
+    offsetref = offset;
     HXControl *child = controls;
     do {
         HXRectangle r = child->getrect();
-        r.y = (int2)(r.y - d);
+        if (horizontal)
+            r.x = (int2)(r.x - d);
+        else
+            r.y = (int2)(r.y - d);
         child->setrect(r);
         child = child->next();
     } while (child != controls);
-    minrect.y = (int2)(minrect.y - d);
+    if (horizontal)
+        minrect.x = (int2)(minrect.x - d);
+    else
+        minrect.y = (int2)(minrect.y - d);
     if (opened == 0)
         return true;
     if (doredraw) {
@@ -599,18 +573,22 @@ Boolean HXGroup::vscroll(int4 delta, Boolean doredraw)
             int2 px = 0, py = 0;
             Boolean plain = getforecolor(DI_BACK, false, false, color, pm, px, py, HXscreen,
                                          this);
+            // Moving the pixels that stay is enough when nothing shows through the group.
             if (getflag(OF_OPAQUE) && (getflag(OF_VISIBLE) || HXshowinvisibles)
-                && HXU_abs(d) < g.height && plain && parent != nullptr
-                && parent->clearabove(this, g))
-                vblt(g, d);
-            else {
+                && HXU_abs(d) < visible && plain && parent != nullptr
+                && parent->clearabove(this, g)) {
+                if (horizontal)
+                    hblt(g, d);
+                else
+                    vblt(g, d);
+            } else {
                 if (stack != nullptr)
                     stack->createpixmap(true);
                 redrawme(rect, false);
             }
         }
     }
-    return message(HXscrollbardragstring, voffset) != ES_ERROR;
+    return message(HXscrollbardragstring, offsetref) != ES_ERROR;
 }
 
 void HXGroup::readscrollbars()

@@ -636,9 +636,17 @@ Boolean HXObject::parsescript(Boolean report)
             char *id = longid(this);
             HXperror->add(PE_OBJECT_BADSCRIPT, 0, 0, HXString(id));
             delete[] id;
+            uint2 line, pos;
+            HXperror->geterrorloc(line, pos);
             char *perrors = HXperror->getsvalue().clone();
-            (void)message(HXscriptparsingerrorstring, HXString(perrors));   // a notification
+            Exec_stat stat = message(HXscriptparsingerrorstring, HXString(perrors));
             delete[] perrors;
+            // Without an interface nobody would see the failure: say where it is, as for
+            // a plain script, unless a handler took the message.
+            if ((HXnoui || HXscreen == nullptr)
+                && (stat == ES_NOT_HANDLED || stat == ES_PASS || stat == ES_PASS_ALL))
+                fprintf(stderr, "%s: Script parsing error at line %d, column %d\n",
+                        HXcmd == nullptr ? "" : HXcmd, line, pos);
             HXperror->clear();
         }
         return false;

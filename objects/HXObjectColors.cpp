@@ -439,8 +439,11 @@ void HXObject::getfontatts(const char *&fname, uint2 &height, uint2 &size, uint2
             fname = HXdefaultfontname;
             size = HX_ENGINE_FONT_SIZE;
             style = HX_ENGINE_FONT_STYLE;
-            // Loaded fonts come with the font list.
             font = nullptr;
+            if (HXdispatcher != nullptr) {
+                uint2 s = size;
+                font = HXdispatcher->loadfont(HXString(fname), s, style, false);
+            }
         } else
             owner->getfontatts(fname, height, size, style, font);
     }

@@ -62,6 +62,8 @@ HXExpression *HXN_new_function(int2 code)
         return new HXFoundField;
     case F_FOUND_LINE:
         return new HXFoundLine;
+    case F_FOUND_LOC:
+        return new HXFoundLoc;
     case F_FOUND_TEXT:
         return new HXFoundText;
     case F_SELECTED_BUTTON:
@@ -72,6 +74,8 @@ HXExpression *HXN_new_function(int2 code)
         return new HXSelectedField;
     case F_SELECTED_LINE:
         return new HXSelectedLine;
+    case F_SELECTED_LOC:
+        return new HXSelectedLoc;
     case F_SELECTED_TEXT:
         return new HXSelectedText;
     case F_SELECTED_OBJECT:

@@ -13,6 +13,7 @@
 #include "commands/HXMessageCommands.h"
 #include "commands/HXNavigationCommands.h"
 #include "commands/HXObjectCommands.h"
+#include "commands/HXSearchCommands.h"
 #include "commands/HXStackCommands.h"
 #include "commands/HXValueCommands.h"
 #include "commands/HXWindowCommands.h"
@@ -31,6 +32,16 @@ HXStatement *HXN_new_statement(int2 number)
         return new HXLocalConstant;
     case S_CONVERT:
         return new HXConvert;
+    case S_FIND:
+        return new HXFind;
+    case S_MARK:
+        return new HXMark;
+    case S_UNMARK:
+        return new HXUnmark;
+    case S_SORT:
+        return new HXSort;
+    case S_REPLACE:
+        return new HXReplace;
     case S_DELETE:
         return new HXDelete;
     case S_PASTE:

@@ -16,6 +16,7 @@
 #include "foundation/HXGeometryUtil.h"
 #include "foundation/HXNames.h"
 #include "foundation/HXUIDC.h"
+#include "foundation/HXUtil.h"
 #include "objects/HXObject.h"
 
 class IO_header;
@@ -102,7 +103,9 @@ struct HXFontentry {
 };
 
 class HXCard;
+class HXChunk;
 class HXControl;
+class HXExpression;
 class HXGroup;
 class HXButton;
 struct HXFontStruct;
@@ -156,6 +159,8 @@ class HXStack : public HXObject {
 
 public:
     HXStack();
+    // The link colours and underlining the stack's text shows: its own, else the engine's.
+    const HXLinkatts &getlinkatts() const;
     // A copy: the object part, the stack's settings, copies of its cards, controls and
     // clips with their ids; no substacks, no file name, closed.
     HXStack(const HXStack &source);
@@ -401,6 +406,31 @@ public:
     // screen lock ended). Otherwise shows the next n cards in turn; error 487 when the
     // user aborts.
     Exec_stat flip(uint2 n);
+
+    // ---- Finding, marking and sorting cards (stacks/HXStackFind.cpp). ----
+    // The words of a find text: for the modes normal, word and characters the runs between
+    // spaces, else (or when there is none) the whole text. words becomes a new[] array of
+    // views into text, which the caller frees.
+    static void breakstring(const HXString &text, HXString **words, uint2 &count,
+                            Find_mode mode);
+    // Whether every word is found on the current card: in its fields (resume: from the
+    // found text on), or in the field that the chunk names there. Only the first word
+    // becomes found text.
+    bool findone(HXExecPoint &ep, Find_mode mode, const HXString *words, uint2 count,
+                 HXChunk *field, bool firstcard);
+    // The find command: the next card from the current one (after its found text) on
+    // which every word is found; goes there, or answers "not found" in the result.
+    void find(HXExecPoint &ep, Find_mode mode, const HXString &text, HXChunk *field);
+    // Marks (or unmarks) every card on which the find text is found.
+    void markfind(HXExecPoint &ep, Find_mode mode, const HXString &text, HXChunk *field,
+                  Boolean mark);
+    // Marks (or unmarks) every card for which where is exactly "true", or every card.
+    void mark(HXExpression *where, Boolean mark);
+    // Reorders the cards by key evaluated on each, from the current card on (stable);
+    // with markedonly unmarked cards get the lowest key. Goes to the new first card.
+    // ES_ERROR without a key.
+    Exec_stat sort(HXExecPoint &ep, Sort_type direction, Sort_type form, HXExpression *key,
+                   Boolean markedonly);
 
     // ---- Menu stacks (stacks/HXStackMenus.cpp). ----
     // Sets the stack up as the menu of a button: the controls (a ring, taken) on one card.

@@ -809,10 +809,15 @@ void HXStack::getfontcache(uint2 index, const char *&fname, uint2 &size, uint2 &
     font = getfontstruct(index);
 }
 
-HXFontStruct *HXStack::getfontstruct(uint2)
+HXFontStruct *HXStack::getfontstruct(uint2 index)
 {
-    // Loaded fonts come with the dispatcher's font list.
-    return nullptr;
+    // The font list keeps every loaded font for the engine's life, so the pointer holds.
+    if (HXdispatcher == nullptr)
+        return nullptr;
+    const char *fname;
+    uint2 size, style;
+    getfontcache(index, fname, size, style);
+    return HXdispatcher->loadfont(HXString(fname), size, style, false);
 }
 
 Tool HXStack::gettool() const

@@ -124,6 +124,12 @@ void listobject(HXExecPoint &ep, HXObject *object, bool names, bool &first)
 
 } // namespace
 
+const HXLinkatts &HXStack::getlinkatts() const
+{
+    static const HXLinkatts defaults = {defaultlink, defaulthilite, defaultvisited, 1};
+    return linkatts != nullptr ? *linkatts : defaults;
+}
+
 void HXStack::getlinkcolor(const HXLinkcolor &c, HXExecPoint &ep)
 {
     HXColor color{0, c.red, c.green, c.blue, 0, 0};

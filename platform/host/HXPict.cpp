@@ -19,6 +19,10 @@ namespace {
 // The most span edges one region of a picture may hold, all its lines together: a region
 // is at most 64K bytes, but its lines can repeat every edge of the lines above.
 constexpr size_t HX_MAX_PICTURE_EDGES = 1u << 20;
+// The farthest a mapped coordinate goes from the destination's origin. A tiny picture
+// frame scaled up, or origins that add up, would otherwise leave the 32-bit range; this
+// far out nothing shows, and sums of such coordinates still fit.
+constexpr double HX_MAX_PICTURE_COORD = 1 << 24;
 
 struct Reader {
     const uint1 *data;
@@ -115,8 +119,8 @@ private:
     HXRegion outerclip;
     HXRegion clip;
 
-    // Drawing state, in picture coordinates.
-    int4 ox = 0, oy = 0;
+    // Drawing state, in picture coordinates; the origin is a sum of any number of moves.
+    int64_t ox = 0, oy = 0;
     HXIPoint pen = {0, 0};
     int4 penw = 1, penh = 1;
     uint2 penmode = HXM_PATCOPY;
@@ -134,13 +138,14 @@ private:
     std::vector<HXIPoint> lastpoly;
     HXRegion lastrgn;
 
-    int4 mapx(int4 h) const { return scale(h - ox - pframe.left, frame.right - frame.left, pframe.right - pframe.left) + frame.left; }
-    int4 mapy(int4 v) const { return scale(v - oy - pframe.top, frame.bottom - frame.top, pframe.bottom - pframe.top) + frame.top; }
+    int4 mapx(int4 h) const { return scale((double)h - ox - pframe.left, frame.right - frame.left, pframe.right - pframe.left) + frame.left; }
+    int4 mapy(int4 v) const { return scale((double)v - oy - pframe.top, frame.bottom - frame.top, pframe.bottom - pframe.top) + frame.top; }
     int4 mapw(int4 w) const { return w <= 0 ? 0 : std::max((int4)1, scale(w, frame.right - frame.left, pframe.right - pframe.left)); }
     int4 maph(int4 h) const { return h <= 0 ? 0 : std::max((int4)1, scale(h, frame.bottom - frame.top, pframe.bottom - pframe.top)); }
-    static int4 scale(int4 v, int4 num, int4 den)
+    static int4 scale(double v, int4 num, int4 den)
     {
-        return (int4)std::floor((double)v * num / den);
+        double d = std::floor(v * num / den);
+        return (int4)std::max(-HX_MAX_PICTURE_COORD, std::min(HX_MAX_PICTURE_COORD, d));
     }
     HXBox mapbox(const HXBox &b) const { return {mapx(b.left), mapy(b.top), mapx(b.right), mapy(b.bottom)}; }
     HXRegion mapregion(const HXRegion &rg) const;

@@ -1,11 +1,13 @@
 // Paragraph and run records of a field's text (tags 12 and 13) read from arbitrary bytes:
 // nothing read may point outside the text, and what was read must open, take an edit,
-// merge and write again. The first byte picks the file version.
+// merge, lay out into lines at any width, answer clicks, cursor keys and deletes, and write
+// again. The first byte picks the file version and the wrap width.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
+#include "fields/HXLine.h"
 #include "fields/HXParagraph.h"
 #include "fields/HXParagraphList.h"
 #include "fields/HXTextHost.h"
@@ -56,8 +58,19 @@ public:
 
 class Host : public HXTextHost {
     Fonts fonts;
+    uint2 stops[2] = { 5, 9 };
 
 public:
+    uint2 width = 40;
+    bool columns = false;
+    uint2 getfwidth() const override { return width; }
+    int2 getlayoutindent() const override { return (int2)(width % 7) - 3; }
+    void getlayouttabs(const uint2 *&s, uint2 &count, bool &col) override
+    {
+        s = stops;
+        count = 2;
+        col = columns;
+    }
     HXFontTable *getfonttable() override { return &fonts; }
     void getfontatts(const char *&name, uint2 &size, uint2 &style, HXFontStruct *&font) override
     {
@@ -79,6 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static const char *const versions[] = { "1.3", "1.5", "2.0", "2.4" };
     const char *version = versions[data[0] % 4];
     Host host;
+    host.width = (uint2)(data[0] >> 2);
+    host.columns = (data[0] & 2) != 0;
     IO_header *stream = HXS_fakeopen(HXString((const char *)data + 1, (uint4)(size - 1)));
     HXParagraph *ring = nullptr;
     if (HXF_loadparagraphs(stream, &host, version, ring) == IO_NORMAL && ring != nullptr) {
@@ -88,6 +103,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             pg->setfocusindex((uint2)(pg->gettextlength() / 2));
             pg->finsert(HXString("x\ty"));
             pg->deletestring(0, 1);
+            // Lay it out and ask what a click, the keys and the drawing code ask.
+            pg->flow(nullptr);
+            uint2 n = pg->gettextlength();
+            for (uint2 i = 0; i <= n; i = (uint2)(i + 1 + n / 8)) {
+                int2 x, y;
+                pg->indextoloc(i, 0x200, 0, x, y, nullptr);
+                (void)pg->getcursorrect(i, 0x400, 0, nullptr);
+                uint2 si, ei;
+                (void)pg->getclickindex(x, y, 0, 0, si, ei, nullptr, (i & 1) != 0, (i & 2) != 0);
+                (void)pg->setfocus(x, y, 0, 0, (i & 4) != 0, (i & 1) != 0, false, 0, true, true,
+                                   true, nullptr);
+                (void)pg->fmovefocus((uint2)(17 + i % 17));
+            }
+            int4 si = 0, ei = n;
+            int2 minx = 0, maxx = 0;
+            (void)pg->getxextents(si, ei, minx, maxx, nullptr, 0);
+            char *formatted = pg->getformattedtext();
+            delete[] formatted;
+            char *deleted = nullptr;
+            (void)pg->fdelete((uint2)(1 + n % 4), deleted);
+            delete[] deleted;
+            pg->noflow(nullptr);
             pg->close();
             pg = pg->next();
         } while (pg != ring);

@@ -192,6 +192,39 @@ inline std::string field(uint32_t id, const char *name)
     return r.b;
 }
 
+// A text field at a rectangle: traversalOn and fixedLineHeight, margins 8, no tab stops,
+// no scrollbar, plus the given flags. With text it holds that text shared, one paragraph a
+// line; without, no text: a card that the script fills gets a record then.
+inline std::string textfield(uint32_t id, const char *name, int16_t x, int16_t y, uint16_t w,
+                             uint16_t h, const std::string *text = nullptr, uint32_t flags = 0)
+{
+    Object o;
+    o.id = id;
+    o.name = name;
+    o.flags = 0x960 | 0x2000 | 0x20000 | flags | (text != nullptr ? 0x100000 : 0);
+    o.x = x;
+    o.y = y;
+    o.width = w;
+    o.height = h;
+    Bytes r;
+    r.u1(10).raw(object(o));
+    r.u2(8).u2(8).u2(8).u2(8).u2(0);        // margins, first indent; no tab stops
+    if (text == nullptr)
+        return r.b;
+    r.u1(11).u4(0);                          // the shared text
+    size_t start = 0;
+    while (true) {
+        size_t end = text->find('\n', start);
+        std::string line = text->substr(start, end == std::string::npos ? std::string::npos
+                                                                         : end - start);
+        r.u1(12).str(line.c_str());
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return r.b;
+}
+
 // A group holding a button and a nested group with an image.
 inline std::string group(uint32_t id, const char *name, uint32_t flags = 0x800)
 {

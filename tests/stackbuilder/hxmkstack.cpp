@@ -1,14 +1,20 @@
 // hxmkstack: writes a stack file from the command line, for the examples and the tests.
 //
 //   hxmkstack OUT [--home] STACK [--substack STACK]...
-//   STACK: [--name NAME] [--script FILE] [--card NAME [--card-script FILE]]...
-//          [--background NAME [--background-script FILE]]... [--controls]
+//   STACK: [--name NAME] [--script FILE] [--card NAME [--card-script FILE] [FIELD]...]...
+//          [--background NAME [--background-script FILE] [FIELD]...]... [--controls]
+//   FIELD: --field NAME [--field-rect X,Y,W,H] [--field-text FILE] [--field-flags HEX]
 //
 // --script takes the stack's script from a file; --card adds a card, --card-script gives
 // the card before it a script; --background adds a group with background behaviour that
-// every card of the stack places, --background-script gives it a script; --controls adds
-// one record of every control and clip kind, placed on no card.
+// every card of the stack places, --background-script gives it a script; --field adds a
+// text field to the card or background before it (a background's field holds text per
+// card), the fields of a stack one below the other unless --field-rect places it;
+// --field-text gives it the lines of FILE as shared text, --field-flags adds flag bits
+// (0x40000 lockText, 0x200000 listBehavior, ...); --controls adds one record of every
+// control and clip kind, placed on no card.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -17,17 +23,31 @@
 
 namespace {
 
-// A card or a background: its name and script.
+// A text field of a card or a background; w 0 means the next place down the card.
+struct Field {
+    std::string name;
+    uint32_t id;
+    int x = 0, y = 0, w = 0, h = 0;
+    bool hastext = false;
+    std::string text;
+    uint32_t flags = 0;
+};
+
+// A card or a background: its name, script and fields.
 struct Part {
     std::string name, script;
     uint32_t id;
+    std::vector<Field> fields;
 };
 
 struct Built {
     hxbuild::Stack stack;
     std::string name, script, controls, clips;
     std::vector<Part> cards, backgrounds;
+    std::vector<Part> *last = nullptr;     // whose last entry a --field goes to
+    Field *lastfield = nullptr;            // what --field-rect, -text and -flags change
     uint32_t nextid = 1002;
+    int nfields = 0;
 };
 
 bool readfile(const char *path, std::string &text)
@@ -52,8 +72,10 @@ int main(int argc, char *argv[])
 {
     if (argc < 2) {
         fprintf(stderr, "usage: %s OUT [--home] [--name N] [--script FILE] [--card N "
-                        "[--card-script FILE]]... [--background N [--background-script FILE]]"
-                        "... [--controls] [--substack N ...]...\n", argv[0]);
+                        "[--card-script FILE] [FIELD]...]... [--background N [--background-script "
+                        "FILE] [FIELD]...]... [--controls] [--substack N ...]...\n"
+                        "FIELD: --field N [--field-rect X,Y,W,H] [--field-text FILE] "
+                        "[--field-flags HEX]\n", argv[0]);
         return 2;
     }
     bool home = false;
@@ -78,10 +100,38 @@ int main(int argc, char *argv[])
             home = true;
         else if (a == "--name" && hasvalue)
             cur.name = argv[++i];
-        else if (a == "--card" && hasvalue)
-            cur.cards.push_back({argv[++i], "", cur.nextid++});
-        else if (a == "--background" && hasvalue)
-            cur.backgrounds.push_back({argv[++i], "", cur.nextid++});
+        else if (a == "--card" && hasvalue) {
+            cur.cards.push_back({argv[++i], "", cur.nextid++, {}});
+            cur.last = &cur.cards;
+            cur.lastfield = nullptr;
+        } else if (a == "--background" && hasvalue) {
+            cur.backgrounds.push_back({argv[++i], "", cur.nextid++, {}});
+            cur.last = &cur.backgrounds;
+            cur.lastfield = nullptr;
+        } else if (a == "--field" && hasvalue && cur.last != nullptr) {
+            Field f;
+            f.name = argv[++i];
+            f.id = cur.nextid++;
+            cur.last->back().fields.push_back(f);
+            cur.lastfield = &cur.last->back().fields.back();
+        } else if (a == "--field-rect" && hasvalue && cur.lastfield != nullptr) {
+            Field &f = *cur.lastfield;
+            if (sscanf(argv[++i], "%d,%d,%d,%d", &f.x, &f.y, &f.w, &f.h) != 4 || f.w <= 0
+                || f.h <= 0) {
+                fprintf(stderr, "%s: bad rectangle %s\n", argv[0], argv[i]);
+                return 2;
+            }
+        } else if (a == "--field-text" && hasvalue && cur.lastfield != nullptr) {
+            Field &f = *cur.lastfield;
+            if (!readfile(argv[++i], f.text)) {
+                fprintf(stderr, "%s: can't read %s\n", argv[0], argv[i]);
+                return 1;
+            }
+            while (!f.text.empty() && f.text.back() == '\n')
+                f.text.pop_back();
+            f.hastext = true;
+        } else if (a == "--field-flags" && hasvalue && cur.lastfield != nullptr)
+            cur.lastfield->flags |= (uint32_t)strtoul(argv[++i], nullptr, 16);
         else if (a == "--controls") {
             cur.controls += hxbuild::button(cur.nextid, "Button", "Label");
             cur.controls += hxbuild::field(cur.nextid + 1, "Field");
@@ -108,11 +158,32 @@ int main(int argc, char *argv[])
         std::vector<uint32_t> placed;
         for (const Part &bg : b.backgrounds)
             placed.push_back(bg.id);
-        for (const Part &c : b.cards)
-            b.stack.records += hxbuild::card(c.id, c.name.c_str(), placed, orempty(c.script));
+        auto fieldrecords = [&b](const Part &p) {
+            std::string r;
+            for (const Field &f : p.fields) {
+                bool placed = f.w > 0;
+                r += hxbuild::textfield(f.id, f.name.c_str(), (int16_t)(placed ? f.x : 8),
+                                        (int16_t)(placed ? f.y : 8 + 44 * b.nfields),
+                                        (uint16_t)(placed ? f.w : 240),
+                                        (uint16_t)(placed ? f.h : 36),
+                                        f.hastext ? &f.text : nullptr, f.flags);
+                b.nfields++;
+            }
+            return r;
+        };
+        std::string cardfields;
+        for (const Part &c : b.cards) {
+            std::vector<uint32_t> refs = placed;
+            for (const Field &f : c.fields)
+                refs.push_back(f.id);
+            b.stack.records += hxbuild::card(c.id, c.name.c_str(), refs, orempty(c.script));
+        }
         for (const Part &bg : b.backgrounds)
-            b.stack.records += hxbuild::background(bg.id, bg.name.c_str(), orempty(bg.script));
-        b.stack.records += b.controls + b.clips;
+            b.stack.records += hxbuild::background(bg.id, bg.name.c_str(), orempty(bg.script),
+                                                   fieldrecords(bg));
+        for (const Part &c : b.cards)
+            cardfields += fieldrecords(c);
+        b.stack.records += cardfields + b.controls + b.clips;
         built.push_back(b.stack);
     }
     hxbuild::Stack main = built[0];

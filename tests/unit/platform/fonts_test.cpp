@@ -96,7 +96,7 @@ TEST(Fonts, StylesChangeWidthsAsTheFaceSays)
     // A fixed-pitch family has one width for every printable byte.
     HXFontStruct *mono = HXS_newfont(HXS_getfnum("Courier"), 12, 0);
     for (int c = 33; c < 127; c++)
-        EXPECT_EQ(mono->widths[c], mono->widths['M']) << c;
+        EXPECT_EQ(mono->widths[c], mono->widths[(uint1)'M']) << c;
     HXS_freefont(mono);
     HXS_freefont(plain);
 }
@@ -117,7 +117,7 @@ protected:
 TEST_F(TextTest, WidthsAndTheBoxTextIsDrawnIn)
 {
     EXPECT_EQ(screen->textwidth(font, "", 0), 0);
-    EXPECT_EQ(screen->textwidth(font, "ab", 2), font->widths['a'] + font->widths['b']);
+    EXPECT_EQ(screen->textwidth(font, "ab", 2), font->widths[(uint1)'a'] + font->widths[(uint1)'b']);
     // Mac Roman bytes above 127 have their own glyphs and widths.
     EXPECT_GT(screen->textwidth(font, "\x8A", 1), 0);
     pen(0x000000, 3);

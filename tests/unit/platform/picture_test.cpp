@@ -356,6 +356,29 @@ TEST_F(PictureTest, TextAndTheFirstVersion)
     EXPECT_EQ(at(0, 0), 0xFFFFFFu);
 }
 
+TEST_F(PictureTest, FarCoordinatesStayInRange)
+{
+    // A one-point picture frame scaled onto a large frame puts the far corner of a shape
+    // billions of pixels away: the shape still covers what is visible.
+    Picture tiny(-32768, -32768, -32767, -32767);
+    tiny.op(0x31);
+    tiny.rect(-32768, -32768, 32767, 32767);
+    ASSERT_TRUE(play(tiny.end(), {0, 0, 40000, 40000}));
+    EXPECT_EQ(drawn(0x000000).count, 0);
+    // Origins that add up past any 32-bit coordinate move what follows out of sight.
+    clear(0xFFFFFF);
+    Picture moved(0, 0, 20, 20);
+    for (int i = 0; i < 70000; i++) {
+        moved.op(0x0C);
+        moved.w16(32767);
+        moved.w16(0);
+    }
+    moved.op(0x31);
+    moved.rect(0, 0, 20, 20);
+    ASSERT_TRUE(play(moved.end(), {0, 0, 20, 20}));
+    EXPECT_EQ(drawn().count, 0);
+}
+
 TEST_F(PictureTest, ShortAndNonsensePicturesStopSafely)
 {
     writeseeds();

@@ -1,0 +1,1049 @@
+// Fields on a card with real fonts: layout measures, scrolling, drawing (compared with
+// reference images), the focus and its messages, the mouse, editing keys, undo and the
+// clipboard. Expected numbers are computed from the metrics of the font the field uses.
+//
+// To make the reference images again on purpose: HX_REGENERATE_SNAPSHOTS=1
+// build-test/tests/hx_unit --gtest_filter='FieldUi*Snapshot*', then look at them.
+#include <cstdlib>
+#include <cstring>
+#include <png.h>
+
+#include <gtest/gtest.h>
+
+#include "../objects/modeltest.h"
+#include "../platform/screentest.h"
+#include "fields/HXField.h"
+#include "fields/HXFieldText.h"
+#include "fields/HXLine.h"
+#include "fields/HXParagraph.h"
+#include "foundation/HXErrorCodes.h"
+#include "foundation/HXInputState.h"
+#include "platform/host/HXFont.h"
+#include "stacks/HXDispatch.h"
+
+using namespace modeltest;
+
+namespace {
+
+constexpr uint4 KEY_BACKSPACE = 0xFF08;
+constexpr uint4 KEY_RETURN = 0xFF0D;
+constexpr uint4 KEY_LEFT = 0xFF51;
+constexpr uint4 KEY_UP = 0xFF52;
+constexpr uint4 KEY_RIGHT = 0xFF53;
+constexpr uint4 KEY_DOWN = 0xFF54;
+constexpr uint4 KEY_TAB = 0xFF09;
+
+std::string snapshotpath(const char *name)
+{
+    const char *dir = getenv("HX_TEST_DATA");
+    return std::string(dir != nullptr ? dir : "tests/data") + "/snapshots/" + name;
+}
+
+std::vector<uint1> readpng(const std::string &path, uint4 &w, uint4 &h)
+{
+    std::vector<uint1> pixels;
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return pixels;
+    image.format = PNG_FORMAT_RGB;
+    pixels.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
+        pixels.clear();
+    w = image.width;
+    h = image.height;
+    return pixels;
+}
+
+} // namespace
+
+class FieldUiTest : public Model {
+protected:
+    TestScreen *screen = nullptr;
+    drawable *target = nullptr;
+    HXFontStruct *font = nullptr;    // the field's font: the engine default
+
+    void SetUp() override
+    {
+        Model::SetUp();
+        delete HXscreen;
+        screen = new TestScreen(32);
+        screen->open();
+        HXscreen = screen;
+        HXdispatcher = new HXDispatch;
+        HXtextarrows = true;
+        HXclickfield = HXactivefield = nullptr;
+        uint2 size = 14;
+        font = HXdispatcher->loadfont(HXString("helvetica"), size, 0x55, false);
+        ASSERT_NE(font, nullptr);
+    }
+    void TearDown() override
+    {
+        if (target != nullptr)
+            screen->freepixmap(target);
+        HXactivefield = HXclickfield = nullptr;
+        HXcaret = HXFieldCaret();
+        Model::TearDown();
+        delete HXdispatcher;
+        HXdispatcher = nullptr;
+    }
+    HXField *field(const char *name, HXRectangle r = { 10, 10, 200, 100 })
+    {
+        HXField *f = new HXField;
+        f->setname(strclone(name));
+        f->setid(stack->newid());
+        f->setrect(r);
+        stack->appendcontrol(f);
+        card->newcontrol(f, false);
+        recorder->names[f] = name;
+        return f;
+    }
+    HXField *openfield(const char *text, HXRectangle r = { 10, 10, 200, 100 })
+    {
+        HXField *f = field("f", r);
+        openstack();
+        f->settext(0, HXString(text), false);
+        return f;
+    }
+    std::string textof(HXField *f)
+    {
+        HXExecPoint ep;
+        f->gettext(0, ep);
+        return text(ep);
+    }
+    int w(const char *s) { return HXF_textwidth(font, s, (uint2)strlen(s)); }
+    // The line height of the default font without a fixed line height.
+    int lineheight() { return HXF_heightfromsize((uint2)font->ascent); }
+    // Where character i of the first line starts in the window, and the middle of line n.
+    int xof(HXField *f, const char *prefix)
+    {
+        int2 l, t, r, b;
+        f->getmargins(l, t, r, b);
+        return f->getfrect().x + l - 2 + w(prefix);
+    }
+    int yof(HXField *f, int line)
+    {
+        int2 l, t, r, b;
+        f->getmargins(l, t, r, b);
+        uint2 h = f->getfixedheight() != 0 ? f->getfixedheight() : (uint2)lineheight();
+        return f->getfrect().y + t - 6 + line * h + h / 2;
+    }
+    void moveto(HXField *f, int x, int y)
+    {
+        HXmousex = (int2)x;
+        HXmousey = (int2)y;
+        f->mfocus((int2)x, (int2)y);
+    }
+    void press(HXField *f, int x, int y, uint2 mods = 0)
+    {
+        HXmodifierstate = mods;
+        moveto(f, x, y);
+        HXclicklocx = (int2)x;
+        HXclicklocy = (int2)y;
+        f->mdown(1);
+    }
+    void click(HXField *f, int x, int y, uint2 mods = 0)
+    {
+        press(f, x, y, mods);
+        f->mup(1);
+        HXmodifierstate = 0;
+    }
+    void key(HXField *f, const char *s, uint4 k, uint2 mods = 0)
+    {
+        HXmodifierstate = mods;
+        f->kdown(s, k);
+        HXmodifierstate = 0;
+    }
+    void type(HXField *f, const char *s)
+    {
+        for (const char *p = s; *p != '\0'; p++) {
+            char one[2] = { *p, '\0' };
+            key(f, one, (uint1)*p);
+        }
+    }
+    // The height the edits kept up to date is the one a full layout finds.
+    void checkheight(HXField *f)
+    {
+        int4 kept = f->getcontentheight();
+        f->recompute();
+        EXPECT_EQ(kept, f->getcontentheight());
+    }
+    std::string selected(HXField *f)
+    {
+        HXExecPoint ep;
+        f->selectedchunk(ep);
+        return text(ep);
+    }
+    void focus(HXField *f)
+    {
+        stack->kfocusset(f);
+        ASSERT_TRUE(f->getstate(CS_KFOCUSED));
+    }
+    // Draws the card into a fresh white pixmap of the card's size and compares it.
+    void snapshot(HXField *f, const char *name)
+    {
+        HXRectangle r = f->getrect();
+        uint2 width = (uint2)(r.x + r.width + 10), height = (uint2)(r.y + r.height + 10);
+        if (target != nullptr)
+            screen->freepixmap(target);
+        target = screen->createpixmap(width, height, 0, false);
+        ASSERT_NE(target, nullptr);
+        HXPixmap *p = target->pixmap;
+        for (int y = 0; y < p->getheight(); y++)
+            for (int x = 0; x < p->getwidth(); x++)
+                p->setrgb(x, y, 0xFFFFFF);
+        screen->setdest(target, 0);
+        f->draw(screen, { 0, 0, width, height });
+        std::string path = snapshotpath(name);
+        if (getenv("HX_REGENERATE_SNAPSHOTS") != nullptr) {
+            ASSERT_TRUE(screen->writepixmappng(target, path.c_str())) << path;
+            return;
+        }
+        std::string drawn = std::string(testing::TempDir()) + name;
+        ASSERT_TRUE(screen->writepixmappng(target, drawn.c_str()));
+        uint4 ew = 0, eh = 0, dw = 0, dh = 0;
+        std::vector<uint1> expected = readpng(path, ew, eh);
+        std::vector<uint1> got = readpng(drawn, dw, dh);
+        ASSERT_FALSE(expected.empty()) << "no reference image " << path;
+        ASSERT_EQ(ew, dw);
+        ASSERT_EQ(eh, dh);
+        size_t differ = 0, first = 0;
+        for (size_t i = 0; i < got.size(); i++)
+            if (got[i] != expected[i] && differ++ == 0)
+                first = i;
+        EXPECT_EQ(differ, 0u) << name << ": first difference at x " << (first / 3) % ew
+                              << ", y " << first / 3 / ew << " (drawn: " << drawn << ")";
+        remove(drawn.c_str());
+    }
+};
+
+// Layout.
+
+TEST_F(FieldUiTest, MeasuresOfTheTextArea)
+{
+    HXField *f = field("f", { 10, 10, 200, 100 });
+    // The measures by hand, one setting at a time.
+    EXPECT_EQ(f->getfwidth(), 200);
+    EXPECT_EQ(f->getfheight(), 96);
+    f->setflag(true, F_VSCROLLBAR);
+    EXPECT_EQ(f->getfwidth(), 180);
+    f->setflag(true, F_HSCROLLBAR);
+    EXPECT_EQ(f->getfheight(), 76);
+    f->setflag(false, F_VSCROLLBAR | F_HSCROLLBAR);
+    f->setflag(true, OF_SHADOW);
+    EXPECT_EQ(f->getfwidth(), 200 - 4);
+    EXPECT_EQ(f->getmarginwidth(), 16);
+    f->setflag(true, F_DONT_WRAP);
+    EXPECT_EQ(f->getlayoutindent(), 0);
+}
+
+TEST_F(FieldUiTest, FormattedSizesFollowTheFont)
+{
+    HXField *f = openfield("one two three four five six seven eight nine ten\nsecond");
+    // Without a fixed line height each line is as high as the font makes it.
+    f->setflag(false, F_FIXED_HEIGHT);
+    f->recompute();
+    HXParagraph *first = f->getparagraphs();
+    int lines = first->linecount() + first->next()->linecount();
+    EXPECT_GT(first->linecount(), 1);
+    EXPECT_EQ(f->getcontentheight(), lines * lineheight());
+    HXRectangle area = f->getfrect();
+    int2 l, t, r, b;
+    f->getmargins(l, t, r, b);
+    EXPECT_EQ(get(f, P_FORMATTED_HEIGHT),
+              std::to_string(t + lines * lineheight() + f->getrect().height - area.height + b - 6));
+    // The widest line, whatever wrapped.
+    f->setflag(true, F_DONT_WRAP);
+    f->recompute();
+    EXPECT_EQ(f->getcontentwidth(), w("one two three four five six seven eight nine ten"));
+    EXPECT_EQ(get(f, P_FORMATTED_WIDTH),
+              std::to_string(l + f->getcontentwidth() + f->getrect().width - area.width + r));
+    // With a fixed line height every line takes the text height.
+    f->setflag(false, F_DONT_WRAP);
+    f->setflag(true, F_FIXED_HEIGHT);
+    f->recompute();
+    uint2 height = HX_heightfromsize(14);
+    EXPECT_EQ(f->getfixedheight(), height);
+    EXPECT_EQ(f->getcontentheight(), lines * height);
+}
+
+TEST_F(FieldUiTest, PageHeightsAndRangeMeasures)
+{
+    HXField *f = openfield("a\nb\nc\nd\ne\nf\ng\nh", { 10, 10, 200, 60 });
+    uint2 h = f->getfixedheight();
+    uint2 page = f->getfrect().height;
+    int perpage = page / h;
+    HXExecPoint ep;
+    f->getpageheights(ep);
+    std::string expected;
+    int left = 8;
+    while (left > 0) {
+        int n = left < perpage ? left : perpage;
+        expected += (expected.empty() ? "" : "\n") + std::to_string(n * h);
+        left -= n;
+    }
+    EXPECT_EQ(text(ep), expected);
+    // The formatted top and height of line 3: two lines down, one line high.
+    HXExecPoint top, height, rect;
+    ASSERT_EQ(f->gettextatts(0, P_FORMATTED_TOP, top, false, 4, 5), ES_NORMAL);
+    ASSERT_EQ(f->gettextatts(0, P_FORMATTED_HEIGHT, height, false, 4, 5), ES_NORMAL);
+    int2 l, t, r, b;
+    f->getmargins(l, t, r, b);
+    EXPECT_EQ(text(top), std::to_string(f->getrect().y + t + 2 * h + 1 - 6));
+    EXPECT_EQ(text(height), std::to_string(h));
+    ASSERT_EQ(f->gettextatts(0, P_FORMATTED_WIDTH, ep, false, 4, 5), ES_NORMAL);
+    EXPECT_EQ(text(ep), std::to_string(w("c")));
+}
+
+TEST_F(FieldUiTest, TabsInTheFieldFont)
+{
+    HXField *f = openfield("a\tb");
+    f->setflag(true, F_DONT_WRAP);
+    f->recompute();
+    // No stops of its own: one every eight spaces of the field's font.
+    EXPECT_EQ(f->getcontentwidth(), 8 * w(" ") + w("b"));
+    HXExecPoint ep;
+    ep.setsvalue(HXString("30,70"));
+    ASSERT_EQ(f->setprop(0, P_TAB_STOPS, ep, HXString("tabStops"), HXString(), false),
+              ES_NORMAL);
+    EXPECT_EQ(f->getcontentwidth(), 30 + w("b"));
+}
+
+// Scrolling.
+
+TEST_F(FieldUiTest, ScrollOffsetsAreClampedAndReported)
+{
+    std::string many;
+    for (int i = 1; i <= 30; i++)
+        many += (i > 1 ? "\n" : "") + std::string("line ") + std::to_string(i);
+    HXField *f = openfield(many.c_str(), { 10, 10, 200, 100 });
+    f->setflag(true, F_VSCROLLBAR);
+    f->recompute();
+    int2 l, t, r, b;
+    f->getmargins(l, t, r, b);
+    int limit = f->getcontentheight() + t + b - 12 - f->getview().height;
+    recorder->log.clear();
+    f->vscroll(10000, true);
+    EXPECT_EQ(f->getscrolly(), limit);
+    EXPECT_EQ(recorder->only({ "scrollbarDrag" }),
+              (Log{ "f:scrollbarDrag(" + std::to_string(limit) + ")" }));
+    // The same offset again sends nothing.
+    f->vscroll(0, true);
+    EXPECT_EQ(recorder->only({ "scrollbarDrag" }).size(), 1u);
+    f->vscroll(-20000, true);
+    EXPECT_EQ(f->getscrolly(), 0);
+    // A text that fits never scrolls.
+    f->settext(0, HXString("short"), false);
+    f->vscroll(50, true);
+    EXPECT_EQ(f->getscrolly(), 0);
+    f->hscroll(50);
+    EXPECT_EQ(f->getscrollx(), 0);
+}
+
+TEST_F(FieldUiTest, ScrollbarArrowsAndTrack)
+{
+    std::string many;
+    for (int i = 1; i <= 30; i++)
+        many += (i > 1 ? "\n" : "") + std::to_string(i);
+    HXField *f = openfield(many.c_str(), { 10, 10, 200, 100 });
+    f->setflag(true, F_VSCROLLBAR);
+    f->recompute();
+    HXRectangle sb = f->getsbrect(true);
+    int box = sb.width;
+    // The down arrow scrolls one line, the track below the thumb a page.
+    click(f, sb.x + box / 2, sb.y + sb.height - box / 2);
+    EXPECT_EQ(f->getscrolly(), HX_heightfromsize(14));
+    int4 start, length;
+    ASSERT_TRUE(f->getthumb(true, start, length));
+    click(f, sb.x + box / 2, sb.y + start + length + 2);
+    EXPECT_EQ(f->getscrolly(), HX_heightfromsize(14) + f->getview().height - HX_heightfromsize(14));
+    click(f, sb.x + box / 2, sb.y + box / 2);
+    EXPECT_EQ(f->getscrolly(), f->getview().height - HX_heightfromsize(14));
+    // The thumb dragged to the track's end scrolls to the end, and back to its start.
+    ASSERT_TRUE(f->getthumb(true, start, length));
+    int2 l, t, r, b;
+    f->getmargins(l, t, r, b);
+    int limit = f->getcontentheight() + t + b - 12 - f->getview().height;
+    press(f, sb.x + box / 2, sb.y + start + 1);
+    moveto(f, sb.x + box / 2, sb.y + sb.height);
+    EXPECT_EQ(f->getscrolly(), limit);
+    moveto(f, sb.x + box / 2, sb.y - 50);
+    EXPECT_EQ(f->getscrolly(), 0);
+    f->mup(1);
+    EXPECT_FALSE(f->getstate(CS_VSCROLL));
+}
+
+// The focus and the mouse.
+
+TEST_F(FieldUiTest, FocusMessages)
+{
+    HXField *f = openfield("abc");
+    HXField *g = field("g", { 10, 150, 200, 100 });
+    g->open();
+    g->setflag(true, F_LOCK_TEXT);
+    recorder->log.clear();
+    focus(f);
+    EXPECT_EQ(recorder->only({ "openField", "focusIn" }), (Log{ "f:openField" }));
+    // Leaving unchanged text sends exitField; changed text closeField.
+    stack->kfocusset(g);
+    EXPECT_EQ(recorder->only({ "exitField", "closeField", "focusIn" }),
+              (Log{ "f:exitField", "g:focusIn" }));
+    recorder->log.clear();
+    focus(f);
+    type(f, "x");
+    stack->kfocusset(g);
+    EXPECT_EQ(recorder->only({ "exitField", "closeField" }), (Log{ "f:closeField" }));
+    recorder->log.clear();
+    focus(f);
+    stack->kfocusset(g);
+    EXPECT_EQ(recorder->only({ "exitField", "closeField" }), (Log{ "f:exitField" }));
+    // A locked field says focusOut.
+    recorder->log.clear();
+    focus(f);
+    EXPECT_EQ(recorder->only({ "focusOut" }), (Log{ "g:focusOut" }));
+}
+
+TEST_F(FieldUiTest, AutoTabFieldSelectsAllWhenTabbedInto)
+{
+    HXField *f = openfield("hello");
+    f->setflag(true, F_AUTO_TAB);
+    focus(f);
+    EXPECT_EQ(selected(f), "char 1 to 5 of field 1");
+    HXField *g = field("g", { 10, 150, 200, 100 });
+    g->open();
+    stack->kfocusset(g);
+    // Clicking into it puts the insertion point where the click is.
+    click(f, xof(f, "he"), yof(f, 0));
+    EXPECT_EQ(selected(f), "char 3 to 2 of field 1");
+}
+
+TEST_F(FieldUiTest, ClicksSetTheInsertionPointAndSelect)
+{
+    HXField *f = openfield("hello world\nsecond line");
+    recorder->log.clear();
+    click(f, xof(f, "hel"), yof(f, 0));
+    EXPECT_TRUE(f->getstate(CS_KFOCUSED));
+    EXPECT_EQ(selected(f), "char 4 to 3 of field 1");
+    // No mouseDown or mouseUp for an unlocked field, selectionChanged on release.
+    EXPECT_EQ(recorder->only({ "mouseDown", "mouseUp", "selectionChanged" }),
+              (Log{ "f:selectionChanged" }));
+    // A drag selects from the press to the release, across lines.
+    press(f, xof(f, "hello "), yof(f, 0));
+    moveto(f, xof(f, "sec"), yof(f, 1));
+    f->mup(1);
+    HXExecPoint ep;
+    f->selectedtext(ep);
+    EXPECT_EQ(text(ep), "world\nsec");
+    // Shift-click extends the selection.
+    click(f, xof(f, "second li"), yof(f, 1), 0x1);
+    f->selectedtext(ep);
+    EXPECT_EQ(text(ep), "world\nsecond li");
+    // A double click selects a word.
+    press(f, xof(f, "hello wo"), yof(f, 0));
+    f->mup(1);
+    f->doubledown(1);
+    f->doubleup(1);
+    f->selectedtext(ep);
+    EXPECT_EQ(text(ep), "world");
+    // The click functions report the clicked place.
+    click(f, xof(f, "hello wo"), yof(f, 0));
+    f->locchunk(ep, true);
+    EXPECT_EQ(text(ep), "char 7 to 11 of field 1");
+    f->locline(ep, true);
+    EXPECT_EQ(text(ep), "line 1 of field 1");
+    f->locchar(ep, true);
+    EXPECT_EQ(text(ep), "r");
+    // Below the text there is no line.
+    HXmousex = (int2)xof(f, "h");
+    HXmousey = (int2)yof(f, 4);
+    f->locline(ep, false);
+    EXPECT_EQ(text(ep), "");
+}
+
+TEST_F(FieldUiTest, LockedFieldsSendMouseMessagesAndLinks)
+{
+    HXField *f = openfield("press here");
+    f->setflag(true, F_LOCK_TEXT);
+    f->setflag(false, OF_TRAVERSAL_ON);
+    recorder->log.clear();
+    click(f, xof(f, "pr"), yof(f, 0));
+    EXPECT_EQ(recorder->only({ "mouseDown", "mouseUp", "mouseRelease" }),
+              (Log{ "f:mouseDown(1)", "f:mouseUp(1)" }));
+    recorder->log.clear();
+    press(f, xof(f, "pr"), yof(f, 0));
+    moveto(f, 500, 500);
+    f->mup(1);
+    EXPECT_EQ(recorder->only({ "mouseUp", "mouseRelease" }), (Log{ "f:mouseRelease(1)" }));
+    // A link in locked text: linkClicked with its link text, then it is visited.
+    ASSERT_EQ(f->settextatts(0, P_TEXT_STYLE, HXString("link"), 6, 10), ES_NORMAL);
+    ASSERT_EQ(f->settextatts(0, P_LINK_TEXT, HXString("dest"), 6, 10), ES_NORMAL);
+    recorder->log.clear();
+    click(f, xof(f, "press h"), yof(f, 0));
+    EXPECT_EQ(recorder->only({ "mouseDown", "linkClicked" }),
+              (Log{ "f:mouseDown(1)", "f:linkClicked(dest)" }));
+    HXExecPoint ep;
+    ASSERT_EQ(f->gettextatts(0, P_VISITED, ep, false, 6, 10), ES_NORMAL);
+    EXPECT_EQ(text(ep), "true");
+}
+
+TEST_F(FieldUiTest, ListFieldHilitesLines)
+{
+    HXField *f = openfield("one\ntwo\nthree\nfour");
+    f->setflag(true, F_LIST_BEHAVIOR | F_LOCK_TEXT | F_MULTIPLE_HILITES);
+    f->recompute();
+    click(f, xof(f, "t"), yof(f, 1));
+    EXPECT_EQ(get(f, P_HILITED_LINES), "2");
+    // Another click moves the hilite.
+    click(f, xof(f, "t"), yof(f, 3));
+    EXPECT_EQ(get(f, P_HILITED_LINES), "4");
+    // Shift extends it with multipleHilites.
+    click(f, xof(f, "t"), yof(f, 1), 0x1);
+    EXPECT_EQ(get(f, P_HILITED_LINES), "2,3,4");
+    // Command with noncontiguousHilites toggles one line.
+    f->setflag(true, F_NONCONTIGUOUS_HILITES);
+    click(f, xof(f, "t"), yof(f, 2), 0x2);
+    EXPECT_EQ(get(f, P_HILITED_LINES), "2,4");
+    // toggleHilites: a click on a hilited line unhilites it.
+    f->setflag(false, F_NONCONTIGUOUS_HILITES | F_MULTIPLE_HILITES);
+    f->setflag(true, F_TOGGLE_HILITE);
+    click(f, xof(f, "t"), yof(f, 1));
+    EXPECT_EQ(get(f, P_HILITED_LINES), "4");
+    // Arrow keys move the hilite of a locked list.
+    f->setflag(false, F_TOGGLE_HILITE);
+    click(f, xof(f, "t"), yof(f, 1));
+    key(f, "", KEY_DOWN);
+    EXPECT_EQ(get(f, P_HILITED_LINES), "3");
+    key(f, "", KEY_UP);
+    key(f, "", KEY_UP);
+    EXPECT_EQ(get(f, P_HILITED_LINES), "1");
+    // Typed characters do nothing.
+    key(f, "z", 'z');
+    EXPECT_EQ(textof(f), "one\ntwo\nthree\nfour");
+}
+
+// Editing.
+
+TEST_F(FieldUiTest, TypingDeletingAndMoving)
+{
+    HXField *f = openfield("hello");
+    click(f, xof(f, "hello") + 5, yof(f, 0));
+    type(f, " you");
+    EXPECT_EQ(textof(f), "hello you");
+    key(f, "", KEY_BACKSPACE);
+    EXPECT_EQ(textof(f), "hello yo");
+    key(f, "", KEY_LEFT);
+    key(f, "", KEY_LEFT);
+    type(f, "X");
+    EXPECT_EQ(textof(f), "hello Xyo");
+    // Word left and word delete.
+    key(f, "", KEY_LEFT, 0x2);
+    EXPECT_EQ(selected(f), "char 7 to 6 of field 1");
+    key(f, "", KEY_BACKSPACE, 0x2);
+    EXPECT_EQ(textof(f), "Xyo");
+    // Return splits the line; backspace at a line start joins it again.
+    key(f, "", KEY_RIGHT);
+    key(f, "\r", KEY_RETURN);
+    EXPECT_EQ(textof(f), "X\nyo");
+    EXPECT_EQ(selected(f), "char 3 to 2 of field 1");
+    // Up from the start of the second line goes to the start of the first, and back.
+    key(f, "", KEY_UP);
+    EXPECT_EQ(selected(f), "char 1 to 0 of field 1");
+    key(f, "", KEY_DOWN);
+    EXPECT_EQ(selected(f), "char 3 to 2 of field 1");
+    key(f, "", KEY_BACKSPACE);
+    EXPECT_EQ(textof(f), "Xyo");
+    EXPECT_EQ(selected(f), "char 2 to 1 of field 1");
+    // BackSpace at the start of the text does nothing.
+    key(f, "", KEY_LEFT);
+    key(f, "", KEY_BACKSPACE);
+    EXPECT_EQ(textof(f), "Xyo");
+    // Shift-arrows select.
+    key(f, "", KEY_RIGHT, 0x1);
+    key(f, "", KEY_RIGHT, 0x1);
+    HXExecPoint ep;
+    f->selectedtext(ep);
+    EXPECT_EQ(text(ep), "Xy");
+    type(f, "Z");
+    EXPECT_EQ(textof(f), "Zo");
+    checkheight(f);
+}
+
+TEST_F(FieldUiTest, KeyRoutingAndHandlers)
+{
+    HXField *f = openfield("ab");
+    click(f, xof(f, "ab") + 3, yof(f, 0));
+    recorder->log.clear();
+    key(f, "\r", KEY_RETURN);
+    EXPECT_EQ(recorder->only({ "rawKeyDown", "returnInField" }),
+              (Log{ "f:rawKeyDown(65293)", "f:returnInField" }));
+    // Command with a letter that is no editing key is left to the menus.
+    HXmodifierstate = 0x2;
+    EXPECT_FALSE(f->kdown("q", 'q'));
+    HXmodifierstate = 0;
+    // Without textArrows the arrows are not the field's.
+    HXtextarrows = false;
+    EXPECT_EQ(selected(f), "char 4 to 3 of field 1");
+    key(f, "", KEY_LEFT);
+    EXPECT_EQ(selected(f), "char 4 to 3 of field 1");
+    HXtextarrows = true;
+    // With tab stops a tab is typed.
+    HXExecPoint ep;
+    ep.setsvalue(HXString("40"));
+    ASSERT_EQ(f->setprop(0, P_TAB_STOPS, ep, HXString("tabStops"), HXString(), false),
+              ES_NORMAL);
+    click(f, xof(f, "a"), yof(f, 0));
+    key(f, "\t", KEY_TAB);
+    EXPECT_EQ(textof(f), "a\tb\n");
+}
+
+TEST_F(FieldUiTest, UndoOfTypingAndDeleting)
+{
+    HXField *f = openfield("abcdef");
+    click(f, xof(f, "abc") , yof(f, 0));
+    type(f, "XYZ");
+    EXPECT_EQ(textof(f), "abcXYZdef");
+    key(f, "z", 'z', 0x2);
+    EXPECT_EQ(textof(f), "abcdef");
+    // A second undo changes no text.
+    key(f, "z", 'z', 0x2);
+    EXPECT_EQ(textof(f), "abcdef");
+    // Typing over a selection: undo takes the typing out and puts the two back,
+    // selected; undo again deletes them.
+    f->seltext(1, 3, true);
+    type(f, "Q");
+    EXPECT_EQ(textof(f), "aQdef");
+    key(f, "z", 'z', 0x2);
+    EXPECT_EQ(textof(f), "abcdef");
+    HXExecPoint ep;
+    f->selectedtext(ep);
+    EXPECT_EQ(text(ep), "bc");
+    key(f, "z", 'z', 0x2);
+    EXPECT_EQ(textof(f), "adef");
+    // Deleting a line break: undo inserts it again.
+    f->settext(0, HXString("ab\ncd"), false);
+    click(f, xof(f, "") + 1, yof(f, 1));
+    key(f, "", KEY_BACKSPACE);
+    EXPECT_EQ(textof(f), "abcd");
+    key(f, "z", 'z', 0x2);
+    EXPECT_EQ(textof(f), "ab\ncd");
+    checkheight(f);
+}
+
+// Undo of typing takes out the typed characters even after the insertion point moved:
+// the record keeps where the typing began, not how far back from the caret it went.
+TEST_F(FieldUiTest, UndoOfTypingAfterTheCaretMoved)
+{
+    HXField *f = openfield("0123456789");
+    click(f, xof(f, "01234"), yof(f, 0));
+    type(f, "ab");
+    for (int i = 0; i < 5; i++)
+        key(f, "", KEY_LEFT);
+    EXPECT_EQ(textof(f), "01234ab56789");
+    key(f, "z", 'z', 0x2);
+    EXPECT_EQ(textof(f), "0123456789");
+    // At the very start of the text, the typed characters still come out and nothing
+    // runs below the start.
+    f->settext(0, HXString("xyz"), false);
+    click(f, xof(f, "xyz") + 3, yof(f, 0));
+    type(f, "12");
+    key(f, "", KEY_UP, 0x2);
+    key(f, "z", 'z', 0x2);
+    EXPECT_EQ(textof(f), "xyz");
+    // Typing somewhere else after a move starts a new record.
+    click(f, xof(f, "x"), yof(f, 0));
+    type(f, "A");
+    key(f, "", KEY_RIGHT);
+    type(f, "B");
+    EXPECT_EQ(textof(f), "xAyBz");
+    key(f, "z", 'z', 0x2);
+    EXPECT_EQ(textof(f), "xAyz");
+}
+
+TEST_F(FieldUiTest, AutoTabReturnOnTheLastLineMovesOn)
+{
+    HXField *f = openfield("one", { 10, 10, 200, 30 });
+    HXField *g = field("g", { 10, 150, 200, 100 });
+    g->open();
+    f->setflag(true, F_AUTO_TAB);
+    click(f, xof(f, "one") + 2, yof(f, 0));
+    key(f, "\r", KEY_RETURN);
+    EXPECT_EQ(textof(f), "one");
+    EXPECT_TRUE(g->getstate(CS_KFOCUSED));
+}
+
+TEST_F(FieldUiTest, TypeTextSendsKeysForShortStrings)
+{
+    HXField *f = openfield("");
+    focus(f);
+    recorder->log.clear();
+    f->typetext(strclone("hi"));
+    EXPECT_EQ(recorder->only({ "keyDown" }), (Log{ "f:keyDown(h)", "f:keyDown(i)" }));
+    EXPECT_EQ(textof(f), "hi");
+    recorder->log.clear();
+    std::string longer(40, 'x');
+    f->typetext(strclone(longer.c_str()));
+    EXPECT_TRUE(recorder->only({ "keyDown" }).empty());
+    EXPECT_EQ(textof(f), "hi" + longer);
+    // Line feeds make new lines.
+    f->typetext(strclone("\nnext"));
+    EXPECT_EQ(textof(f), "hi" + longer + "\nnext");
+}
+
+// The clipboard.
+
+TEST_F(FieldUiTest, CopyCutAndPaste)
+{
+    HXField *f = openfield("ab\ncd\nef");
+    focus(f);
+    // Copy with nothing selected leaves the clipboard as it was.
+    f->copytext();
+    EXPECT_TRUE(HXclipboard->isempty());
+    // A whole line with its line break, pasted at the start of another line, goes
+    // before it.
+    f->seltext(0, 3, true);
+    key(f, "c", 'c', 0x2);
+    EXPECT_FALSE(HXclipboard->isempty());
+    f->seltext(6, 6, true);
+    key(f, "v", 'v', 0x2);
+    EXPECT_EQ(textof(f), "ab\ncd\nab\nef");
+    // Cut takes the selection out.
+    f->seltext(3, 5, true);
+    key(f, "x", 'x', 0x2);
+    EXPECT_EQ(textof(f), "ab\n\nab\nef");
+    f->seltext(0, 0, true);
+    key(f, "v", 'v', 0x2);
+    EXPECT_EQ(textof(f), "cdab\n\nab\nef");
+    // Styles come along.
+    f->settext(0, HXString("plain bold"), false);
+    ASSERT_EQ(f->settextatts(0, P_TEXT_STYLE, HXString("bold"), 6, 10), ES_NORMAL);
+    f->seltext(6, 10, true);
+    f->copytext();
+    f->seltext(0, 0, true);
+    f->fpaste();
+    EXPECT_EQ(textof(f), "boldplain bold");
+    HXExecPoint ep;
+    ASSERT_EQ(f->gettextatts(0, P_TEXT_STYLE, ep, false, 0, 4), ES_NORMAL);
+    EXPECT_EQ(text(ep), "bold");
+    // A locked field takes no paste.
+    f->setflag(true, F_LOCK_TEXT);
+    f->pastetext(static_cast<HXParagraph *>(HXclipboard->getentries()->getring()), nullptr);
+    EXPECT_EQ(textof(f), "boldplain bold");
+}
+
+TEST_F(FieldUiTest, CutToTheEndOfTheLineCollects)
+{
+    HXField *f = openfield("ab\ncd\nef");
+    click(f, xof(f, "") + 1, yof(f, 0));
+    for (int i = 0; i < 3; i++)
+        key(f, "k", 'k', 0x8);
+    EXPECT_EQ(textof(f), "\nef");
+    checkheight(f);
+    // The clipboard holds the two lines ab and cd.
+    HXDLlist *ring = HXclipboard->getentries()->getring();
+    std::vector<std::string> lines;
+    HXDLlist *p = ring;
+    do {
+        lines.push_back(static_cast<HXParagraph *>(p)->gettext());
+        p = p->next();
+    } while (p != ring);
+    EXPECT_EQ(lines, (std::vector<std::string>{ "ab", "cd" }));
+}
+
+TEST_F(FieldUiTest, CopyAndCutByChunk)
+{
+    HXField *f = openfield("one two");
+    f->copytextindex(card->getid() + 1000, 0, 3);
+    EXPECT_TRUE(HXclipboard->isempty());
+    f->cuttextindex(0, 0, 4);
+    EXPECT_EQ(textof(f), "two");
+    EXPECT_FALSE(HXclipboard->isempty());
+}
+
+// Drawing.
+
+TEST_F(FieldUiTest, SnapshotWrappedStyledText)
+{
+    HXField *f = openfield("Plain text that wraps onto a second line, then bold and "
+                           "italic words\nand a\ttab", { 10, 10, 180, 90 });
+    ASSERT_EQ(f->settextatts(0, P_TEXT_STYLE, HXString("bold"), 47, 51), ES_NORMAL);
+    ASSERT_EQ(f->settextatts(0, P_TEXT_STYLE, HXString("italic,underline"), 56, 62),
+              ES_NORMAL);
+    ASSERT_EQ(f->settextatts(0, P_FORE_COLOR, HXString("red"), 0, 5), ES_NORMAL);
+    snapshot(f, "field-wrapped.png");
+}
+
+TEST_F(FieldUiTest, SnapshotListWithHilites)
+{
+    HXField *f = openfield("alpha\nbeta\ngamma\ndelta", { 10, 10, 120, 80 });
+    f->setflag(true, F_LIST_BEHAVIOR | F_LOCK_TEXT | F_DONT_WRAP);
+    f->recompute();
+    HXExecPoint ep;
+    ep.setsvalue(HXString("2,4"));
+    ASSERT_EQ(f->setprop(0, P_HILITED_LINES, ep, HXString("hilitedLines"), HXString(), false),
+              ES_NORMAL);
+    snapshot(f, "field-list.png");
+}
+
+TEST_F(FieldUiTest, SnapshotScrolledFieldWithSelection)
+{
+    std::string many;
+    for (int i = 1; i <= 12; i++)
+        many += (i > 1 ? "\n" : "") + std::string("Line number ") + std::to_string(i);
+    HXField *f = openfield(many.c_str(), { 10, 10, 160, 80 });
+    f->setflag(true, F_VSCROLLBAR);
+    f->recompute();
+    f->vscroll(3 * f->getfixedheight(), true);
+    f->seltext(56, 70, false);
+    snapshot(f, "field-scrolled.png");
+}
+
+TEST_F(FieldUiTest, CaretShowsOnlyWithTheFocusInEditableText)
+{
+    HXField *f = openfield("abc");
+    click(f, xof(f, "ab"), yof(f, 0));
+    EXPECT_TRUE(f->showscaret());
+    EXPECT_EQ(HXcaret.field, f);
+    HXRectangle r = f->positioncursor(false, false, f->getfocusy());
+    EXPECT_EQ(r.x, xof(f, "ab"));
+    f->setflag(true, F_LOCK_TEXT);
+    EXPECT_FALSE(f->showscaret());
+    f->setflag(false, F_LOCK_TEXT);
+    f->kunfocus();
+    EXPECT_FALSE(f->showscaret());
+}
+
+// What the text of a field is drawn in: each string with the foreground it went out in.
+namespace {
+class TextDC : public RecordingDC {
+public:
+    std::string fore;
+    Log texts;
+    Log clips;
+    // The screen's standard colours, which the default colour slots come from.
+    TextDC()
+    {
+        getblack() = HXscreen->getblack();
+        getwhite() = HXscreen->getwhite();
+        getgray() = HXscreen->getgray();
+        getbg() = HXscreen->getbg();
+    }
+    void setforeground(const HXColor &c) override
+    {
+        fore = std::to_string(c.red >> 8) + "," + std::to_string(c.green >> 8) + ","
+               + std::to_string(c.blue >> 8);
+    }
+    void drawtext(int2, int2, const char *s, uint2 n, HXFontStruct *, Boolean) override
+    {
+        texts.push_back(std::string(s, n) + " " + fore);
+    }
+    void setclip(const HXRectangle &r) override
+    {
+        cliprect = r;
+        clips.push_back(str(r));
+    }
+};
+} // namespace
+
+TEST_F(FieldUiTest, TextColoursOfLinksAndSelections)
+{
+    HXField *f = openfield("link red plain");
+    ASSERT_EQ(f->settextatts(0, P_TEXT_STYLE, HXString("link"), 0, 4), ES_NORMAL);
+    ASSERT_EQ(f->settextatts(0, P_FORE_COLOR, HXString("255,0,0"), 5, 8), ES_NORMAL);
+    const HXLinkatts &links = stack->getlinkatts();
+    auto rgb8 = [](const HXLinkcolor &c) {
+        return std::to_string(c.red >> 8) + "," + std::to_string(c.green >> 8) + ","
+               + std::to_string(c.blue >> 8);
+    };
+    TextDC plain;
+    f->draw(&plain, f->getrect());
+    EXPECT_EQ(plain.texts,
+              (Log{ "link " + rgb8(links.color), "  0,0,0", "red 255,0,0", " plain 0,0,0" }));
+    // A pressed link shows in the hilite colour even when visited.
+    f->markvisited(0, 4);
+    TextDC visited;
+    f->draw(&visited, f->getrect());
+    EXPECT_EQ(visited.texts.front(), "link " + rgb8(links.visitedcolor));
+    HXhoveredlink.field = f;
+    HXhoveredlink.si = 0;
+    HXhoveredlink.ei = 4;
+    f->sethoveredlink(true);
+    TextDC pressed;
+    f->draw(&pressed, f->getrect());
+    EXPECT_EQ(pressed.texts.front(), "link " + rgb8(links.hilitecolor));
+    f->sethoveredlink(false);
+    HXhoveredlink = HXFieldLink();
+    // The selected part of a coloured run keeps its colour; of a plain run it is drawn in
+    // the back colour when the field's fore and hilite colours are the same.
+    HXlook = LF_MOTIF;
+    f->seltext(6, 12, false);
+    TextDC selected;
+    f->draw(&selected, f->getrect());
+    HXColor back = {};
+    drawable *pixmap = nullptr;
+    int2 x = 0, y = 0;
+    f->getforecolor(DI_BACK, false, false, back, pixmap, x, y, HXscreen, f);
+    std::string backrgb = std::to_string(back.red >> 8) + "," + std::to_string(back.green >> 8)
+                          + "," + std::to_string(back.blue >> 8);
+    EXPECT_EQ(selected.texts, (Log{ "link " + rgb8(links.visitedcolor), "  0,0,0", "r 255,0,0",
+                                    "ed 255,0,0", " pla " + backrgb, "in 0,0,0" }));
+}
+
+TEST_F(FieldUiTest, ColumnTabsClipEachColumn)
+{
+    HXField *f = openfield("longer than a column\tnext");
+    HXExecPoint ep;
+    ep.setsvalue(HXString("40,120"));
+    ASSERT_EQ(f->setprop(0, P_TAB_STOPS, ep, HXString("tabStops"), HXString(), false),
+              ES_NORMAL);
+    f->setflag(true, F_VGRID | F_DONT_WRAP);
+    f->recompute();
+    TextDC dc;
+    f->draw(&dc, f->getrect());
+    // The first column is drawn clipped to the width up to its stop.
+    int2 l, t, r, b;
+    f->getmargins(l, t, r, b);
+    int x = f->getfrect().x + l - 2;
+    bool clipped = false;
+    for (const std::string &c : dc.clips)
+        if (c.compare(0, std::to_string(x).size() + 1, std::to_string(x) + ",") == 0
+            && std::stoi(c.substr(c.find(',', c.find(',', c.find(',') + 1) + 1) + 1)) > 0)
+            clipped = true;
+    EXPECT_TRUE(clipped);
+    EXPECT_EQ(dc.texts.size(), 2u);
+}
+
+TEST_F(FieldUiTest, FoundTextGetsABoxOnOneLineOnly)
+{
+    HXField *f = openfield("find me here and there", { 10, 10, 120, 100 });
+    ASSERT_GT(f->getparagraphs()->linecount(), 1);
+    HXLine *first = f->getparagraphs()->getfirstline();
+    uint2 li, ll;
+    first->getindex(li, ll);
+    auto boxes = [&](int4 offset, int2 length) {
+        f->setfound(offset, length);
+        RecordingDC dc;
+        f->draw(&dc, f->getrect());
+        f->clearfound();
+        return dc.only("rect");
+    };
+    size_t none = boxes(0, 0).size();
+    // "me" on the first line: one more outline, as wide as the text and a line high.
+    Log found = boxes(5, 2);
+    ASSERT_EQ(found.size(), none + 1);
+    int2 l, t, r, b;
+    f->getmargins(l, t, r, b);
+    int x = f->getfrect().x + l - 2 + w("find ");
+    int y = f->getfrect().y + t - 6;
+    std::string box = "rect " + std::to_string(x) + "," + std::to_string(y) + ","
+                       + std::to_string(w("me")) + "," + std::to_string(f->getfixedheight());
+    EXPECT_NE(std::find(found.begin(), found.end(), box), found.end()) << box;
+    // A found string that wraps onto the next line gets no box.
+    EXPECT_EQ(boxes(ll - 2, 4).size(), none);
+}
+
+TEST_F(FieldUiTest, CaretBlinksWhileFocused)
+{
+    HXField *f = openfield("abc");
+    click(f, xof(f, "a"), yof(f, 0));
+    ASSERT_TRUE(HXcaret.shown);
+    f->timer(HXinternalstring, nullptr);
+    EXPECT_FALSE(HXcaret.shown);
+    f->timer(HXinternalstring, nullptr);
+    EXPECT_TRUE(HXcaret.shown);
+    // Without the focus the timer lapses and shows nothing.
+    HXField *g = field("g", { 10, 150, 200, 100 });
+    g->open();
+    stack->kfocusset(g);
+    HXcaret.shown = false;
+    HXcaret.field = f;
+    f->timer(HXinternalstring, nullptr);
+    EXPECT_FALSE(HXcaret.shown);
+}
+
+TEST_F(FieldUiTest, DraggingSelectedTextMovesIt)
+{
+    HXField *f = openfield("one two three");
+    press(f, xof(f, "one t"), yof(f, 0));
+    f->mup(1);
+    f->doubledown(1);
+    f->doubleup(1);
+    HXExecPoint ep;
+    f->selectedtext(ep);
+    ASSERT_EQ(text(ep), "two");
+    // A press inside the selection drags it; the release drops it where the mouse is.
+    press(f, xof(f, "one t") + 1, yof(f, 0));
+    EXPECT_TRUE(f->getstate(FS_DRAGGING_TEXT));
+    moveto(f, xof(f, "one two three") + 1, yof(f, 0));
+    f->mup(1);
+    EXPECT_EQ(textof(f), "one  threetwo");
+    f->selectedtext(ep);
+    EXPECT_EQ(text(ep), "two");
+    // Dropped inside itself it only places the insertion point.
+    press(f, xof(f, "one  threet") + 1, yof(f, 0));
+    moveto(f, xof(f, "one  threetw") + 1, yof(f, 0));
+    f->mup(1);
+    EXPECT_EQ(textof(f), "one  threetwo");
+    f->selectedtext(ep);
+    EXPECT_EQ(text(ep), "");
+}
+
+TEST_F(FieldUiTest, ScrollAndCentreKeys)
+{
+    std::string many;
+    for (int i = 1; i <= 40; i++)
+        many += (i > 1 ? "\n" : "") + std::to_string(i);
+    HXField *f = openfield(many.c_str(), { 10, 10, 200, 100 });
+    focus(f);
+    HXRectangle area = f->getfrect();
+    key(f, "", 0xFF1C);
+    EXPECT_EQ(f->getscrolly(), area.height * 15 / 100);
+    key(f, "", 0xFF1D);
+    EXPECT_EQ(f->getscrolly(), 0);
+    // Down to line 20 and centre it: its top is half the area's height below the view's.
+    for (int i = 0; i < 19; i++)
+        key(f, "", KEY_DOWN);
+    HXExecPoint ep;
+    f->selectedline(ep);
+    EXPECT_EQ(text(ep), "line 20 of field 1");
+    key(f, "l", 'l', 0x8);
+    HXRectangle caret = f->positioncursor(false, false, f->getfocusy());
+    EXPECT_NEAR(caret.y - f->getrect().y, area.height / 2, 2);
+}
+
+TEST_F(FieldUiTest, DeletingASelectionOverSeveralLines)
+{
+    HXField *f = openfield("ab\ncd\nef\ngh");
+    focus(f);
+    f->seltext(1, 7, true);
+    HXExecPoint ep;
+    f->selectedtext(ep);
+    ASSERT_EQ(text(ep), "b\ncd\ne");
+    type(f, "X");
+    EXPECT_EQ(textof(f), "aXf\ngh");
+    EXPECT_EQ(selected(f), "char 3 to 2 of field 1");
+    key(f, "z", 'z', 0x2);
+    EXPECT_EQ(textof(f), "ab\ncd\nef\ngh");
+    f->selectedtext(ep);
+    EXPECT_EQ(text(ep), "b\ncd\ne");
+    // BackSpace over a selection that ends with a line break.
+    f->seltext(3, 6, true);
+    key(f, "", KEY_BACKSPACE);
+    EXPECT_EQ(textof(f), "ab\nef\ngh");
+    EXPECT_EQ(f->getcontentheight(), 3 * f->getfixedheight());
+    checkheight(f);
+}
+
+TEST_F(FieldUiTest, TypingThatWrapsGrowsTheText)
+{
+    HXField *f = openfield("", { 10, 10, 100, 100 });
+    focus(f);
+    int before = f->getcontentheight();
+    type(f, "words that wrap onto more lines");
+    EXPECT_GT(f->getparagraphs()->linecount(), 1);
+    EXPECT_EQ(f->getcontentheight(), before * f->getparagraphs()->linecount());
+    checkheight(f);
+    for (int i = 0; i < 20; i++)
+        key(f, "", KEY_BACKSPACE);
+    checkheight(f);
+    EXPECT_EQ(f->getcontentheight(), before);
+}
