@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "fields/HXField.h"
 #include "foundation/HXError.h"
 #include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
