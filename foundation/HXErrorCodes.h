@@ -129,6 +129,7 @@ enum Parse_errors : uint2 {
     PE_PROPERTY_NOFORMWORD = 145,
     PE_GET_BADEXP = 146,
     PE_GLOBAL_BADNAME = 147,
+    PE_GLOBALLOC_BADPOINT = 148,
     PE_GO_BADCHUNKTYPE = 149,
     PE_GO_BADEXP = 150,
     PE_GO_BADCHUNKORDER = 151,
@@ -166,6 +167,7 @@ enum Parse_errors : uint2 {
     PE_INSERT_NOINTO = 198,
     PE_INSERT_NOPLACE = 199,
     PE_INSERT_NOSCRIPT = 200,
+    PE_INTERSECT_BADOBJECTS = 201,
     PE_IS_BADAMONGTYPE = 202,
     PE_IS_BADVALIDTYPE = 203,
     PE_IS_NORIGHT = 204,
@@ -179,6 +181,7 @@ enum Parse_errors : uint2 {
     PE_LOCAL_BADINIT = 217,
     PE_LOCAL_BADNAME = 218,                 // also the variable of a catch
     PE_LOCAL_SHADOW = 219,
+    PE_LOCALLOC_BADPOINT = 220,
     PE_LOCK_NOTARGET = 221,
     PE_LOCK_NOTTARGET = 222,
     PE_LOG10_BADPARAM = 223,
@@ -343,6 +346,8 @@ enum Parse_errors : uint2 {
     PE_VISUAL_BADEFFECT = 447,
     PE_WAIT_BADEXP = 448,
     PE_WAIT_NODURATION = 449,
+    PE_WITHIN_NOOBJECT = 450,
+    PE_WITHIN_BADPOINT = 451,
     PE_SCRIPT_TOODEEP = 900,                // expressions, calls, indexes or blocks nest too deep
     PE_SCRIPT_TOOMANY = 901,                // more parameters or variables than a count holds
 };
@@ -523,6 +528,7 @@ enum Exec_errors : uint2 {
     EE_FUNCTION_NAN = 221,
     EE_GET_BADEXP = 222,
     EE_GET_CANTSET = 223,
+    EE_GLOBALLOC_NAP = 224,
     EE_GO_BADBACKGROUNDEXP = 225,
     EE_GO_BADSTACKEXP = 227,
     EE_GO_BADWINDOWEXP = 228,
@@ -545,6 +551,7 @@ enum Exec_errors : uint2 {
     EE_IF_BADCOND = 251,
     EE_IF_BADSTATEMENT = 252,
     EE_INSERT_BADOBJECT = 264,              // not found, or its script does not parse
+    EE_INTERSECT_NOOBJECT = 266,
     EE_IS_BADLEFT = 267,                    // also the value tested by "is a"
     EE_IS_BADRIGHT = 268,
     EE_IS_BADOPS = 269,
@@ -562,6 +569,7 @@ enum Exec_errors : uint2 {
     EE_LN1_DOMAIN = 284,
     EE_LN_BADSOURCE = 285,
     EE_LN_DOMAIN = 286,
+    EE_LOCALLOC_NAP = 289,
     EE_LOG10_BADSOURCE = 290,
     EE_LOG10_DOMAIN = 291,
     EE_LOG2_BADSOURCE = 292,
@@ -795,6 +803,7 @@ enum Exec_errors : uint2 {
     EE_SWITCH_BADSTATEMENT = 586,
     EE_TAN_BADSOURCE = 587,
     EE_TAN_DOMAIN = 588,
+    EE_TEXTHEIGHTSUM_NOOBJECT = 589,
     EE_THERE_BADSOURCE = 590,
     EE_THROW_BADERROR = 591,
     EE_TIMES_BADARRAY = 592,
@@ -827,6 +836,8 @@ enum Exec_errors : uint2 {
     EE_WAIT_ABORT = 621,
     EE_WAIT_BADEXP = 622,
     EE_WAIT_NAN = 623,
+    EE_WITHIN_NOCONTROL = 624,
+    EE_WITHIN_NAP = 625,
     EE_BITXOR_BADLEFT = 627,
     EE_BITXOR_BADRIGHT = 628,
     EE_VALUE_TOOLONG = 650,                 // past the value limit, or more than memory holds
