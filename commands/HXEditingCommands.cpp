@@ -276,7 +276,7 @@ Parse_stat HXSelect::parse(HXScriptPoint &sp)
     } else
         sp.backup();
     sp.skip_optional(SP_FACTOR, TT_OF);
-    if (gettargets(sp, &targets, true) != PS_NORMAL) {
+    if (atend(sp) || gettargets(sp, &targets, true) != PS_NORMAL) {
         HXperror->add(PE_SELECT_BADTARGET, sp);
         return PS_ERROR;
     }
