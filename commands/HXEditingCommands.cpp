@@ -200,10 +200,8 @@ Exec_stat HXCopyCmd::exec(HXExecPoint &ep)
     }
     if (dest != nullptr)
         return copyto(ep);
-    if (HXclipboard != nullptr)
-        HXclipboard->clear();
     for (HXChunk *t = targets; t != nullptr; t = t->getnext())
-        if (!t->copy(ep)) {
+        if (!t->copy(ep, t == targets)) {
             HXeerror->add(EE_COPY_BADSOURCE, line, pos);
             return ES_ERROR;
         }
@@ -234,10 +232,9 @@ Exec_stat HXCutCmd::exec(HXExecPoint &ep)
             (void)HXselected->cut();
         return ES_NORMAL;
     }
-    if (HXclipboard != nullptr)
-        HXclipboard->clear();
+    // The clipboard is emptied by the first object taken, so a refused cut leaves it.
     for (HXChunk *t = targets; t != nullptr; t = t->getnext())
-        if (!t->cut(ep)) {
+        if (!t->cut(ep, t == targets)) {
             HXeerror->add(EE_CUT_CANTCUT, line, pos);
             return ES_ERROR;
         }
