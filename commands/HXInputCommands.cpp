@@ -32,7 +32,7 @@ namespace {
 HXEventTarget *eventtarget()
 {
     static HXEventTarget none;
-    HXScreenDC *sc = dynamic_cast<HXScreenDC *>(HXscreen);
+    HXScreenDC *sc = HXscreen != nullptr ? HXscreen->windowscreen() : nullptr;
     HXEventTarget *t = sc != nullptr ? sc->gettarget() : nullptr;
     return t != nullptr ? t : &none;
 }
@@ -73,8 +73,9 @@ bool evalbutton(HXExecPoint &ep, HXExpression *button, uint2 &which, uint2 line,
         HXeerror->add(code, line, pos);
         return false;
     }
+    // What no 16-bit number holds (not a number included) is no button.
     real8 n = ep.getnvalue();
-    which = n <= 0.0 || n >= 65536.0 ? 0 : (uint2)n;
+    which = !(n > 0.0 && n < 65536.0) ? 0 : (uint2)n;
     return true;
 }
 

@@ -331,7 +331,9 @@ Exec_stat HXSort::exec(HXExecPoint &ep)
         HXerrorlock++;
         bool resolved = of->getobj(ep, optr, part, true);
         HXerrorlock--;
-        if (!resolved || optr->gettype() == CT_BUTTON)
+        // A range of a field's text is sorted as any container's text, and the rest of
+        // the field stays as it is.
+        if (!resolved || optr->gettype() == CT_BUTTON || of->istextrange())
             optr = nullptr;
     } else if ((optr = HXdefaultstackptr) == nullptr) {
         HXeerror->add(EE_SORT_NOTARGET, line, pos);

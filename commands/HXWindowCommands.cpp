@@ -27,38 +27,52 @@
 
 namespace {
 
-// Reads an optional visual effect clause: "with" ["visual"] and its effect words to the
-// end of the statement. PS_NO_MATCH without one.
-Parse_stat parseeffect(HXScriptPoint &sp, uint2 code)
+// Reads an optional visual effect clause: "with" ["visual"] and the visual effect command
+// to the end of the statement, into effect. Adds code when the effect does not parse.
+Parse_stat parseeffect(HXScriptPoint &sp, HXVisualEffect *&effect, uint2 code)
 {
     if (sp.skip_token(SP_REPEAT, TT_UNDEFINED, RF_WITH) != PS_NORMAL)
-        return PS_NO_MATCH;
-    (void)sp.skip_token(SP_COMMAND, TT_STATEMENT, S_VISUAL);  // an optional word
-    Symbol_type type;
-    uint2 words = 0;
-    while (sp.next(type) == PS_NORMAL) {
-        const LT *te;
-        if (type == ST_EOL) {
-            sp.backup();
-            break;
-        }
-        if (sp.lookup(SP_VISUAL, te) != PS_NORMAL && type != ST_LIT && type != ST_NUM) {
-            HXperror->add(code, sp);
-            return PS_ERROR;
-        }
-        words++;
-    }
-    if (words == 0) {
+        return PS_NORMAL;
+    sp.skip_optional(SP_COMMAND, TT_STATEMENT, S_VISUAL);
+    effect = new HXVisualEffect;
+    if (effect->parse(sp) != PS_NORMAL) {
         HXperror->add(code, sp);
         return PS_ERROR;
     }
     return PS_NORMAL;
 }
 
+// Shows or hides an object through a visual effect: the effect command queues its effect,
+// the visible flag changes without a redraw, and the object's stack plays the queue over
+// the object's rectangle. A failing effect command adds badcode and leaves the object as
+// it was; an effect the user stopped adds EE_STATEMENT_ABORT and gives the error status.
+Exec_stat playeffect(HXExecPoint &ep, HXVisualEffect *effect, HXObject *optr, bool visible,
+                     uint2 badcode, uint2 line, uint2 pos)
+{
+    if (effect->exec(ep) != ES_NORMAL) {
+        HXeerror->add(badcode, line, pos);
+        return ES_NORMAL;
+    }
+    optr->setflag(visible, OF_VISIBLE);
+    HXStack *stack = optr->getstack();
+    if (stack == nullptr) {
+        HXE_freeeffects(HXeffects);
+        return ES_NORMAL;
+    }
+    (void)stack->createpixmap(true);
+    Boolean abort = false;
+    stack->effectrect(optr->getrect(), abort);
+    if (abort) {
+        HXeerror->add(EE_STATEMENT_ABORT, 0, 0);
+        return ES_ERROR;
+    }
+    return ES_NORMAL;
+}
+
 // The window of every open stack is drawn again.
 void redrawall()
 {
-    if (HXScreenDC *sc = dynamic_cast<HXScreenDC *>(HXscreen))
+    if (HXScreenDC *sc = HXscreen != nullptr ? HXscreen->windowscreen() : nullptr)
         for (drawable *w : sc->getwindowlist()) {
             HXWindow *r = sc->getwindowrecord(w);
             if (r != nullptr && r->visible)
@@ -85,18 +99,42 @@ bool showword(HXScriptPoint &sp, uint1 &code)
     return true;
 }
 
+// "picture" ["of"] <object>, after the word "picture": the object into object.
+Parse_stat parsepicture(HXScriptPoint &sp, HXChunk *&object, uint2 code)
+{
+    (void)sp.skip_token(SP_FACTOR, TT_OF, PT_OF);     // an optional word
+    object = new HXChunk(false);
+    if (object->parse(sp, false) != PS_NORMAL) {
+        HXperror->add(code, sp);
+        return PS_ERROR;
+    }
+    return PS_NORMAL;
+}
+
+// Passes over the show words that follow the first one.
+void skipshowwords(HXScriptPoint &sp)
+{
+    Symbol_type type;
+    while (sp.next(type) == PS_NORMAL) {
+        uint1 more;
+        if (!showword(sp, more)) {
+            sp.backup();
+            break;
+        }
+    }
+}
+
 } // namespace
 
 // show
 
-HXShow::HXShow() : kind(SK_OBJECT), card(false), object(nullptr), location(nullptr), effect(false)
-{
-}
+HXShow::HXShow() : kind(SK_OBJECT), card(false), object(nullptr), location(nullptr) {}
 
 HXShow::~HXShow()
 {
     delete object;
     delete location;
+    delete effect;
 }
 
 Parse_stat HXShow::parse(HXScriptPoint &sp)
@@ -142,22 +180,12 @@ Parse_stat HXShow::parse(HXScriptPoint &sp)
             break;
         case SK_PICTURE:
             kind = SK_PICTURE;
-            (void)sp.skip_token(SP_FACTOR, TT_OF, PT_OF);     // an optional word
-            object = new HXChunk(false);
-            if (object->parse(sp, false) != PS_NORMAL) {
-                HXperror->add(PE_SHOW_BADTARGET, sp);
+            if (parsepicture(sp, object, PE_SHOW_BADTARGET) != PS_NORMAL)
                 return PS_ERROR;
-            }
             break;
         default:
             kind = word;
-            while (sp.next(type) == PS_NORMAL) {
-                uint1 more;
-                if (!showword(sp, more)) {
-                    sp.backup();
-                    break;
-                }
-            }
+            skipshowwords(sp);
             if (sp.skip_token(SP_FACTOR, TT_PREP, PT_AT) == PS_NORMAL
                 && sp.parseexp(false, true, &location) != PS_NORMAL) {
                 HXperror->add(PE_SHOW_BADLOCATION, sp);
@@ -187,11 +215,7 @@ Parse_stat HXShow::parse(HXScriptPoint &sp)
                 sp.backup();
         }
     }
-    Parse_stat stat = parseeffect(sp, PE_SHOW_BADEFFECT);
-    if (stat == PS_ERROR)
-        return PS_ERROR;
-    effect = stat == PS_NORMAL;
-    return PS_NORMAL;
+    return parseeffect(sp, effect, PE_SHOW_BADEFFECT);
 }
 
 Exec_stat HXShow::exec(HXExecPoint &ep)
@@ -229,6 +253,8 @@ Exec_stat HXShow::exec(HXExecPoint &ep)
                 return ES_ERROR;
             }
         }
+        if (effect != nullptr)
+            return playeffect(ep, effect, optr, true, EE_SHOW_BADEFFECT, line, pos);
         if (optr->setsprop(P_VISIBLE, HXtruestring) != ES_NORMAL)
             return ES_ERROR;
         return ES_NORMAL;
@@ -253,11 +279,12 @@ Exec_stat HXShow::exec(HXExecPoint &ep)
 
 // hide
 
-HXHide::HXHide() : kind(SK_OBJECT), object(nullptr), card(false), effect(false) {}
+HXHide::HXHide() : kind(SK_OBJECT), object(nullptr), card(false) {}
 
 HXHide::~HXHide()
 {
     delete object;
+    delete effect;
 }
 
 Parse_stat HXHide::parse(HXScriptPoint &sp)
@@ -289,22 +316,12 @@ Parse_stat HXHide::parse(HXScriptPoint &sp)
         }
         case SK_PICTURE:
             kind = SK_PICTURE;
-            (void)sp.skip_token(SP_FACTOR, TT_OF, PT_OF);     // an optional word
-            object = new HXChunk(false);
-            if (object->parse(sp, false) != PS_NORMAL) {
-                HXperror->add(PE_HIDE_BADTARGET, sp);
+            if (parsepicture(sp, object, PE_HIDE_BADTARGET) != PS_NORMAL)
                 return PS_ERROR;
-            }
             break;
         default:
             kind = word;
-            while (sp.next(type) == PS_NORMAL) {
-                uint1 more;
-                if (!showword(sp, more)) {
-                    sp.backup();
-                    break;
-                }
-            }
+            skipshowwords(sp);
             break;
         }
     } else
@@ -316,11 +333,7 @@ Parse_stat HXHide::parse(HXScriptPoint &sp)
             return PS_ERROR;
         }
     }
-    Parse_stat stat = parseeffect(sp, PE_HIDE_BADEFFECT);
-    if (stat == PS_ERROR)
-        return PS_ERROR;
-    effect = stat == PS_NORMAL;
-    return PS_NORMAL;
+    return parseeffect(sp, effect, PE_HIDE_BADEFFECT);
 }
 
 Exec_stat HXHide::exec(HXExecPoint &ep)
@@ -333,6 +346,8 @@ Exec_stat HXHide::exec(HXExecPoint &ep)
             HXeerror->add(EE_HIDE_NOOBJ, line, pos);
             return ES_ERROR;
         }
+        if (effect != nullptr)
+            return playeffect(ep, effect, optr, false, EE_HIDE_BADEFFECT, line, pos);
         if (optr->setsprop(P_VISIBLE, HXfalsestring) != ES_NORMAL)
             return ES_ERROR;
         return ES_NORMAL;
@@ -444,35 +459,29 @@ Parse_stat HXUnlock::parse(HXScriptPoint &sp)
     initpoint(sp);
     if (parselockword(sp, which, PE_UNLOCK_NOTARGET, PE_UNLOCK_NOTTARGET) != PS_NORMAL)
         return PS_ERROR;
-    if (which == LK_SCREEN && sp.skip_token(SP_REPEAT, TT_UNDEFINED, RF_WITH) == PS_NORMAL) {
-        sp.skip_optional(SP_COMMAND, TT_STATEMENT, S_VISUAL);
-        visual = new HXVisualEffect;
-        if (visual->parse(sp) != PS_NORMAL) {
-            HXperror->add(PE_UNLOCK_BADEFFECT, sp);
-            return PS_ERROR;
-        }
-        effect = true;
-    }
+    if (which == LK_SCREEN)
+        return parseeffect(sp, visual, PE_UNLOCK_BADEFFECT);
     return PS_NORMAL;
 }
 
 Exec_stat HXUnlock::exec(HXExecPoint &ep)
 {
     if (which == LK_SCREEN) {
-        if (visual != nullptr && visual->exec(ep) != ES_NORMAL) {
-            HXeerror->add(EE_UNLOCK_BADEFFECT, line, pos);
-            return ES_ERROR;
-        }
         if (HXlockscreen > 1) {
             HXlockscreen--;
             return ES_NORMAL;
         }
-        if (HXlockscreen == 0 && visual == nullptr) {
+        if (HXlockscreen == 0) {
             HXscreen->expose();
             return ES_NORMAL;
         }
-        // The end of the lock shows the default stack's card through its effects.
+        // The end of the lock shows the default stack's card through its effects; an
+        // effect that fails is reported and nothing is drawn.
         HXlockscreen = 0;
+        if (visual != nullptr && visual->exec(ep) != ES_NORMAL) {
+            HXeerror->add(EE_UNLOCK_BADEFFECT, line, pos);
+            return ES_NORMAL;
+        }
         if (HXdefaultstackptr != nullptr)
             (void)HXdefaultstackptr->flip(0);
         if (HXstacks != nullptr)

@@ -3,9 +3,9 @@
 // modeless, palette, modal, pulldown, popup, option: one class, HXSubwindow, whose
 // subclasses differ only in the mode their constructor stores).
 //
-// A visual effect clause ("with visual ...") is read with its effect words; effects are
-// played once the visual effect queue exists, and until then the object shows or hides at
-// once as without one.
+// A visual effect clause ("with visual ...") is the visual effect command: showing or
+// hiding an object with one queues the effect and plays the queue over the object's
+// rectangle; unlock screen with one plays it when the lock ends.
 #ifndef HX_WINDOWCOMMANDS_H
 #define HX_WINDOWCOMMANDS_H
 
@@ -13,6 +13,7 @@
 
 class HXChunk;
 class HXExpression;
+class HXVisualEffect;
 
 // The show and hide kinds (the show table's codes; 2 is a named object).
 enum Show_kind {
@@ -36,7 +37,7 @@ class HXShow : public HXStatement {
     Boolean card;
     HXChunk *object;
     HXExpression *location;
-    Boolean effect;         // a visual effect was given
+    HXVisualEffect *effect = nullptr;
 
 public:
     HXShow();
@@ -49,7 +50,7 @@ class HXHide : public HXStatement {
     uint1 kind;
     HXChunk *object;
     Boolean card;
-    Boolean effect;
+    HXVisualEffect *effect = nullptr;
 
 public:
     HXHide();
@@ -69,15 +70,12 @@ public:
     Exec_stat exec(HXExecPoint &ep) override;
 };
 
-class HXVisualEffect;
-
 class HXUnlock : public HXStatement {
     uint1 which;
-    Boolean effect;
     HXVisualEffect *visual = nullptr;   // queued when the screen is unlocked
 
 public:
-    HXUnlock() : which(0), effect(false) {}
+    HXUnlock() : which(0) {}
     ~HXUnlock() override;
     Parse_stat parse(HXScriptPoint &sp) override;
     Exec_stat exec(HXExecPoint &ep) override;

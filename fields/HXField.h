@@ -10,6 +10,8 @@
 #ifndef HX_FIELD_H
 #define HX_FIELD_H
 
+#include <vector>
+
 #include "fields/HXTextHost.h"
 #include "foundation/HXUtil.h"
 #include "objects/HXControl.h"
@@ -168,6 +170,8 @@ class HXField : public HXControl, public HXTextHost {
     // Frees the nodes and the keys that additem copied.
     static void freenodes(HXExecPoint &ep, HXSortnode *nodes, uint4 count, Sort_type form,
                           HXExpression *key);
+    // The paragraphs a sort of lines moves for a card, an empty last one left out.
+    std::vector<HXParagraph *> sortlines(uint4 cardid);
     void restorehilites(uint4 *lines, uint4 count);
 
 public:

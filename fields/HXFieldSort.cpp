@@ -5,6 +5,8 @@
 // text replaces the old one plain. The merge sort is stable: equal keys keep their order.
 #include <cctype>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "fields/HXField.h"
 #include "fields/HXFieldText.h"
@@ -154,6 +156,25 @@ void HXField::freenodes(HXExecPoint &ep, HXSortnode *nodes, uint4 count, Sort_ty
     delete[] nodes;
 }
 
+std::vector<HXParagraph *> HXField::sortlines(uint4 cardid)
+{
+    bool onshow = isonshow(cardid);
+    HXParagraph *list = onshow ? paragraphs
+                               : getcarddata(cardtexts, textcardid(cardid), true)->getparagraphs();
+    std::vector<HXParagraph *> lines;
+    if (list == nullptr)
+        return lines;
+    HXParagraph *pg = list;
+    do {
+        lines.push_back(pg);
+        pg = pg->next();
+    } while (pg != list);
+    // An empty last line stays last.
+    if (!lines.empty() && lines.back()->gettextlength() == 0)
+        lines.pop_back();
+    return lines;
+}
+
 Boolean HXField::sort(HXExecPoint &ep, uint4 cardid, Chunk_term unit, Sort_type direction,
                       Sort_type form, HXExpression *key)
 {
@@ -171,6 +192,30 @@ Boolean HXField::sort(HXExecPoint &ep, uint4 cardid, Chunk_term unit, Sort_type 
         delete[] sorted;
         return true;
     }
+    // A key's handler may change or replace the text while the keys are made: they are made
+    // from copies of the lines, and the lines are taken again afterwards. When their number
+    // has changed the sort has nothing to go by and the text stays as the handler left it.
+    std::vector<HXParagraph *> lines = sortlines(cardid);
+    std::vector<std::string> copies;
+    if (key != nullptr)
+        for (HXParagraph *pg : lines)
+            copies.emplace_back(pg->gettext(), pg->gettextlength());
+    HXSortnode *nodes = nullptr;
+    uint4 count = 0;
+    for (size_t i = 0; i < lines.size(); i++) {
+        HXString text = key != nullptr
+                            ? HXString(copies[i].c_str(), (uint4)copies[i].size())
+                            : HXString(lines[i]->gettext(), lines[i]->gettextlength());
+        uint4 n = additem(ep, nodes, count, form, text, key);
+        nodes[n].data = reinterpret_cast<void *>((uintptr_t)i);
+    }
+    if (key != nullptr) {
+        lines = sortlines(cardid);
+        if (lines.size() != count) {
+            freenodes(ep, nodes, count, form, key);
+            return true;
+        }
+    }
     bool onshow = isonshow(cardid);
     HXCdata *record = onshow ? cardtexts : getcarddata(cardtexts, textcardid(cardid), true);
     HXParagraph *list = onshow ? paragraphs : record->getparagraphs();
@@ -181,20 +226,8 @@ Boolean HXField::sort(HXExecPoint &ep, uint4 cardid, Chunk_term unit, Sort_type 
     }
     if (HXfoundfield == this)
         clearfound();
-    // An empty last line stays last.
-    HXParagraph *last = list->prev();
-    bool keeplast = last->gettextlength() == 0;
-    HXSortnode *nodes = nullptr;
-    uint4 count = 0;
-    HXParagraph *pg = list;
-    do {
-        if (pg == last && keeplast)
-            break;
-        const char *text = pg->gettext();
-        uint4 n = additem(ep, nodes, count, form, HXString(text, pg->gettextlength()), key);
-        nodes[n].data = pg;
-        pg = pg->next();
-    } while (pg != list);
+    for (uint4 i = 0; i < count; i++)
+        nodes[i].data = lines[reinterpret_cast<uintptr_t>(nodes[i].data)];
     HXU_sort(nodes, count, direction, form);
     HXParagraph *sorted = nullptr;
     for (uint4 i = 0; i < count; i++) {

@@ -66,7 +66,9 @@ void HXU_saveprops(HXSaveprops &sp)
 
 void HXU_restoreprops(const HXSaveprops &sp)
 {
-    // A screen unlocked by the run redraws the open stacks once stack windows exist.
+    // What a run drew while it held the screen locked shows once the lock it found is back
+    // to none.
+    Boolean unlocked = HXlockscreen != 0 && sp.lockscreen == 0;
     HXlockscreen = sp.lockscreen;
     HXerrorlock = sp.errorlock;
     HXwatchcursor = sp.watchcursor;
@@ -80,13 +82,14 @@ void HXU_restoreprops(const HXSaveprops &sp)
     HXerrorptr = sp.errorptr;
     HXerrordialogptr = sp.errordialogptr;
     HXexitall = sp.exitall;
+    if (unlocked && HXstacks != nullptr)
+        HXstacks->redrawall(false);
 }
 
 void HXU_resetprops(Boolean cursor)
 {
     if (cursor) {
-        // The stacks redraw what a lock held back once they have windows; the pending
-        // selection redraw comes with the selection list.
+        // The pending selection redraw comes with the selection list.
         if (HXwatchcursor || HXcursor != nullptr) {
             if (!HXlockcursor)
                 HXcursor = nullptr;
@@ -95,7 +98,15 @@ void HXU_resetprops(Boolean cursor)
             if (stack != nullptr)
                 stack->resetcursor(true);
         }
-        HXlockscreen = 0;
+        if (HXlockscreen != 0) {
+            // A lock the run left behind ends here: the default stack plays the effects
+            // it queued, and every open stack shows what the lock held back.
+            HXlockscreen = 0;
+            if (HXdefaultstackptr != nullptr)
+                (void)HXdefaultstackptr->flip(0);
+            if (HXstacks != nullptr)
+                HXstacks->redrawall(true);
+        }
         if (HXlockmenus) {
             if (HXscreen != nullptr)
                 HXscreen->updatemenubar(true);

@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
@@ -13,7 +14,9 @@
 #include "foundation/HXSaveprops.h"
 #include "foundation/HXUtil.h"
 #include "images/HXBitmap.h"
+#include "objects/HXCard.h"
 #include "objects/HXObject.h"
+#include "platform/host/HXPixmap.h"
 #include "platform/host/HXSocket.h"
 #include "platform/host/HXSystem.h"
 #include "script/HXExpression.h"
@@ -36,8 +39,17 @@ void freeparams(HXParameter *p)
 
 // A bitmap record in the layout every base bitmap has: format 1, byte and bit order 1,
 // unit and pad 32. The data block is the caller's to fill.
+// A bitmap of that geometry with room for its rows (not cleared); none when the rows would
+// pass the pixmap limit or memory runs out.
 HXBitmap *newbitmap(uint2 width, uint2 height, uint1 depth, uint1 bpp, uint4 bytesperline)
 {
+    // Wide arithmetic: a large image must not get a wrapped, too small block.
+    uint64_t size = (uint64_t)bytesperline * height;
+    if (size > HX_MAX_PIXMAP_BYTES)
+        return nullptr;
+    char *data = new (std::nothrow) char[size == 0 ? 1 : (size_t)size];
+    if (data == nullptr)
+        return nullptr;
     HXBitmap *image = new HXBitmap;
     image->width = width;
     image->height = height;
@@ -49,18 +61,9 @@ HXBitmap *newbitmap(uint2 width, uint2 height, uint1 depth, uint1 bpp, uint4 byt
     image->depth = depth;
     image->bits_per_pixel = bpp;
     image->bytes_per_line = bytesperline;
-    // Wide arithmetic: a large image must not get a wrapped, too small block.
-    image->data = new char[(size_t)bytesperline * height];
+    image->data = data;
     return image;
 }
-
-// Counts one wait for as long as it lives, whichever way the wait returns.
-struct Waitcount {
-    Waitcount() { HXwaitdepth++; }
-    ~Waitcount() { HXwaitdepth--; }
-    Waitcount(const Waitcount &) = delete;
-    Waitcount &operator=(const Waitcount &) = delete;
-};
 
 } // namespace
 
@@ -124,7 +127,7 @@ HXBitmap *HXUIDC::createimage(uint2 depth, uint2 width, uint2 height, Boolean se
 {
     uint4 bytesperline = (((uint4)width * depth + 31) / 8) & ~(uint4)3;
     HXBitmap *image = newbitmap(width, height, (uint1)depth, (uint1)depth, bytesperline);
-    if (set)
+    if (image != nullptr && set)
         memset(image->data, value, (size_t)bytesperline * height);
     return image;
 }
@@ -139,16 +142,23 @@ void HXUIDC::destroyimage(HXBitmap *image)
 
 HXBitmap *HXUIDC::copyimage(HXBitmap *source, Boolean invert)
 {
+    if (source == nullptr)
+        return nullptr;
     HXBitmap *image = newbitmap(source->width, source->height, source->depth,
                                 source->bits_per_pixel, source->bytes_per_line);
-    image->format = source->format;
-    image->bitmap_unit = source->bitmap_unit;
-    image->bitmap_pad = source->bitmap_pad;
+    if (image == nullptr)
+        return nullptr;
+    char *data = image->data;
+    *image = *source;
+    image->data = data;
     size_t size = (size_t)source->bytes_per_line * source->height;
-    memcpy(image->data, source->data, size);
+    if (source->data != nullptr)
+        memcpy(data, source->data, size);
+    else
+        memset(data, 0, size);
     if (invert)
         for (size_t i = 0; i < size; i++)
-            image->data[i] = (char)~image->data[i];
+            data[i] = (char)~data[i];
     return image;
 }
 
@@ -156,7 +166,8 @@ HXBitmap *HXUIDC::getimage(drawable *, int2, int2, uint2 width, uint2 height, Bo
 {
     uint4 bytesperline = ((uint4)width + 3) & ~(uint4)3;
     HXBitmap *image = newbitmap(width, height, 8, 8, bytesperline);
-    memset(image->data, 0, (size_t)bytesperline * height);
+    if (image != nullptr)
+        memset(image->data, 0, (size_t)bytesperline * height);
     return image;
 }
 
@@ -365,7 +376,7 @@ Boolean HXUIDC::handlepending(real8 &curtime, real8 &eventtime, Boolean dispatch
 
 Boolean HXUIDC::wait(real8 seconds, Boolean dispatching, Boolean anyevent)
 {
-    Waitcount counted;
+    HXWaitcount counted;
     real8 now = HXS_time();
     real8 end = now + (seconds < 0.0 ? 0.0 : seconds);
     do {
@@ -392,19 +403,28 @@ Boolean HXUIDC::wait(real8 seconds, Boolean dispatching, Boolean anyevent)
     return false;
 }
 
+// Where a signal goes: the default stack's current card, or the stack itself while it has
+// no card.
+static HXObject *signaltarget()
+{
+    if (HXdefaultstackptr == nullptr)
+        return nullptr;
+    HXCard *card = HXdefaultstackptr->getcurcard();
+    return card != nullptr ? static_cast<HXObject *>(card) : HXdefaultstackptr;
+}
+
 void HXUIDC::siguser()
 {
-    // The default stack stands in for its current card until stacks have cards: a card
-    // passes what it does not handle to its stack. The signal messages are notifications:
-    // their handlers' errors are reported by the message path.
+    // The signal messages are notifications: their handlers' errors are reported by the
+    // message path.
     while (HXsigusr1.load() != 0) {
         HXsigusr1--;
-        if (HXdefaultstackptr != nullptr)
-            (void)HXdefaultstackptr->message(HXsignalstring, HXString("1"));
+        if (HXObject *target = signaltarget())
+            (void)target->message(HXsignalstring, HXString("1"));
     }
     while (HXsigusr2.load() != 0) {
         HXsigusr2--;
-        if (HXdefaultstackptr != nullptr)
-            (void)HXdefaultstackptr->message(HXsignalstring, HXString("2"));
+        if (HXObject *target = signaltarget())
+            (void)target->message(HXsignalstring, HXString("2"));
     }
 }

@@ -29,6 +29,7 @@ class HXParameter;
 class HXExecPoint;
 class HXStack;
 class HXImage;
+class HXScreenDC;
 struct HXBitmap;
 struct drawable;
 struct Cursor;
@@ -78,6 +79,14 @@ public:
 // The waits in progress: every screen's wait raises it on entry and lowers it on each way
 // out, so a handler that a wait delivers sees at least 1.
 extern uint2 HXwaitdepth;
+
+// Counts one wait in HXwaitdepth for as long as it lives, whichever way the wait returns.
+struct HXWaitcount {
+    HXWaitcount() { HXwaitdepth++; }
+    ~HXWaitcount() { HXwaitdepth--; }
+    HXWaitcount(const HXWaitcount &) = delete;
+    HXWaitcount &operator=(const HXWaitcount &) = delete;
+};
 
 // The placeholder handle of the window-less screen: never none, never dereferenced.
 #define HX_PLACEHOLDER(type) (reinterpret_cast<type *>((uintptr_t)1))
@@ -158,6 +167,8 @@ public:
     virtual void copyplane(drawable *, drawable *, int2, int2, uint2, uint2, int2, int2, uint4,
                            uint4) {}
     // A new bitmap; with set every byte is value. The last two flags are the platform's.
+    // The bitmaps of createimage, copyimage and getimage are none when their rows would pass
+    // the pixmap limit or memory runs out.
     virtual HXBitmap *createimage(uint2 depth, uint2 width, uint2 height, Boolean set,
                                   uint1 value, Boolean, Boolean);
     virtual void fiximagecolors(HXBitmap *) {}
@@ -249,6 +260,9 @@ public:
     virtual void updatemenubar(Boolean) {}
     virtual Boolean istripleclick() { return false; }
     virtual void getkeysdown(HXExecPoint &) {}
+    // The screen with windows, or none for the window-less one: asked on every message, so
+    // a virtual call rather than a cast.
+    virtual HXScreenDC *windowscreen() { return nullptr; }
 
     // The queue.
     // An internal timer delay milliseconds from now; an object's pending timer of the same
@@ -269,8 +283,8 @@ public:
     // refreshed after each delivery; eventtime is lowered to the next record's time, the
     // next move step or socket time-out. True when something was delivered.
     Boolean handlepending(real8 &curtime, real8 &eventtime, Boolean dispatching);
-    // Sends the "signal" messages for the user signals counted since the last call: every
-    // signal 1 before any signal 2.
+    // Sends the "signal" messages for the user signals counted since the last call to the
+    // default stack's current card: every signal 1 before any signal 2.
     void siguser();
     // Ends the running modal wait.
     void closemodal() { modalclosed = true; }

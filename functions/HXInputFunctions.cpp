@@ -21,8 +21,17 @@
 
 namespace {
 
-void setpoint(HXExecPoint &ep, int4 x, int4 y)
+// The part of a position a function answers: 0 its h, 1 its v, else both as a point.
+void setposition(HXExecPoint &ep, uint1 part, int4 x, int4 y)
 {
+    if (part == 0) {
+        ep.setnvalue(x);
+        return;
+    }
+    if (part == 1) {
+        ep.setnvalue(y);
+        return;
+    }
     char text[32];
     int n = snprintf(text, sizeof text, "%d,%d", (int)x, (int)y);
     ep.copysvalue(text, (uint4)n);
@@ -73,8 +82,9 @@ Exec_stat HXMouse::eval(HXExecPoint &ep)
             HXeerror->add(EE_MOUSE_BADSOURCE, line, pos);
             return ES_ERROR;
         }
+        // Not a number is no button, as 0 is.
         real8 n = std::floor(ep.getnvalue() + 0.5);
-        button = n <= 0.0 ? 0 : n >= 65535.0 ? 65535 : (uint2)n;
+        button = !(n > 0.0) ? 0 : n >= 65535.0 ? 65535 : (uint2)n;
     }
     ep.setsvalue(HXString(HXU_ktos(HXscreen->getmouse(button))));
     return ES_NORMAL;
@@ -97,19 +107,7 @@ Exec_stat HXMousePosition::eval(HXExecPoint &ep)
         top = r.y;
         scroll = HXdefaultstackptr->getscroll();
     }
-    int4 h = x - left;
-    int4 v = y + scroll - top;
-    switch (part) {
-    case 0:
-        ep.setnvalue(h);
-        break;
-    case 1:
-        ep.setnvalue(v);
-        break;
-    default:
-        setpoint(ep, h, v);
-        break;
-    }
+    setposition(ep, part, x - left, y + scroll - top);
     return ES_NORMAL;
 }
 
@@ -200,17 +198,7 @@ Exec_stat HXLocationFunction::eval(HXExecPoint &ep)
 
 Exec_stat HXClickPosition::eval(HXExecPoint &ep)
 {
-    switch (part) {
-    case 0:
-        ep.setnvalue(HXclicklocx);
-        break;
-    case 1:
-        ep.setnvalue(HXclicklocy);
-        break;
-    default:
-        setpoint(ep, HXclicklocx, HXclicklocy);
-        break;
-    }
+    setposition(ep, part, HXclicklocx, HXclicklocy);
     return ES_NORMAL;
 }
 
@@ -232,7 +220,7 @@ Exec_stat HXScreenFunction::eval(HXExecPoint &ep)
         ep.setnvalue(HXscreen->getdepth());
         break;
     case F_SCREEN_LOC:
-        setpoint(ep, HXscreen->getwidth() / 2, HXscreen->getheight() / 2);
+        setposition(ep, 2, HXscreen->getwidth() / 2, HXscreen->getheight() / 2);
         break;
     case F_SCREEN_NAME:
         ep.setsvalue(HXString(HXscreen->getdisplayname()));

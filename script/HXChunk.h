@@ -171,6 +171,8 @@ public:
     // its value spells (errors 69); a pure text or URL chunk fails without an error.
     // Evaluates into copies of ep only.
     [[nodiscard]] bool getobj(HXExecPoint &ep, HXObject *&optr, uint4 &part, bool reparse);
+    // Whether the chunk names a range of text rather than a whole object.
+    bool istextrange() const { return namesrange(); }
     // The object that a text spells as an object reference naming its objects by words,
     // numbers and ordinals only, so that nothing in it runs; false, adding no error, when
     // the text is no such reference or names nothing.

@@ -148,7 +148,7 @@ bool openscreen()
         return true;
     HXscreen = HXdispatcher->makescreen(HXnoui);
     // The window-less screen has nothing to open.
-    if (dynamic_cast<HXScreenDC *>(HXscreen) == nullptr)
+    if (HXscreen == nullptr || HXscreen->windowscreen() == nullptr)
         return true;
     if (!HXscreen->open())
         return false;

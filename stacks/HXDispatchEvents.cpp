@@ -42,7 +42,7 @@ HXStack *findinring(HXStack *ring, drawable *w)
 HXUIDC *HXDispatch::makescreen(bool windowless)
 {
     HXUIDC *screen = HXS_newscreen(windowless);
-    if (HXScreenDC *sc = dynamic_cast<HXScreenDC *>(screen))
+    if (HXScreenDC *sc = screen != nullptr ? screen->windowscreen() : nullptr)
         sc->settarget(this);
     return screen;
 }

@@ -251,7 +251,9 @@ void HXStack::open()
 Exec_stat HXStack::handle(Handler_type htype, const HXString &mname, HXParameter *params,
                           Boolean passing, Boolean direct)
 {
+    // Only a screen with windows makes one: the name test is left for last.
     if (opened == 0 && window == nullptr && !getstate(HX_STACK_S_DELETING)
+        && HXscreen != nullptr && HXscreen->windowscreen() != nullptr
         && !(mname == HXString(HXstartupstring)))
         realize();
     // A pending dynamic path leads back here through the card: the stack's own handler

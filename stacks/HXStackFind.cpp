@@ -6,6 +6,7 @@
 // expressions and find fields are evaluated card by card with the error lock raised: a
 // failure gives that card a substitute key or counts as not found, and is never reported.
 #include <cstring>
+#include <vector>
 
 #include "fields/HXField.h"
 #include "foundation/HXDate.h"
@@ -40,6 +41,44 @@ bool holds(HXControl *ring, const HXControl *control)
     return false;
 }
 
+
+// The cards of a ring from start on. A handler run by a key, a condition or a find field can
+// delete cards while the walk goes on; deleted cards are freed only after the script, so the
+// walk keeps its own list and passes over those no longer attached.
+std::vector<HXCard *> ringfrom(HXCard *start)
+{
+    std::vector<HXCard *> ring;
+    HXCard *card = start;
+    do {
+        ring.push_back(card);
+        card = card->next();
+    } while (card != start);
+    return ring;
+}
+
+// Whether a card of the stack whose controls are given shows a control: on the card itself
+// or in a group the card holds. Ids are the stack's own: a control of another stack is never
+// shown.
+bool shows(HXCard *card, HXControl *controls, const HXControl *control)
+{
+    if (!holds(controls, control))
+        return false;
+    if (card->checkid(control->getid()))
+        return true;
+    HXControl *c = controls;
+    do {
+        if (c->gettype() == CT_GROUP && card->checkid(c->getid())
+            && holds(static_cast<HXGroup *>(c)->peekcontrols(), control))
+            return true;
+        c = c->next();
+    } while (c != controls);
+    return false;
+}
+
+bool attached(const HXCard *card, const HXStack *stack)
+{
+    return card->getparent() == stack && !card->getstate(CS_OWN_CONTROLS);
+}
 
 // Whether a value is "true" as written: a mark condition takes no other case.
 bool isexactlytrue(const HXString &value)
@@ -114,15 +153,25 @@ void HXStack::find(HXExecPoint &ep, Find_mode mode, const HXString &text, HXChun
     breakstring(text, &words, count, mode);
     HXCard *start = getfirstcard();
     HXField *startfound = HXfoundfield;
-    HXCard *card = start;
-    do {
+    // Found text in a field the start card does not show (another stack's, another card's)
+    // gives no place to go on from there: the start card is searched from its beginning.
+    bool resume = startfound != nullptr && shows(start, controls, startfound);
+    std::vector<HXCard *> ring = ringfrom(start);
+    // Around the ring and back to the start card's text before its found text: a match
+    // there is as much in the stack as any other.
+    if (resume)
+        ring.push_back(start);
+    for (size_t i = 0; i < ring.size(); i++) {
+        HXCard *card = ring[i];
+        if (!attached(card, this))
+            continue;
         curcard = card;
-        if (findone(ep, mode, words, count, field, card == start && startfound != nullptr)) {
+        if (findone(ep, mode, words, count, field, i == 0 && resume)) {
             delete[] words;
             if (card != start) {
                 // The card change opens and closes the found field, which would forget the
                 // found text while it is the found field.
-                curcard = start;
+                curcard = attached(start, this) ? start : card;
                 HXField *found = HXfoundfield;
                 HXfoundfield = nullptr;
                 (void)setcard(card, true, false);
@@ -145,10 +194,9 @@ void HXStack::find(HXExecPoint &ep, Find_mode mode, const HXString &text, HXChun
             startfound->clearfound();
             startfound = nullptr;
         }
-        card = card->next();
-    } while (card != start);
-    curcard = start;
-    redraw(start->getrect());
+    }
+    curcard = attached(start, this) ? start : cards;
+    redraw(curcard->getrect());
     delete[] words;
     HXresult->sets(HXString(NOT_FOUND));
 }
@@ -162,17 +210,17 @@ void HXStack::markfind(HXExecPoint &ep, Find_mode mode, const HXString &text, HX
     uint2 count;
     breakstring(text, &words, count, mode);
     HXCard *start = getfirstcard();
-    HXCard *card = start;
-    do {
+    for (HXCard *card : ringfrom(start)) {
+        if (!attached(card, this))
+            continue;
         curcard = card;
         if (findone(ep, mode, words, count, field, false)) {
             if (HXfoundfield != nullptr)
                 HXfoundfield->clearfound();
             card->setmark(mark);
         }
-        card = card->next();
-    } while (card != start);
-    curcard = start;
+    }
+    curcard = attached(start, this) ? start : cards;
     delete[] words;
     if (HXfoundfield != nullptr)
         HXfoundfield->clearfound();
@@ -190,15 +238,15 @@ void HXStack::mark(HXExpression *where, Boolean mark)
         return;
     }
     HXerrorlock++;
-    HXCard *card = cards;
-    do {
+    for (HXCard *card : ringfrom(cards)) {
+        if (!attached(card, this))
+            continue;
         curcard = card;
         HXExecPoint ep(this, nullptr, nullptr);
         if (where->eval(ep) == ES_NORMAL && ep.tos() && isexactlytrue(ep.getsvalue()))
             card->setmark(mark);
-        card = card->next();
-    } while (card != cards);
-    curcard = saved;
+    }
+    curcard = attached(saved, this) ? saved : cards;
     HXerrorlock--;
 }
 
@@ -213,17 +261,13 @@ Exec_stat HXStack::sort(HXExecPoint &ep, Sort_type direction, Sort_type form,
     HXdefaultstackptr = this;
     bool textual = form == ST_TEXT || form == ST_INTERNATIONAL;
     HXCard *start = getfirstcard();
-    uint4 ncards = 0;
-    HXCard *card = start;
-    do {
-        ncards++;
-        card = card->next();
-    } while (card != start);
-    HXSortnode *nodes = new HXSortnode[ncards];
+    std::vector<HXCard *> ring = ringfrom(start);
+    HXSortnode *nodes = new HXSortnode[ring.size()];
     HXerrorlock++;
     uint4 count = 0;
-    card = start;
-    do {
+    for (HXCard *card : ring) {
+        if (!attached(card, this))
+            continue;
         curcard = card;
         HXSortnode &node = nodes[count++];
         node.data = card;
@@ -253,18 +297,25 @@ Exec_stat HXStack::sort(HXExecPoint &ep, Sort_type direction, Sort_type form,
             else if (evaluated && HXU_stor8(value.getsvalue(), n, ep.getconvertoctals()))
                 node.nvalue = n;
         }
-        card = card->next();
-    } while (card != start);
+    }
     HXerrorlock--;
-    curcard = start;
+    curcard = attached(start, this) ? start : cards;
     HXU_sort(nodes, count, direction, form);
-    // The ring in node order.
+    // The ring in node order. Cards a key deleted are left out; cards it made, which have
+    // no key, go last in their order.
     HXCard *sorted = nullptr;
     for (uint4 i = 0; i < count; i++) {
         HXCard *c = static_cast<HXCard *>(nodes[i].data);
+        delete[] nodes[i].svalue;
+        if (!attached(c, this))
+            continue;
         c->remove(cards);
         c->appendto(sorted);
-        delete[] nodes[i].svalue;
+    }
+    while (cards != nullptr) {
+        HXCard *c = cards;
+        c->remove(cards);
+        c->appendto(sorted);
     }
     cards = sorted;
     delete[] nodes;

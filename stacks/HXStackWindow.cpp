@@ -32,7 +32,7 @@ namespace {
 // event script has windows too.
 HXScreenDC *windowscreen()
 {
-    return dynamic_cast<HXScreenDC *>(HXscreen);
+    return HXscreen != nullptr ? HXscreen->windowscreen() : nullptr;
 }
 
 // Platform window definitions and the frame each draws. Definitions that may carry a

@@ -129,6 +129,17 @@ void HXEventScript::parseline(const std::string &raw, int number, real8 &at,
         return args.size() >= k + 2 && readint(args[k], -32768, 32767, e.x)
                && readint(args[k + 1], -32768, 32767, e.y);
     };
+    // The step; a press that is also released is followed by its release.
+    auto pushpress = [&](bool released, HXRawEvent::Kind release) {
+        step.pressfirst = released;
+        steps.push_back(step);
+        if (released) {
+            step.pressfirst = false;
+            step.afterpress = true;
+            step.raw.kind = release;
+            steps.push_back(step);
+        }
+    };
     const char *v = verb.c_str();
     if (strcasecmp(v, "move") == 0) {
         if (args.size() != 2 || !point(0))
@@ -148,15 +159,7 @@ void HXEventScript::parseline(const std::string &raw, int number, real8 &at,
             return fail();
         e.kind = HXRawEvent::DOWN;
         e.button = (uint2)button;
-        step.pressfirst = strcasecmp(v, "click") == 0;
-        steps.push_back(step);
-        if (step.pressfirst) {
-            step.pressfirst = false;
-            step.afterpress = true;
-            step.raw.kind = HXRawEvent::UP;
-            steps.push_back(step);
-        }
-        return;
+        return pushpress(strcasecmp(v, "click") == 0, HXRawEvent::UP);
     } else if (strcasecmp(v, "up") == 0) {
         if (args.empty())
             step.atpointer = true;
@@ -174,15 +177,7 @@ void HXEventScript::parseline(const std::string &raw, int number, real8 &at,
         // The character follows the modifier keys held when the key goes down.
         e.character = 0;
         e.kind = strcasecmp(v, "keyup") == 0 ? HXRawEvent::KEYUP : HXRawEvent::KEYDOWN;
-        step.pressfirst = strcasecmp(v, "key") == 0;
-        steps.push_back(step);
-        if (step.pressfirst) {
-            step.pressfirst = false;
-            step.afterpress = true;
-            step.raw.kind = HXRawEvent::KEYUP;
-            steps.push_back(step);
-        }
-        return;
+        return pushpress(strcasecmp(v, "key") == 0, HXRawEvent::KEYUP);
     } else if (strcasecmp(v, "wheel") == 0) {
         if (args.size() != 1 || !readint(args[0], -32768, 32767, e.delta))
             return fail();

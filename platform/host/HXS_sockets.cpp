@@ -5,6 +5,7 @@
 // as well as the screen's, so a socket never stalls for want of a window. Descriptors are
 // read and written without blocking; what a script waits for synchronously is left to its
 // own loop, which calls back here.
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -46,20 +47,32 @@ void post(HXSocket *s, HXObject *optr, const char *message, char *p1, char *p2)
     (void)s;
 }
 
-// Takes what arrived on a stream socket; false when nothing could be read.
+// Ends the socket's use of its endpoint, closing it when it is the socket's own.
+void dropendpoint(HXSocket *s)
+{
+    if (!s->shared)
+        close(s->endpoint);
+    s->endpoint = -1;
+}
+
+// Takes what arrived on a stream socket; false when nothing could be read. The buffer
+// doubles, so a large arrival is copied a few times only, and holds no more than a value
+// may: past that the bytes wait in the system until a read takes some.
 bool readsome(HXSocket *s)
 {
     bool any = false;
     uint4 taken = 0;
-    while (s->endpoint >= 0 && taken < MAX_PASS_BYTES) {
-        if (s->buffersize - s->buffered < 512) {
-            uint4 grown = s->buffered + BUFFER_SLACK;
+    uint4 most = HXU_maxvalue();
+    while (s->endpoint >= 0 && taken < MAX_PASS_BYTES && s->buffered < most) {
+        if (s->buffersize - s->buffered < 512 && s->buffersize < most) {
+            uint64_t want = std::max<uint64_t>((uint64_t)s->buffered + BUFFER_SLACK,
+                                               (uint64_t)s->buffersize * 2);
+            uint4 grown = (uint4)std::min<uint64_t>(want, most);
             char *b = new (std::nothrow) char[grown];
             if (b == nullptr) {
                 delete[] s->error;
                 s->error = strclone("Out of memory");
-                close(s->endpoint);
-                s->endpoint = -1;
+                dropendpoint(s);
                 break;
             }
             if (s->buffered != 0)
@@ -85,9 +98,7 @@ bool readsome(HXSocket *s)
             delete[] s->error;
             s->error = strclone(strerror(errno));
         }
-        if (!s->shared)
-            close(s->endpoint);
-        s->endpoint = -1;
+        dropendpoint(s);
         any = true;
         break;
     }
@@ -127,7 +138,7 @@ bool completereads(HXSocket *s)
         uint4 handed = n;
         // A line read handed over with a carriage return before its line feed drops it.
         if (r->until != nullptr && strcmp(r->until, "\n") == 0 && handed > 1
-            && s->buffer[handed - 2] == '\r') {
+            && s->buffer[handed - 1] == '\n' && s->buffer[handed - 2] == '\r') {
             memmove(s->buffer + handed - 2, s->buffer + handed - 1, s->buffered - handed + 1);
             s->buffered--;
             handed--;

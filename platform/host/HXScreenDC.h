@@ -80,6 +80,7 @@ public:
     explicit HXScreenDC(uint2 depth = 0, uint2 width = HX_SCREEN_WIDTH,
                         uint2 height = HX_SCREEN_HEIGHT);
     ~HXScreenDC() override;
+    HXScreenDC *windowscreen() override { return this; }
 
     // Drawing (HXScreenDCDraw.cpp).
     void setclip(const HXRectangle &rect) override;
@@ -167,10 +168,6 @@ public:
                        uint2 savedheight, HXBitmap *&maskbuffer, HXBitmap *&alphabuffer,
                        HXBitmap *&savedalpha) override;
     Boolean getpixmapgeometry(drawable *d, uint2 &width, uint2 &height, uint2 &depth) override;
-    HXBitmap *createimage(uint2 depth, uint2 width, uint2 height, Boolean set, uint1 value,
-                          Boolean platform, Boolean) override;
-    void destroyimage(HXBitmap *image) override;
-    HXBitmap *copyimage(HXBitmap *source, Boolean invert) override;
     void putimage(HXBitmap *image, int2 sx, int2 sy, int2 dx, int2 dy, uint2 width,
                   uint2 height) override;
     HXBitmap *getimage(drawable *d, int2 x, int2 y, uint2 width, uint2 height,

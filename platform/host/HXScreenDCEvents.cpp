@@ -53,14 +53,6 @@ const uint4 OS_SUSPENDRESUME = 0x01000000;
 
 const real8 TICK = 1.0 / 60.0;
 
-// Counts one wait for as long as it lives.
-struct Waitcount {
-    Waitcount() { HXwaitdepth++; }
-    ~Waitcount() { HXwaitdepth--; }
-    Waitcount(const Waitcount &) = delete;
-    Waitcount &operator=(const Waitcount &) = delete;
-};
-
 } // namespace
 
 uint4 HXS_ticks()
@@ -329,7 +321,7 @@ bool HXScreenDC::nextplatformevent(real8 sleep, EventRecord &e)
 
 Boolean HXScreenDC::wait(real8 duration, Boolean dispatch, Boolean stoponevent)
 {
-    Waitcount counted;
+    HXWaitcount counted;
     struct Dispatching {
         Boolean &flag;
         Boolean saved;

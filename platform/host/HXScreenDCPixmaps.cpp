@@ -49,50 +49,6 @@ Boolean HXScreenDC::getpixmapgeometry(drawable *d, uint2 &w, uint2 &h, uint2 &dp
     return true;
 }
 
-HXBitmap *HXScreenDC::createimage(uint2 d, uint2 w, uint2 h, Boolean set, uint1 value, Boolean,
-                                  Boolean)
-{
-    // Bitmaps always live in ordinary memory: a platform world would hold the same rows.
-    uint4 bpl = (((uint4)d * w + 31) >> 3) & ~3u;
-    if ((uint64_t)bpl * h > HX_MAX_PIXMAP_BYTES)
-        return nullptr;
-    size_t size = (size_t)bpl * h;
-    char *data = new (std::nothrow) char[size == 0 ? 1 : size];
-    if (data == nullptr)
-        return nullptr;
-    if (set)
-        memset(data, value, size);
-    return new HXBitmap{w, h, 1, data, 1, 32, 1, 32, (uint1)d, (uint1)d, bpl};
-}
-
-void HXScreenDC::destroyimage(HXBitmap *image)
-{
-    if (image == nullptr)
-        return;
-    delete[] image->data;
-    delete image;
-}
-
-HXBitmap *HXScreenDC::copyimage(HXBitmap *source, Boolean invert)
-{
-    if (source == nullptr)
-        return nullptr;
-    size_t size = (size_t)source->bytes_per_line * source->height;
-    char *data = new (std::nothrow) char[size == 0 ? 1 : size];
-    if (data == nullptr)
-        return nullptr;
-    if (source->data != nullptr)
-        memcpy(data, source->data, size);
-    else
-        memset(data, 0, size);
-    if (invert)
-        for (size_t i = 0; i < size; i++)
-            data[i] = (char)~data[i];
-    HXBitmap *copy = new HXBitmap(*source);
-    copy->data = data;
-    return copy;
-}
-
 void HXScreenDC::putimage(HXBitmap *image, int2 sx, int2 sy, int2 dx, int2 dy, uint2 w, uint2 h)
 {
     if (image == nullptr || image->data == nullptr || w == 0 || h == 0)

@@ -56,26 +56,25 @@ const uint4 P_BEEP_LOUDNESS = 32;
 const uint4 P_BEEP_PITCH = 33;
 const uint4 P_BEEP_DURATION = 34;
 
-void fillbox(HXPort &port, const HXBox &box, HXRGB color)
+void paintsolid(HXPort &port, const HXRegion &area, HXRGB color)
 {
-    if (box.isempty())
-        return;
     port.fore = color;
     port.penmode = HXM_PATCOPY;
     port.penpattern = HXS_blackpattern;
     port.penpixpat = nullptr;
-    port.paint(HXRegion(box));
+    port.paint(area);
+}
+
+void fillbox(HXPort &port, const HXBox &box, HXRGB color)
+{
+    if (!box.isempty())
+        paintsolid(port, HXRegion(box), color);
 }
 
 void framebox(HXPort &port, const HXBox &box, HXRGB color)
 {
-    if (box.isempty())
-        return;
-    port.fore = color;
-    port.penmode = HXM_PATCOPY;
-    port.penpattern = HXS_blackpattern;
-    port.penpixpat = nullptr;
-    port.paint(HXS_rectframe(box, 1, 1));
+    if (!box.isempty())
+        paintsolid(port, HXS_rectframe(box, 1, 1), color);
 }
 
 HXBox rectbox(const HXRectangle &r)

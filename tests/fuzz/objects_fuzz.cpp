@@ -24,6 +24,7 @@
 #include "objects/HXCliplist.h"
 #include "script/HXVariable.h"
 #include "stacks/HXStack.h"
+#include "tests/fuzz/fuzzsupport.h"
 
 namespace {
 
@@ -43,14 +44,7 @@ Kind *fieldkind = nullptr;
 
 void init()
 {
-    HXswapped = byte_swapped();
-    HXperror = new HXError;
-    HXeerror = new HXError;
-    HXresult = new HXVariable(HXString("HXresult"));
-    HXcmd = "hxfuzz";
-    HXnoui = true;
-    HXlockmessages = true;      // no script of an input runs
-    HXscreen = new HXUIDC;
+    fuzz::initengine();
     HXundos = new HXUndolist;
     HXselected = new HXSellist;
     HXclipboard = new HXCliplist;
@@ -167,14 +161,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::vector<Loaded> second = readall(once);
     std::string twice = writeall(second);
     freeall(second);
-    if (twice != once) {
-        for (const std::string *w : {&once, &twice}) {
-            for (unsigned char c : *w)
-                fprintf(stderr, "%02X ", c);
-            fprintf(stderr, "\n");
-        }
-        __builtin_trap();
-    }
+    fuzz::samewritings(once, twice);
     HXeerror->clear();
     HXperror->clear();
     return 0;

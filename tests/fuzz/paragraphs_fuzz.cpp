@@ -10,78 +10,12 @@
 #include "fields/HXLine.h"
 #include "fields/HXParagraph.h"
 #include "fields/HXParagraphList.h"
-#include "fields/HXTextHost.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXIO.h"
 #include "foundation/HXUIDC.h"
 #include "platform/host/HXS_files.h"
 #include "platform/host/HXSystem.h"
-
-namespace {
-
-class Fonts : public HXFontTable {
-    struct Entry {
-        char name[64];
-        uint2 size, style;
-    } entries[64];
-    uint2 count = 0;
-
-public:
-    uint2 loadfont(const char *name, uint2 size, uint2 style) override
-    {
-        for (uint2 i = 0; i < count; i++)
-            if (strncmp(entries[i].name, name, 63) == 0 && entries[i].size == size
-                && entries[i].style == style)
-                return i;
-        if (count == 64)
-            return 0;
-        snprintf(entries[count].name, sizeof entries[count].name, "%s", name);
-        entries[count].size = size;
-        entries[count].style = style;
-        return count++;
-    }
-    void getfontcache(uint2 index, const char *&name, uint2 &size, uint2 &style,
-                      HXFontStruct *&font) override
-    {
-        font = nullptr;
-        if (index >= count) {
-            name = "helvetica";
-            size = 14;
-            style = 0x55;
-            return;
-        }
-        name = entries[index].name;
-        size = entries[index].size;
-        style = entries[index].style;
-    }
-};
-
-class Host : public HXTextHost {
-    Fonts fonts;
-    uint2 stops[2] = { 5, 9 };
-
-public:
-    uint2 width = 40;
-    bool columns = false;
-    uint2 getfwidth() const override { return width; }
-    int2 getlayoutindent() const override { return (int2)(width % 7) - 3; }
-    void getlayouttabs(const uint2 *&s, uint2 &count, bool &col) override
-    {
-        s = stops;
-        count = 2;
-        col = columns;
-    }
-    HXFontTable *getfonttable() override { return &fonts; }
-    void getfontatts(const char *&name, uint2 &size, uint2 &style, HXFontStruct *&font) override
-    {
-        name = "Helvetica";
-        size = 12;
-        style = 0x55;
-        font = nullptr;
-    }
-};
-
-}   // namespace
+#include "tests/fuzz/fuzzsupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -91,8 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         HXscreen = new HXUIDC;
     static const char *const versions[] = { "1.3", "1.5", "2.0", "2.4" };
     const char *version = versions[data[0] % 4];
-    Host host;
+    static const uint2 stops[] = { 5, 9 };
+    fuzz::Host host;
     host.width = (uint2)(data[0] >> 2);
+    host.indent = (int2)((int2)(host.width % 7) - 3);
+    host.stops = stops;
+    host.stopcount = 2;
     host.columns = (data[0] & 2) != 0;
     IO_header *stream = HXS_fakeopen(HXString((const char *)data + 1, (uint4)(size - 1)));
     HXParagraph *ring = nullptr;

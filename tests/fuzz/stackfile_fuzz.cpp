@@ -23,6 +23,7 @@
 #include "stacks/HXDispatch.h"
 #include "stacks/HXStack.h"
 #include "stacks/HXStacklist.h"
+#include "tests/fuzz/fuzzsupport.h"
 
 namespace {
 
@@ -32,14 +33,7 @@ HXStack *anchor = nullptr;
 
 void init()
 {
-    HXswapped = byte_swapped();
-    HXperror = new HXError;
-    HXeerror = new HXError;
-    HXresult = new HXVariable(HXString("HXresult"));
-    HXcmd = "hxfuzz";
-    HXnoui = true;
-    HXlockmessages = true;      // no script of an input runs
-    HXscreen = new HXUIDC;
+    fuzz::initengine();
     HXstacks = new HXStacklist;
     HXtodestroy = new HXStacklist;
     HXdispatcher = new HXDispatch;
@@ -116,14 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             __builtin_trap();
         std::string twice = write(back);
         destroy(back);
-        if (twice != once) {
-            for (const std::string *w : {&once, &twice}) {
-                for (unsigned char c : *w)
-                    fprintf(stderr, "%02X ", c);
-                fprintf(stderr, "\n");
-            }
-            __builtin_trap();
-        }
+        fuzz::samewritings(once, twice);
     }
     if (HXdispatcher->gethome() != anchor || anchor->next() != anchor)
         abort();

@@ -1,8 +1,12 @@
-// Shared by the command tests: an object whose script a test sets, and a variable's text.
+// Shared by the command tests: an object whose script a test sets, a variable's text and
+// the parse errors of a handler body.
 #ifndef HX_COMMANDTEST_H
 #define HX_COMMANDTEST_H
 
+#include <gtest/gtest.h>
+
 #include <string>
+#include <vector>
 
 #include "foundation/HXError.h"
 #include "foundation/HXExecPoint.h"
@@ -22,6 +26,19 @@ inline std::string value(HXVariable *v)
     v->eval(ep, false);
     ep.tos();
     return text(ep.getsvalue());
+}
+
+// The codes that parsing body as handler "t" of obj adds to the parse-error list, which
+// is cleared first; the parse's status must agree with the list.
+inline std::vector<int> parsecodes(HXObject *obj, const std::string &body)
+{
+    HXperror->clear();
+    HXHandlerlist list;
+    std::string script = "on t\n" + body + "\nend t\n";
+    Parse_stat stat = list.parse(obj, script.c_str());
+    std::vector<int> got = codes(HXperror);
+    EXPECT_EQ(stat == PS_ERROR, !got.empty()) << body;
+    return got;
 }
 
 // The error lists, the result and the message box that a command test starts with, and no

@@ -74,16 +74,6 @@ protected:
         return value(HXHandlerlist::getglobal(HXString(name)));
     }
     std::string result() { return value(HXresult); }
-    std::vector<int> parsecodes(const std::string &body)
-    {
-        HXperror->clear();
-        HXHandlerlist list;
-        std::string script = "on t\n" + body + "\nend t\n";
-        Parse_stat stat = list.parse(&obj, script.c_str());
-        std::vector<int> got = codes(HXperror);
-        EXPECT_EQ(stat == PS_ERROR, !got.empty()) << body;   // the status agrees with the list
-        return got;
-    }
     // The stack's script: handlers that log into the global "log".
     void stackscript(const char *s) { ASSERT_TRUE(stack->setscript(strclone(s))); }
 };
@@ -108,7 +98,7 @@ TEST_F(EngineCommands, ParseErrors)
         {"wait until", 448},
     };
     for (auto &c : cases) {
-        std::vector<int> got = parsecodes(c.body);
+        std::vector<int> got = parsecodes(&obj, c.body);
         ASSERT_FALSE(got.empty()) << c.body;
         bool found = false;
         for (int code : got)
@@ -119,7 +109,7 @@ TEST_F(EngineCommands, ParseErrors)
                              "wait messages", "wait until g with messages", "wait while h",
                              "wait 1 second", "choose spray can tool", "reset the paint",
                              "reset templatebutton", "quit", "quit 3", "do \"x\" as \"js\""})
-        EXPECT_TRUE(parsecodes(good).empty()) << good << ": " << text(HXperror->getsvalue());
+        EXPECT_TRUE(parsecodes(&obj, good).empty()) << good << ": " << text(HXperror->getsvalue());
 }
 
 TEST_F(EngineCommands, DoRunsInTheHandlersContext)

@@ -72,16 +72,6 @@ protected:
     {
         return value(HXHandlerlist::getglobal(HXString(name)));
     }
-    std::vector<int> parsecodes(const std::string &body)
-    {
-        HXperror->clear();
-        HXHandlerlist list;
-        std::string script = "on t\n" + body + "\nend t\n";
-        Parse_stat stat = list.parse(&obj, script.c_str());
-        std::vector<int> got = codes(HXperror);
-        EXPECT_EQ(stat == PS_ERROR, !got.empty()) << body;   // the status agrees with the list
-        return got;
-    }
 };
 
 TEST_F(MessageCommands, ParseErrors)
@@ -96,7 +86,7 @@ TEST_F(MessageCommands, ParseErrors)
         {"cancel", 30},
     };
     for (auto &c : cases) {
-        std::vector<int> got = parsecodes(c.body);
+        std::vector<int> got = parsecodes(&obj, c.body);
         bool found = false;
         for (int code : got)
             found = found || code == c.code;
@@ -105,7 +95,7 @@ TEST_F(MessageCommands, ParseErrors)
     for (const char *good : {"send \"foo\"", "call \"foo 1\"", "cancel 3",
                              "send \"x\" to program \"p\" with reply without reply waiting",
                              "send \"x\" to application \"p\" with \"aevtodoc\""})
-        EXPECT_TRUE(parsecodes(good).empty()) << good << ": " << text(HXperror->getsvalue());
+        EXPECT_TRUE(parsecodes(&obj, good).empty()) << good << ": " << text(HXperror->getsvalue());
 }
 
 TEST_F(MessageCommands, TheTextSplitsIntoNameAndParameters)

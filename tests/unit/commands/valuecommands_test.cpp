@@ -59,17 +59,6 @@ protected:
     {
         return value(HXHandlerlist::getglobal(HXString(name)));
     }
-    // The codes a handler body's parse adds.
-    std::vector<int> parsecodes(const std::string &body)
-    {
-        HXperror->clear();
-        HXHandlerlist list;
-        std::string script = "on t\n" + body + "\nend t\n";
-        Parse_stat stat = list.parse(&obj, script.c_str());
-        std::vector<int> got = codes(HXperror);
-        EXPECT_EQ(stat == PS_ERROR, !got.empty()) << body;   // the status agrees with the list
-        return got;
-    }
 };
 
 TEST_F(ValueCommands, ParseErrors)
@@ -95,19 +84,19 @@ TEST_F(ValueCommands, ParseErrors)
         {"return 1 with", {114, 350, 165, 163}},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(parsecodes(c.body), c.codes) << c.body;
+        EXPECT_EQ(parsecodes(&obj, c.body), c.codes) << c.body;
 
     // What follows a complete put is the next statement's.
-    EXPECT_EQ(parsecodes("put 1 abc"), std::vector<int>{});
-    EXPECT_EQ(parsecodes("put 1 into x y"), std::vector<int>{});
-    EXPECT_EQ(parsecodes("put 1 into newname"), std::vector<int>{});   // a new local
+    EXPECT_EQ(parsecodes(&obj, "put 1 abc"), std::vector<int>{});
+    EXPECT_EQ(parsecodes(&obj, "put 1 into x y"), std::vector<int>{});
+    EXPECT_EQ(parsecodes(&obj, "put 1 into newname"), std::vector<int>{});   // a new local
 }
 
 TEST_F(ValueCommands, ExplicitVariablesRefuseANewDestination)
 {
     HXexplicitvariables = true;
-    EXPECT_EQ(parsecodes("put 1 into newname"), (std::vector<int>{44, 299, 165, 163}));
-    EXPECT_EQ(parsecodes("local known\nput 1 into known"), std::vector<int>{});
+    EXPECT_EQ(parsecodes(&obj, "put 1 into newname"), (std::vector<int>{44, 299, 165, 163}));
+    EXPECT_EQ(parsecodes(&obj, "local known\nput 1 into known"), std::vector<int>{});
     HXexplicitvariables = false;
 }
 

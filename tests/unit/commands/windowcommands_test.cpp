@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "controls/HXVisualEffect.h"
 #include "foundation/HXError.h"
 #include "foundation/HXGlobals.h"
+#include "foundation/HXInputState.h"
 #include "foundation/HXSaveprops.h"
 #include "foundation/HXUIDC.h"
 #include "objects/HXObject.h"
@@ -42,16 +44,6 @@ protected:
         HXlockscreen = 0;
         HXlockmessages = false;
     }
-    std::vector<int> parsecodes(const std::string &body)
-    {
-        HXperror->clear();
-        HXHandlerlist list;
-        std::string script = "on t\n" + body + "\nend t\n";
-        Parse_stat stat = list.parse(&obj, script.c_str());
-        std::vector<int> got = codes(HXperror);
-        EXPECT_EQ(stat == PS_ERROR, !got.empty()) << body;   // the status agrees with the list
-        return got;
-    }
     Exec_stat run(const std::string &body)
     {
         obj.setscript("on t\n" + body + "\nend t\n");
@@ -82,7 +74,7 @@ TEST_F(WindowCommands, ParseErrors)
         {"palette \"p\" at", 406},    {"get mouse(1, 2)", 245},
     };
     for (auto &c : cases) {
-        std::vector<int> got = parsecodes(c.body);
+        std::vector<int> got = parsecodes(&obj, c.body);
         bool found = false;
         for (int code : got)
             found = found || code == c.code;
@@ -96,7 +88,7 @@ TEST_F(WindowCommands, ParseErrors)
           "show all cards", "show card picture", "hide background picture", "show menubar",
           "hide message box", "show groups", "show 3 cards", "modal \"m\" at 1,2",
           "get the mouse", "get mouse()", "get mouse(1)", "get the screenRect"})
-        EXPECT_TRUE(parsecodes(good).empty()) << good << ": " << text(HXperror->getsvalue());
+        EXPECT_TRUE(parsecodes(&obj, good).empty()) << good << ": " << text(HXperror->getsvalue());
 }
 
 TEST_F(WindowCommands, LocksCountAndRelease)
@@ -116,6 +108,42 @@ TEST_F(WindowCommands, LocksCountAndRelease)
         EXPECT_TRUE(*f.flag) << f.word;
         ASSERT_EQ(run(std::string("unlock ") + f.word), ES_NORMAL) << f.word;
         EXPECT_FALSE(*f.flag) << f.word;
+    }
+}
+
+// An effect given to unlock screen is queued only by the unlock that ends the lock; one
+// that fails is reported, and the lock still ends.
+TEST_F(WindowCommands, UnlockScreenQueuesItsEffectWhenTheLockEnds)
+{
+    HXStack *olddefault = HXdefaultstackptr;
+    HXdefaultstackptr = nullptr;
+    ASSERT_EQ(run("lock screen\nlock screen\nunlock screen with visual effect dissolve"),
+              ES_NORMAL);
+    EXPECT_EQ(HXlockscreen, 1);
+    EXPECT_EQ(HXeffects, nullptr);
+    HXlockscreen = 0;
+    ASSERT_EQ(run("unlock screen with visual effect dissolve"), ES_NORMAL);
+    EXPECT_EQ(HXeffects, nullptr);
+    HXeerror->clear();
+    EXPECT_EQ(run("lock screen\nunlock screen with visual effect (1 / 0)"), ES_NORMAL);
+    EXPECT_EQ(HXlockscreen, 0);
+    std::vector<int> got = codes(HXeerror);
+    EXPECT_EQ(got.empty() ? 0 : got.back(), 610);
+    HXE_freeeffects(HXeffects);
+    HXdefaultstackptr = olddefault;
+}
+
+// A scripted drag hides the selection handles past its end, until the interface state is
+// reset after the next event, at either speed.
+TEST_F(WindowCommands, DragHidesMarqueesUntilTheNextReset)
+{
+    for (const char *speed : {"0", "100000"}) {
+        HXsuppressmarquee = false;
+        ASSERT_EQ(run(std::string("set the dragSpeed to ") + speed + "\ndrag from 1,1 to 2,2"),
+                  ES_NORMAL) << speed;
+        EXPECT_TRUE(HXsuppressmarquee) << speed;
+        HXU_resetprops(false);
+        EXPECT_FALSE(HXsuppressmarquee) << speed;
     }
 }
 

@@ -19,6 +19,7 @@
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
 #include "images/HXBitmap.h"
+#include "objects/HXCard.h"
 #include "objects/HXObject.h"
 #include "platform/host/HXSystem.h"
 #include "script/HXExpression.h"
@@ -77,15 +78,16 @@ public:
     }
 };
 
-// Records the messages that reach it through the message path.
-class LogStack : public HXStack {
+// Records the messages that reach it through the message path, after its prefix.
+template <class Base> class Logging : public Base {
 public:
     std::vector<std::string> *log = nullptr;
+    std::string prefix;
 
     Exec_stat handle(Handler_type, const HXString &mname, HXParameter *params, Boolean,
                      Boolean) override
     {
-        std::string entry = text(mname);
+        std::string entry = prefix + text(mname);
         HXExecPoint ep;
         if (params != nullptr && params->eval(ep) == ES_NORMAL)
             entry += ":" + text(ep.getsvalue());
@@ -93,6 +95,8 @@ public:
         return ES_NORMAL;
     }
 };
+using LogStack = Logging<HXStack>;
+using LogCard = Logging<HXCard>;
 
 // A names-table constant stands for a timer name; another pointer with the same text is
 // another timer.
@@ -285,6 +289,12 @@ TEST(WindowlessScreen, Bitmaps)
     s.destroyimage(inverted);
     s.destroyimage(copy);
     s.destroyimage(nullptr);
+
+    // A bitmap past the pixmap limit is refused, as the platform screen refuses it, rather
+    // than taken from memory that is not there; none copies as none.
+    EXPECT_EQ(nullptr, s.createimage(32, 65535, 65535, true, 0, false, false));
+    EXPECT_EQ(nullptr, s.getimage(nullptr, 0, 0, 65535, 65535, false));
+    EXPECT_EQ(nullptr, s.copyimage(nullptr, false));
 }
 
 TEST_F(Queue, IdsStartAtOneAndAreNeverGivenTwice)
@@ -521,6 +531,19 @@ TEST_F(Queue, UserSignalsBecomeSignalMessages)
     EXPECT_EQ(expected, received);
     screen->siguser();
     EXPECT_EQ(4u, received.size());
+
+    // A stack with cards hands the signals to its current card.
+    received.clear();
+    LogCard *card = new LogCard;
+    card->log = &received;
+    card->prefix = "card ";
+    Boolean oldlock = HXlockmessages;
+    HXlockmessages = true;
+    stack.appendcard(card);
+    HXlockmessages = oldlock;
+    raise(SIGUSR2);
+    screen->wait(0, true, false);
+    EXPECT_EQ(std::vector<std::string>{"card signal:2"}, received);
     HXdefaultstackptr = olddefault;
 }
 

@@ -121,4 +121,49 @@ TYPED_TEST(SocketWait, WritesGoOutAndAClosedPeerIsTold)
               (std::vector<std::string>{"sent,host:80,", "socketClosed,host:80,"}));
 }
 
+// A line read that the peer's close ends keeps a carriage return that no line feed follows.
+TYPED_TEST(SocketWait, ALineEndedByTheCloseKeepsItsCarriageReturns)
+{
+    HXSocket *s = this->connect();
+    (new HXSocketread(0, strclone("\n"), this->object, strclone("gotLine")))->appendto(s->reads);
+    ASSERT_EQ(write(this->peer, "ab\rc", 4), 4);
+    close(this->peer);
+    this->peer = -1;
+    for (int i = 0; i < 3 && this->screen->queued.size() < 2; i++)
+        (void)HXS_handle_sockets();
+    EXPECT_EQ(this->screen->queued, (std::vector<std::string>{"gotLine,host:80,ab\rc",
+                                                              "socketClosed,host:80,"}));
+}
+
+// A peer that sends more than a value can hold fills the buffer to the value limit; the
+// rest waits in the system and comes in as reads take what was buffered.
+TYPED_TEST(SocketWait, ArrivalsStopAtTheValueLimitUntilAReadTakesSome)
+{
+    const uint4 limit = 10000;
+    struct Limit {
+        explicit Limit(uint4 n) { HXU_setmaxvalue(n); }
+        ~Limit() { HXU_setmaxvalue(HX_MAX_VALUE); }
+    } lowered(limit);
+    HXSocket *s = this->connect();
+    std::string sent;
+    for (uint4 i = 0; i < 3 * limit; i++)
+        sent += (char)('a' + i % 26);
+    ASSERT_EQ(write(this->peer, sent.data(), sent.size()), (ssize_t)sent.size());
+    for (int i = 0; i < 4; i++)
+        (void)HXS_handle_sockets();
+    EXPECT_EQ(s->buffered, limit);
+    EXPECT_LE(s->buffersize, limit);
+    std::string got;
+    for (int round = 0; round < 4; round++) {
+        (new HXSocketread(limit, nullptr, this->object, strclone("got")))->appendto(s->reads);
+        (void)HXS_handle_sockets();
+        (void)HXS_handle_sockets();
+        EXPECT_LE(s->buffered, limit);
+    }
+    for (const std::string &q : this->screen->queued)
+        got += q.substr(strlen("got,host:80,"));
+    EXPECT_EQ(this->screen->queued.size(), 3u);
+    EXPECT_EQ(got, sent);
+}
+
 } // namespace
