@@ -43,7 +43,7 @@ char *clonestring(const std::string &s)
     return copy;
 }
 
-char *resolve(const char *path, int depth)
+char *resolve(const char *path, int depth, bool follow = true)
 {
     if (path == nullptr)
         return HXS_getcurdir();
@@ -67,7 +67,7 @@ char *resolve(const char *path, int depth)
         delete[] cwd;
     }
     struct stat st;
-    if (lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    if (follow && lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
         if (depth >= MAXLINKS)
             return nullptr;
         char target[LINKBUFFER];
@@ -288,6 +288,39 @@ char *HXS_resolvetext(const HXString &path)
     char *resolved = resolve(p, 0);
     delete[] p;
     return resolved;
+}
+
+char *HXS_expandtext(const HXString &path)
+{
+    if (path.getlength() != 0 && memchr(path.getstring(), '\0', path.getlength()) != nullptr)
+        return nullptr;
+    char *p = path.clone();
+    char *expanded = resolve(p, 0, false);
+    delete[] p;
+    return expanded;
+}
+
+bool HXS_exists(const char *path, bool file)
+{
+    struct stat st;
+    if (path == nullptr || lstat(path, &st) != 0)
+        return false;
+    return file ? !S_ISDIR(st.st_mode) : S_ISDIR(st.st_mode);
+}
+
+bool HXS_mkdir(const char *path)
+{
+    return path != nullptr && mkdir(path, 0777) == 0;
+}
+
+bool HXS_rmdir(const char *path)
+{
+    return path != nullptr && rmdir(path) == 0;
+}
+
+bool HXS_createalias(const char *target, const char *alias)
+{
+    return target != nullptr && alias != nullptr && symlink(target, alias) == 0;
 }
 
 char *HXS_getcurdir()
