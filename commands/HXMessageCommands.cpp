@@ -1,4 +1,4 @@
-// The message commands: send, call and cancel.
+// The message commands.
 #include "commands/HXMessageCommands.h"
 
 #include <cstdio>
@@ -10,13 +10,17 @@
 #include "foundation/HXGlobals.h"
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
+#include "foundation/HXNames.h"
+#include "objects/HXGroup.h"
 #include "objects/HXObject.h"
+#include "objects/HXObjectList.h"
 #include "platform/host/HXSystem.h"
 #include "script/HXChunk.h"
 #include "script/HXExpression.h"
 #include "script/HXHandler.h"
 #include "script/HXKeywords.h"
 #include "script/HXScriptPoint.h"
+#include "stacks/HXStack.h"
 
 namespace {
 
@@ -294,4 +298,237 @@ Exec_stat HXCancel::exec(HXExecPoint &ep)
     if (n != 0 && HXscreen != nullptr)
         HXscreen->cancelmessageid(n);
     return ES_NORMAL;
+}
+
+// insert
+
+HXInsert::HXInsert() : target(nullptr), where(0) {}
+
+HXInsert::~HXInsert()
+{
+    delete target;
+}
+
+Parse_stat HXInsert::parse(HXScriptPoint &sp)
+{
+    initpoint(sp);
+    sp.skip_optional(SP_FACTOR, TT_THE);
+    if (sp.skip_token(SP_FACTOR, TT_PROPERTY, P_SCRIPT) != PS_NORMAL
+        || sp.skip_token(SP_FACTOR, TT_OF) != PS_NORMAL) {
+        HXperror->add(PE_INSERT_NOSCRIPT, sp);
+        return PS_ERROR;
+    }
+    target = new HXChunk(false);
+    if (target->parse(sp, false) != PS_NORMAL) {
+        HXperror->add(PE_INSERT_BADOBJECT, sp);
+        return PS_ERROR;
+    }
+    if (sp.skip_token(SP_FACTOR, TT_PREP, PT_INTO) != PS_NORMAL) {
+        HXperror->add(PE_INSERT_NOINTO, sp);
+        return PS_ERROR;
+    }
+    Symbol_type type;
+    const LT *te;
+    if (sp.next(type) != PS_NORMAL || sp.lookup(SP_INSERT, te) != PS_NORMAL) {
+        HXperror->add(PE_INSERT_NOPLACE, sp);
+        return PS_ERROR;
+    }
+    where = (uint1)te->code;
+    return PS_NORMAL;
+}
+
+Exec_stat HXInsert::exec(HXExecPoint &ep)
+{
+    HXObject *optr;
+    uint4 part;
+    if (!target->getobj(ep, optr, part, true) || optr == nullptr || !optr->parsescript(true)) {
+        HXeerror->add(EE_INSERT_BADOBJECT, line, pos);
+        return ES_ERROR;
+    }
+    // An object inserted again moves to the head: its earlier entry is marked removed.
+    HXObjectList::add(where == 1 ? HXfrontscripts : HXbackscripts, optr);
+    return ES_NORMAL;
+}
+
+// start and stop
+
+namespace {
+
+// The start/stop word after the command: its code, or 0 after parse error notype or
+// nottype.
+uint1 startword(HXScriptPoint &sp, uint2 notype, uint2 nottype)
+{
+    Symbol_type type;
+    if (sp.next(type) != PS_NORMAL) {
+        HXperror->add(notype, sp);
+        return SM_UNDEFINED;
+    }
+    const LT *te;
+    if (sp.lookup(SP_START, te) != PS_NORMAL) {
+        HXperror->add(nottype, sp);
+        return SM_UNDEFINED;
+    }
+    return (uint1)te->code;
+}
+
+// The name of a library stack after an optional stack word.
+Parse_stat stackname(HXScriptPoint &sp, HXExpression *&exp)
+{
+    sp.skip_optional(SP_FACTOR, TT_CHUNK, CT_STACK);
+    if (sp.parseexp(false, true, &exp) != PS_NORMAL) {
+        HXperror->add(PE_START_BADCHUNK, sp);
+        return PS_ERROR;
+    }
+    return PS_NORMAL;
+}
+
+// The stack a name gives, seen from the default stack, with a script that parses.
+HXStack *findlibrary(HXExpression *name, HXExecPoint &ep)
+{
+    HXExecPoint value(ep);
+    if (name->eval(value) != ES_NORMAL || HXdefaultstackptr == nullptr)
+        return nullptr;
+    HXStack *sptr = HXdefaultstackptr->findstackname(value.getsvalue());
+    return sptr != nullptr && sptr->parsescript(true) ? sptr : nullptr;
+}
+
+} // namespace
+
+HXStart::HXStart() : target(nullptr), stackname(nullptr), mode(SM_UNDEFINED) {}
+
+HXStart::~HXStart()
+{
+    delete target;
+    delete stackname;
+}
+
+Parse_stat HXStart::parse(HXScriptPoint &sp)
+{
+    initpoint(sp);
+    if (mode == SM_UNDEFINED) {
+        mode = startword(sp, PE_START_NOTYPE, PE_START_NOTTYPE);
+        if (mode == SM_UNDEFINED)
+            return PS_ERROR;
+    }
+    if (mode == SM_USING)
+        return ::stackname(sp, stackname);
+    // "start player 1": the word names the player.
+    if (mode == SM_PLAYER)
+        sp.backup();
+    target = new HXChunk(false);
+    if (target->parse(sp, false) != PS_NORMAL) {
+        HXperror->add(PE_START_BADCHUNK, sp);
+        return PS_ERROR;
+    }
+    return PS_NORMAL;
+}
+
+Exec_stat HXStart::exec(HXExecPoint &ep)
+{
+    if (mode == SM_USING) {
+        HXStack *sptr = findlibrary(stackname, ep);
+        if (sptr == nullptr) {
+            HXeerror->add(EE_START_BADTARGET, line, pos);
+            return ES_ERROR;
+        }
+        HXStack::adduse(sptr);
+        (void)sptr->message(HXlibrarystackstring, nullptr, true, false);
+        return ES_NORMAL;
+    }
+    HXObject *optr;
+    uint4 part;
+    if (!target->getobj(ep, optr, part, true) || optr == nullptr) {
+        HXeerror->add(EE_START_BADTARGET, line, pos);
+        return ES_ERROR;
+    }
+    // Players start with players; they are not built yet, so none is found here.
+    if (optr->gettype() == CT_GROUP) {
+        HXStack *sptr = optr->getstack();
+        if (sptr == nullptr || sptr->islocked()) {
+            HXeerror->add(EE_START_LOCKED, line, pos);
+            return ES_ERROR;
+        }
+        sptr->startedit(static_cast<HXGroup *>(optr));
+        return ES_NORMAL;
+    }
+    HXeerror->add(EE_START_NOTTYPE, line, pos);
+    return ES_ERROR;
+}
+
+HXStop::HXStop() : target(nullptr), stackname(nullptr), mode(SM_UNDEFINED) {}
+
+HXStop::~HXStop()
+{
+    delete target;
+    delete stackname;
+}
+
+Parse_stat HXStop::parse(HXScriptPoint &sp)
+{
+    initpoint(sp);
+    mode = startword(sp, PE_STOP_NOTYPE, PE_STOP_NOTTYPE);
+    if (mode == SM_UNDEFINED)
+        return PS_ERROR;
+    if (mode == SM_RECORDING)
+        return PS_NORMAL;
+    if (mode == SM_USING)
+        return ::stackname(sp, stackname);
+    if (mode == SM_PLAYER)
+        sp.backup();
+    HXScriptPoint saved(sp);
+    target = new HXChunk(false);
+    HXerrorlock++;
+    Parse_stat stat = target->parse(sp, false);
+    HXerrorlock--;
+    if (stat == PS_NORMAL)
+        return PS_NORMAL;
+    delete target;
+    target = nullptr;
+    // "stop editing" may leave the group out: the default stack's is meant.
+    if (mode == SM_EDITING) {
+        sp = saved;
+        return PS_NORMAL;
+    }
+    HXperror->add(PE_STOP_BADCHUNK, sp);
+    return PS_ERROR;
+}
+
+Exec_stat HXStop::exec(HXExecPoint &ep)
+{
+    HXObject *optr = nullptr;
+    if (target != nullptr) {
+        uint4 part;
+        if (!target->getobj(ep, optr, part, true) || optr == nullptr) {
+            HXeerror->add(EE_STOP_BADTARGET, line, pos);
+            return ES_ERROR;
+        }
+    }
+    switch (mode) {
+    case SM_EDITING:
+        if (optr != nullptr && optr->gettype() != CT_GROUP) {
+            HXeerror->add(EE_STOP_NOTGROUP, line, pos);
+            return ES_ERROR;
+        }
+        if (HXStack *sptr = optr != nullptr ? optr->getstack() : HXdefaultstackptr)
+            sptr->stopedit();
+        return ES_NORMAL;
+    case SM_MOVING:
+        if (HXscreen != nullptr)
+            HXscreen->stopmove(optr, false);
+        return ES_NORMAL;
+    case SM_USING: {
+        HXStack *sptr = findlibrary(stackname, ep);
+        if (sptr == nullptr) {
+            HXeerror->add(EE_STOP_BADTARGET, line, pos);
+            return ES_ERROR;
+        }
+        (void)HXStack::removeuse(sptr);
+        (void)sptr->message(HXreleasestackstring, nullptr, true, false);
+        return ES_NORMAL;
+    }
+    default:
+        // Players, sounds and recording stop with players and audio clips, which are not
+        // built yet; a drag has nothing to stop.
+        return ES_NORMAL;
+    }
 }

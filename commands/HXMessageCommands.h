@@ -1,5 +1,7 @@
 // The message commands: send and call (to an object now or after a delay, or to another
-// program), and cancel (a message sent for later).
+// program), cancel (a message sent for later), insert (a script into the front or back
+// scripts), and start and stop: a library stack in use, editing a group, moving, playing
+// and recording.
 //
 // A message text is a name, then parameters after the first white space, split at the
 // commas outside double quotes; each piece is evaluated in the handler the command was
@@ -62,6 +64,67 @@ class HXCancel : public HXStatement {
 public:
     HXCancel();
     ~HXCancel() override;
+    Parse_stat parse(HXScriptPoint &sp) override;
+    Exec_stat exec(HXExecPoint &ep) override;
+};
+
+// insert [the] script of <object> into (front | back)
+class HXInsert : public HXStatement {
+    HXChunk *target;
+    uint1 where;            // the insert table's code: 1 front, 0 back
+
+public:
+    HXInsert();
+    ~HXInsert() override;
+    Parse_stat parse(HXScriptPoint &sp) override;
+    Exec_stat exec(HXExecPoint &ep) override;
+};
+
+// The start and stop table's codes.
+enum Start_mode {
+    SM_UNDEFINED,
+    SM_DRAG,
+    SM_EDITING,
+    SM_MOVING,
+    SM_PLAYER,
+    SM_PLAYING,
+    SM_RECORDING,
+    SM_USING            // "using", "library"
+};
+
+// start using [stack] <name> | start (editing | player | playing | moving | drag |
+// recording) <object>. A stack put in use receives "libraryStack".
+class HXStart : public HXStatement {
+    HXChunk *target;
+    HXExpression *stackname;
+
+protected:
+    uint1 mode;
+
+public:
+    HXStart();
+    ~HXStart() override;
+    Parse_stat parse(HXScriptPoint &sp) override;
+    Exec_stat exec(HXExecPoint &ep) override;
+};
+
+// library [stack] <name>: start using under another word.
+class HXLibrary : public HXStart {
+public:
+    HXLibrary() { mode = SM_USING; }
+};
+
+// stop (or release) using [stack] <name> | editing [<group>] | recording |
+// (moving | player | playing | drag) <object>. A stack taken out of use receives
+// "releaseStack", even when it was not in use.
+class HXStop : public HXStatement {
+    HXChunk *target;
+    HXExpression *stackname;
+    uint1 mode;
+
+public:
+    HXStop();
+    ~HXStop() override;
     Parse_stat parse(HXScriptPoint &sp) override;
     Exec_stat exec(HXExecPoint &ep) override;
 };

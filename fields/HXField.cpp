@@ -406,10 +406,15 @@ HXCdata *HXField::getdata(uint4 cardid, Boolean clone)
 
 void HXField::replacedata(HXCdata *&data, uint4 cardid)
 {
+    // The list holds one entry per field of the card, in their order: this field takes the
+    // first and leaves the rest to the fields after it.
+    if (data == nullptr)
+        return;
+    HXCdata *c = data;
+    c->remove(data);
     if (getflag(F_SHARED_TEXT)) {
-        if (data->getid() == 0) {
-            delete data;
-            data = nullptr;
+        if (c->getid() == 0) {
+            delete c;
             return;
         }
         cardid = 0;
@@ -426,8 +431,6 @@ void HXField::replacedata(HXCdata *&data, uint4 cardid)
         old->remove(cardtexts);
         delete old;
     }
-    HXCdata *c = data;
-    data = nullptr;
     c->setid(cardid);
     c->insertto(cardtexts);
     if (opened != 0) {

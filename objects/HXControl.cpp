@@ -763,8 +763,11 @@ void HXControl::attach(Object_pos where)
         }
         if (card != nullptr)
             card->newcontrol(this, true);
-    } else if (parent->gettype() == CT_GROUP)
+    } else if (parent->gettype() == CT_GROUP) {
         static_cast<HXGroup *>(parent)->appendcontrol(this);
+        if (obj_id == 0 && stack != nullptr)
+            obj_id = stack->newid();
+    }
     newmessage();
 }
 

@@ -2148,7 +2148,7 @@ bool HXChunk::select(HXExecPoint &ep, Preposition_type where, bool wholetext, bo
     return true;
 }
 
-bool HXChunk::cutorcopy(HXExecPoint &ep, bool cut)
+bool HXChunk::cutorcopy(HXExecPoint &ep, bool cut, bool first)
 {
     HXObject *optr;
     uint4 part;
@@ -2168,19 +2168,19 @@ bool HXChunk::cutorcopy(HXExecPoint &ep, bool cut)
         return true;
     }
     if (cut)
-        return optr->cut(true);
+        return optr->cut(first);
     // A copy that cannot be made has said why in the error list.
-    return optr->copy(true);
+    return optr->copy(first);
 }
 
-bool HXChunk::cut(HXExecPoint &ep)
+bool HXChunk::cut(HXExecPoint &ep, bool first)
 {
-    return cutorcopy(ep, true);
+    return cutorcopy(ep, true, first);
 }
 
-bool HXChunk::copy(HXExecPoint &ep)
+bool HXChunk::copy(HXExecPoint &ep, bool first)
 {
-    return cutorcopy(ep, false);
+    return cutorcopy(ep, false, first);
 }
 
 bool HXChunk::changeprop(HXExecPoint &ep, Properties which, bool value)

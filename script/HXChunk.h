@@ -149,7 +149,7 @@ class HXChunk : public HXExpression {
     // missing lines added (error 83).
     bool buttonrange(HXObject *optr, uint4 part, HXExecPoint &text, int4 &start, int4 &end,
                      bool whole);
-    bool cutorcopy(HXExecPoint &ep, bool cut);
+    bool cutorcopy(HXExecPoint &ep, bool cut, bool first);
     // The object whose properties the chunk reaches (errors 77, and 65 for a range of an
     // object that is no field).
     [[nodiscard]] bool propobject(HXExecPoint &ep, HXObject *&optr, uint4 &part);
@@ -225,9 +225,10 @@ public:
     [[nodiscard]] bool select(HXExecPoint &ep, Preposition_type where, bool wholetext,
                               bool clear);
     // Cut and copy the object to the internal clipboard (error 77; a stack whose password
-    // was not given answers in the result).
-    [[nodiscard]] bool cut(HXExecPoint &ep);
-    [[nodiscard]] bool copy(HXExecPoint &ep);
+    // was not given answers in the result). The first of several empties the clipboard
+    // once its object is taken, so a refused cut leaves the clipboard as it was.
+    [[nodiscard]] bool cut(HXExecPoint &ep, bool first = true);
+    [[nodiscard]] bool copy(HXExecPoint &ep, bool first = true);
     // Enables, disables, hilites or unhilites the object, or a line of a button's menu
     // (which = P_DISABLED or P_HILITE; error 145).
     [[nodiscard]] bool changeprop(HXExecPoint &ep, Properties which, bool value);

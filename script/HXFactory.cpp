@@ -80,6 +80,28 @@ HXExpression *HXN_new_function(int2 code)
         return new HXSelectedText;
     case F_SELECTED_OBJECT:
         return new HXSelectedObject;
+    case F_MAIN_STACKS:
+        return new HXMainStacks;
+    case F_OPEN_STACKS:
+        return new HXOpenStacks;
+    case F_STACKS:
+        return new HXStacks;
+    case F_MENUS:
+        return new HXMenus;
+    case F_MOVING_CONTROLS:
+        return new HXMovingControls;
+    case F_EXISTS:
+        return new HXExists;
+    case F_WITHIN:
+        return new HXWithin;
+    case F_INTERSECT:
+        return new HXIntersect;
+    case F_GLOBAL_LOC:
+        return new HXGlobalLoc;
+    case F_LOCAL_LOC:
+        return new HXLocalLoc;
+    case F_TEXT_HEIGHT_SUM:
+        return new HXTextHeightSum;
     case F_HXENCRYPT:
         return new HXEncrypt;
     case F_ISO_TO_MAC:

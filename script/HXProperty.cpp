@@ -1056,7 +1056,16 @@ Exec_stat HXProperty::getglobal(HXExecPoint &ep)
             HXrecent->getnames(nullptr, ep);
         break;
     case P_STACKS_IN_USE:
-        // No script can put a stack in use before the library commands exist.
+        // The short names, the one put in use last first.
+        ep.clear();
+        for (uint2 i = HXStack::getnuse(); i > 0; i--) {
+            HXStack *sptr = HXStack::getuse((uint2)(i - 1));
+            HXExecPoint name(ep);
+            if (sptr != nullptr
+                && sptr->getprop(0, P_SHORT_NAME, name, HXString(), false) == ES_NORMAL)
+                ep.concat(name.getsvalue(), EC_RETURN, i == HXStack::getnuse());
+        }
+        break;
     case P_PLAY_LOUDNESS:
     case P_PLAY_DESTINATION:
         // The template audio clip comes with audio clips.

@@ -46,6 +46,34 @@ HXStatement *HXN_new_statement(int2 number)
         return new HXDelete;
     case S_PASTE:
         return new HXPasteCmd;
+    case S_COPY:
+        return new HXCopyCmd;
+    case S_CUT:
+        return new HXCutCmd;
+    case S_SELECT:
+        return new HXSelect;
+    case S_UNDO:
+        return new HXUndoCmd;
+    case S_REDO:
+        return new HXRedo;
+    case S_GROUP:
+        return new HXMakeGroup;
+    case S_UNGROUP:
+        return new HXUngroup;
+    case S_PLACE:
+        return new HXPlace;
+    case S_REMOVE:
+        return new HXRemove;
+    case S_ENABLE:
+        return new HXEnable;
+    case S_DISABLE:
+        return new HXDisable;
+    case S_HILITE:
+        return new HXHilite;
+    case S_UNHILITE:
+        return new HXUnhilite;
+    case S_GRAB:
+        return new HXGrab;
     case S_EXIT:
         return new HXExit;
     case S_GET:
@@ -152,6 +180,22 @@ HXStatement *HXN_new_statement(int2 number)
         return new HXPopup;
     case S_OPTION:
         return new HXOption;
+    case S_INSERT:
+        return new HXInsert;
+    case S_START:
+        return new HXStart;
+    case S_LIBRARY:
+        return new HXLibrary;
+    case S_STOP:
+        return new HXStop;
+    case S_CREATE:
+        return new HXCreate;
+    case S_CLONE:
+        return new HXClone;
+    case S_DEFINE:
+        return new HXDefine;
+    case S_UNDEFINE:
+        return new HXUndefine;
     case S_GO:
         return new HXGo;
     case S_PUSH:

@@ -386,6 +386,21 @@ bool HXStack::setscript(char *text)
 
 // Lookups.
 
+bool HXStack::issubstack() const
+{
+    if (parent == nullptr || parent->gettype() != CT_STACK)
+        return false;
+    const HXStack *first = static_cast<const HXStack *>(parent)->substacks;
+    const HXStack *s = first;
+    if (s != nullptr)
+        do {
+            if (s == this)
+                return true;
+            s = s->next();
+        } while (s != first);
+    return false;
+}
+
 HXStack *HXStack::findsubstackname(const HXString &sname)
 {
     if (sname.getlength() == 0)

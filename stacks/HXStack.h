@@ -228,8 +228,10 @@ public:
     HXStack *getsubstacks() const { return substacks; }
     HXStack *next() const { return static_cast<HXStack *>(HXDLlist::next()); }
     HXStack *prev() const { return static_cast<HXStack *>(HXDLlist::prev()); }
-    // Whether this stack is a substack (its owner is a stack).
-    bool issubstack() const { return parent != nullptr && parent->gettype() == CT_STACK; }
+    // Whether this stack is a substack: one of the substacks of the stack that owns it. A
+    // main stack read after the home stack is owned by it too, but is none of its
+    // substacks.
+    bool issubstack() const;
     // The stack itself, or its substack by name or by position number.
     HXStack *findsubstackname(const HXString &sname);
     // The stack itself or a substack whose alternate id is id.

@@ -193,6 +193,9 @@ Exec_stat HXStack::getprop(uint4 parid, Properties which, HXExecPoint &ep,
             ep.setstrlen();
             return ES_NORMAL;
         }
+        // A substack is found by its name in its main stack, never by an id.
+        if (which == P_LONG_ID && name != nullptr)
+            return HXObject::getprop(parid, P_LONG_NAME, ep, key, effective);
         break;
     case P_NUMBER: {
         uint2 number = 0;

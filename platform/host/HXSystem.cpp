@@ -5,6 +5,7 @@
 #include "platform/host/HXSystem.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -25,6 +26,7 @@
 #include "foundation/HXGlobals.h"
 #include "foundation/HXIO.h"
 #include "foundation/HXString.h"
+#include "foundation/HXUtil.h"
 #include "foundation/HXUtilText.h"
 #include "platform/host/HXSocket.h"
 
@@ -41,7 +43,7 @@ char *clonestring(const std::string &s)
     return copy;
 }
 
-char *resolve(const char *path, int depth)
+char *resolve(const char *path, int depth, bool follow = true)
 {
     if (path == nullptr)
         return HXS_getcurdir();
@@ -65,7 +67,7 @@ char *resolve(const char *path, int depth)
         delete[] cwd;
     }
     struct stat st;
-    if (lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    if (follow && lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
         if (depth >= MAXLINKS)
             return nullptr;
         char target[LINKBUFFER];
@@ -221,11 +223,13 @@ bool HXS_poll(real8 delay, int4 fd)
     fd_set writeset;
     FD_ZERO(&writeset);
     for (uint2 i = 0; i < HXnsockets; i++) {
-        int e = HXsockets[i] != nullptr ? HXsockets[i]->endpoint : -1;
+        const HXSocket *s = HXsockets[i];
+        int e = s != nullptr ? s->endpoint : -1;
         if (e < 0 || e >= FD_SETSIZE)
             continue;
-        FD_SET(e, &readset);
-        if (HXsockets[i]->writes != nullptr)
+        if (HXS_watchread(s))
+            FD_SET(e, &readset);
+        if (HXS_watchwrite(s))
             FD_SET(e, &writeset);
         if (e > maxfd)
             maxfd = e;
@@ -286,12 +290,46 @@ char *HXS_resolvetext(const HXString &path)
     return resolved;
 }
 
+char *HXS_expandtext(const HXString &path)
+{
+    if (path.getlength() != 0 && memchr(path.getstring(), '\0', path.getlength()) != nullptr)
+        return nullptr;
+    char *p = path.clone();
+    char *expanded = resolve(p, 0, false);
+    delete[] p;
+    return expanded;
+}
+
+bool HXS_exists(const char *path, bool file)
+{
+    struct stat st;
+    if (path == nullptr || lstat(path, &st) != 0)
+        return false;
+    return file ? !S_ISDIR(st.st_mode) : S_ISDIR(st.st_mode);
+}
+
+bool HXS_mkdir(const char *path)
+{
+    return path != nullptr && mkdir(path, 0777) == 0;
+}
+
+bool HXS_rmdir(const char *path)
+{
+    return path != nullptr && rmdir(path) == 0;
+}
+
+bool HXS_createalias(const char *target, const char *alias)
+{
+    return target != nullptr && alias != nullptr && symlink(target, alias) == 0;
+}
+
 char *HXS_getcurdir()
 {
-    char *dir = new char[1026];
-    if (getcwd(dir, 1025) == nullptr)
-        dir[0] = '\0';
-    return dir;
+    // Whatever its length: a folder cut short would resolve relative paths elsewhere.
+    char *dir = getcwd(nullptr, 0);
+    char *copy = strclone(dir != nullptr ? dir : "");
+    free(dir);
+    return copy;
 }
 
 bool HXS_setcurdir(const char *path)
@@ -331,8 +369,8 @@ void HXS_getentries(char **result, bool files, bool detailed)
             const HXString &name = ep.getsvalue();
             list.append(name.getstring(), name.getlength());
             char details[160];
-            snprintf(details, sizeof details, ",%ld,%ld,%ld,%ld,%ld,%ld,%d,%d,%03o,%s",
-                     (long)(uint4)info.st_size, 0L, (long)info.st_ctime, (long)info.st_mtime,
+            snprintf(details, sizeof details, ",%lld,%ld,%ld,%ld,%ld,%ld,%d,%d,%03o,%s",
+                     (long long)info.st_size, 0L, (long)info.st_ctime, (long)info.st_mtime,
                      (long)info.st_atime, 0L, (int)info.st_uid, (int)info.st_gid,
                      (unsigned)(info.st_mode & 0777), "????????");
             list += details;

@@ -67,6 +67,17 @@ char *HXS_resolvepath(const char *path);
 // A script's text as a path, resolved as above. None when the text holds a NUL byte: as a
 // C string it would end there and name another file.
 char *HXS_resolvetext(const HXString &path);
+// A script's text as a path to act on the file itself: "~" expanded and a relative path
+// joined to the current folder, but a symbolic link at the end is not followed, so that
+// deleting it deletes the link. None when the text holds a NUL byte.
+char *HXS_expandtext(const HXString &path);
+// Whether a file (file set; a symbolic link counts as one) or a folder is at the path.
+bool HXS_exists(const char *path, bool file);
+// Makes a folder, removes an empty one; true on success.
+bool HXS_mkdir(const char *path);
+bool HXS_rmdir(const char *path);
+// Makes the alias a symbolic link to the target; true on success.
+bool HXS_createalias(const char *target, const char *alias);
 // A new 1026-byte string holding the current folder's path (empty when it cannot be had).
 char *HXS_getcurdir();
 // Makes the resolved path the current folder; false when it cannot be.
