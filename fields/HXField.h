@@ -172,6 +172,7 @@ class HXField : public HXControl, public HXTextHost {
                           HXExpression *key);
     // The paragraphs a sort of lines moves for a card, an empty last one left out.
     std::vector<HXParagraph *> sortlines(uint4 cardid);
+    // Hilites the paragraphs numbered (from 1) in lines, which it sorts, and no others.
     void restorehilites(uint4 *lines, uint4 count);
 
 public:
@@ -313,6 +314,9 @@ public:
     void flowparagraph(HXParagraph *pg);
     void updateparagraph(Boolean reflow, Boolean all);
     void joinparagraphs();
+    // Joins the focus paragraph with the next, both already out of contentheight, and
+    // lays out and counts the joined paragraph and any rest that did not fit in it.
+    void joinfocus();
     // The paragraph at the top of the view for the vertical offset, with the focus and
     // selection paragraphs' y.
     void fixtop();

@@ -439,32 +439,33 @@ Boolean HXField::deleteselection(Boolean force)
     uint4 length = (uint4)(ei - si);
     char *deleted = new char[length + 1];
     uint4 n = 0;
+    // The buffer is sized by the selected range; the paragraphs' parts are copied into it
+    // only as far as it goes.
+    auto collect = [deleted, length, &n](const char *part, uint4 l) {
+        if (l > length - n)
+            l = length - n;
+        memcpy(deleted + n, part, l);
+        n += l;
+    };
     if (sellast == nullptr || sellast == focusparagraph || selfirst == nullptr) {
         char *t = focusparagraph->getselectiontext();
-        n = (uint4)strlen(t);
-        memcpy(deleted, t, n);
+        collect(t, (uint4)strlen(t));
         delete[] t;
         focusparagraph->deleteselection();
     } else {
         // Over several paragraphs: the tail of the first, the middle ones and the head of
         // the last go, and the first is joined with what is left of the last.
         char *t = focusparagraph->getselectiontext();
-        uint4 l = (uint4)strlen(t);
-        memcpy(deleted + n, t, l);
-        n += l;
+        collect(t, (uint4)strlen(t));
         delete[] t;
         focusparagraph->deleteselection();
-        deleted[n++] = '\n';
+        collect("\n", 1);
         HXParagraph *pg = focusparagraph->next();
         while (pg != sellast && pg != paragraphs) {
             HXParagraph *gone = pg;
             pg = pg->next();
-            uint2 gl = gone->gettextlength();
-            if (n + gl + 1 <= length) {
-                memcpy(deleted + n, gone->gettext(), gl);
-                n += gl;
-                deleted[n++] = '\n';
-            }
+            collect(gone->gettext(), gone->gettextlength());
+            collect("\n", 1);
             contentheight -= gone->getflowheight(fixedheight);
             forget(gone, this);
             gone->remove(paragraphs);
@@ -472,11 +473,7 @@ Boolean HXField::deleteselection(Boolean force)
         }
         if (pg == sellast) {
             char *tail = pg->getselectiontext();
-            uint4 tl = (uint4)strlen(tail);
-            if (n + tl <= length) {
-                memcpy(deleted + n, tail, tl);
-                n += tl;
-            }
+            collect(tail, (uint4)strlen(tail));
             delete[] tail;
             pg->deleteselection();
             contentheight -= pg->getflowheight(fixedheight);
@@ -485,10 +482,8 @@ Boolean HXField::deleteselection(Boolean force)
             focusparagraph->setfocusindex(focusparagraph->gettextlength());
             uint2 keep = focusparagraph->gettextlength();
             contentheight -= focusparagraph->getflowheight(fixedheight);
-            focusparagraph->join();
+            joinfocus();
             focusparagraph->setfocusindex(keep);
-            flowparagraph(focusparagraph);
-            contentheight += focusparagraph->getheight(fixedheight);
         }
         selfirst = sellast = nullptr;
     }

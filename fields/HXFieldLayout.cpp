@@ -256,10 +256,21 @@ void HXField::joinparagraphs()
         topparagraph = focusparagraph;
     if (selfirst == n || sellast == n)
         selfirst = sellast = nullptr;
+    joinfocus();
+    updateparagraph(false, true);
+}
+
+void HXField::joinfocus()
+{
+    HXParagraph *after = focusparagraph->next()->next();
     focusparagraph->join();
     flowparagraph(focusparagraph);
     contentheight += focusparagraph->getheight(fixedheight);
-    updateparagraph(false, true);
+    HXParagraph *rest = focusparagraph->next();
+    if (rest != after) {
+        flowparagraph(rest);
+        contentheight += rest->getheight(fixedheight);
+    }
 }
 
 void HXField::fixtop()
@@ -332,7 +343,8 @@ void HXField::centercursor(int4 offset)
     focusy = selfirsty = paragraphtoy(pg);
     if (!getflag(F_LIST_BEHAVIOR))
         pg->setfocusindex((uint2)si);
-    int4 top = focusy - topy + scrolly;
+    // The paragraph's top from the top of the text, unscrolled.
+    int4 top = focusy - topmargin + scrolly;
     vscroll(top - rect.height / 2 - scrolly, true);
     resetscrollbars(true);
 }
@@ -405,6 +417,8 @@ Boolean HXField::vscroll(int4 delta, Boolean doredraw)
     return true;
 }
 
+// The field keeps its scroll offsets and draws its thumbs itself (drawscrollbar,
+// dragthumb): there is no scrollbar object whose thumb could have moved on its own.
 void HXField::readscrollbars() {}
 
 void HXField::resetscrollbars(Boolean)
@@ -959,8 +973,6 @@ Exec_stat HXField::getformattedatts(Properties which, HXExecPoint &ep, int4 si, 
         if (xe <= 0 || pg->next() == paragraphs)
             break;
         pg = pg->next();
-        if (xs < 0)
-            xs = 0;
     }
     if (minx > maxx)
         minx = maxx = lx;

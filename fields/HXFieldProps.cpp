@@ -1,4 +1,5 @@
 // Field properties: a table of the flag properties, code for the rest.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -124,10 +125,10 @@ Exec_stat HXField::settabstops(const HXString &value)
 void HXField::gethilitedlines(HXExecPoint &ep)
 {
     ep.clear();
-    if (paragraphs == nullptr)
+    if (opened == 0 || paragraphs == nullptr || !getflag(F_LIST_BEHAVIOR))
         return;
     Boolean first = true;
-    uint2 n = 1;
+    uint4 n = 1;
     HXParagraph *pg = paragraphs;
     do {
         if ((pg->getstate() & PS_HILITED) == PS_HILITED) {
@@ -141,10 +142,11 @@ void HXField::gethilitedlines(HXExecPoint &ep)
 
 Exec_stat HXField::sethilitedlines(const HXString &value)
 {
-    // The whole list is checked before any line changes.
+    // The whole list is checked before any line changes. The buffer doubles when full, so
+    // a long list is read in linear time.
     const char *sptr = value.getstring();
     uint4 l = value.getlength();
-    uint4 count = 0;
+    uint4 count = 0, room = 0;
     uint4 *lines = nullptr;
     while (l > 0) {
         Boolean done;
@@ -154,15 +156,34 @@ Exec_stat HXField::sethilitedlines(const HXString &value)
             HXeerror->add(EE_FIELD_HILITEDNAN, 0, 0, value);
             return ES_ERROR;
         }
-        uint4 *grown = new uint4[count + 1];
-        if (count > 0)
-            memcpy(grown, lines, count * sizeof(uint4));
-        delete[] lines;
-        lines = grown;
+        if (count == room) {
+            room = room == 0 ? 16 : room * 2;
+            uint4 *grown = new uint4[room];
+            if (count > 0)
+                memcpy(grown, lines, count * sizeof(uint4));
+            delete[] lines;
+            lines = grown;
+        }
         lines[count++] = (uint4)n;
     }
+    uint4 firstline = count > 0 ? lines[0] : 0;
     restorehilites(lines, count);
     delete[] lines;
+    // The line named first takes the focus, so that the arrow keys go on from it.
+    if (firstline > 0 && paragraphs != nullptr) {
+        HXParagraph *pg = paragraphs;
+        uint4 n = 1;
+        while (n < firstline && pg->next() != paragraphs) {
+            pg = pg->next();
+            n++;
+        }
+        if (n == firstline) {
+            removecursor();
+            focusparagraph = pg;
+            focusy = paragraphtoy(pg);
+            replacecursor(false, false);
+        }
+    }
     return ES_NORMAL;
 }
 
@@ -196,14 +217,14 @@ void HXField::restorehilites(uint4 *lines, uint4 count)
 {
     if (paragraphs == nullptr)
         return;
-    uint4 n = 1;
+    // Sorted, the lines are matched in one walk over the paragraphs.
+    std::sort(lines, lines + count);
+    uint4 n = 1, i = 0;
     HXParagraph *pg = paragraphs;
     do {
-        bool on = false;
-        for (uint4 i = 0; i < count; i++)
-            if (lines[i] == n)
-                on = true;
-        pg->setstate(on ? PS_HILITED : 0);
+        while (i < count && lines[i] < n)
+            i++;
+        pg->setstate(i < count && lines[i] == n ? PS_HILITED : 0);
         n++;
         pg = pg->next();
     } while (pg != paragraphs);

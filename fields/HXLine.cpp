@@ -301,7 +301,14 @@ bool HXLine::appendblock(HXBlock *&run, uint2 maxwidth, HXFontStruct *font, bool
                 e = (uint2)(e + b->getwidth(nullptr, (int2)e, font));
             uint2 rw = r->getwidth(nullptr, (int2)e, font);
             bool rbroken = false;
-            if (rw > 0 && r->breakat((int2)e, (uint2)(rw - 1), false, font, rbroken)) {
+            // A run that ends in white space is a break point at its end, as the same
+            // text in one run breaks after the blank: the line ends with it.
+            uint2 ri = r->getindex(), rs = r->getsize();
+            uint2 tw, th;
+            bool endswhite = rs > 0 && !r->getimagesize(tw, th)
+                             && iswhite(r->getparent()->gettext()[ri + rs - 1]);
+            if (endswhite
+                || (rw > 0 && r->breakat((int2)e, (uint2)(rw - 1), false, font, rbroken))) {
                 uint2 nw = (uint2)(e + r->getwidth(nullptr, (int2)e, font));
                 if (nw != width || rbroken) {
                     width = nw;

@@ -14,7 +14,9 @@
 
 // The most levels one region may nest.
 constexpr uint4 HX_MAX_DEPTH = 2000;
-// The most machine stack one level takes, parsing or running, sanitizers included.
+// The most machine stack one level takes, parsing or running, g++'s sanitizers included.
+// clang's address sanitizer takes more: there the room check refuses a level before the
+// count reaches its limit, which is still a clean error.
 constexpr uint4 HX_LEVEL_STACK = 2048;
 // Stack kept free below any region for the library, signal handlers and error reports.
 constexpr uint4 HX_STACK_SLACK = 128 * 1024;

@@ -91,8 +91,9 @@ void HXUIDC::addmove(HXObject *optr, HXPoint *pts, uint2 npts, real8 &duration,
     for (uint2 i = 0; i < node->lastpt; i++)
         length += seglength(pts, i);
     if (duration == 0.0) {
-        node->speed = HXmovespeed;
-        duration = length / HXmovespeed;
+        // A move speed of 0 moves at once: at no speed the move would never end.
+        node->speed = HXmovespeed != 0 ? (real8)HXmovespeed : HUGE_VAL;
+        duration = length / node->speed;
     } else
         node->speed = length / duration;
     node->duration = seglength(pts, 0) / node->speed;

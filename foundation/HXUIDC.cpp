@@ -208,6 +208,13 @@ void HXUIDC::addmessage(HXObject *optr, char *name, real8 time, HXParameter *par
 
 void HXUIDC::delaymessage(HXObject *optr, char *name, char *p1, char *p2)
 {
+    // A message for no object could never be delivered.
+    if (optr == nullptr) {
+        delete[] name;
+        delete[] p1;
+        delete[] p2;
+        return;
+    }
     HXParameter *params = nullptr;
     if (p1 != nullptr) {
         params = new HXParameter;

@@ -248,7 +248,7 @@ public:
     virtual void addmessage(HXObject *optr, char *name, real8 time, HXParameter *params,
                             Boolean fromscript = false);
     // Queues name (owned) for object now, with up to two parameters whose text it owns
-    // (p2 only with p1). The result is left alone.
+    // (p2 only with p1). The result is left alone. Without an object nothing is queued.
     virtual void delaymessage(HXObject *optr, char *name, char *p1 = nullptr,
                               char *p2 = nullptr);
     // Waits up to seconds: delivers what falls due (sent and delayed messages only while

@@ -143,8 +143,11 @@ Exec_stat HXToLower::eval(HXExecPoint &ep)
 {
     if (!evalsource(ep))
         return ES_ERROR;
-    ep.lower();
-    ep.setlength(ep.getsvalue().getlength());
+    // The text is mapped in the exec point's own buffer, which may not take it.
+    if (!ep.lower()) {
+        HXeerror->add(EE_TOLOWER_BADSOURCE, line, pos);
+        return ES_ERROR;
+    }
     return ES_NORMAL;
 }
 
@@ -154,8 +157,11 @@ Exec_stat HXToUpper::eval(HXExecPoint &ep)
 {
     if (!evalsource(ep))
         return ES_ERROR;
-    ep.upper();
-    ep.setlength(ep.getsvalue().getlength());
+    // The text is mapped in the exec point's own buffer, which may not take it.
+    if (!ep.upper()) {
+        HXeerror->add(EE_TOUPPER_BADSOURCE, line, pos);
+        return ES_ERROR;
+    }
     return ES_NORMAL;
 }
 

@@ -7,6 +7,7 @@
 #include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
+#include "foundation/HXUtil.h"
 #include "objects/HXObject.h"
 #include "script/HXChunk.h"
 #include "script/HXHandler.h"
@@ -50,30 +51,25 @@ class Mergebuffer {
 
 public:
     Mergebuffer() : bytes(nullptr), length(0), size(0) {}
-    ~Mergebuffer() { delete[] bytes; }
+    ~Mergebuffer() { HXU_freetext(bytes); }
     Mergebuffer(const Mergebuffer &) = delete;
     Mergebuffer &operator=(const Mergebuffer &) = delete;
 
-    void append(const char *s, uint4 l)
+    // False, with the error added and the text as it was, past the value limit or when
+    // memory runs out. Doubling keeps a template with many blocks linear.
+    bool append(const char *s, uint4 l)
     {
         if (l == 0)
-            return;
-        if (length + l > size) {
-            // Doubling keeps a template with many blocks linear.
-            uint4 nsize = size == 0 ? 256 : size;
-            while (nsize < length + l)
-                nsize *= 2;
-            char *n = new char[nsize];
-            if (length != 0)
-                memcpy(n, bytes, length);
-            delete[] bytes;
-            bytes = n;
-            size = nsize;
-        }
+            return true;
+        uint64_t need = (uint64_t)length + l;
+        if (!HXU_checklength(need)
+            || (need > size && !HXU_grow(bytes, size, need, need < 128 ? 256 : need * 2, length)))
+            return false;
         memcpy(bytes + length, s, l);
         length += l;
+        return true;
     }
-    void append(const HXString &s) { append(s.getstring(), s.getlength()); }
+    bool append(const HXString &s) { return append(s.getstring(), s.getlength()); }
     const char *getbytes() const { return bytes; }
     uint4 getlength() const { return length; }
 };
@@ -252,32 +248,36 @@ Exec_stat HXMerge::eval(HXExecPoint &ep)
                 stat = ES_ERROR;
                 break;
             }
-            out.append(s + copied, i - copied);
             HXresult->eval(ep2, false);
-            out.append(valuetext(ep2));
+            bool merged = out.append(s + copied, i - copied) && out.append(valuetext(ep2));
             HXresult->clear();
-        } else {
-            if (evaltext(handler, ep2) != ES_NORMAL) {
-                // The value merged so far: the blocks done, then the template from here.
-                out.append(s + copied, l - copied);
-                HXeerror->add(EE_VALUE_ERROR, line, pos,
-                              HXString(out.getbytes(), out.getlength()));
+            if (!merged) {
                 stat = ES_ERROR;
                 break;
             }
-            out.append(s + copied, i - copied);
-            out.append(valuetext(ep2));
+        } else {
+            if (evaltext(handler, ep2) != ES_NORMAL) {
+                // The value merged so far: the blocks done, then the template from here.
+                if (out.append(s + copied, l - copied))
+                    HXeerror->add(EE_VALUE_ERROR, line, pos,
+                                  HXString(out.getbytes(), out.getlength()));
+                stat = ES_ERROR;
+                break;
+            }
+            if (!out.append(s + copied, i - copied) || !out.append(valuetext(ep2))) {
+                stat = ES_ERROR;
+                break;
+            }
         }
         i = close + 2;
         copied = i;
     }
-    if (stat == ES_NORMAL) {
-        out.append(s + copied, l - copied);
-        if (out.getlength() == 0)
-            ep.clear();
-        else
-            ep.copysvalue(out.getbytes(), out.getlength());
-    } else
+    if (stat == ES_NORMAL && !out.append(s + copied, l - copied))
+        stat = ES_ERROR;
+    if (stat == ES_NORMAL && out.getlength() != 0
+        && !ep.copysvalue(out.getbytes(), out.getlength()))
+        stat = ES_ERROR;
+    if (stat != ES_NORMAL || out.getlength() == 0)
         ep.clear();
     delete[] s;
     return stat;

@@ -189,6 +189,16 @@ bool writesome(HXSocket *s)
 
 } // namespace
 
+bool HXS_watchread(const HXSocket *s)
+{
+    return s->endpoint >= 0 && s->buffered < HXU_maxvalue();
+}
+
+bool HXS_watchwrite(const HXSocket *s)
+{
+    return s->endpoint >= 0 && s->writes != nullptr;
+}
+
 bool HXS_handle_sockets()
 {
     bool handled = false;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/HXIO.h"
 #include "platform/host/HXSystem.h"
 
 bool HXS_exists(const char *path)
@@ -48,16 +49,18 @@ IO_header *HXS_opentemp(const char *path, char *&tmppath)
         tmppath = nullptr;
         return nullptr;
     }
-    close(fd);
-    IO_header *stream = HXS_open(name, "wb", false, false, 0);
-    if (stream == nullptr) {
+    // The stream writes through the descriptor mkstemp made: opening the name again would
+    // follow whatever was put in its place meanwhile.
+    FILE *f = fdopen(fd, "wb");
+    if (f == nullptr) {
+        close(fd);
         unlink(name);
         delete[] name;
         tmppath = nullptr;
         return nullptr;
     }
     tmppath = name;
-    return stream;
+    return new IO_header(f, 0, 0, nullptr, nullptr, 0, 0);
 }
 
 bool HXS_rename(const char *from, const char *to)

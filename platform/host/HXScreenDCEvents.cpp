@@ -251,9 +251,12 @@ bool HXScreenDC::pump(real8 delay)
     if (HXreadfd >= 0)
         fds.push_back({HXreadfd, POLLIN, 0});
     for (uint2 i = 0; i < HXnsockets; i++) {
-        HXSocket *s = HXsockets[i];
-        if (s != nullptr && s->endpoint >= 0)
-            fds.push_back({s->endpoint, (short)(POLLIN | (s->writes != nullptr ? POLLOUT : 0)), 0});
+        const HXSocket *s = HXsockets[i];
+        short events = s == nullptr ? 0
+                                    : (short)((HXS_watchread(s) ? POLLIN : 0)
+                                              | (HXS_watchwrite(s) ? POLLOUT : 0));
+        if (events != 0)
+            fds.push_back({s->endpoint, events, 0});
     }
     // A script may ask for any time at all: a day at most per poll, the wait loops on.
     int ms = delay > 86400.0 ? 86400000 : (int)std::ceil(delay * 1000.0);

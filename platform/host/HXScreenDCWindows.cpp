@@ -82,6 +82,18 @@ HXBox rectbox(const HXRectangle &r)
     return {r.x, r.y, (int4)r.x + r.width, (int4)r.y + r.height};
 }
 
+// One axis of a window's placement: the start moves to low at least; a window that passes
+// high less the margin is cut to the room less cut, then moved back to end margin before high.
+void fitaxis(int4 &start, int4 &size, int4 low, int4 high, int4 margin, int4 cut)
+{
+    start = std::max(start, low);
+    if (start + size > high - margin) {
+        if (size > high - low - cut)
+            size = std::max<int4>(high - low - cut, 0);
+        start = high - size - margin;
+    }
+}
+
 } // namespace
 
 // Records and lists.
@@ -437,20 +449,9 @@ void HXScreenDC::boundrect(HXRectangle &rect, Boolean title, Window_mode mode)
         widthcut = 20;
         heightcut = 12;
     }
-    int4 x = std::max<int4>(rect.x, left);
-    int4 w = rect.width;
-    if (x + w > right - margin) {
-        if (w > right - left - widthcut)
-            w = std::max<int4>(right - left - widthcut, 0);
-        x = right - w - margin;
-    }
-    int4 y = std::max<int4>(rect.y, top);
-    int4 h = rect.height;
-    if (y + h > bottom - margin) {
-        if (h > bottom - top - heightcut)
-            h = std::max<int4>(bottom - top - heightcut, 0);
-        y = bottom - h - margin;
-    }
+    int4 x = rect.x, w = rect.width, y = rect.y, h = rect.height;
+    fitaxis(x, w, left, right, margin, widthcut);
+    fitaxis(y, h, top, bottom, margin, heightcut);
     rect.x = (int2)x;
     rect.y = (int2)y;
     rect.width = (uint2)w;

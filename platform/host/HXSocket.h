@@ -2,8 +2,8 @@
 //
 // The stream layer's socket list (HXsockets, HXnsockets) holds these; it drops a socket
 // once no script waits on it, its endpoint is closed and its buffered bytes are gone.
-// Only the records exist so far: the operations that connect, read and write come with
-// the socket layer.
+// The event waits serve their pending reads and writes (HXS_handle_sockets); the commands
+// that open, accept, read and write sockets come with the socket layer.
 #ifndef HX_SOCKET_H
 #define HX_SOCKET_H
 
@@ -72,6 +72,12 @@ public:
     HXSocket(const HXSocket &) = delete;
     HXSocket &operator=(const HXSocket &) = delete;
 };
+
+// What an event wait watches an open socket for: arrivals while its buffer has room below
+// the value limit (a full buffer would wake every wait at once), and room to write while
+// writes are pending.
+bool HXS_watchread(const HXSocket *s);
+bool HXS_watchwrite(const HXSocket *s);
 
 // Services the open sockets' pending events on every pass of an event wait, with or
 // without windows. True when a socket message was queued or a write completed since the

@@ -5,6 +5,7 @@
 #include "platform/host/HXSystem.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -25,6 +26,7 @@
 #include "foundation/HXGlobals.h"
 #include "foundation/HXIO.h"
 #include "foundation/HXString.h"
+#include "foundation/HXUtil.h"
 #include "foundation/HXUtilText.h"
 #include "platform/host/HXSocket.h"
 
@@ -221,11 +223,13 @@ bool HXS_poll(real8 delay, int4 fd)
     fd_set writeset;
     FD_ZERO(&writeset);
     for (uint2 i = 0; i < HXnsockets; i++) {
-        int e = HXsockets[i] != nullptr ? HXsockets[i]->endpoint : -1;
+        const HXSocket *s = HXsockets[i];
+        int e = s != nullptr ? s->endpoint : -1;
         if (e < 0 || e >= FD_SETSIZE)
             continue;
-        FD_SET(e, &readset);
-        if (HXsockets[i]->writes != nullptr)
+        if (HXS_watchread(s))
+            FD_SET(e, &readset);
+        if (HXS_watchwrite(s))
             FD_SET(e, &writeset);
         if (e > maxfd)
             maxfd = e;
@@ -321,10 +325,11 @@ bool HXS_createalias(const char *target, const char *alias)
 
 char *HXS_getcurdir()
 {
-    char *dir = new char[1026];
-    if (getcwd(dir, 1025) == nullptr)
-        dir[0] = '\0';
-    return dir;
+    // Whatever its length: a folder cut short would resolve relative paths elsewhere.
+    char *dir = getcwd(nullptr, 0);
+    char *copy = strclone(dir != nullptr ? dir : "");
+    free(dir);
+    return copy;
 }
 
 bool HXS_setcurdir(const char *path)
@@ -364,8 +369,8 @@ void HXS_getentries(char **result, bool files, bool detailed)
             const HXString &name = ep.getsvalue();
             list.append(name.getstring(), name.getlength());
             char details[160];
-            snprintf(details, sizeof details, ",%ld,%ld,%ld,%ld,%ld,%ld,%d,%d,%03o,%s",
-                     (long)(uint4)info.st_size, 0L, (long)info.st_ctime, (long)info.st_mtime,
+            snprintf(details, sizeof details, ",%lld,%ld,%ld,%ld,%ld,%ld,%d,%d,%03o,%s",
+                     (long long)info.st_size, 0L, (long)info.st_ctime, (long)info.st_mtime,
                      (long)info.st_atime, 0L, (int)info.st_uid, (int)info.st_gid,
                      (unsigned)(info.st_mode & 0777), "????????");
             list += details;

@@ -1,7 +1,8 @@
 // Paragraph and run records of a field's text (tags 12 and 13) read from arbitrary bytes:
 // nothing read may point outside the text, and what was read must open, take an edit,
-// merge, lay out into lines at any width, answer clicks, cursor keys and deletes, and write
-// again. The first byte picks the file version and the wrap width.
+// merge, lay out into lines at any width, draw with a selection and found text, answer
+// clicks, cursor keys and deletes, and write again. The first byte picks the file version
+// and the wrap width.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -10,12 +11,29 @@
 #include "fields/HXLine.h"
 #include "fields/HXParagraph.h"
 #include "fields/HXParagraphList.h"
+#include "foundation/HXDC.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXIO.h"
 #include "foundation/HXUIDC.h"
 #include "platform/host/HXS_files.h"
 #include "platform/host/HXSystem.h"
 #include "tests/fuzz/fuzzsupport.h"
+
+namespace {
+
+// Reads every byte it is asked to draw, so that text drawn from outside a paragraph's
+// buffer is an overread the sanitizer sees.
+class ReadingDC : public HXDC {
+public:
+    unsigned sum = 0;
+    void drawtext(int2, int2, const char *s, uint2 length, HXFontStruct *, Boolean) override
+    {
+        for (uint2 i = 0; i < length; i++)
+            sum += (uint1)s[i];
+    }
+};
+
+}   // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -54,6 +72,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                                    true, nullptr);
                 (void)pg->fmovefocus((uint2)(17 + i % 17));
             }
+            // Drawn with a selection and a found range from the input's own numbers.
+            pg->setselectionindex((uint2)(n / 3), (uint2)(n - n / 4), (data[0] & 4) != 0,
+                                  (data[0] & 8) != 0);
+            ReadingDC dc;
+            pg->draw(&dc, 0, 20, 0x200, (data[0] & 16) ? 12 : 0, 4, (uint2)(n / 5),
+                     (uint2)(n / 2), 0, 200, "Helvetica", 12, 0x55, nullptr);
             int4 si = 0, ei = n;
             int2 minx = 0, maxx = 0;
             (void)pg->getxextents(si, ei, minx, maxx, nullptr, 0);

@@ -41,6 +41,16 @@ inline std::vector<int> parsecodes(HXObject *obj, const std::string &body)
     return got;
 }
 
+// parsecodes of the statement alone: without the codes that the handler and the handler
+// list add after a statement that does not parse (165, 163).
+inline std::vector<int> statementcodes(HXObject *obj, const std::string &body)
+{
+    std::vector<int> got = parsecodes(obj, body);
+    if (got.size() >= 2 && got[got.size() - 2] == 165 && got.back() == 163)
+        got.resize(got.size() - 2);
+    return got;
+}
+
 // The error lists, the result and the message box that a command test starts with, and no
 // globals; freeengine() frees them and every global the test made.
 inline void makeengine()

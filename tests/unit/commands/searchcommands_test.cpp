@@ -26,21 +26,6 @@ protected:
     }
 
     void TearDown() override { freeengine(); }
-
-    // The codes a handler body's parse adds, without the handler's and the list's own
-    // (165, 163) after them.
-    std::vector<int> parsecodes(const std::string &body)
-    {
-        HXperror->clear();
-        HXHandlerlist list;
-        std::string script = "on t\n" + body + "\nend t\n";
-        Parse_stat stat = list.parse(&obj, script.c_str());
-        std::vector<int> got = codes(HXperror);
-        EXPECT_EQ(stat == PS_ERROR, !got.empty()) << body;
-        if (got.size() >= 2 && got[got.size() - 2] == 165 && got.back() == 163)
-            got.resize(got.size() - 2);
-        return got;
-    }
 };
 
 TEST_F(SearchCommands, ParseErrors)
@@ -99,7 +84,7 @@ TEST_F(SearchCommands, ParseErrors)
         {"replace x with y in 1 + 1", {35, 339}},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(parsecodes(c.body), c.codes) << c.body;
+        EXPECT_EQ(statementcodes(&obj, c.body), c.codes) << c.body;
 }
 
 } // namespace

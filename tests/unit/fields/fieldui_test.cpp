@@ -4,6 +4,7 @@
 //
 // To make the reference images again on purpose: HX_REGENERATE_SNAPSHOTS=1
 // build-test/tests/hx_unit --gtest_filter='FieldUi*Snapshot*', then look at them.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <png.h>
@@ -521,6 +522,30 @@ TEST_F(FieldUiTest, ListFieldHilitesLines)
     EXPECT_EQ(textof(f), "one\ntwo\nthree\nfour");
 }
 
+// A locked autoArm list is a menu: the line under the mouse is the one hilited, the last
+// one below the text, and nothing changes outside the text area.
+TEST_F(FieldUiTest, MenuListHilitesTheLineUnderTheMouse)
+{
+    HXField *f = openfield("one\ntwo\nthree");
+    f->setflag(true, F_LIST_BEHAVIOR | F_LOCK_TEXT | F_AUTO_ARM);
+    f->recompute();
+    int x = xof(f, "t");
+    const struct {
+        int y;
+        const char *hilited;
+    } moves[] = {
+        { yof(f, 2), "3" },
+        { yof(f, 0), "1" },
+        { yof(f, 1), "2" },
+        { f->getfrect().y + f->getfrect().height - 2, "3" },
+        { f->getfrect().y + f->getfrect().height + 20, "3" },
+    };
+    for (const auto &m : moves) {
+        moveto(f, x, m.y);
+        EXPECT_EQ(get(f, P_HILITED_LINES), m.hilited) << "at y " << m.y;
+    }
+}
+
 // Editing.
 
 TEST_F(FieldUiTest, TypingDeletingAndMoving)
@@ -1033,6 +1058,37 @@ TEST_F(FieldUiTest, DeletingASelectionOverSeveralLines)
     checkheight(f);
 }
 
+// Joining two lines whose text together passes the longest a paragraph holds keeps the
+// rest as a line of its own: the text's height counts it and no character is lost.
+TEST_F(FieldUiTest, JoiningPastTheLongestParagraphKeepsTheRest)
+{
+    std::string head(HX_PARAGRAPH_MAX - 10, 'a'), middle(20, 'x'), tail(30, 'b');
+    std::string all = head + "\n" + middle + "\n" + tail;
+    int4 second = (int4)head.size() + 1;
+    const struct {
+        const char *name;
+        int4 si, ei;       // the selection BackSpace deletes
+        size_t xs, bs;     // the x's and b's left
+    } joins[] = {
+        { "line break", second, second, middle.size(), tail.size() },
+        { "selection over three lines", second - 1, second + (int4)middle.size() + 3, 0,
+          tail.size() - 2 },
+    };
+    for (const auto &j : joins) {
+        SCOPED_TRACE(j.name);
+        HXField *f = openfield(all.c_str());
+        f->setflag(true, F_DONT_WRAP);
+        f->recompute();
+        focus(f);
+        f->seltext(j.si, j.ei, true);
+        key(f, "", KEY_BACKSPACE);
+        std::string joined = textof(f);
+        EXPECT_EQ((size_t)std::count(joined.begin(), joined.end(), 'x'), j.xs);
+        EXPECT_EQ((size_t)std::count(joined.begin(), joined.end(), 'b'), j.bs);
+        checkheight(f);
+    }
+}
+
 TEST_F(FieldUiTest, TypingThatWrapsGrowsTheText)
 {
     HXField *f = openfield("", { 10, 10, 100, 100 });
@@ -1046,4 +1102,85 @@ TEST_F(FieldUiTest, TypingThatWrapsGrowsTheText)
         key(f, "", KEY_BACKSPACE);
     checkheight(f);
     EXPECT_EQ(f->getcontentheight(), before);
+}
+
+TEST_F(FieldUiTest, FormattedTextLocationsAndTab)
+{
+    HXField *f = openfield("aaa bbb ccc ddd eee fff ggg hhh iii jjj", { 10, 10, 100, 100 });
+    HXParagraph *pg = f->getparagraphs();
+    ASSERT_GT(pg->linecount(), 1);
+    // Formatted text breaks where the display lines break.
+    HXExecPoint ep;
+    f->getformattedtext(ep);
+    char *expected = pg->getformattedtext();
+    EXPECT_EQ(text(ep), expected);
+    EXPECT_NE(text(ep).find('\n'), std::string::npos);
+    delete[] expected;
+    // selectedLoc: where the insertion point is, in the card's coordinates.
+    focus(f);
+    f->seltext(4, 4, true);
+    f->selectedloc(ep);
+    int2 l, t, r, b;
+    f->getmargins(l, t, r, b);
+    EXPECT_EQ(text(ep), std::to_string(f->getrect().x + w("aaa ") + l) + ","
+                            + std::to_string(f->getrect().y + t + 1 - 4));
+    // foundLoc: of the found text, empty without.
+    f->foundloc(ep);
+    EXPECT_EQ(text(ep), "");
+    f->setfound(0, 3);
+    f->foundloc(ep);
+    EXPECT_EQ(text(ep), std::to_string(f->getrect().x + l) + ","
+                            + std::to_string(f->getrect().y + t + 1 - 4));
+    // Tab in a field without tab stops moves the focus to the next field.
+    HXField *g = field("g", { 10, 150, 200, 100 });
+    g->open();
+    key(f, "\t", KEY_TAB);
+    EXPECT_TRUE(g->getstate(CS_KFOCUSED));
+    EXPECT_FALSE(f->getstate(CS_KFOCUSED));
+}
+
+TEST_F(FieldUiTest, FormattedMeasuresOfRangesOverLines)
+{
+    HXField *f = openfield("short\na much longer line\nmid");
+    auto measure = [&](Properties which, int4 si, int4 ei) {
+        HXExecPoint ep;
+        EXPECT_EQ(f->gettextatts(0, which, ep, false, si, ei), ES_NORMAL);
+        return text(ep);
+    };
+    int2 l, t, r, b;
+    f->getmargins(l, t, r, b);
+    uint2 h = f->getfixedheight();
+    // From inside the first line to inside the third: as wide as the widest line crossed,
+    // from the left of the text; three lines high.
+    EXPECT_EQ(measure(P_FORMATTED_WIDTH, 2, 27), std::to_string(w("a much longer line")));
+    EXPECT_EQ(measure(P_FORMATTED_LEFT, 2, 27), std::to_string(f->getrect().x + l));
+    EXPECT_EQ(measure(P_FORMATTED_HEIGHT, 2, 27), std::to_string(3 * h));
+    // Within one line: from the start of the range to its end.
+    EXPECT_EQ(measure(P_FORMATTED_LEFT, 8, 12), std::to_string(f->getrect().x + l + w("a ")));
+    EXPECT_EQ(measure(P_FORMATTED_WIDTH, 8, 12), std::to_string(w("much")));
+    int top = f->getrect().y + t + h + 1 - 6;
+    EXPECT_EQ(measure(P_FORMATTED_RECT, 8, 12),
+              std::to_string(f->getrect().x + l + w("a ")) + "," + std::to_string(top) + ","
+                  + std::to_string(f->getrect().x + l + w("a much")) + ","
+                  + std::to_string(top + h));
+}
+
+TEST_F(FieldUiTest, CentringAnOffsetScrollsItsLineToTheMiddle)
+{
+    std::string many;
+    for (int i = 1; i <= 40; i++)
+        many += (i > 1 ? "\n" : "") + std::to_string(100 + i);
+    HXField *f = openfield(many.c_str(), { 10, 10, 200, 100 });
+    uint2 h = f->getfixedheight();
+    int2 l, t, r, b;
+    f->getmargins(l, t, r, b);
+    // Line 21 starts at offset 80; its top lands half the field's height down.
+    for (int from : { 0, 1 }) {
+        if (from == 1)
+            f->vscroll(15 * h, true);
+        f->centercursor(80);
+        EXPECT_EQ(f->getscrolly(), 20 * h - 50) << from;
+        EXPECT_EQ(f->getfocusy(), t + 50) << from;
+        EXPECT_EQ(f->getfocusparagraph()->getfocusindex(), 0);
+    }
 }

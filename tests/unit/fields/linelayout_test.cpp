@@ -122,24 +122,34 @@ TEST_F(LineLayoutTest, WrapsAtBlanksAndKeepsLongWordsWhole)
 }
 
 // Over runs of different styles a word that does not fit breaks the line in an earlier
-// run: at its last blank, splitting that run when the blank is inside it.
+// run: at its last blank, splitting that run when the blank is inside it, and after the
+// run when the run ends with it, however narrow the blank (a tab just before its stop).
+// Laid out again, the runs that breaking split break the same way.
 TEST_F(LineLayoutTest, WrapsOverSeveralRuns)
 {
     struct {
         const char *text;
         uint2 boldfrom;
+        int stop;      // a tab stop this many pixels past the width of "aaa", or none
         std::vector<std::pair<int, int>> lines;
     } cases[] = {
-        { "aaa bbb ccc", 8, { { 0, 8 }, { 8, 3 } } },
-        { "aaa bbbccc", 7, { { 0, 4 }, { 4, 6 } } },
+        { "aaa bbb ccc", 8, 0, { { 0, 8 }, { 8, 3 } } },
+        { "aaa bbbccc", 7, 0, { { 0, 4 }, { 4, 6 } } },
+        { "aaa\tbbbbbb", 4, 1, { { 0, 4 }, { 4, 6 } } },
+        { "aaa\tbbbbbb", 0, 1, { { 0, 4 }, { 4, 6 } } },
     };
     for (const auto &c : cases) {
         layout.fwidth = (uint2)(w("aaa bbb") + 2);
+        layout.stops.clear();
+        if (c.stop != 0)
+            layout.stops = { (uint2)(w("aaa") + c.stop) };
         make(c.text);
         pg->setatts(c.boldfrom, pg->gettextlength(), P_TEXT_STYLE, nullptr, 0, 0x55 | 0x700,
                     nullptr, nullptr, 0);
         pg->flow(layout.font);
         EXPECT_EQ(lines(), c.lines) << c.text;
+        pg->flow(layout.font);
+        EXPECT_EQ(lines(), c.lines) << c.text << " laid out again";
     }
 }
 

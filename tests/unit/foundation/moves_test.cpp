@@ -126,6 +126,20 @@ protected:
     }
 };
 
+// With the move speed at 0 a move takes no time, along every segment, rather than never
+// ending.
+TEST_F(Moves, NoMoveSpeedMovesAtOnce)
+{
+    HXmovespeed = 0;
+    real8 duration = 0.0;
+    real8 t = start(a, {{10, 5}, {110, 5}, {110, 85}}, duration);
+    EXPECT_EQ(duration, 0.0);
+    for (int i = 0; i < 3 && screen->node(a) != nullptr; i++)
+        step(t);
+    EXPECT_EQ(a->center(), "110,85");
+    EXPECT_EQ(screen->node(a), nullptr);
+}
+
 TEST_F(Moves, DefaultSpeedGivesTheDuration)
 {
     real8 duration = 0.0;

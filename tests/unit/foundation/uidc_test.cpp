@@ -373,6 +373,17 @@ TEST_F(Queue, PendingMessagesListing)
         EXPECT_EQ(std::to_string(i + 1) + "," + times[i].shown + ",ping," + longid, got[i]);
 }
 
+// A socket without an object times out: its message has nowhere to go and is not queued.
+TEST_F(Queue, AMessageForNoObjectIsDropped)
+{
+    screen->delaymessage(nullptr, strclone("socketTimeout"), strclone("host:80"),
+                         strclone("x"));
+    HXExecPoint ep;
+    screen->listmessages(ep);
+    EXPECT_EQ("", text(ep.getsvalue()));
+    EXPECT_FALSE(screen->wait(0.0, true, false));
+}
+
 TEST_F(Queue, EqualTimesGoInTheOrderQueued)
 {
     real8 at = HXS_time() - 1.0;

@@ -15,6 +15,7 @@
 #include "foundation/HXError.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
+#include "foundation/HXUtil.h"
 #include "functions/HXFunction.h"
 #include "script/HXChunk.h"
 #include "script/HXExpression.h"
@@ -97,6 +98,27 @@ protected:
 };
 
 #define CHECK(cases) check(cases, sizeof(cases) / sizeof(cases[0]))
+
+// A merge whose result would pass the value limit fails with the limit's error instead of
+// growing past it.
+TEST_F(FunctionsTest, MergeStopsAtTheValueLimit)
+{
+    HXVarref *ref = nullptr;
+    ASSERT_EQ(hlist->newvar(HXString("big"), HXString(), &ref), PS_NORMAL);
+    const std::string x600(600, 'x');
+    HXExecPoint ep;
+    ep.setsvalue(HXString(x600.c_str()));
+    EXPECT_TRUE(ref->getvar()->set(ep, HXString(), false, false, false));
+    delete ref;
+    std::string unlimited = run("the merge of \"[[big]][[big]]\"");
+    HXU_setmaxvalue(1000);
+    std::string once = run("the merge of \"[[big]]!\"");
+    std::string twice = run("the merge of \"[[big]][[big]]\"");
+    HXU_setmaxvalue(HX_MAX_VALUE);
+    EXPECT_EQ(unlimited, x600 + x600);
+    EXPECT_EQ(once, x600 + "!");
+    EXPECT_EQ(twice, "E:650");
+}
 
 // The parse forms and the codes of a wrong parameter list: the form's, then the
 // function's own; after "the" the expression parser adds 110.

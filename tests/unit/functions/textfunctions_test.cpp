@@ -13,6 +13,7 @@
 #include "foundation/HXError.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
+#include "foundation/HXUtil.h"
 #include "foundation/HXRegex.h"
 #include "functions/HXRegexFunctions.h"
 #include "script/HXExpression.h"
@@ -166,6 +167,24 @@ TEST_F(TextFunctionsTest, Settings)
 
 // A failed matchText parse leaves escapes off: the word is read again as a variable name
 // and the literal after it ends at its quote.
+// A text that the exec point's own buffer cannot take (here a value made before the limit
+// was lowered) fails to change case with the limit's error and the function's.
+TEST_F(TextFunctionsTest, CaseOfATextPastTheLimitFails)
+{
+    HXVariable *big = scriptlocal("big");
+    const std::string mixed = std::string(300, 'a') + std::string(300, 'B');
+    HXExecPoint ep;
+    ep.setsvalue(HXString(mixed.c_str()));
+    ASSERT_TRUE(big->set(ep, HXString(), false, false, false));
+    EXPECT_EQ(run("toLower(big)"), std::string(300, 'a') + std::string(300, 'b'));
+    HXU_setmaxvalue(100);
+    std::string lower = run("toLower(big)");
+    std::string upper = run("toUpper(big)");
+    HXU_setmaxvalue(HX_MAX_VALUE);
+    EXPECT_EQ(lower, "E:650,596");
+    EXPECT_EQ(upper, "E:650,598");
+}
+
 TEST_F(TextFunctionsTest, MatchParseLeavesEscapesOff)
 {
     EXPECT_EQ(run("matchtext & \"a\\\""), "matchtexta\\ P:124,236");

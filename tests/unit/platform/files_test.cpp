@@ -6,12 +6,16 @@
 #include <cstring>
 #include <string>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXIO.h"
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtilText.h"
 #include "platform/host/HXS_files.h"
+#include "platform/host/HXS_stackfiles.h"
 #include "platform/host/HXSystem.h"
 #include "script/HXVariable.h"
 #include "../testutil.h"
@@ -96,6 +100,69 @@ TEST_F(FilesTest, SecureModeRefusesEveryWholeFileOperation)
     EXPECT_EQ(result(), "can't open file");
     HXnofiles = false;
     EXPECT_EQ(load(path, false), "x");
+}
+
+// A stack is saved into a new file beside its own, written through the descriptor that
+// made it, then renamed over the old one; a folder that is not there gives none.
+TEST_F(FilesTest, TemporaryFileBesideAStackFile)
+{
+    std::string path = folder + "/stack.hx";
+    char *tmppath = nullptr;
+    IO_header *stream = HXS_opentemp(path.c_str(), tmppath);
+    ASSERT_NE(stream, nullptr);
+    ASSERT_NE(tmppath, nullptr);
+    EXPECT_EQ(std::string(tmppath).rfind(path + ".hxsave", 0), 0u) << tmppath;
+    ASSERT_EQ(HXS_write("abc", 1, 3, stream), IO_NORMAL);
+    ASSERT_EQ(HXS_close(stream), IO_NORMAL);
+    EXPECT_TRUE(HXS_rename(tmppath, path.c_str()));
+    EXPECT_EQ(load(path, true), "abc");
+    EXPECT_FALSE(HXS_exists(tmppath));
+    delete[] tmppath;
+
+    char before[] = "before";
+    tmppath = before;
+    EXPECT_EQ(HXS_opentemp((folder + "/none/stack.hx").c_str(), tmppath), nullptr);
+    EXPECT_EQ(tmppath, nullptr);
+}
+
+// The long listing gives a file's whole size, past 32 bits too (a sparse file here).
+TEST_F(FilesTest, LongListingGivesLargeSizes)
+{
+    std::string path = folder + "/big";
+    FILE *f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(ftruncate(fileno(f), (off_t)5 << 30), 0);
+    fclose(f);
+    char *was = HXS_getcurdir();
+    ASSERT_TRUE(HXS_setcurdir(folder.c_str()));
+    char *list = nullptr;
+    HXS_getentries(&list, true, true);
+    EXPECT_TRUE(HXS_setcurdir(was));
+    delete[] was;
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(std::string(list).rfind("big,5368709120,0,", 0), 0u) << list;
+    delete[] list;
+}
+
+// A current folder deeper than a thousand bytes is given whole, and relative paths resolve
+// inside it.
+TEST_F(FilesTest, LongCurrentFolder)
+{
+    std::string deep = folder;
+    while (deep.size() < 1500) {
+        deep += "/" + std::string(60, 'd');
+        ASSERT_EQ(mkdir(deep.c_str(), 0700), 0) << deep;
+    }
+    char *was = HXS_getcurdir();
+    ASSERT_TRUE(HXS_setcurdir(deep.c_str()));
+    char *now = HXS_getcurdir();
+    char *resolved = HXS_resolvepath("f");
+    EXPECT_TRUE(HXS_setcurdir(was));
+    EXPECT_EQ(std::string(now), deep);
+    EXPECT_EQ(std::string(resolved != nullptr ? resolved : ""), deep + "/f");
+    delete[] was;
+    delete[] now;
+    delete[] resolved;
 }
 
 TEST(MemoryStream, ReadsTheStringItViewsAndLeavesItOnClose)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -153,6 +154,16 @@ TYPED_TEST(SocketWait, ArrivalsStopAtTheValueLimitUntilAReadTakesSome)
         (void)HXS_handle_sockets();
     EXPECT_EQ(s->buffered, limit);
     EXPECT_LE(s->buffersize, limit);
+    // A full buffer does not wake the waits: a wait sleeps instead of spinning on the bytes
+    // it may not take.
+    struct rusage before, after;
+    getrusage(RUSAGE_SELF, &before);
+    HXscreen->wait(0.3, true, false);
+    getrusage(RUSAGE_SELF, &after);
+    auto seconds = [](const timeval &t) { return (double)t.tv_sec + t.tv_usec / 1e6; };
+    EXPECT_LT(seconds(after.ru_utime) + seconds(after.ru_stime) - seconds(before.ru_utime)
+                  - seconds(before.ru_stime),
+              0.15);
     std::string got;
     for (int round = 0; round < 4; round++) {
         (new HXSocketread(limit, nullptr, this->object, strclone("got")))->appendto(s->reads);
