@@ -25,6 +25,7 @@
 #include "script/HXVariable.h"
 #include "stacks/HXDispatch.h"
 #include "stacks/HXStack.h"
+#include "tests/fuzz/fuzzsupport.h"
 
 namespace {
 
@@ -40,15 +41,8 @@ HXCard *card = nullptr;
 
 void init()
 {
-    uint2 probe = 1;
-    HXswapped = *reinterpret_cast<uint1 *>(&probe) == 1;
-    HXperror = new HXError;
-    HXeerror = new HXError;
-    HXresult = new HXVariable(HXString("result"));
-    HXcmd = "hxfuzz";
+    fuzz::initengine();         // its message lock keeps handlers from changing the input
     HXnoui = false;
-    HXlockmessages = true;      // no handler changes what the input does
-    HXscreen = new HXUIDC;
     HXclipboard = new HXCliplist;
     HXundos = new HXUndolist;
     HXselected = new HXSellist;
