@@ -27,21 +27,6 @@ protected:
     }
 
     void TearDown() override { freeengine(); }
-
-    // The codes a handler body's parse adds, without the handler's and the list's own
-    // (165, 163) after them.
-    std::vector<int> parsecodes(const std::string &body)
-    {
-        HXperror->clear();
-        HXHandlerlist list;
-        std::string script = "on t\n" + body + "\nend t\n";
-        Parse_stat stat = list.parse(&obj, script.c_str());
-        std::vector<int> got = codes(HXperror);
-        EXPECT_EQ(stat == PS_ERROR, !got.empty()) << body;
-        if (got.size() >= 2 && got[got.size() - 2] == 165 && got.back() == 163)
-            got.resize(got.size() - 2);
-        return got;
-    }
 };
 
 TEST_F(ObjectCommands, ParseErrors)
@@ -80,7 +65,7 @@ TEST_F(ObjectCommands, ParseErrors)
         {"define x of", {41, 75}},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(parsecodes(c.body), c.codes) << c.body;
+        EXPECT_EQ(statementcodes(&obj, c.body), c.codes) << c.body;
 }
 
 TEST_F(ObjectCommands, EditingParseErrors)
@@ -129,7 +114,7 @@ TEST_F(ObjectCommands, EditingParseErrors)
         {"grab", {161}},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(parsecodes(c.body), c.codes) << c.body;
+        EXPECT_EQ(statementcodes(&obj, c.body), c.codes) << c.body;
 }
 
 TEST_F(ObjectCommands, FunctionParseErrors)
@@ -153,7 +138,7 @@ TEST_F(ObjectCommands, FunctionParseErrors)
         {"get intersect(field 1, field 2", 125},
     };
     for (const auto &c : cases) {
-        std::vector<int> got = parsecodes(c.body);
+        std::vector<int> got = statementcodes(&obj, c.body);
         if (c.code == 0)
             EXPECT_TRUE(got.empty()) << c.body;
         else
