@@ -816,6 +816,11 @@ void HXField::typetext(char *s)
         }
         s[out] = '\0';
         length = out;
+        // A handler may have closed the field (deleted it, gone to another card).
+        if (focusparagraph == nullptr) {
+            delete[] s;
+            return;
+        }
     }
     int4 start = (int4)HXF_paragraphstart(paragraphs, focusparagraph)
                  + focusparagraph->getfocusindex();

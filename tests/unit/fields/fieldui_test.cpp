@@ -714,6 +714,25 @@ TEST_F(FieldUiTest, TypeTextSendsKeysForShortStrings)
     EXPECT_EQ(textof(f), "hi" + longer + "\nnext");
 }
 
+// A keyDown handler that takes the field off the card closes it and drops its paragraphs:
+// the rest of the typing has nowhere to go and is dropped.
+TEST_F(FieldUiTest, TypeTextIntoAFieldAHandlerDeleted)
+{
+    HXField *f = openfield("old");
+    card->close();      // opened once, as a window shows it
+    ASSERT_EQ(f->getopened(), 1);
+    focus(f);
+    setscript(card, "on keyDown k\n delete field 1\n pass keyDown\nend keyDown");
+    f->typetext(strclone("xy"));
+    EXPECT_EQ(f->getopened(), 0);
+    EXPECT_EQ(textof(f), "old");
+    while (HXtodelete != nullptr) {
+        HXObject *o = HXtodelete;
+        o->remove(HXtodelete);
+        delete o;
+    }
+}
+
 // The clipboard.
 
 TEST_F(FieldUiTest, CopyCutAndPaste)
