@@ -736,6 +736,25 @@ Boolean HXParagraph::getatts(uint2 si, uint2 ei, const char *&fname, uint2 &fsiz
     bool seencolor = false, lackcolor = false;
     bool seenback = false, lackback = false;
     bool seenshift = false, lackshift = false;
+    // A colour of one run: the first one seen is the answer, any other or a run without
+    // one makes the range mixed.
+    auto mergecolor = [&any, &mixed](bool has, const HXColor *c, const HXColor *&out,
+                                     bool &seen, bool &lack) {
+        if (has) {
+            any = true;
+            if (!seen) {
+                if (lack)
+                    mixed |= PM_COLOR;
+                out = c;
+                seen = true;
+            } else if (colordiff(c, out))
+                mixed |= PM_COLOR;
+        } else {
+            lack = true;
+            if (seen)
+                mixed |= PM_COLOR;
+        }
+    };
     uint2 end;
     do {
         const char *n = hname;
@@ -756,35 +775,11 @@ Boolean HXParagraph::getatts(uint2 si, uint2 ei, const char *&fname, uint2 &fsiz
             if (st != fstyle)
                 mixed |= PM_STYLE;
         }
-        const HXColor *c;
-        if (b->getcolor(c)) {
-            any = true;
-            if (!seencolor) {
-                if (lackcolor)
-                    mixed |= PM_COLOR;
-                color = c;
-                seencolor = true;
-            } else if (colordiff(c, color))
-                mixed |= PM_COLOR;
-        } else {
-            lackcolor = true;
-            if (seencolor)
-                mixed |= PM_COLOR;
-        }
-        if (b->getbackcolor(c)) {
-            any = true;
-            if (!seenback) {
-                if (lackback)
-                    mixed |= PM_COLOR;
-                backcolor = c;
-                seenback = true;
-            } else if (colordiff(c, backcolor))
-                mixed |= PM_COLOR;
-        } else {
-            lackback = true;
-            if (seenback)
-                mixed |= PM_COLOR;
-        }
+        const HXColor *c = nullptr;
+        bool has = b->getcolor(c);
+        mergecolor(has, c, color, seencolor, lackcolor);
+        has = b->getbackcolor(c);
+        mergecolor(has, c, backcolor, seenback, lackback);
         int2 sh;
         if (b->getshift(sh)) {
             any = true;
