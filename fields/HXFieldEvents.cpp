@@ -866,9 +866,9 @@ void HXField::droptext()
     if (moved == nullptr)
         return;
     if (!copy) {
-        int4 end = ei;
-        if (moved->prev() != moved && moved->prev()->gettextlength() == 0)
-            end++;
+        // What goes is what was copied: with a whole last line selected the copy ends
+        // with its line break, one more character than the selection.
+        int4 end = si + (int4)HXF_textsize(moved) - 1;
         settextindex(0, si, end, HXString(), true);
         if (d > si)
             d -= end - si;

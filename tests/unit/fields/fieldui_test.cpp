@@ -1031,6 +1031,33 @@ TEST_F(FieldUiTest, DraggingSelectedTextMovesIt)
     EXPECT_EQ(text(ep), "");
 }
 
+// A moved selection takes exactly its own characters away: one that ends with a line break
+// ends there, one that holds a whole last line takes that line's break with it.
+TEST_F(FieldUiTest, DraggingLinesMovesOnlyTheSelectedText)
+{
+    struct Case {
+        int si, ei;
+        const char *selected, *after;
+    } cases[] = {
+        { 0, 4, "abc\n", "defabc\n\nxy" },
+        { 0, 7, "abc\ndef", "xyabc\ndef\n" },
+    };
+    HXField *f = openfield("");
+    for (const Case &c : cases) {
+        f->settext(0, HXString("abc\ndef\nxy"), false);
+        f->seltext(c.si, c.ei, true);
+        HXExecPoint ep;
+        f->selectedtext(ep);
+        ASSERT_EQ(text(ep), c.selected);
+        press(f, xof(f, "a"), yof(f, 0));
+        ASSERT_TRUE(f->getstate(FS_DRAGGING_TEXT));
+        moveto(f, xof(f, c.si == 0 && c.ei == 4 ? "def" : "xy") + 1, yof(f, c.ei == 4 ? 1 : 2));
+        f->mup(1);
+        EXPECT_EQ(textof(f), c.after) << c.selected;
+        checkheight(f);
+    }
+}
+
 TEST_F(FieldUiTest, ScrollAndCentreKeys)
 {
     std::string many;
