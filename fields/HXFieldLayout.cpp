@@ -434,6 +434,12 @@ void HXField::setsbrects()
     resetscrollbars(false);
 }
 
+// A length less an amount, no less than zero.
+static uint2 shorter(uint2 length, int4 amount)
+{
+    return (uint2)(length > amount ? length - amount : 0);
+}
+
 HXRectangle HXField::getsbrect(bool vertical) const
 {
     uint2 t = gettransient();
@@ -450,7 +456,7 @@ HXRectangle HXField::getsbrect(bool vertical) const
                 r.y = (int2)(r.y - shadowoffset);
             else
                 r.x = (int2)(r.x - shadowoffset);
-            r.height = (uint2)(r.height - (shadowoffset < 0 ? -shadowoffset : shadowoffset));
+            r.height = shorter(r.height, shadowoffset < 0 ? -shadowoffset : shadowoffset);
         }
         if (hashscrollbar() && r.height > sw)
             r.height = (uint2)(r.height - (sw - 1));
@@ -462,7 +468,7 @@ HXRectangle HXField::getsbrect(bool vertical) const
                 r.x = (int2)(r.x - shadowoffset);
             else
                 r.y = (int2)(r.y - shadowoffset);
-            r.width = (uint2)(r.width - (shadowoffset < 0 ? -shadowoffset : shadowoffset));
+            r.width = shorter(r.width, shadowoffset < 0 ? -shadowoffset : shadowoffset);
         }
         if (hasvscrollbar() && r.width > sw)
             r.width = (uint2)(r.width - (sw - 1));

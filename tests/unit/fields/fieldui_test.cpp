@@ -374,6 +374,23 @@ TEST_F(FieldUiTest, ScrollbarArrowsAndTrack)
     EXPECT_FALSE(f->getstate(CS_VSCROLL));
 }
 
+// A shadow deeper than the field is tall or wide leaves its scrollbars no length, never
+// one that wraps past the field.
+TEST_F(FieldUiTest, ScrollbarsOfAFieldSmallerThanItsShadow)
+{
+    HXField *f = openfield("a", { 10, 10, 30, 24 });
+    f->setflag(true, F_VSCROLLBAR | F_HSCROLLBAR);
+    f->setflag(true, OF_SHADOW);
+    for (const char *offset : { "40", "-40" }) {
+        ASSERT_EQ(set(f, P_SHADOW_OFFSET, offset), ES_NORMAL);
+        for (bool vertical : { true, false }) {
+            HXRectangle sb = f->getsbrect(vertical);
+            EXPECT_LE(sb.height, f->getrect().height) << offset << vertical;
+            EXPECT_LE(sb.width, f->getrect().width) << offset << vertical;
+        }
+    }
+}
+
 // The focus and the mouse.
 
 TEST_F(FieldUiTest, FocusMessages)
