@@ -716,7 +716,8 @@ void HXField::seltext(int4 si, int4 ei, Boolean focus)
         HXStack *stack = getstack();
         if (stack != nullptr)
             stack->kfocusset(this);
-        if (!getstate(CS_KFOCUSED))
+        // The focus messages may have closed the field (deleted it, gone to another card).
+        if (!getstate(CS_KFOCUSED) || opened == 0 || paragraphs == nullptr)
             return;
     }
     removecursor();

@@ -750,6 +750,23 @@ TEST_F(FieldUiTest, TypeTextIntoAFieldAHandlerDeleted)
     }
 }
 
+// Selecting text gives the field the focus first; an openField handler that deletes the
+// field leaves nothing to select.
+TEST_F(FieldUiTest, SelectingTextOfAFieldItsOpenFieldHandlerDeleted)
+{
+    HXField *f = openfield("some text");
+    card->close();      // opened once, as a window shows it
+    setscript(card, "on openField\n delete field 1\nend openField");
+    f->seltext(0, 4, true);
+    EXPECT_EQ(f->getopened(), 0);
+    EXPECT_EQ(textof(f), "some text");
+    while (HXtodelete != nullptr) {
+        HXObject *o = HXtodelete;
+        o->remove(HXtodelete);
+        delete o;
+    }
+}
+
 // The clipboard.
 
 TEST_F(FieldUiTest, CopyCutAndPaste)
