@@ -285,19 +285,10 @@ Boolean HXField::kdown(const char *string, uint4 key)
         action = trans_lookup(plaintable, key, (mods & MOD_COMMAND) ? 1 : 0);
     if (action == FT_INSERT && (mods & MOD_COMMAND))
         return false;
-    if (getflag(F_LOCK_TEXT)) {
-        switch (action) {
-        case FT_TAB:
-            ftab(string);
-            break;
-        case FT_SCROLLUP:
-        case FT_SCROLLDOWN:
-            fscroll(action);
-            break;
-        default:
-            fmove(action);
-            break;
-        }
+    // Locked text only tabs, scrolls and moves: every other key moves as well.
+    if (getflag(F_LOCK_TEXT) && action != FT_TAB && action != FT_SCROLLUP
+        && action != FT_SCROLLDOWN) {
+        fmove(action);
         return true;
     }
     switch (action) {
