@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "fields/HXField.h"
 #include "foundation/HXError.h"
 #include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
@@ -531,8 +532,10 @@ Exec_stat HXDelete::exec(HXExecPoint &ep)
     if (file != nullptr)
         return url ? deleteurl(ep) : deletefile(ep);
     if (targets == nullptr) {
-        // The selected objects; the selected text of a field comes with field editing.
-        if (HXselected != nullptr)
+        // The text selection of the field that holds it, or else the selected objects.
+        if (HXactivefield != nullptr)
+            (void)HXactivefield->deleteselection(false);
+        else if (HXselected != nullptr)
             (void)HXselected->del();
         return ES_NORMAL;
     }

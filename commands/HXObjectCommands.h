@@ -77,23 +77,16 @@ public:
 // define <word> [of | on] <object>, and undefine: parsed, and nothing happens.
 class HXCustomProp : public HXStatement {
     HXChunk *target;
-    Boolean define;
 
 public:
-    explicit HXCustomProp(Boolean d) : target(nullptr), define(d) {}
+    HXCustomProp() : target(nullptr) {}
     ~HXCustomProp() override;
     Parse_stat parse(HXScriptPoint &sp) override;
     Exec_stat exec(HXExecPoint &ep) override;
 };
 
-class HXDefine : public HXCustomProp {
-public:
-    HXDefine() : HXCustomProp(true) {}
-};
+class HXDefine : public HXCustomProp {};
 
-class HXUndefine : public HXCustomProp {
-public:
-    HXUndefine() : HXCustomProp(false) {}
-};
+class HXUndefine : public HXCustomProp {};
 
 #endif

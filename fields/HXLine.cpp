@@ -3,6 +3,7 @@
 #include "fields/HXLine.h"
 
 #include <cctype>
+#include <vector>
 
 #include "fields/HXBlock.h"
 #include "fields/HXParagraph.h"
@@ -293,12 +294,21 @@ bool HXLine::appendblock(HXBlock *&run, uint2 maxwidth, HXFontStruct *font, bool
         return true;
     }
     if (firstblock != nullptr) {
-        // The run has no break point: end the line at an earlier run that has one.
+        // The run has no break point: end the line at an earlier run that has one. The
+        // width before each run of the line is measured once, so a line of many runs is
+        // searched in linear time.
+        std::vector<uint2> before;
+        uint2 sum = 0;
+        for (HXBlock *b = firstblock;; b = b->next()) {
+            before.push_back(sum);
+            if (b == lastblock)
+                break;
+            sum = (uint2)(sum + b->getwidth(nullptr, (int2)sum, font));
+        }
         HXBlock *r = lastblock;
+        size_t k = before.size() - 1;
         while (true) {
-            uint2 e = 0;
-            for (HXBlock *b = firstblock; b != r; b = b->next())
-                e = (uint2)(e + b->getwidth(nullptr, (int2)e, font));
+            uint2 e = before[k];
             uint2 rw = r->getwidth(nullptr, (int2)e, font);
             bool rbroken = false;
             // A run that ends in white space is a break point at its end, as the same
@@ -325,6 +335,7 @@ bool HXLine::appendblock(HXBlock *&run, uint2 maxwidth, HXFontStruct *font, bool
             if (r == firstblock)
                 break;
             r = r->prev();
+            k--;
         }
     }
     appendrun(run, font);

@@ -815,6 +815,10 @@ void HXParagraph::setatts(uint2 si, uint2 ei, Properties which, const char *valu
     defrag();
     if (ei > gettextlength())
         ei = gettextlength();
+    // A range starting past its end (or the text's) holds nothing: splitting runs at it
+    // would give them lengths below zero.
+    if (si > ei)
+        return;
     HXBlock *b = indextoblock(si, false);
     uint2 end;
     do {

@@ -11,10 +11,8 @@
 
 #include "fields/HXField.h"
 #include "fields/HXParagraph.h"
-#include "foundation/HXError.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
-#include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
 #include "objects/HXCard.h"
 #include "objects/HXCardlist.h"
@@ -22,7 +20,6 @@
 #include "objects/HXGroup.h"
 #include "objects/HXSellist.h"
 #include "objects/HXUndolist.h"
-#include "script/HXVariable.h"
 #include "stacks/HXDispatch.h"
 #include "stacks/HXStack.h"
 #include "tests/fuzz/fuzzsupport.h"
@@ -41,8 +38,8 @@ HXCard *card = nullptr;
 
 void init()
 {
-    fuzz::initengine();         // its message lock keeps handlers from changing the input
-    HXnoui = false;
+    fuzz::initengine();         // with no handler run: none changes what the input does
+    HXnoui = false;             // the field draws its caret and selection as with a screen
     HXclipboard = new HXCliplist;
     HXundos = new HXUndolist;
     HXselected = new HXSellist;

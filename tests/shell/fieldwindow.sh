@@ -35,6 +35,12 @@ end closeField
 on exitField
   put "exitField" && the short name of the target & return after gLog
 end exitField
+on openStack
+  send "ready" to me in 1 tick
+end openStack
+on ready
+  put "ready" into URL ("file:" & $HXMARK & ".ready")
+end ready
 on functionKey n
   put gLog & "[" & field "Notes" & "][" & field "Other" & "]" into URL ("file:" & $HXMARK)
 end functionKey
@@ -76,7 +82,7 @@ HXMARK="$dir/mark" HXEVENTS="$dir/edit.events" timeout 30 "$hx" "$dir/edit.hx" \
   >"$dir/headless.log" 2>&1 || { echo "headless run failed"; cat "$dir/headless.log"; exit 1; }
 headless=$(cat "$dir/mark" 2>/dev/null)
 [ "$headless" = "$expected" ] || { echo "headless: $headless"; exit 1; }
-rm -f "$dir/mark"
+rm -f "$dir/mark" "$dir/mark.ready"
 
 # The X server, on the first free display.
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
@@ -88,14 +94,18 @@ export DISPLAY=":$(cat "$dir/display")"
 HXMARK="$dir/mark" timeout 60 "$hx" "$dir/edit.hx" >"$dir/hx.log" 2>&1 &
 hxpid=$!
 timeout 20 xdotool search --sync --name Halvorix >/dev/null || { echo "no window"; cat "$dir/hx.log"; exit 1; }
-sleep 0.5
+# The engine marks when its main loop first waits: keys sent earlier could come before the
+# window takes them on a loaded machine.
+for _ in $(seq 200); do [ -s "$dir/mark.ready" ] && break; sleep 0.1; done
+[ -s "$dir/mark.ready" ] || { echo "the engine never waited"; cat "$dir/hx.log"; exit 1; }
+sleep 0.3
 xdotool mousemove 210 55 click 1
 sleep 0.2
 for k in a b BackSpace c super+z Return Down Home ctrl+k Tab super+v F5; do
   xdotool key "$k"
   sleep 0.1
 done
-for _ in $(seq 50); do [ -s "$dir/mark" ] && break; sleep 0.1; done
+for _ in $(seq 200); do [ -s "$dir/mark" ] && break; sleep 0.1; done
 window=$(cat "$dir/mark" 2>/dev/null)
 [ "$window" = "$expected" ] || { echo "in the window: $window"; cat "$dir/hx.log"; exit 1; }
 echo "field window test passed"

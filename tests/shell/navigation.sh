@@ -101,7 +101,7 @@ hxpid=$!
 timeout 20 xdotool search --sync --name Halvorix >/dev/null || { echo "no window"; cat "$dir/hx.log"; exit 1; }
 # Waits until the log has n lines.
 waitlog() {
-  for _ in $(seq 50); do
+  for _ in $(seq 200); do
     [ -f "$dir/window.log" ] && [ "$(wc -l < "$dir/window.log")" -ge "$1" ] && return 0
     sleep 0.1
   done

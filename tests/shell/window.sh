@@ -52,7 +52,7 @@ hxpid=$!
 timeout 20 xdotool search --sync --name Halvorix >/dev/null || { echo "no window"; cat "$dir/hx.log"; exit 1; }
 sleep 0.5
 xdotool mousemove 200 200 click 1
-for _ in $(seq 50); do [ -s "$dir/mark" ] && break; sleep 0.1; done
+for _ in $(seq 200); do [ -s "$dir/mark" ] && break; sleep 0.1; done
 [ "$(cat "$dir/mark" 2>/dev/null)" = "clicked 200,178" ] || { echo "the click did not arrive"; cat "$dir/hx.log"; exit 1; }
 sleep 0.5
 xwd -root -silent >"$dir/window.xwd" || exit 1

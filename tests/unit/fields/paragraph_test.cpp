@@ -203,6 +203,26 @@ TEST_F(ParagraphTest, RangeAttributesAndMixedMarks)
     deleteparagraphs(pg);
 }
 
+// A range that starts past the text changes nothing and reads nothing beyond it.
+TEST_F(ParagraphTest, RangePastTheTextChangesNothing)
+{
+    HXParagraph *pg = paragraph("abc");
+    HXColor red = { 0, 0xFFFF, 0, 0, 7, 0 };
+    pg->setatts(10, 20, P_FORE_COLOR, nullptr, 0, 0, &red, "red", 0);
+    pg->setatts(5, 2, P_TEXT_STYLE, nullptr, 0, 0x4055, nullptr, nullptr, 0);
+    const char *name = host.fontname;
+    uint2 size = host.fontsize, style = host.fontstyle;
+    const HXColor *color = nullptr, *back = nullptr;
+    int2 shift = 0;
+    uint2 mixed = 0;
+    EXPECT_FALSE(pg->getatts(0, 3, name, size, style, color, back, shift, mixed));
+    EXPECT_EQ(pg->gettextlength(), 3);
+    pg->open();
+    pg->close();
+    EXPECT_EQ(runs(pg), "0+3");
+    deleteparagraphs(pg);
+}
+
 TEST_F(ParagraphTest, MergingKeepsLinkTargetsApart)
 {
     HXParagraph *pg = paragraph("onetwo");
