@@ -712,7 +712,7 @@ Boolean HXCard::del()
         HXObjptr *ref = objptrs;
         do {
             HXControl *c = ref->getref();
-            if (c != nullptr && c->getscriptdepth() != 0) {
+            if (c != nullptr && HXGroup::running(c)) {
                 HXeerror->add(EE_OBJECT_CANTDELETE, 0, 0);
                 return false;
             }

@@ -102,6 +102,10 @@ public:
     void makegroup(HXControl *list, HXObject *newparent);
     HXControl *getcontrols();
     HXControl *peekcontrols() const { return controls; }
+    // Whether a handler of a control in the ring, or of one nested inside it, is running:
+    // such a control must not be freed under its script.
+    static Boolean ringrunning(HXControl *list);
+    static Boolean running(const HXControl *control);
     void setcontrols(HXControl *list);
     void appendcontrol(HXControl *control);
     void removecontrol(HXControl *control, Boolean cf);
