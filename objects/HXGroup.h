@@ -142,6 +142,8 @@ public:
     void setchildprops(uint4 parid, Properties which, HXExecPoint &value);
 
 private:
+    void focuschild(HXControl *child);
+    Boolean leavefocus();
     // Scrolls the children by delta along one axis, moving the pixels that stay or redrawing.
     Boolean scrollby(Boolean horizontal, int4 delta, Boolean doredraw);
     // The font's ascent and descent for the label (the engine's own estimate while no
