@@ -358,6 +358,12 @@ IO_stat IO_write_int1(int1 value, IO_header *stream)
     return IO_write(&value, sizeof value, 1, stream);
 }
 
+IO_stat IO_read_record(char *&bytes, uint4 length, IO_header *stream)
+{
+    bytes = nullptr;
+    return readrecord(bytes, length, stream);
+}
+
 IO_stat IO_read_string(char *&string, IO_header *stream, uint1 size)
 {
     string = nullptr;

@@ -120,6 +120,11 @@ IO_stat IO_write_int1(int1 value, IO_header *stream);
 // A record whose length runs past the end of the stream gives none and IO_EOF without
 // allocating for it.
 IO_stat IO_read_string(char *&string, IO_header *stream, uint1 size);
+// Reads length bytes into a new array of length + 1 (delete[]; the last byte is not set).
+// A length past what a stream of known size holds gives IO_EOF without allocating for it;
+// a stream that cannot tell its size (a pipe) is read in growing pieces, so a damaged
+// length costs at most twice the bytes that arrive.
+IO_stat IO_read_record(char *&bytes, uint4 length, IO_header *stream);
 // Writes a string record: none stores length 0; a text longer than the field allows is
 // cut and stored without its NUL (with a stack key: cut one byte shorter and stored with
 // its NUL, so that the reader can decipher it).

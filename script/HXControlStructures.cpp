@@ -769,7 +769,7 @@ HXSwitch::HXSwitch()
 HXSwitch::~HXSwitch()
 {
     delete cond;
-    for (uint2 i = 0; i < ncases; i++)
+    for (uint4 i = 0; i < ncases; i++)
         delete cases[i];
     delete[] cases;
     delete[] caseoffsets;
@@ -797,7 +797,7 @@ Parse_stat HXSwitch::parse(HXScriptPoint &sp)
 
     // Lines to "end switch", which may be missing at the end of the script.
     HXStatement *last = nullptr;
-    uint2 nstatements = 0;
+    uint4 nstatements = 0;
     return HXS_readbody(
         sp, {PE_SWITCH_WANTEDENDSWITCH, 0, PE_SWITCH_BADCHAR}, [] { return BS_NEXT; },
         [&](Body_token kind, const LT *row) {
@@ -811,24 +811,15 @@ Parse_stat HXSwitch::parse(HXScriptPoint &sp)
                     HXExpression *e = nullptr;
                     if (!getexpression(sp, &e, PE_SWITCH_BADCASE))
                         return BS_FAILED;
-                    // Arrays of the engine grow one element at a time.
-                    HXExpression **newcases = new HXExpression *[ncases + 1];
-                    uint2 *newoffsets = new uint2[ncases + 1];
-                    for (uint2 i = 0; i < ncases; i++) {
-                        newcases[i] = cases[i];
-                        newoffsets[i] = caseoffsets[i];
-                    }
-                    delete[] cases;
-                    delete[] caseoffsets;
-                    cases = newcases;
-                    caseoffsets = newoffsets;
+                    HXU_growarray(cases, ncases);
+                    HXU_growarray(caseoffsets, ncases);
                     cases[ncases] = e;
                     caseoffsets[ncases] = nstatements;
                     ncases++;
                     return BS_NEXT;
                 }
                 case TT_DEFAULT:
-                    defaultcase = (int2)nstatements;
+                    defaultcase = (int4)nstatements;
                     return BS_NEXT;
                 case TT_END:
                     if (!endof(sp, S_SWITCH)) {
@@ -871,7 +862,7 @@ Exec_stat HXSwitch::exec(HXExecPoint &ep)
     HXString svalue = value.getsvalue();
 
     int4 start = defaultcase;
-    for (uint2 i = 0; i < ncases; i++) {
+    for (uint4 i = 0; i < ncases; i++) {
         if (!evaluate(cases[i], ep, EE_SWITCH_BADCASE, line, pos))
             return ES_ERROR;
         HXString c;

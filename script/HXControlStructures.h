@@ -82,9 +82,10 @@ class HXSwitch : public HXStatement {
     HXExpression *cond;         // none: every case is a condition
     HXExpression **cases;       // in script order
     HXStatement *statements;    // one list for all cases
-    uint2 *caseoffsets;         // index in statements of each case's first statement
-    int2 defaultcase;           // index of the default's first statement, or -1
-    uint2 ncases;
+    // A switch is as long as the script it is in: its counts are not limited to 16 bits.
+    uint4 *caseoffsets;         // index in statements of each case's first statement
+    int4 defaultcase;           // index of the default's first statement, or -1
+    uint4 ncases;
 
 public:
     HXSwitch();

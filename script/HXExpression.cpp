@@ -89,24 +89,37 @@ void HXExpression::initpoint(HXScriptPoint &sp)
 
 // Argument lists of built-in functions.
 
+// Reads the "(" that opens an argument list; empty when ")" follows at once. Without the
+// "(" the token is given back ("the foo + 1" calls foo and goes on with the "+") and the
+// list fails with PE_FUNCTION_NOLPAREN.
+static bool openlist(HXScriptPoint &sp, bool &empty)
+{
+    Symbol_type type;
+    Parse_stat stat = sp.next(type);
+    if (stat != PS_NORMAL || type != ST_LP) {
+        if (stat == PS_NORMAL)
+            sp.backup();
+        HXperror->add(PE_FUNCTION_NOLPAREN, sp);
+        return false;
+    }
+    stat = sp.next(type);
+    empty = stat == PS_NORMAL && type == ST_RP;
+    if (stat == PS_NORMAL && !empty)
+        sp.backup();
+    return true;
+}
+
 Parse_stat HXExpression::getexps(HXScriptPoint &sp, HXExpression *earray[], uint2 &ecount)
 {
     initpoint(sp);
     ecount = 0;
-    Symbol_type type;
-    Parse_stat stat = sp.next(type);
-    if (stat != PS_NORMAL || type != ST_LP) {
-        // The token is given back: "the foo + 1" calls foo and goes on with the "+".
-        if (stat == PS_NORMAL)
-            sp.backup();
-        HXperror->add(PE_FUNCTION_NOLPAREN, sp);
+    bool empty;
+    if (!openlist(sp, empty))
         return PS_ERROR;
-    }
-    stat = sp.next(type);
-    if (stat == PS_NORMAL && type == ST_RP)
+    if (empty)
         return PS_NORMAL;
-    if (stat == PS_NORMAL)
-        sp.backup();
+    Symbol_type type;
+    Parse_stat stat;
     // On any failure the expressions read so far are freed here: the caller is left
     // nothing to clean up.
     while (true) {
@@ -252,20 +265,13 @@ Parse_stat HXExpression::get6params(HXScriptPoint &sp, HXExpression **e1, HXExpr
 Parse_stat HXExpression::getparams(HXScriptPoint &sp, HXParameter **list)
 {
     initpoint(sp);
-    Symbol_type type;
-    Parse_stat stat = sp.next(type);
-    if (stat != PS_NORMAL || type != ST_LP) {
-        // The token is given back: "the foo + 1" calls foo and goes on with the "+".
-        if (stat == PS_NORMAL)
-            sp.backup();
-        HXperror->add(PE_FUNCTION_NOLPAREN, sp);
+    bool empty;
+    if (!openlist(sp, empty))
         return PS_ERROR;
-    }
-    stat = sp.next(type);
-    if (stat == PS_NORMAL && type == ST_RP)
+    if (empty)
         return PS_NORMAL;
-    if (stat == PS_NORMAL)
-        sp.backup();
+    Symbol_type type;
+    Parse_stat stat;
     // Parameters are linked into *list as they come, so the caller frees them on failure.
     HXParameter *last = *list;
     uint4 count = 0;
@@ -652,6 +658,31 @@ static bool deeper(HXDepth &levels, HXScriptPoint &sp)
         return true;
     HXperror->add(PE_SCRIPT_TOODEEP, sp);
     return false;
+}
+
+Parse_stat HXScriptPoint::parsekey(HXExpression *&key, uint2 badkey, uint2 nobracket)
+{
+    Symbol_type type;
+    Parse_stat stat = next(type);
+    if (stat == PS_ERROR)
+        return PS_ERROR;
+    if (stat != PS_NORMAL)
+        return PS_NORMAL;
+    if (type != ST_LB) {
+        backup();
+        return PS_NORMAL;
+    }
+    delete key;
+    key = nullptr;
+    if (parseexp(false, true, &key) != PS_NORMAL) {
+        HXperror->add(badkey, *this);
+        return PS_ERROR;
+    }
+    if (next(type) != PS_NORMAL || type != ST_RB) {
+        HXperror->add(nobracket, *this);
+        return PS_ERROR;
+    }
+    return PS_NORMAL;
 }
 
 Parse_stat HXScriptPoint::parseexp(Boolean single, Boolean items, HXExpression **result)

@@ -486,24 +486,7 @@ bool HXProperty::isglobalunlessof(uint2 which)
 
 Parse_stat HXProperty::parsekey(HXScriptPoint &sp)
 {
-    Symbol_type type;
-    Parse_stat stat = sp.next(type);
-    if (stat == PS_ERROR)
-        return PS_ERROR;
-    if (stat != PS_NORMAL)
-        return PS_NORMAL;
-    if (type != ST_LB) {
-        sp.backup();
-        return PS_NORMAL;
-    }
-    delete key;
-    key = nullptr;
-    if (sp.parseexp(false, true, &key) != PS_NORMAL || sp.next(type) != PS_NORMAL
-        || type != ST_RB) {
-        HXperror->add(PE_PROPERTY_BADKEY, sp);
-        return PS_ERROR;
-    }
-    return PS_NORMAL;
+    return sp.parsekey(key, PE_PROPERTY_BADKEY, PE_PROPERTY_BADKEY);
 }
 
 Parse_stat HXProperty::parse(HXScriptPoint &sp, Boolean the)

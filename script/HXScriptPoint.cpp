@@ -414,38 +414,37 @@ Parse_stat HXScriptPoint::lookupconstant(HXExpression **dest)
     return PS_NO_MATCH;
 }
 
-Parse_stat HXScriptPoint::getcommands(HXExecPoint &ep)
+// The words of one keyword table whose token type is type, one a line, replacing ep's value.
+static Parse_stat wordsoftype(HXExecPoint &ep, Script_point table, Token_type type)
 {
     ep.clear();
     Boolean first = true;
-    const LT *table = HXtables[SP_COMMAND];
-    for (uint2 i = 0; i < HXtablesizes[SP_COMMAND]; i++) {
-        if (table[i].type == TT_STATEMENT) {
-            ep.concat(HXString(table[i].word), EC_RETURN, first);
+    const LT *words = HXtables[table];
+    for (uint2 i = 0; i < HXtablesizes[table]; i++) {
+        if (words[i].type == type) {
+            if (!ep.concat(HXString(words[i].word), EC_RETURN, first))
+                return PS_ERROR;
             first = false;
         }
     }
     return PS_NORMAL;
 }
 
+Parse_stat HXScriptPoint::getcommands(HXExecPoint &ep)
+{
+    return wordsoftype(ep, SP_COMMAND, TT_STATEMENT);
+}
+
 Parse_stat HXScriptPoint::getfactors(HXExecPoint &ep, Token_type which)
 {
-    ep.clear();
-    Boolean first = true;
-    const LT *table = HXtables[SP_FACTOR];
-    for (uint2 i = 0; i < HXtablesizes[SP_FACTOR]; i++) {
-        if (table[i].type == which) {
-            ep.concat(HXString(table[i].word), EC_RETURN, first);
-            first = false;
-        }
-    }
-    return PS_NORMAL;
+    return wordsoftype(ep, SP_FACTOR, which);
 }
 
 Parse_stat HXScriptPoint::getconstants(HXExecPoint &ep)
 {
     ep.clear();
     for (uint2 i = 0; i < HXnconstants; i++)
-        ep.concat(HXString(HXconstants[i].name), EC_RETURN, i == 0);
+        if (!ep.concat(HXString(HXconstants[i].name), EC_RETURN, i == 0))
+            return PS_ERROR;
     return PS_NORMAL;
 }

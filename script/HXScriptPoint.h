@@ -95,6 +95,10 @@ public:
     Parse_stat parseexp(Boolean single, Boolean items, HXExpression **result);
     void insertfactor(HXExpression *node, HXExpression *&current, HXExpression **top);
     Parse_stat insertbinop(HXExpression *node, HXExpression *&current, HXExpression **top);
+    // An optional key in brackets after a name, into key (replacing any there): PS_NORMAL
+    // with none when no "[" comes next. A key that does not parse adds badkey, a missing
+    // "]" nobracket.
+    Parse_stat parsekey(HXExpression *&key, uint2 badkey, uint2 nobracket);
 
     // Word lists, one word a line, replacing ep's value: the command words (synonyms in,
     // structure words out), the factor words of one token type, the constant names.

@@ -29,27 +29,7 @@ HXVarref::~HXVarref()
 
 Parse_stat HXVarref::parsearray(HXScriptPoint &sp)
 {
-    Symbol_type type;
-    Parse_stat stat = sp.next(type);
-    if (stat == PS_ERROR)
-        return PS_ERROR;
-    if (stat != PS_NORMAL)
-        return PS_NORMAL;
-    if (type != ST_LB) {
-        sp.backup();
-        return PS_NORMAL;
-    }
-    delete key;
-    key = nullptr;
-    if (sp.parseexp(false, true, &key) != PS_NORMAL) {
-        HXperror->add(PE_VARIABLE_BADINDEX, sp);
-        return PS_ERROR;
-    }
-    if (sp.next(type) != PS_NORMAL || type != ST_RB) {
-        HXperror->add(PE_VARIABLE_NOBRACKET, sp);
-        return PS_ERROR;
-    }
-    return PS_NORMAL;
+    return sp.parsekey(key, PE_VARIABLE_BADINDEX, PE_VARIABLE_NOBRACKET);
 }
 
 Exec_stat HXVarref::eval(HXExecPoint &ep)

@@ -2,8 +2,9 @@
 //
 // Each kind's walk mirrors the layout its own reader follows: fields that the object's flags
 // or the file's version announce, then the nested records that end at the first tag of
-// another kind. A length read from the file is checked against the bytes that remain before
-// anything is allocated for it, so a damaged length fails the read instead of the memory.
+// another kind. Lengths read from the file are read through the stream layer's record reader,
+// which checks them against the bytes that remain (or grows with what a pipe delivers), so a
+// damaged length fails the read instead of the memory.
 #include "stacks/HXRawrecord.h"
 
 #include <cstring>
@@ -48,32 +49,14 @@ public:
             stat = s == IO_NORMAL ? IO_ERROR : s;
     }
 
-    // Whether n more bytes can be there. Only lengths large enough to matter are checked:
-    // a short record's bytes are read and a short file fails that read.
-    bool fits(uint4 n) {
-        if (n <= 4096)
-            return true;
-        int64_t size = HXS_fsize(stream);
-        int64_t at = HXS_tell(stream);
-        if (size <= 0 || at < 0)
-            return true;    // a pipe: the read itself reports a short count
-        return at <= size && (uint64_t)(size - at) >= n;
-    }
-
     // n bytes kept as they are; their value (big-endian) is returned for n <= 4.
     uint4 bytes(uint4 n) {
         if (!ok())
             return 0;
-        if (!fits(n)) {
-            fail(IO_EOF);
-            return 0;
-        }
-        char *b = n == 0 ? nullptr : new char[n];
-        uint4 got = n;
+        char *b = nullptr;
         if (n != 0) {
-            IO_stat s = IO_read(b, 1, got, stream);
-            if (s != IO_NORMAL || got != n) {
-                delete[] b;
+            IO_stat s = IO_read_record(b, n, stream);
+            if (s != IO_NORMAL) {
                 fail(s);
                 return 0;
             }
@@ -110,15 +93,7 @@ public:
         }
         char *b = nullptr;
         if (length != 0) {
-            if (!fits(length)) {
-                fail(IO_EOF);
-                return false;
-            }
-            b = new char[(size_t)length + 1];
-            uint4 got = length;
-            s = IO_read(b, 1, got, stream);
-            if (s != IO_NORMAL || got != length) {
-                delete[] b;
+            if ((s = IO_read_record(b, length, stream)) != IO_NORMAL) {
                 fail(s);
                 return false;
             }

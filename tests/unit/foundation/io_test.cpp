@@ -11,18 +11,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-// From the sanitizer runtime's allocator interface.
-extern "C" int __sanitizer_install_malloc_and_free_hooks(
-    void (*onmalloc)(const volatile void *, size_t), void (*onfree)(const volatile void *));
-#endif
-
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXIO.h"
 #include "foundation/HXUIDC.h"
 #include "platform/host/HXSocket.h"
 #include "platform/host/HXSystem.h"
+#include "tests/unit/allocations.h"
 
 namespace {
 
@@ -87,34 +82,6 @@ Bytes concat(Bytes a, const std::string &s)
     return a;
 }
 
-// The largest allocation made while watching; under the address sanitizer only.
-struct Allocations {
-    static bool watching;
-    static size_t largest;
-    static void onmalloc(const volatile void *, size_t size)
-    {
-        if (watching && size > largest)
-            largest = size;
-    }
-    static void onfree(const volatile void *) {}
-    static bool available()
-    {
-#if defined(__SANITIZE_ADDRESS__)
-        static bool installed = __sanitizer_install_malloc_and_free_hooks(onmalloc, onfree) != 0;
-        return installed;
-#else
-        return false;
-#endif
-    }
-    void start()
-    {
-        largest = 0;
-        watching = available();
-    }
-    void stop() { watching = false; }
-};
-bool Allocations::watching = false;
-size_t Allocations::largest = 0;
 
 class IOTest : public ::testing::Test {
 protected:

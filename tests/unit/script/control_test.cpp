@@ -374,6 +374,23 @@ TEST_F(ControlTest, Switch)
     EXPECT_EQ("x", run(body("repeat 2\n probe \"x\"\n break\nend repeat\nprobe \"y\""), ""));
 }
 
+TEST_F(ControlTest, SwitchPastSixteenBits)
+{
+    // A default after more statements than a 16-bit index holds, and a case after more
+    // cases than a 16-bit count holds.
+    std::string many = "switch c\ncase 0\n";
+    for (int i = 0; i < 33000; i++)
+        many += " get 1\n";
+    many += " break\ndefault\n probe \"d\"\nend switch";
+    EXPECT_EQ("d", run(body(many), "7"));
+    std::string cases = "switch c\n";
+    for (int i = 0; i < 66000; i++)
+        cases += "case " + std::to_string(i) + "\n";
+    cases += " probe \"hit\"\nend switch";
+    EXPECT_EQ("hit", run(body(cases), "65990"));
+    EXPECT_EQ("", run(body(cases), "66000"));
+}
+
 TEST_F(ControlTest, TryCatchFinally)
 {
     Exec_stat stat;

@@ -542,23 +542,23 @@ TEST_F(ExpressionTest, SingleOperandAndThe)
 // is left alone.
 TEST_F(ExpressionTest, Arrays)
 {
-    HXExecPoint ep;
-    ASSERT_EQ(run("xa + 1", ep), "(array)");
-    EXPECT_EQ(element(ep, "1"), "11");
-    EXPECT_EQ(element(ep, "2"), "21");
-    HXExecPoint ep2;
-    ASSERT_EQ(run("2 * xa", ep2), "(array)");
-    EXPECT_EQ(element(ep2, "2"), "40");
-    HXExecPoint ep3;
-    ASSERT_EQ(run("xa - xb", ep3), "(array)");
-    EXPECT_EQ(element(ep3, "1"), "9");
-    EXPECT_EQ(element(ep3, "2"), "18");
-    HXExecPoint ep4;
-    ASSERT_EQ(run("(xa + 1) * 2", ep4), "(array)");
-    EXPECT_EQ(element(ep4, "2"), "42");
-    HXExecPoint ep5;
-    ASSERT_EQ(run("xa div 3", ep5), "(array)");
-    EXPECT_EQ(element(ep5, "1"), "3");
+    struct ElementCase {
+        const char *text;
+        const char *key;
+        const char *element;
+    };
+    static const ElementCase elements[] = {
+        {"xa + 1", "1", "11"},       {"xa + 1", "2", "21"},
+        {"2 * xa", "2", "40"},
+        {"xa - xb", "1", "9"},       {"xa - xb", "2", "18"},
+        {"(xa + 1) * 2", "2", "42"},
+        {"xa div 3", "1", "3"},
+    };
+    for (const ElementCase &c : elements) {
+        HXExecPoint ep;
+        ASSERT_EQ(run(c.text, ep), "(array)") << c.text;
+        EXPECT_EQ(element(ep, c.key), c.element) << c.text << " [" << c.key << "]";
+    }
 
     HXExecPoint kep;
     kep.setsvalue(HXString("1"));

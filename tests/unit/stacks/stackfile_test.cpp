@@ -25,9 +25,11 @@
 #include "platform/host/HXSystem.h"
 #include "script/HXVariable.h"
 #include "stacks/HXDispatch.h"
+#include "stacks/HXRawrecord.h"
 #include "stacks/HXStack.h"
 #include "stacks/HXStacklist.h"
 #include "tests/stackbuilder/HXStackBuilder.h"
+#include "tests/unit/allocations.h"
 #include "tests/unit/testutil.h"
 
 using namespace hxbuild;
@@ -511,6 +513,53 @@ TEST_F(StackfileTest, BrokenFilesGiveTheirMessages)
     for (const char *version : {"2.4", "2.3", "1.4"}) {
         EXPECT_EQ(read("old.hx", stackfile(small, version), stack), IO_NORMAL) << version;
         HXdispatcher->destroystack(stack, true);
+    }
+}
+
+// A record kept raw whose lengths claim more than the stream holds: nothing of that size
+// is allocated, whether the stream can tell its size or not.
+TEST_F(StackfileTest, RawRecordLengthsPastTheEnd)
+{
+    auto object = [] { return Bytes().u4(1).str(nullptr).u4(0).u2(0).u2(0).u2(0).u2(0).u2(0)
+                                  .u2(40).u2(20); };
+    struct {
+        const char *what;
+        uint1 tag;
+        std::string bytes;
+    } cases[] = {
+        {"a sound of 4 GB", 20, object().u4(0xFFFFFF00).raw("abc").b},
+        {"a video of 2 GB", 21, object().u4(0x80000000).b},
+        {"a player's long file name", 23, object().u2(0xFFFF).raw("x").b},
+    };
+    Allocations allocations;
+    for (const auto &c : cases) {
+        for (bool piped : {false, true}) {
+            int fds[2];
+            IO_header *stream;
+            if (piped) {
+                ASSERT_EQ(pipe(fds), 0);
+                ASSERT_EQ(::write(fds[1], c.bytes.data(), c.bytes.size()),
+                          (ssize_t)c.bytes.size());
+                close(fds[1]);
+                stream = new IO_header(fdopen(fds[0], "rb"), 0, 0, nullptr, nullptr, 0, 0);
+            } else {
+                std::string file = path("raw.rec");
+                FILE *f = fopen(file.c_str(), "wb");
+                ASSERT_NE(f, nullptr);
+                fwrite(c.bytes.data(), 1, c.bytes.size(), f);
+                fclose(f);
+                stream = new IO_header(fopen(file.c_str(), "rb"), 0, 0, nullptr, nullptr, 0, 0);
+            }
+            HXRawrecord *record = nullptr;
+            allocations.start();
+            IO_stat stat = HXRawrecord::load(stream, "2.4", c.tag, record, nullptr);
+            allocations.stop();
+            EXPECT_NE(stat, IO_NORMAL) << c.what << (piped ? " (pipe)" : " (file)");
+            EXPECT_EQ(record, nullptr) << c.what;
+            // A pipe's reads take one chunk and stdio's own buffer.
+            EXPECT_LT(allocations.largest, 70000u) << c.what << (piped ? " (pipe)" : " (file)");
+            EXPECT_EQ(HXS_close(stream), IO_NORMAL);
+        }
     }
 }
 
