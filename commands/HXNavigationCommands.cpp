@@ -139,6 +139,24 @@ Parse_stat HXGo::addpart(HXScriptPoint &sp, Chunk_term kind, Chunk_term reftype,
     return PS_NORMAL;
 }
 
+// The token just read starts an expression that is the whole destination, of the kind
+// given; it cannot follow other parts.
+Parse_stat HXGo::soledestination(HXScriptPoint &sp, bool parts, Chunk_term kind)
+{
+    if (parts) {
+        HXperror->add(PE_GO_DUPCHUNK, sp);
+        return PS_ERROR;
+    }
+    sp.backup();
+    HXExpression *exp = nullptr;
+    if (sp.parseexp(false, true, &exp) != PS_NORMAL) {
+        delete exp;
+        HXperror->add(PE_GO_BADEXP, sp);
+        return PS_ERROR;
+    }
+    return addpart(sp, kind, CT_EXPRESSION, exp);
+}
+
 Parse_stat HXGo::parsein(HXScriptPoint &sp)
 {
     Symbol_type type;
@@ -219,19 +237,8 @@ Parse_stat HXGo::parse(HXScriptPoint &sp)
                 sp.backup();
                 break;
             }
-            if (parts) {
-                HXperror->add(PE_GO_DUPCHUNK, sp);
-                return PS_ERROR;
-            }
             // A name, a number or a literal: the stack by its name.
-            sp.backup();
-            HXExpression *exp = nullptr;
-            if (sp.parseexp(false, true, &exp) != PS_NORMAL) {
-                delete exp;
-                HXperror->add(PE_GO_BADEXP, sp);
-                return PS_ERROR;
-            }
-            if (addpart(sp, CT_STACK, CT_EXPRESSION, exp) != PS_NORMAL)
+            if (soledestination(sp, parts, CT_STACK) != PS_NORMAL)
                 return PS_ERROR;
             need = false;
             parts = true;
@@ -370,18 +377,7 @@ Parse_stat HXGo::parse(HXScriptPoint &sp)
             sp.backup();
             break;
         }
-        if (parts) {
-            HXperror->add(PE_GO_DUPCHUNK, sp);
-            return PS_ERROR;
-        }
-        sp.backup();
-        HXExpression *exp = nullptr;
-        if (sp.parseexp(false, true, &exp) != PS_NORMAL) {
-            delete exp;
-            HXperror->add(PE_GO_BADEXP, sp);
-            return PS_ERROR;
-        }
-        if (addpart(sp, CT_CARD, CT_EXPRESSION, exp) != PS_NORMAL)
+        if (soledestination(sp, parts, CT_CARD) != PS_NORMAL)
             return PS_ERROR;
         need = false;
         parts = true;

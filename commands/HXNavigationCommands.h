@@ -38,6 +38,8 @@ class HXGo : public HXStatement {
     // background or card slot is taken, PE_GO_BADCHUNKTYPE for any other kind.
     Parse_stat addpart(HXScriptPoint &sp, Chunk_term kind, Chunk_term reftype,
                        HXExpression *exp);
+    // An expression that is the whole destination (see the source).
+    Parse_stat soledestination(HXScriptPoint &sp, bool parts, Chunk_term kind);
     // The "in" clause after the word "in".
     Parse_stat parsein(HXScriptPoint &sp);
     // The mode after "as".

@@ -6,6 +6,7 @@
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
 #include "objects/HXObject.h"
+#include "platform/host/HXSystem.h"
 #include "script/HXChunk.h"
 #include "script/HXExpression.h"
 #include "script/HXKeywords.h"
@@ -134,6 +135,11 @@ Exec_stat HXRevert::exec(HXExecPoint &ep)
     if (stack->getprop(0, P_FILE_NAME, ep, HXString(), false) != ES_NORMAL)
         return ES_ERROR;
     char *file = ep.getsvalue().clone();
+    // A stack never saved, or whose file is gone, has nothing to go back to: it stays.
+    if (*file == '\0' || !HXS_exists(file, true)) {
+        delete[] file;
+        return ES_NORMAL;
+    }
 
     // Gone without its closing messages; freed by the main loop, since a handler of it
     // may be running now.

@@ -712,7 +712,7 @@ Boolean HXCard::del()
         HXObjptr *ref = objptrs;
         do {
             HXControl *c = ref->getref();
-            if (c != nullptr && c->getscriptdepth() != 0) {
+            if (c != nullptr && HXGroup::running(c)) {
                 HXeerror->add(EE_OBJECT_CANTDELETE, 0, 0);
                 return false;
             }
@@ -788,7 +788,9 @@ void HXCard::paste(HXObject *&pasted)
 
 // Small operations.
 
-void HXCard::installaccels(HXStack *stack)
+// Runs one accelerator operation over the card's controls; a card not open lets go of
+// the controls it resolved for it.
+void HXCard::foraccels(void (HXControl::*op)(HXStack *), HXStack *stack)
 {
     clean();
     if (objptrs != nullptr) {
@@ -796,7 +798,7 @@ void HXCard::installaccels(HXStack *stack)
         do {
             HXControl *c = ref->getref();
             if (c != nullptr)
-                c->installaccels(stack);
+                (c->*op)(stack);
             ref = ref->next();
         } while (ref != objptrs);
     }
@@ -804,20 +806,14 @@ void HXCard::installaccels(HXStack *stack)
         clear();
 }
 
+void HXCard::installaccels(HXStack *stack)
+{
+    foraccels(&HXControl::installaccels, stack);
+}
+
 void HXCard::removeaccels(HXStack *stack)
 {
-    clean();
-    if (objptrs != nullptr) {
-        HXObjptr *ref = objptrs;
-        do {
-            HXControl *c = ref->getref();
-            if (c != nullptr)
-                c->removeaccels(stack);
-            ref = ref->next();
-        } while (ref != objptrs);
-    }
-    if (opened == 0)
-        clear();
+    foraccels(&HXControl::removeaccels, stack);
 }
 
 namespace {

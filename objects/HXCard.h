@@ -139,6 +139,7 @@ public:
     HXCard *prev() const { return static_cast<HXCard *>(HXDLlist::prev()); }
 
 private:
+    void foraccels(void (HXControl::*op)(HXStack *), HXStack *stack);
     // The reference of a control, or none.
     HXObjptr *findref(HXControl *control) const;
     // Whether a reference passes the part filter of count and getchild.

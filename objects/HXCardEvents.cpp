@@ -3,6 +3,8 @@
 // card properties.
 #include "objects/HXCard.h"
 
+#include <vector>
+
 #include <cstdio>
 #include <cstring>
 
@@ -637,19 +639,21 @@ Exec_stat HXCard::handle(Handler_type htype, const HXString &mname, HXParameter 
 
 Boolean HXCard::groupmessage(const char *mname, HXCard *other)
 {
-    if (objptrs == nullptr)
-        return true;
-    HXObjptr *ref = objptrs;
-    do {
-        HXControl *c = ref->getref();
-        if (isbackground(c) && (other == nullptr || !other->getchildid(c->getid()))) {
-            if (message(mname, (int4)c->getid()) == ES_ERROR)
-                return false;
-        }
-        if (objptrs == nullptr)
-            break;
-        ref = ref->next();
-    } while (ref != objptrs);
+    // The groups are listed first: a handler may remove, delete or add controls, and with
+    // them the references walked here.
+    std::vector<uint4> ids;
+    if (objptrs != nullptr) {
+        HXObjptr *ref = objptrs;
+        do {
+            HXControl *c = ref->getref();
+            if (isbackground(c) && (other == nullptr || !other->getchildid(c->getid())))
+                ids.push_back(c->getid());
+            ref = ref->next();
+        } while (ref != objptrs);
+    }
+    for (uint4 id : ids)
+        if (getchildid(id) && message(mname, (int4)id) == ES_ERROR)
+            return false;
     return true;
 }
 

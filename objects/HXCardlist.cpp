@@ -78,15 +78,15 @@ void HXCardlist::removenode(HXCardnode *node)
     delete node;
 }
 
-void HXCardlist::deletecard(HXCard *card)
+// Removes every entry whose card matches; a list without one is walked once.
+template <typename Match> void HXCardlist::removeall(Match matches)
 {
-    // Each pass removes one match; a list without one is walked once.
     bool removed = true;
     while (removed && head != nullptr) {
         removed = false;
         HXCardnode *node = head;
         do {
-            if (node->getcard() == card) {
+            if (matches(node->getcard())) {
                 removenode(node);
                 if (count > 0)
                     count--;
@@ -98,23 +98,14 @@ void HXCardlist::deletecard(HXCard *card)
     }
 }
 
+void HXCardlist::deletecard(HXCard *card)
+{
+    removeall([card](HXCard *c) { return c == card; });
+}
+
 void HXCardlist::deletestack(HXStack *stack)
 {
-    bool removed = true;
-    while (removed && head != nullptr) {
-        removed = false;
-        HXCardnode *node = head;
-        do {
-            if (node->getcard()->getstack() == stack) {
-                removenode(node);
-                if (count > 0)
-                    count--;
-                removed = true;
-                break;
-            }
-            node = node->next();
-        } while (node != head);
-    }
+    removeall([stack](HXCard *c) { return c->getstack() == stack; });
 }
 
 HXCardnode *HXCardlist::stepfrom(int2 n) const

@@ -35,6 +35,7 @@ class HXCardlist {
 
     // Unlinks and deletes one entry, moving head and historystart on.
     void removenode(HXCardnode *node);
+    template <typename Match> void removeall(Match matches);
     // The entry n steps away from head (prev for n > 0, next otherwise).
     HXCardnode *stepfrom(int2 n) const;
     // Makes the card current in its stack and its stack the default stack.

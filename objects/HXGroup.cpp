@@ -611,22 +611,37 @@ HXControl *HXGroup::clone(Boolean attach, Object_pos where)
     return copy;
 }
 
+Boolean HXGroup::running(const HXControl *control)
+{
+    return control->getscriptdepth() != 0
+           || (control->gettype() == CT_GROUP
+               && ringrunning(static_cast<const HXGroup *>(control)->controls));
+}
+
+Boolean HXGroup::ringrunning(HXControl *list)
+{
+    HXControl *c = list;
+    if (c != nullptr)
+        do {
+            if (running(c))
+                return true;
+            c = c->next();
+        } while (c != list);
+    return false;
+}
+
 Boolean HXGroup::del()
 {
     if (getflag(GF_CANT_DELETE)) {
         HXeerror->add(EE_OBJECT_CANTDELETE, 0, 0);
         return false;
     }
+    if (ringrunning(controls)) {
+        HXeerror->add(EE_OBJECT_CANTDELETE, 0, 0);
+        return false;
+    }
     if (controls != nullptr) {
         HXControl *child = controls;
-        do {
-            if (child->getscriptdepth() != 0) {
-                HXeerror->add(EE_OBJECT_CANTDELETE, 0, 0);
-                return false;
-            }
-            child = child->next();
-        } while (child != controls);
-        child = controls;
         do {
             if (child->gettype() == CT_FIELD && HXclipboard != nullptr)
                 HXclipboard->clearmatch(child);

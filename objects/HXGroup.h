@@ -102,6 +102,10 @@ public:
     void makegroup(HXControl *list, HXObject *newparent);
     HXControl *getcontrols();
     HXControl *peekcontrols() const { return controls; }
+    // Whether a handler of a control in the ring, or of one nested inside it, is running:
+    // such a control must not be freed under its script.
+    static Boolean ringrunning(HXControl *list);
+    static Boolean running(const HXControl *control);
     void setcontrols(HXControl *list);
     void appendcontrol(HXControl *control);
     void removecontrol(HXControl *control, Boolean cf);
@@ -138,6 +142,8 @@ public:
     void setchildprops(uint4 parid, Properties which, HXExecPoint &value);
 
 private:
+    void focuschild(HXControl *child);
+    Boolean leavefocus();
     // Scrolls the children by delta along one axis, moving the pixels that stay or redrawing.
     Boolean scrollby(Boolean horizontal, int4 delta, Boolean doredraw);
     // The font's ascent and descent for the label (the engine's own estimate while no

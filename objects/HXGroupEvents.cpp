@@ -59,6 +59,39 @@ Tool tooloft(HXObject *o)
 
 // Keyboard focus.
 
+// Hands the focus to the child that took it; the first time, only remembers the child.
+void HXGroup::focuschild(HXControl *child)
+{
+    if (kfocused == nullptr) {
+        savedkfocus = child;
+        return;
+    }
+    if (child != kfocused) {
+        HXControl *old = kfocused;
+        kfocused = nullptr;
+        old->kunfocus();
+        if (kfocused == nullptr) {
+            kfocused = child;
+            child->kfocus();
+        }
+    }
+}
+
+// No child takes the focus further: the focused one lets go, unless its handlers moved
+// the focus elsewhere in the group.
+Boolean HXGroup::leavefocus()
+{
+    if (getstate(CS_KFOCUSED) && kfocused != nullptr) {
+        HXControl *old = kfocused;
+        kfocused = nullptr;
+        old->kunfocus();
+        if (kfocused != nullptr)
+            return true;
+        kfocused = old;
+    }
+    return false;
+}
+
 Boolean HXGroup::kfocusnext(Boolean top)
 {
     if ((getstate(CS_KFOCUSED) && getflag(GF_TAB_GROUP_BEHAVIOR)) || !getflag(OF_TRAVERSAL_ON)
@@ -72,32 +105,12 @@ Boolean HXGroup::kfocusnext(Boolean top)
     HXControl *child = start;
     do {
         if (child->kfocusnext(top)) {
-            if (kfocused == nullptr) {
-                savedkfocus = child;
-                return true;
-            }
-            if (child != kfocused) {
-                HXControl *old = kfocused;
-                kfocused = nullptr;
-                old->kunfocus();
-                if (kfocused == nullptr) {
-                    kfocused = child;
-                    child->kfocus();
-                }
-            }
+            focuschild(child);
             return true;
         }
         child = child->next();
     } while (child != controls);
-    if (getstate(CS_KFOCUSED) && kfocused != nullptr) {
-        HXControl *old = kfocused;
-        kfocused = nullptr;
-        old->kunfocus();
-        if (kfocused != nullptr)
-            return true;
-        kfocused = old;
-    }
-    return false;
+    return leavefocus();
 }
 
 Boolean HXGroup::kfocusprev(Boolean top)
@@ -109,34 +122,14 @@ Boolean HXGroup::kfocusprev(Boolean top)
     HXControl *child = start;
     while (true) {
         if (child->kfocusprev(top)) {
-            if (kfocused == nullptr) {
-                savedkfocus = child;
-                return true;
-            }
-            if (child != kfocused) {
-                HXControl *old = kfocused;
-                kfocused = nullptr;
-                old->kunfocus();
-                if (kfocused == nullptr) {
-                    kfocused = child;
-                    child->kfocus();
-                }
-            }
+            focuschild(child);
             return true;
         }
         if (child == controls)
             break;
         child = child->prev();
     }
-    if (getstate(CS_KFOCUSED) && kfocused != nullptr) {
-        HXControl *old = kfocused;
-        kfocused = nullptr;
-        old->kunfocus();
-        if (kfocused != nullptr)
-            return true;
-        kfocused = old;
-    }
-    return false;
+    return leavefocus();
 }
 
 void HXGroup::kfocus()

@@ -198,6 +198,7 @@ struct HXObjectProps {
     static Exec_stat getcolors(HXObject *o, const Row &row, Call &c);
     static Exec_stat getpattern(HXObject *o, const Row &row, Call &c);
     static Exec_stat getpatterns(HXObject *o, const Row &row, Call &c);
+    static Exec_stat getslots(HXObject *o, Properties first, Reader one, Call &c);
     static Exec_stat getempty(HXObject *, const Row &, Call &c)
     {
         c.ep.clear();
@@ -687,19 +688,25 @@ Exec_stat HXObjectProps::getcolor(HXObject *o, const Row &row, Call &c)
     return ES_NORMAL;
 }
 
-Exec_stat HXObjectProps::getcolors(HXObject *o, const Row &, Call &c)
+// The slots of one family, a line each, read one by one as the slot's own property.
+Exec_stat HXObjectProps::getslots(HXObject *o, Properties first, Reader one, Call &c)
 {
     HXExecPoint line(c.ep);
     c.ep.clear();
     for (uint2 slot = 0; slot < DI_NSLOTS; slot++) {
         line.clear();
         Call lc = {c.parid, line, c.pname, c.index, c.effective, false, false, {}};
-        Row row = {(Properties)(P_FORE_COLOR + slot), PK_OWN, slot, nullptr, nullptr};
-        if (getcolor(o, row, lc) != ES_NORMAL)
+        Row row = {(Properties)(first + slot), PK_OWN, slot, nullptr, nullptr};
+        if (one(o, row, lc) != ES_NORMAL)
             line.clear();
         c.ep.concat(line.getsvalue(), EC_RETURN, slot == 0);
     }
     return ES_NORMAL;
+}
+
+Exec_stat HXObjectProps::getcolors(HXObject *o, const Row &, Call &c)
+{
+    return getslots(o, P_FORE_COLOR, getcolor, c);
 }
 
 Exec_stat HXObjectProps::getpattern(HXObject *o, const Row &row, Call &c)
@@ -720,17 +727,7 @@ Exec_stat HXObjectProps::getpattern(HXObject *o, const Row &row, Call &c)
 
 Exec_stat HXObjectProps::getpatterns(HXObject *o, const Row &, Call &c)
 {
-    HXExecPoint line(c.ep);
-    c.ep.clear();
-    for (uint2 slot = 0; slot < DI_NSLOTS; slot++) {
-        line.clear();
-        Call lc = {c.parid, line, c.pname, c.index, c.effective, false, false, {}};
-        Row row = {(Properties)(P_FORE_PATTERN + slot), PK_OWN, slot, nullptr, nullptr};
-        if (getpattern(o, row, lc) != ES_NORMAL)
-            line.clear();
-        c.ep.concat(line.getsvalue(), EC_RETURN, slot == 0);
-    }
-    return ES_NORMAL;
+    return getslots(o, P_FORE_PATTERN, getpattern, c);
 }
 
 // Flags with more to them than a bit.

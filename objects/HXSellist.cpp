@@ -310,6 +310,23 @@ Boolean HXSellist::cut()
     return true;
 }
 
+namespace {
+
+// Whether a script deleted the object, which now waits to be freed.
+bool awaitingdelete(HXObject *o)
+{
+    HXObject *d = HXtodelete;
+    if (d != nullptr)
+        do {
+            if (d == o)
+                return true;
+            d = d->next();
+        } while (d != HXtodelete);
+    return false;
+}
+
+} // namespace
+
 Boolean HXSellist::del()
 {
     if (HXundos != nullptr)
@@ -331,23 +348,28 @@ Boolean HXSellist::del()
         layers.push_back(layer);
         node = node->next();
     } while (node != entries);
-    for (uint2 layer : layers) {
+    // The selection is let go of before anything goes: the delete messages may change it.
+    std::vector<HXObject *> objects;
+    while (entries != nullptr) {
         HXSelnode *e = pophead();
         HXObject *o = e->getobject();
-        if (iscontrol(o)) {
-            e->setobject(nullptr);
-            o->deselect();
-            if (o->del()) {
-                _Ustruct *us = new _Ustruct;
-                us->type = UT_DELETE;
-                us->ud.layer = layer;
-                if (HXundos != nullptr)
-                    HXundos->savestate(o, us);
-                else
-                    delete us;
-            }
-        }
+        e->setobject(nullptr);
         delete e;
+        objects.push_back(o);
+        o->deselect();
+    }
+    for (size_t i = 0; i < objects.size(); i++) {
+        HXObject *o = objects[i];
+        // A handler of an earlier one may have deleted it already.
+        if (!iscontrol(o) || awaitingdelete(o) || !o->del())
+            continue;
+        _Ustruct *us = new _Ustruct;
+        us->type = UT_DELETE;
+        us->ud.layer = layers[i];
+        if (HXundos != nullptr)
+            HXundos->savestate(o, us);
+        else
+            delete us;
     }
     if (firststack != nullptr)
         (void)firststack->message(HXselectedobjectchangedstring);

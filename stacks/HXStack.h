@@ -386,6 +386,7 @@ public:
     void effectrect(const HXRectangle &rect, Boolean &abort);
     // One step of a built-in effect at elapsed milliseconds out of duration; true when
     // it drew. Called first with elapsed 0 and last with elapsed equal to duration.
+    Boolean ve_advance(uint4 span, uint4 elapsed, uint4 duration, uint4 &e, uint4 &last);
     Boolean ve_barn(const HXRectangle &a, uint1 dir, uint4 elapsed, uint4 duration);
     Boolean ve_checkerboard(const HXRectangle &a, uint1 dir, uint4 elapsed, uint4 duration);
     Boolean ve_dissolve(const HXRectangle &a, uint1 dir, HXBitmap *old, uint4 elapsed,

@@ -265,14 +265,34 @@ void HXStack::effectrect(const HXRectangle &drect, Boolean &abort)
 
 // The step functions. e is the progress at elapsed, last the progress drawn before.
 
-Boolean HXStack::ve_barn(const HXRectangle &a, uint1 dir, uint4 elapsed, uint4 duration)
+namespace {
+
+// The extent a directional effect moves across.
+uint4 alongdir(const HXRectangle &a, uint1 dir)
+{
+    return dir == VE_LEFT || dir == VE_RIGHT ? a.width : a.height;
+}
+
+} // namespace
+
+// How far an effect has come across span at elapsed of duration (e), and how far it had
+// come at the last step (last); false when it has not moved since. The first step starts
+// from nothing.
+Boolean HXStack::ve_advance(uint4 span, uint4 elapsed, uint4 duration, uint4 &e, uint4 &last)
 {
     if (elapsed == 0)
         progress.last = 0;
-    uint4 e = elapsed * (a.width / 2) / duration;
-    uint4 last = progress.last, d = e - last;
-    if (e == last)
+    e = (uint4)((uint64_t)elapsed * span / duration);
+    last = progress.last;
+    return e != last;
+}
+
+Boolean HXStack::ve_barn(const HXRectangle &a, uint1 dir, uint4 elapsed, uint4 duration)
+{
+    uint4 e, last;
+    if (!ve_advance(a.width / 2, elapsed, duration, e, last))
         return false;
+    uint4 d = e - last;
     int4 mid = a.x + a.width / 2;
     if (dir != VE_CLOSE) {
         NEWPIC(mid - last - d, a.y, d, a.height, mid - last - d, a.y);
@@ -287,10 +307,8 @@ Boolean HXStack::ve_barn(const HXRectangle &a, uint1 dir, uint4 elapsed, uint4 d
 
 Boolean HXStack::ve_checkerboard(const HXRectangle &a, uint1, uint4 elapsed, uint4 duration)
 {
-    if (elapsed == 0)
-        progress.last = 0;
-    uint4 e = elapsed * (2 * CHECKER_SIZE) / duration;
-    if (e == progress.last)
+    uint4 e, last;
+    if (!ve_advance(2 * CHECKER_SIZE, elapsed, duration, e, last))
         return false;
     int4 bottom = a.y + a.height, right = a.x + a.width;
     int4 rows = a.height / CHECKER_SIZE + 2;
@@ -392,13 +410,10 @@ Boolean HXStack::ve_iris(const HXRectangle &a, uint1 dir, uint4 elapsed, uint4 d
 
 Boolean HXStack::ve_push(const HXRectangle &a, uint1 dir, uint4 elapsed, uint4 duration)
 {
-    if (elapsed == 0)
-        progress.last = 0;
-    Boolean horizontal = dir == VE_LEFT || dir == VE_RIGHT;
-    uint4 e = elapsed * (horizontal ? a.width : a.height) / duration;
-    uint4 last = progress.last, d = e - last;
-    if (e == last)
+    uint4 e, last;
+    if (!ve_advance(alongdir(a, dir), elapsed, duration, e, last))
         return false;
+    uint4 d = e - last;
     int4 x = a.x, y = a.y, w = a.width, h = a.height;
     switch (dir) {
     case VE_LEFT:
@@ -424,13 +439,10 @@ Boolean HXStack::ve_push(const HXRectangle &a, uint1 dir, uint4 elapsed, uint4 d
 
 Boolean HXStack::ve_reveal(const HXRectangle &a, uint1 dir, uint4 elapsed, uint4 duration)
 {
-    if (elapsed == 0)
-        progress.last = 0;
-    Boolean horizontal = dir == VE_LEFT || dir == VE_RIGHT;
-    uint4 e = elapsed * (horizontal ? a.width : a.height) / duration;
-    uint4 last = progress.last, d = e - last;
-    if (e == last)
+    uint4 e, last;
+    if (!ve_advance(alongdir(a, dir), elapsed, duration, e, last))
         return false;
+    uint4 d = e - last;
     int4 x = a.x, y = a.y, w = a.width, h = a.height;
     switch (dir) {
     case VE_LEFT:
@@ -456,11 +468,8 @@ Boolean HXStack::ve_reveal(const HXRectangle &a, uint1 dir, uint4 elapsed, uint4
 
 Boolean HXStack::ve_scroll(const HXRectangle &a, uint1 dir, uint4 elapsed, uint4 duration)
 {
-    if (elapsed == 0)
-        progress.last = 0;
-    Boolean horizontal = dir == VE_LEFT || dir == VE_RIGHT;
-    uint4 e = elapsed * (horizontal ? a.width : a.height) / duration;
-    if (e == progress.last)
+    uint4 e, last;
+    if (!ve_advance(alongdir(a, dir), elapsed, duration, e, last))
         return false;
     int4 x = a.x, y = a.y, w = a.width, h = a.height;
     switch (dir) {
@@ -558,12 +567,10 @@ Boolean HXStack::ve_stretch(const HXRectangle &a, uint1 dir, uint4 elapsed, uint
 
 Boolean HXStack::ve_venetian(const HXRectangle &a, uint1, uint4 elapsed, uint4 duration)
 {
-    if (elapsed == 0)
-        progress.last = 0;
-    uint4 e = elapsed * BLIND_HEIGHT / duration;
-    uint4 last = progress.last, d = e - last;
-    if (e == last)
+    uint4 e, last;
+    if (!ve_advance(BLIND_HEIGHT, elapsed, duration, e, last))
         return false;
+    uint4 d = e - last;
     for (int4 g = (int4)last; g <= (int4)a.height - (int4)d; g += BLIND_HEIGHT)
         NEWPIC(a.x, a.y + g, a.width, d, a.x, a.y + g);
     progress.last = e;
@@ -572,13 +579,10 @@ Boolean HXStack::ve_venetian(const HXRectangle &a, uint1, uint4 elapsed, uint4 d
 
 Boolean HXStack::ve_wipe(const HXRectangle &a, uint1 dir, uint4 elapsed, uint4 duration)
 {
-    if (elapsed == 0)
-        progress.last = 0;
-    Boolean horizontal = dir == VE_LEFT || dir == VE_RIGHT;
-    uint4 e = elapsed * (horizontal ? a.width : a.height) / duration;
-    uint4 last = progress.last, d = e - last;
-    if (e == last)
+    uint4 e, last;
+    if (!ve_advance(alongdir(a, dir), elapsed, duration, e, last))
         return false;
+    uint4 d = e - last;
     int4 x = a.x, y = a.y, w = a.width, h = a.height;
     switch (dir) {
     case VE_LEFT:

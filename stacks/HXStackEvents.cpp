@@ -423,30 +423,10 @@ void HXStack::timer(const char *mname, HXParameter *params)
 
 // Whole stacks on the clipboard.
 
-namespace {
-
-// Whether a handler of a control, or of a control inside it, is running.
-Boolean controlrunning(HXControl *list)
-{
-    HXControl *c = list;
-    if (c != nullptr)
-        do {
-            if (c->getscriptdepth() != 0)
-                return true;
-            if (c->gettype() == CT_GROUP
-                && controlrunning(static_cast<HXGroup *>(c)->peekcontrols()))
-                return true;
-            c = c->next();
-        } while (c != list);
-    return false;
-}
-
-} // namespace
-
 Boolean HXStack::isrunning() const
 {
-    if (scriptdepth != 0 || controlrunning(controls)
-        || (editing != nullptr && controlrunning(savecontrols)))
+    if (scriptdepth != 0 || HXGroup::ringrunning(controls)
+        || (editing != nullptr && HXGroup::ringrunning(savecontrols)))
         return true;
     for (HXCard *ring : {cards, savecards}) {
         HXCard *card = ring;
