@@ -7,20 +7,9 @@
 set -u
 hx=$1
 mkstack=$2
-for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "missing $tool (scripts/install-deps.sh installs it)"; exit 1; }
-done
-here=$(cd "$(dirname "$0")" && pwd)
-dir=$(mktemp -d)
-xpid=""
-hxpid=""
-cleanup() {
-  [ -n "$hxpid" ] && kill "$hxpid" 2>/dev/null
-  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
-  rm -rf "$dir"
-}
-trap cleanup EXIT
-export LSAN_OPTIONS="suppressions=$here/../lsan-display.supp"
+# shellcheck source=tests/shell/lib/xserver.sh
+. "$(dirname "$0")/lib/xserver.sh"
+needtools Xvfb xdotool
 
 # The card shows at 0,22 on the screen: field "Notes" at 20,20 in it has its first line's
 # middle at y 55 on the screen; the second field lies below it.
@@ -85,11 +74,7 @@ headless=$(cat "$dir/mark" 2>/dev/null)
 rm -f "$dir/mark" "$dir/mark.ready"
 
 # The X server, on the first free display.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
-xpid=$!
-for _ in $(seq 50); do [ -s "$dir/display" ] && break; sleep 0.1; done
-[ -s "$dir/display" ] || { echo "Xvfb did not start"; cat "$dir/xvfb.log"; exit 1; }
-export DISPLAY=":$(cat "$dir/display")"
+startxserver
 
 HXMARK="$dir/mark" timeout 60 "$hx" "$dir/edit.hx" >"$dir/hx.log" 2>&1 &
 hxpid=$!

@@ -7,20 +7,9 @@
 set -u
 hx=$1
 mkstack=$2
-for tool in Xvfb xdotool xwd python3; do
-  command -v "$tool" >/dev/null || { echo "missing $tool (scripts/install-deps.sh installs it)"; exit 1; }
-done
-here=$(cd "$(dirname "$0")" && pwd)
-dir=$(mktemp -d)
-xpid=""
-hxpid=""
-cleanup() {
-  [ -n "$hxpid" ] && kill "$hxpid" 2>/dev/null
-  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
-  rm -rf "$dir"
-}
-trap cleanup EXIT
-export LSAN_OPTIONS="suppressions=$here/../lsan-display.supp"
+# shellcheck source=tests/shell/lib/xserver.sh
+. "$(dirname "$0")/lib/xserver.sh"
+needtools Xvfb xdotool xwd python3
 
 cat > "$dir/nav.hxs" <<'SCRIPT'
 on openStack
@@ -90,11 +79,7 @@ cmp -s "$dir/one.png" "$dir/again.png" || { echo "card One looks different the s
 cmp -s "$dir/three.png" "$dir/back.png" || { echo "card Three looks different the second time"; exit 1; }
 
 # The X server, on the first free display.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
-xpid=$!
-for _ in $(seq 50); do [ -s "$dir/display" ] && break; sleep 0.1; done
-[ -s "$dir/display" ] || { echo "Xvfb did not start"; cat "$dir/xvfb.log"; exit 1; }
-export DISPLAY=":$(cat "$dir/display")"
+startxserver
 
 HXLOG="$dir/window.log" timeout 60 "$hx" "$dir/nav.hx" >"$dir/hx.log" 2>&1 &
 hxpid=$!

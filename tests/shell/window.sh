@@ -6,20 +6,9 @@
 set -u
 hx=$1
 mkstack=$2
-for tool in Xvfb xdotool xwd python3; do
-  command -v "$tool" >/dev/null || { echo "missing $tool (scripts/install-deps.sh installs it)"; exit 1; }
-done
-here=$(cd "$(dirname "$0")" && pwd)
-dir=$(mktemp -d)
-xpid=""
-hxpid=""
-cleanup() {
-  [ -n "$hxpid" ] && kill "$hxpid" 2>/dev/null
-  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
-  rm -rf "$dir"
-}
-trap cleanup EXIT
-export LSAN_OPTIONS="suppressions=$here/../lsan-display.supp"
+# shellcheck source=tests/shell/lib/xserver.sh
+. "$(dirname "$0")/lib/xserver.sh"
+needtools Xvfb xdotool xwd python3
 
 # The stack: a click paints the backdrop red and leaves a mark with where it fell.
 cat > "$dir/win.hxs" <<'SCRIPT'
@@ -41,11 +30,7 @@ HXMARK="$dir/mark" HXEVENTS="$dir/win.events" timeout 30 "$hx" "$dir/win.hx" || 
 rm -f "$dir/mark"
 
 # The X server, on the first free display.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
-xpid=$!
-for _ in $(seq 50); do [ -s "$dir/display" ] && break; sleep 0.1; done
-[ -s "$dir/display" ] || { echo "Xvfb did not start"; cat "$dir/xvfb.log"; exit 1; }
-export DISPLAY=":$(cat "$dir/display")"
+startxserver
 
 HXMARK="$dir/mark" timeout 60 "$hx" "$dir/win.hx" >"$dir/hx.log" 2>&1 &
 hxpid=$!

@@ -1,0 +1,29 @@
+# Sourced by the tests that drive a real window. It makes the scratch folder $dir and, at
+# exit, removes it and stops the X server and the engine ($xpid, $hxpid) when they still
+# run. needtools checks for the programs a test uses; startxserver starts Xvfb on the first
+# free display and points DISPLAY at it.
+here=$(cd "$(dirname "${BASH_SOURCE[1]}")" && pwd)
+dir=$(mktemp -d)
+xpid=""
+hxpid=""
+cleanup() {
+  [ -n "$hxpid" ] && kill "$hxpid" 2>/dev/null
+  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
+  rm -rf "$dir"
+}
+trap cleanup EXIT
+export LSAN_OPTIONS="suppressions=$here/../lsan-display.supp"
+
+needtools() {
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || { echo "missing $tool (scripts/install-deps.sh installs it)"; exit 1; }
+  done
+}
+
+startxserver() {
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
+  xpid=$!
+  for _ in $(seq 50); do [ -s "$dir/display" ] && break; sleep 0.1; done
+  [ -s "$dir/display" ] || { echo "Xvfb did not start"; cat "$dir/xvfb.log"; exit 1; }
+  export DISPLAY=":$(cat "$dir/display")"
+}
