@@ -35,16 +35,6 @@ bool atend(HXScriptPoint &sp)
     return false;
 }
 
-// The object a chunk names, or none.
-HXObject *resolve(HXChunk *chunk, HXExecPoint &ep)
-{
-    HXObject *optr = nullptr;
-    uint4 part;
-    if (chunk == nullptr || !chunk->getobj(ep, optr, part, true))
-        return nullptr;
-    return optr;
-}
-
 bool iscontrolkind(Chunk_term k)
 {
     return k >= CT_GROUP && k <= CT_FIELD;
@@ -121,13 +111,13 @@ Parse_stat HXCopyCmd::parse(HXScriptPoint &sp)
 
 Exec_stat HXCopyCmd::copyto(HXExecPoint &ep)
 {
-    HXObject *to = resolve(dest, ep);
+    HXObject *to = HXChunk::objectof(dest, ep);
     if (to == nullptr) {
         HXeerror->add(EE_COPY_NODEST, line, pos);
         return ES_ERROR;
     }
     for (HXChunk *t = targets; t != nullptr; t = t->getnext()) {
-        HXObject *source = resolve(t, ep);
+        HXObject *source = HXChunk::objectof(t, ep);
         if (source == nullptr) {
             HXeerror->add(EE_COPY_BADSOURCE, line, pos);
             return ES_ERROR;
@@ -355,7 +345,7 @@ Exec_stat HXMakeGroup::exec(HXExecPoint &ep)
     }
     // Every target is found before anything moves.
     for (HXChunk *t = targets; t != nullptr; t = t->getnext()) {
-        HXObject *optr = resolve(t, ep);
+        HXObject *optr = HXChunk::objectof(t, ep);
         if (optr == nullptr || !iscontrolkind(optr->gettype()) || optr->getparent() == nullptr) {
             HXeerror->add(EE_GROUP_NOOBJ, line, pos);
             return ES_ERROR;
@@ -381,13 +371,7 @@ Exec_stat HXMakeGroup::exec(HXExecPoint &ep)
         c->setparent(nullptr);
         c->appendto(ring);
     }
-    HXGroup *g = HXungroupedgroups;
-    if (g != nullptr)
-        g->remove(HXungroupedgroups);
-    else if (HXtemplategroup != nullptr)
-        g = static_cast<HXGroup *>(HXtemplategroup->clone(false, OP_NONE));
-    else
-        g = new HXGroup;
+    HXGroup *g = HXGroup::takegroup();
     g->makegroup(ring, owner);
     return ES_NORMAL;
 }
@@ -410,7 +394,7 @@ Exec_stat HXUngroup::exec(HXExecPoint &ep)
 {
     HXObject *optr;
     if (group != nullptr) {
-        optr = resolve(group, ep);
+        optr = HXChunk::objectof(group, ep);
         if (optr == nullptr) {
             HXeerror->add(EE_UNGROUP_NOGROUP, line, pos);
             return ES_ERROR;
@@ -455,7 +439,7 @@ Parse_stat HXPlace::parse(HXScriptPoint &sp)
 
 Exec_stat HXPlace::exec(HXExecPoint &ep)
 {
-    HXObject *g = resolve(group, ep);
+    HXObject *g = HXChunk::objectof(group, ep);
     if (g == nullptr) {
         HXeerror->add(EE_PLACE_NOGROUP, line, pos);
         return ES_ERROR;
@@ -464,7 +448,7 @@ Exec_stat HXPlace::exec(HXExecPoint &ep)
         HXeerror->add(EE_PLACE_NOTAGROUP, line, pos);
         return ES_ERROR;
     }
-    HXObject *c = resolve(card, ep);
+    HXObject *c = HXChunk::objectof(card, ep);
     if (c == nullptr) {
         HXeerror->add(EE_PLACE_NOCARD, line, pos);
         return ES_ERROR;
@@ -559,7 +543,7 @@ Exec_stat HXRemove::exec(HXExecPoint &ep)
         }
         return ES_NORMAL;
     }
-    HXObject *optr = resolve(object, ep);
+    HXObject *optr = HXChunk::objectof(object, ep);
     if (optr == nullptr) {
         HXeerror->add(EE_REMOVE_NOOBJECT, line, pos);
         return ES_ERROR;
@@ -572,7 +556,7 @@ Exec_stat HXRemove::exec(HXExecPoint &ep)
         HXeerror->add(EE_REMOVE_NOTAGROUP, line, pos);
         return ES_ERROR;
     }
-    HXObject *c = resolve(card, ep);
+    HXObject *c = HXChunk::objectof(card, ep);
     if (c == nullptr) {
         HXeerror->add(EE_REMOVE_NOOBJECT, line, pos);
         return ES_ERROR;
@@ -628,7 +612,7 @@ Parse_stat HXGrab::parse(HXScriptPoint &sp)
 
 Exec_stat HXGrab::exec(HXExecPoint &ep)
 {
-    HXObject *optr = resolve(control, ep);
+    HXObject *optr = HXChunk::objectof(control, ep);
     if (optr == nullptr || optr->gettype() < CT_GROUP) {
         HXeerror->add(EE_GRAB_BADCHUNK, line, pos);
         return ES_ERROR;

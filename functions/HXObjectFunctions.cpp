@@ -31,16 +31,6 @@ Exec_stat objectprop(HXObject *optr, Properties which, HXExecPoint &ep)
     return optr->getprop(0, which, ep, HXString(), false);
 }
 
-// The object a chunk names, or none.
-HXObject *resolve(HXChunk *chunk, HXExecPoint &ep)
-{
-    HXObject *optr = nullptr;
-    uint4 part;
-    if (chunk == nullptr || !chunk->getobj(ep, optr, part, true))
-        return nullptr;
-    return optr;
-}
-
 } // namespace
 
 Parse_stat HXMe::parse(HXScriptPoint &sp, Boolean the)
@@ -171,7 +161,7 @@ Parse_stat HXExists::parse(HXScriptPoint &sp, Boolean the)
 Exec_stat HXExists::eval(HXExecPoint &ep)
 {
     HXerrorlock++;
-    bool found = resolve(object, ep) != nullptr;
+    bool found = HXChunk::objectof(object, ep) != nullptr;
     HXerrorlock--;
     ep.setsvalue((found) ? HXtruestring : HXfalsestring);
     return ES_NORMAL;
@@ -212,7 +202,7 @@ Parse_stat HXWithin::parse(HXScriptPoint &sp, Boolean)
 
 Exec_stat HXWithin::eval(HXExecPoint &ep)
 {
-    HXObject *optr = resolve(object, ep);
+    HXObject *optr = HXChunk::objectof(object, ep);
     if (optr == nullptr) {
         HXeerror->add(EE_WITHIN_NOCONTROL, line, pos);
         return ES_ERROR;
@@ -263,8 +253,8 @@ Parse_stat HXIntersect::parse(HXScriptPoint &sp, Boolean)
 
 Exec_stat HXIntersect::eval(HXExecPoint &ep)
 {
-    HXObject *a = resolve(first, ep);
-    HXObject *b = a != nullptr ? resolve(second, ep) : nullptr;
+    HXObject *a = HXChunk::objectof(first, ep);
+    HXObject *b = a != nullptr ? HXChunk::objectof(second, ep) : nullptr;
     if (b == nullptr) {
         HXeerror->add(EE_INTERSECT_NOOBJECT, line, pos);
         return ES_ERROR;
@@ -334,7 +324,7 @@ Parse_stat HXTextHeightSum::parse(HXScriptPoint &sp, Boolean the)
 
 Exec_stat HXTextHeightSum::eval(HXExecPoint &ep)
 {
-    HXObject *optr = resolve(object, ep);
+    HXObject *optr = HXChunk::objectof(object, ep);
     if (optr == nullptr) {
         HXeerror->add(EE_TEXTHEIGHTSUM_NOOBJECT, line, pos);
         return ES_ERROR;

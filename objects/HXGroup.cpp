@@ -177,6 +177,18 @@ void HXGroup::clearfocus(HXControl *control)
         savedkfocus = nullptr;
 }
 
+HXGroup *HXGroup::takegroup()
+{
+    HXGroup *g = HXungroupedgroups;
+    if (g != nullptr)
+        g->remove(HXungroupedgroups);
+    else if (HXtemplategroup != nullptr)
+        g = static_cast<HXGroup *>(HXtemplategroup->clone(false, OP_NONE));
+    else
+        g = new HXGroup;
+    return g;
+}
+
 void HXGroup::makegroup(HXControl *list, HXObject *newparent)
 {
     HXStack *newstack = newparent == nullptr ? nullptr : newparent->getstack();

@@ -100,6 +100,8 @@ public:
 
     // Children.
     void makegroup(HXControl *list, HXObject *newparent);
+    // The group a new grouping takes: the last one ungrouped, else one from the template.
+    static HXGroup *takegroup();
     HXControl *getcontrols();
     HXControl *peekcontrols() const { return controls; }
     // Whether a handler of a control in the ring, or of one nested inside it, is running:

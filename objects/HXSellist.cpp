@@ -246,13 +246,7 @@ void HXSellist::group()
             static_cast<HXGroup *>(owner)->removecontrol(c, true);
         c->appendto(ring);
     }
-    HXGroup *g = HXungroupedgroups;
-    if (g != nullptr)
-        g->remove(HXungroupedgroups);
-    else if (HXtemplategroup != nullptr)
-        g = static_cast<HXGroup *>(HXtemplategroup->clone(false, OP_NONE));
-    else
-        g = new HXGroup;
+    HXGroup *g = HXGroup::takegroup();
     g->makegroup(ring, owner);
     HXSelnode *gnode = new HXSelnode(g);
     gnode->appendto(entries);

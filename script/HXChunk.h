@@ -171,6 +171,15 @@ public:
     // its value spells (errors 69); a pure text or URL chunk fails without an error.
     // Evaluates into copies of ep only.
     [[nodiscard]] bool getobj(HXExecPoint &ep, HXObject *&optr, uint4 &part, bool reparse);
+    // The object getobj finds with reparse, or none (a null chunk names none).
+    static HXObject *objectof(HXChunk *chunk, HXExecPoint &ep)
+    {
+        HXObject *optr = nullptr;
+        uint4 part;
+        if (chunk == nullptr || !chunk->getobj(ep, optr, part, true))
+            return nullptr;
+        return optr;
+    }
     // Whether the chunk names a range of text rather than a whole object.
     bool istextrange() const { return namesrange(); }
     // The object that a text spells as an object reference naming its objects by words,

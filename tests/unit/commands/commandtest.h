@@ -78,4 +78,20 @@ inline void freeengine()
     HXresult = HXmsgvar = nullptr;
 }
 
+// A test of commands parsed in the script of an object with an owner, over the engine that
+// makeengine() sets up.
+class CommandTest : public ::testing::Test {
+protected:
+    HXObject root;
+    ScriptObject obj;
+
+    void SetUp() override
+    {
+        makeengine();
+        obj.setparent(&root);
+    }
+
+    void TearDown() override { freeengine(); }
+};
+
 #endif

@@ -15,19 +15,7 @@
 
 namespace {
 
-class ObjectCommands : public ::testing::Test {
-protected:
-    HXObject root;
-    ScriptObject obj;
-
-    void SetUp() override
-    {
-        makeengine();
-        obj.setparent(&root);
-    }
-
-    void TearDown() override { freeengine(); }
-};
+class ObjectCommands : public CommandTest {};
 
 TEST_F(ObjectCommands, ParseErrors)
 {

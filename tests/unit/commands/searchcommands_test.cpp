@@ -14,19 +14,7 @@
 
 namespace {
 
-class SearchCommands : public ::testing::Test {
-protected:
-    HXObject root;
-    ScriptObject obj;
-
-    void SetUp() override
-    {
-        makeengine();
-        obj.setparent(&root);
-    }
-
-    void TearDown() override { freeengine(); }
-};
+class SearchCommands : public CommandTest {};
 
 TEST_F(SearchCommands, ParseErrors)
 {
