@@ -142,6 +142,9 @@ private:
     void foraccels(void (HXControl::*op)(HXStack *), HXStack *stack);
     // The reference of a control, or none.
     HXObjptr *findref(HXControl *control) const;
+    // Whether a reference is still one of the card's, comparing addresses only: a handler
+    // may have removed and freed it.
+    Boolean holdsref(const HXObjptr *ref) const;
     // Whether a reference passes the part filter of count and getchild.
     static Boolean candidate(HXControl *control, Chunk_term kind, Chunk_term part);
     // Sets the default buttons after a control took the focus.

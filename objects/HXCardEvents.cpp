@@ -190,7 +190,8 @@ Boolean HXCard::kfocusstep(Boolean forward, Boolean edge)
                                                     : objptrs->prev();
     HXObjptr *ref = start;
     Boolean took = false;
-    do {
+    Boolean walking = true;
+    while (walking) {
         HXControl *c = ref->getref();
         if (c != nullptr && (forward ? c->kfocusnext(edge) : c->kfocusprev(edge))) {
             if (ref != kfocused) {
@@ -202,6 +203,15 @@ Boolean HXCard::kfocusstep(Boolean forward, Boolean edge)
                     oc->kunfocus();
                     if (oldkfocused == nullptr)
                         return false;
+                    // A handler of the control letting go took the next one off the card:
+                    // the walk goes on past the control that had the focus.
+                    if (kfocused == nullptr && !holdsref(ref)) {
+                        if (objptrs == nullptr || !holdsref(old))
+                            return false;
+                        ref = start = forward ? old->next() : old->prev();
+                        walking = ref != old;
+                        continue;
+                    }
                 }
             }
             if (kfocused == nullptr) {
@@ -212,7 +222,8 @@ Boolean HXCard::kfocusstep(Boolean forward, Boolean edge)
             break;
         }
         ref = forward ? ref->next() : ref->prev();
-    } while (ref != start);
+        walking = ref != start;
+    }
     if (!took && kfocused != nullptr) {
         HXControl *c = kfocused->getref();
         if (c != nullptr && (forward ? c->kfocusnext(true) : c->kfocusprev(true)))
