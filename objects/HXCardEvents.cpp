@@ -250,7 +250,8 @@ void HXCard::kfocusset(HXControl *target)
                 oc->kunfocus();
         }
     }
-    if (kfocused != nullptr)
+    // The handlers of the control letting go may have emptied the card.
+    if (kfocused != nullptr || objptrs == nullptr)
         return;
     defbutton = nullptr;
     HXObjptr *ref = objptrs;
