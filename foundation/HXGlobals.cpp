@@ -70,6 +70,7 @@ uint2 HXnsockets = 0;
 HXStack *HXdefaultstackptr = nullptr;
 HXStack *HXtopstackptr = nullptr;
 HXObject *HXtodelete = nullptr;
+uint4 HXhandlerdepth = 0;
 uint2 HXerrorlock = 0;
 HXObject *HXerrorptr = nullptr;
 real8 HXinfinity = 0;

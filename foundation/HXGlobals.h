@@ -113,6 +113,7 @@ extern uint2 HXnsockets;
 extern HXStack *HXdefaultstackptr;
 extern HXStack *HXtopstackptr;      // last stack opened in a top-level window
 extern HXObject *HXtodelete;        // ring of objects deleted while a script ran
+extern uint4 HXhandlerdepth;        // handlers running now, however nested
 extern uint2 HXerrorlock;           // while non-zero no error is recorded
 extern HXObject *HXerrorptr;        // object in which the current execution error arose
 extern real8 HXinfinity;            // stored by the system layer's start-up

@@ -576,6 +576,7 @@ Exec_stat HXObject::handle(Handler_type htype, const HXString &mname, HXParamete
     if (hlist != nullptr && hlist->findhandler(htype, mname, hptr) == PS_NORMAL) {
         if (++scriptdepth == HX_DEEP_SCRIPT)
             HXreleaseonclose = false;
+        HXhandlerdepth++;
         HXExecPoint ep(this, hlist, hptr);
         if (HXtracestack != nullptr && HXtracereturn) {
             char *objname = longid(this);
@@ -597,6 +598,7 @@ Exec_stat HXObject::handle(Handler_type htype, const HXString &mname, HXParamete
             HXeerror->add(EE_OBJECT_HANDLERFAILED, 0, 0, HXString(id));
             delete[] id;
         }
+        HXhandlerdepth--;
         scriptdepth--;
     }
 

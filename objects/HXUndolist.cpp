@@ -1,14 +1,21 @@
 // The undo list.
 #include "objects/HXUndolist.h"
 
+#include "foundation/HXGlobals.h"
 #include "foundation/HXNames.h"
 #include "objects/HXControl.h"
 
 HXUndonode::~HXUndonode()
 {
     object->freeundo(state);
-    if (state->type == UT_DELETE && !released)
-        delete object;
+    if (state->type == UT_DELETE && !released) {
+        // A handler may be running for the control, or for what lies in it: it is freed
+        // with the controls scripts deleted, once the handlers are done.
+        if (HXhandlerdepth != 0)
+            object->appendto(HXtodelete);
+        else
+            delete object;
+    }
     else if (state->type >= UT_DELETE_TEXT && state->type <= UT_TYPE_TEXT)
         delete[] state->ud.text.data;
     delete state;
