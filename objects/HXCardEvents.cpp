@@ -347,16 +347,23 @@ Boolean HXCard::mfocus(int2 x, int2 y)
     }
 
     bool again = true;
-    while (again) {
+    while (again && objptrs != nullptr) {
         again = false;
         HXObjptr *ref = objptrs->prev();
         HXObjptr *top = ref;
         do {
             HXControl *c = ref->getref();
-            if (c != nullptr && c->mfocus(x, y)) {
+            Boolean inside = c != nullptr && c->mfocus(x, y);
+            // A mouseMove handler may have taken the control, or the walk's first one, off
+            // the card: the walk starts again over what is left.
+            if (c != nullptr && (!holdsref(ref) || !holdsref(top))) {
+                again = true;
+                break;
+            }
+            if (inside) {
                 if (ref != mfocused) {
                     setmfocus(ref);
-                    if (c->gettype() != CT_GROUP)
+                    if (mfocused == ref && c->gettype() != CT_GROUP)
                         c->enter();
                 }
                 return true;
