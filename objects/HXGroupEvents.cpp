@@ -60,6 +60,19 @@ Tool tooloft(HXObject *o)
 // Keyboard focus.
 
 // Hands the focus to the child that took it; the first time, only remembers the child.
+Boolean HXGroup::holdschild(const HXControl *child) const
+{
+    if (child == nullptr || controls == nullptr)
+        return false;
+    const HXControl *c = controls;
+    do {
+        if (c == child)
+            return true;
+        c = c->next();
+    } while (c != controls);
+    return false;
+}
+
 void HXGroup::focuschild(HXControl *child)
 {
     if (kfocused == nullptr) {
@@ -70,10 +83,20 @@ void HXGroup::focuschild(HXControl *child)
         HXControl *old = kfocused;
         kfocused = nullptr;
         old->kunfocus();
-        if (kfocused == nullptr) {
-            kfocused = child;
-            child->kfocus();
+        if (kfocused != nullptr)
+            return;
+        // The old child's handlers deleted the new one: the focus goes on past the old.
+        if (!holdschild(child)) {
+            child = nullptr;
+            if (holdschild(old))
+                for (HXControl *c = old->next(); c != old && child == nullptr; c = c->next())
+                    if (c->kfocusnext(true))
+                        child = c;
+            if (child == nullptr)
+                return;
         }
+        kfocused = child;
+        child->kfocus();
     }
 }
 
@@ -87,7 +110,8 @@ Boolean HXGroup::leavefocus()
         old->kunfocus();
         if (kfocused != nullptr)
             return true;
-        kfocused = old;
+        if (holdschild(old))
+            kfocused = old;
     }
     return false;
 }
