@@ -177,6 +177,19 @@ void HXStack::renumber(HXCard *card, uint4 number)
     after->append(card);
 }
 
+Boolean HXStack::holdscard(const HXCard *card) const
+{
+    if (card == nullptr || cards == nullptr)
+        return false;
+    const HXCard *c = cards;
+    do {
+        if (c == card)
+            return true;
+        c = c->next();
+    } while (c != cards);
+    return false;
+}
+
 Exec_stat HXStack::setcard(HXCard *card, Boolean addtorecent, Boolean dynamic)
 {
     // A closing stack stays on its card: its close messages are going to it.
@@ -217,6 +230,9 @@ Exec_stat HXStack::setcard(HXCard *card, Boolean addtorecent, Boolean dynamic)
                 || !old->groupmessage(HXclosebackgroundstring, card) || curcard != old
                 || opened == 0)
                 return curcard == old && opened != 0 ? ES_ERROR : ES_NORMAL;
+            // The close handlers deleted the card to go to: the stack stays where it is.
+            if (!holdscard(card))
+                return ES_NORMAL;
         }
         if (dynamic && getflag(HX_STACK_DYNAMIC_PATHS))
             HXdynamiccard = card;
