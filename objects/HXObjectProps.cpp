@@ -34,6 +34,24 @@
 
 namespace {
 
+// Takes the next line (without its line feed) off the text at sptr, l bytes long; false at
+// the end.
+bool nextline(const char *&sptr, uint4 &l, HXString &line)
+{
+    if (l == 0)
+        return false;
+    const char *eol = static_cast<const char *>(memchr(sptr, '\n', l));
+    uint4 length = eol == nullptr ? l : (uint4)(eol - sptr);
+    line = HXString(sptr, length);
+    sptr += length;
+    l -= length;
+    if (l > 0) {
+        sptr++;
+        l--;
+    }
+    return true;
+}
+
 
 // The ink names; an ink is its index.
 const char *const inknames[] = {
@@ -1126,17 +1144,9 @@ Exec_stat HXObjectProps::setpsets(HXObject *o, const Row &, Call &c)
     HXVariable *last = nullptr;
     const char *sptr = value.getstring();
     uint4 l = value.getlength();
-    while (l > 0) {
-        const char *eol = static_cast<const char *>(memchr(sptr, '\n', l));
-        uint4 linelength = eol == nullptr ? l : (uint4)(eol - sptr);
-        HXString line(sptr, linelength);
-        sptr += linelength;
-        l -= linelength;
-        if (l > 0) {
-            sptr++;
-            l--;
-        }
-        if (linelength == 0)
+    HXString line;
+    while (nextline(sptr, l, line)) {
+        if (line.getlength() == 0)
             continue;
         HXVariable *set = take(line);
         if (set == nullptr) {
@@ -1188,17 +1198,9 @@ Exec_stat HXObjectProps::setcustomkeys(HXObject *o, const Row &, Call &c)
     HXExecPoint valueep;
     const char *sptr = value.getstring();
     uint4 l = value.getlength();
-    while (l > 0) {
-        const char *eol = static_cast<const char *>(memchr(sptr, '\n', l));
-        uint4 linelength = eol == nullptr ? l : (uint4)(eol - sptr);
-        HXString key(sptr, linelength);
-        sptr += linelength;
-        l -= linelength;
-        if (l > 0) {
-            sptr++;
-            l--;
-        }
-        if (linelength == 0)
+    HXString key;
+    while (nextline(sptr, l, key)) {
+        if (key.getlength() == 0)
             continue;
         valueep.setsvalue(key);
         set->eval(valueep, true);

@@ -634,6 +634,18 @@ Parse_stat HXChunk::parse(HXScriptPoint &sp, Boolean the)
 
 namespace {
 
+// The child a level names: in the innermost group found so far, else on the card, else in
+// the background.
+HXControl *childof(HXGroup *groupptr, HXCard *cardptr, HXGroup *bgptr, Chunk_term how,
+                   const HXString &what, Chunk_term kind, Chunk_term restriction)
+{
+    if (groupptr != nullptr)
+        return groupptr->getchild(how, what, kind, restriction);
+    if (cardptr != nullptr)
+        return cardptr->getchild(how, what, kind, restriction);
+    return bgptr->getchild(how, what, kind, restriction);
+}
+
 // The template object of a source kind; the kinds whose objects do not exist yet have none.
 HXObject *templateobject(uint1 kind)
 {
@@ -1024,15 +1036,8 @@ bool HXChunk::getobj(HXExecPoint &ep, HXObject *&optr, uint4 &part, bool reparse
         HXExecPoint value(ep);
         if (!levelvalue(g, value, EE_CHUNK_BADBACKGROUNDEXP))
             return false;
-        HXControl *found;
-        Chunk_term spec = (Chunk_term)g->reftype;
-        Chunk_term restriction = (Chunk_term)g->restriction;
-        if (groupptr != nullptr)
-            found = groupptr->getchild(spec, value.getsvalue(), CT_GROUP, restriction);
-        else if (cardptr != nullptr)
-            found = cardptr->getchild(spec, value.getsvalue(), CT_GROUP, restriction);
-        else
-            found = bgptr->getchild(spec, value.getsvalue(), CT_GROUP, restriction);
+        HXControl *found = childof(groupptr, cardptr, bgptr, (Chunk_term)g->reftype,
+                                   value.getsvalue(), CT_GROUP, (Chunk_term)g->restriction);
         if (found == nullptr || found->gettype() != CT_GROUP) {
             HXeerror->add(EE_CHUNK_NOBACKGROUND, line, pos);
             return false;
@@ -1046,7 +1051,7 @@ bool HXChunk::getobj(HXExecPoint &ep, HXObject *&optr, uint4 &part, bool reparse
 
     // 8. The object, in the innermost group, else on the card, else in the background.
     Chunk_term kind = (Chunk_term)object->kind;
-    Chunk_term spec = (Chunk_term)object->reftype;
+    Chunk_term how = (Chunk_term)object->reftype;
     Chunk_term restriction = (Chunk_term)object->restriction;
     if (kind == CT_MENU) {
         // A menu is a button of the menu bar: the stack's own, else the default one.
@@ -1067,15 +1072,10 @@ bool HXChunk::getobj(HXExecPoint &ep, HXObject *&optr, uint4 &part, bool reparse
     HXExecPoint value(ep);
     if (!levelvalue(object, value, EE_CHUNK_BADOBJECTEXP))
         return false;
-    HXControl *found;
-    if (groupptr != nullptr)
-        found = groupptr->getchild(spec, value.getsvalue(), kind, restriction);
-    else if (cardptr != nullptr)
-        found = cardptr->getchild(spec, value.getsvalue(), kind, restriction);
-    else
-        found = bgptr->getchild(spec, value.getsvalue(), kind, restriction);
+    HXControl *found =
+        childof(groupptr, cardptr, bgptr, how, value.getsvalue(), kind, restriction);
     uint4 id;
-    if (found == nullptr && implied && spec == CT_ID && HXU_stoui4(value.getsvalue(), id))
+    if (found == nullptr && implied && how == CT_ID && HXU_stoui4(value.getsvalue(), id))
         found = stack->getcontrolid(kind, id);
     if (found == nullptr) {
         HXeerror->add(EE_CHUNK_NOOBJECT_FOUND, line, pos, value.getsvalue());

@@ -13,6 +13,7 @@
 
 #include "../objects/modeltest.h"
 #include "../platform/screentest.h"
+#include "tests/unit/snapshot.h"
 #include "fields/HXField.h"
 #include "fields/HXFieldText.h"
 #include "fields/HXLine.h"
@@ -33,28 +34,6 @@ constexpr uint4 KEY_UP = 0xFF52;
 constexpr uint4 KEY_RIGHT = 0xFF53;
 constexpr uint4 KEY_DOWN = 0xFF54;
 constexpr uint4 KEY_TAB = 0xFF09;
-
-std::string snapshotpath(const char *name)
-{
-    const char *dir = getenv("HX_TEST_DATA");
-    return std::string(dir != nullptr ? dir : "tests/data") + "/snapshots/" + name;
-}
-
-std::vector<uint1> readpng(const std::string &path, uint4 &w, uint4 &h)
-{
-    std::vector<uint1> pixels;
-    png_image image = {};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return pixels;
-    image.format = PNG_FORMAT_RGB;
-    pixels.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
-        pixels.clear();
-    w = image.width;
-    h = image.height;
-    return pixels;
-}
 
 } // namespace
 
@@ -195,26 +174,7 @@ protected:
                 p->setrgb(x, y, 0xFFFFFF);
         screen->setdest(target, 0);
         f->draw(screen, { 0, 0, width, height });
-        std::string path = snapshotpath(name);
-        if (getenv("HX_REGENERATE_SNAPSHOTS") != nullptr) {
-            ASSERT_TRUE(screen->writepixmappng(target, path.c_str())) << path;
-            return;
-        }
-        std::string drawn = std::string(testing::TempDir()) + name;
-        ASSERT_TRUE(screen->writepixmappng(target, drawn.c_str()));
-        uint4 ew = 0, eh = 0, dw = 0, dh = 0;
-        std::vector<uint1> expected = readpng(path, ew, eh);
-        std::vector<uint1> got = readpng(drawn, dw, dh);
-        ASSERT_FALSE(expected.empty()) << "no reference image " << path;
-        ASSERT_EQ(ew, dw);
-        ASSERT_EQ(eh, dh);
-        size_t differ = 0, first = 0;
-        for (size_t i = 0; i < got.size(); i++)
-            if (got[i] != expected[i] && differ++ == 0)
-                first = i;
-        EXPECT_EQ(differ, 0u) << name << ": first difference at x " << (first / 3) % ew
-                              << ", y " << first / 3 / ew << " (drawn: " << drawn << ")";
-        remove(drawn.c_str());
+        comparesnapshot(screen, target, name);
     }
 };
 

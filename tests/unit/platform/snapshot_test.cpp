@@ -9,60 +9,14 @@
 
 #include "platform/host/HXPng.h"
 #include "screentest.h"
+#include "tests/unit/snapshot.h"
 
 namespace {
-
-std::string datapath(const char *name)
-{
-    const char *dir = getenv("HX_TEST_DATA");
-    return std::string(dir != nullptr ? dir : "tests/data") + "/snapshots/" + name;
-}
-
-// The RGB rows of a PNG file; empty when it cannot be read.
-std::vector<uint1> readpng(const std::string &path, uint4 &w, uint4 &h)
-{
-    std::vector<uint1> pixels;
-    png_image image = {};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return pixels;
-    image.format = PNG_FORMAT_RGB;
-    pixels.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
-        pixels.clear();
-        return pixels;
-    }
-    w = image.width;
-    h = image.height;
-    return pixels;
-}
 
 class SnapshotTest : public ScreenTest {
 protected:
     void SetUp() override { open(32, 160, 120); }
-    void compare(const char *name)
-    {
-        std::string path = datapath(name);
-        if (getenv("HX_REGENERATE_SNAPSHOTS") != nullptr) {
-            ASSERT_TRUE(screen->writepixmappng(target, path.c_str())) << path;
-            return;
-        }
-        std::string drawnpath = std::string(testing::TempDir()) + name;
-        ASSERT_TRUE(screen->writepixmappng(target, drawnpath.c_str()));
-        uint4 w = 0, h = 0, dw = 0, dh = 0;
-        std::vector<uint1> expected = readpng(path, w, h);
-        std::vector<uint1> got = readpng(drawnpath, dw, dh);
-        ASSERT_FALSE(expected.empty()) << "no reference image " << path;
-        ASSERT_EQ(w, dw);
-        ASSERT_EQ(h, dh);
-        size_t differ = 0, first = 0;
-        for (size_t i = 0; i < got.size(); i++)
-            if (got[i] != expected[i] && differ++ == 0)
-                first = i;
-        EXPECT_EQ(differ, 0u) << name << ": first difference at x " << (first / 3) % w << ", y "
-                              << first / 3 / w << " (drawn image: " << drawnpath << ")";
-        remove(drawnpath.c_str());
-    }
+    void compare(const char *name) { comparesnapshot(screen.get(), target, name); }
 };
 
 TEST_F(SnapshotTest, ShapesAndPens)

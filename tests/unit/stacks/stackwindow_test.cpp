@@ -14,29 +14,11 @@
 #include "images/HXBitmap.h"
 #include "platform/host/HXScreenDC.h"
 #include "stacks/HXStacklist.h"
+#include "tests/unit/snapshot.h"
 
 using namespace modeltest;
 
 namespace {
-
-std::string datapath(const std::string &name)
-{
-    const char *dir = getenv("HX_TEST_DATA");
-    return std::string(dir != nullptr ? dir : "tests/data") + "/snapshots/" + name;
-}
-
-bool readpng(const std::string &path, std::vector<uint1> &pixels, uint4 &w, uint4 &h)
-{
-    png_image image = {};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return false;
-    image.format = PNG_FORMAT_RGB;
-    pixels.resize(PNG_IMAGE_SIZE(image));
-    w = image.width;
-    h = image.height;
-    return png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) != 0;
-}
 
 // The old and the new picture: patterns in which every pixel differs from its neighbours'
 // positions, so a strip copied to the wrong place shows.
@@ -162,26 +144,7 @@ TEST_P(Effects, StepsMatchTheReferenceAndEndOnTheNewPicture)
     sc->destroyimage(old);
 
     std::string name = std::string("effect-") + c.name + ".png";
-    std::string path = datapath(name);
-    if (getenv("HX_REGENERATE_SNAPSHOTS") != nullptr) {
-        ASSERT_TRUE(sc->writepixmappng(strip, path.c_str())) << path;
-    } else {
-        std::string drawn = testing::TempDir() + name;
-        ASSERT_TRUE(sc->writepixmappng(strip, drawn.c_str()));
-        std::vector<uint1> expected, got;
-        uint4 w, h, dw, dh;
-        ASSERT_TRUE(readpng(path, expected, w, h)) << "no reference image " << path;
-        ASSERT_TRUE(readpng(drawn, got, dw, dh));
-        ASSERT_EQ(w, dw);
-        ASSERT_EQ(h, dh);
-        size_t differ = 0, first = 0;
-        for (size_t i = 0; i < got.size(); i++)
-            if (got[i] != expected[i] && differ++ == 0)
-                first = i;
-        EXPECT_EQ(differ, 0u) << name << ": first difference at x " << (first / 3) % w
-                              << ", y " << first / 3 / w << " (drawn: " << drawn << ")";
-        remove(drawn.c_str());
-    }
+    comparesnapshot(sc, strip, name);
     sc->freepixmap(strip);
 }
 
