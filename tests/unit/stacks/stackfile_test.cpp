@@ -477,18 +477,18 @@ TEST_F(StackfileTest, BrokenFilesGiveTheirMessages)
         {"not a stack tag", badtag, "stack is corrupted, check for ~ backup file"},
         {"groups nested too deep", stackfile(deep), "stack is corrupted, check for ~ backup file"},
         {"a colour slot not stored", stackfile(badslot), "stack is corrupted, check for ~ backup file"},
-        {"a second home stack", stackfile(small, "2.4", 1, true), nullptr},
     };
     for (const auto &c : cases) {
         HXStack *stack = nullptr;
         IO_stat stat = read("bad.hx", c.bytes, stack);
-        if (c.message == nullptr)
-            continue;
         EXPECT_EQ(stat, IO_ERROR) << c.what;
         EXPECT_EQ(stack, nullptr) << c.what;
         EXPECT_EQ(value(HXresult), c.message) << c.what;
     }
+    // One home stack reads; a second one is refused.
     HXStack *stack = nullptr;
+    EXPECT_EQ(read("home.hx", stackfile(small, "2.4", 1, true), stack), IO_NORMAL)
+        << value(HXresult);
     EXPECT_EQ(read("bad.hx", stackfile(small, "2.4", 1, true), stack), IO_ERROR);
     EXPECT_EQ(value(HXresult), "home stack already loaded");
 
