@@ -6,6 +6,8 @@
 // "true" and "false") or a reader and a setter of its own. A setter reports whether the
 // object changed; the common redraw step then applies a new rectangle through the virtual
 // setrect, refits an enclosing group and redraws an open object.
+#include "objects/HXObjectProps.h"
+
 #include "objects/HXObject.h"
 
 #include <cstdio>
@@ -145,232 +147,165 @@ template <class F> void foreachelement(HXVariable *set, F f)
 } // namespace
 
 // The table and the code behind its rows.
-struct HXObjectProps {
-    // What one getprop or setprop call carries.
-    struct Call {
-        uint4 parid;
-        HXExecPoint &ep;
-        const HXString &pname;      // a custom property's name
-        const HXString &index;      // the bracketed text
-        Boolean effective;
-        Boolean dirty;              // set: the object changed and is to be redrawn
-        Boolean resized;            // set: the rectangle changed; newrect holds it
-        HXRectangle newrect;        // in the coordinates the property used
-    };
+HXRectangle HXObjectProps::shown(HXObject *o, Boolean effective)
+{
+    return effective ? o->rect : HXU_reduce_rect(o->rect, (int2)o->gettransient());
+}
 
-    enum Kind {
-        PK_FLAG,        // a bit of the flags word
-        PK_NOT_FLAG,    // a bit of the flags word, inverted
-        PK_EXTRA,       // a bit of the extra flags
-        PK_NOT_EXTRA,
-        PK_OWN          // a reader and a setter of its own
-    };
+Exec_stat HXObjectProps::getnames(HXObject *o, const Row &row, Call &c)
+{
+    o->names(row.which, c.ep);
+    return ES_NORMAL;
+}
 
-    struct Row;
-    typedef Exec_stat (*Reader)(HXObject *o, const Row &row, Call &c);
-    typedef Exec_stat (*Setter)(HXObject *o, const Row &row, Call &c);
+Exec_stat HXObjectProps::getuint(HXObject *o, const Row &row, Call &c)
+{
+    switch (row.bit) {
+    case P_ALT_ID:
+        c.ep.setnvalue(o->altid);
+        break;
+    case P_BORDER_WIDTH:
+        c.ep.setnvalue(o->borderwidth);
+        break;
+    default:
+        c.ep.setnvalue((int4)o->shadowoffset);
+        break;
+    }
+    return ES_NORMAL;
+}
 
-    struct Row {
-        Properties which;
-        uint1 kind;
-        uint4 bit;      // flag bit, slot number or code; what the row's functions read
-        Reader get;     // none: objects cannot read it (error 347)
-        Setter set;     // none: objects cannot set it (error 360)
-    };
+Exec_stat HXObjectProps::getempty(HXObject *, const Row &, Call &c)
+{
+    c.ep.clear();
+    return ES_NORMAL;
+}
 
-    static const Row rows[];
-    static const Row *find(Properties which);
+Exec_stat HXObjectProps::getselected(HXObject *o, const Row &, Call &c)
+{
+    putbool(c.ep, o->getstate(CS_SELECTED));
+    return ES_NORMAL;
+}
 
-    // The rectangle the geometry properties use.
-    static HXRectangle shown(HXObject *o, Boolean effective)
-    {
-        return effective ? o->rect : HXU_reduce_rect(o->rect, (int2)o->gettransient());
-    }
+Exec_stat HXObjectProps::getink(HXObject *o, const Row &, Call &c)
+{
+    const char *n = o->ink < NINKS ? inknames[o->ink] : inknames[3];
+    c.ep.setsvalue(HXString(n));
+    return ES_NORMAL;
+}
 
-    // Readers.
-    static Exec_stat getnames(HXObject *o, const Row &row, Call &c)
-    {
-        o->names(row.which, c.ep);
+Exec_stat HXObjectProps::getowner(HXObject *o, const Row &row, Call &c)
+{
+    c.ep.clear();
+    if (o->parent == nullptr)
         return ES_NORMAL;
-    }
-    static Exec_stat getnumber(HXObject *, const Row &row, Call &c);
-    static Exec_stat getuint(HXObject *o, const Row &row, Call &c)
-    {
-        switch (row.bit) {
-        case P_ALT_ID:
-            c.ep.setnvalue(o->altid);
-            break;
-        case P_BORDER_WIDTH:
-            c.ep.setnvalue(o->borderwidth);
-            break;
-        default:
-            c.ep.setnvalue((int4)o->shadowoffset);
-            break;
-        }
-        return ES_NORMAL;
-    }
-    static Exec_stat getlayer(HXObject *o, const Row &row, Call &c);
-    static Exec_stat getscript(HXObject *o, const Row &, Call &c);
-    static Exec_stat getpixel(HXObject *o, const Row &row, Call &c);
-    static Exec_stat getcolor(HXObject *o, const Row &row, Call &c);
-    static Exec_stat getcolors(HXObject *o, const Row &row, Call &c);
-    static Exec_stat getpattern(HXObject *o, const Row &row, Call &c);
-    static Exec_stat getpatterns(HXObject *o, const Row &row, Call &c);
-    static Exec_stat getslots(HXObject *o, Properties first, Reader one, Call &c);
-    static Exec_stat getempty(HXObject *, const Row &, Call &c)
-    {
-        c.ep.clear();
-        return ES_NORMAL;
-    }
-    static Exec_stat getselected(HXObject *o, const Row &, Call &c)
-    {
-        putbool(c.ep, o->getstate(CS_SELECTED));
-        return ES_NORMAL;
-    }
-    static Exec_stat getgeometry(HXObject *o, const Row &row, Call &c);
-    static Exec_stat gettextatt(HXObject *o, const Row &row, Call &c);
-    static Exec_stat getink(HXObject *o, const Row &, Call &c)
-    {
-        const char *n = o->ink < NINKS ? inknames[o->ink] : inknames[3];
-        c.ep.setsvalue(HXString(n));
-        return ES_NORMAL;
-    }
-    static Exec_stat getowner(HXObject *o, const Row &row, Call &c)
-    {
-        c.ep.clear();
-        if (o->parent == nullptr)
-            return ES_NORMAL;
-        return o->parent->getprop(0, (Properties)(P_NAME + (row.which - P_OWNER)), c.ep,
-                                  HXString(), false);
-    }
-    static Exec_stat getcustomkeys(HXObject *o, const Row &row, Call &c);
-    static Exec_stat getpsets(HXObject *o, const Row &row, Call &c);
-    static Exec_stat getproperties(HXObject *o, const Row &, Call &c)
-    {
-        return o->getproparray(c.ep);
-    }
-    static Exec_stat getcustom(HXObject *o, const Row &, Call &c)
-    {
-        return o->getcustom(c.parid, c.ep, c.index, c.effective);
-    }
+    return o->parent->getprop(0, (Properties)(P_NAME + (row.which - P_OWNER)), c.ep,
+                              HXString(), false);
+}
 
-    // Setters.
-    static Exec_stat setname(HXObject *o, const Row &, Call &c);
-    static Exec_stat setuint(HXObject *o, const Row &row, Call &c);
-    static Exec_stat setlayer(HXObject *o, const Row &, Call &c);
-    static Exec_stat setscript(HXObject *o, const Row &, Call &c);
-    static Exec_stat setpixel(HXObject *o, const Row &row, Call &c);
-    static Exec_stat setcolor(HXObject *o, const Row &row, Call &c)
-    {
-        if (!o->setcolor((uint2)row.bit, valuetext(c.ep)))
-            return ES_ERROR;
-        c.dirty = true;
-        return ES_NORMAL;
-    }
-    static Exec_stat setcolors(HXObject *o, const Row &, Call &c)
-    {
-        if (!o->setcolors(valuetext(c.ep)))
-            return ES_ERROR;
-        c.dirty = true;
-        return ES_NORMAL;
-    }
-    static Exec_stat setpattern(HXObject *o, const Row &row, Call &c)
-    {
-        if (!o->setpattern((uint2)row.bit, valuetext(c.ep)))
-            return ES_ERROR;
-        c.dirty = true;
-        return ES_NORMAL;
-    }
-    static Exec_stat setpatterns(HXObject *o, const Row &, Call &c)
-    {
-        // Slots set before a failing line stay set, and are drawn.
-        Boolean ok = o->setpatterns(valuetext(c.ep));
-        c.dirty = true;
-        return ok ? ES_NORMAL : ES_ERROR;
-    }
-    static Exec_stat setnothing(HXObject *, const Row &, Call &)
-    {
-        return ES_NORMAL;
-    }
-    static Exec_stat setshadow(HXObject *o, const Row &, Call &c);
-    static Exec_stat setvisible(HXObject *o, const Row &row, Call &c);
-    static Exec_stat setdisabled(HXObject *o, const Row &row, Call &c);
-    static Exec_stat setselected(HXObject *o, const Row &, Call &c);
-    static Exec_stat setink(HXObject *o, const Row &, Call &c);
-    static Exec_stat settextatt(HXObject *o, const Row &row, Call &c);
-    static Exec_stat setgeometry(HXObject *o, const Row &row, Call &c);
-    static Exec_stat setpset(HXObject *o, const Row &, Call &c);
-    static Exec_stat setpsets(HXObject *o, const Row &, Call &c);
-    static Exec_stat setcustomkeys(HXObject *o, const Row &, Call &c);
-    static Exec_stat setcustomproperties(HXObject *o, const Row &, Call &c);
-    static Exec_stat setproperties(HXObject *o, const Row &, Call &c);
-    static Exec_stat setcustom(HXObject *o, const Row &, Call &c)
-    {
-        return o->setcustom(c.parid, c.ep, c.pname, c.index, c.effective);
-    }
+Exec_stat HXObjectProps::getproperties(HXObject *o, const Row &, Call &c)
+{
+    return o->getproparray(c.ep);
+}
 
-    // The flag rows.
-    static Exec_stat getflagrow(HXObject *o, const Row &row, Call &c)
-    {
-        Boolean on;
-        switch (row.kind) {
-        case PK_FLAG:
-            on = o->getflag(row.bit);
-            break;
-        case PK_NOT_FLAG:
-            on = !o->getflag(row.bit);
-            break;
-        case PK_EXTRA:
-            on = o->getextraflag((uint1)row.bit);
-            break;
-        default:
-            on = !o->getextraflag((uint1)row.bit);
-            break;
-        }
-        putbool(c.ep, on);
-        return ES_NORMAL;
-    }
-    // A Boolean into a bit of the flags or extra flags; false after error 351.
-    static bool setbit(HXObject *o, const Row &row, Call &c, Boolean &changed)
-    {
-        HXString value = valuetext(c.ep);
-        Boolean b;
-        if (!HXU_stob(value, b)) {
-            HXeerror->add(EE_OBJECT_NAB, 0, 0, value);
-            return false;
-        }
-        if (row.kind == PK_NOT_FLAG || row.kind == PK_NOT_EXTRA)
-            b = !b;
-        if (row.kind == PK_FLAG || row.kind == PK_NOT_FLAG) {
-            changed = o->getflag(row.bit) != b;
-            o->setflag(b, row.bit);
-        } else {
-            changed = o->getextraflag((uint1)row.bit) != b;
-            o->setextraflag(b, (uint1)row.bit);
-        }
-        return true;
-    }
-    static Exec_stat setflagrow(HXObject *o, const Row &row, Call &c)
-    {
-        Boolean changed;
-        if (!setbit(o, row, c, changed))
-            return ES_ERROR;
-        if (changed && row.which == P_TRAVERSAL_ON && !o->getflag(OF_TRAVERSAL_ON))
-            o->setstate(false, CS_KFOCUSED);
-        c.dirty = changed;
-        return ES_NORMAL;
-    }
+Exec_stat HXObjectProps::getcustom(HXObject *o, const Row &, Call &c)
+{
+    return o->getcustom(c.parid, c.ep, c.index, c.effective);
+}
 
-    // The stored value of a custom property.
-    static void getstored(HXObject *o, const HXString &propname, const HXString &key,
-                          HXExecPoint &ep);
-    static bool store(HXObject *o, const HXString &propname, const HXString &key,
-                      HXExecPoint &ep);
-    // Runs a getProp or setProp handler for a custom property; ES_NOT_HANDLED or ES_PASS
-    // when none took it.
-    static Exec_stat customhandler(HXObject *o, Handler_type htype, const HXString &propname,
-                                   const HXString &key, HXExecPoint *value);
-};
+Exec_stat HXObjectProps::setcolor(HXObject *o, const Row &row, Call &c)
+{
+    if (!o->setcolor((uint2)row.bit, valuetext(c.ep)))
+        return ES_ERROR;
+    c.dirty = true;
+    return ES_NORMAL;
+}
+
+Exec_stat HXObjectProps::setcolors(HXObject *o, const Row &, Call &c)
+{
+    if (!o->setcolors(valuetext(c.ep)))
+        return ES_ERROR;
+    c.dirty = true;
+    return ES_NORMAL;
+}
+
+Exec_stat HXObjectProps::setpattern(HXObject *o, const Row &row, Call &c)
+{
+    if (!o->setpattern((uint2)row.bit, valuetext(c.ep)))
+        return ES_ERROR;
+    c.dirty = true;
+    return ES_NORMAL;
+}
+
+Exec_stat HXObjectProps::setpatterns(HXObject *o, const Row &, Call &c)
+{
+    // Slots set before a failing line stay set, and are drawn.
+    Boolean ok = o->setpatterns(valuetext(c.ep));
+    c.dirty = true;
+    return ok ? ES_NORMAL : ES_ERROR;
+}
+
+Exec_stat HXObjectProps::setnothing(HXObject *, const Row &, Call &)
+{
+    return ES_NORMAL;
+}
+
+Exec_stat HXObjectProps::setcustom(HXObject *o, const Row &, Call &c)
+{
+    return o->setcustom(c.parid, c.ep, c.pname, c.index, c.effective);
+}
+
+Exec_stat HXObjectProps::getflagrow(HXObject *o, const Row &row, Call &c)
+{
+    Boolean on;
+    switch (row.kind) {
+    case PK_FLAG:
+        on = o->getflag(row.bit);
+        break;
+    case PK_NOT_FLAG:
+        on = !o->getflag(row.bit);
+        break;
+    case PK_EXTRA:
+        on = o->getextraflag((uint1)row.bit);
+        break;
+    default:
+        on = !o->getextraflag((uint1)row.bit);
+        break;
+    }
+    putbool(c.ep, on);
+    return ES_NORMAL;
+}
+
+bool HXObjectProps::setbit(HXObject *o, const Row &row, Call &c, Boolean &changed)
+{
+    HXString value = valuetext(c.ep);
+    Boolean b;
+    if (!HXU_stob(value, b)) {
+        HXeerror->add(EE_OBJECT_NAB, 0, 0, value);
+        return false;
+    }
+    if (row.kind == PK_NOT_FLAG || row.kind == PK_NOT_EXTRA)
+        b = !b;
+    if (row.kind == PK_FLAG || row.kind == PK_NOT_FLAG) {
+        changed = o->getflag(row.bit) != b;
+        o->setflag(b, row.bit);
+    } else {
+        changed = o->getextraflag((uint1)row.bit) != b;
+        o->setextraflag(b, (uint1)row.bit);
+    }
+    return true;
+}
+
+Exec_stat HXObjectProps::setflagrow(HXObject *o, const Row &row, Call &c)
+{
+    Boolean changed;
+    if (!setbit(o, row, c, changed))
+        return ES_ERROR;
+    if (changed && row.which == P_TRAVERSAL_ON && !o->getflag(OF_TRAVERSAL_ON))
+        o->setstate(false, CS_KFOCUSED);
+    c.dirty = changed;
+    return ES_NORMAL;
+}
+
 
 #define FLAG(p, bit) {p, HXObjectProps::PK_FLAG, bit, HXObjectProps::getflagrow, HXObjectProps::setflagrow}
 #define OWN(p, bit, get, set) {p, HXObjectProps::PK_OWN, bit, get, set}

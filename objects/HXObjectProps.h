@@ -1,0 +1,134 @@
+// The row type of the property tables: every kind of object keeps its properties as a
+// static table of these rows, named by property code, with a flag bit or a reader and a
+// setter of its own.
+//
+// The rows of HXObject (objects/HXObjectProps.cpp) answer the properties every object has;
+// a kind answers its own from its table first and hands the rest to its base. A setter
+// reports through the call whether the object changed (dirty) or took a new rectangle
+// (resized, newrect), and the kind's setprop applies that once.
+#ifndef HX_OBJECTPROPS_H
+#define HX_OBJECTPROPS_H
+
+#include <cstddef>
+
+#include "foundation/HXDefs.h"
+#include "foundation/HXGeometry.h"
+#include "foundation/HXString.h"
+#include "script/HXEnums.h"
+
+class HXExecPoint;
+class HXObject;
+
+struct HXObjectProps {
+    // What one getprop or setprop call carries.
+    struct Call {
+        uint4 parid;
+        HXExecPoint &ep;
+        const HXString &pname;      // a custom property's name
+        const HXString &index;      // the bracketed text
+        Boolean effective;
+        Boolean dirty;              // set: the object changed and is to be redrawn
+        Boolean resized;            // set: the rectangle changed; newrect holds it
+        HXRectangle newrect;        // in the coordinates the property used
+    };
+
+    enum Kind {
+        PK_FLAG,        // a bit of the flags word
+        PK_NOT_FLAG,    // a bit of the flags word, inverted
+        PK_EXTRA,       // a bit of the extra flags
+        PK_NOT_EXTRA,
+        PK_OWN          // a reader and a setter of its own
+    };
+
+    struct Row;
+    typedef Exec_stat (*Reader)(HXObject *o, const Row &row, Call &c);
+    typedef Exec_stat (*Setter)(HXObject *o, const Row &row, Call &c);
+
+    struct Row {
+        Properties which;
+        uint1 kind;
+        uint4 bit;      // flag bit, slot number or code; what the row's functions read
+        Reader get;     // none: objects cannot read it (error 347)
+        Setter set;     // none: objects cannot set it (error 360)
+    };
+
+    static const Row rows[];
+    static const Row *find(Properties which);
+    // The row of a property in a kind's own table, or none.
+    template <size_t N> static const Row *findin(const Row (&table)[N], Properties which)
+    {
+        for (const Row &row : table)
+            if (row.which == which)
+                return &row;
+        return nullptr;
+    }
+
+    // The rectangle the geometry properties use.
+    static HXRectangle shown(HXObject *o, Boolean effective);
+
+    // Readers.
+    static Exec_stat getnames(HXObject *o, const Row &row, Call &c);
+    static Exec_stat getnumber(HXObject *, const Row &row, Call &c);
+    static Exec_stat getuint(HXObject *o, const Row &row, Call &c);
+    static Exec_stat getlayer(HXObject *o, const Row &row, Call &c);
+    static Exec_stat getscript(HXObject *o, const Row &, Call &c);
+    static Exec_stat getpixel(HXObject *o, const Row &row, Call &c);
+    static Exec_stat getcolor(HXObject *o, const Row &row, Call &c);
+    static Exec_stat getcolors(HXObject *o, const Row &row, Call &c);
+    static Exec_stat getpattern(HXObject *o, const Row &row, Call &c);
+    static Exec_stat getpatterns(HXObject *o, const Row &row, Call &c);
+    static Exec_stat getslots(HXObject *o, Properties first, Reader one, Call &c);
+    static Exec_stat getempty(HXObject *, const Row &, Call &c);
+    static Exec_stat getselected(HXObject *o, const Row &, Call &c);
+    static Exec_stat getgeometry(HXObject *o, const Row &row, Call &c);
+    static Exec_stat gettextatt(HXObject *o, const Row &row, Call &c);
+    static Exec_stat getink(HXObject *o, const Row &, Call &c);
+    static Exec_stat getowner(HXObject *o, const Row &row, Call &c);
+    static Exec_stat getcustomkeys(HXObject *o, const Row &row, Call &c);
+    static Exec_stat getpsets(HXObject *o, const Row &row, Call &c);
+    static Exec_stat getproperties(HXObject *o, const Row &, Call &c);
+    static Exec_stat getcustom(HXObject *o, const Row &, Call &c);
+
+    // Setters.
+    static Exec_stat setname(HXObject *o, const Row &, Call &c);
+    static Exec_stat setuint(HXObject *o, const Row &row, Call &c);
+    static Exec_stat setlayer(HXObject *o, const Row &, Call &c);
+    static Exec_stat setscript(HXObject *o, const Row &, Call &c);
+    static Exec_stat setpixel(HXObject *o, const Row &row, Call &c);
+    static Exec_stat setcolor(HXObject *o, const Row &row, Call &c);
+    static Exec_stat setcolors(HXObject *o, const Row &, Call &c);
+    static Exec_stat setpattern(HXObject *o, const Row &row, Call &c);
+    static Exec_stat setpatterns(HXObject *o, const Row &, Call &c);
+    static Exec_stat setnothing(HXObject *, const Row &, Call &);
+    static Exec_stat setshadow(HXObject *o, const Row &, Call &c);
+    static Exec_stat setvisible(HXObject *o, const Row &row, Call &c);
+    static Exec_stat setdisabled(HXObject *o, const Row &row, Call &c);
+    static Exec_stat setselected(HXObject *o, const Row &, Call &c);
+    static Exec_stat setink(HXObject *o, const Row &, Call &c);
+    static Exec_stat settextatt(HXObject *o, const Row &row, Call &c);
+    static Exec_stat setgeometry(HXObject *o, const Row &row, Call &c);
+    static Exec_stat setpset(HXObject *o, const Row &, Call &c);
+    static Exec_stat setpsets(HXObject *o, const Row &, Call &c);
+    static Exec_stat setcustomkeys(HXObject *o, const Row &, Call &c);
+    static Exec_stat setcustomproperties(HXObject *o, const Row &, Call &c);
+    static Exec_stat setproperties(HXObject *o, const Row &, Call &c);
+    static Exec_stat setcustom(HXObject *o, const Row &, Call &c);
+
+    // The flag rows.
+    static Exec_stat getflagrow(HXObject *o, const Row &row, Call &c);
+    // A Boolean into a bit of the flags or extra flags; false after error 351.
+    static bool setbit(HXObject *o, const Row &row, Call &c, Boolean &changed);
+    static Exec_stat setflagrow(HXObject *o, const Row &row, Call &c);
+
+    // The stored value of a custom property.
+    static void getstored(HXObject *o, const HXString &propname, const HXString &key,
+                          HXExecPoint &ep);
+    static bool store(HXObject *o, const HXString &propname, const HXString &key,
+                      HXExecPoint &ep);
+    // Runs a getProp or setProp handler for a custom property; ES_NOT_HANDLED or ES_PASS
+    // when none took it.
+    static Exec_stat customhandler(HXObject *o, Handler_type htype, const HXString &propname,
+                                   const HXString &key, HXExecPoint *value);
+};
+
+#endif
