@@ -72,8 +72,7 @@ HXField::HXField(const HXField &fref)
     if (fref.cardtexts != nullptr) {
         const HXCdata *c = fref.cardtexts;
         do {
-            HXCdata *copy = new HXCdata(*c);
-            copy->appendto(cardtexts);
+            linkdata(new HXCdata(*c), false);
             c = c->next();
         } while (c != fref.cardtexts);
         // The copied paragraphs show in this field.
@@ -121,7 +120,7 @@ HXField::~HXField()
         HXhoveredlink = HXFieldLink();
     while (cardtexts != nullptr) {
         HXCdata *c = cardtexts;
-        c->remove(cardtexts);
+        unlinkdata(c);
         delete c;
     }
     delete[] cardscrolls;
@@ -163,23 +162,70 @@ uint4 HXField::textcardid(uint4 cardid)
     return card != nullptr ? card->getid() : 0;
 }
 
-HXCdata *HXField::getcarddata(HXCdata *&ring, uint4 cardid, Boolean create)
+HXCdata *HXField::getcarddata(uint4 cardid, Boolean create)
 {
     if (getflag(F_SHARED_TEXT))
         cardid = 0;
-    if (ring != nullptr) {
-        HXCdata *c = ring;
-        do {
-            if (c->getid() == cardid)
-                return c;
-            c = c->next();
-        } while (c != ring);
+    HXCdata *found = cardindex.find(cardid);
+#ifndef NDEBUG
+    {
+        // The index must answer what a walk of the ring answers.
+        HXCdata *walked = nullptr;
+        uint4 n = 0;
+        if (cardtexts != nullptr) {
+            HXCdata *c = cardtexts;
+            do {
+                if (walked == nullptr && c->getid() == cardid)
+                    walked = c;
+                n++;
+                c = c->next();
+            } while (c != cardtexts);
+        }
+        assert(found == walked);
+        assert(duplicatetexts || n == cardindex.size());
     }
-    if (!create)
-        return nullptr;
+#endif
+    if (found != nullptr || !create)
+        return found;
     HXCdata *c = new HXCdata(cardid);
-    c->appendto(ring);
+    linkdata(c, false);
     return c;
+}
+
+void HXField::linkdata(HXCdata *c, bool first)
+{
+    uint4 id = c->getid();
+    HXCdata *had = cardindex.find(id);
+    if (had != nullptr)
+        duplicatetexts = true;
+    if (first) {
+        c->insertto(cardtexts);
+        cardindex.set(id, c);
+    } else {
+        c->appendto(cardtexts);
+        if (had == nullptr)
+            cardindex.set(id, c);
+    }
+}
+
+void HXField::unlinkdata(HXCdata *c)
+{
+    uint4 id = c->getid();
+    c->remove(cardtexts);
+    if (cardindex.find(id) != c)
+        return;
+    cardindex.erase(id);
+    if (!duplicatetexts || cardtexts == nullptr)
+        return;
+    // Another record for the same card becomes the one found: the first in the ring.
+    HXCdata *other = cardtexts;
+    do {
+        if (other->getid() == id) {
+            cardindex.set(id, other);
+            return;
+        }
+        other = other->next();
+    } while (other != cardtexts);
 }
 
 Boolean HXField::isonshow(uint4 cardid)
@@ -194,7 +240,7 @@ HXParagraph *HXField::textparagraphs(uint4 cardid)
     // the text on show serves only the card it is shown for.
     if (opened != 0 && cardid == 0 && paragraphs != nullptr && isonshow(0))
         return paragraphs;
-    HXCdata *c = getcarddata(cardtexts, textcardid(cardid), true);
+    HXCdata *c = getcarddata(textcardid(cardid), true);
     HXParagraph *list = c->getparagraphs();
     HXParagraph *pg = list;
     do {
@@ -283,7 +329,7 @@ void HXField::open()
             clearfound();
     }
     uint4 id = textcardid(0);
-    HXCdata *c = getcarddata(cardtexts, id, true);
+    HXCdata *c = getcarddata(id, true);
     HXParagraph *list = c->getparagraphs();
     c->totop(cardtexts);
     if (list == previousparagraphs) {
@@ -387,12 +433,12 @@ HXCdata *HXField::getdata(uint4 cardid, Boolean clone)
     if (opened != 0 && cardtexts != nullptr && paragraphs != nullptr)
         cardtexts->setparagraphs(paragraphs);
     if (clone) {
-        HXCdata *c = getcarddata(cardtexts, cardid, false);
+        HXCdata *c = getcarddata(cardid, false);
         return c != nullptr ? new HXCdata(*c) : new HXCdata(cardid);
     }
     if (cardid == 0)
         return new HXCdata(0);
-    HXCdata *c = getcarddata(cardtexts, cardid, false);
+    HXCdata *c = getcarddata(cardid, false);
     if (c == nullptr)
         return new HXCdata(cardid);
     if (opened != 0 && c == cardtexts) {
@@ -400,7 +446,7 @@ HXCdata *HXField::getdata(uint4 cardid, Boolean clone)
         paragraphs = nullptr;
         topparagraph = focusparagraph = nullptr;
     }
-    c->remove(cardtexts);
+    unlinkdata(c);
     return c;
 }
 
@@ -426,13 +472,13 @@ void HXField::replacedata(HXCdata *&data, uint4 cardid)
         paragraphs = nullptr;
         focusparagraph = topparagraph = nullptr;
     }
-    HXCdata *old = getcarddata(cardtexts, cardid, false);
+    HXCdata *old = getcarddata(cardid, false);
     if (old != nullptr) {
-        old->remove(cardtexts);
+        unlinkdata(old);
         delete old;
     }
     c->setid(cardid);
-    c->insertto(cardtexts);
+    linkdata(c, true);
     if (opened != 0) {
         paragraphs = cardtexts->getparagraphs();
         openparagraphs();
@@ -470,7 +516,7 @@ void HXField::compactdata()
                 paragraphs = nullptr;
                 topparagraph = focusparagraph = nullptr;
             }
-            c->remove(cardtexts);
+            unlinkdata(c);
             delete c;
         }
         c = n;
@@ -486,7 +532,7 @@ void HXField::resetfontindex(HXStack *oldstack)
         HXCdata *head = cardtexts;
         while (head->next() != head) {
             HXCdata *other = head->next();
-            other->remove(cardtexts);
+            unlinkdata(other);
             delete other;
         }
         HXParagraph *list = head->getparagraphs();
@@ -496,8 +542,11 @@ void HXField::resetfontindex(HXStack *oldstack)
             pg->resetfontindex(&old);
             pg = pg->next();
         } while (pg != list);
-        if (!getflag(F_SHARED_TEXT))
+        if (!getflag(F_SHARED_TEXT)) {
+            unlinkdata(head);
             head->setid(textcardid(0));
+            linkdata(head, true);
+        }
     }
     HXControl::resetfontindex(oldstack);
 }
@@ -609,7 +658,7 @@ IO_stat HXField::load(IO_header *stream, const char *version)
                 delete c;
                 return stat;
             }
-            c->appendto(cardtexts);
+            linkdata(c, false);
             continue;
         }
         int which = -1;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fields/HXTextHost.h"
+#include "foundation/HXIdmap.h"
 #include "foundation/HXUtil.h"
 #include "objects/HXControl.h"
 
@@ -110,6 +111,12 @@ public:
 class HXField : public HXControl, public HXTextHost {
     HXCdata *cardtexts;
     HXCdata *previouscardtext;
+    // The records of cardtexts by card id, so that a card change, find and sort touch only
+    // the record they need. Every change of the ring goes through linkdata and unlinkdata,
+    // which keep it in step; when a file held two records for one card (duplicates), the
+    // first in the ring is the one found, as a walk would find it.
+    HXIdmap<HXCdata> cardindex;
+    bool duplicatetexts = false;
     // Per-card vertical scroll offsets of a field with a vertical scrollbar; never saved.
     struct Cardscroll {
         uint4 cardid;
@@ -145,7 +152,12 @@ class HXField : public HXControl, public HXTextHost {
 
     // The card id a text operation means: 0 for shared text, else the card (0: current).
     uint4 textcardid(uint4 cardid);
-    HXCdata *getcarddata(HXCdata *&ring, uint4 cardid, Boolean create);
+    // The record of a card (0: the shared text; with sharedText always that), made at the
+    // end of the ring with create when missing.
+    HXCdata *getcarddata(uint4 cardid, Boolean create);
+    // Links a record into the ring, first or last, and indexes it; unlinks one.
+    void linkdata(HXCdata *c, bool first);
+    void unlinkdata(HXCdata *c);
     // The paragraphs a text operation on a card works on: those on show for the current
     // card of an open field, else the card's record (made when missing).
     HXParagraph *textparagraphs(uint4 cardid);

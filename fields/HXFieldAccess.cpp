@@ -51,7 +51,7 @@ Boolean HXField::settext(uint4 cardid, const HXString &s, Boolean formatted)
 
 void HXField::setparagraphs(HXParagraph *list, uint4 cardid)
 {
-    HXCdata *c = getcarddata(cardtexts, textcardid(cardid), true);
+    HXCdata *c = getcarddata(textcardid(cardid), true);
     bool onshow = opened != 0 && c == cardtexts && paragraphs != nullptr;
     HXParagraph *old = c->takeparagraphs();
     if (onshow)
@@ -88,7 +88,7 @@ Boolean HXField::settextindex(uint4 cardid, int4 si, int4 ei, const HXString &s,
     setstate(false, FS_CHANGED);
     if (!undoing && HXundos != nullptr)
         HXundos->freestate();
-    HXCdata *c = getcarddata(cardtexts, textcardid(cardid), true);
+    HXCdata *c = getcarddata(textcardid(cardid), true);
     bool onshow = opened != 0 && c == cardtexts && paragraphs != nullptr;
     HXParagraph *list = onshow ? paragraphs : c->getparagraphs();
     if (onshow && focusparagraph != nullptr) {
@@ -205,7 +205,7 @@ Exec_stat HXField::settextatts(uint4 cardid, Properties which, const HXString &v
             times++;
         }
         settextindex(cardid, si, ei, HXString(), false);
-        HXCdata *c = getcarddata(cardtexts, textcardid(cardid), true);
+        HXCdata *c = getcarddata(textcardid(cardid), true);
         HXParagraph *list = c->takeparagraphs();
         if (list == nullptr)
             list = HXParagraph::fromtext(this, HXString(), false);

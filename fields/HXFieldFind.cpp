@@ -35,7 +35,7 @@ Boolean HXField::find(HXExecPoint &ep, uint4 cardid, Find_mode mode, const HXStr
         return false;
     if (opened != 0 && paragraphs != nullptr)
         cardtexts->setparagraphs(paragraphs);
-    HXCdata *record = getcarddata(cardtexts, cardid, false);
+    HXCdata *record = getcarddata(cardid, false);
     if (record == nullptr)
         return false;
     HXParagraph *list = record->getparagraphs();

@@ -479,7 +479,7 @@ Exec_stat HXField::setprop(uint4 parid, Properties which, HXExecPoint &ep,
         if (opened != 0 && cardtexts != nullptr && paragraphs != nullptr) {
             // The text on the screen stays: the records swap what they hold.
             HXCdata *shown = cardtexts;
-            HXCdata *meant = getcarddata(cardtexts, textcardid(0), true);
+            HXCdata *meant = getcarddata(textcardid(0), true);
             if (meant != shown) {
                 HXParagraph *theirs = meant->getparagraphs();
                 shown->setparagraphs(theirs);

@@ -160,7 +160,7 @@ std::vector<HXParagraph *> HXField::sortlines(uint4 cardid)
 {
     bool onshow = isonshow(cardid);
     HXParagraph *list = onshow ? paragraphs
-                               : getcarddata(cardtexts, textcardid(cardid), true)->getparagraphs();
+                               : getcarddata(textcardid(cardid), true)->getparagraphs();
     std::vector<HXParagraph *> lines;
     if (list == nullptr)
         return lines;
@@ -217,7 +217,7 @@ Boolean HXField::sort(HXExecPoint &ep, uint4 cardid, Chunk_term unit, Sort_type 
         }
     }
     bool onshow = isonshow(cardid);
-    HXCdata *record = onshow ? cardtexts : getcarddata(cardtexts, textcardid(cardid), true);
+    HXCdata *record = onshow ? cardtexts : getcarddata(textcardid(cardid), true);
     HXParagraph *list = onshow ? paragraphs : record->getparagraphs();
     if (onshow) {
         if (HXundos != nullptr && HXundos->getobject() == this)

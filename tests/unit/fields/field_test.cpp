@@ -308,6 +308,43 @@ TEST_F(FieldTest, RecordsRoundTrip)
     EXPECT_EQ(in2.next(), 0x0F);
 }
 
+// A file may hold two records for one card: the first is the card's text, as a walk of the
+// records finds it, both are written back, and taking the first out leaves the second.
+TEST_F(FieldTest, TwoRecordsForOneCard)
+{
+    HXGroup *bg = group(card, "bg", true);
+    HXCard *second = newcard();
+    second->newcontrol(bg, false);
+    HXField *f = field(bg, "f");
+    settext(f, "first", card->getid());
+    settext(f, "second", second->getid());
+    std::string once = written([&](IO_header *s) { return f->save(s); }).substr(1);
+    // The second record's card id becomes the first card's, bit 31 (plain text) kept.
+    uint4 from = second->getid(), to = card->getid();
+    size_t at = std::string::npos;
+    for (size_t i = 0; i + 5 <= once.size(); i++)
+        if ((uint1)once[i] == HX_FIELD_TEXT_TAG
+            && (uint4)(((uint1)once[i + 1] & 0x7F) << 24 | (uint1)once[i + 2] << 16
+                | (uint1)once[i + 3] << 8 | (uint1)once[i + 4]) == from)
+            at = i;
+    ASSERT_NE(at, std::string::npos);
+    for (int b = 0; b < 4; b++)
+        once[at + 1 + b] = (char)((b == 0 ? (uint1)once[at + 1] & 0x80 : 0) | (to >> (24 - 8 * b)));
+    Reader in(once + "\x05");
+    HXField *back = new HXField;
+    back->setparent(bg);
+    ASSERT_EQ(back->load(in.stream, "2.4"), IO_NORMAL);
+    EXPECT_EQ(textof(back, card->getid()), "first");
+    EXPECT_EQ(textof(back, second->getid()), "");      // made anew: no record was its own
+    delete back->getdata(second->getid(), false);
+    EXPECT_EQ(written([&](IO_header *s) { return back->save(s); }).substr(1), once);
+    delete back->getdata(card->getid(), false);
+    EXPECT_EQ(textof(back, card->getid()), "second");
+    delete back->getdata(card->getid(), false);
+    EXPECT_EQ(textof(back, card->getid()), "");
+    delete back;
+}
+
 // A field inside a group travels with the group's record; a cut record never loads.
 TEST_F(FieldTest, FieldsInGroupRecordsAndTruncatedRecords)
 {
