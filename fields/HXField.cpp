@@ -118,9 +118,10 @@ HXField::~HXField()
         HXcaret = HXFieldCaret();
     if (HXhoveredlink.field == this)
         HXhoveredlink = HXFieldLink();
+    cardindex.clear();
     while (cardtexts != nullptr) {
         HXCdata *c = cardtexts;
-        unlinkdata(c);
+        c->remove(cardtexts);
         delete c;
     }
     delete[] cardscrolls;

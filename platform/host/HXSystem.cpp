@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <string>
 
 #include <dirent.h>
@@ -424,6 +425,43 @@ IO_header *HXS_open(const char *path, const char *mode, bool map, bool driver, u
     if (offset != 0)
         fseek(f, (long)offset, SEEK_SET);
     return stream;
+}
+
+bool HXS_readimage(IO_header *stream)
+{
+    if (stream == nullptr || stream->file == nullptr)
+        return false;
+    int fd = fileno(stream->file);
+    struct stat st;
+    long at = ftell(stream->file);
+    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || at < 0 || at > st.st_size)
+        return false;
+    uint64_t wanted = (uint64_t)(st.st_size - at);
+    if (wanted > std::numeric_limits<uint4>::max())
+        return false;
+    char *image = new (std::nothrow) char[wanted == 0 ? 1 : (size_t)wanted];
+    if (image == nullptr)
+        return false;
+    // The file may shrink meanwhile: the image is what was there.
+    uint64_t got = 0;
+    while (got < wanted) {
+        ssize_t n = pread(fd, image + got, (size_t)(wanted - got), (off_t)(at + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            delete[] image;
+            return false;
+        }
+        if (n == 0)
+            break;
+        got += (uint64_t)n;
+    }
+    fclose(stream->file);
+    stream->file = nullptr;
+    stream->buffer = stream->position = image;
+    stream->length = (uint4)got;
+    stream->flags &= ~(IOF_EOF | IOF_BORROWED);
+    return true;
 }
 
 IO_stat HXS_close(IO_header *&stream)

@@ -100,6 +100,11 @@ const char *HXS_getaddress();
 // for every mode but "rb". map is ignored; driver marks a serial device; a non-zero offset
 // is the starting position. None when the file cannot be opened or made.
 IO_header *HXS_open(const char *path, const char *mode, bool map, bool driver, uint4 offset);
+// Makes a stream open on a regular file a memory image of the rest of the file, read in
+// one go, so that a reader of many small records makes no system call for each. A pipe,
+// a device, a file too big for an image, no memory or a failed read leave the stream as it
+// was (false). An image's position 0 is where the file stood.
+bool HXS_readimage(IO_header *stream);
 // Closes the file or frees an owned image (a new[] array; not one marked IOF_BORROWED),
 // deletes the header and clears the pointer. IO_ERROR when the file's last buffered bytes
 // could not be written (the stream is gone all the same).

@@ -98,3 +98,22 @@ TEST(Idmap, ManyConsecutiveIds)
     for (uint4 id = 1002; id < 1002 + 50000; id++)
         EXPECT_EQ(map.find(id) != nullptr, (id - 1002) % 2 == 1) << id;
 }
+
+// Ids that all share their low bits pile up in one probe run under the folding that keeps
+// neighbouring ids together: the map must still find each, and in about constant time.
+TEST(Idmap, KeysThatShareTheirLowBits)
+{
+    int value = 0;
+    HXIdmap<int> map;
+    for (uint4 i = 1; i <= 30000; i++)
+        map.set(i << 16 | (i & 0xFF), &value);   // folded, these all land near one slot
+    EXPECT_EQ(map.size(), 30000u);
+    for (uint4 i = 1; i <= 30000; i++) {
+        ASSERT_EQ(map.find(i << 16 | (i & 0xFF)), &value) << i;
+        ASSERT_EQ(map.find(i << 16 | ((i + 1) & 0xFF)), nullptr) << i;
+    }
+    for (uint4 i = 1; i <= 30000; i += 3)
+        map.erase(i << 16 | (i & 0xFF));
+    for (uint4 i = 1; i <= 30000; i++)
+        ASSERT_EQ(map.find(i << 16 | (i & 0xFF)) != nullptr, i % 3 != 1) << i;
+}
