@@ -237,6 +237,9 @@ Boolean HXField::sort(HXExecPoint &ep, uint4 cardid, Chunk_term unit, Sort_type 
     }
     if (list != nullptr)
         list->appendto(sorted);
+    // No text changed, but every line may stand elsewhere: copies of the text and offsets
+    // found before are stale.
+    HXParagraph::moved();
     record->setparagraphs(sorted);
     if (onshow) {
         paragraphs = sorted;

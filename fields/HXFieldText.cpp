@@ -1,6 +1,7 @@
 // Text access over a ring of paragraphs.
 #include "fields/HXFieldText.h"
 
+#include <cassert>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -46,18 +47,91 @@ uint4 HXF_textsize(HXParagraph *list)
     return total;
 }
 
+namespace {
+
+// The offset of the paragraph looked up last in its ring, so that the next lookup near it
+// walks from there instead of from the first paragraph: typing, deleting and moving the
+// caret cost what the paragraphs between cost, not the whole text before them. It holds
+// while HXParagraph::moves stays as it was; the paragraph is HXParagraph::steady, whose
+// own changes move nothing before it.
+struct Anchor {
+    const HXParagraph *list = nullptr;
+    HXParagraph *pg = nullptr;
+    uint4 start = 0;
+    uint4 moves = 0;
+};
+Anchor anchor;
+
+void setanchor(HXParagraph *list, HXParagraph *pg, uint4 start)
+{
+    anchor.list = list;
+    anchor.pg = pg;
+    anchor.start = start;
+    anchor.moves = HXParagraph::moves;
+    HXParagraph::steady = pg;
+}
+
+bool haveanchor(const HXParagraph *list)
+{
+    return anchor.list == list && anchor.pg != nullptr && anchor.moves == HXParagraph::moves
+           && HXParagraph::steady == anchor.pg;
+}
+
+uint4 walkstart(HXParagraph *list, HXParagraph *pg)
+{
+    uint4 offset = 0;
+    for (HXParagraph *p = list; p != pg; p = p->next()) {
+        offset += p->gettextsize();
+        if (p->next() == list)
+            break;
+    }
+    return offset;
+}
+
+} // namespace
+
 HXParagraph *HXF_indextoparagraph(HXParagraph *list, int4 &si, int4 &ei)
 {
     if (si < 0)
         si = 0;
     if (ei < si)
         ei = si;
+#ifndef NDEBUG
+    const int4 asked = si, askedend = ei;
+#endif
     HXParagraph *pg = list;
+    uint4 start = 0;
+    if (haveanchor(list)) {
+        pg = anchor.pg;
+        start = anchor.start;
+        // Back to the paragraph that holds si, then on as from the first.
+        while ((uint4)si < start && pg != list) {
+            pg = pg->prev();
+            start -= pg->gettextsize();
+        }
+    }
+    si -= (int4)start;
+    ei -= (int4)start;
     while (si >= (int4)pg->gettextsize() && pg->next() != list) {
         si -= pg->gettextsize();
         ei -= pg->gettextsize();
+        start += pg->gettextsize();
         pg = pg->next();
     }
+    setanchor(list, pg, start);
+#ifndef NDEBUG
+    {
+        // The anchor must lead where a walk from the first paragraph leads.
+        int4 s = asked, e = askedend;
+        HXParagraph *p = list;
+        while (s >= (int4)p->gettextsize() && p->next() != list) {
+            s -= p->gettextsize();
+            e -= p->gettextsize();
+            p = p->next();
+        }
+        assert(p == pg && s == si && e == ei);
+    }
+#endif
     if (si > (int4)pg->gettextlength())
         si = pg->gettextlength();
     if (ei < si)
@@ -67,12 +141,45 @@ HXParagraph *HXF_indextoparagraph(HXParagraph *list, int4 &si, int4 &ei)
 
 uint4 HXF_paragraphstart(HXParagraph *list, HXParagraph *pg)
 {
-    uint4 offset = 0;
-    for (HXParagraph *p = list; p != pg; p = p->next()) {
-        offset += p->gettextsize();
-        if (p->next() == list)
-            break;
+    if (!haveanchor(list)) {
+        uint4 offset = walkstart(list, pg);
+        if (pg != nullptr)
+            setanchor(list, pg, offset);
+        return offset;
     }
+    // Out from the anchor both ways at once, so the cost is the distance either way.
+    HXParagraph *ahead = anchor.pg, *behind = anchor.pg;
+    uint4 aheadstart = anchor.start, behindstart = anchor.start;
+    bool forward = true, backward = true;
+    uint4 offset = 0;
+    bool found = false;
+    while (forward || backward) {
+        if (ahead == pg || behind == pg) {
+            offset = ahead == pg ? aheadstart : behindstart;
+            found = true;
+            break;
+        }
+        if (forward) {
+            if (ahead->next() == list)
+                forward = false;
+            else {
+                aheadstart += ahead->gettextsize();
+                ahead = ahead->next();
+            }
+        }
+        if (backward) {
+            if (behind == list)
+                backward = false;
+            else {
+                behind = behind->prev();
+                behindstart -= behind->gettextsize();
+            }
+        }
+    }
+    if (!found)
+        return walkstart(list, pg);    // not in the ring: the whole text's size
+    assert(offset == walkstart(list, pg));
+    setanchor(list, pg, offset);
     return offset;
 }
 

@@ -17,13 +17,15 @@ static uint4 growsize(uint4 needed)
 static_assert(((HX_PARAGRAPH_MAX + 1 + 32) & ~31) <= 0xFFFF, "paragraph buffer fits 16 bits");
 
 uint4 HXParagraph::changes = 0;
+uint4 HXParagraph::moves = 0;
+const HXParagraph *HXParagraph::steady = nullptr;
 
 HXParagraph::HXParagraph()
     : parent(nullptr), text(nullptr), buffersize(0), textsize(0), blocks(nullptr),
       lines(nullptr), focusedindex(0), startindex(HX_PG_NONE), endindex(HX_PG_NONE),
       originalindex(HX_PG_NONE), opened(0), state(0)
 {
-    changes++;
+    moved();
 }
 
 HXParagraph::HXParagraph(const HXParagraph &pref)
@@ -31,7 +33,7 @@ HXParagraph::HXParagraph(const HXParagraph &pref)
       blocks(nullptr), lines(nullptr), focusedindex(0), startindex(HX_PG_NONE),
       endindex(HX_PG_NONE), originalindex(HX_PG_NONE), opened(0), state(0)
 {
-    changes++;
+    moved();
     if (pref.text != nullptr) {
         text = new char[pref.textsize];
         memcpy(text, pref.text, pref.textsize);
@@ -50,6 +52,9 @@ HXParagraph::HXParagraph(const HXParagraph &pref)
 
 HXParagraph::~HXParagraph()
 {
+    moved();
+    if (steady == this)
+        steady = nullptr;
     while (opened)
         close();
     deletelines();
@@ -122,7 +127,7 @@ HXParagraph *HXParagraph::fromtext(HXTextHost *host, const HXString &s, Boolean 
 IO_stat HXParagraph::load(IO_header *stream, const char *version)
 {
     IO_stat stat;
-    changes++;
+    touched();
     delete[] text;
     text = nullptr;
     if ((stat = IO_read_string(text, stream, 2)) != IO_NORMAL)
@@ -295,7 +300,7 @@ void HXParagraph::settext(char *buffer, uint2 size)
 
 void HXParagraph::resettext(char *buffer, uint2 size)
 {
-    changes++;
+    touched();
     text = buffer;
     textsize = buffersize = size;
     if (blocks == nullptr)
@@ -326,7 +331,7 @@ Boolean HXParagraph::hasatts()
 void HXParagraph::deletelines()
 {
     // Every change of the text, and the destructor, lay the lines out again from here.
-    changes++;
+    touched();
     while (lines != nullptr) {
         HXDLlist *l = lines;
         l->remove(lines);

@@ -60,6 +60,13 @@ class HXParagraph : public HXDLlist {
     uint2 flowheight = 0;
 
     void keepflow();
+    // The text changed (or may have).
+    void touched()
+    {
+        changes++;
+        if (this != steady)
+            moves++;
+    }
 
     // Room for needed bytes of text (NUL included), keeping the text.
     void grow(uint4 needed);
@@ -72,6 +79,18 @@ public:
     // Counts every paragraph made or deleted and every change of a paragraph's text, so
     // that a copy of a field's text made at one count still holds while the count stays.
     static uint4 changes;
+    // Counts what can move where a paragraph starts in its ring: a paragraph made or
+    // deleted, a change of the text of any paragraph but steady, a ring put in another
+    // order (moved). The offset of steady found at one count holds while the count stays,
+    // so typing into one paragraph keeps its offset known (fields/HXFieldText.cpp).
+    static uint4 moves;
+    static const HXParagraph *steady;
+    // The paragraphs of a ring were put in another order without a change of their text.
+    static void moved()
+    {
+        changes++;
+        moves++;
+    }
 
     HXParagraph();
     HXParagraph(const HXParagraph &pref);

@@ -1,6 +1,8 @@
 // Text access over paragraphs: ranges replaced, attributes of ranges, htmlText of ranges.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "fieldtest.h"
 #include "fields/HXFieldText.h"
 #include "fields/HXHtmlText.h"
@@ -30,6 +32,73 @@ TEST_F(FieldTextAccessTest, TextAndSize)
     pg = HXF_indextoparagraph(list, si, ei);   // past the end: the end of the last one
     EXPECT_STREQ(pg->gettext(), "cd");
     EXPECT_EQ(si, 2);
+    deleteparagraphs(list);
+}
+
+// Offsets found from the paragraph looked up last: after each kind of change, every
+// paragraph's start and the paragraph of every offset are what the texts say, asked in an
+// order that moves the lookup back and forth.
+TEST_F(FieldTextAccessTest, OffsetsNearTheLastLookupFollowEveryChange)
+{
+    HXParagraph *list = paragraph("a\nbb\nccc\ndddd\neeeee");
+    auto nth = [&list](int n) {
+        HXParagraph *pg = list;
+        while (n-- > 0)
+            pg = pg->next();
+        return pg;
+    };
+    auto check = [&list](const char *step) {
+        std::vector<HXParagraph *> pgs;
+        std::vector<int4> starts;
+        int4 at = 0;
+        HXParagraph *pg = list;
+        do {
+            pgs.push_back(pg);
+            starts.push_back(at);
+            at += pg->gettextlength() + 1;
+            pg = pg->next();
+        } while (pg != list);
+        size_t n = pgs.size();
+        for (size_t k = 0; k < n; k++) {
+            size_t i = k % 2 == 0 ? k / 2 : n - 1 - k / 2;     // first, last, second...
+            EXPECT_EQ((int4)HXF_paragraphstart(list, pgs[i]), starts[i]) << step << " " << i;
+            int4 si = starts[i] + pgs[i]->gettextlength(), ei = si + 1;
+            EXPECT_EQ(HXF_indextoparagraph(list, si, ei), pgs[i]) << step << " " << i;
+            EXPECT_EQ(si, pgs[i]->gettextlength()) << step;
+            EXPECT_EQ(ei, si + 1) << step;
+        }
+    };
+    check("first");
+    HXF_paragraphstart(list, nth(2));
+    nth(2)->setfocusindex(1);
+    nth(2)->finsert(HXString("xy"));                // into the paragraph looked up last
+    check("typed into it");
+    HXF_paragraphstart(list, nth(3));
+    nth(0)->setfocusindex(0);
+    nth(0)->finsert(HXString("123"));               // into one before it
+    check("typed before it");
+    HXF_paragraphstart(list, nth(3));
+    nth(1)->deletestring(0, 2);
+    check("deleted before it");
+    HXF_paragraphstart(list, nth(3));
+    HXF_replacetext(list, 4, 5, HXString());        // a line break: two lines join
+    check("joined");
+    HXF_paragraphstart(list, nth(2));
+    nth(0)->setfocusindex(1);
+    nth(0)->finsert(HXString("\n"));                // a line splits
+    check("split");
+    int4 si = 10, ei = 10;
+    HXF_indextoparagraph(list, si, ei);
+    HXParagraph *last = list->prev();
+    last->remove(list);
+    last->insertto(list);
+    HXParagraph::moved();                            // as a sort does
+    check("reordered");
+    HXF_paragraphstart(list, nth(3));
+    HXParagraph *gone = nth(1);
+    gone->remove(list);
+    delete gone;
+    check("deleted a paragraph");
     deleteparagraphs(list);
 }
 
