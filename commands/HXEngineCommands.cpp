@@ -13,6 +13,7 @@
 #include "foundation/HXNames.h"
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
+#include "foundation/HXUtilText.h"
 #include "objects/HXObject.h"
 #include "platform/host/HXSystem.h"
 #include "script/HXChunk.h"
@@ -154,10 +155,8 @@ Exec_stat HXDo::exec(HXExecPoint &ep)
             HXeerror->add(EE_DO_BADEXP, line, pos);
             return ES_ERROR;
         }
-        char *text = ep.getsvalue().clone();
-        HXString s(text);
-        HXS_doalternatelanguage(s, lang);
-        delete[] text;
+        HXU_setresult(HXS_doalternatelanguage(ep.getsvalue().getstring(),
+                                              ep.getsvalue().getlength(), lang));
         delete[] lang;
         return ES_NORMAL;
     }

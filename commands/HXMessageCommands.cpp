@@ -10,6 +10,7 @@
 #include "foundation/HXGlobals.h"
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
+#include "foundation/HXUtilText.h"
 #include "foundation/HXNames.h"
 #include "objects/HXGroup.h"
 #include "objects/HXObject.h"
@@ -144,9 +145,8 @@ Exec_stat HXMessage::execprogram(HXExecPoint &ep)
         HXeerror->add(EE_SEND_BADEXP, line, pos);
         return ES_ERROR;
     }
-    char *text = ep.getsvalue().clone();
-    HXS_send(HXString(text), name, type, reply);
-    delete[] text;
+    HXU_setresult(HXS_send(ep.getsvalue().getstring(), ep.getsvalue().getlength(), name, type,
+                           reply));
     delete[] name;
     delete[] type;
     return ES_NORMAL;

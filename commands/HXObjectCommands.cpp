@@ -10,11 +10,12 @@
 #include "foundation/HXGlobals.h"
 #include "foundation/HXIO.h"
 #include "foundation/HXNames.h"
+#include "foundation/HXUtilText.h"
 #include "objects/HXCard.h"
 #include "objects/HXControl.h"
 #include "objects/HXGroup.h"
 #include "objects/HXSellist.h"
-#include "platform/host/HXS_files.h"
+#include "platform/host/HXS_resources.h"
 #include "platform/host/HXS_stackfiles.h"
 #include "platform/host/HXSystem.h"
 #include "script/HXChunk.h"
@@ -513,7 +514,7 @@ Exec_stat HXDelete::deleteurl(HXExecPoint &ep)
         return ES_NORMAL;
     }
     if (hasprefix(u, "resfile:")) {
-        HXS_saveresfile(HXString(u.getstring() + 8, u.getlength() - 8), HXString());
+        HXU_setresult(HXS_saveresfile(u.getstring() + 8, u.getlength() - 8));
         return ES_NORMAL;
     }
     // Any other scheme is a library's to serve.

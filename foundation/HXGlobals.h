@@ -9,6 +9,7 @@
 #include "foundation/HXDefs.h"
 #include "foundation/HXGeometry.h"
 #include "foundation/HXString.h"
+#include "platform/host/HXSysState.h"
 
 class HXError;
 class HXVariable;
@@ -44,16 +45,13 @@ extern Boolean HXswapped;           // the host stores the low byte first
 extern HXString HXtruestring;       // "true"
 extern HXString HXfalsestring;      // "false"
 extern HXString HXnullstring;       // the empty text
-extern const char *HXcmd;           // the program path
 extern const char *HXdisplayname;
-extern Boolean HXnofiles;           // files, folders, processes and the shell are refused
 extern int4 HXinputfd;
 extern Boolean HXmmap;
 extern Boolean HXnopixmaps;
 extern Boolean HXpointerfocus;
 extern Boolean HXshmoff;
 extern Boolean HXshmon;
-extern Boolean HXnoui;
 extern uint4 HXvisualid;
 extern uint4 HXwindowid;            // a watched window keeps the main loop alive
 extern void *HXexternals;           // built-in external commands handed to the dispatcher
@@ -97,27 +95,21 @@ extern HXStacklist *HXtodestroy;    // stacks queued for destruction
 extern HXCardlist *HXrecent;
 extern HXCardlist *HXcstack;        // pushed cards
 extern char *HXvcplayer;
-extern char *HXfiletype;
 extern char *HXstackfiletype;
-extern char *HXserialcontrolsettings;
 extern HXDispatch *HXdispatcher;
 extern HXUIDC *HXscreen;
 
 // The main loop and its partners.
 extern Boolean HXquit;
 extern int4 HXexitcode;
-extern Boolean HXinterrupt;         // raised by signals; cleared after every wait
 extern Boolean HXlockmessages;
 extern uint2 HXiconifiedstacks;
-extern uint2 HXnsockets;
 extern HXStack *HXdefaultstackptr;
 extern HXStack *HXtopstackptr;      // last stack opened in a top-level window
 extern HXObject *HXtodelete;        // ring of objects deleted while a script ran
 extern uint4 HXhandlerdepth;        // handlers running now, however nested
 extern uint2 HXerrorlock;           // while non-zero no error is recorded
 extern HXObject *HXerrorptr;        // object in which the current execution error arose
-extern real8 HXinfinity;            // stored by the system layer's start-up
-extern real8 HXsockettimeoutinterval;  // seconds
 
 // Global properties set through property references and read by the parts of the engine
 // they steer; the names in quotes are the scripts'. A setting whose reader does not exist
@@ -193,7 +185,6 @@ extern uint4 HXcursorid;                // "cursor": the id of the cursor a scri
 extern Cursor *HXdefaultcursor;         // "defaultcursor"; none for the tool's own
 extern uint4 HXdefaultcursorid;
 extern uint1 HXbusycount;               // the frame of the busy cursor shown next, 0-7
-extern char *HXshellcmd;                // "shellcommand"; none until the screen opens
 extern char *HXscriptfont;              // "scripttextfont"; none reads empty
 extern char *HXhcstat;                  // "hcimportstat": the import's progress text
 extern char *HXhttpheaders;             // "httpheaders"; none while there are none

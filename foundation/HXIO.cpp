@@ -21,13 +21,6 @@
 
 Streamnode *HXfiles = nullptr;
 uint2 HXnfiles = 0;
-Streamnode *HXprocesses = nullptr;
-uint2 HXnprocesses = 0;
-HXSocket **HXsockets = nullptr;
-
-IO_header *IO_stdin = nullptr;
-IO_header *IO_stdout = nullptr;
-IO_header *IO_stderr = nullptr;
 
 const char *HXstackkey = nullptr;
 Boolean HXisotranslate = 0;
@@ -456,19 +449,6 @@ void IO_mac_to_iso(char *bytes, uint4 length)
 {
     for (uint4 i = 0; i < length; i++)
         bytes[i] = (char)mactoiso[(uint1)bytes[i]];
-}
-
-void IO_set_stream(IO_header *stream, char *newptr)
-{
-    // Compared as addresses: the position asked for may lie outside the image.
-    uintptr_t p = (uintptr_t)newptr;
-    uintptr_t start = (uintptr_t)stream->buffer;
-    if (p < start)
-        stream->position = stream->buffer;
-    else if (p - start > stream->length)
-        stream->position = stream->buffer + stream->length;
-    else
-        stream->position = newptr;
 }
 
 bool IO_findfile(const char *name, uint2 &index)

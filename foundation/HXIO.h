@@ -6,71 +6,26 @@
 // little-endian format inverts that flag around its reads. A string record is a length
 // field of 1, 2 or 4 bytes (chosen by the caller, not stored) that counts the stored NUL,
 // then the bytes; length 0 is "no string", distinct from the empty string (length 1).
-// The system layer (platform/host/HXSystem.h) does the actual reading, seeking and closing.
+// The system layer (platform/host/HXStream.h) keeps the streams themselves and does the
+// actual reading, seeking and closing.
 #ifndef HX_IO_H
 #define HX_IO_H
 
 #include <cstdio>
 
 #include "foundation/HXDefs.h"
+#include "platform/host/HXProcess.h"
+#include "platform/host/HXStream.h"
 
 class HXExecPoint;
 class HXObject;
 class HXSocket;
 
-// IO_header::flags
-enum {
-    IOF_WRITTEN = 1,    // written since the last read or seek
-    IOF_SEEKED = 2,     // a seek was made
-    IOF_EOF = 4,        // a read met the end of the file
-    IOF_BORROWED = 8    // the memory image is not ours to free on close
-};
-
-// A stream over a C-library file (file set) or over a memory image (file none: buffer,
-// length, position). The system layer makes and deletes these.
-class IO_header {
-public:
-    FILE *file;
-    int2 fref1;         // platform file references, 0 here
-    int2 fref2;
-    char **handle;      // platform memory handle, none here
-    char *buffer;       // start of the memory image
-    uint4 length;       // bytes in the memory image
-    char *position;     // current position in the memory image
-    uint2 flags;
-
-    IO_header(FILE *f, int2 r1, int2 r2, char **h, char *b, uint4 l, uint2 fl)
-        : file(f), fref1(r1), fref2(r2), handle(h), buffer(b), length(l), position(b),
-          flags(fl) {}
-
-    int getfd() const { return -1; }
-};
-
-// An entry of the open-files and open-processes lists. Copied field by field.
-struct Streamnode {
-    char *name;         // owned (new[])
-    uint1 mode;         // Open_mode: how the script opened it
-    IO_header *ihandle; // none when write-only
-    IO_header *ohandle; // none when read-only; the same stream as ihandle for update
-    int4 pid;           // 0 once the process has ended
-    uint1 sn[8];        // the process's platform identity
-    int4 retcode;       // exit code
-    uint1 textmode;     // text (not binary) transfer
-};
-
-// Open files and processes, in order of opening; each array holds at least its count of
-// entries and is grown and shrunk by the code that opens and closes.
+// Open files, in order of opening; the array holds at least its count of entries and is
+// grown and shrunk by the code that opens and closes. The open processes are the system
+// layer's (platform/host/HXProcess.h), the open sockets too (platform/host/HXSocket.h).
 extern Streamnode *HXfiles;
 extern uint2 HXnfiles;
-extern Streamnode *HXprocesses;
-extern uint2 HXnprocesses;
-// Open sockets; their count is HXnsockets (foundation/HXGlobals.h).
-extern HXSocket **HXsockets;
-
-// The standard streams, made by HXS_init and kept until exit.
-extern IO_header *IO_stdin;
-extern IO_header *IO_stdout;
-extern IO_header *IO_stderr;
 
 // The key of the password-protected stack being read or written (8 bytes), none otherwise;
 // the stack reader and writer set and restore it.
@@ -133,9 +88,6 @@ IO_stat IO_write_string(const char *string, IO_header *stream, uint1 size);
 // Translate length bytes in place.
 void IO_iso_to_mac(char *bytes, uint4 length);
 void IO_mac_to_iso(char *bytes, uint4 length);
-
-// Sets a memory image's position, clamped to its start and end.
-void IO_set_stream(IO_header *stream, char *newptr);
 
 // The last open file whose name is exactly name (case-sensitive).
 bool IO_findfile(const char *name, uint2 &index);

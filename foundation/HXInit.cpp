@@ -21,6 +21,7 @@
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
 #include "foundation/HXUtilScript.h"
+#include "platform/host/HXProcess.h"
 #include "platform/host/HXSystem.h"
 #include "script/HXVariable.h"
 #include "objects/HXCard.h"
@@ -344,7 +345,7 @@ int4 X_close()
     HXscreen->setstatus(HXdonestring);
     // Sound and sound recording are stopped here once audio clips and players exist.
     HXlockmessages = true;
-    // Child processes are killed here once the system layer can (HXS_killall).
+    HXS_killall();
     // The printer is deleted here once it exists.
     HXscreen->close(true);
     return HXexitcode;

@@ -3,6 +3,7 @@
 #include "foundation/HXUIDC.h"
 
 #include <cassert>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -20,6 +21,7 @@
 #include "platform/host/HXSocket.h"
 #include "platform/host/HXSystem.h"
 #include "script/HXExpression.h"
+#include "script/HXHandler.h"
 #include "script/HXVariable.h"
 #include "stacks/HXStack.h"
 
@@ -79,10 +81,34 @@ HXEventnode::HXEventnode(const EventRecord &e)
     event.modifiers = e.modifiers;
 }
 
+// A socket's message goes to the queue of the screen in use.
+static void postsocket(HXObject *optr, const char *message, char *p1, char *p2)
+{
+    if (HXscreen == nullptr) {
+        delete[] p1;
+        delete[] p2;
+        return;
+    }
+    HXscreen->delaymessage(optr, strclone(message), p1, p2);
+}
+
+// The system layer waits on the screen, not dispatching, so that a long shell command or a
+// full pipe leaves the engine drawing and can be stopped.
+static bool systemidle(real8 seconds)
+{
+    if (HXscreen == nullptr) {
+        (void)HXS_poll(seconds, -1);
+        return HXinterrupt || HXabortsignal;
+    }
+    return HXscreen->wait(seconds, false, true) || HXinterrupt;
+}
+
 HXUIDC::HXUIDC()
     : messages(nullptr), nmessages(0), maxmessages(0), messageid(0), modalclosed(false),
       lockmods(false)
 {
+    HXsocketpost = postsocket;
+    HXidlehook = systemidle;
 }
 
 HXUIDC::~HXUIDC()
@@ -420,8 +446,40 @@ static HXObject *signaltarget()
     return card != nullptr ? static_cast<HXObject *>(card) : HXdefaultstackptr;
 }
 
+Boolean HXUIDC::abortkey()
+{
+    // A script that never waits still ends when the engine is asked to.
+    if (HXtermsignal)
+        siguser();
+    return false;
+}
+
+// The termination signal ends the engine as quit does, without asking: "shutDown" goes to
+// the default stack, every running handler ends, and the main loop closes down.
+static void terminate()
+{
+    static bool terminating = false;
+    if (terminating)
+        return;
+    terminating = true;
+    fprintf(stderr, "%s exiting on signal %d\n", HXcmd != nullptr ? HXcmd : "", SIGTERM);
+    if (HXdefaultstackptr != nullptr)
+        (void)HXdefaultstackptr->message(HXshutdownstring);   // stops whatever it answers
+    HXexitcode = -1;
+    HXquit = true;
+    HXexitall = true;
+}
+
 void HXUIDC::siguser()
 {
+    if (HXchildsignal) {
+        HXchildsignal = 0;
+        HXS_checkprocesses();
+    }
+    if (HXtermsignal) {
+        HXtermsignal = 0;
+        terminate();
+    }
     // The signal messages are notifications: their handlers' errors are reported by the
     // message path.
     while (HXsigusr1.load() != 0) {

@@ -233,8 +233,9 @@ public:
     virtual void boundrect(HXRectangle &, Boolean, Window_mode) {}
     // Draws every exposed window now.
     virtual void expose() {}
-    // True when the user asked to interrupt.
-    virtual Boolean abortkey() { return false; }
+    // True when the user asked to interrupt; the base has no keys to ask. Each asks the
+    // signals first, so that a script that never waits still ends on a termination signal.
+    virtual Boolean abortkey();
     virtual void waitconfigure(drawable *) {}
     virtual void waitreparent(drawable *) {}
     virtual void waitfocus() {}
@@ -283,8 +284,9 @@ public:
     // refreshed after each delivery; eventtime is lowered to the next record's time, the
     // next move step or socket time-out. True when something was delivered.
     Boolean handlepending(real8 &curtime, real8 &eventtime, Boolean dispatching);
-    // Sends the "signal" messages for the user signals counted since the last call to the
-    // default stack's current card: every signal 1 before any signal 2.
+    // Does what the signals since the last call asked for: reaps ended children, ends the
+    // engine on a termination signal, and sends the "signal" messages for the user signals
+    // to the default stack's current card, every signal 1 before any signal 2.
     void siguser();
     // Ends the running modal wait.
     void closemodal() { modalclosed = true; }

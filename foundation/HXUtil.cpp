@@ -15,6 +15,7 @@
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXNames.h"
 #include "platform/host/HXS_text.h"
+#include "platform/host/HXSystem.h"
 
 // The room HXU_r8tos gives a number at least; longer texts get a larger buffer.
 #define R8_MINBUFFER 384
@@ -711,31 +712,15 @@ bool HXU_ispunct(char c)
 
 // Memory.
 
-static uint4 readmaxvalue()
-{
-#ifdef HX_TEST_HOOKS
-    const char *s = getenv("HXTEST_MAXVALUE");
-    if (s != nullptr) {
-        char *end;
-        unsigned long long n = strtoull(s, &end, 10);
-        if (end != s && *end == '\0' && n < HX_MAX_VALUE)
-            return (uint4)n;
-    }
-#endif
-    return HX_MAX_VALUE;
-}
-
-static uint4 maxvalue = readmaxvalue();
-
 uint4 HXU_maxvalue()
 {
-    return maxvalue;
+    return HXS_maxvalue();
 }
 
 #ifdef HX_TEST_HOOKS
 void HXU_setmaxvalue(uint4 n)
 {
-    maxvalue = n < HX_MAX_VALUE ? n : HX_MAX_VALUE;
+    HXS_setmaxvalue(n);
 }
 #endif
 
@@ -747,7 +732,7 @@ static void toolong()
 
 bool HXU_checklength(uint64_t n)
 {
-    if (n <= maxvalue)
+    if (n <= HXmaxvalue)
         return true;
     toolong();
     return false;

@@ -116,11 +116,11 @@ bool HXU_ispunct(char c);
 
 // Memory.
 
-// The longest value a script can hold. Every growth of text checks against it through
-// HXU_grow, so a sum of lengths never wraps and a script that goes past it gets an
-// execution error it can catch, with its variables as they were. A buffer's size may pass
-// it by the slack of a growth rule, never a value's length.
-constexpr uint4 HX_MAX_VALUE = 0xFFFFFF00;
+// The longest value a script can hold is HX_MAX_VALUE (platform/host/HXSysState.h). Every
+// growth of text checks against it through HXU_grow, so a sum of lengths never wraps and a
+// script that goes past it gets an execution error it can catch, with its variables as
+// they were. A buffer's size may pass it by the slack of a growth rule, never a value's
+// length.
 // The limit in force: HX_MAX_VALUE, or (only in a build with HX_TEST_HOOKS) the smaller
 // number in $HXTEST_MAXVALUE, read once, so tests reach the limit in little memory.
 uint4 HXU_maxvalue();

@@ -11,7 +11,9 @@
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
 #include "objects/HXObject.h"
-#include "platform/host/HXS_files.h"
+#include "foundation/HXIO.h"
+#include "platform/host/HXS_resources.h"
+#include "platform/host/HXSystem.h"
 #include "script/HXVariable.h"
 
 namespace {
@@ -288,6 +290,49 @@ void HXU_setresult(const char *text)
         HXresult->copysvalue(HXString(text));
 }
 
+void HXU_loadfile(HXExecPoint &ep, bool binary)
+{
+    const HXString &path = ep.getsvalue();
+    char *resolved = HXnofiles ? nullptr : HXS_resolvetext(path.getstring(), path.getlength());
+    ep.clear();
+    IO_header *stream = resolved != nullptr && !HXS_exists(resolved, false)
+        ? HXS_open(resolved, "rb", false, false, 0) : nullptr;
+    delete[] resolved;
+    if (stream == nullptr) {
+        HXU_setresult("can't open file");
+        return;
+    }
+    // Read to the end whatever size the system reports: pipes, devices and /proc files
+    // report none.
+    IO_stat stat = IO_read_to_eof(stream, ep);
+    (void)HXS_close(stream);   // read only: nothing to lose
+    if (stat != IO_NORMAL) {
+        ep.clear();
+        HXU_setresult("error reading file");
+        return;
+    }
+    if (!binary)
+        ep.texttobinary();
+    HXU_setresult(nullptr);
+}
+
+void HXU_savefile(const HXString &path, HXExecPoint &ep, bool)
+{
+    char *resolved = HXnofiles ? nullptr : HXS_resolvetext(path.getstring(), path.getlength());
+    IO_header *stream = resolved != nullptr ? HXS_open(resolved, "wb", false, false, 0) : nullptr;
+    delete[] resolved;
+    if (stream == nullptr) {
+        HXU_setresult("can't open file");
+        return;
+    }
+    if (ep.getformat() == VF_NUMBER)
+        ep.tos();
+    const HXString &data = ep.getformat() == VF_ARRAY ? HXString() : ep.getsvalue();
+    IO_stat put = HXS_write(data.getstring(), 1, data.getlength(), stream);
+    IO_stat closed = HXS_close(stream);
+    HXU_setresult(put != IO_NORMAL || closed != IO_NORMAL ? "error writing file" : nullptr);
+}
+
 void HXU_geturl(HXExecPoint &url)
 {
     if (url.getformat() == VF_NUMBER || url.getformat() == VF_ARRAY)
@@ -297,10 +342,12 @@ void HXU_geturl(HXExecPoint &url)
     if (scheme != URL_OTHER) {
         const HXString &text = url.getsvalue();
         url.setsvalue(HXString(text.getstring() + prefix, text.getlength() - prefix));
-        if (scheme == URL_RESFILE)
-            HXS_loadresfile(url);
-        else
-            HXS_loadfile(url, scheme == URL_BINFILE);
+        if (scheme == URL_RESFILE) {
+            HXU_setresult(HXS_loadresfile(url.getsvalue().getstring(),
+                                          url.getsvalue().getlength()));
+            url.clear();
+        } else
+            HXU_loadfile(url, scheme == URL_BINFILE);
         return;
     }
     HXObject *optr = url.getobj();
@@ -325,11 +372,10 @@ void HXU_puturl(HXExecPoint &url, HXExecPoint &data)
     if (scheme != URL_OTHER) {
         const HXString &text = url.getsvalue();
         HXString path(text.getstring() + prefix, text.getlength() - prefix);
-        if (scheme == URL_RESFILE) {
-            data.tos();
-            HXS_saveresfile(path, data.getformat() == VF_ARRAY ? HXString() : data.getsvalue());
-        } else
-            HXS_savefile(path, data, scheme == URL_BINFILE);
+        if (scheme == URL_RESFILE)
+            HXU_setresult(HXS_saveresfile(path.getstring(), path.getlength()));
+        else
+            HXU_savefile(path, data, scheme == URL_BINFILE);
         return;
     }
     HXObject *optr = url.getobj();

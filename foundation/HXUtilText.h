@@ -11,6 +11,7 @@
 #include "foundation/HXGeometry.h"
 
 class HXExecPoint;
+class HXString;
 struct HXColor;
 
 // Base64 (RFC 2045 alphabet, "=" padding) with a line feed after every 72 characters
@@ -43,15 +44,24 @@ void HXU_get_color(HXExecPoint &ep, const char *name, const HXColor &colour);
 // and pos, and nothing changes.
 bool HXU_change_color(HXColor &colour, char *&name, HXExecPoint &ep, uint2 line, uint2 pos);
 
+// "the result": a copy of text, or empty with none. The system layer answers with such
+// texts and never reaches into variables itself.
+void HXU_setresult(const char *text);
+
 // URL containers. "file:", "binfile:" and "resfile:" are this host's files; any other
 // text with a scheme goes to the scripts as "getURL" or "putURL" along the message path
 // of the exec point's object (with lockMessages cleared), and the fetched value is what
 // the serving handler left in the URL result. A text without a scheme is its own value.
-// "the result": a copy of text, or empty with none. The system layer reports through it
-// without reaching into variables itself.
-void HXU_setresult(const char *text);
-
 void HXU_geturl(HXExecPoint &url);
 void HXU_puturl(HXExecPoint &url, HXExecPoint &data);
+
+// Whole files. Loading replaces the path in ep by the file's whole content; as text
+// (binary false) carriage returns and CR LF pairs become line feeds, NUL bytes spaces. ep
+// is emptied on failure. Saving writes ep's value as the file's whole content; as text the
+// engine's line feeds are this host's own line ends already, so the bytes are written as
+// they are. The result is "can't open file" (also in secure mode), "error reading file"
+// or "error writing file", and is cleared on success.
+void HXU_loadfile(HXExecPoint &ep, bool binary);
+void HXU_savefile(const HXString &path, HXExecPoint &ep, bool binary);
 
 #endif

@@ -32,6 +32,7 @@
 #include "foundation/HXUtilText.h"
 #include "objects/HXCardlist.h"
 #include "objects/HXObject.h"
+#include "platform/host/HXS_files.h"
 #include "platform/host/HXSystem.h"
 #include "script/HXChunk.h"
 #include "script/HXDebug.h"

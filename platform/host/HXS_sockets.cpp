@@ -13,10 +13,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "foundation/HXGlobals.h"
-#include "foundation/HXIO.h"
-#include "foundation/HXUIDC.h"
-#include "foundation/HXUtil.h"
 #include "platform/host/HXSocket.h"
 #include "platform/host/HXSystem.h"
 
@@ -36,15 +32,19 @@ char *copytext(const char *s, uint4 n)
     return c;
 }
 
-void post(HXSocket *s, HXObject *optr, const char *message, char *p1, char *p2)
+char *strclone(const char *s)
 {
-    if (optr == nullptr || message == nullptr || HXscreen == nullptr) {
+    return copytext(s, (uint4)strlen(s));
+}
+
+void post(HXObject *optr, const char *message, char *p1, char *p2)
+{
+    if (optr == nullptr || message == nullptr || HXsocketpost == nullptr) {
         delete[] p1;
         delete[] p2;
         return;
     }
-    HXscreen->delaymessage(optr, strclone(message), p1, p2);
-    (void)s;
+    HXsocketpost(optr, message, p1, p2);
 }
 
 // Ends the socket's use of its endpoint, closing it when it is the socket's own.
@@ -62,7 +62,7 @@ bool readsome(HXSocket *s)
 {
     bool any = false;
     uint4 taken = 0;
-    uint4 most = HXU_maxvalue();
+    uint4 most = HXS_maxvalue();
     while (s->endpoint >= 0 && taken < MAX_PASS_BYTES && s->buffered < most) {
         if (s->buffersize - s->buffered < 512 && s->buffersize < most) {
             uint64_t want = std::max<uint64_t>((uint64_t)s->buffered + BUFFER_SLACK,
@@ -144,7 +144,7 @@ bool completereads(HXSocket *s)
             handed--;
             n--;
         }
-        post(s, r->optr, r->message, strclone(s->name), copytext(s->buffer, handed));
+        post(r->optr, r->message, strclone(s->name), copytext(s->buffer, handed));
         memmove(s->buffer, s->buffer + n, s->buffered - n);
         s->buffered -= n;
         delete r->remove(s->reads);
@@ -179,7 +179,7 @@ bool writesome(HXSocket *s)
         // A synchronous write is ended by the script waiting for it.
         if (w->message == nullptr)
             break;
-        post(s, w->optr, w->message, strclone(s->name), nullptr);
+        post(w->optr, w->message, strclone(s->name), nullptr);
         delete w->remove(s->writes);
         s->messagesent = 1;
         queued = true;
@@ -191,7 +191,7 @@ bool writesome(HXSocket *s)
 
 bool HXS_watchread(const HXSocket *s)
 {
-    return s->endpoint >= 0 && s->buffered < HXU_maxvalue();
+    return s->endpoint >= 0 && s->buffered < HXS_maxvalue();
 }
 
 bool HXS_watchwrite(const HXSocket *s)
@@ -222,7 +222,7 @@ bool HXS_handle_sockets()
             handled = true;
         if (wasopen && s->endpoint < 0 && s->buffered == 0 && s->reads == nullptr
             && !s->waiting && s->object != nullptr) {
-            post(s, s->object, "socketClosed", strclone(s->name), nullptr);
+            post(s->object, "socketClosed", strclone(s->name), nullptr);
             handled = true;
         }
     }

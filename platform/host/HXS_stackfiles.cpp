@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "foundation/HXIO.h"
+#include "platform/host/HXStream.h"
 #include "platform/host/HXSystem.h"
 
 bool HXS_exists(const char *path)

@@ -50,24 +50,10 @@ HXScreenDC::HXScreenDC(uint2 d, uint2 w, uint2 h)
     hidden = newdrawable(DC_WINDOW, HXPixmap::create(64, 64, depth, table.empty() ? nullptr : &table));
     port.setpixmap(hidden->pixmap);
     usable = {0, (int2)menubarheight, width, (uint2)(height - menubarheight)};
-    // The self-pipe that signals and sockets' notes wake a blocked wait through.
-    if (pipe(wakepipe) == 0) {
-        for (int fd : wakepipe) {
-            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-            fcntl(fd, F_SETFD, FD_CLOEXEC);
-        }
-        HXwakefd = wakepipe[1];
-    } else
-        wakepipe[0] = wakepipe[1] = -1;
 }
 
 HXScreenDC::~HXScreenDC()
 {
-    if (HXwakefd == wakepipe[1])
-        HXwakefd = -1;
-    for (int fd : wakepipe)
-        if (fd >= 0)
-            ::close(fd);
     while (queue != nullptr) {
         HXEventnode *node = queue;
         node->remove(queue);

@@ -304,8 +304,6 @@ public:
         x = pointerx;
         y = pointery;
     }
-    // The wake descriptor: writing a byte to it ends a blocked wait (signals do).
-    int getwakefd() const { return wakepipe[1]; }
 
     // Input queries (HXScreenDCInput.cpp).
     Boolean abortkey() override;
@@ -409,7 +407,6 @@ protected:
     HXEventTarget *defaulttarget = nullptr;     // owned: does nothing
     std::deque<EventRecord> platform;   // the system's queue: posted, not yet taken
     HXEventnode *queue = nullptr;       // kept while not dispatching, oldest first
-    int wakepipe[2] = {-1, -1};
     Boolean waitdispatching = false;    // the innermost wait dispatches
     Boolean grabbed = false;
     Boolean pressed = false;

@@ -238,14 +238,15 @@ bool HXScreenDC::pump(real8 delay)
             composite();
             source->present(*this);
         }
-    } else if (delay > 0.0 && wakepipe[0] < 0 && HXnsockets == 0 && HXreadfd < 0)
+    } else if (delay > 0.0 && HXwakereadfd < 0 && HXnsockets == 0 && HXreadfd < 0)
         delay = std::min(delay, 0.05);
     if (!(delay >= 0.0))
         delay = 0.0;
 
     std::vector<struct pollfd> fds;
-    if (wakepipe[0] >= 0)
-        fds.push_back({wakepipe[0], POLLIN, 0});
+    // The system layer's self-pipe, which signals write to.
+    if (HXwakereadfd >= 0)
+        fds.push_back({HXwakereadfd, POLLIN, 0});
     if (source != nullptr && source->getfd() >= 0)
         fds.push_back({source->getfd(), POLLIN, 0});
     if (HXreadfd >= 0)
@@ -262,15 +263,13 @@ bool HXScreenDC::pump(real8 delay)
     int ms = delay > 86400.0 ? 86400000 : (int)std::ceil(delay * 1000.0);
     int n = poll(fds.data(), fds.size(), ms);
     bool woken = n < 0 && errno == EINTR;
-    if (n > 0 && wakepipe[0] >= 0 && (fds[0].revents & POLLIN) != 0) {
-        char drain[64];
-        while (read(wakepipe[0], drain, sizeof drain) > 0) {
-        }
+    if (n > 0 && HXwakereadfd >= 0 && (fds[0].revents & POLLIN) != 0) {
+        (void)HXS_drainwake();
         woken = true;
     }
     // A socket that became ready is served by the caller's next pass.
     for (size_t i = 0; i < fds.size(); i++)
-        if (fds[i].revents != 0 && fds[i].fd != wakepipe[0]
+        if (fds[i].revents != 0 && fds[i].fd != HXwakereadfd
             && (source == nullptr || fds[i].fd != source->getfd()))
             woken = true;
     if (source != nullptr) {

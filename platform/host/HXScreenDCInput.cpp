@@ -32,6 +32,8 @@ const uint4 ABORT_CHECK_TICKS = 30;
 
 Boolean HXScreenDC::abortkey()
 {
+    if (HXtermsignal)
+        siguser();
     if (HXabortsignal) {
         HXabortsignal = 0;
         return true;

@@ -5,8 +5,10 @@
 
 #include <unistd.h>
 
-#include "foundation/HXGlobals.h"
 #include "platform/host/HXSystem.h"
+
+HXSocket **HXsockets = nullptr;
+HXS_Socketpost HXsocketpost = nullptr;
 
 HXSocketread::HXSocketread(uint4 s, char *u, HXObject *o, char *m)
     : size(s), until(u), timeout(HXcurtime + HXsockettimeoutinterval), optr(o), message(m)
@@ -19,16 +21,16 @@ HXSocketread::~HXSocketread()
     delete[] message;
 }
 
-HXSocketwrite::HXSocketwrite(const HXString &d, HXObject *o, char *m)
+HXSocketwrite::HXSocketwrite(const char *d, uint4 l, HXObject *o, char *m)
     : timeout(HXcurtime + HXsockettimeoutinterval), optr(o), message(m), data(nullptr),
-      length(d.getlength()), sent(0), done(0)
+      length(l), sent(0), done(0)
 {
     if (message != nullptr) {
         data = new char[length != 0 ? length : 1];
         if (length != 0)
-            memcpy(data, d.getstring(), length);
+            memcpy(data, d, length);
     } else
-        data = const_cast<char *>(d.getstring());
+        data = const_cast<char *>(d);
 }
 
 HXSocketwrite::~HXSocketwrite()

@@ -7,14 +7,37 @@
 #ifndef HX_SOCKET_H
 #define HX_SOCKET_H
 
-#include "foundation/HXDLlist.h"
 #include "foundation/HXDefs.h"
-#include "foundation/HXString.h"
 
 class HXObject;
 
-// A pending read, oldest first in its socket's ring.
-class HXSocketread : public HXDLlist {
+// The pending reads and writes of a socket queue up oldest first: the head is the oldest.
+template <class T> class HXSocketqueued {
+public:
+    T *nextqueued = nullptr;
+
+    // Joins the end of the queue whose head is head.
+    void appendto(T *&head) {
+        T **at = &head;
+        while (*at != nullptr)
+            at = &(*at)->nextqueued;
+        *at = static_cast<T *>(this);
+        nextqueued = nullptr;
+    }
+    // Leaves the queue (the head moves on when this was it); returns itself.
+    T *remove(T *&head) {
+        for (T **at = &head; *at != nullptr; at = &(*at)->nextqueued)
+            if (*at == this) {
+                *at = nextqueued;
+                break;
+            }
+        nextqueued = nullptr;
+        return static_cast<T *>(this);
+    }
+};
+
+// A pending read.
+class HXSocketread : public HXSocketqueued<HXSocketread> {
 public:
     uint4 size;         // bytes wanted; 0: whatever has arrived
     char *until;        // owned terminator, or none
@@ -24,11 +47,13 @@ public:
 
     // Takes until and message; times out one socket time-out interval from now.
     HXSocketread(uint4 s, char *u, HXObject *o, char *m);
-    ~HXSocketread() override;
+    ~HXSocketread();
+    HXSocketread(const HXSocketread &) = delete;
+    HXSocketread &operator=(const HXSocketread &) = delete;
 };
 
-// A pending write, oldest first in its socket's ring.
-class HXSocketwrite : public HXDLlist {
+// A pending write.
+class HXSocketwrite : public HXSocketqueued<HXSocketwrite> {
 public:
     real8 timeout;
     HXObject *optr;
@@ -38,9 +63,11 @@ public:
     uint4 sent;
     uint1 done;         // all bytes sent and their memory released
 
-    // Takes message; copies the data only when there is a message.
-    HXSocketwrite(const HXString &d, HXObject *o, char *m);
-    ~HXSocketwrite() override;
+    // Takes message; copies the length bytes of d only when there is a message.
+    HXSocketwrite(const char *d, uint4 l, HXObject *o, char *m);
+    ~HXSocketwrite();
+    HXSocketwrite(const HXSocketwrite &) = delete;
+    HXSocketwrite &operator=(const HXSocketwrite &) = delete;
 };
 
 class HXSocket {
@@ -72,6 +99,15 @@ public:
     HXSocket(const HXSocket &) = delete;
     HXSocket &operator=(const HXSocket &) = delete;
 };
+
+// Open sockets; their count is HXnsockets (platform/host/HXSysState.h).
+extern HXSocket **HXsockets;
+
+// How a socket's message reaches its object: queued for the engine's next wait with the
+// socket's name and data as parameters (each new[], taken). Start-up points it at the
+// screen's message queue; without it the parameters are dropped.
+typedef void (*HXS_Socketpost)(HXObject *optr, const char *message, char *p1, char *p2);
+extern HXS_Socketpost HXsocketpost;
 
 // What an event wait watches an open socket for: arrivals while its buffer has room below
 // the value limit (a full buffer would wake every wait at once), and room to write while

@@ -1,47 +1,90 @@
-// The system layer on this host: start-up, time, paths, streams and reaping over POSIX.
+// The system layer on this host: start-up, signals, the clock, paths and folders over
+// POSIX.
 //
-// A memory image's position always stays within [buffer, buffer + length]: every move is
-// clamped in integers before a pointer is formed.
+// The signal handler touches only sig_atomic_t flags, lock-free counters and the wake
+// pipe; whatever a signal asks for beyond that is done by the engine's thread.
 #include "platform/host/HXSystem.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <new>
 #include <string>
 
-#include <dirent.h>
 #include <fcntl.h>
+#include <mntent.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/select.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/time.h>
 #include <sys/types.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include "foundation/HXExecPoint.h"
-#include "foundation/HXGlobals.h"
-#include "foundation/HXIO.h"
-#include "foundation/HXString.h"
-#include "foundation/HXUtil.h"
-#include "foundation/HXUtilText.h"
 #include "platform/host/HXSocket.h"
+
+const char *HXcmd = nullptr;
+Boolean HXnofiles = 0;
+Boolean HXnoui = 0;
+Boolean HXinterrupt = 0;
+real8 HXinfinity = 0;
+real8 HXsockettimeoutinterval = 10.0;
+uint2 HXnsockets = 0;
+char *HXfiletype = nullptr;
+char *HXserialcontrolsettings = nullptr;
+char *HXshellcmd = nullptr;
+
+real8 HXcurtime = 0.0;
+std::atomic<uint2> HXsigusr1(0);
+std::atomic<uint2> HXsigusr2(0);
+int4 HXreadfd = -1;
+volatile int HXwakefd = -1;
+int HXwakereadfd = -1;
+volatile sig_atomic_t HXabortsignal = 0;
+volatile sig_atomic_t HXchildsignal = 0;
+volatile sig_atomic_t HXtermsignal = 0;
+HXS_Idle HXidlehook = nullptr;
 
 namespace {
 
-// Links followed before a path counts as leading round in a circle.
-const int MAXLINKS = 32;
-const size_t LINKBUFFER = 1024;
+// Links followed before a path counts as leading round in a circle, as the kernel's own
+// limit on a path's links.
+const int MAXLINKS = 40;
 
 char *clonestring(const std::string &s)
 {
     char *copy = new char[s.size() + 1];
     memcpy(copy, s.c_str(), s.size() + 1);
     return copy;
+}
+
+char *clonebytes(const char *s, uint4 n)
+{
+    char *copy = new char[(size_t)n + 1];
+    if (n != 0)
+        memcpy(copy, s, n);
+    copy[n] = '\0';
+    return copy;
+}
+
+// The target of a symbolic link, however long; false when it cannot be read.
+bool readlinktext(const std::string &path, std::string &target)
+{
+    std::string buffer(256, '\0');
+    for (;;) {
+        ssize_t n = readlink(path.c_str(), &buffer[0], buffer.size());
+        if (n < 0)
+            return false;
+        if ((size_t)n < buffer.size()) {
+            target.assign(buffer.data(), (size_t)n);
+            return true;
+        }
+        // Filled: the target may have been cut, so read again with room to spare.
+        buffer.resize(buffer.size() * 2);
+    }
 }
 
 char *resolve(const char *path, int depth, bool follow = true)
@@ -71,11 +114,9 @@ char *resolve(const char *path, int depth, bool follow = true)
     if (follow && lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
         if (depth >= MAXLINKS)
             return nullptr;
-        char target[LINKBUFFER];
-        ssize_t n = readlink(p.c_str(), target, sizeof target);
-        if (n < 0 || (size_t)n >= sizeof target)
+        std::string t;
+        if (!readlinktext(p, t))
             return nullptr;
-        std::string t(target, (size_t)n);
         if (!t.empty() && t[0] == '/')
             return clonestring(t);
         std::string next = p.substr(0, p.rfind('/') + 1) + t;
@@ -84,32 +125,42 @@ char *resolve(const char *path, int depth, bool follow = true)
     return clonestring(p);
 }
 
-// The image's position as an offset, within [0, length].
-uint4 imageoffset(const IO_header *stream)
+// The engine's path and the start of the line a fatal signal prints, made before any
+// signal can come: the handler may only write.
+char fatalprefix[512];
+size_t fatalprefixlength = 0;
+
+void writefatal(int sig)
 {
-    uintptr_t b = (uintptr_t)stream->buffer;
-    uintptr_t p = (uintptr_t)stream->position;
-    if (p <= b)
-        return 0;
-    if (p - b >= stream->length)
-        return stream->length;
-    return (uint4)(p - b);
+    char line[sizeof fatalprefix + 32];
+    size_t n = fatalprefixlength;
+    memcpy(line, fatalprefix, n);
+    const char *tail = " exiting on signal ";
+    memcpy(line + n, tail, strlen(tail));
+    n += strlen(tail);
+    char digits[12];
+    size_t d = 0;
+    unsigned v = (unsigned)sig;
+    do {
+        digits[d++] = (char)('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    while (d > 0)
+        line[n++] = digits[--d];
+    line[n++] = '\n';
+    ssize_t written = write(2, line, n);
+    (void)written;
 }
 
-IO_stat seekimage(IO_header *stream, int64_t base, int4 offset)
+void wake()
 {
-    int64_t target = base + offset;
-    if (target < 0)
-        target = 0;
-    if (target > (int64_t)stream->length)
-        target = stream->length;
-    IO_set_stream(stream, stream->buffer + target);
-    return IO_NORMAL;
-}
-
-IO_stat seekfile(IO_header *stream, int4 offset, int whence)
-{
-    return fseek(stream->file, offset, whence) == 0 ? IO_NORMAL : IO_ERROR;
+    int fd = HXwakefd;
+    if (fd >= 0) {
+        int saved = errno;
+        ssize_t written = write(fd, "", 1);
+        (void)written;
+        errno = saved;
+    }
 }
 
 static_assert(std::atomic<uint2>::is_always_lock_free, "signal handlers count user signals");
@@ -127,6 +178,12 @@ void handle_signal(int sig)
         HXinterrupt = true;
         HXabortsignal = 1;
         break;
+    case SIGTERM:
+        HXtermsignal = 1;
+        break;
+    case SIGCHLD:
+        HXchildsignal = 1;
+        break;
     case SIGUSR1:
         HXsigusr1++;
         break;
@@ -137,14 +194,15 @@ void handle_signal(int sig)
         // Broken pipes are seen as write errors, alarms are not used.
         break;
     }
-    // The self-pipe: a wait blocked in poll sees the signal at once.
-    int fd = HXwakefd;
-    if (fd >= 0) {
-        int saved = errno;
-        ssize_t written = write(fd, "", 1);
-        (void)written;
-        errno = saved;
-    }
+    wake();
+}
+
+// The faults: nothing can go on, so the line is written and the signal's own action (a
+// core dump) runs, with the handler already reset.
+void handle_fault(int sig)
+{
+    writefatal(sig);
+    raise(sig);
 }
 
 // Descriptors on which a wait cannot block, or that reached their end: selecting them
@@ -165,14 +223,99 @@ bool canblock(int fd)
     return true;
 }
 
+uint4 readmaxvalue()
+{
+#ifdef HX_TEST_HOOKS
+    const char *s = getenv("HXTEST_MAXVALUE");
+    if (s != nullptr) {
+        char *end;
+        unsigned long long n = strtoull(s, &end, 10);
+        if (end != s && *end == '\0' && n < HX_MAX_VALUE)
+            return (uint4)n;
+    }
+#endif
+    return HX_MAX_VALUE;
+}
+
+
+std::string tmppath;
+
+// A folder that is there, as a new string; none otherwise.
+char *existingfolder(const std::string &path)
+{
+    struct stat st;
+    if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return nullptr;
+    return clonestring(path);
+}
+
+std::string homefolder()
+{
+    const char *home = getenv("HOME");
+    if (home != nullptr && home[0] == '/')
+        return home;
+    struct passwd *pw = getpwuid(getuid());
+    return pw != nullptr && pw->pw_dir != nullptr ? pw->pw_dir : "";
+}
+
+// An XDG base folder: the variable when it holds an absolute path, else the default
+// below the home folder.
+std::string xdgbase(const char *variable, const char *fallback)
+{
+    const char *v = getenv(variable);
+    if (v != nullptr && v[0] == '/')
+        return v;
+    return homefolder() + "/" + fallback;
+}
+
+// A user folder of user-dirs.dirs ("XDG_DESKTOP_DIR="$HOME/Desktop"") or the default.
+std::string xdguserdir(const char *key, const char *fallback)
+{
+    std::string file = xdgbase("XDG_CONFIG_HOME", ".config") + "/user-dirs.dirs";
+    std::string found;
+    if (FILE *f = fopen(file.c_str(), "re")) {
+        char line[4096];
+        size_t keylength = strlen(key);
+        while (fgets(line, sizeof line, f) != nullptr) {
+            if (strncmp(line, key, keylength) != 0 || line[keylength] != '=')
+                continue;
+            std::string value(line + keylength + 1);
+            while (!value.empty() && (value.back() == '\n' || value.back() == '\r'))
+                value.pop_back();
+            if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+                value = value.substr(1, value.size() - 2);
+            if (value.compare(0, 5, "$HOME") == 0)
+                value = homefolder() + value.substr(5);
+            if (!value.empty() && value[0] == '/')
+                found = value;
+        }
+        fclose(f);
+    }
+    return found.empty() ? homefolder() + "/" + fallback : found;
+}
+
+std::string tempfolder()
+{
+    const char *t = getenv("TMPDIR");
+    return t != nullptr && t[0] == '/' ? t : "/tmp";
+}
+
+// Kernel file systems that hold no files of a user's.
+bool pseudofs(const char *type)
+{
+    static const char *const types[] = {
+        "autofs", "binfmt_misc", "bpf", "cgroup", "cgroup2", "configfs", "debugfs",
+        "devpts", "devtmpfs", "efivarfs", "fusectl", "hugetlbfs", "mqueue", "nsfs", "proc",
+        "pstore", "rpc_pipefs", "securityfs", "sysfs", "tracefs"};
+    for (const char *t : types)
+        if (strcmp(type, t) == 0)
+            return true;
+    return false;
+}
+
 } // namespace
 
-real8 HXcurtime = 0.0;
-std::atomic<uint2> HXsigusr1(0);
-std::atomic<uint2> HXsigusr2(0);
-int4 HXreadfd = -1;
-volatile int HXwakefd = -1;
-volatile sig_atomic_t HXabortsignal = 0;
+uint4 HXmaxvalue = readmaxvalue();
 
 void HXS_init()
 {
@@ -184,19 +327,68 @@ void HXS_init()
         IO_stderr = new IO_header(stderr, 0, 0, nullptr, nullptr, 0, 0);
     HXS_initsignals();
     HXinfinity = std::numeric_limits<real8>::infinity();
+    if (HXshellcmd == nullptr)
+        HXshellcmd = clonestring("/bin/sh");
 }
 
 void HXS_initsignals()
 {
+    if (HXwakereadfd < 0) {
+        int fds[2];
+        if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) == 0) {
+            HXwakereadfd = fds[0];
+            HXwakefd = fds[1];
+        }
+    }
+    const char *cmd = HXcmd != nullptr ? HXcmd : "hx";
+    fatalprefixlength = strlen(cmd) < sizeof fatalprefix ? strlen(cmd) : sizeof fatalprefix - 1;
+    memcpy(fatalprefix, cmd, fatalprefixlength);
+
     struct sigaction action;
     memset(&action, 0, sizeof action);
     action.sa_handler = handle_signal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
+    // A division by zero is checked before it is made: the default action of SIGFPE
+    // stays, for it can only mean a fault of the engine's.
     static const int caught[] = {SIGHUP, SIGINT, SIGQUIT, SIGABRT, SIGPIPE, SIGALRM,
-                                 SIGUSR1, SIGUSR2};
+                                 SIGTERM, SIGUSR1, SIGUSR2};
     for (int sig : caught)
         sigaction(sig, &action, nullptr);
+    action.sa_flags = SA_RESTART | SA_NOCLDSTOP;
+    sigaction(SIGCHLD, &action, nullptr);
+
+    struct sigaction fault;
+    memset(&fault, 0, sizeof fault);
+    fault.sa_handler = handle_fault;
+    sigemptyset(&fault.sa_mask);
+    fault.sa_flags = SA_RESETHAND | SA_NODEFER;
+    static const int faults[] = {SIGILL, SIGBUS, SIGSEGV};
+    for (int sig : faults) {
+        struct sigaction old;
+        if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_DFL
+            && !(old.sa_flags & SA_SIGINFO))
+            sigaction(sig, &fault, nullptr);
+    }
+}
+
+bool HXS_drainwake()
+{
+    if (HXwakereadfd < 0)
+        return false;
+    bool any = false;
+    char drain[64];
+    while (read(HXwakereadfd, drain, sizeof drain) > 0)
+        any = true;
+    return any;
+}
+
+bool HXS_idle(real8 seconds)
+{
+    if (HXidlehook != nullptr)
+        return HXidlehook(seconds);
+    (void)HXS_poll(seconds, -1);
+    return HXinterrupt || HXabortsignal;
 }
 
 bool HXS_poll(real8 delay, int4 fd)
@@ -218,6 +410,12 @@ bool HXS_poll(real8 delay, int4 fd)
         FD_SET(HXreadfd, &readset);
         if (HXreadfd > maxfd)
             maxfd = HXreadfd;
+    }
+    // A signal that came just before the wait began is not missed.
+    if (HXwakereadfd >= 0 && HXwakereadfd < FD_SETSIZE) {
+        FD_SET(HXwakereadfd, &readset);
+        if (HXwakereadfd > maxfd)
+            maxfd = HXwakereadfd;
     }
     // Open sockets end the wait when they can be read, or written while writes wait, so
     // the caller serves them at once (HXS_handle_sockets).
@@ -249,6 +447,8 @@ bool HXS_poll(real8 delay, int4 fd)
     int n = select(maxfd + 1, &readset, &writeset, nullptr, &timeout);
     if (n <= 0)
         return false;
+    if (HXwakereadfd >= 0 && HXwakereadfd < FD_SETSIZE && FD_ISSET(HXwakereadfd, &readset))
+        (void)HXS_drainwake();
     if (watchfd && FD_ISSET(fd, &readset)) {
         // Readable with nothing to read is the end of the input.
         int waiting = 0;
@@ -258,14 +458,14 @@ bool HXS_poll(real8 delay, int4 fd)
     return watchread && FD_ISSET(HXreadfd, &readset);
 }
 
-void HXS_send(const HXString &, const char *, const char *, bool)
+const char *HXS_send(const char *, uint4, const char *, const char *, bool)
 {
-    HXU_setresult("no such program");
+    return "no such program";
 }
 
-void HXS_doalternatelanguage(HXString &, const char *)
+const char *HXS_doalternatelanguage(const char *, uint4, const char *)
 {
-    HXU_setresult("alternate language not found");
+    return "alternate language not found";
 }
 
 real8 HXS_time()
@@ -276,26 +476,38 @@ real8 HXS_time()
     return HXcurtime;
 }
 
+uint4 HXS_maxvalue()
+{
+    return HXmaxvalue;
+}
+
+#ifdef HX_TEST_HOOKS
+void HXS_setmaxvalue(uint4 n)
+{
+    HXmaxvalue = n < HX_MAX_VALUE ? n : HX_MAX_VALUE;
+}
+#endif
+
 char *HXS_resolvepath(const char *path)
 {
     return resolve(path, 0);
 }
 
-char *HXS_resolvetext(const HXString &path)
+char *HXS_resolvetext(const char *text, uint4 length)
 {
-    if (path.getlength() != 0 && memchr(path.getstring(), '\0', path.getlength()) != nullptr)
+    if (length != 0 && memchr(text, '\0', length) != nullptr)
         return nullptr;
-    char *p = path.clone();
+    char *p = clonebytes(text, length);
     char *resolved = resolve(p, 0);
     delete[] p;
     return resolved;
 }
 
-char *HXS_expandtext(const HXString &path)
+char *HXS_expandtext(const char *text, uint4 length)
 {
-    if (path.getlength() != 0 && memchr(path.getstring(), '\0', path.getlength()) != nullptr)
+    if (length != 0 && memchr(text, '\0', length) != nullptr)
         return nullptr;
-    char *p = path.clone();
+    char *p = clonebytes(text, length);
     char *expanded = resolve(p, 0, false);
     delete[] p;
     return expanded;
@@ -321,14 +533,48 @@ bool HXS_rmdir(const char *path)
 
 bool HXS_createalias(const char *target, const char *alias)
 {
-    return target != nullptr && alias != nullptr && symlink(target, alias) == 0;
+    struct stat st;
+    if (target == nullptr || alias == nullptr || stat(target, &st) != 0)
+        return false;
+    // What is at the alias's path goes first, but never a folder.
+    if (lstat(alias, &st) == 0 && (S_ISDIR(st.st_mode) || unlink(alias) != 0))
+        return false;
+    return symlink(target, alias) == 0;
+}
+
+char *HXS_resolvealias(const char *text, uint4 length, const char *&failure)
+{
+    failure = nullptr;
+    char *path = HXS_expandtext(text, length);
+    struct stat st;
+    if (path == nullptr || lstat(path, &st) != 0) {
+        delete[] path;
+        failure = "file not found";
+        return nullptr;
+    }
+    if (!S_ISLNK(st.st_mode)) {
+        delete[] path;
+        failure = "can't get alias";
+        return nullptr;
+    }
+    // A chain of aliases leads to its last target.
+    char *target = path;
+    for (int links = 0; target != nullptr && lstat(target, &st) == 0 && S_ISLNK(st.st_mode);
+         links++) {
+        char *next = links < MAXLINKS ? HXS_resolvepath(target) : nullptr;
+        delete[] target;
+        target = next;
+    }
+    if (target == nullptr)
+        failure = "can't get alias";
+    return target;
 }
 
 char *HXS_getcurdir()
 {
     // Whatever its length: a folder cut short would resolve relative paths elsewhere.
     char *dir = getcwd(nullptr, 0);
-    char *copy = strclone(dir != nullptr ? dir : "");
+    char *copy = clonestring(dir != nullptr ? dir : "");
     free(dir);
     return copy;
 }
@@ -341,44 +587,6 @@ bool HXS_setcurdir(const char *path)
     bool done = chdir(resolved) == 0;
     delete[] resolved;
     return done;
-}
-
-void HXS_getentries(char **result, bool files, bool detailed)
-{
-    std::string list;
-    DIR *dir = opendir(".");
-    if (dir != nullptr) {
-        bool first = true;
-        HXExecPoint ep;
-        while (dirent *entry = readdir(dir)) {
-            if (strcmp(entry->d_name, ".") == 0)
-                continue;
-            struct stat info;
-            if (stat(entry->d_name, &info) != 0)
-                continue;
-            if (files ? !S_ISREG(info.st_mode) : !S_ISDIR(info.st_mode))
-                continue;
-            if (!first)
-                list += '\n';
-            first = false;
-            if (!detailed) {
-                list += entry->d_name;
-                continue;
-            }
-            ep.copysvalue(entry->d_name, (uint4)strlen(entry->d_name));
-            HXU_urlencode(ep);
-            const HXString &name = ep.getsvalue();
-            list.append(name.getstring(), name.getlength());
-            char details[160];
-            snprintf(details, sizeof details, ",%lld,%ld,%ld,%ld,%ld,%ld,%d,%d,%03o,%s",
-                     (long long)info.st_size, 0L, (long)info.st_ctime, (long)info.st_mtime,
-                     (long)info.st_atime, 0L, (int)info.st_uid, (int)info.st_gid,
-                     (unsigned)(info.st_mode & 0777), "????????");
-            list += details;
-        }
-        closedir(dir);
-    }
-    *result = clonestring(list);
 }
 
 uint4 HXS_getumask()
@@ -406,209 +614,71 @@ const char *HXS_getaddress()
     return address.c_str();
 }
 
-IO_header *HXS_open(const char *path, const char *mode, bool map, bool driver, uint4 offset)
+const char *HXS_tmpnam()
 {
-    (void)map;
-    (void)driver;
-    if (path == nullptr || mode == nullptr)
+    std::string name = tempfolder() + "/tmpXXXXXX";
+    int fd = mkstemp(&name[0]);
+    if (fd < 0)
         return nullptr;
-    char *resolved = HXS_resolvepath(path);
-    if (resolved == nullptr)
-        return nullptr;
-    FILE *f = fopen(resolved, mode);
-    if (f == nullptr && strcmp(mode, "rb") != 0)
-        f = fopen(resolved, "wb+");
-    delete[] resolved;
-    if (f == nullptr)
-        return nullptr;
-    IO_header *stream = new IO_header(f, 0, 0, nullptr, nullptr, 0, 0);
-    if (offset != 0)
-        fseek(f, (long)offset, SEEK_SET);
-    return stream;
+    close(fd);
+    tmppath = name;
+    return tmppath.c_str();
 }
 
-bool HXS_readimage(IO_header *stream)
+real8 HXS_diskspace()
 {
-    if (stream == nullptr || stream->file == nullptr)
-        return false;
-    int fd = fileno(stream->file);
-    struct stat st;
-    long at = ftell(stream->file);
-    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || at < 0 || at > st.st_size)
-        return false;
-    uint64_t wanted = (uint64_t)(st.st_size - at);
-    if (wanted > std::numeric_limits<uint4>::max())
-        return false;
-    char *image = new (std::nothrow) char[wanted == 0 ? 1 : (size_t)wanted];
-    if (image == nullptr)
-        return false;
-    // The file may shrink meanwhile: the image is what was there.
-    uint64_t got = 0;
-    while (got < wanted) {
-        ssize_t n = pread(fd, image + got, (size_t)(wanted - got), (off_t)(at + got));
-        if (n < 0 && errno == EINTR)
+    struct statvfs vfs;
+    if (statvfs(".", &vfs) != 0)
+        return -1.0;
+    return (real8)vfs.f_bavail * (real8)vfs.f_frsize;
+}
+
+char *HXS_getspecialfolder(const char *name, uint4 length)
+{
+    // The names and four-letter folder types that this system has a folder for; the
+    // others (the Apple menu, control panels, extensions, the system folder) have none.
+    struct Folder {
+        const char *name;
+        const char *type;
+        int which;
+    };
+    static const Folder folders[] = {
+        {"desktop", "desk", 0},
+        {"fonts", "font", 1},
+        {"preferences", "pref", 2},
+        {"temporary", "temp", 3},
+    };
+    for (const Folder &f : folders) {
+        bool named = length == strlen(f.name) && strncasecmp(name, f.name, length) == 0;
+        bool typed = length == 4 && memcmp(name, f.type, 4) == 0;
+        if (!named && !typed)
             continue;
-        if (n < 0) {
-            delete[] image;
-            return false;
-        }
-        if (n == 0)
-            break;
-        got += (uint64_t)n;
-    }
-    fclose(stream->file);
-    stream->file = nullptr;
-    stream->buffer = stream->position = image;
-    stream->length = (uint4)got;
-    stream->flags &= ~(IOF_EOF | IOF_BORROWED);
-    return true;
-}
-
-IO_stat HXS_close(IO_header *&stream)
-{
-    if (stream == nullptr)
-        return IO_NORMAL;
-    IO_stat stat = IO_NORMAL;
-    if (stream->file != nullptr) {
-        // fclose writes what is still buffered: its failure is a failed write.
-        if (fclose(stream->file) != 0)
-            stat = IO_ERROR;
-    } else if (!(stream->flags & IOF_BORROWED))
-        delete[] stream->buffer;
-    delete stream;
-    stream = nullptr;
-    return stat;
-}
-
-IO_stat HXS_read(void *ptr, uint4 size, uint4 &n, IO_header *stream)
-{
-    if (stream == nullptr || HXinterrupt) {
-        n = 0;
-        return IO_ERROR;
-    }
-    if (size == 0)
-        return IO_NORMAL;
-    uint64_t wanted = (uint64_t)size * n;
-    if (stream->file != nullptr) {
-        size_t got = wanted != 0 ? fread(ptr, 1, (size_t)wanted, stream->file) : 0;
-        n = (uint4)(got / size);
-        if (got == wanted)
-            return IO_NORMAL;
-        if (feof(stream->file)) {
-            stream->flags |= IOF_EOF;
-            return IO_EOF;
-        }
-        return IO_ERROR;
-    }
-    uint4 at = imageoffset(stream);
-    uint64_t left = stream->length - at;
-    IO_stat stat = IO_NORMAL;
-    if (wanted > left) {
-        n = (uint4)(left / size);
-        stat = IO_EOF;
-    }
-    size_t bytes = (size_t)size * n;
-    if (bytes != 0)
-        memcpy(ptr, stream->buffer + at, bytes);
-    stream->position = stream->buffer + at + bytes;
-    return stat;
-}
-
-IO_stat HXS_write(const void *ptr, uint4 size, uint4 n, IO_header *stream)
-{
-    if (stream == nullptr || stream->file == nullptr)
-        return IO_ERROR;
-    if (size == 0 || n == 0)
-        return IO_NORMAL;
-    return fwrite(ptr, size, n, stream->file) == n ? IO_NORMAL : IO_ERROR;
-}
-
-IO_stat HXS_seek_set(IO_header *stream, int4 offset)
-{
-    if (stream == nullptr)
-        return IO_ERROR;
-    if (stream->file != nullptr)
-        return seekfile(stream, offset, SEEK_SET);
-    return seekimage(stream, 0, offset);
-}
-
-IO_stat HXS_seek_cur(IO_header *stream, int4 offset)
-{
-    if (stream == nullptr)
-        return IO_ERROR;
-    if (stream->file != nullptr)
-        return seekfile(stream, offset, SEEK_CUR);
-    return seekimage(stream, imageoffset(stream), offset);
-}
-
-IO_stat HXS_seek_end(IO_header *stream, int4 offset)
-{
-    if (stream == nullptr)
-        return IO_ERROR;
-    if (stream->file != nullptr)
-        return seekfile(stream, offset, SEEK_END);
-    return seekimage(stream, stream->length, offset);
-}
-
-int64_t HXS_tell(IO_header *stream)
-{
-    if (stream == nullptr)
-        return -1;
-    if (stream->file != nullptr)
-        return ftell(stream->file);
-    return imageoffset(stream);
-}
-
-bool HXS_eof(IO_header *stream)
-{
-    if (stream == nullptr)
-        return true;
-    if (stream->file != nullptr)
-        return feof(stream->file) != 0;
-    return imageoffset(stream) == stream->length;
-}
-
-int64_t HXS_fsize(IO_header *stream)
-{
-    if (stream == nullptr)
-        return 0;
-    if (stream->file != nullptr) {
-        struct stat st;
-        if (fstat(fileno(stream->file), &st) != 0)
-            return 0;
-        return st.st_size;
-    }
-    return stream->length;
-}
-
-IO_stat HXS_trunc(IO_header *stream)
-{
-    if (stream == nullptr || stream->file == nullptr)
-        return IO_ERROR;
-    // Buffered bytes must reach the file before it is cut at the logical position.
-    if (fflush(stream->file) != 0)
-        return IO_ERROR;
-    long at = ftell(stream->file);
-    if (at < 0 || ftruncate(fileno(stream->file), (off_t)at) != 0)
-        return IO_ERROR;
-    return IO_NORMAL;
-}
-
-void HXS_checkprocesses()
-{
-    for (uint2 i = 0; i < HXnprocesses; i++) {
-        Streamnode &p = HXprocesses[i];
-        if (p.pid == 0 || p.pid == -1)
-            continue;
-        int status = 0;
-        if (waitpid((pid_t)p.pid, &status, WNOHANG) == (pid_t)p.pid) {
-            if (p.ihandle != nullptr) {
-                if (p.ihandle->file != nullptr)
-                    clearerr(p.ihandle->file);
-                p.ihandle->flags &= (uint2)~IOF_EOF;
-            }
-            p.pid = 0;
-            p.retcode = (status >> 8) & 0xFF;
+        switch (f.which) {
+        case 0:
+            return existingfolder(xdguserdir("XDG_DESKTOP_DIR", "Desktop"));
+        case 1:
+            return existingfolder(xdgbase("XDG_DATA_HOME", ".local/share") + "/fonts");
+        case 2:
+            return existingfolder(xdgbase("XDG_CONFIG_HOME", ".config"));
+        default:
+            return existingfolder(tempfolder());
         }
     }
+    return nullptr;
+}
+
+char *HXS_getdrives()
+{
+    std::string list;
+    if (FILE *f = setmntent("/proc/self/mounts", "re")) {
+        while (struct mntent *m = getmntent(f)) {
+            if (pseudofs(m->mnt_type) || m->mnt_dir == nullptr || m->mnt_dir[0] != '/')
+                continue;
+            if (!list.empty())
+                list += '\n';
+            list += m->mnt_dir;
+        }
+        endmntent(f);
+    }
+    return clonestring(list);
 }

@@ -1,9 +1,12 @@
 // The system layer: the engine's one door to the operating system below the window system.
 //
-// This host build runs the streams, paths and child-process reaping over POSIX for real.
-// A stream is an IO_header over a FILE or over a memory image; every HXS_ stream call
-// accepts a null stream and fails softly on it. Strings returned new are the caller's
-// (delete[]).
+// This host build runs streams, paths, folders, child processes, signals and the clock
+// over POSIX for real. The layer includes nothing above it: what it reports to a script
+// comes back as a status or a text that the caller turns into the result. Strings returned
+// new are the caller's (delete[]).
+//
+// Signal handlers only count, raise a flag and write a byte to the wake pipe; reaping,
+// killing and printing happen on the engine's thread when a wait looks at the flags.
 #ifndef HX_SYSTEM_H
 #define HX_SYSTEM_H
 
@@ -11,9 +14,8 @@
 #include <csignal>
 
 #include "foundation/HXDefs.h"
-
-class IO_header;
-class HXString;
+#include "platform/host/HXStream.h"
+#include "platform/host/HXSysState.h"
 
 // The last value HXS_time returned: the clock that socket time-outs compare against.
 extern real8 HXcurtime;
@@ -22,55 +24,86 @@ extern real8 HXcurtime;
 // (HXUIDC::siguser). Lock-free, so the signal handler may count while the engine takes.
 extern std::atomic<uint2> HXsigusr1;
 extern std::atomic<uint2> HXsigusr2;
-// The descriptor that a read or a shell command is reading, which HXS_poll watches too;
+// The descriptor that a read or a shell command is reading, which the waits watch too;
 // -1 when none.
 extern int4 HXreadfd;
-// The descriptor a signal writes a byte to so that a blocked event wait returns; -1 when
-// no screen waits on one.
+// The self-pipe: a signal writes a byte to HXwakefd so that a blocked wait, which watches
+// HXwakereadfd, returns at once. -1 before HXS_init.
 extern volatile int HXwakefd;
+extern int HXwakereadfd;
 // Raised by the hang-up, interrupt, quit and abort signals beside the interrupt-request
 // flag; the screen's abort check takes it.
 extern volatile sig_atomic_t HXabortsignal;
+// A child process has changed state: the next wait reaps (HXS_checkprocesses).
+extern volatile sig_atomic_t HXchildsignal;
+// A termination signal arrived: the next wait ends the engine through its shutdown.
+extern volatile sig_atomic_t HXtermsignal;
 
-// Starts the layer: the standard streams, the signal handlers and the engine's infinity
-// value. Called once by start-up after the option parse.
+// Starts the layer: the standard streams, the wake pipe, the signal handlers, the
+// engine's infinity value and the default shell. Called once by start-up after the
+// option parse.
 void HXS_init();
-// Installs the signal handlers: hang-up, interrupt, quit and abort raise the interrupt
-// flag, or end the process with status 1 when the engine runs without a user interface;
-// user signals 1 and 2 are counted; broken pipes and alarms are caught and do nothing.
+// Installs the signal handlers (see HXSystem.cpp for what each signal does). Signals whose
+// default action a tool of the process has already replaced (a sanitizer's fault
+// handlers) are left to it.
 void HXS_initsignals();
+// Empties the wake pipe; true when a signal had written to it.
+bool HXS_drainwake();
 
-// Waits up to delay seconds for input on fd (not watched without a user interface) and on
-// the descriptor being read. True only when the descriptor being read became readable.
-// A descriptor on which a wait cannot block (a plain file, /dev/null, a closed descriptor)
-// or that has reached its end is not watched again, so that waiting sleeps, not spins.
+// What the layer calls while it waits for a child, a pipe or a device: waits up to
+// seconds and answers true when the user aborted. Start-up points it at the screen's wait,
+// so that the engine stays responsive; without it the layer sleeps in poll and takes the
+// interrupt signals alone as an abort.
+typedef bool (*HXS_Idle)(real8 seconds);
+extern HXS_Idle HXidlehook;
+bool HXS_idle(real8 seconds);
+
+// Waits up to delay seconds for input on fd (not watched without a user interface), on the
+// descriptor being read and on the wake pipe. True only when the descriptor being read
+// became readable. A descriptor on which a wait cannot block (a plain file, /dev/null, a
+// closed descriptor) or that has reached its end is not watched again, so that waiting
+// sleeps, not spins.
 bool HXS_poll(real8 delay, int4 fd);
 
-// Sends message to another program as an event (eventtype: 8 letters of class and id;
-// none for do-script), with reply waiting for the answer; the outcome is in the result.
-// No program on this host receives such events: the result is "no such program".
-void HXS_send(const HXString &message, const char *program, const char *eventtype,
-              bool reply);
-
-// Runs script in one of the system's scripting languages, with its outcome in the result.
-// This host offers none: the result is "alternate language not found".
-void HXS_doalternatelanguage(HXString &script, const char *language);
+// Sends message (length bytes) to another program as an event (eventtype: 8 letters of
+// class and id; none for do-script), with reply waiting for the answer; the answer is the
+// text for the result. No program on this host receives such events: "no such program".
+const char *HXS_send(const char *message, uint4 length, const char *program,
+                     const char *eventtype, bool reply);
+// Runs script in one of the system's scripting languages; the answer is the text for the
+// result. This host offers none: "alternate language not found".
+const char *HXS_doalternatelanguage(const char *script, uint4 length, const char *language);
 
 // The current time in seconds since 1970, with microseconds: the engine clock of the
 // pending-message queue and of socket time-outs. Also stored in HXcurtime.
 real8 HXS_time();
 
+// The longest value a script may hold, which buffers the layer fills for scripts keep to.
+uint4 HXS_maxvalue();
+#ifdef HX_TEST_HOOKS
+void HXS_setmaxvalue(uint4 n);
+#endif
+
 // A new absolute path: "~" and "~user" expanded, a relative path joined to the current
 // folder, symbolic links followed. None for an unknown user or a link that cannot be read
 // (or that leads round in a circle). A null path gives the current folder.
 char *HXS_resolvepath(const char *path);
-// A script's text as a path, resolved as above. None when the text holds a NUL byte: as a
-// C string it would end there and name another file.
-char *HXS_resolvetext(const HXString &path);
+// A script's text (length bytes) as a path, resolved as above. None when the text holds a
+// NUL byte: as a C string it would end there and name another file.
+char *HXS_resolvetext(const char *text, uint4 length);
 // A script's text as a path to act on the file itself: "~" expanded and a relative path
 // joined to the current folder, but a symbolic link at the end is not followed, so that
 // deleting it deletes the link. None when the text holds a NUL byte.
-char *HXS_expandtext(const HXString &path);
+char *HXS_expandtext(const char *text, uint4 length);
+// The same for text views (HXString): anything with getstring and getlength.
+template <class Text> char *HXS_resolvetext(const Text &t)
+{
+    return HXS_resolvetext(t.getstring(), t.getlength());
+}
+template <class Text> char *HXS_expandtext(const Text &t)
+{
+    return HXS_expandtext(t.getstring(), t.getlength());
+}
 // Whether a file (file set; a symbolic link counts as one) or a folder is at the path.
 bool HXS_exists(const char *path, bool file);
 // Makes a folder, removes an empty one; true on success.
@@ -78,60 +111,30 @@ bool HXS_mkdir(const char *path);
 bool HXS_rmdir(const char *path);
 // Makes the alias a symbolic link to the target; true on success.
 bool HXS_createalias(const char *target, const char *alias);
-// A new 1026-byte string holding the current folder's path (empty when it cannot be had).
+// The path an alias (a symbolic link) leads to, new; none, with the failure text in
+// failure ("file not found", "can't get alias"), when the path names nothing or no alias.
+char *HXS_resolvealias(const char *text, uint4 length, const char *&failure);
+// A new string holding the current folder's path (empty when it cannot be had).
 char *HXS_getcurdir();
 // Makes the resolved path the current folder; false when it cannot be.
 [[nodiscard]] bool HXS_setcurdir(const char *path);
-// A new string listing the regular files (files) or the folders of the current folder, one
-// per line in the order the system gives them, ".." among the folders. A detailed line is
-// "name,size,0,created,modified,accessed,0,user,group,mode,????????": the name URL-encoded,
-// times in seconds since 1970 (the status-change time stands for the creation time, which
-// POSIX does not keep), the permission bits as three octal digits; this host keeps no
-// resource forks, backup dates, creators or types. Empty when the folder cannot be read.
-void HXS_getentries(char **result, bool files, bool detailed);
 // The process's file-creation mask, and setting it.
 uint4 HXS_getumask();
 void HXS_umask(uint2 mask);
 // "host:program": the machine's name ("unknown" when it has none) and the engine's path.
 // The text stays owned by the system layer until the next call.
 const char *HXS_getaddress();
-
-// Opens the file with an fopen mode ("rb", "wb", "ab", "r+b" ...). A missing file is made
-// for every mode but "rb". map is ignored; driver marks a serial device; a non-zero offset
-// is the starting position. None when the file cannot be opened or made.
-IO_header *HXS_open(const char *path, const char *mode, bool map, bool driver, uint4 offset);
-// Makes a stream open on a regular file a memory image of the rest of the file, read in
-// one go, so that a reader of many small records makes no system call for each. A pipe,
-// a device, a file too big for an image, no memory or a failed read leave the stream as it
-// was (false). An image's position 0 is where the file stood.
-bool HXS_readimage(IO_header *stream);
-// Closes the file or frees an owned image (a new[] array; not one marked IOF_BORROWED),
-// deletes the header and clears the pointer. IO_ERROR when the file's last buffered bytes
-// could not be written (the stream is gone all the same).
-IO_stat HXS_close(IO_header *&stream);
-// Reads up to n items of size bytes; n becomes the whole items read. IO_EOF when fewer
-// were available (a file stream also gets IOF_EOF); IO_ERROR on error, for a null
-// stream and while the interrupt-request flag is raised.
-IO_stat HXS_read(void *ptr, uint4 size, uint4 &n, IO_header *stream);
-// IO_NORMAL when all n items were written to the file, else IO_ERROR (also for an image).
-IO_stat HXS_write(const void *ptr, uint4 size, uint4 n, IO_header *stream);
-// Seek from the start, the current position or the end. An image's position is clamped
-// to the image; a file's failing fseek gives IO_ERROR.
-IO_stat HXS_seek_set(IO_header *stream, int4 offset);
-IO_stat HXS_seek_cur(IO_header *stream, int4 offset);
-IO_stat HXS_seek_end(IO_header *stream, int4 offset);
-// The current position; -1 when the system cannot tell.
-int64_t HXS_tell(IO_header *stream);
-// True at the end (a file: its end-of-file indicator).
-bool HXS_eof(IO_header *stream);
-// The stream's size in bytes; 0 when the system cannot tell.
-int64_t HXS_fsize(IO_header *stream);
-// Truncates a file at its current position.
-IO_stat HXS_trunc(IO_header *stream);
-
-// Reaps ended child processes of the process list without waiting: records each one's exit
-// code, sets its process id to 0 and clears the end and error state of its read stream so
-// that output still buffered can be read.
-void HXS_checkprocesses();
+// The path of a new temporary file, which is made (empty, readable and writable by this
+// user alone) so that no one else can take the name; owned by the layer until the next
+// call. None when no file can be made.
+const char *HXS_tmpnam();
+// Bytes free for this user on the volume that holds the current folder; -1 when the
+// system cannot tell.
+real8 HXS_diskspace();
+// The path of a folder the system names (see HXSystem.cpp for the names), new; none when
+// the name means nothing here or the folder cannot be found.
+char *HXS_getspecialfolder(const char *name, uint4 length);
+// The mounted volumes, one mount point a line, new.
+char *HXS_getdrives();
 
 #endif

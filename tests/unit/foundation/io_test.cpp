@@ -859,10 +859,10 @@ TEST_F(IOSocketTest, TimedOutSocketIsToldAndRearmed)
     HXSocket *late = add("late:80", first, false);
     late->reads = new HXSocketread(0, nullptr, first, nullptr);
     late->reads->timeout = now - 1;
-    late->writes = new HXSocketwrite(HXString("data"), first, copy("written"));
+    late->writes = new HXSocketwrite("data", 4, first, copy("written"));
     late->writes->timeout = now + 30;
     HXSocket *soon = add("soon:80", second, false);
-    soon->writes = new HXSocketwrite(HXString("more"), second, nullptr);
+    soon->writes = new HXSocketwrite("more", 4, second, nullptr);
     soon->writes->timeout = now + 5;
 
     // Both of the late socket's time-outs move to now + 10; the earliest left is soon's.

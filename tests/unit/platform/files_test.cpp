@@ -15,6 +15,7 @@
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtilText.h"
 #include "platform/host/HXS_files.h"
+#include "platform/host/HXS_resources.h"
 #include "platform/host/HXS_stackfiles.h"
 #include "platform/host/HXSystem.h"
 #include "script/HXVariable.h"
@@ -57,7 +58,7 @@ protected:
     {
         HXExecPoint ep;
         ep.copysvalue(path.data(), (uint4)path.size());
-        HXS_loadfile(ep, binary);
+        HXU_loadfile(ep, binary);
         return text(ep.getsvalue());
     }
 };
@@ -68,14 +69,14 @@ TEST_F(FilesTest, SavedBytesLoadBackAndErrorsEmptyTheValue)
     std::string bytes("a\r\nb\0c\rd", 8);
     HXExecPoint data;
     data.copysvalue(bytes.data(), (uint4)bytes.size());
-    HXS_savefile(HXString(path.c_str()), data, true);
+    HXU_savefile(HXString(path.c_str()), data, true);
     EXPECT_EQ(result(), "");
     EXPECT_EQ(load(path, true), bytes);
     EXPECT_EQ(load(path, false), "a\nb c\nd");
 
     std::string empty = folder + "/empty";
     HXExecPoint none;
-    HXS_savefile(HXString(empty.c_str()), none, false);
+    HXU_savefile(HXString(empty.c_str()), none, false);
     EXPECT_EQ(load(empty, true), "");
     EXPECT_EQ(result(), "");
 
@@ -90,14 +91,13 @@ TEST_F(FilesTest, SecureModeRefusesEveryWholeFileOperation)
     std::string path = folder + "/f";
     HXExecPoint data;
     data.copysvalue("x", 1);
-    HXS_savefile(HXString(path.c_str()), data, false);
+    HXU_savefile(HXString(path.c_str()), data, false);
     HXnofiles = true;
     EXPECT_EQ(load(path, false), "");
     EXPECT_EQ(result(), "can't open file");
-    HXS_savefile(HXString(path.c_str()), data, false);
+    HXU_savefile(HXString(path.c_str()), data, false);
     EXPECT_EQ(result(), "can't open file");
-    HXS_saveresfile(HXString(path.c_str()), HXString("x"));
-    EXPECT_EQ(result(), "can't open file");
+    EXPECT_STREQ(HXS_saveresfile(path.c_str(), (uint4)path.size()), "can't open file");
     HXnofiles = false;
     EXPECT_EQ(load(path, false), "x");
 }

@@ -109,7 +109,7 @@ TYPED_TEST(SocketWait, ArrivingBytesCompleteReadsDuringAWait)
 TYPED_TEST(SocketWait, WritesGoOutAndAClosedPeerIsTold)
 {
     HXSocket *s = this->connect();
-    (new HXSocketwrite(HXString("ping"), this->object, strclone("sent")))->appendto(s->writes);
+    (new HXSocketwrite("ping", 4, this->object, strclone("sent")))->appendto(s->writes);
     HXscreen->wait(0.1, true, false);
     char got[8] = {};
     ASSERT_EQ(read(this->peer, got, sizeof got), 4);
