@@ -1,0 +1,199 @@
+// Netpbm files: the PBM, PGM and PPM reader (plain and raw forms) and the PPM writer.
+//
+// The header is read from the first 256 bytes: the magic, then the width, the height and
+// (for grey and colour maps) the maximum value, with comment lines between them skipped.
+// Black-and-white maps become the two colour planes (colour 0 black, colour 1 white);
+// grey and colour maps become a bitmap whose colours are counted and stored.
+#include <cstdio>
+#include <cstring>
+
+#include "foundation/HXGlobals.h"
+#include "images/HXImagedata.h"
+
+namespace {
+
+bool space(uint1 c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+// Reads files as a cursor over its bytes.
+struct Scanner {
+    const uint1 *p;
+    const uint1 *end;
+
+    // A decimal number after white space; where none stands the rest of the line is
+    // passed over (comments). False when none can be read.
+    bool number(uint4 &value)
+    {
+        for (;;) {
+            while (p < end && space(*p))
+                p++;
+            if (p < end && (*p < '0' || *p > '9')) {
+                while (p < end && *p != '\n')
+                    p++;
+                continue;
+            }
+            break;
+        }
+        if (p >= end || *p < '0' || *p > '9')
+            return false;
+        uint64_t v = 0;
+        while (p < end && *p >= '0' && *p <= '9') {
+            v = v * 10 + (uint4)(*p++ - '0');
+            if (v > 0xFFFFFFFF)
+                return false;
+        }
+        value = (uint4)v;
+        return true;
+    }
+    // One non-space character; false at the end.
+    bool character(uint1 &c)
+    {
+        while (p < end && space(*p))
+            p++;
+        if (p >= end)
+            return false;
+        c = *p++;
+        return true;
+    }
+};
+
+} // namespace
+
+bool HXImagedata::storeplanes(HXBitmap *black)
+{
+    uint4 size = black->bytes_per_line * black->height;
+    std::vector<uint1> b0, b1;
+    run_encode((const uint1 *)black->data, size, b0);
+    for (uint4 i = 0; i < size; i++)
+        black->data[i] = (char)~black->data[i];
+    run_encode((const uint1 *)black->data, size, b1);
+    blocks.clear();
+    blocks.push_back(std::move(b0));
+    blocks.push_back(std::move(b1));
+    colors.assign(2, HXColor{});
+    colors[1].red = colors[1].green = colors[1].blue = 0xFFFF;
+    colors[1].pixel = 0xFFFFFF;
+    colorslots = 3;
+    flags &= ~(HXI_KIND | HXI_TRUE_COLOR | HXI_EXTRA_COLOR);
+    maskdata.clear();
+    if (maskfor(black) != nullptr)
+        encode_plane(maskimage, maskdata);
+    return true;
+}
+
+uint1 HXImagedata::read_pbm(const uint1 *file, uint4 length, bool ismask)
+{
+    if (length < 2 || file[0] != 'P' || file[1] < '1' || file[1] > '6')
+        return IO_ERROR;
+    char kind = (char)file[1];
+    bool bw = kind == '1' || kind == '4';
+    if (ismask && !bw)
+        return IO_ERROR;
+    Scanner header = {file + 2, file + (length < 256 ? length : 256)};
+    uint4 width, height, maxval = 1;
+    if (!header.number(width) || !header.number(height) || (!bw && !header.number(maxval)))
+        return IO_ERROR;
+    // A zero maximum would divide by zero; sizes must fit the 16-bit fields.
+    if (width == 0 || height == 0 || width > 0xFFFF || height > 0xFFFF || maxval == 0
+        || maxval > 0xFFFF || (uint64_t)width * height > HXI_MAX_PIXELS)
+        return IO_ERROR;
+    bool raw = kind >= '4';
+    Scanner data = {header.p, file + length};
+    if (raw) {
+        if (data.p >= data.end)
+            return IO_ERROR;
+        data.p++;
+    }
+    uint2 w = (uint2)width, h = (uint2)height;
+    pixwidth = w;
+    pixheight = h;
+    if (bw) {
+        HXBitmap *bits = HXI_newbitmap(1, w, h);
+        if (bits == nullptr)
+            return IO_ERROR;
+        uint4 rowbytes = (width + 7) / 8;
+        bool ok = true;
+        if (raw) {
+            ok = (uint64_t)(data.end - data.p) >= (uint64_t)rowbytes * h;
+            for (uint2 y = 0; ok && y < h; y++)
+                memcpy(HXI_row(bits, y), data.p + (size_t)y * rowbytes, rowbytes);
+            // Bits past the width are not pixels.
+            if (ok && (width & 7) != 0)
+                for (uint2 y = 0; y < h; y++)
+                    HXI_row(bits, y)[rowbytes - 1] &= (uint1)(0xFF << (8 - (width & 7)));
+        } else {
+            for (uint2 y = 0; ok && y < h; y++)
+                for (uint2 x = 0; ok && x < w; x++) {
+                    uint1 c;
+                    ok = data.character(c);
+                    if (ok && c == '1')
+                        HXI_setbit(bits, x, y, true);
+                }
+        }
+        if (!ok) {
+            HXI_freebitmap(bits);
+            return IO_ERROR;
+        }
+        if (ismask) {
+            HXI_freebitmap(maskimage);
+            maskimage = bits;
+            return IO_NORMAL;
+        }
+        storeplanes(bits);
+        HXI_freebitmap(bits);
+        return IO_NORMAL;
+    }
+    HXBitmap *image = HXI_newbitmap(32, w, h);
+    if (image == nullptr)
+        return IO_ERROR;
+    uint4 samples = kind == '2' || kind == '5' ? 1 : 3;
+    uint4 bytes = maxval > 255 ? 2 : 1;
+    bool ok = !raw || (uint64_t)(data.end - data.p) >= (uint64_t)width * height * samples * bytes;
+    for (uint2 y = 0; ok && y < h; y++) {
+        uint4 *row = HXI_row32(image, y);
+        for (uint2 x = 0; ok && x < w; x++) {
+            uint4 v[3] = {0, 0, 0};
+            for (uint4 s = 0; ok && s < samples; s++) {
+                uint4 value = 0;
+                if (raw) {
+                    value = *data.p++;
+                    if (bytes == 2)
+                        value = value << 8 | *data.p++;
+                } else
+                    ok = data.number(value);
+                uint4 scaled = (uint4)((uint64_t)value * 255 / maxval);
+                v[s] = scaled > 255 ? 255 : scaled;
+            }
+            if (samples == 1)
+                v[1] = v[2] = v[0];
+            row[x] = v[0] << 16 | v[1] << 8 | v[2];
+        }
+    }
+    if (!ok) {
+        HXI_freebitmap(image);
+        return IO_ERROR;
+    }
+    countcolors(image, true);
+    bool stored = compress(image, HXpaintcompression);
+    HXI_freebitmap(image);
+    return stored ? IO_NORMAL : IO_ERROR;
+}
+
+uint4 HXImagedata::encode_pbm(HXBitmap *bitmap, HXImageSink &sink)
+{
+    char header[40];
+    int len = snprintf(header, sizeof header, "P6\n%d %d\n255\n", bitmap->width, bitmap->height);
+    sink.write(header, (uint4)len);
+    bool truecolor = (flags & HXI_TRUE_COLOR) != 0;
+    std::vector<uint1> row((size_t)bitmap->width * 3);
+    for (uint2 y = 0; y < bitmap->height; y++) {
+        const uint4 *in = HXI_row32(bitmap, y);
+        for (uint2 x = 0; x < bitmap->width; x++) {
+            uint4 p = truecolor ? in[x] : colorrgb(in[x]);
+            row[3 * x] = (uint1)(p >> 16);
+            row[3 * x + 1] = (uint1)(p >> 8);
+            row[3 * x + 2] = (uint1)p;
+        }
+        sink.write(row.data(), (uint4)row.size());
+    }
+    return sink.ok() ? sink.written() : 0;
+}

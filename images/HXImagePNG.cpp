@@ -1,0 +1,315 @@
+// PNG through libpng: decoding a kept file into pixels, a mask and an alpha plane, and
+// writing pixels as a palette or RGBA PNG.
+//
+// Palette and grey images of up to 8 bits decode through a colour table; every other kind
+// (RGB, RGBA, grey with alpha, 16-bit samples, which are cut to 8) decodes to 0x00RRGGBB
+// pixels. Alpha becomes the mask (any alpha above 0 is opaque) and an alpha plane, which
+// is dropped again when every alpha is 0 or 255. The samples are kept as the file stores
+// them, as other programs show them: no gamma correction is applied when reading.
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+#include <png.h>
+
+#include "images/HXImagedata.h"
+
+namespace {
+
+struct Reader {
+    const uint1 *p;
+    const uint1 *end;
+};
+
+void fakeread(png_structp png, png_bytep bytes, png_size_t n)
+{
+    Reader *r = (Reader *)png_get_io_ptr(png);
+    if ((size_t)(r->end - r->p) < n)
+        png_error(png, "read past the end");
+    memcpy(bytes, r->p, n);
+    r->p += n;
+}
+
+void fakewrite(png_structp png, png_bytep bytes, png_size_t n)
+{
+    HXImageSink *sink = (HXImageSink *)png_get_io_ptr(png);
+    if (!sink->write(bytes, (uint4)n))
+        png_error(png, "pnglib write error");
+}
+
+void fakeflush(png_structp) {}
+
+void pngfatal(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+
+void pngwarning(png_structp, png_const_charp) {}
+
+} // namespace
+
+bool HXImagedata::decode_png()
+{
+    if (blocks.empty())
+        return false;
+    Reader reader = {blocks[0].data(), blocks[0].data() + blocks[0].size()};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngfatal, pngwarning);
+    if (png == nullptr)
+        return false;
+    png_infop info = png_create_info_struct(png);
+    HXBitmap *volatile image = nullptr;
+    HXBitmap *volatile mask = nullptr;
+    HXBitmap *volatile alpha = nullptr;
+    // Everything the error path frees is made before the recovery point: a jump back
+    // runs no destructor of what came after it.
+    std::vector<uint1> pixelbuffer;
+    std::vector<uint1> *buffer = &pixelbuffer;
+    std::vector<png_bytep> rows;
+    std::vector<HXColor> table;
+    std::vector<bool> clear;
+    if (info == nullptr || setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
+        HXBitmap *b = image, *m = mask, *a = alpha;
+        HXI_freebitmap(b);
+        HXI_freebitmap(m);
+        HXI_freebitmap(a);
+        fprintf(stderr, "libpng read error\n");
+        return false;
+    }
+    png_set_read_fn(png, &reader, fakeread);
+    // Sizes are refused before the rows are allocated.
+    png_set_user_limits(png, 0xFFFF, 0xFFFF);
+    png_read_info(png, info);
+    png_uint_32 width, height;
+    int depth, type, interlace;
+    png_get_IHDR(png, info, &width, &height, &depth, &type, &interlace, nullptr, nullptr);
+    if ((uint64_t)width * height > HXI_MAX_PIXELS)
+        png_error(png, "too large");
+    uint2 w = (uint2)width, h = (uint2)height;
+    png_set_interlace_handling(png);
+    bool shallow = type == PNG_COLOR_TYPE_PALETTE || type == PNG_COLOR_TYPE_GRAY;
+    rows.resize(h);
+    if (shallow) {
+        png_set_strip_16(png);
+        png_set_packing(png);
+        png_read_update_info(png, info);
+        buffer->resize((size_t)w * h);
+        for (uint2 y = 0; y < h; y++)
+            rows[y] = buffer->data() + (size_t)y * w;
+    } else {
+        png_set_strip_16(png);
+        if (type == PNG_COLOR_TYPE_GRAY_ALPHA)
+            png_set_gray_to_rgb(png);
+        if (png_get_valid(png, info, PNG_INFO_tRNS))
+            png_set_tRNS_to_alpha(png);
+        png_set_filler(png, 0, PNG_FILLER_AFTER);
+        png_set_bgr(png);
+        png_read_update_info(png, info);
+        image = HXI_newbitmap(32, w, h);
+        if (image == nullptr)
+            png_error(png, "no memory");
+        for (uint2 y = 0; y < h; y++)
+            rows[y] = (png_bytep)HXI_row32(image, y);
+    }
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+    bool hasalpha = !shallow && ((type & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS));
+    if (shallow) {
+        if (type == PNG_COLOR_TYPE_PALETTE) {
+            png_colorp palette;
+            int n = 0;
+            if (!png_get_PLTE(png, info, &palette, &n))
+                n = 0;
+            for (int i = 0; i < n; i++) {
+                HXColor c = {};
+                c.red = (uint2)(palette[i].red * 257);
+                c.green = (uint2)(palette[i].green * 257);
+                c.blue = (uint2)(palette[i].blue * 257);
+                c.pixel = (uint4)palette[i].red << 16 | (uint4)palette[i].green << 8 | palette[i].blue;
+                table.push_back(c);
+            }
+            clear.assign(table.size(), false);
+            png_bytep trans;
+            int ntrans = 0;
+            png_color_16p tc;
+            if (png_get_tRNS(png, info, &trans, &ntrans, &tc))
+                for (int i = 0; i < ntrans && i < n; i++)
+                    clear[i] = trans[i] == 0;
+        } else {
+            uint4 count = 1u << (depth > 8 ? 8 : depth);
+            for (uint4 i = 0; i < count; i++) {
+                uint4 v = (i * 255 / (count - 1)) & 0xFF;
+                HXColor c = {};
+                c.red = c.green = c.blue = (uint2)(v * 257);
+                c.pixel = v << 16 | v << 8 | v;
+                table.push_back(c);
+            }
+            clear.assign(table.size(), false);
+            png_bytep trans;
+            int ntrans = 0;
+            png_color_16p tc;
+            if (png_get_tRNS(png, info, &trans, &ntrans, &tc) && tc != nullptr) {
+                uint4 g = depth > 8 ? tc->gray >> 8 : tc->gray;
+                if (g < count)
+                    clear[g] = true;
+            }
+        }
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+
+    if (shallow) {
+        bool anyclear = false;
+        for (bool c : clear)
+            anyclear = anyclear || c;
+        HXBitmap *out = HXI_newbitmap(32, w, h);
+        HXBitmap *m = anyclear ? HXI_newbitmap(1, w, h) : nullptr;
+        if (out == nullptr || (anyclear && m == nullptr)) {
+            HXI_freebitmap(out);
+            HXI_freebitmap(m);
+            return false;
+        }
+        for (uint2 y = 0; y < h; y++) {
+            const uint1 *in = buffer->data() + (size_t)y * w;
+            uint4 *row = HXI_row32(out, y);
+            for (uint2 x = 0; x < w; x++) {
+                uint1 i = in[x];
+                if (i < clear.size() && clear[i])
+                    continue;
+                // Indices past the palette show black.
+                row[x] = i < table.size() ? table[i].pixel : 0;
+                if (m != nullptr)
+                    HXI_setbit(m, x, y, true);
+            }
+        }
+        colors = table;
+        maskimage = m;
+        pixwidth = w;
+        pixheight = h;
+        setsingle(out);
+        return true;
+    }
+    HXBitmap *out = image;
+    if (hasalpha) {
+        HXBitmap *m = HXI_newbitmap(1, w, h);
+        HXBitmap *a = HXI_newbitmap(8, w, h);
+        if (m == nullptr || a == nullptr) {
+            HXI_freebitmap(m);
+            HXI_freebitmap(a);
+            HXI_freebitmap(out);
+            return false;
+        }
+        bool partial = false;
+        for (uint2 y = 0; y < h; y++) {
+            uint4 *row = HXI_row32(out, y);
+            uint1 *arow = HXI_row(a, y);
+            for (uint2 x = 0; x < w; x++) {
+                uint1 v = (uint1)(row[x] >> 24);
+                arow[x] = v;
+                if (v != 0)
+                    HXI_setbit(m, x, y, true);
+                if (v != 0 && v != 255)
+                    partial = true;
+                row[x] &= 0xFFFFFF;
+            }
+        }
+        if (!partial)
+            HXI_freebitmap(a);
+        maskimage = m;
+        alphaimage = a;
+    } else
+        for (uint2 y = 0; y < h; y++) {
+            uint4 *row = HXI_row32(out, y);
+            for (uint2 x = 0; x < w; x++)
+                row[x] &= 0xFFFFFF;
+        }
+    colors.clear();
+    pixwidth = w;
+    pixheight = h;
+    setsingle(out);
+    return true;
+}
+
+uint4 HXImagedata::encode_png(HXBitmap *bitmap, HXImageSink &sink, real8 gamma)
+{
+    uint2 w = bitmap->width, h = bitmap->height;
+    const HXBitmap *mask = maskfor(bitmap);
+    const HXBitmap *alpha = alphaimage != nullptr && alphaimage->width == w
+                                    && alphaimage->height == h
+                                ? alphaimage
+                                : nullptr;
+    bool truecolor = (flags & HXI_TRUE_COLOR) != 0;
+    // 256 colours and a mask leave no palette index for the transparent pixels: such an
+    // image is written as RGBA too.
+    bool rgba = truecolor || alpha != nullptr || (mask != nullptr && colors.size() >= 256);
+    std::vector<uint4> pixels((size_t)w * h);
+    std::vector<uint1> indices;
+    if (rgba) {
+        for (uint2 y = 0; y < h; y++) {
+            const uint4 *row = HXI_row32(bitmap, y);
+            for (uint2 x = 0; x < w; x++) {
+                uint4 p = (truecolor ? row[x] : colorrgb(row[x])) & 0xFFFFFF;
+                uint4 a = alpha != nullptr ? HXI_row((HXBitmap *)alpha, y)[x]
+                          : mask == nullptr || HXI_getbit(mask, x, y) ? 0xFF
+                                                                      : 0;
+                if (mask != nullptr && !HXI_getbit(mask, x, y))
+                    a = 0;
+                pixels[(size_t)y * w + x] = a << 24 | p;
+            }
+        }
+    } else {
+        indices.resize((size_t)w * h);
+        for (uint2 y = 0; y < h; y++) {
+            const uint4 *row = HXI_row32(bitmap, y);
+            for (uint2 x = 0; x < w; x++)
+                indices[(size_t)y * w + x] = mask != nullptr && !HXI_getbit(mask, x, y)
+                                                 ? (uint1)colors.size()
+                                                 : (uint1)(row[x] < colors.size() ? row[x] : 0);
+        }
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngfatal, pngwarning);
+    if (png == nullptr)
+        return 0;
+    png_infop info = png_create_info_struct(png);
+    uint4 start = sink.written();
+    if (info == nullptr || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
+        return 0;
+    }
+    png_set_write_fn(png, &sink, fakewrite, fakeflush);
+    png_set_IHDR(png, info, w, h, 8, rgba ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_PALETTE,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_gAMA(png, info, gamma > 0 ? 1.0 / gamma : 1.0 / 1.7);
+    png_color palette[256];
+    png_byte trans[256];
+    if (!rgba) {
+        size_t n = colors.size();
+        for (size_t i = 0; i < n; i++) {
+            palette[i].red = (png_byte)(colors[i].red >> 8);
+            palette[i].green = (png_byte)(colors[i].green >> 8);
+            palette[i].blue = (png_byte)(colors[i].blue >> 8);
+            trans[i] = 255;
+        }
+        if (mask != nullptr) {
+            palette[n].red = palette[n].green = palette[n].blue = 255;
+            trans[n] = 0;
+            n++;
+        }
+        if (n == 0) {
+            palette[0].red = palette[0].green = palette[0].blue = 0;
+            n = 1;
+        }
+        png_set_PLTE(png, info, palette, (int)n);
+        if (mask != nullptr)
+            png_set_tRNS(png, info, trans, (int)n, nullptr);
+    }
+    png_write_info(png, info);
+    if (rgba)
+        png_set_bgr(png);
+    for (uint2 y = 0; y < h; y++) {
+        png_bytep row = rgba ? (png_bytep)&pixels[(size_t)y * w] : &indices[(size_t)y * w];
+        png_write_row(png, row);
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return sink.ok() ? sink.written() - start : 0;
+}

@@ -1,0 +1,460 @@
+// The stored form of an image: its blocks, compression into them, decoding out of them, and
+// import from and export to image files.
+//
+// Import recognises a file by its first 32 bytes: GIF, PNG, JPEG and PICT files are kept
+// byte for byte as the single block; BMP, XBM, XPM and netpbm files are decoded and stored
+// in the own run-length format. A file that fails leaves the name, the rectangle and the
+// stored form as they were.
+#include "images/HXImagedata.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "foundation/HXExecPoint.h"
+#include "foundation/HXGlobals.h"
+#include "foundation/HXIO.h"
+#include "platform/host/HXPict.h"
+#include "platform/host/HXRaster.h"
+#include "platform/host/HXSystem.h"
+
+// The most bytes a file may hold to be read whole: the largest value a script can hold.
+constexpr uint4 HXI_MAX_FILE = 256u << 20;
+
+bool HXImageSink::write(const void *bytes, uint4 n)
+{
+    if (failed)
+        return false;
+    if (memory != nullptr) {
+        if (n > HXI_MAX_FILE - memory->size()) {
+            failed = true;
+            return false;
+        }
+        memory->insert(memory->end(), (const uint1 *)bytes, (const uint1 *)bytes + n);
+    } else if (n != 0 && IO_write(bytes, 1, n, stream) != IO_NORMAL) {
+        failed = true;
+        return false;
+    }
+    count += n;
+    return true;
+}
+
+HXImagedata::~HXImagedata() { freeworking(); }
+
+void HXImagedata::freeworking()
+{
+    for (HXImageFrame &f : frames) {
+        HXI_freebitmap(f.image);
+        HXI_freebitmap(f.mask);
+    }
+    frames.clear();
+    HXI_freebitmap(maskimage);
+    HXI_freebitmap(alphaimage);
+}
+
+namespace {
+
+HXBitmap *copybitmap(const HXBitmap *b)
+{
+    if (b == nullptr)
+        return nullptr;
+    HXBitmap *c = HXI_newbitmap(b->depth, b->width, b->height);
+    if (c != nullptr)
+        memcpy(c->data, b->data, (size_t)b->bytes_per_line * b->height);
+    return c;
+}
+
+// Reads what is left of a stream, in pieces, so that a stream that cannot tell its size
+// is read too; false on a read error or past the file limit.
+bool readrest(IO_header *stream, std::vector<uint1> &out)
+{
+    out.clear();
+    uint1 piece[65536];
+    for (;;) {
+        uint4 n = sizeof piece;
+        IO_stat stat = IO_read(piece, 1, n, stream);
+        if (stat == IO_ERROR)
+            return false;
+        if (out.size() + n > HXI_MAX_FILE)
+            return false;
+        out.insert(out.end(), piece, piece + n);
+        if (stat == IO_EOF || n == 0)
+            return true;
+    }
+}
+
+bool startswith(const uint1 *b, const char *s) { return memcmp(b, s, strlen(s)) == 0; }
+
+} // namespace
+
+// Compression.
+
+bool HXImagedata::compress(HXBitmap *bitmap, uint1 paintcompression)
+{
+    uint4 pad = 32 / 8 & HXI_PAD;
+    bool own = paintcompression != HXI_PAINT_GIF && paintcompression != HXI_PAINT_JPEG
+               && paintcompression != HXI_PAINT_PNG;
+    pixwidth = bitmap->width;
+    pixheight = bitmap->height;
+    if (!own || alphaimage != nullptr) {
+        std::vector<uint1> file;
+        file.reserve((size_t)bitmap->height * bitmap->bytes_per_line / 8 + 64);
+        HXImageSink sink(file);
+        uint4 kind, n;
+        if (alphaimage != nullptr || paintcompression == HXI_PAINT_PNG) {
+            kind = HXI_PNG;
+            n = encode_png(bitmap, sink, HXgamma);
+        } else if (paintcompression == HXI_PAINT_JPEG) {
+            kind = HXI_JPEG;
+            n = encode_jpeg(bitmap, sink, HXjpegquality);
+        } else {
+            kind = HXI_GIF;
+            n = encode_gif(bitmap, sink);
+        }
+        if (n == 0)
+            return false;
+        blocks.clear();
+        blocks.push_back(std::move(file));
+        maskdata.clear();
+        flags = (flags & ~(HXI_KIND | HXI_EXTRA_COLOR | HXI_PAD)) | kind | pad;
+        return true;
+    }
+    std::vector<std::vector<uint1>> made;
+    uint4 w = bitmap->width, h = bitmap->height;
+    if (flags & HXI_TRUE_COLOR) {
+        made.emplace_back();
+        // Rows of a 32-bit bitmap are exactly 4w bytes, so the words run on across rows.
+        true_encode((const uint4 *)bitmap->data, w * h, made.back());
+    } else if (colors.size() <= 8) {
+        std::vector<HXBitmap *> planes = imagetoplanes(bitmap);
+        if (planes.size() != colors.size())
+            return false;
+        for (HXBitmap *&p : planes) {
+            made.emplace_back();
+            encode_plane(p, made.back());
+            HXI_freebitmap(p);
+        }
+    } else {
+        bool nibbles = colors.size() <= 16;
+        uint4 rowbytes = nibbles ? (w + 1) / 2 : w;
+        std::vector<uint1> packed((size_t)rowbytes * h, 0);
+        for (uint2 y = 0; y < h; y++) {
+            const uint4 *row = HXI_row32(bitmap, y);
+            uint1 *out = &packed[(size_t)y * rowbytes];
+            for (uint4 x = 0; x < w; x++) {
+                if (nibbles)
+                    out[x / 2] |= (uint1)((row[x] & 0xF) << (x & 1 ? 4 : 0));
+                else
+                    out[x] = (uint1)row[x];
+            }
+        }
+        made.emplace_back();
+        run_encode(packed.data(), (uint4)packed.size(), made.back());
+    }
+    blocks = std::move(made);
+    maskdata.clear();
+    if (const HXBitmap *mask = maskfor(bitmap))
+        encode_plane(mask, maskdata);
+    flags = (flags & ~(HXI_KIND | HXI_EXTRA_COLOR | HXI_PAD)) | pad;
+    return true;
+}
+
+void HXImagedata::setsingle(HXBitmap *image)
+{
+    HXImageFrame f;
+    f.image = image;
+    f.mask = copybitmap(maskimage);
+    frames.push_back(f);
+}
+
+bool HXImagedata::decompress()
+{
+    freeworking();
+    uint4 kind = getcompression();
+    if (kind == HXI_PICT || blocks.empty())
+        return false;
+    if (kind == HXI_GIF)
+        return decode_gif();
+    if (kind == HXI_PNG)
+        return decode_png();
+    if (kind == HXI_JPEG)
+        return decode_jpeg();
+    if ((uint64_t)pixwidth * pixheight > HXI_MAX_PIXELS || pixwidth == 0 || pixheight == 0)
+        return false;
+    HXBitmap *image = HXI_newbitmap(32, pixwidth, pixheight);
+    if (image == nullptr)
+        return false;
+    uint4 w = pixwidth, h = pixheight;
+    size_t ncolors = colors.size();
+    if (flags & HXI_TRUE_COLOR) {
+        true_decode(blocks[0].data(), (uint4)blocks[0].size(), (uint4 *)image->data, w * h);
+        for (uint4 i = 0; i < w * h; i++)
+            ((uint4 *)image->data)[i] &= 0xFFFFFF;
+    } else if (ncolors <= 8) {
+        HXBitmap *plane = HXI_newbitmap(1, pixwidth, pixheight);
+        if (plane == nullptr) {
+            HXI_freebitmap(image);
+            return false;
+        }
+        for (size_t k = 0; k < ncolors && k < blocks.size(); k++) {
+            memset(plane->data, 0, (size_t)plane->bytes_per_line * h);
+            decode_plane(blocks[k].data(), (uint4)blocks[k].size(), plane);
+            uint4 rgb = colorrgb((uint4)k);
+            for (uint2 y = 0; y < h; y++) {
+                uint4 *row = HXI_row32(image, y);
+                for (uint2 x = 0; x < w; x++)
+                    if (HXI_getbit(plane, x, y))
+                        row[x] |= rgb;
+            }
+        }
+        HXI_freebitmap(plane);
+    } else {
+        bool extra = (flags & HXI_EXTRA_COLOR) != 0;
+        uint4 bits = ncolors < 16 || (ncolors == 16 && !extra)     ? 4
+                     : ncolors < 256 || (ncolors == 256 && !extra) ? 8
+                                                                   : 16;
+        uint4 rowbytes = bits == 4 ? (w + 1) / 2 : w * bits / 8;
+        std::vector<uint1> buffer((size_t)rowbytes * h, 0);
+        run_decode(blocks[0].data(), (uint4)blocks[0].size(), buffer.data(), (uint4)buffer.size());
+        for (uint2 y = 0; y < h; y++) {
+            const uint1 *in = &buffer[(size_t)y * rowbytes];
+            uint4 *row = HXI_row32(image, y);
+            for (uint4 x = 0; x < w; x++) {
+                uint4 index = bits == 4   ? (in[x / 2] >> (x & 1 ? 4 : 0)) & 0xF
+                              : bits == 8 ? in[x]
+                                          : (uint4)in[2 * x] << 8 | in[2 * x + 1];
+                row[x] = colorrgb(index);
+            }
+        }
+    }
+    if (!maskdata.empty()) {
+        maskimage = HXI_newbitmap(1, pixwidth, pixheight);
+        if (maskimage != nullptr)
+            decode_plane(maskdata.data(), (uint4)maskdata.size(), maskimage);
+    }
+    setsingle(image);
+    return true;
+}
+
+// Import.
+
+uint1 HXImagedata::read_file(IO_header *stream)
+{
+    std::vector<uint1> bytes;
+    if (!readrest(stream, bytes))
+        return IO_ERROR;
+    blocks.clear();
+    blocks.push_back(std::move(bytes));
+    maskdata.clear();
+    return IO_NORMAL;
+}
+
+uint1 HXImagedata::import(const char *path, IO_header *stream, IO_header *maskstream)
+{
+    uint1 head[32];
+    uint4 n = sizeof head;
+    if (IO_read(head, 1, n, stream) != IO_NORMAL || n != sizeof head
+        || HXS_seek_set(stream, 0) != IO_NORMAL)
+        return IO_ERROR;
+    uint2 oldwidth = pixwidth, oldheight = pixheight;
+    uint1 stat = IO_ERROR;
+    uint4 kept = 0;
+    if (startswith(head, "GIF")) {
+        if (startswith(head + 3, "87a") || startswith(head + 3, "89a"))
+            kept = HXI_GIF;
+        else
+            return IO_ERROR;
+    } else if (head[0] == 0x89 && startswith(head + 1, "PNG"))
+        kept = HXI_PNG;
+    else if (head[0] == 0xFF && head[1] == 0xD8)
+        kept = HXI_JPEG;
+    if (kept != 0) {
+        stat = read_file(stream);
+        if (stat == IO_NORMAL) {
+            flags = (flags & ~HXI_KIND) | kept;
+            // The pixel size comes from the decoded file when the image opens; the header
+            // gives it now so that the rectangle takes it at once.
+            decompress();
+            if (!frames.empty()) {
+                pixwidth = frames[0].image->width;
+                pixheight = frames[0].image->height;
+            }
+        }
+    } else if (startswith(head, "BM") || startswith(head, "#define")
+               || startswith(head, "/* XPM */") || (head[0] == 'P' && head[1] >= '1' && head[1] <= '6')) {
+        std::vector<uint1> file;
+        if (!readrest(stream, file))
+            return IO_ERROR;
+        if (head[0] == 'B')
+            stat = read_bmp(file.data(), (uint4)file.size());
+        else if (head[0] == '#')
+            stat = read_xbm(file.data(), (uint4)file.size());
+        else if (head[0] == '/')
+            stat = read_xpm(file.data(), (uint4)file.size());
+        else {
+            std::vector<uint1> mask;
+            HXI_freebitmap(maskimage);
+            stat = IO_NORMAL;
+            if (maskstream != nullptr) {
+                stat = readrest(maskstream, mask) ? read_pbm(mask.data(), (uint4)mask.size(), true)
+                                                  : (uint1)IO_ERROR;
+            }
+            if (stat == IO_NORMAL)
+                stat = read_pbm(file.data(), (uint4)file.size(), false);
+        }
+    } else {
+        // A picture, after a 512-byte file header when the first 8 bytes are zero.
+        uint4 start = 0;
+        if (memcmp(head, "\0\0\0\0\0\0\0\0", 8) == 0) {
+            start = 512;
+            n = sizeof head;
+            if (HXS_seek_set(stream, 512) != IO_NORMAL || IO_read(head, 1, n, stream) != IO_NORMAL
+                || n != sizeof head)
+                return IO_ERROR;
+        }
+        if (head[10] == 0x00 && head[11] == 0x11 && head[12] == 0x02 && head[13] == 0xFF) {
+            int2 top = (int2)(head[2] << 8 | head[3]), left = (int2)(head[4] << 8 | head[5]);
+            int2 bottom = (int2)(head[6] << 8 | head[7]), right = (int2)(head[8] << 8 | head[9]);
+            if (HXS_seek_set(stream, (int4)start) != IO_NORMAL)
+                return IO_ERROR;
+            stat = read_file(stream);
+            if (stat == IO_NORMAL) {
+                flags = (flags & ~HXI_KIND) | HXI_PICT;
+                pixwidth = (uint2)(right - left);
+                pixheight = (uint2)(bottom - top);
+            }
+        }
+        // Anything else would be an XWD dump, which this engine does not read.
+    }
+    if (stat != IO_NORMAL) {
+        pixwidth = oldwidth;
+        pixheight = oldheight;
+        return IO_ERROR;
+    }
+    if (!(flags & HXI_LOCK_LOC)) {
+        rect.width = pixwidth;
+        rect.height = pixheight;
+    }
+    if (name.empty() && path != nullptr) {
+        const char *slash = strrchr(path, '/');
+        name = slash != nullptr ? slash + 1 : path;
+    }
+    return IO_NORMAL;
+}
+
+void HXImagedata::paste_pict(std::vector<uint1> pict)
+{
+    HXBox frame;
+    freeworking();
+    if (HXS_pictureframe(pict.data(), pict.size(), frame)) {
+        pixwidth = (uint2)(frame.right - frame.left);
+        pixheight = (uint2)(frame.bottom - frame.top);
+        rect.width = pixwidth;
+        rect.height = pixheight;
+    }
+    blocks.clear();
+    blocks.push_back(std::move(pict));
+    maskdata.clear();
+    flags = (flags & ~HXI_KIND) | HXI_PICT;
+}
+
+void HXImagedata::set_gif(const uint1 *gif, uint4 size)
+{
+    blocks.clear();
+    blocks.emplace_back(gif, gif + size);
+    maskdata.clear();
+    flags = (flags & ~HXI_KIND) | HXI_GIF;
+}
+
+// Export.
+
+uint1 HXImagedata::write_pbm_mask(HXImageSink &sink)
+{
+    char header[32];
+    int len = snprintf(header, sizeof header, "P4\n%d %d\n", pixwidth, pixheight);
+    sink.write(header, (uint4)len);
+    uint4 rowbytes = ((uint4)pixwidth + 7) / 8;
+    std::vector<uint1> row(rowbytes, 0xFF);
+    const HXBitmap *mask = maskimage != nullptr && maskimage->width == pixwidth
+                                   && maskimage->height == pixheight
+                               ? maskimage
+                               : nullptr;
+    for (uint2 y = 0; y < pixheight; y++) {
+        if (mask != nullptr)
+            memcpy(row.data(), mask->data + (size_t)y * mask->bytes_per_line, rowbytes);
+        sink.write(row.data(), rowbytes);
+    }
+    return sink.ok() ? IO_NORMAL : IO_ERROR;
+}
+
+uint1 HXImagedata::exportimage(IO_header *stream, IO_header *maskstream, HXExecPoint &ep,
+                               uint1 format, const HXImageFrame *current)
+{
+    HXImagedata out;
+    out.flags = flags & (HXI_DONT_DITHER);
+    HXBitmap *pixels = nullptr;
+    if (current != nullptr && current->image != nullptr) {
+        pixels = copybitmap(current->image);
+        out.maskimage = copybitmap(current->mask);
+    } else if (getcompression() == HXI_PICT) {
+        // A picture has no working form of its own: it is drawn, on white, at its size.
+        std::unique_ptr<HXPixmap> canvas(HXPixmap::create(pixwidth, pixheight, 32));
+        if (canvas != nullptr && !blocks.empty()) {
+            canvas->fill(0xFFFFFF);
+            HXPort port(canvas.get());
+            HXS_drawpicture(port, blocks[0].data(), blocks[0].size(),
+                            {0, 0, (int4)pixwidth, (int4)pixheight});
+            pixels = HXI_newbitmap(32, pixwidth, pixheight);
+            if (pixels != nullptr)
+                for (uint2 y = 0; y < pixheight; y++)
+                    for (uint2 x = 0; x < pixwidth; x++)
+                        HXI_row32(pixels, y)[x] = canvas->getrgb(x, y) & 0xFFFFFF;
+        }
+    } else {
+        HXImagedata scratch;
+        scratch.flags = flags;
+        scratch.blocks = blocks;
+        scratch.maskdata = maskdata;
+        scratch.colors = colors;
+        scratch.pixwidth = pixwidth;
+        scratch.pixheight = pixheight;
+        if (scratch.decompress()) {
+            pixels = copybitmap(scratch.frames[0].image);
+            out.maskimage = copybitmap(scratch.frames[0].mask);
+        }
+    }
+    if (pixels == nullptr) {
+        HXI_freebitmap(out.maskimage);
+        return IO_ERROR;
+    }
+    out.pixwidth = pixels->width;
+    out.pixheight = pixels->height;
+    out.countcolors(pixels, true);
+    std::vector<uint1> memory;
+    std::unique_ptr<HXImageSink> sink(stream != nullptr ? new HXImageSink(stream)
+                                                        : new HXImageSink(memory));
+    uint4 n;
+    switch (format) {
+    case HXI_PAINT_GIF:
+        n = out.encode_gif(pixels, *sink);
+        break;
+    case HXI_PAINT_JPEG:
+        n = out.encode_jpeg(pixels, *sink, HXjpegquality);
+        break;
+    case HXI_PAINT_PNG:
+        n = out.encode_png(pixels, *sink, HXgamma);
+        break;
+    default:
+        n = out.encode_pbm(pixels, *sink);
+        break;
+    }
+    HXI_freebitmap(pixels);
+    bool ok = n != 0 && sink->ok();
+    if (ok && maskstream != nullptr) {
+        HXImageSink masksink(maskstream);
+        ok = out.write_pbm_mask(masksink) == IO_NORMAL;
+    }
+    if (ok && stream == nullptr)
+        ok = ep.copysvalue((const char *)memory.data(), (uint4)memory.size());
+    return ok ? IO_NORMAL : IO_ERROR;
+}
