@@ -450,9 +450,14 @@ uint1 HXImagedata::exportimage(IO_header *stream, IO_header *maskstream, HXExecP
     }
     HXI_freebitmap(pixels);
     bool ok = n != 0 && sink->ok();
+    // What the C library still buffers fails only when it is written: a full disk must
+    // fail the export, not the close after it.
+    if (ok && stream != nullptr && stream->file != nullptr)
+        ok = fflush(stream->file) == 0;
     if (ok && maskstream != nullptr) {
         HXImageSink masksink(maskstream);
-        ok = out.write_pbm_mask(masksink) == IO_NORMAL;
+        ok = out.write_pbm_mask(masksink) == IO_NORMAL
+             && (maskstream->file == nullptr || fflush(maskstream->file) == 0);
     }
     if (ok && stream == nullptr)
         ok = ep.copysvalue((const char *)memory.data(), (uint4)memory.size());

@@ -49,6 +49,8 @@ enum {
 
 // "paintcompression" values.
 enum { HXI_PAINT_GIF = 4, HXI_PAINT_JPEG = 5, HXI_PAINT_RLE = 6, HXI_PAINT_PNG = 7 };
+// The export code of the PPM writer (every code but the three above writes PPM).
+constexpr uint1 HXI_EXPORT_PPM = 6;
 
 // The largest pixel count a decoder makes room for: a 32-bit bitmap of it stays within
 // the engine's pixmap limit, so a file that claims more is refused before anything is
