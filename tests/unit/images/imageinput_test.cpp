@@ -1,0 +1,336 @@
+// Import of files made in the test's set-up by independent encoders (netpbm, giflib's
+// gifbuild, cjpeg), of damaged and lying files, and the fields import sets besides the
+// pixels: hot spots, names, rectangles, colour tables.
+#include <fstream>
+
+#include "imagetest.h"
+
+using namespace imagetest;
+
+namespace {
+
+typedef std::vector<uint1> Bytes;
+
+void writefile(const std::string &path, const std::string &bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), (std::streamsize)bytes.size());
+}
+
+std::string readfile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+std::string le16(uint4 v) { return std::string{(char)(v & 255), (char)(v >> 8 & 255)}; }
+std::string le32(uint4 v) { return le16(v & 0xFFFF) + le16(v >> 16); }
+
+// A Windows BMP with the given header fields and as many bytes after the header as given.
+std::string bmp(uint4 width, uint4 height, uint4 bits, uint4 used, uint4 offbits, size_t rest)
+{
+    std::string h = "BM" + le32(0) + le16(0) + le16(0) + le32(offbits) + le32(40) + le32(width)
+                    + le32(height) + le16(1) + le16(bits) + le32(0) + le32(0) + le32(0) + le32(0)
+                    + le32(used) + le32(0);
+    return h + std::string(rest, '\x11');
+}
+
+const char *twoframes = R"(screen width 4
+screen height 2
+screen colors 2
+screen background 0
+pixel aspect byte 0
+
+screen map
+	rgb 255 000 000 is 0
+	rgb 000 255 000 is 1
+end
+
+image # 1
+image left 0
+image top 0
+image map
+	rgb 000 000 255 is 0
+	rgb 255 255 000 is 1
+end
+image bits 4 by 2
+0101
+1010
+
+image # 2
+image left 0
+image top 0
+image interlaced
+image bits 4 by 2
+0011
+1100
+
+graphics control
+	disposal mode 0
+	user input flag off
+	delay 0
+	transparent index 1
+end
+)";
+
+class MadeFiles : public ::testing::Test {
+protected:
+    TempDir dir;
+};
+
+// Files from independent encoders, compared frame by frame with an independent decoder.
+TEST_F(MadeFiles, IndependentEncoders)
+{
+    std::string source = quote(shared("made/p6-raw.ppm"));
+    struct Made {
+        const char *name;
+        std::string command;
+        int frames;
+        int tolerance;
+    };
+    const Made made[] = {
+        {"odd.pbm", "pbmmake -gray 33 5", 1, 0},
+        {"odd-plain.pbm", "pbmmake -gray 33 5 | pnmtopnm -plain", 1, 0},
+        // value * 255 / maximum is cut where the other decoders round.
+        {"seven.pgm", "pgmramp -lr 40 3 | pamdepth 7 | pnmtopnm -plain", 1, 1},
+        {"seven-raw.pgm", "pgmramp -lr 40 3 | pamdepth 7", 1, 1},
+        {"wide.ppm", "pamdepth 65535 " + source, 1, 1},
+        {"progressive.jpg", "cjpeg -progressive -quality 70 " + source, 1, 0},
+        {"frames.gif", "gifbuild " + quote(dir.file("frames.txt")), 2, 0},
+    };
+    writefile(dir.file("frames.txt"), twoframes);
+    for (const Made &m : made) {
+        std::string path = dir.file(m.name);
+        run(m.command + " > " + quote(path));
+        HXImagedata image;
+        ASSERT_EQ(importfile(image, path), 0) << m.name;
+        ASSERT_TRUE(image.decompress()) << m.name;
+        ASSERT_EQ((int)image.frames.size(), m.frames) << m.name;
+        for (int f = 0; f < m.frames; f++)
+            EXPECT_EQ(compare(image.frames[f], nullptr, independent(path, f), m.tolerance), "")
+                << m.name << " frame " << f;
+    }
+}
+
+// A local colour table belongs to its own block; a graphic control after the last block
+// takes its transparent colour out of the table.
+TEST_F(MadeFiles, GIFTablesAndTiming)
+{
+    std::string path = dir.file("frames.gif");
+    writefile(dir.file("frames.txt"), twoframes);
+    run("gifbuild " + quote(dir.file("frames.txt")) + " > " + quote(path));
+    HXImagedata image;
+    ASSERT_EQ(importfile(image, path), 0);
+    ASSERT_TRUE(image.decompress());
+    ASSERT_EQ(image.frames.size(), 2u);
+    EXPECT_EQ(HXI_row32(image.frames[0].image, 0)[0], 0x0000FFu);
+    EXPECT_EQ(HXI_row32(image.frames[1].image, 0)[0], 0xFF0000u);
+    ASSERT_EQ(image.colors.size(), 1u);
+    EXPECT_EQ(image.colors[0].red, 0xFFFF);
+    // A delay of 0 plays as one hundredth; anim-disposal's delays are 10, 0, 20 and 5.
+    HXImagedata anim;
+    ASSERT_EQ(importfile(anim, shared("made/anim-disposal.gif")), 0);
+    ASSERT_TRUE(anim.decompress());
+    ASSERT_EQ(anim.frames.size(), 4u);
+    const uint2 delays[] = {10, 1, 20, 5};
+    for (int i = 0; i < 4; i++)
+        EXPECT_EQ(anim.frames[i].delay, delays[i]);
+    EXPECT_EQ(anim.repeatcount, -1);
+}
+
+// The fields set besides the pixels.
+TEST(ImportFields, HotSpotsNamesAndTables)
+{
+    struct Fields {
+        const char *path;
+        int2 xhot, yhot;
+        const char *name;
+        size_t colors;   // (size_t)-1: true colour
+    };
+    const Fields cases[] = {
+        {"xbitmaps/sipb.xbm", 12, 16, "sipb", 2},
+        {"xbitmaps/weird_size.xbm", 3, 6, "weird_size", 2},
+        {"python/python.xbm", 8, 8, "python", 2},
+        {"made/bmp24-hotspot.bmp", 3, 4, "bmp24-hotspot.bmp", 4},
+        {"made/grey4.png", 0, 0, "grey4.png", 16},
+        {"tk/teapot.ppm", 0, 0, "teapot.ppm", (size_t)-1},
+    };
+    for (const Fields &c : cases) {
+        HXImagedata image;
+        ASSERT_EQ(importfile(image, shared(c.path)), 0) << c.path;
+        if (image.getcompression() != HXI_RLE) {
+            ASSERT_TRUE(image.decompress());
+        }
+        EXPECT_EQ(image.xhot, c.xhot) << c.path;
+        EXPECT_EQ(image.yhot, c.yhot) << c.path;
+        EXPECT_EQ(image.name, c.name) << c.path;
+        if (c.colors == (size_t)-1)
+            EXPECT_TRUE(image.flags & HXI_TRUE_COLOR) << c.path;
+        else
+            EXPECT_EQ(image.colors.size(), c.colors) << c.path;
+    }
+    // The grey ramp of a 4-bit grey PNG ends in white.
+    HXImagedata grey;
+    ASSERT_EQ(importfile(grey, shared("made/grey4.png")), 0);
+    ASSERT_TRUE(grey.decompress());
+    EXPECT_EQ(grey.colors[15].red, 0xFFFF);
+    EXPECT_EQ(grey.colors[1].red, 17 * 257);
+
+    // Alpha only 0 and 255 gives a mask without an alpha plane; partial alpha keeps one.
+    HXImagedata binary, partial;
+    ASSERT_EQ(importfile(binary, shared("made/rgba-binary-alpha.png")), 0);
+    ASSERT_TRUE(binary.decompress());
+    EXPECT_NE(binary.maskimage, nullptr);
+    EXPECT_EQ(binary.alphaimage, nullptr);
+    ASSERT_EQ(importfile(partial, shared("tk/earthmenu.png")), 0);
+    ASSERT_TRUE(partial.decompress());
+    EXPECT_NE(partial.alphaimage, nullptr);
+
+    // A named image keeps its name; with the location locked the rectangle keeps its size.
+    HXImagedata named;
+    named.name = "mine";
+    named.flags = HXI_LOCK_LOC;
+    named.rect = {10, 20, 5, 6};
+    ASSERT_EQ(importfile(named, shared("made/p6-raw.ppm")), 0);
+    EXPECT_EQ(named.name, "mine");
+    EXPECT_EQ(named.rect.width, 5);
+    EXPECT_EQ(named.pixwidth, 37);
+    // A PICT, after a 512-byte header or without one; a version-1 picture is not one.
+    TempDir dir;
+    std::string pict = std::string("\0\0", 2) + std::string("\0\0\0\0\0\x20\0\x30", 8)
+                       + std::string("\0\x11\x02\xFF\x0C\0", 6) + std::string(40, '\0') + "\xFF";
+    writefile(dir.file("a.pict"), pict);
+    writefile(dir.file("b.pict"), std::string(512, '\0') + pict);
+    writefile(dir.file("c.pict"), pict.substr(0, 10) + "\x11\x01" + pict.substr(12));
+    for (const char *f : {"a.pict", "b.pict"}) {
+        HXImagedata p;
+        ASSERT_EQ(importfile(p, dir.file(f)), 0) << f;
+        EXPECT_EQ(p.getcompression(), (uint4)HXI_PICT);
+        EXPECT_EQ(p.pixwidth, 48);
+        EXPECT_EQ(p.pixheight, 32);
+        EXPECT_EQ(p.blocks[0].size(), pict.size());
+    }
+    HXImagedata v1;
+    EXPECT_EQ(importfile(v1, dir.file("c.pict")), 2);
+}
+
+// Damaged and lying files: each is refused, or keeps what decodes, and never reads or
+// writes outside its bytes.
+TEST(BadFiles, Refused)
+{
+    struct Bad {
+        const char *what;
+        std::string bytes;
+    };
+    std::string pad(32, '\n');
+    const Bad cases[] = {
+        {"empty", ""},
+        {"20 bytes of GIF", std::string("GIF89a") + std::string(14, '\0')},
+        {"unknown GIF version", std::string("GIF88a") + std::string(40, '\0')},
+        {"maximum 0", "P5\n2 2\n0\n" + pad},
+        {"maximum 0 plain", "P2\n2 2\n0\n1 1 1 1" + pad},
+        {"raw grey short", "P5\n20 20\n255\n" + std::string(30, 'x')},
+        {"plain colour short", "P3\n2 2\n255\n1 2 3 4 5 6" + pad},
+        {"plain bits short", "P1\n8 8\n1 0 1" + pad},
+        {"zero width", "P6\n0 4\n255\n" + pad},
+        {"huge map", "P6\n65535 65535\n255\n" + pad},
+        {"BMP colours used 300", bmp(2, 2, 8, 300, 14 + 40 + 1200, 1200 + 16)},
+        {"BMP width past 16 bits", bmp(70000, 1, 24, 0, 54, 210000)},
+        {"BMP top-down", bmp(2, (uint4)-2, 24, 0, 54, 16)},
+        {"BMP 16 bits, no colours used", bmp(2, 2, 16, 0, 54, 16)},
+        {"BMP 32 bits", bmp(2, 2, 32, 0, 54, 16)},
+        {"BMP wrong offset", bmp(2, 2, 24, 0, 60, 16)},
+        {"BMP short rows", bmp(2, 2, 24, 0, 54, 10)},
+        {"BMP header 64", "BM" + le32(0) + le32(0) + le32(78) + le32(64) + pad + pad},
+        {"XBM without width", "#define a_height 4\n" + pad},
+        {"XBM zero width", "#define a_width 0\n#define a_height 4\nstatic char a_bits[] = {\n" + pad},
+        {"XBM short bits", "#define a_width 16\n#define a_height 4\nstatic char a_bits[] = {\n0x01, 0x02"},
+        {"XBM line without space", "#define a_width 8\n#define\n" + pad},
+        {"XPM undefined key", "/* XPM */\nstatic char *a[] = {\n\"2 1 1 1\",\n\"a c #FF0000\",\n\"ab\"};\n"},
+        {"XPM no characters per pixel", "/* XPM */\nstatic char *a[] = {\n\"2 1 1 0\",\n\"a c #FF0000\",\n\"aa\"};\n"},
+        {"XPM value before key", "/* XPM */\nstatic char *a[] = {\n\"2 1 1 1\",\n\"a #FF0000\",\n\"aa\"};\n"},
+        {"XPM colour name", "/* XPM */\nstatic char *a[] = {\n\"2 1 1 1\",\n\"a c red\",\n\"aa\"};\n"},
+        {"XPM short pixels", "/* XPM */\nstatic char *a[] = {\n\"4 4 1 1\",\n\"a c #FF0000\",\n\"aaaa\"};\n"},
+        {"plain text", "hello, this is not any image file at all\n"},
+    };
+    TempDir dir;
+    for (const Bad &c : cases) {
+        std::string path = dir.file("bad");
+        writefile(path, c.bytes);
+        HXImagedata image;
+        image.rect = {1, 2, 3, 4};
+        EXPECT_EQ(importfile(image, path), 2) << c.what;
+        EXPECT_TRUE(image.blocks.empty()) << c.what;
+        EXPECT_TRUE(image.name.empty()) << c.what;
+        EXPECT_EQ(image.rect.width, 3) << c.what;
+    }
+    // A mask file that is not a bit map refuses the import it came with.
+    writefile(dir.file("mask.ppm"), "P6\n2 2\n255\n" + std::string(12, 'x') + pad);
+    HXImagedata masked;
+    EXPECT_EQ(importfile(masked, shared("made/p6-raw.ppm"), dir.file("mask.ppm").c_str()), 2);
+}
+
+// Kept files that do not decode: the import keeps the bytes, decoding gives no frames.
+TEST(BadFiles, KeptButUndecodable)
+{
+    std::string screen = "GIF89a" + le16(4) + le16(2) + std::string("\x80\0\0", 3) + std::string(6, '\0');
+    struct Kept {
+        const char *what;
+        std::string bytes;
+    };
+    const Kept cases[] = {
+        {"GIF minimum code size 12", screen + "," + le16(0) + le16(0) + le16(4) + le16(2) + '\0'
+                                         + "\x0C\x02\xFF\xFF" + '\0' + ";" + std::string(20, '\0')},
+        {"GIF screen 65535 square", "GIF89a" + le16(65535) + le16(65535) + std::string(40, '\0')},
+        {"GIF block past the screen", screen + "," + le16(2) + le16(0) + le16(4) + le16(2) + '\0'
+                                          + "\x02\x02\x44\x01" + '\0' + ";" + std::string(20, '\0')},
+        {"GIF without blocks", screen + ";" + std::string(20, '\0')},
+        {"PNG signature only", std::string("\x89PNG\r\n\x1A\n", 8) + std::string(30, '\0')},
+        {"JPEG markers only", std::string("\xFF\xD8\xFF\xE0", 4) + std::string(30, '\0')},
+    };
+    TempDir dir;
+    for (const Kept &c : cases) {
+        std::string path = dir.file("kept");
+        writefile(path, c.bytes);
+        HXImagedata image;
+        EXPECT_EQ(importfile(image, path), 0) << c.what;
+        ASSERT_EQ(image.blocks.size(), 1u) << c.what;
+        EXPECT_EQ(image.blocks[0].size(), c.bytes.size()) << c.what;
+        EXPECT_FALSE(image.decompress()) << c.what;
+        EXPECT_TRUE(image.frames.empty()) << c.what;
+    }
+}
+
+// Every real file cut short at several lengths: kept files decode to what came before the
+// cut or to nothing; decoded ones are refused or keep their own pixels; nothing is read
+// past the end (the sanitizers watch).
+TEST(BadFiles, Truncated)
+{
+    const char *names[] = {"made/anim-disposal.gif", "tk/earthris.gif", "made/bmp8.bmp",
+                           "made/bmp4.bmp",          "made/p3-plain.ppm", "made/p6-raw.ppm",
+                           "xbitmaps/sipb.xbm",      "xpm/filled-xterm_32x32.xpm",
+                           "libpng/pngtest.png",     "made/teapot-progressive.jpg",
+                           "made/palette-trns.png",  "made/base-interlaced.gif"};
+    TempDir dir;
+    for (const char *name : names) {
+        std::string whole = readfile(shared(name));
+        ASSERT_FALSE(whole.empty()) << name;
+        for (size_t cut : {(size_t)0, (size_t)31, (size_t)32, (size_t)40, whole.size() / 3,
+                           whole.size() / 2, whole.size() - 1}) {
+            std::string path = dir.file("cut");
+            writefile(path, whole.substr(0, cut));
+            HXImagedata image;
+            int stat = importfile(image, path);
+            EXPECT_TRUE(stat == 0 || stat == 2) << name << " cut at " << cut;
+            if (cut < 32) {
+                EXPECT_EQ(stat, 2) << name;
+            }
+            if (stat == 0 && image.decompress()) {
+                for (const HXImageFrame &f : image.frames)
+                    EXPECT_NE(f.image, nullptr);
+            }
+        }
+    }
+}
+
+} // namespace
