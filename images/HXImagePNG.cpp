@@ -46,6 +46,25 @@ void pngfatal(png_structp png, png_const_charp)
 
 void pngwarning(png_structp, png_const_charp) {}
 
+// Whether every chunk's length stays inside the bytes there are. The library allocates a
+// chunk's whole length before reading it, and some chunks escape its allocation limit; a
+// read past the end fails in any case, so such a file fails here first.
+bool chunksinside(const uint1 *p, const uint1 *end)
+{
+    if (end - p < 8)
+        return false;
+    p += 8;
+    while (end - p >= 12) {
+        uint4 n = (uint4)p[0] << 24 | (uint4)p[1] << 16 | (uint4)p[2] << 8 | p[3];
+        if (n > (size_t)(end - p) - 12)
+            return false;
+        if (memcmp(p + 4, "IEND", 4) == 0)
+            return true;
+        p += 12 + (size_t)n;
+    }
+    return true;
+}
+
 } // namespace
 
 bool HXImagedata::decode_png()
@@ -53,6 +72,10 @@ bool HXImagedata::decode_png()
     if (blocks.empty())
         return false;
     Reader reader = {blocks[0].data(), blocks[0].data() + blocks[0].size()};
+    if (!chunksinside(reader.p, reader.end)) {
+        fprintf(stderr, "libpng read error\n");
+        return false;
+    }
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngfatal, pngwarning);
     if (png == nullptr)
         return false;
@@ -79,6 +102,9 @@ bool HXImagedata::decode_png()
     png_set_read_fn(png, &reader, fakeread);
     // Sizes are refused before the rows are allocated.
     png_set_user_limits(png, 0xFFFF, 0xFFFF);
+    // A chunk's length comes from the file: none may claim more memory than this (the
+    // pixel data is streamed, and real ancillary chunks are far smaller).
+    png_set_chunk_malloc_max(png, 32u << 20);
     png_read_info(png, info);
     png_uint_32 width, height;
     int depth, type, interlace;

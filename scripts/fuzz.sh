@@ -43,6 +43,21 @@ seeds() {
   pict)
     cp tests/data/pict/*.pict "$dir"/
     ;;
+  gif | png | jpeg | bmp | xbm | xpm | pnm)
+    # The real image files of shared/testdata, beside the repository or its work trees.
+    local images="" ext
+    for images in ../shared/testdata/images ../../shared/testdata/images ""; do
+      [ -d "$images" ] && break
+    done
+    case $name in
+    jpeg) ext=jpg ;;
+    pnm) ext='p[bgp]m' ;;
+    *) ext=$name ;;
+    esac
+    if [ -n "$images" ]; then
+      find "$images" -regex ".*\\.$ext" -size -64k -exec cp {} "$dir"/ \;
+    fi
+    ;;
   script)
     for f in tests/scripts/*/*.hxs; do
       cp "$f" "$dir/$(basename "$(dirname "$f")")-$(basename "$f")"

@@ -1,0 +1,10 @@
+// XBM files from outside: read into the stored form and decoded again.
+#include "imagefuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    HXImagedata image;
+    if (image.read_xbm(data, (uint4)size) == 0)
+        fuzz::redecode(image);
+    return 0;
+}
