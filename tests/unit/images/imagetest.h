@@ -17,12 +17,12 @@
 
 namespace imagetest {
 
-// A file of the shared real files, by its path below images/.
+// A file of the shared real files, by its path below images/ (the build finds the folder).
 inline std::string shared(const std::string &name)
 {
-    const char *dir = getenv("HX_SHARED_DATA");
-    EXPECT_NE(dir, nullptr) << "HX_SHARED_DATA names no folder: shared/testdata was not found";
-    return std::string(dir != nullptr ? dir : "/nonexistent") + "/images/" + name;
+    std::string dir = HX_SHARED_DATA;
+    EXPECT_NE(dir.find("testdata"), std::string::npos) << "the build found no shared/testdata";
+    return dir + "/images/" + name;
 }
 
 // The output of a shell command; the test fails when it does not exit with 0.
