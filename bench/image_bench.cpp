@@ -9,7 +9,7 @@
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXIO.h"
 #include "images/HXImagedata.h"
-#include "platform/host/HXSystem.h"
+#include "platform/host/HXStream.h"
 
 int main(int argc, char **argv)
 {

@@ -16,7 +16,7 @@
 #include "foundation/HXIO.h"
 #include "platform/host/HXPict.h"
 #include "platform/host/HXRaster.h"
-#include "platform/host/HXSystem.h"
+#include "platform/host/HXStream.h"
 
 // The most bytes a file may hold to be read whole: the largest value a script can hold.
 constexpr uint4 HXI_MAX_FILE = 256u << 20;
