@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "controls/HXButton.h"
 #include "fields/HXField.h"
 #include "foundation/HXError.h"
 #include "foundation/HXErrorCodes.h"
@@ -269,6 +270,18 @@ HXObject *HXCreate::createcontrol(HXExecPoint &ep)
         }
     }
     Chunk_term k = (Chunk_term)kind;
+    if (k == CT_MENU && in == nullptr && HXdefaultstackptr != nullptr) {
+        // A menu goes into the menu bar: the stack's own, else the default one.
+        HXExecPoint name(ep);
+        HXObject *bar = nullptr;
+        if (HXdefaultstackptr->getprop(0, P_MENUBAR, name, HXString(), false) == ES_NORMAL
+            && name.getsvalue().getlength() != 0)
+            bar = HXdefaultstackptr->getobjname(CT_GROUP, name.getsvalue());
+        if (bar == nullptr)
+            bar = HXdefaultmenubar;
+        if (bar != nullptr && bar->gettype() == CT_GROUP)
+            in = bar;
+    }
     HXControl *templ = HXControl::gettemplate(k == CT_BACKGROUND ? CT_GROUP
                                               : k == CT_MENU   ? CT_BUTTON
                                                                  : k);
@@ -285,6 +298,8 @@ HXObject *HXCreate::createcontrol(HXExecPoint &ep)
     if (k == CT_BACKGROUND)
         templ->setflag(false, GF_NOT_BACKGROUND);
     HXControl *copy = templ->clone(true, OP_CENTER);
+    if (k == CT_MENU && copy != nullptr && copy->gettype() == CT_BUTTON)
+        static_cast<HXButton *>(copy)->setupmenu();
     templ->setparent(nullptr);
     templ->setflag(wasvisible, OF_VISIBLE);
     if (wasbackground)

@@ -417,6 +417,36 @@ void HXField::redrawme(const HXRectangle &area, Boolean force)
     HXControl::redrawme(area, force);
 }
 
+void HXField::setupmenu(const HXString &text, uint2 lineheight, Boolean scrolling)
+{
+    flags = 0x80372960;
+    if (scrolling)
+        (void)setsprop(P_VSCROLLBAR, HXtruestring);
+    fontheight = lineheight;
+    topmargin = bottommargin = 6;
+    borderwidth = 0;
+    (void)settext(0, text, false);
+}
+
+void HXField::setupentry(HXControl *button, const HXString &text)
+{
+    parent = button;
+    obj_id = button->getid();
+    setname(strclone(button->getname()));
+    borderwidth = 0;
+    if (HXlook == LF_WIN95) {
+        uint2 height, size, style;
+        const char *fname;
+        HXFontStruct *font;
+        button->getfontatts(fname, height, size, style, font);
+        topmargin = size > 10 ? 5 : 9;
+        leftmargin = 4;
+    } else
+        topmargin = 6;
+    flags = 0x136960;
+    (void)settext(0, text, false);
+}
+
 HXControl *HXField::clone(Boolean attach, Object_pos where)
 {
     if (opened != 0 && cardtexts != nullptr && paragraphs != nullptr)

@@ -233,6 +233,12 @@ public:
     int4 getscrollx() const { return scrollx; }
     int4 getscrolly() const { return scrolly; }
 
+    // The list of a menu stack: a locked, auto-armed list of text, lines lineheight high,
+    // with a vertical scrollbar when it scrolls.
+    void setupmenu(const HXString &text, uint2 lineheight, Boolean scrolling);
+    // The entry field of a combo box: the button's child with its id and name, holding text.
+    void setupentry(HXControl *button, const HXString &text);
+
     // Text access.
     void gettext(uint4 cardid, HXExecPoint &ep);
     int4 gettextsize();

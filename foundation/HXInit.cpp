@@ -7,6 +7,7 @@
 #include "foundation/HXDepth.h"
 #include "foundation/HXInit.h"
 
+#include "controls/HXButton.h"
 #include "fields/HXField.h"
 
 #include <fcntl.h>
@@ -273,6 +274,7 @@ bool X_init(int argc, char *argv[], char *envp[], void *externals)
     HXtemplatecard = new HXCard;
     HXtemplategroup = new HXGroup;
     HXtemplatefield = new HXField;
+    HXtemplatebutton = new HXButton;
     HXclipboard = new HXCliplist;
     HXundos = new HXUndolist;
     HXselected = new HXSellist;

@@ -2,6 +2,7 @@
 // clipboard and undo of one control, and the kinds the engine can make.
 #include "objects/HXControl.h"
 
+#include "controls/HXButton.h"
 #include "fields/HXField.h"
 
 #include <cstdio>
@@ -57,6 +58,14 @@ const Deletemessage deletemessages[] = {
 // The kinds of controls this build has: how a record introduces them, the tool that makes
 // them and their template. The other kinds join this table as they are built; until then
 // the stack-file reader keeps their records (HXRawcontrol).
+HXControl *makebutton()
+{
+    return new HXButton;
+}
+HXControl *buttontemplate()
+{
+    return HXtemplatebutton;
+}
 HXControl *makegroup()
 {
     return new HXGroup;
@@ -82,6 +91,7 @@ struct Controlkind {
 };
 const Controlkind controlkinds[] = {
     {5, CT_GROUP, T_UNDEFINED, makegroup, grouptemplate},
+    {HX_BUTTON_TAG, CT_BUTTON, T_BUTTON, makebutton, buttontemplate},
     {HX_FIELD_TAG, CT_FIELD, T_FIELD, makefield, fieldtemplate},
 };
 

@@ -22,6 +22,7 @@
 #include "foundation/HXSaveprops.h"
 #include "foundation/HXUtil.h"
 #include "foundation/HXUtilText.h"
+#include "controls/HXButton.h"
 #include "fields/HXField.h"
 #include "fields/HXParagraph.h"
 #include "objects/HXCard.h"
@@ -650,6 +651,8 @@ HXControl *childof(HXGroup *groupptr, HXCard *cardptr, HXGroup *bgptr, Chunk_ter
 HXObject *templateobject(uint1 kind)
 {
     switch (kind) {
+    case CS_TEMPLATE_BUTTON:
+        return HXtemplatebutton;
     case CS_TEMPLATE_BUTTON + 1:
         return HXtemplatecard;
     case CS_TEMPLATE_BUTTON + 2:

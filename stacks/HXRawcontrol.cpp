@@ -20,7 +20,7 @@ struct Rawkind {
     const char *name;
 };
 const Rawkind rawkinds[] = {
-    {8, CT_BUTTON, HXbuttonstring},       {14, CT_IMAGE, HXimagestring},
+    {14, CT_IMAGE, HXimagestring},
     {15, CT_SCROLLBAR, HXscrollbarstring},
     {16, CT_MAGNIFIER, HXmagnifierstring}, {17, CT_COLOR_PALETTE, HXcolorpalettestring},
     {18, CT_GRAPHIC, HXgraphicstring},    {19, CT_EPS, HXepsstring},

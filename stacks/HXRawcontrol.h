@@ -1,6 +1,6 @@
-// A control of a kind the engine does not build as an object yet (buttons, images,
-// scrollbars, graphics, players, EPS objects, colour palettes, magnifiers), kept as the
-// record it was read from so that a stack holding one saves without loss.
+// A control of a kind the engine does not build as an object yet (images, scrollbars,
+// graphics, players, EPS objects, colour palettes, magnifiers), kept as the record it was
+// read from so that a stack holding one saves without loss.
 //
 // The record is read twice: its common object record into the object part, so that the
 // control has its id, name, rectangle, script and custom properties, takes part in lookups

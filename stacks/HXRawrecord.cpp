@@ -169,8 +169,6 @@ public:
     void keys();
     void psets();
     void kind(uint1 tag);
-    void button();
-    void cdata();
     void image();
     void scrollbar();
     void graphic();
@@ -266,9 +264,6 @@ void HXRawreader::psets()
 void HXRawreader::kind(uint1 tag)
 {
     switch (tag) {
-    case 8:
-        button();
-        break;
     case 14:
         image();
         break;
@@ -300,68 +295,6 @@ void HXRawreader::kind(uint1 tag)
     default:
         fail(IO_ERROR);
     }
-}
-
-void HXRawreader::button()
-{
-    Objinfo info = object();
-    uint4 f = info.flags;
-    if (vcompare(version, "2.3") > 0) {
-        if (f & 0x2000000)
-            for (int i = 0; i < 5; i++)
-                u4();           // the five icon ids
-    } else {
-        uint4 at = mark();
-        uint4 icon = u4();
-        uint4 hilited = (f & 0x2000000) ? u4() : 0;
-        if (ok()) {
-            // The five ids, armed, disabled, hilited, icon and visited, when one is set.
-            drop(at);
-            if (icon != 0 || hilited != 0) {
-                f |= 0x2000000;
-                for (uint4 id : {0u, 0u, hilited, icon, 0u})
-                    put(id, 4);
-            } else
-                f &= ~0x2000000u;
-            record->setbytes(info.flagsitem, f, 4);
-        }
-    }
-    if (f & 0x200000)
-        string(2);              // label
-    if (f & 0x1000000)
-        u2();                   // label width
-    if (!(f & 0x400000))
-        for (int i = 0; i < 4; i++)
-            u2();               // margins
-    bool menuname = string(2);
-    if (f & 0x800000)
-        string(2);              // menu text
-    u1();                       // menu mouse button and family
-    uint4 mode = u1();
-    if ((mode == 8 || mode == 1) && (menuname || (f & 0x800000)))
-        u2();                   // menu history
-    if (f & 0x4000000)
-        u2();                   // menu lines
-    string(2);                  // accelerator text
-    u2();                       // accelerator key
-    u1();                       // accelerator modifiers
-    u1();                       // mnemonic
-    psets();
-    uint1 tag;
-    while (peek(tag)) {
-        if (tag != 9) {
-            giveback();
-            return;
-        }
-        keeptag(tag);
-        cdata();
-    }
-}
-
-void HXRawreader::cdata()
-{
-    u4();                       // the card id
-    u1();                       // the hilite
 }
 
 void HXRawreader::image()

@@ -1,14 +1,13 @@
 // Records of a stack file kept as they were read, for kinds the engine does not build as
-// objects: a control's (with everything nested in it: a button's hilites, an EPS object's
-// image) or a clip's record. Cards, groups and fields are read by their objects, which
-// hand the records of the other kinds in them to HXRawcontrol.
+// objects: a control's (with everything nested in it: an EPS object's image) or a clip's
+// record. Cards, groups, buttons and fields are read by their objects, which hand the
+// records of the other kinds in them to HXRawcontrol.
 //
 // A record is walked field by field with the layout of its kind, so that its end is found
 // and nothing past it is taken. The fields that older versions lay out otherwise are kept
 // in the layout of this version, which the writer writes: a font named in the record
-// becomes an entry of the stack's font table, a button's icons, a graphic's dashes and
-// arrow size and an EPS object's pages take their later forms. Its fields are kept in
-// file order: numbers and blobs as the bytes read, strings as the text the stream layer
+// becomes an entry of the stack's font table, a graphic's dashes and arrow size and an
+// EPS object's pages take their later forms. Its fields are kept in file order: numbers and blobs as the bytes read, strings as the text the stream layer
 // gives (deciphered, in Mac Roman). Saving writes the numbers back unchanged and every
 // string through the current stack key, so a record survives a save under another password
 // and a file read as ISO 8859-1 is written in Mac Roman like the rest of the stack. The

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "controls/HXButton.h"
 #include "foundation/HXError.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
@@ -161,6 +162,11 @@ HXStack::~HXStack()
 {
     setflag(false, HX_STACK_DESTROY_STACK);
     setstate(true, HX_STACK_S_DELETING);
+    // The buttons that show this stack as their menu forget it.
+    std::vector<HXButton *> users;
+    users.swap(needs);
+    for (HXButton *b : users)
+        b->removelink(this);
     while (opened != 0)
         close();
     if (HXscreen != nullptr) {

@@ -13,6 +13,9 @@
 #ifndef HX_STACK_H
 #define HX_STACK_H
 
+#include <utility>
+#include <vector>
+
 #include "foundation/HXGeometryUtil.h"
 #include "foundation/HXNames.h"
 #include "foundation/HXUIDC.h"
@@ -144,6 +147,10 @@ class HXStack : public HXObject {
     char *externals = nullptr;
     char *filename = nullptr;
     char *menubar = nullptr;
+    // The buttons that use this stack as their menu (told when it goes), and the
+    // mnemonics of the buttons on it: (lower-cased key, button) pairs in order.
+    std::vector<HXButton *> needs;
+    std::vector<std::pair<char, HXButton *>> mnemonictable;
 
     void freestackfiles();
     void freelinkatts();
@@ -441,6 +448,20 @@ public:
     // the number of the item chosen.
     Boolean menumup(uint2 which, char *&label, uint2 &item);
     Boolean menukdown(const char *string, uint4 key, char *&label, uint2 &item);
+    // The path of the item whose accelerator is key among the stack's menu items ("item",
+    // or "cascade|item" for an item of a submenu) as new[]; none when no enabled item has
+    // it.
+    char *findaccel(uint2 key);
+    // The buttons whose menu this stack is.
+    void addneed(HXButton *button);
+    void removeneed(HXButton *button);
+    // The mnemonics of the stack's buttons.
+    void addmnemonic(HXButton *button, char key);
+    void deletemnemonic(HXButton *button);
+    HXButton *findmnemonic(char key) const;
+    // The accelerators of the current card's buttons, for a target stack.
+    void installaccels(HXStack *target);
+    void removeaccels(HXStack *target);
 
     // ---- The cards and controls of the stack: what the object model needs of its stack
     // (stacks/HXStackObjects.cpp). ----

@@ -5,11 +5,15 @@
 // reports the choice.
 #include "stacks/HXStack.h"
 
+#include <cctype>
 #include <string>
 
+#include "controls/HXButton.h"
+#include "fields/HXField.h"
 #include "foundation/HXDC.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
+#include "foundation/HXUtil.h"
 #include "objects/HXCard.h"
 #include "objects/HXControl.h"
 
@@ -82,9 +86,13 @@ Boolean HXStack::menumup(uint2 which, char *&label, uint2 &item)
     HXControl *chosen = curcard->getmfocused();
     if (chosen == nullptr)
         chosen = curcard->getkfocused();
-    // A cascade item opens its own menu and chooses nothing here; cascades come with
-    // button menus.
-    if (chosen != nullptr) {
+    // A cascade item opens its own menu and chooses nothing here.
+    if (chosen != nullptr && chosen->gettype() == CT_FIELD) {
+        label = itemlabel(chosen);
+        item = (uint2)std::max<int4>(static_cast<HXField *>(chosen)->hilitedline(), 0);
+    } else if (chosen != nullptr
+               && (chosen->gettype() != CT_BUTTON
+                   || static_cast<HXButton *>(chosen)->getmenumode() != MM_CASCADE)) {
         label = itemlabel(chosen);
         (void)curcard->count(CT_CONTROL, CT_UNDEFINED, chosen, item, true);
     }
@@ -105,4 +113,79 @@ Boolean HXStack::menukdown(const char *string, uint4 key, char *&label, uint2 &i
     Boolean done = curcard->kdown(string, key);
     curcard->kunfocus();
     return done;
+}
+
+char *HXStack::findaccel(uint2 key)
+{
+    HXControl *ring = controls;
+    HXControl *c = ring;
+    if (c == nullptr)
+        return nullptr;
+    do {
+        if (c->gettype() == CT_BUTTON && !c->getflag(OF_DISABLED)) {
+            HXButton *b = static_cast<HXButton *>(c);
+            if (b->getaccelkey() == key && key != 0)
+                return strclone(b->getname() != nullptr ? b->getname() : "");
+            if (b->getmenumode() == MM_CASCADE && b->getmenu() != nullptr) {
+                char *inner = b->getmenu()->findaccel(key);
+                if (inner != nullptr) {
+                    std::string path = std::string(b->getname() != nullptr ? b->getname() : "")
+                                       + "|" + inner;
+                    delete[] inner;
+                    return strclone(path.c_str());
+                }
+            }
+        }
+        c = c->next();
+    } while (c != ring);
+    return nullptr;
+}
+
+void HXStack::addneed(HXButton *button)
+{
+    needs.push_back(button);
+}
+
+void HXStack::removeneed(HXButton *button)
+{
+    for (size_t i = 0; i < needs.size(); i++)
+        if (needs[i] == button) {
+            needs.erase(needs.begin() + (long)i);
+            return;
+        }
+}
+
+void HXStack::addmnemonic(HXButton *button, char key)
+{
+    mnemonictable.push_back({(char)tolower((unsigned char)key), button});
+}
+
+void HXStack::deletemnemonic(HXButton *button)
+{
+    for (size_t i = 0; i < mnemonictable.size(); i++)
+        if (mnemonictable[i].second == button) {
+            mnemonictable.erase(mnemonictable.begin() + (long)i);
+            return;
+        }
+}
+
+HXButton *HXStack::findmnemonic(char key) const
+{
+    char k = (char)tolower((unsigned char)key);
+    for (const auto &m : mnemonictable)
+        if (m.first == k)
+            return m.second;
+    return nullptr;
+}
+
+void HXStack::installaccels(HXStack *target)
+{
+    if (curcard != nullptr)
+        curcard->installaccels(target);
+}
+
+void HXStack::removeaccels(HXStack *target)
+{
+    if (curcard != nullptr)
+        curcard->removeaccels(target);
 }

@@ -70,6 +70,9 @@ struct Object {
     uint16_t altid = 0;
     // The default property set's elements.
     std::vector<std::pair<std::string, std::string>> props;
+    // Named property sets follow the record: the default set is stored then, empty when
+    // it has no elements.
+    bool psets = false;
 };
 
 inline std::string object(const Object &o)
@@ -89,7 +92,7 @@ inline std::string object(const Object &o)
     } else
         r.u2(0).u2(0);
     uint32_t added = 0;
-    if (!o.props.empty())
+    if (!o.props.empty() || o.psets)
         added |= 0x8000;
     if (o.tooltip != nullptr)
         added |= 0x1000;
@@ -99,7 +102,7 @@ inline std::string object(const Object &o)
         added |= 0x0100;
     r.u2(added);
     r.u2((uint16_t)o.x).u2((uint16_t)o.y).u2(o.width).u2(o.height);
-    if (!o.props.empty())
+    if (!o.props.empty() || o.psets)
         r.raw(keys(o.props));
     if (o.tooltip != nullptr)
         r.str(o.tooltip);
@@ -158,6 +161,7 @@ inline std::string button(uint32_t id, const char *name, const char *label)
     o.flags = 0x960 | 0x200000 | 0x400000;  // label stored, default margins
     o.width = 80;
     o.height = 24;
+    o.psets = true;
     Bytes r;
     r.u1(8).raw(object(o));
     r.str(label);                           // label
@@ -167,6 +171,109 @@ inline std::string button(uint32_t id, const char *name, const char *label)
     r.raw(pset("extra", {{"k", "v"}}));
     r.u1(9).u4(1002).u1(1);
     r.u1(9).u4(1003).u1(2);
+    return r.b;
+}
+
+// A button as a stack written by a script would hold it, with the fields tests vary.
+struct Buttonspec {
+    uint32_t id = 0;
+    const char *name = nullptr;
+    uint32_t flags = 0xE005AB60;    // a new standard button: the control's and the button's
+    const char *script = nullptr;
+    int16_t x = 0, y = 0;
+    uint16_t width = 0, height = 0;
+    const char *label = nullptr;
+    const char *menuname = nullptr;
+    const char *menutext = nullptr;
+    uint8_t family = 0, menubutton = 1, menumode = 0;
+    uint16_t menuhistory = 1;
+    const char *acceltext = nullptr;
+    uint16_t accelkey = 0;
+    uint8_t accelmods = 0, mnemonic = 0;
+    // Hilite records: (card id, hilite) pairs, card id 0 for the shared one.
+    std::vector<std::pair<uint32_t, uint8_t>> hilites;
+    // Stored only when set: a label width, the four margins (left, right, top, bottom), the
+    // menu lines, and the icon ids (five, or in files of 2.3 and older one or two).
+    int labelwidth = -1;
+    std::vector<int16_t> margins;
+    int menulines = -1;
+    std::vector<uint32_t> icons;
+    // Named property sets after the record, each one element ("k", the set's name).
+    std::vector<std::string> psets;
+};
+
+// The style words of buttons and the flags each sets among the style bits, showBorder,
+// opaque, shadow and the alignment (mask 0x6E7); none for a word that is not a style.
+inline bool buttonstyle(const std::string &word, uint32_t &flags)
+{
+    static const struct {
+        const char *word;
+        uint32_t set;
+    } words[] = {
+        {"standard", 0xE0000260},    {"menu", 0x20000265},      {"checkbox", 3},
+        {"radiobutton", 4},          {"roundrect", 0x40000261}, {"oval", 0x40000006},
+        {"transparent", 0x200},      {"shadow", 0xE00002E0},    {"opaque", 0x60000240},
+        {"rectangle", 0xE0000267},
+    };
+    for (const auto &w : words)
+        if (word == w.word) {
+            flags = (flags & ~0x6E7u) | w.set;
+            if (w.set == 4)
+                flags &= ~0x10000u;     // a radio button keeps a hilite per card
+            return true;
+        }
+    return false;
+}
+
+inline std::string button(const Buttonspec &b)
+{
+    Object o;
+    o.id = b.id;
+    o.name = b.name;
+    o.script = b.script;
+    o.x = b.x;
+    o.y = b.y;
+    o.width = b.width;
+    o.height = b.height;
+    uint32_t flags = b.flags | 0x400000;        // default margins, left out
+    if (b.label != nullptr)
+        flags |= 0x200000;
+    if (b.menutext != nullptr)
+        flags |= 0x800000;
+    if (b.labelwidth >= 0)
+        flags |= 0x1000000;
+    if (!b.margins.empty())
+        flags &= ~0x400000u;
+    if (b.menulines >= 0)
+        flags |= 0x4000000;
+    // Two old-style ids say so by the flag; five ids always do.
+    if (b.icons.size() == 5 || b.icons.size() == 2)
+        flags |= 0x2000000;
+    o.flags = flags;
+    o.psets = !b.psets.empty();
+    Bytes r;
+    r.u1(8).raw(object(o));
+    for (uint32_t id : b.icons)
+        r.u4(id);
+    if (b.label != nullptr)
+        r.str(b.label);
+    if (b.labelwidth >= 0)
+        r.u2((uint32_t)b.labelwidth);
+    for (int16_t m : b.margins)
+        r.u2((uint16_t)m);
+    r.str(b.menuname);
+    if (b.menutext != nullptr)
+        r.str(b.menutext);
+    r.u1((uint32_t)((b.menubutton & 0xF) | (b.family << 4))).u1(b.menumode);
+    if ((b.menumode == 8 || b.menumode == 1) && (b.menuname != nullptr || b.menutext != nullptr))
+        r.u2(b.menuhistory);
+    if (b.menulines >= 0)
+        r.u2((uint32_t)b.menulines);
+    r.str(b.acceltext).u2(b.accelkey).u1(b.accelmods).u1(b.mnemonic);
+    for (const std::string &p : b.psets)
+        r.raw(pset(p.c_str(), {{"k", p}}));
+    for (const auto &h : b.hilites)
+        r.u1(9).u4(h.first).u1(h.second);
     return r.b;
 }
 

@@ -4,6 +4,10 @@
 //   STACK: [--name NAME] [--script FILE] [--card NAME [--card-script FILE] [FIELD]...]...
 //          [--background NAME [--background-script FILE] [FIELD]...]... [--controls]
 //   FIELD: --field NAME [--field-rect X,Y,W,H] [--field-text FILE] [--field-flags HEX]
+//   BUTTON: --button NAME [--button-rect X,Y,W,H] [--button-style WORD] [--button-flags HEX]
+//          [--button-script FILE] [--button-label TEXT] [--button-text FILE]
+//          [--button-menu MODE] [--button-menuname NAME] [--button-family N]
+//          [--button-hilite CARDNAME|0:VALUE] [--button-accel KEY,MODS]
 //
 // --script takes the stack's script from a file; --card adds a card, --card-script gives
 // the card before it a script; --background adds a group with background behaviour that
@@ -12,7 +16,13 @@
 // card), the fields of a stack one below the other unless --field-rect places it;
 // --field-text gives it the lines of FILE as shared text, --field-flags adds flag bits
 // (0x40000 lockText, 0x200000 listBehavior, ...); --controls adds one record of every
-// control and clip kind, placed on no card.
+// control and clip kind, placed on no card. --button adds a button there in the same
+// way, a standard one 100 by 24 placed one below the other unless --button-rect places
+// it: --button-style sets a style word, --button-flags adds flag bits (0x80000 default,
+// 0x4000 autoArm, 0x10000 sharedHilite...), --button-text gives it the menu text of FILE,
+// --button-menu its menu mode number (6 pulldown, 7 popup, 8 option, 9 cascade, 10 combo
+// box, 1 tabbed), --button-hilite a hilite record for a card named so (0 the shared one),
+// --button-accel an accelerator key code and modifier bits.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,7 +33,8 @@
 
 namespace {
 
-// A text field of a card or a background; w 0 means the next place down the card.
+// A text field or a button of a card or a background; w 0 means the next place down the
+// card.
 struct Field {
     std::string name;
     uint32_t id;
@@ -31,6 +42,11 @@ struct Field {
     bool hastext = false;
     std::string text;
     uint32_t flags = 0;
+    bool isbutton = false;
+    hxbuild::Buttonspec button;
+    std::string script, label, menuname;
+    // Hilite records by card name ("0" the shared record) until the cards have ids.
+    std::vector<std::pair<std::string, uint8_t>> hilites;
 };
 
 // A card or a background: its name, script and fields.
@@ -75,7 +91,12 @@ int main(int argc, char *argv[])
                         "[--card-script FILE] [FIELD]...]... [--background N [--background-script "
                         "FILE] [FIELD]...]... [--controls] [--substack N ...]...\n"
                         "FIELD: --field N [--field-rect X,Y,W,H] [--field-text FILE] "
-                        "[--field-flags HEX]\n", argv[0]);
+                        "[--field-flags HEX]\n"
+                        "BUTTON: --button N [--button-rect X,Y,W,H] [--button-style W] "
+                        "[--button-flags HEX] [--button-script FILE] [--button-label T] "
+                        "[--button-text FILE] [--button-menu MODE] [--button-menuname N] "
+                        "[--button-family N] [--button-hilite CARD:V] [--button-accel K,M]\n",
+                argv[0]);
         return 2;
     }
     bool home = false;
@@ -132,6 +153,57 @@ int main(int argc, char *argv[])
             f.hastext = true;
         } else if (a == "--field-flags" && hasvalue && cur.lastfield != nullptr)
             cur.lastfield->flags |= (uint32_t)strtoul(argv[++i], nullptr, 16);
+        else if (a == "--button" && hasvalue && cur.last != nullptr) {
+            Field f;
+            f.name = argv[++i];
+            f.id = cur.nextid++;
+            f.isbutton = true;
+            cur.last->back().fields.push_back(f);
+            cur.lastfield = &cur.last->back().fields.back();
+        } else if (a.compare(0, 9, "--button-") == 0 && hasvalue && cur.lastfield != nullptr
+                   && cur.lastfield->isbutton) {
+            Field &f = *cur.lastfield;
+            hxbuild::Buttonspec &b = f.button;
+            const char *v = argv[++i];
+            bool ok = true;
+            if (a == "--button-rect")
+                ok = sscanf(v, "%d,%d,%d,%d", &f.x, &f.y, &f.w, &f.h) == 4 && f.w > 0 && f.h > 0;
+            else if (a == "--button-style")
+                ok = hxbuild::buttonstyle(v, b.flags);
+            else if (a == "--button-flags")
+                b.flags |= (uint32_t)strtoul(v, nullptr, 16);
+            else if (a == "--button-script")
+                ok = readfile(v, f.script);
+            else if (a == "--button-label")
+                f.label = v;
+            else if (a == "--button-text") {
+                ok = readfile(v, f.text);
+                while (ok && !f.text.empty() && f.text.back() == '\n')
+                    f.text.pop_back();
+                f.hastext = ok;
+            } else if (a == "--button-menu")
+                b.menumode = (uint8_t)atoi(v);
+            else if (a == "--button-menuname")
+                f.menuname = v;
+            else if (a == "--button-family")
+                b.family = (uint8_t)atoi(v);
+            else if (a == "--button-hilite") {
+                const char *colon = strrchr(v, ':');
+                ok = colon != nullptr;
+                if (ok)
+                    f.hilites.push_back({std::string(v, colon), (uint8_t)atoi(colon + 1)});
+            } else if (a == "--button-accel") {
+                unsigned key = 0, mods = 0;
+                ok = sscanf(v, "%u,%u", &key, &mods) == 2;
+                b.accelkey = (uint16_t)key;
+                b.accelmods = (uint8_t)mods;
+            } else
+                ok = false;
+            if (!ok) {
+                fprintf(stderr, "%s: bad %s %s\n", argv[0], a.c_str(), v);
+                return 2;
+            }
+        }
         else if (a == "--controls") {
             cur.controls += hxbuild::button(cur.nextid, "Button", "Label");
             cur.controls += hxbuild::field(cur.nextid + 1, "Field");
@@ -158,10 +230,34 @@ int main(int argc, char *argv[])
         std::vector<uint32_t> placed;
         for (const Part &bg : b.backgrounds)
             placed.push_back(bg.id);
-        auto fieldrecords = [&b](const Part &p) {
+        auto cardid = [&b](const std::string &name) {
+            for (const Part &c : b.cards)
+                if (c.name == name)
+                    return c.id;
+            return (uint32_t)atoi(name.c_str());
+        };
+        auto fieldrecords = [&b, &cardid](const Part &p) {
             std::string r;
             for (const Field &f : p.fields) {
                 bool placed = f.w > 0;
+                if (f.isbutton) {
+                    hxbuild::Buttonspec spec = f.button;
+                    spec.id = f.id;
+                    spec.name = f.name.c_str();
+                    spec.script = orempty(f.script);
+                    spec.label = orempty(f.label);
+                    spec.menuname = orempty(f.menuname);
+                    spec.menutext = f.hastext ? f.text.c_str() : nullptr;
+                    spec.x = (int16_t)(placed ? f.x : 8);
+                    spec.y = (int16_t)(placed ? f.y : 8 + 44 * b.nfields);
+                    spec.width = (uint16_t)(placed ? f.w : 100);
+                    spec.height = (uint16_t)(placed ? f.h : 24);
+                    for (const auto &h : f.hilites)
+                        spec.hilites.push_back({cardid(h.first), h.second});
+                    r += hxbuild::button(spec);
+                    b.nfields++;
+                    continue;
+                }
                 r += hxbuild::textfield(f.id, f.name.c_str(), (int16_t)(placed ? f.x : 8),
                                         (int16_t)(placed ? f.y : 8 + 44 * b.nfields),
                                         (uint16_t)(placed ? f.w : 240),

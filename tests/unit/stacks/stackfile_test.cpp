@@ -699,6 +699,13 @@ TEST_F(StackfileTest, ACopyKeepsItsObjectsAndIds)
     Stack nosubs = fullstack();
     nosubs.substacks.clear();
     std::string record = stackrecord(nosubs);
+    // Copying a card hands its hilite record to the button again, which appends it: the
+    // first button's two records change places.
+    const std::string read = std::string("\t\0\0\x3\xEA\x1\t\0\0\x3\xEB\x2", 12);
+    const std::string copied = std::string("\t\0\0\x3\xEB\x2\t\0\0\x3\xEA\x1", 12);
+    size_t at = record.find(read);
+    ASSERT_NE(at, std::string::npos);
+    record.replace(at, read.size(), copied);
     EXPECT_EQ(slurp("copy.hx"), record);
     HXStack *nameless = new HXStack;
     HXStack *named = new HXStack(*nameless);
@@ -719,8 +726,8 @@ TEST_F(StackfileTest, CardsAndGroupsAreObjects)
     EXPECT_EQ(one->next()->getid(), 1003u);
     EXPECT_EQ(one->next()->next(), one);
     EXPECT_STREQ(one->getscript(), "on openCard\n  put 2\nend openCard");
-    // The background: a button kept as its record, then a group holding an image kept as
-    // its record, in layer order.
+    // The background: a button, then a group holding an image kept as its record, in
+    // layer order.
     HXControl *g = stack->getcontrolid(CT_GROUP, 1006);
     ASSERT_NE(g, nullptr);
     HXGroup *group = static_cast<HXGroup *>(g);
@@ -756,11 +763,11 @@ TEST_F(StackfileTest, CardsAndGroupsAreObjects)
     EXPECT_EQ(b->getid(), 1004u);
     EXPECT_EQ(prop(b, P_NAME), "button \"B\"");
     EXPECT_EQ(prop(stack, P_BACKGROUND_IDS), "1006");
-    // What scripts would change of a control kept as its record would not be saved.
+    // A button is an object of its own: what scripts change of it is its own.
     HXeerror->clear();
-    EXPECT_EQ(set(b, P_NAME, "other"), ES_ERROR);
-    EXPECT_EQ(codes(HXeerror), std::vector<int>{360});
-    EXPECT_EQ(prop(b, P_SHORT_NAME), "B");
+    EXPECT_EQ(set(b, P_NAME, "other"), ES_NORMAL);
+    EXPECT_EQ(codes(HXeerror), std::vector<int>{});
+    EXPECT_EQ(prop(b, P_SHORT_NAME), "other");
 }
 
 TEST_F(StackfileTest, WhatChangesInTheObjectsIsSaved)
@@ -777,7 +784,7 @@ TEST_F(StackfileTest, WhatChangesInTheObjectsIsSaved)
     ASSERT_EQ(set(group, P_RECTANGLE, "10,20,10,20"), ES_NORMAL);
     std::string moved = prop(inner, P_RECTANGLE);
     EXPECT_NE(moved, before);
-    // A copy of a button kept as its record, with an id of its own, on the first card.
+    // A copy of a button, with an id of its own, on the first card.
     HXControl *b = stack->getcontrolid(CT_BUTTON, 1004);
     HXControl *copy = b->clone(false, OP_NONE);
     uint4 newid = stack->newid();

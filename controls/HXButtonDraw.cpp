@@ -1,0 +1,406 @@
+// Button drawing: the background, the default ring, the border by style, the label with
+// its accelerator text, mnemonic underline and label column, the focus and the marks, in
+// the current look. The pieces that differ most between the looks are in
+// controls/HXButtonLooks.cpp.
+//
+// This host has no platform theme: the Appearance Manager look draws with the pieces of
+// the Macintosh look, and nothing runs "on Mac OS X".
+#include "controls/HXButton.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fields/HXField.h"
+#include "fields/HXLine.h"
+#include "foundation/HXDC.h"
+#include "foundation/HXGeometryUtil.h"
+#include "foundation/HXGlobals.h"
+#include "foundation/HXInputState.h"
+#include "foundation/HXUIDC.h"
+#include "platform/host/HXFont.h"
+
+namespace {
+
+// The look the drawing follows.
+uint2 drawlook()
+{
+    return HXlook == LF_AM ? LF_MAC : HXlook;
+}
+
+int4 width(HXFontStruct *font, const char *s, uint4 n)
+{
+    return HXF_textwidth(font, s, (uint2)std::min<uint4>(n, 65535));
+}
+
+} // namespace
+
+void HXButton::draw(HXDC *dc, const HXRectangle &)
+{
+    uint2 look = drawlook();
+    HXUIDC *ui = dynamic_cast<HXUIDC *>(dc);
+    // 1. The ink.
+    if (ink != 3) {
+        if (ink == 5) {
+            if (getstate(CS_SELECTED))
+                drawselected(dc);
+            return;
+        }
+        if (ui != nullptr)
+            ui->setfunction(ink);
+    }
+    uint2 style = getstyle();
+    Boolean checklike = style == BS_CHECKBOX || style == BS_RADIO;
+    Boolean hilited = getstate(BS_HILITED);
+    Boolean armed = getstate(BS_ARMED);
+    Boolean focused = getstate(CS_KFOCUSED);
+    Boolean disabled = getflag(OF_DISABLED);
+    Boolean showborder = getflag(OF_SHOW_BORDER);
+    Boolean threed = getflag(OF_3D);
+    Boolean ring = getstate(BS_DEFAULT_RING);
+    Boolean menuopen = getstate(BS_MENU_OPEN);
+    Boolean macbutton = look == LF_MAC && threed && showborder && !getflag(BF_AUTO_ARM)
+                        && !getflag(OF_SHADOW) && style == BS_STANDARD;
+    Boolean macmenu = look == LF_MAC && style == BS_MENU
+                      && (menumode == MM_OPTION || menumode == MM_COMBO);
+    Boolean menuitemlook = look != LF_MOTIF && !macmenu
+                           && ((style == BS_MENU
+                                && (menumode == MM_OPTION || menumode == MM_COMBO))
+                               || (getflag(BF_AUTO_ARM) && armed && !showborder));
+    int2 offset = threed && look == LF_WIN95 && hilited
+                          && (style == BS_STANDARD || (checklike && getflag(BF_SHOW_ICON)))
+                      ? 1
+                      : 0;
+    int2 b = borderwidth;
+
+    // 2. The working rectangle.
+    HXRectangle r = rect;
+    if (labelwidth > 0) {
+        r.x = (int2)(r.x + labelwidth);
+        r.width = r.width > labelwidth ? (uint2)(r.width - labelwidth) : 0;
+    }
+    if (getflag(OF_SHADOW)) {
+        int2 d = shadowoffset;
+        if (d < 0) {
+            r.x = (int2)(r.x - d);
+            r.y = (int2)(r.y - d);
+            r.width = r.width > -d ? (uint2)(r.width + d) : 0;
+            r.height = r.height > -d ? (uint2)(r.height + d) : 0;
+        } else {
+            r.width = r.width > d ? (uint2)(r.width - d) : 0;
+            r.height = r.height > d ? (uint2)(r.height - d) : 0;
+        }
+    }
+    // 3. The Motif focus border.
+    if (look == LF_MOTIF && focused && !getextraflag(EF_NO_FOCUS_BORDER)
+        && (showborder || !getflag(BF_AUTO_ARM)) && menumode != MM_TABBED) {
+        drawfocus(dc, r, HX_FOCUS_BORDER);
+        r = HXU_reduce_rect(r, HX_FOCUS_BORDER);
+    }
+    // 4. A combo box draws its arrow part and its entry field.
+    if (style == BS_MENU && menumode == MM_COMBO && entry != nullptr) {
+        drawcombo(dc, r);
+        entry->draw(dc, entry->getrect());
+    } else {
+        // 5. The centre.
+        int2 cx = (int2)(r.x + leftmargin + ((int4)r.width - leftmargin - rightmargin) / 2);
+        int2 cy = (int2)(r.y + topmargin + ((int4)r.height - topmargin - bottommargin) / 2);
+
+        // 6. The background.
+        if (getflag(OF_OPAQUE)) {
+            HXRectangle f = r;
+            if (style == BS_ROUNDRECT) {
+                if (showborder)
+                    f = HXU_reduce_rect(f, (int2)(b / 2));
+            } else {
+                if (showborder && !macbutton)
+                    f = HXU_reduce_rect(f, b);
+                if (look == LF_MOTIF && ring)
+                    f = HXU_reduce_rect(f, 4);
+            }
+            Boolean reverse =
+                (((hilited && getflag(BF_HILITE_FILL)) || (armed && getflag(BF_ARM_FILL))
+                  || (armed && !showborder && look != LF_MOTIF))
+                 && offset == 0 && (getflag(BF_SHOW_ICON) || !checklike))
+                || (menuitemlook && focused && !menuopen) || (macmenu && menuopen);
+            Boolean hl = (menuitemlook || (armed && !showborder)) && !macmenu;
+            setforeground(dc, DI_BACK, reverse, hl);
+            switch (style) {
+            case BS_ROUNDRECT:
+                dc->fillroundrect(f, 15);
+                break;
+            case BS_OVAL:
+                dc->fillarc(f, 0, 360);
+                break;
+            default:
+                if (macbutton) {
+                    f = HXU_reduce_rect(f, 1);
+                    if (hilited) {
+                        uint2 index;
+                        if (getcindex(DI_HILITE, index) || getpindex(DI_HILITE, index))
+                            setforeground(dc, DI_HILITE, false);
+                        else
+                            dc->setforeground(dc->getgray());
+                    }
+                } else if (style == BS_MENU && menumode == MM_TABBED) {
+                    HXFontStruct *font = getfont();
+                    int2 a = (int2)((font != nullptr ? font->ascent : 12) + 7);
+                    f.y = (int2)(f.y + a);
+                    f.height = f.height > a ? (uint2)(f.height - a) : 0;
+                }
+                dc->fillrect(f);
+                break;
+            }
+        }
+
+        // 7. The default ring.
+        if (ring) {
+            switch (look) {
+            case LF_MAC:
+                drawmacdefault(dc, r);
+                r = HXU_reduce_rect(r, 3);
+                break;
+            case LF_MOTIF:
+                if (threed)
+                    draw3d(dc, r, ETCH_SUNKEN, (uint2)(b / 2));
+                else
+                    drawborder(dc, r, (uint2)(b / 2));
+                r = HXU_reduce_rect(r, 4);
+                break;
+            case LF_WIN95:
+                drawborder(dc, r, 1);
+                r = HXU_reduce_rect(r, 1);
+                break;
+            default:
+                break;
+            }
+        }
+
+        // 8. The border.
+        Boolean armborder = (armed || focused) && getflag(BF_ARM_BORDER);
+        Boolean hiliteborder = hilited && getflag(BF_HILITE_BORDER);
+        switch (style) {
+        case BS_STANDARD:
+        case BS_CHECKBOX:
+        case BS_RADIO:
+        case BS_RECTANGLE:
+        case BS_MENU:
+            if (style == BS_MENU && !(menumode == MM_CASCADE && getflag(BF_AUTO_ARM))) {
+                if (menumode == MM_TABBED)
+                    drawtabs(dc, r);
+                else if (menumode == MM_PULLDOWN) {
+                    if (showborder || (look == LF_MOTIF && armed && !showborder))
+                        draw3d(dc, r, ETCH_NONE, b);
+                } else if (menumode == MM_OPTION)
+                    drawoption(dc, r);
+                else if (showborder)
+                    draw3d(dc, r, ETCH_NONE, b);
+                break;
+            }
+            if (getflag(OF_SHADOW))
+                drawshadow(dc, rect, shadowoffset);
+            if (!threed) {
+                if (hiliteborder || showborder || armborder)
+                    drawborder(dc, r, b);
+            } else if (!(hiliteborder
+                         || (look == LF_MOTIF && getflag(BF_AUTO_ARM) && armed
+                             && getflag(BF_ARM_BORDER) && !checklike))) {
+                if (showborder || (look == LF_MOTIF && armborder)) {
+                    if (macbutton)
+                        drawmacbutton(dc, r);
+                    else
+                        draw3d(dc, r, r.height <= b ? ETCH_SUNKEN_BUTTON : ETCH_NONE, b);
+                }
+            } else if (macbutton)
+                drawmacbutton(dc, r);
+            else if (look != LF_MOTIF && ring && b == 2) {
+                setforeground(dc, DI_BOTTOM, false);
+                dc->drawrect(r);
+            } else
+                draw3d(dc, r, showborder ? ETCH_SUNKEN_BUTTON : ETCH_NONE, b);
+            break;
+        case BS_ROUNDRECT:
+            if (b != 0) {
+                HXRectangle o = HXU_reduce_rect(r, (int2)(b / 2));
+                setforeground(dc, DI_FORE, false);
+                dc->setlineatts((uint2)(b > 1 ? b - 1 : 0), 0, 0, 0);
+                dc->drawroundrect(o, 15);
+                dc->setlineatts(0, 0, 0, 0);
+            }
+            break;
+        case BS_OVAL:
+            if (hiliteborder || showborder || armborder) {
+                setforeground(dc, DI_FORE, false);
+                dc->drawarc(r, 0, 360);
+            }
+            break;
+        default:
+            break;
+        }
+        if (style == BS_MENU && menumode == MM_TABBED) {
+            // The rest is drawn below the row of tabs.
+            cx = (int2)(r.x + leftmargin + ((int4)r.width - leftmargin - rightmargin) / 2);
+            cy = (int2)(r.y + topmargin + ((int4)r.height - topmargin - bottommargin) / 2);
+        }
+
+        // 9. The label's colour.
+        Boolean embossed = false;
+        if (!disabled) {
+            if ((menuitemlook && focused && !menuopen) || (macbutton && hilited)
+                || (style == BS_MENU && look != LF_MOTIF && getflag(OF_OPAQUE) && armed
+                    && !showborder))
+                setforeground(dc, DI_BACK, false, true);
+            else {
+                Boolean reverse = ((hilited && getflag(BF_HILITE_FILL))
+                                   || (armed && getflag(BF_ARM_FILL)))
+                                  && getflag(OF_OPAQUE)
+                                  && (style != BS_STANDARD || look != LF_WIN95);
+                setforeground(dc, DI_FORE, reverse);
+            }
+        } else if (look == LF_MOTIF) {
+            setforeground(dc, DI_FORE, false);
+            dc->setfillstyle(FS_STIPPLED, getgraystipple(), 0, 0);
+        } else if (look == LF_WIN95) {
+            embossed = true;
+            setforeground(dc, DI_TOP, false);
+        } else
+            dc->setforeground(dc->getgray());
+
+        // 10. The label.
+        const char *text = getlabeltext();
+        if (getflag(BF_SHOW_NAME) && text != nullptr) {
+            const char *fname;
+            uint2 height, size, tstyle;
+            HXFontStruct *font;
+            getfontatts(fname, height, size, tstyle, font);
+            dc->setfont(fname, size, tstyle, font);
+            int4 ascent = font != nullptr ? font->ascent : 12;
+            int4 descent = font != nullptr ? font->descent : 3;
+            std::vector<HXString> lines;
+            for (const char *s = text;;) {
+                const char *eol = strchr(s, '\n');
+                uint4 n = eol != nullptr ? (uint4)(eol - s) : (uint4)strlen(s);
+                lines.push_back(HXString(s, n));
+                if (eol == nullptr)
+                    break;
+                s = eol + 1;
+            }
+            int4 nlines = (int4)lines.size();
+            int4 x0 = r.x + leftmargin + b - 2;
+            int4 y = cy - (nlines * height) / 2 + ascent + descent - 2;
+            uint2 align = (uint2)(flags & BF_ALIGN);
+            int4 textheight = nlines == 1 ? ascent : nlines * height;
+            if (getflag(BF_SHOW_ICON) && icons != nullptr && icons->current != nullptr
+                && align == BF_ALIGN_CENTER)
+                y = (r.y + r.height - bottommargin) - textheight + ascent - descent - 1;
+            uint4 lineoffset = 0;
+            for (const HXString &line : lines) {
+                int4 w = width(font, line.getstring(), line.getlength());
+                int4 x;
+                if (align == BF_ALIGN_RIGHT) {
+                    x = r.x + r.width - rightmargin - w - (b - 2);
+                    if (menumode == MM_OPTION)
+                        x -= 2 * HX_OPTION_ARROW_WIDTH;
+                    else if (menumode == MM_CASCADE)
+                        x -= rect.height;
+                } else if (align == BF_ALIGN_CENTER) {
+                    x = cx - w / 2;
+                    if (menumode == MM_OPTION || menumode == MM_COMBO)
+                        x -= HX_OPTION_ARROW_WIDTH;
+                    else if (menumode == MM_CASCADE)
+                        x -= rect.height / 2;
+                } else {
+                    x = x0;
+                    if (checklike && !getflag(BF_SHOW_ICON))
+                        x += leftmargin + (look == LF_WIN95 ? 12 : 13);
+                }
+                int4 ly = y;
+                if (checklike && !getflag(BF_SHOW_ICON) && look == LF_WIN95
+                    && align != BF_ALIGN_RIGHT && align != BF_ALIGN_CENTER)
+                    ly++;
+                if (embossed) {
+                    drawlabel(dc, (int2)(x + 1 + offset), (int2)(ly + 1 + offset), (int2)w, r,
+                              line, font, tstyle, lineoffset);
+                    setforeground(dc, DI_BOTTOM, false);
+                }
+                drawlabel(dc, (int2)(x + offset), (int2)(ly + offset), (int2)w, r, line, font,
+                          tstyle, lineoffset);
+                if (menumode == MM_CASCADE)
+                    drawcascade(dc, r);
+                if (embossed)
+                    setforeground(dc, DI_TOP, false);
+                y += height;
+                lineoffset += line.getlength() + 1;
+            }
+            if (labelwidth > 0 && name != nullptr) {
+                int4 first = cy - (nlines * height) / 2 + ascent + descent - 2;
+                dc->drawtext((int2)(rect.x + leftmargin), (int2)first, name,
+                             (uint2)std::min<size_t>(strlen(name), 65535), font, false);
+            }
+            // The Windows 95 focus: a dotted rectangle.
+            if (look == LF_WIN95 && focused && !getflag(BF_AUTO_ARM) && !menuitemlook) {
+                HXRectangle f;
+                if (checklike && nlines == 1) {
+                    int4 x = x0 + leftmargin + 12;
+                    int4 w = width(font, lines[0].getstring(), lines[0].getlength());
+                    f = {(int2)(x - 1), (int2)(cy - (nlines * height) / 2 + descent - 2 + 1),
+                         (uint2)(w + 2), (uint2)(ascent + descent)};
+                } else
+                    f = HXU_reduce_rect(r, 3);
+                setforeground(dc, DI_BACK, false);
+                dc->setfillstyle(4, getgraystipple(), 0, 0);
+                dc->drawrect(f);
+                dc->setfillstyle(FS_SOLID, nullptr, 0, 0);
+            }
+        }
+        // 11. Solid again after the stipple of disabled Motif text.
+        dc->setfillstyle(FS_SOLID, nullptr, 0, 0);
+        // 12. The marks.
+        if (checklike && !getflag(BF_SHOW_ICON) && (hilited || !getflag(BF_SHOW_HILITE))) {
+            if (style == BS_CHECKBOX)
+                drawcheck(dc, r, menuitemlook);
+            else
+                drawradio(dc, r, menuitemlook);
+        }
+        // 13. An icon draws once images are objects: none is ever current here.
+    }
+    // 14. The ink back, and the selection handles.
+    if (ink != 3 && ui != nullptr)
+        ui->setfunction(3);
+    if (getstate(CS_SELECTED))
+        drawselected(dc);
+}
+
+void HXButton::drawlabel(HXDC *dc, int2 x, int2 y, int2 w, const HXRectangle &r,
+                         const HXString &line, HXFontStruct *font, uint2 style,
+                         uint4 lineoffset)
+{
+    uint2 look = drawlook();
+    if (menumode == MM_OPTION && look != LF_WIN95)
+        x = (int2)(x + 2);
+    uint2 n = (uint2)std::min<uint4>(line.getlength(), 65535);
+    dc->drawtext(x, y, line.getstring(), n, font, false);
+    if (acceltext != nullptr) {
+        int4 aw = width(font, acceltext, (uint4)strlen(acceltext));
+        int4 ax = rightmargin == HX_DEFAULT_MARGIN
+                      ? r.x + r.width - HX_DEFAULT_MARGIN - aw
+                      : r.x + r.width - rightmargin;
+        dc->drawtext((int2)ax, y, acceltext, (uint2)std::min<size_t>(strlen(acceltext), 65535),
+                     font, false);
+    }
+    int4 ascent = font != nullptr ? font->ascent : 12;
+    if (style & 0x1000)
+        dc->drawline(x, (int2)(y + 1), (int2)(x + w), (int2)(y + 1));
+    if (style & 0x2000)
+        dc->drawline(x, (int2)(y - ascent / 2), (int2)(x + w), (int2)(y - ascent / 2));
+    if (look != LF_MAC && mnemonic != 0) {
+        uint4 at = (uint4)(mnemonic - 1);
+        if (at >= lineoffset && at < lineoffset + line.getlength()) {
+            uint4 in = at - lineoffset;
+            int4 before = width(font, line.getstring(), in);
+            int4 cw = width(font, line.getstring() + in, 1);
+            dc->drawline((int2)(x + before), (int2)(y + 2), (int2)(x + before + cw - 1),
+                         (int2)(y + 2));
+        }
+    }
+}
