@@ -136,20 +136,7 @@ IO_stat HXCard::save(IO_header *stream)
 
 // References.
 
-Boolean HXCard::holdsref(const HXObjptr *ref) const
-{
-    if (ref == nullptr || objptrs == nullptr)
-        return false;
-    const HXObjptr *r = objptrs;
-    do {
-        if (r == ref)
-            return true;
-        r = r->next();
-    } while (r != objptrs);
-    return false;
-}
-
-HXObjptr *HXCard::findref(HXControl *control) const
+HXObjptr *HXCard::findref(const HXControl *control) const
 {
     if (objptrs == nullptr || control == nullptr)
         return nullptr;

@@ -96,6 +96,10 @@ public:
     Boolean checkid(uint4 id);
     void resetid(uint4 oldid, uint4 newid);
     HXObjptr *getrefs();
+    HXObjptr *peekrefs() const { return objptrs; }
+    // The reference of a control that lies directly on the card, or none.
+    HXObjptr *findref(const HXControl *control) const;
+    Boolean places(const HXControl *control) const { return findref(control) != nullptr; }
     HXControl *getkfocused();
     HXControl *getmfocused();
     HXCard *clone(Boolean attach, Boolean controls);
@@ -140,11 +144,6 @@ public:
 
 private:
     void foraccels(void (HXControl::*op)(HXStack *), HXStack *stack);
-    // The reference of a control, or none.
-    HXObjptr *findref(HXControl *control) const;
-    // Whether a reference is still one of the card's, comparing addresses only: a handler
-    // may have removed and freed it.
-    Boolean holdsref(const HXObjptr *ref) const;
     // Whether a reference passes the part filter of count and getchild.
     static Boolean candidate(HXControl *control, Chunk_term kind, Chunk_term part);
     // Sets the default buttons after a control took the focus.

@@ -22,6 +22,7 @@
 #include "objects/HXGroup.h"
 #include "objects/HXObjptr.h"
 #include "objects/HXSellist.h"
+#include "objects/HXWalk.h"
 #include "script/HXHandler.h"
 #include "script/HXHandlerlist.h"
 #include "script/HXStatement.h"
@@ -185,44 +186,37 @@ Boolean HXCard::kfocusstep(Boolean forward, Boolean edge)
         return false;
     }
     defbutton = nullptr;
-    HXObjptr *start = kfocused != nullptr && !edge ? kfocused
-                      : forward                     ? objptrs
-                                                    : objptrs->prev();
-    HXObjptr *ref = start;
+    HXControl *from = kfocused != nullptr && !edge ? kfocused->getref() : nullptr;
     Boolean took = false;
-    Boolean walking = true;
-    while (walking) {
-        HXControl *c = ref->getref();
-        if (c != nullptr && (forward ? c->kfocusnext(edge) : c->kfocusprev(edge))) {
-            if (ref != kfocused) {
-                HXObjptr *old = kfocused;
-                oldkfocused = old;
-                kfocused = nullptr;
-                HXControl *oc = old == nullptr ? nullptr : old->getref();
-                if (oc != nullptr) {
-                    oc->kunfocus();
-                    if (oldkfocused == nullptr)
+    HXCardControlWalk walk = HXW_controls(this, !forward, from);
+    for (HXControl *c : walk) {
+        if (!(forward ? c->kfocusnext(edge) : c->kfocusprev(edge)))
+            continue;
+        HXObjptr *ref = findref(c);
+        if (ref != kfocused) {
+            HXObjptr *old = kfocused;
+            oldkfocused = old;
+            kfocused = nullptr;
+            HXControl *oc = old == nullptr ? nullptr : old->getref();
+            if (oc != nullptr) {
+                oc->kunfocus();
+                if (oldkfocused == nullptr)
+                    return false;
+                // A handler of the control letting go took this one off the card: the walk
+                // goes on past it.
+                if (kfocused == nullptr && !walk.holds(c)) {
+                    if (!walk.holds(oc))
                         return false;
-                    // A handler of the control letting go took the next one off the card:
-                    // the walk goes on past the control that had the focus.
-                    if (kfocused == nullptr && !holdsref(ref)) {
-                        if (objptrs == nullptr || !holdsref(old))
-                            return false;
-                        ref = start = forward ? old->next() : old->prev();
-                        walking = ref != old;
-                        continue;
-                    }
+                    continue;
                 }
             }
-            if (kfocused == nullptr) {
-                kfocused = ref;
-                c->kfocus();
-            }
-            took = true;
-            break;
         }
-        ref = forward ? ref->next() : ref->prev();
-        walking = ref != start;
+        if (kfocused == nullptr) {
+            kfocused = findref(c);
+            c->kfocus();
+        }
+        took = true;
+        break;
     }
     if (!took && kfocused != nullptr) {
         HXControl *c = kfocused->getref();
@@ -346,37 +340,25 @@ Boolean HXCard::mfocus(int2 x, int2 y)
         mgrab = false;
     }
 
-    bool again = true;
-    while (again && objptrs != nullptr) {
-        again = false;
-        HXObjptr *ref = objptrs->prev();
-        HXObjptr *top = ref;
-        do {
-            HXControl *c = ref->getref();
-            Boolean inside = c != nullptr && c->mfocus(x, y);
-            // A mouseMove handler may have taken the control, or the walk's first one, off
-            // the card: the walk starts again over what is left.
-            if (c != nullptr && (!holdsref(ref) || !holdsref(top))) {
-                again = true;
-                break;
+    // A mouseMove handler may take any control off the card, the walk's next one too.
+    for (HXControl *c : HXW_controls(this, true)) {
+        Boolean inside = c->mfocus(x, y);
+        HXObjptr *ref = findref(c);
+        if (ref == nullptr)
+            continue;
+        if (inside) {
+            if (ref != mfocused) {
+                setmfocus(ref);
+                if (mfocused == ref && c->gettype() != CT_GROUP)
+                    c->enter();
             }
-            if (inside) {
-                if (ref != mfocused) {
-                    setmfocus(ref);
-                    if (mfocused == ref && c->gettype() != CT_GROUP)
-                        c->enter();
-                }
-                return true;
-            }
-            if (ref == mfocused) {
-                mfocused = nullptr;
-                if (c != nullptr && c->gettype() != CT_GROUP)
-                    c->munfocus();
-                again = true;
-                break;
-            }
-            ref = ref->prev();
-        } while (ref != top);
+            return true;
+        }
+        if (ref == mfocused) {
+            mfocused = nullptr;
+            if (c->gettype() != CT_GROUP)
+                c->munfocus();
+        }
     }
     // The tooltip is cleared once the tooltip exists.
     (void)message(HXmousemovestring, x, y);
@@ -658,20 +640,9 @@ Exec_stat HXCard::handle(Handler_type htype, const HXString &mname, HXParameter 
 
 Boolean HXCard::groupmessage(const char *mname, HXCard *other)
 {
-    // The groups are listed first: a handler may remove, delete or add controls, and with
-    // them the references walked here.
-    std::vector<uint4> ids;
-    if (objptrs != nullptr) {
-        HXObjptr *ref = objptrs;
-        do {
-            HXControl *c = ref->getref();
-            if (isbackground(c) && (other == nullptr || !other->getchildid(c->getid())))
-                ids.push_back(c->getid());
-            ref = ref->next();
-        } while (ref != objptrs);
-    }
-    for (uint4 id : ids)
-        if (getchildid(id) && message(mname, (int4)id) == ES_ERROR)
+    for (HXControl *c : HXW_controls(this))
+        if (isbackground(c) && (other == nullptr || !other->getchildid(c->getid()))
+            && message(mname, (int4)c->getid()) == ES_ERROR)
             return false;
     return true;
 }

@@ -145,9 +145,6 @@ public:
 
 private:
     void focuschild(HXControl *child);
-    // Whether a control is still a child, comparing addresses only: a handler may have
-    // deleted it.
-    Boolean holdschild(const HXControl *child) const;
     Boolean leavefocus();
     // Scrolls the children by delta along one axis, moving the pixels that stay or redrawing.
     Boolean scrollby(Boolean horizontal, int4 delta, Boolean doredraw);

@@ -16,6 +16,7 @@
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
 #include "objects/HXCard.h"
+#include "objects/HXWalk.h"
 #include "script/HXStatement.h"
 #include "stacks/HXStack.h"
 
@@ -60,19 +61,6 @@ Tool tooloft(HXObject *o)
 // Keyboard focus.
 
 // Hands the focus to the child that took it; the first time, only remembers the child.
-Boolean HXGroup::holdschild(const HXControl *child) const
-{
-    if (child == nullptr || controls == nullptr)
-        return false;
-    const HXControl *c = controls;
-    do {
-        if (c == child)
-            return true;
-        c = c->next();
-    } while (c != controls);
-    return false;
-}
-
 void HXGroup::focuschild(HXControl *child)
 {
     if (kfocused == nullptr) {
@@ -86,9 +74,9 @@ void HXGroup::focuschild(HXControl *child)
         if (kfocused != nullptr)
             return;
         // The old child's handlers deleted the new one: the focus goes on past the old.
-        if (!holdschild(child)) {
+        if (!HXW_holds(this, child)) {
             child = nullptr;
-            if (holdschild(old))
+            if (HXW_holds(this, old))
                 for (HXControl *c = old->next(); c != old && child == nullptr; c = c->next())
                     if (c->kfocusnext(true))
                         child = c;
@@ -110,7 +98,7 @@ Boolean HXGroup::leavefocus()
         old->kunfocus();
         if (kfocused != nullptr)
             return true;
-        if (holdschild(old))
+        if (HXW_holds(this, old))
             kfocused = old;
     }
     return false;

@@ -481,9 +481,6 @@ private:
     // The end of a card change: the old card closes, the new one gets its open messages,
     // the keyboard focus when the stack held it and the mouse.
     Exec_stat openedcard(HXCard *card, HXCard *old, Boolean hadfocus);
-    // Whether a card is still one of the stack's, comparing addresses only: a handler may
-    // have deleted it.
-    Boolean holdscard(const HXCard *card) const;
 
 public:
     HXCard *getcards() const { return cards; }

@@ -15,6 +15,7 @@
 #include "foundation/HXUtil.h"
 #include "objects/HXCard.h"
 #include "objects/HXGroup.h"
+#include "objects/HXWalk.h"
 #include "platform/host/HXS_text.h"
 #include "script/HXChunk.h"
 #include "script/HXExpression.h"
@@ -42,20 +43,6 @@ bool holds(HXControl *ring, const HXControl *control)
 }
 
 
-// The cards of a ring from start on. A handler run by a key, a condition or a find field can
-// delete cards while the walk goes on; deleted cards are freed only after the script, so the
-// walk keeps its own list and passes over those no longer attached.
-std::vector<HXCard *> ringfrom(HXCard *start)
-{
-    std::vector<HXCard *> ring;
-    HXCard *card = start;
-    do {
-        ring.push_back(card);
-        card = card->next();
-    } while (card != start);
-    return ring;
-}
-
 // Whether a card of the stack whose controls are given shows a control: on the card itself
 // or in a group the card holds. Ids are the stack's own: a control of another stack is never
 // shown.
@@ -73,11 +60,6 @@ bool shows(HXCard *card, HXControl *controls, const HXControl *control)
         c = c->next();
     } while (c != controls);
     return false;
-}
-
-bool attached(const HXCard *card, const HXStack *stack)
-{
-    return card->getparent() == stack && !card->getstate(CS_OWN_CONTROLS);
 }
 
 // Whether a value is "true" as written: a mark condition takes no other case.
@@ -156,22 +138,23 @@ void HXStack::find(HXExecPoint &ep, Find_mode mode, const HXString &text, HXChun
     // Found text in a field the start card does not show (another stack's, another card's)
     // gives no place to go on from there: the start card is searched from its beginning.
     bool resume = startfound != nullptr && shows(start, controls, startfound);
-    std::vector<HXCard *> ring = ringfrom(start);
+    // A handler run by a find field can delete cards while the walk goes on.
+    HXCardWalk ring = HXW_cards(this, start);
     // Around the ring and back to the start card's text before its found text: a match
     // there is as much in the stack as any other.
     if (resume)
-        ring.push_back(start);
-    for (size_t i = 0; i < ring.size(); i++) {
-        HXCard *card = ring[i];
-        if (!attached(card, this))
-            continue;
+        ring.add(start);
+    bool first = true;
+    for (HXCard *card : ring) {
         curcard = card;
-        if (findone(ep, mode, words, count, field, i == 0 && resume)) {
+        bool fromfound = first && card == start && resume;
+        first = false;
+        if (findone(ep, mode, words, count, field, fromfound)) {
             delete[] words;
             if (card != start) {
                 // The card change opens and closes the found field, which would forget the
                 // found text while it is the found field.
-                curcard = attached(start, this) ? start : card;
+                curcard = ring.holds(start) ? start : card;
                 HXField *found = HXfoundfield;
                 HXfoundfield = nullptr;
                 (void)setcard(card, true, false);
@@ -195,7 +178,7 @@ void HXStack::find(HXExecPoint &ep, Find_mode mode, const HXString &text, HXChun
             startfound = nullptr;
         }
     }
-    curcard = attached(start, this) ? start : cards;
+    curcard = ring.holds(start) ? start : cards;
     redraw(curcard->getrect());
     delete[] words;
     HXresult->sets(HXString(NOT_FOUND));
@@ -210,9 +193,8 @@ void HXStack::markfind(HXExecPoint &ep, Find_mode mode, const HXString &text, HX
     uint2 count;
     breakstring(text, &words, count, mode);
     HXCard *start = getfirstcard();
-    for (HXCard *card : ringfrom(start)) {
-        if (!attached(card, this))
-            continue;
+    HXCardWalk ring = HXW_cards(this, start);
+    for (HXCard *card : ring) {
         curcard = card;
         if (findone(ep, mode, words, count, field, false)) {
             if (HXfoundfield != nullptr)
@@ -220,7 +202,7 @@ void HXStack::markfind(HXExecPoint &ep, Find_mode mode, const HXString &text, HX
             card->setmark(mark);
         }
     }
-    curcard = attached(start, this) ? start : cards;
+    curcard = ring.holds(start) ? start : cards;
     delete[] words;
     if (HXfoundfield != nullptr)
         HXfoundfield->clearfound();
@@ -238,15 +220,14 @@ void HXStack::mark(HXExpression *where, Boolean mark)
         return;
     }
     HXerrorlock++;
-    for (HXCard *card : ringfrom(cards)) {
-        if (!attached(card, this))
-            continue;
+    HXCardWalk ring = HXW_cards(this, cards);
+    for (HXCard *card : ring) {
         curcard = card;
         HXExecPoint ep(this, nullptr, nullptr);
         if (where->eval(ep) == ES_NORMAL && ep.tos() && isexactlytrue(ep.getsvalue()))
             card->setmark(mark);
     }
-    curcard = attached(saved, this) ? saved : cards;
+    curcard = ring.holds(saved) ? saved : cards;
     HXerrorlock--;
 }
 
@@ -261,13 +242,11 @@ Exec_stat HXStack::sort(HXExecPoint &ep, Sort_type direction, Sort_type form,
     HXdefaultstackptr = this;
     bool textual = form == ST_TEXT || form == ST_INTERNATIONAL;
     HXCard *start = getfirstcard();
-    std::vector<HXCard *> ring = ringfrom(start);
+    HXCardWalk ring = HXW_cards(this, start);
     HXSortnode *nodes = new HXSortnode[ring.size()];
     HXerrorlock++;
     uint4 count = 0;
     for (HXCard *card : ring) {
-        if (!attached(card, this))
-            continue;
         curcard = card;
         HXSortnode &node = nodes[count++];
         node.data = card;
@@ -299,7 +278,7 @@ Exec_stat HXStack::sort(HXExecPoint &ep, Sort_type direction, Sort_type form,
         }
     }
     HXerrorlock--;
-    curcard = attached(start, this) ? start : cards;
+    curcard = ring.holds(start) ? start : cards;
     HXU_sort(nodes, count, direction, form);
     // The ring in node order. Cards a key deleted are left out; cards it made, which have
     // no key, go last in their order.
@@ -307,7 +286,7 @@ Exec_stat HXStack::sort(HXExecPoint &ep, Sort_type direction, Sort_type form,
     for (uint4 i = 0; i < count; i++) {
         HXCard *c = static_cast<HXCard *>(nodes[i].data);
         delete[] nodes[i].svalue;
-        if (!attached(c, this))
+        if (!ring.holds(c))
             continue;
         c->remove(cards);
         c->appendto(sorted);

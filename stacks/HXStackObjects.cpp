@@ -26,6 +26,7 @@
 #include "objects/HXGroup.h"
 #include "objects/HXObjptr.h"
 #include "objects/HXSellist.h"
+#include "objects/HXWalk.h"
 #include "stacks/HXDispatch.h"
 #include "stacks/HXStacklist.h"
 
@@ -177,19 +178,6 @@ void HXStack::renumber(HXCard *card, uint4 number)
     after->append(card);
 }
 
-Boolean HXStack::holdscard(const HXCard *card) const
-{
-    if (card == nullptr || cards == nullptr)
-        return false;
-    const HXCard *c = cards;
-    do {
-        if (c == card)
-            return true;
-        c = c->next();
-    } while (c != cards);
-    return false;
-}
-
 Exec_stat HXStack::setcard(HXCard *card, Boolean addtorecent, Boolean dynamic)
 {
     // A closing stack stays on its card: its close messages are going to it.
@@ -231,7 +219,7 @@ Exec_stat HXStack::setcard(HXCard *card, Boolean addtorecent, Boolean dynamic)
                 || opened == 0)
                 return curcard == old && opened != 0 ? ES_ERROR : ES_NORMAL;
             // The close handlers deleted the card to go to: the stack stays where it is.
-            if (!holdscard(card))
+            if (!HXW_holds(this, card))
                 return ES_NORMAL;
         }
         if (dynamic && getflag(HX_STACK_DYNAMIC_PATHS))

@@ -1,0 +1,92 @@
+// Walks over cards, controls and groups that can run a script: the HXW_ walk family.
+//
+// The rule: a walk over the cards of a stack, the controls of a card or the children of a
+// group that sends a message, or calls anything that can, and goes on after it, walks an
+// HXWalk. A handler can delete, move or add any object while a message is out, the one the
+// walk stands on and the next one included. A deleted object is freed only after the
+// script (HXtodelete), so a pointer taken before stays valid to compare, but its links lead
+// elsewhere then (into that list), and a card's references are freed at once. So the walk
+// copies the ring before its first message and, at every step, passes over what its owner
+// no longer holds, comparing addresses only:
+//
+//     for (HXControl *c : HXW_children(group, start)) {   // a copy, taken here
+//         if (c->kfocusnext(true)) ...                     // c is still the group's
+//     }
+//
+// What handlers add meanwhile is not visited. A walk that ends at its first message, or
+// sends none, needs no copy. The HXW_holds checks are the one way to ask whether an object
+// is still where a walk or a saved pointer found it.
+#ifndef HX_WALK_H
+#define HX_WALK_H
+
+#include <cstddef>
+#include <vector>
+
+#include "foundation/HXDefs.h"
+
+class HXCard;
+class HXControl;
+class HXGroup;
+class HXStack;
+
+// Whether the stack still holds the card in its ring of cards (attached, not deleted).
+bool HXW_holds(const HXStack *stack, const HXCard *card);
+// Whether the card still places the control directly on it.
+bool HXW_holds(const HXCard *card, const HXControl *control);
+// Whether the group still holds the control as a child of its own (not of a subgroup).
+bool HXW_holds(const HXGroup *group, const HXControl *control);
+
+// A copy of a ring taken for one walk; iterating it yields the items the owner still holds
+// when the walk reaches them.
+template <class Owner, class T> class HXWalk {
+    const Owner *owner;
+    std::vector<T *> items;
+
+public:
+    explicit HXWalk(const Owner *o) : owner(o) {}
+
+    void add(T *item) { items.push_back(item); }
+    // The items taken, those gone since included.
+    size_t size() const { return items.size(); }
+    // Whether the owner still holds an item (none is never held).
+    bool holds(const T *item) const { return item != nullptr && HXW_holds(owner, item); }
+
+    class iterator {
+        const HXWalk *walk;
+        size_t at;
+        void skip()
+        {
+            while (at < walk->items.size() && !walk->holds(walk->items[at]))
+                at++;
+        }
+
+    public:
+        iterator(const HXWalk *w, size_t i) : walk(w), at(i) { skip(); }
+        T *operator*() const { return walk->items[at]; }
+        // Checked here, after the step before has run its messages.
+        iterator &operator++()
+        {
+            at++;
+            skip();
+            return *this;
+        }
+        bool operator!=(const iterator &other) const { return at != other.at; }
+    };
+    iterator begin() const { return iterator(this, 0); }
+    iterator end() const { return iterator(this, items.size()); }
+};
+
+using HXCardWalk = HXWalk<HXStack, HXCard>;
+using HXCardControlWalk = HXWalk<HXCard, HXControl>;
+using HXChildWalk = HXWalk<HXGroup, HXControl>;
+
+// The stack's cards in ring order from start (the first card when none).
+HXCardWalk HXW_cards(HXStack *stack, HXCard *start = nullptr);
+// The controls the card places, bottom layer first, or top first; from start on when the
+// card places it, else from that end.
+HXCardControlWalk HXW_controls(HXCard *card, bool topfirst = false,
+                               const HXControl *start = nullptr);
+// The group's children in ring order from start (the first child when none).
+HXChildWalk HXW_children(HXGroup *group, HXControl *start = nullptr);
+
+#endif

@@ -1,0 +1,205 @@
+// Walks that can run scripts: each walks a copy of its ring and passes over what a handler
+// took away meanwhile, for the cards of a stack, the controls of a card and the children
+// of a group.
+#include "modeltest.h"
+
+#include <algorithm>
+
+#include "objects/HXWalk.h"
+
+using namespace modeltest;
+
+namespace {
+
+class Walks : public Model {
+protected:
+    std::vector<HXObject *> gone;   // deleted during a walk, freed by the test
+
+    void TearDown() override
+    {
+        for (HXObject *o : gone)
+            delete o;
+        Model::TearDown();
+    }
+    std::string name(HXObject *o) { return recorder->names[o]; }
+};
+
+// What the walk's handler does on reaching an item: take away an item by its position in
+// the ring as it was (-1 none), and say whether to add a new item.
+struct Step {
+    const char *what;
+    int at;          // the position of the item reached when it acts
+    int remove;      // the position of the item it takes away
+    bool add;
+    const char *visited;
+};
+
+const Step steps[] = {
+    {"nothing happens", -1, -1, false, "0 1 2 3"},
+    {"the next one goes", 1, 2, false, "0 1 3"},
+    {"the current one goes", 1, 1, false, "0 1 2 3"},
+    {"the last one goes", 0, 3, false, "0 1 2"},
+    {"an earlier one goes", 2, 0, false, "0 1 2 3"},
+    {"one is added", 0, -1, true, "0 1 2 3"},
+};
+
+} // namespace
+
+TEST_F(Walks, CardsOfAStack)
+{
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.what);
+        std::vector<HXCard *> cards = {stack->getcards()};
+        for (int i = 1; i < 4; i++)
+            cards.push_back(newcard());
+        for (int i = 0; i < 4; i++)
+            recorder->names[cards[i]] = std::to_string(i);
+        std::string visited;
+        // From the second card, around the ring: positions count from there.
+        HXCardWalk walk = HXW_cards(stack, cards[1]);
+        std::vector<HXCard *> ring = {cards[1], cards[2], cards[3], cards[0]};
+        for (HXCard *c : walk) {
+            auto it = std::find(ring.begin(), ring.end(), c);
+            visited += (visited.empty() ? "" : " ") + std::to_string(it - ring.begin());
+            if (it - ring.begin() == s.at) {
+                if (s.remove >= 0) {
+                    ASSERT_TRUE(ring[s.remove]->del());
+                    gone.push_back(ring[s.remove]);
+                }
+                if (s.add)
+                    newcard();
+            }
+        }
+        EXPECT_EQ(visited, s.visited);
+        if (s.remove >= 0) {
+            EXPECT_FALSE(walk.holds(ring[s.remove]));
+        }
+        EXPECT_TRUE(walk.holds(ring[s.remove == 0 ? 1 : 0]));
+        // Every card of this round goes, the current one last.
+        while (stack->getcards()->next() != stack->getcards()) {
+            HXCard *c = stack->getcards()->next();
+            ASSERT_TRUE(c->del());
+            gone.push_back(c);
+        }
+    }
+}
+
+TEST_F(Walks, ControlsOfACard)
+{
+    openstack();
+    for (bool topfirst : {false, true})
+        for (const Step &s : steps) {
+            SCOPED_TRACE(std::string(s.what) + (topfirst ? ", top first" : ""));
+            std::vector<HXControl *> ring;
+            for (int i = 0; i < 4; i++)
+                ring.push_back(button(card, std::to_string(i).c_str(), 0, 0));
+            if (topfirst)
+                std::reverse(ring.begin(), ring.end());
+            std::string visited;
+            HXCardControlWalk walk = HXW_controls(card, topfirst);
+            for (HXControl *c : walk) {
+                auto it = std::find(ring.begin(), ring.end(), c);
+                ASSERT_NE(it, ring.end());
+                visited += (visited.empty() ? "" : " ") + std::to_string(it - ring.begin());
+                if (it - ring.begin() == s.at) {
+                    if (s.remove >= 0) {
+                        ASSERT_TRUE(ring[s.remove]->del());
+                        gone.push_back(ring[s.remove]);
+                    }
+                    if (s.add)
+                        button(card, "new", 0, 0);
+                }
+            }
+            EXPECT_EQ(visited, s.visited);
+            if (s.remove >= 0) {
+                EXPECT_FALSE(walk.holds(ring[s.remove]));
+            }
+            while (card->peekrefs() != nullptr) {
+                HXControl *c = card->peekrefs()->getref();
+                ASSERT_NE(c, nullptr);
+                ASSERT_TRUE(c->del());
+                gone.push_back(c);
+            }
+        }
+}
+
+TEST_F(Walks, ControlsOfACardFromOne)
+{
+    Button *a = button(card, "A", 0, 0);
+    Button *b = button(card, "B", 0, 0);
+    Button *c = button(card, "C", 0, 0);
+    const struct {
+        bool topfirst;
+        HXControl *start;
+        const char *visited;
+    } cases[] = {
+        {false, b, "B C A"},
+        {true, b, "B A C"},
+        {false, nullptr, "A B C"},
+        {true, c, "C B A"},
+    };
+    for (const auto &k : cases) {
+        std::string visited;
+        for (HXControl *x : HXW_controls(card, k.topfirst, k.start))
+            visited += (visited.empty() ? "" : " ") + name(x);
+        EXPECT_EQ(visited, k.visited);
+    }
+    // A start the card does not place walks from the end.
+    Button elsewhere;
+    std::string visited;
+    for (HXControl *x : HXW_controls(card, true, &elsewhere))
+        visited += (visited.empty() ? "" : " ") + name(x);
+    EXPECT_EQ(visited, "C B A");
+    (void)a;
+}
+
+TEST_F(Walks, ChildrenOfAGroup)
+{
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.what);
+        HXGroup *g = group(card, "G");
+        HXGroup *other = group(card, "O");
+        std::vector<HXControl *> ring;
+        for (int i = 0; i < 4; i++)
+            ring.push_back(child(g, std::to_string(i).c_str(), 0, 0));
+        std::string visited;
+        HXChildWalk walk = HXW_children(g, ring[0]);
+        for (HXControl *c : walk) {
+            auto it = std::find(ring.begin(), ring.end(), c);
+            ASSERT_NE(it, ring.end());
+            visited += (visited.empty() ? "" : " ") + std::to_string(it - ring.begin());
+            if (it - ring.begin() == s.at) {
+                // A child moved to another group is as gone from this one as a deleted one.
+                if (s.remove >= 0) {
+                    g->removecontrol(ring[s.remove], true);
+                    other->appendcontrol(ring[s.remove]);
+                }
+                if (s.add)
+                    child(g, "new", 0, 0);
+            }
+        }
+        EXPECT_EQ(visited, s.visited);
+        if (s.remove >= 0) {
+            EXPECT_FALSE(walk.holds(ring[s.remove]));
+            EXPECT_TRUE(HXW_holds(other, ring[s.remove]));
+        }
+        ASSERT_TRUE(g->del());
+        ASSERT_TRUE(other->del());
+        gone.push_back(g);
+        gone.push_back(other);
+    }
+}
+
+TEST_F(Walks, AnEmptyRingWalksNothing)
+{
+    HXGroup *g = group(card, "G");
+    int n = 0;
+    for (HXControl *c : HXW_children(g))
+        n += c != nullptr;
+    for (HXControl *c : HXW_controls(newcard()))
+        n += c != nullptr;
+    EXPECT_EQ(n, 0);
+    EXPECT_FALSE(HXW_holds(g, nullptr));
+    EXPECT_FALSE(HXW_holds(card, nullptr));
+    EXPECT_FALSE(HXW_holds(stack, nullptr));
+}
