@@ -11,6 +11,7 @@
 #include "foundation/HXGlobals.h"
 #include "foundation/HXIO.h"
 #include "foundation/HXNames.h"
+#include "foundation/HXScoped.h"
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
 #include "objects/HXObjectList.h"
@@ -460,35 +461,34 @@ Exec_stat HXObject::message(const char *mname, HXParameter *params, Boolean chan
     if (HXscreen != nullptr)
         HXscreen->flush(getw());
 
-    HXStack *olddefault = HXdefaultstackptr;
-    HXObject *oldtarget = HXtargetptr;
-    if (changedefault) {
-        HXdefaultstackptr = stackptr;
-        HXtargetptr = this;
-    }
-    Boolean olddynamic = HXdynamicpath;
-    HXdynamicpath = false;
-
     Exec_stat stat;
-    HXString mstring(mname);
-    if (HXscreen != nullptr && HXscreen->abortkey()) {
-        HXerrorptr = this;
-        stat = ES_ERROR;
-    } else {
-        stat = HXObjectList::offer(HXfrontscripts, HT_MESSAGE, mstring, params);
-        if (stat == ES_NOT_HANDLED || stat == ES_PASS) {
-            Boolean direct = gettype() == CT_CARD
-                || (gettype() != CT_GROUP && parent->gettype() == CT_CARD);
-            stat = handle(HT_MESSAGE, mstring, params, true, direct);
+    {
+        HXScoped defaultstack(HXdefaultstackptr);
+        HXScoped target(HXtargetptr);
+        if (changedefault) {
+            HXdefaultstackptr = stackptr;
+            HXtargetptr = this;
         }
-    }
+        HXScoped dynamic(HXdynamicpath, false);
 
-    // A sent message may move the default stack on purpose: "send" to another stack whose
-    // handler sets the defaultStack keeps that choice.
-    if (!(send && changedefault && HXdefaultstackptr != stackptr))
-        HXdefaultstackptr = olddefault;
-    HXtargetptr = oldtarget;
-    HXdynamicpath = olddynamic;
+        HXString mstring(mname);
+        if (HXscreen != nullptr && HXscreen->abortkey()) {
+            HXerrorptr = this;
+            stat = ES_ERROR;
+        } else {
+            stat = HXObjectList::offer(HXfrontscripts, HT_MESSAGE, mstring, params);
+            if (stat == ES_NOT_HANDLED || stat == ES_PASS) {
+                Boolean direct = gettype() == CT_CARD
+                    || (gettype() != CT_GROUP && parent->gettype() == CT_CARD);
+                stat = handle(HT_MESSAGE, mstring, params, true, direct);
+            }
+        }
+
+        // A sent message may move the default stack on purpose: "send" to another stack whose
+        // handler sets the defaultStack keeps that choice.
+        if (send && changedefault && HXdefaultstackptr != stackptr)
+            defaultstack.keep();
+    }
 
     if (stat == ES_ERROR && HXerrorlock == 0) {
         // Errors of a sent message go back to the sender, which reports them once.

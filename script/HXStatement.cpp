@@ -9,6 +9,7 @@
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXNames.h"
+#include "foundation/HXScoped.h"
 #include "foundation/HXUIDC.h"
 #include "objects/HXObject.h"
 #include "objects/HXObjectList.h"
@@ -380,11 +381,9 @@ bool evalcallparams(HXParameter *params, HXExecPoint &ep, uint2 line, uint2 pos,
 Exec_stat sendcall(HXObject *target, Handler_type which, const HXString &name,
                    HXParameter *params, HXExecPoint &ep, bool *byfront)
 {
-    HXExecPoint *oldep = HXcurrentep;
-    HXcurrentep = &ep;
+    HXScoped current(HXcurrentep, &ep);
     Exec_stat stat = HXObjectList::offer(HXfrontscripts, which, name, params);
-    Boolean olddynamic = HXdynamicpath;
-    HXdynamicpath = HXdynamiccard != nullptr;
+    HXScoped dynamic(HXdynamicpath, HXdynamiccard != nullptr);
     bool passed = stat == ES_PASS || stat == ES_NOT_HANDLED;
     if (byfront != nullptr)
         *byfront = !passed;
@@ -397,7 +396,5 @@ Exec_stat sendcall(HXObject *target, Handler_type which, const HXString &name,
                 && parent->gettype() == CT_CARD);
         stat = target->handle(which, name, params, true, direct);
     }
-    HXdynamicpath = olddynamic;
-    HXcurrentep = oldep;
     return stat;
 }

@@ -12,6 +12,7 @@
 #include "foundation/HXDate.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
+#include "foundation/HXScoped.h"
 #include "foundation/HXUtil.h"
 #include "objects/HXCard.h"
 #include "objects/HXGroup.h"
@@ -110,9 +111,11 @@ bool HXStack::findone(HXExecPoint &ep, Find_mode mode, const HXString *words, ui
     if (field != nullptr) {
         HXObject *object;
         uint4 part;
-        HXerrorlock++;
-        bool resolved = field->getobj(ep, object, part, true);
-        HXerrorlock--;
+        bool resolved;
+        {
+            HXScoped quiet(HXerrorlock, HXerrorlock + 1);
+            resolved = field->getobj(ep, object, part, true);
+        }
         HXField *f = resolved && object->gettype() == CT_FIELD ? dynamic_cast<HXField *>(object)
                                                                : nullptr;
         if (f == nullptr)
@@ -238,8 +241,7 @@ Exec_stat HXStack::sort(HXExecPoint &ep, Sort_type direction, Sort_type form,
         return ES_ERROR;
     if (editing != nullptr)
         stopedit();
-    HXStack *olddefault = HXdefaultstackptr;
-    HXdefaultstackptr = this;
+    HXScoped defaultstack(HXdefaultstackptr, this);
     bool textual = form == ST_TEXT || form == ST_INTERNATIONAL;
     HXCard *start = getfirstcard();
     HXCardWalk ring = HXW_cards(this, start);
@@ -300,6 +302,5 @@ Exec_stat HXStack::sort(HXExecPoint &ep, Sort_type direction, Sort_type form,
     delete[] nodes;
     (void)setcard(cards, true, false);
     setwindowname();
-    HXdefaultstackptr = olddefault;
     return ES_NORMAL;
 }
