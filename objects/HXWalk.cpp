@@ -13,17 +13,7 @@ bool HXW_holds(const HXStack *stack, const HXCard *card)
     // over many cards; while a background is edited the ring is the one card showing it.
     if (card == nullptr || card->getparent() != stack || card->getstate(CS_OWN_CONTROLS))
         return false;
-    if (!stack->isediting())
-        return true;
-    const HXCard *ring = stack->getcards();
-    const HXCard *c = ring;
-    if (c != nullptr)
-        do {
-            if (c == card)
-                return true;
-            c = c->next();
-        } while (c != ring);
-    return false;
+    return !stack->isediting() || HXW_inring(stack->getcards(), card);
 }
 
 bool HXW_holds(const HXCard *card, const HXControl *control)
@@ -33,15 +23,7 @@ bool HXW_holds(const HXCard *card, const HXControl *control)
 
 bool HXW_holds(const HXGroup *group, const HXControl *control)
 {
-    const HXControl *ring = group == nullptr ? nullptr : group->peekcontrols();
-    const HXControl *c = ring;
-    if (c != nullptr && control != nullptr)
-        do {
-            if (c == control)
-                return true;
-            c = c->next();
-        } while (c != ring);
-    return false;
+    return group != nullptr && HXW_inring<HXControl>(group->peekcontrols(), control);
 }
 
 HXCardWalk HXW_cards(HXStack *stack, HXCard *start)

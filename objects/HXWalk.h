@@ -29,6 +29,19 @@ class HXControl;
 class HXGroup;
 class HXStack;
 
+// Whether item is a node of the ring (none holds nothing).
+template <class T> bool HXW_inring(const T *ring, const T *item)
+{
+    const T *node = ring;
+    if (node != nullptr && item != nullptr)
+        do {
+            if (node == item)
+                return true;
+            node = node->next();
+        } while (node != ring);
+    return false;
+}
+
 // Whether the stack still holds the card in its ring of cards (attached, not deleted).
 bool HXW_holds(const HXStack *stack, const HXCard *card);
 // Whether the card still places the control directly on it.

@@ -55,19 +55,6 @@ int4 ordinalindex(Chunk_term spec, uint4 c)
 const char editingscript[] = "This is not the card script, and all changes to this script\n"
                           "will be discarded when you stop editing this background.";
 
-// Whether a control is a node of a ring.
-bool inring(HXControl *ring, HXControl *control)
-{
-    HXControl *c = ring;
-    if (c != nullptr && control != nullptr)
-        do {
-            if (c == control)
-                return true;
-            c = c->next();
-        } while (c != ring);
-    return false;
-}
-
 } // namespace
 
 void HXStack::deleteobjects()
@@ -714,7 +701,7 @@ void HXStack::stopedit()
     if (ref != nullptr)
         do {
             HXControl *control = ref->getref();
-            if (inring(controls, control)) {
+            if (HXW_inring(controls, control)) {
                 control->remove(controls);
                 control->appendto(list);
             }

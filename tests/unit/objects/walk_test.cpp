@@ -43,6 +43,23 @@ const Step steps[] = {
     {"one is added", 0, -1, true, "0 1 2 3"},
 };
 
+// Walks a walk of the items of ring, with what the step says done on reaching its item by
+// take (taking an item away) and add; answers the positions visited.
+template <class W, class T, class Take, class Add>
+std::string walked(const W &walk, const std::vector<T *> &ring, const Step &s, Take take, Add add)
+{
+    std::string visited;
+    for (T *item : walk) {
+        long at = std::find(ring.begin(), ring.end(), item) - ring.begin();
+        visited += (visited.empty() ? "" : " ") + std::to_string(at);
+        if (at == s.at && s.remove >= 0)
+            take(ring[s.remove]);
+        if (at == s.at && s.add)
+            add();
+    }
+    return visited;
+}
+
 } // namespace
 
 TEST_F(Walks, CardsOfAStack)
@@ -54,22 +71,16 @@ TEST_F(Walks, CardsOfAStack)
             cards.push_back(newcard());
         for (int i = 0; i < 4; i++)
             recorder->names[cards[i]] = std::to_string(i);
-        std::string visited;
         // From the second card, around the ring: positions count from there.
         HXCardWalk walk = HXW_cards(stack, cards[1]);
         std::vector<HXCard *> ring = {cards[1], cards[2], cards[3], cards[0]};
-        for (HXCard *c : walk) {
-            auto it = std::find(ring.begin(), ring.end(), c);
-            visited += (visited.empty() ? "" : " ") + std::to_string(it - ring.begin());
-            if (it - ring.begin() == s.at) {
-                if (s.remove >= 0) {
-                    ASSERT_TRUE(ring[s.remove]->del());
-                    gone.push_back(ring[s.remove]);
-                }
-                if (s.add)
-                    newcard();
-            }
-        }
+        std::string visited = walked(
+            walk, ring, s,
+            [this](HXCard *c) {
+                EXPECT_TRUE(c->del());
+                gone.push_back(c);
+            },
+            [this] { newcard(); });
         EXPECT_EQ(visited, s.visited);
         if (s.remove >= 0) {
             EXPECT_FALSE(walk.holds(ring[s.remove]));
@@ -95,21 +106,14 @@ TEST_F(Walks, ControlsOfACard)
                 ring.push_back(button(card, std::to_string(i).c_str(), 0, 0));
             if (topfirst)
                 std::reverse(ring.begin(), ring.end());
-            std::string visited;
             HXCardControlWalk walk = HXW_controls(card, topfirst);
-            for (HXControl *c : walk) {
-                auto it = std::find(ring.begin(), ring.end(), c);
-                ASSERT_NE(it, ring.end());
-                visited += (visited.empty() ? "" : " ") + std::to_string(it - ring.begin());
-                if (it - ring.begin() == s.at) {
-                    if (s.remove >= 0) {
-                        ASSERT_TRUE(ring[s.remove]->del());
-                        gone.push_back(ring[s.remove]);
-                    }
-                    if (s.add)
-                        button(card, "new", 0, 0);
-                }
-            }
+            std::string visited = walked(
+                walk, ring, s,
+                [this](HXControl *c) {
+                    EXPECT_TRUE(c->del());
+                    gone.push_back(c);
+                },
+                [this] { button(card, "new", 0, 0); });
             EXPECT_EQ(visited, s.visited);
             if (s.remove >= 0) {
                 EXPECT_FALSE(walk.holds(ring[s.remove]));
@@ -162,22 +166,15 @@ TEST_F(Walks, ChildrenOfAGroup)
         std::vector<HXControl *> ring;
         for (int i = 0; i < 4; i++)
             ring.push_back(child(g, std::to_string(i).c_str(), 0, 0));
-        std::string visited;
         HXChildWalk walk = HXW_children(g, ring[0]);
-        for (HXControl *c : walk) {
-            auto it = std::find(ring.begin(), ring.end(), c);
-            ASSERT_NE(it, ring.end());
-            visited += (visited.empty() ? "" : " ") + std::to_string(it - ring.begin());
-            if (it - ring.begin() == s.at) {
-                // A child moved to another group is as gone from this one as a deleted one.
-                if (s.remove >= 0) {
-                    g->removecontrol(ring[s.remove], true);
-                    other->appendcontrol(ring[s.remove]);
-                }
-                if (s.add)
-                    child(g, "new", 0, 0);
-            }
-        }
+        // A child moved to another group is as gone from this one as a deleted one.
+        std::string visited = walked(
+            walk, ring, s,
+            [g, other](HXControl *c) {
+                g->removecontrol(c, true);
+                other->appendcontrol(c);
+            },
+            [this, g] { child(g, "new", 0, 0); });
         EXPECT_EQ(visited, s.visited);
         if (s.remove >= 0) {
             EXPECT_FALSE(walk.holds(ring[s.remove]));
