@@ -52,8 +52,14 @@ for folder in "${!grouped[@]}"; do
     stem=${file##*/}
     stem=${stem%.*}
     found=""
+    rest=""
     for group in "${!groupfolder[@]}"; do
       [ "${groupfolder[$group]}" = "$folder" ] || continue
+      names=${patterns[$group]// /}
+      if [ "$names" = "*" ]; then
+        rest=$group
+        continue
+      fi
       set -f
       for pattern in ${patterns[$group]}; do
         # shellcheck disable=SC2053
@@ -64,6 +70,7 @@ for folder in "${!grouped[@]}"; do
       done
       set +f
     done
+    [ -z "$found" ] && [ -n "$rest" ] && found="|$rest"
     case $found in
       "") fail "$file is in no group of LAYERS.md" ;;
       \|*\|*) fail "$file is in more than one group of LAYERS.md:${found//|/ / }" ;;

@@ -98,6 +98,13 @@ tree
 check "a file of a grouped folder in no group" "low/Stray.cpp is in no group"
 
 tree
+sed -i 's/^| low base | low | Base |$/| low base | low | * |/' "$tmp/t/LAYERS.md"
+: >"$tmp/t/low/Other.cpp"
+printf '#include "low/Svc.h"\n' >"$tmp/t/low/Stray.cpp"
+check "a group of the rest takes the files no other group names" \
+  "low/Stray.cpp includes low/Svc.h, which LAYERS.md does not allow for low base"
+
+tree
 sed -i 's/^| low services | low | Svc |$/| low services | low | Svc B* |/' "$tmp/t/LAYERS.md"
 check "a file in two groups" "low/Base.cpp is in more than one group"
 
