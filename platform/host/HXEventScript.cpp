@@ -235,6 +235,10 @@ bool HXEventScript::next(HXScreenDC &screen, real8 now, HXRawEvent &event)
             if (late > 0.0)
                 start += late;
         }
+        // A snapshot shows the screen after the input before it has been handled; on a
+        // loaded machine that input can still wait in the platform queue.
+        if (steps[nextstep].kind == Step::SNAP && screen.countplatformevents() > 0)
+            return false;
         const Step &s = steps[nextstep++];
         switch (s.kind) {
         case Step::RAW:

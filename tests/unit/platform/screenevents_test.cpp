@@ -3,6 +3,7 @@
 #include <chrono>
 #include <csignal>
 #include <thread>
+#include <unistd.h>
 
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXMovingList.h"
@@ -405,6 +406,27 @@ TEST_F(ScreenEvents, EventScriptRun)
         run(0.01);
     EXPECT_TRUE(HXquit);
     EXPECT_EQ(taken(), (Log{"down w 1", "up w 1", "kdown w 120 78", "kup w", "wheel w FF1C"}));
+}
+
+// On a loaded machine a press and the snapshot after it fall due in one pump: the snapshot
+// waits until the press has been taken from the queue.
+TEST_F(ScreenEvents, SnapshotWaitsForTheInputBeforeIt)
+{
+    std::string file = testing::TempDir() + "hx-snap-order.png";
+    unlink(file.c_str());
+    HXEventScript script("down 10 10\nsnap " + file + "\n", "order");
+    HXRawEvent raw;
+    real8 late = HXS_time() + 5.0;
+    while (script.next(*screen, late, raw))
+        screen->postraw(raw);
+    EXPECT_GT(screen->countplatformevents(), 0u);
+    EXPECT_NE(access(file.c_str(), F_OK), 0) << "the snapshot was taken before the press";
+    for (int i = 0; i < 10 && screen->countplatformevents() > 0; i++)
+        run(0.0);
+    ASSERT_EQ(screen->countplatformevents(), 0u);
+    EXPECT_FALSE(script.next(*screen, late, raw));
+    EXPECT_EQ(access(file.c_str(), F_OK), 0);
+    unlink(file.c_str());
 }
 
 } // namespace
