@@ -83,7 +83,8 @@ bool readimage(Input &in, uint1 *pixels, uint2 width, uint2 height, bool interla
     }
     uint4 codesize = mincode + 1u, next = clear + 2, prev = MAXCODES;
     uint4 bits = 0, nbits = 0, blockleft = 0;
-    uint4 x = 0, rowi = 0;
+    // A block without columns takes no pixels: its rows count as done.
+    uint4 x = 0, rowi = width == 0 ? height : 0;
     uint1 *row = height > 0 ? pixels + (size_t)rows[0] * width : pixels;
     bool done = false;
 
