@@ -1,6 +1,9 @@
 // The message commands.
 #include "commands/HXMessageCommands.h"
 
+#include "controls/HXAudioClip.h"
+#include "controls/HXPlayer.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -526,9 +529,19 @@ Exec_stat HXStop::exec(HXExecPoint &ep)
         (void)sptr->message(HXreleasestackstring, nullptr, true, false);
         return ES_NORMAL;
     }
+    case SM_PLAYER:
+    case SM_PLAYING:
+        // A player kept as its record is not an HXPlayer: only a real one is stopped.
+        if (HXPlayer *p = dynamic_cast<HXPlayer *>(optr))
+            HXPlayer::act(p, false, true, false, false, false);
+        else
+            HXU_play_stop();
+        return ES_NORMAL;
+    case SM_RECORDING:
+        HXPlayer::stoprecording();
+        return ES_NORMAL;
     default:
-        // Players, sounds and recording stop with players and audio clips, which are not
-        // built yet; a drag has nothing to stop.
+        // A drag has nothing to stop.
         return ES_NORMAL;
     }
 }

@@ -7,7 +7,10 @@
 #include "foundation/HXDepth.h"
 #include "foundation/HXInit.h"
 
+#include "controls/HXAudioClip.h"
 #include "controls/HXButton.h"
+#include "controls/HXPlayer.h"
+#include "controls/HXVideoClip.h"
 #include "fields/HXField.h"
 
 #include <fcntl.h>
@@ -22,6 +25,7 @@
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
 #include "foundation/HXUtilScript.h"
+#include "platform/host/HXAudio.h"
 #include "platform/host/HXProcess.h"
 #include "platform/host/HXSystem.h"
 #include "script/HXVariable.h"
@@ -271,6 +275,10 @@ bool X_init(int argc, char *argv[], char *envp[], void *externals)
 
     // The templates of the other kinds and the tooltip come with their kinds.
     HXtemplatestack = new HXStack;
+    HXtemplateaudio = new HXAudioClip;
+    HXtemplateaudio->init();
+    HXtemplatevideo = new HXVideoClip;
+    HXtemplateplayer = new HXPlayer;
     HXtemplatecard = new HXCard;
     HXtemplategroup = new HXGroup;
     HXtemplatefield = new HXField;
@@ -345,10 +353,12 @@ int4 X_close()
     HXscreen->setdest(nullptr, 0);
     HXscreen->destroybackdrop();
     HXscreen->setstatus(HXdonestring);
-    // Sound and sound recording are stopped here once audio clips and players exist.
+    HXU_play_stop();
+    HXPlayer::stoprecording();
     HXlockmessages = true;
     HXS_killall();
     // The printer is deleted here once it exists.
     HXscreen->close(true);
+    HXS_audioclose();
     return HXexitcode;
 }

@@ -2,6 +2,8 @@
 // the base wait.
 #include "foundation/HXUIDC.h"
 
+#include "platform/host/HXAudio.h"
+
 #include <cassert>
 #include <csignal>
 #include <cstdio>
@@ -218,6 +220,11 @@ void HXUIDC::appendmessage(const HXMessageList &m)
         maxmessages = newmax;
     }
     messages[nmessages++] = m;
+}
+
+void HXUIDC::beep()
+{
+    HXS_beep(1440, 500, 100);
 }
 
 void HXUIDC::addmessage(HXObject *optr, char *name, real8 time, HXParameter *params,

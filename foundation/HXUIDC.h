@@ -140,7 +140,8 @@ public:
     virtual void sync(drawable *) {}
     // Pushes pending drawing of a window to the screen.
     virtual void flush(drawable *) {}
-    virtual void beep() {}
+    // The system beep, at the default pitch and length.
+    virtual void beep();
     virtual void setinputfocus(drawable *) {}
     virtual void freepixmap(drawable *&) {}
     virtual drawable *createpixmap(uint2, uint2, uint2, Boolean)

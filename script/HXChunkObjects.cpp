@@ -1,6 +1,7 @@
 // Chunks: the objects they name, resolved from the stack down to the control.
 #include "script/HXChunk.h"
 
+#include "controls/HXAudioClip.h"
 #include "controls/HXButton.h"
 #include "fields/HXField.h"
 #include "foundation/HXError.h"
@@ -341,13 +342,29 @@ bool HXChunk::getobj(HXExecPoint &ep, HXObject *&optr, uint4 &part, bool reparse
         return false;
     }
 
-    // 3. Audio and video clips are records of their stack, not objects: none is found.
+    // 3. Audio and video clips of the stack, else the sound or movie playing under the name.
     if (object != nullptr && (object->kind == CT_AUDIO_CLIP || object->kind == CT_VIDEO_CLIP)) {
         HXExecPoint value(ep);
         if (!levelvalue(object, value, EE_CHUNK_BADOBJECTEXP))
             return false;
-        HXeerror->add(EE_CHUNK_NOOBJECT_FOUND, line, pos, value.getsvalue());
-        return false;
+        Chunk_term kind = (Chunk_term)object->kind;
+        HXObject *found = stack->getAV((Chunk_term)object->reftype, value.getsvalue(), kind);
+        if (found == nullptr
+            && (object->reftype == CT_ID || object->reftype == CT_EXPRESSION))
+            found = stack->getobjname(kind, value.getsvalue());
+        if (found == nullptr && kind == CT_AUDIO_CLIP) {
+            HXAudioClip *clip = HXAudioClip::getplaying();
+            if (clip != nullptr && clip->getname() != nullptr
+                && value.getsvalue() == HXString(clip->getname()))
+                found = clip;
+        }
+        if (found == nullptr) {
+            HXeerror->add(EE_CHUNK_NOOBJECT_FOUND, line, pos, value.getsvalue());
+            return false;
+        }
+        optr = found;
+        part = 0;
+        return true;
     }
 
     // 4. Nothing below the stack: the stack, or the object resolution started from.

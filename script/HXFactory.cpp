@@ -15,6 +15,7 @@
 #include "functions/HXScriptInfoFunctions.h"
 #include "functions/HXMD5.h"
 #include "functions/HXMathFunctions.h"
+#include "functions/HXMediaFunctions.h"
 #include "functions/HXObjectFunctions.h"
 #include "functions/HXRegexFunctions.h"
 #include "functions/HXSelectionFunctions.h"
@@ -28,6 +29,20 @@
 HXExpression *HXN_new_function(int2 code)
 {
     switch (code) {
+    case F_MCI_SEND_STRING:
+        return new HXMCISendString;
+    case F_MOVIE:
+        return new HXMovie;
+    case F_QT_EFFECTS:
+        return new HXQTEffects;
+    case F_QT_VERSION:
+        return new HXQTVersion;
+    case F_RECORD_COMPRESSION_TYPES:
+        return new HXRecordCompressionTypes;
+    case F_RECORD_LOUDNESS:
+        return new HXRecordLoudness;
+    case F_SOUND:
+        return new HXSound;
     case F_BASE64_DECODE:
         return new HXBase64Decode;
     case F_BASE64_ENCODE:

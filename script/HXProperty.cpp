@@ -12,6 +12,8 @@
 // each, read both ways.
 #include "script/HXProperty.h"
 
+#include "controls/HXAudioClip.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -1052,7 +1054,11 @@ Exec_stat HXProperty::getglobal(HXExecPoint &ep)
         break;
     case P_PLAY_LOUDNESS:
     case P_PLAY_DESTINATION:
-        // The template audio clip comes with audio clips.
+        if (HXtemplateaudio == nullptr) {
+            ep.clear();
+            break;
+        }
+        return HXtemplateaudio->getprop(0, (Properties)which, ep, HXString(), false);
     case P_PRINT_CARD_BORDERS:
     case P_PRINT_COLORS:
     case P_PRINT_COMMAND:

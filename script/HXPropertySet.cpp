@@ -9,6 +9,8 @@
 #include <climits>
 #include <cstring>
 
+#include "controls/HXAudioClip.h"
+#include "controls/HXPlayer.h"
 #include "foundation/HXDC.h"
 #include "foundation/HXColors.h"
 #include "foundation/HXDate.h"
@@ -283,11 +285,11 @@ Exec_stat HXProperty::setglobal(HXExecPoint &ep)
             return ES_NORMAL;
         return status(boolean(HXproportionalthumbs));
     case P_RECORDING:
-        // Only false changes anything: it stops a recording, and none can run yet.
+        // Only false changes anything: it stops a recording.
         if (!ep.getboolean(b, line, pos, EE_PROPERTY_NAB))
             return ES_ERROR;
         if (!b)
-            HXrecording = false;
+            HXPlayer::stoprecording();
         return ES_NORMAL;
     case P_USER_MODIFY:
         return status(ep.getboolean(b, line, pos, EE_PROPERTY_NAB));
@@ -404,6 +406,14 @@ Exec_stat HXProperty::setglobal(HXExecPoint &ep)
             HXscreen->setbeep(which, i4);
         return ES_NORMAL;
 
+    case P_PLAY_LOUDNESS:
+    case P_PLAY_DESTINATION:
+        // Set on the template audio clip, which stands for the system's output.
+        if (HXtemplateaudio == nullptr) {
+            HXeerror->add(EE_PROPERTY_CANTSETNOOBJECT, line, pos);
+            return ES_ERROR;
+        }
+        return HXtemplateaudio->setprop(0, (Properties)which, ep, HXString(), HXString(), false);
     case P_SECURE_MODE:
     case P_BRUSH_COLOR:
     case P_PEN_COLOR:
@@ -674,7 +684,7 @@ Exec_stat HXProperty::setglobal(HXExecPoint &ep)
         return ES_NORMAL;
 
     // What reads only, and the settings kept by objects that do not exist yet: the
-    // template audio clip ("playloudness", "playdestination") and the printer (77-91).
+    // printer (77-91).
     default:
         HXeerror->add(EE_PROPERTY_CANTSETNOOBJECT, line, pos, value);
         return ES_ERROR;

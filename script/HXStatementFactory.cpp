@@ -10,6 +10,7 @@
 #include "commands/HXEditingCommands.h"
 #include "commands/HXEngineCommands.h"
 #include "commands/HXInputCommands.h"
+#include "commands/HXMediaCommands.h"
 #include "commands/HXMessageCommands.h"
 #include "commands/HXNavigationCommands.h"
 #include "commands/HXObjectCommands.h"
@@ -26,6 +27,16 @@
 HXStatement *HXN_new_statement(int2 number)
 {
     switch (number) {
+    case S_BEEP:
+        return new HXBeep;
+    case S_BREAK_POINT:
+        return new HXBreakPoint;
+    case S_PLAY:
+        return new HXPlay;
+    case S_PREPARE:
+        return new HXPrepare;
+    case S_RECORD:
+        return new HXRecord;
     case S_BREAK:
         return new HXBreak;
     case S_CONSTANT:

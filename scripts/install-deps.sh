@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ libgtest-dev libbenchmark-dev zlib1g-dev libpng-dev libjpeg-dev libpcre2-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-liberation2 clang libclang-rt-dev
   libsdl2-dev xvfb xdotool xauth x11-apps
-  giflib-tools libjpeg-turbo-progs netpbm poppler-utils python3-pil)
+  giflib-tools libjpeg-turbo-progs netpbm poppler-utils python3-pil sox)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -9,6 +9,8 @@
 // is set for one file and cleared when that file is done, whatever the outcome.
 #include "stacks/HXDispatch.h"
 
+#include "controls/HXAudioClip.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -324,7 +326,8 @@ void HXDispatch::destroystack(HXStack *stack, Boolean needremove)
         HXtopstackptr = stacks;
     if (stack == HXdefaultstackptr)
         HXdefaultstackptr = HXtopstackptr;
-    // A playing audio clip's message stack is cleared here once audio clips exist.
+    if (HXAudioClip::getmessagestack() == stack)
+        HXAudioClip::setmessagestack(nullptr);
     Boolean oldlock = HXlockmessages;
     HXlockmessages = true;
     delete stack;

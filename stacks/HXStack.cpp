@@ -3,6 +3,9 @@
 // table and the font table.
 #include "stacks/HXStack.h"
 
+#include "controls/HXAudioClip.h"
+#include "controls/HXVideoClip.h"
+
 #include <cassert>
 #include <cstdio>
 #include <cstring>
@@ -35,21 +38,25 @@ const uint2 DEFAULT_FONT_SIZE = 14;
 const uint2 DEFAULT_FONT_STYLE = 0x55;
 
 // Deletes every record of a ring.
-void freerecords(HXRawrecord *&ring)
+// Frees every clip of a ring.
+template <class T> void freeclips(T *&ring)
 {
     while (ring != nullptr)
-        delete static_cast<HXRawrecord *>(ring->remove(ring));
+        delete static_cast<T *>(ring->remove(ring));
 }
 
-// Appends a copy of every record of a ring to another.
-void copyrecords(const HXRawrecord *from, HXRawrecord *&to)
+// Appends a copy of every clip of a ring to another, with the same ids, parented to owner.
+template <class T> void copyclips(const T *from, T *&to, HXObject *owner)
 {
-    const HXRawrecord *r = from;
-    if (r != nullptr)
+    const T *c = from;
+    if (c != nullptr)
         do {
-            r->clone()->appendto(to);
-            r = r->next();
-        } while (r != from);
+            T *copy = new T(*c);
+            copy->setid(c->getid());
+            copy->setparent(owner);
+            copy->appendto(to);
+            c = c->next();
+        } while (c != from);
 }
 
 // Gives a copy of a control, and of every control in it, the ids of the original: copies
@@ -154,8 +161,8 @@ HXStack::HXStack(const HXStack &source) : HXObject(source)
             card = card->next();
         } while (card != source.cards);
     curcard = cards;
-    copyrecords(source.aclips, aclips);
-    copyrecords(source.vclips, vclips);
+    copyclips(source.aclips, aclips, this);
+    copyclips(source.vclips, vclips, this);
 }
 
 HXStack::~HXStack()
@@ -194,8 +201,8 @@ HXStack::~HXStack()
     delete[] creator;
     delete[] password;
     delete[] title;
-    freerecords(aclips);
-    freerecords(vclips);
+    freeclips(aclips);
+    freeclips(vclips);
     for (uint2 i = 0; i < nfonts; i++)
         delete[] fonts[i].name;
     delete[] fonts;
@@ -555,13 +562,15 @@ bool HXStack::count(Chunk_term kind, Chunk_term restriction, HXObject *stop, uin
     }
     case CT_AUDIO_CLIP:
     case CT_VIDEO_CLIP: {
-        HXRawrecord *ring = kind == CT_AUDIO_CLIP ? aclips : vclips;
-        HXRawrecord *r = ring;
-        if (r != nullptr)
+        HXObject *ring = kind == CT_AUDIO_CLIP ? static_cast<HXObject *>(aclips) : vclips;
+        HXObject *c = ring;
+        if (c != nullptr)
             do {
                 n++;
-                r = r->next();
-            } while (r != ring);
+                if (c == stop)
+                    break;
+                c = c->next();
+            } while (c != ring);
         return true;
     }
     case CT_CARD: {

@@ -111,15 +111,16 @@ class HXControl;
 class HXExpression;
 class HXGroup;
 class HXButton;
+class HXAudioClip;
+class HXVideoClip;
 struct HXFontStruct;
 struct HXBitmap;
 struct Cursor;
 
 class HXStack : public HXObject {
     HXStack *substacks = nullptr;       // ring, in substack order
-    // Clips kept as their records: audio clips (20) and video clips (21).
-    HXRawrecord *aclips = nullptr;
-    HXRawrecord *vclips = nullptr;
+    HXAudioClip *aclips = nullptr;      // rings, in file order
+    HXVideoClip *vclips = nullptr;
     drawable *window = nullptr;         // made by realize, kept while closed
     drawable *buffer = nullptr;         // the window, or a separate pixmap drawn first
     Cursor *cursor = nullptr;           // the cursor the window shows
@@ -382,6 +383,8 @@ public:
     void scrollintoview();
     int2 getmenuscroll() const { return menuscroll; }
     uint2 getmenuheight() const { return menuheight; }
+    // Starts the sound a visual effect names; false when there is none to play.
+    bool playsound(const char *sound);
     // The arrow zones of a clipped menu at a mouse position; true when the mouse is in one.
     Boolean menuarrows(int2 &x, int2 &y);
     // One step of a scrolling menu (the "internal" timer).
@@ -513,9 +516,17 @@ public:
     // An object of a kind by id: among this stack's controls, then those of its main stack
     // and its substacks, then of every main stack and its substacks. None for id 0.
     HXObject *getobjid(Chunk_term kind, uint4 id);
-    // By a name that is a number, getobjid first; then by name in the same order. Clips
-    // are records, not objects: none is found.
+    // By a name that is a number, getobjid first; then by name in the same order. A clip
+    // by id or name among this stack's, then its main stack's and their substacks'.
     HXObject *getobjname(Chunk_term kind, const HXString &value);
+    // An audio clip (kind 40) or video clip (41) of this stack by ordinal, id or name or
+    // number; none when nothing matches.
+    HXObject *getAV(Chunk_term spec, const HXString &value, Chunk_term kind);
+    // The clip rings: append gives the clip a new id and the stack as its parent.
+    void appendaclip(HXAudioClip *clip);
+    void removeaclip(HXAudioClip *clip);
+    void appendvclip(HXVideoClip *clip);
+    void removevclip(HXVideoClip *clip);
     // The main stack of this stack (itself when it is one), then each of its substacks.
     HXObject *getsubstackobjid(Chunk_term kind, uint4 id);
     HXObject *getsubstackobjname(Chunk_term kind, const HXString &value);

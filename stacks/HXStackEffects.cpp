@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "controls/HXAudioClip.h"
 #include "controls/HXVisualEffect.h"
 #include "foundation/HXError.h"
 #include "foundation/HXErrorCodes.h"
@@ -18,6 +19,7 @@
 #include "foundation/HXGlobals.h"
 #include "foundation/HXInputState.h"
 #include "foundation/HXMovingList.h"
+#include "foundation/HXNames.h"
 #include "foundation/HXSaveprops.h"
 #include "foundation/HXUIDC.h"
 #include "images/HXBitmap.h"
@@ -114,6 +116,37 @@ Exec_stat HXStack::flip(uint2 n)
     return ES_NORMAL;
 }
 
+// Starts an effect's sound: a clip of the stack, else a file; false when there is none.
+bool HXStack::playsound(const char *sound)
+{
+    HXAudioClip *clip = static_cast<HXAudioClip *>(getobjname(CT_AUDIO_CLIP, HXString(sound)));
+    if (clip == nullptr) {
+        char *path = HXS_resolvetext(HXString(sound));
+        IO_header *stream = path != nullptr && !HXnofiles && HXS_exists(path, true)
+                                ? HXS_open(path, "rb", false, false, 0)
+                                : nullptr;
+        if (stream == nullptr) {
+            delete[] path;
+            return false;
+        }
+        clip = new HXAudioClip;
+        clip->setdisposable();
+        Boolean ok = clip->import(path, stream);
+        (void)HXS_close(stream);
+        delete[] path;
+        if (!ok) {
+            delete clip;
+            return false;
+        }
+    }
+    HXU_play_stop();
+    HXAudioClip::setplaying(clip);
+    HXAudioClip::setlooping(false);
+    if (HXU_play() && HXAudioClip::getplaying() == clip)
+        HXscreen->addtimer(clip, HXinternalstring, 1000);
+    return true;
+}
+
 void HXStack::effectrect(const HXRectangle &drect, Boolean &abort)
 {
     HXEffectList *queue = HXeffects;
@@ -184,8 +217,10 @@ void HXStack::effectrect(const HXRectangle &drect, Boolean &abort)
             break;
         }
         HXscreen->cleardest();
-        // Sounds come with audio clips: a sound that is neither found nor imported is
-        // passed over.
+        // A sound that is neither found nor imported is passed over.
+        if (node->sound != nullptr && playsound(node->sound)
+            && HXscreen->wait(HXsyncrate / 1000.0, false, true))
+            abort = true;
         HXscreen->sync(window);
 
         uint4 duration = effectduration(node->speed, node->type);

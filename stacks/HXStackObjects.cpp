@@ -6,6 +6,9 @@
 // that restricts counting and, in marked mode, when it is marked.
 #include "stacks/HXStack.h"
 
+#include "controls/HXAudioClip.h"
+#include "controls/HXVideoClip.h"
+
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -485,7 +488,6 @@ bool isclip(Chunk_term kind)
 
 } // namespace
 
-// Clips are kept as their records, not objects: no lookup finds one.
 
 HXObject *HXStack::getsubstackobjid(Chunk_term kind, uint4 id)
 {
@@ -535,10 +537,108 @@ HXObject *HXStack::getobjid(Chunk_term kind, uint4 id)
     return found;
 }
 
+namespace {
+
+// A clip of a ring by id, else by name; none when neither matches.
+HXObject *findclip(HXObject *ring, const HXString &value, bool byid)
+{
+    uint4 id;
+    bool number = byid && HXU_stoui4(value, id);
+    HXObject *c = ring;
+    if (c != nullptr)
+        do {
+            if (number ? c->getid() == id
+                       : c->getname() != nullptr && value == HXString(c->getname()))
+                return c;
+            c = c->next();
+        } while (c != ring);
+    return nullptr;
+}
+
+} // namespace
+
+HXObject *HXStack::getAV(Chunk_term spec, const HXString &value, Chunk_term kind)
+{
+    HXObject *ring = kind == CT_AUDIO_CLIP ? static_cast<HXObject *>(aclips) : vclips;
+    if (ring == nullptr)
+        return nullptr;
+    if (spec == CT_ID)
+        return findclip(ring, value, true);
+    int4 index;
+    if (spec == CT_EXPRESSION) {
+        uint2 number;
+        if (!HXU_stoui2(value, number))
+            return findclip(ring, value, false);
+        if (number == 0)
+            return nullptr;
+        index = number - 1;
+    } else {
+        uint2 c;
+        count(kind, CT_UNDEFINED, nullptr, c);
+        index = ordinalindex(spec, c);
+        if (index < 0)
+            return nullptr;
+    }
+    HXObject *c = ring;
+    do {
+        if (index-- == 0)
+            return c;
+        c = c->next();
+    } while (c != ring);
+    return nullptr;
+}
+
+void HXStack::appendaclip(HXAudioClip *clip)
+{
+    clip->setid(newid());
+    clip->setparent(this);
+    clip->appendto(aclips);
+}
+
+void HXStack::removeaclip(HXAudioClip *clip)
+{
+    clip->remove(aclips);
+}
+
+void HXStack::appendvclip(HXVideoClip *clip)
+{
+    clip->setid(newid());
+    clip->setparent(this);
+    clip->appendto(vclips);
+}
+
+void HXStack::removevclip(HXVideoClip *clip)
+{
+    clip->remove(vclips);
+}
+
 HXObject *HXStack::getobjname(Chunk_term kind, const HXString &value)
 {
-    if (isclip(kind) || value.getlength() == 0)
+    if (value.getlength() == 0)
         return nullptr;
+    if (isclip(kind)) {
+        HXStack *main = parent != nullptr && parent->gettype() == CT_STACK
+                            ? static_cast<HXStack *>(parent) : this;
+        HXObject *found = nullptr;
+        for (HXStack *s : {this, main}) {
+            HXObject *ring = kind == CT_AUDIO_CLIP ? static_cast<HXObject *>(s->aclips)
+                                                   : s->vclips;
+            if ((found = findclip(ring, value, true)) != nullptr
+                || (found = findclip(ring, value, false)) != nullptr)
+                return found;
+        }
+        HXStack *sub = main->substacks;
+        if (sub != nullptr)
+            do {
+                HXObject *ring = kind == CT_AUDIO_CLIP ? static_cast<HXObject *>(sub->aclips)
+                                                       : sub->vclips;
+                if ((found = findclip(ring, value, true)) != nullptr
+                    || (found = findclip(ring, value, false)) != nullptr)
+                    return found;
+                sub = sub->next();
+            } while (sub != main->substacks);
+        return nullptr;
+    }
     uint4 id;
     HXObject *found = HXU_stoui4(value, id) ? getobjid(kind, id) : nullptr;
     if (found == nullptr)

@@ -7,6 +7,9 @@
 // records never leave their key behind.
 #include "stacks/HXStack.h"
 
+#include "controls/HXAudioClip.h"
+#include "controls/HXVideoClip.h"
+
 #include <cstring>
 
 #include "foundation/HXCipher.h"
@@ -66,17 +69,17 @@ IO_stat writecolor(IO_header *stream, const HXLinkcolor &c)
     return stat;
 }
 
-// Writes every record of a ring.
-IO_stat writerecords(IO_header *stream, const HXRawrecord *ring)
+// Writes every clip of a ring.
+template <class T> IO_stat writeclips(IO_header *stream, T *ring)
 {
-    const HXRawrecord *r = ring;
-    if (r != nullptr)
+    T *c = ring;
+    if (c != nullptr)
         do {
-            IO_stat stat = r->save(stream);
+            IO_stat stat = c->save(stream);
             if (stat != IO_NORMAL)
                 return stat;
-            r = r->next();
-        } while (r != ring);
+            c = c->next();
+        } while (c != ring);
     return IO_NORMAL;
 }
 
@@ -246,11 +249,22 @@ IO_stat HXStack::loadobjects(IO_header *stream, const char *version)
                 return stat;
             }
             control->appendto(controls);
-        } else if (tag == TAG_AUDIO_CLIP || tag == TAG_VIDEO_CLIP) {
-            HXRawrecord *record = nullptr;
-            if ((stat = HXRawrecord::load(stream, version, tag, record, this)) != IO_NORMAL)
+        } else if (tag == TAG_AUDIO_CLIP) {
+            HXAudioClip *clip = new HXAudioClip;
+            clip->setparent(this);
+            if ((stat = clip->load(stream, version)) != IO_NORMAL) {
+                delete clip;
                 return stat;
-            record->appendto(tag == TAG_AUDIO_CLIP ? aclips : vclips);
+            }
+            clip->appendto(aclips);
+        } else if (tag == TAG_VIDEO_CLIP) {
+            HXVideoClip *clip = new HXVideoClip;
+            clip->setparent(this);
+            if ((stat = clip->load(stream, version)) != IO_NORMAL) {
+                delete clip;
+                return stat;
+            }
+            clip->appendto(vclips);
         } else
             return HXS_seek_cur(stream, -1);
     }
@@ -380,9 +394,9 @@ IO_stat HXStack::save(IO_header *stream)
             control = control->next();
         } while (control != controls && stat == IO_NORMAL);
     if (stat == IO_NORMAL)
-        stat = writerecords(stream, aclips);
+        stat = writeclips(stream, aclips);
     if (stat == IO_NORMAL)
-        stat = writerecords(stream, vclips);
+        stat = writeclips(stream, vclips);
     HXStack *sub = substacks;
     if (sub != nullptr && stat == IO_NORMAL)
         do {

@@ -30,7 +30,8 @@ struct _XDisplay;
     F(SDL_RenderCopy)        \
     F(SDL_RenderPresent)     \
     F(SDL_PollEvent)         \
-    F(SDL_WarpMouseInWindow)
+    F(SDL_WarpMouseInWindow)  \
+    F(SDL_QuitSubSystem)
 
 struct HXSDLLibrary {
 #define HX_SDL_SLOT(name) decltype(&::name) name;
@@ -44,6 +45,28 @@ struct HXSDLLibrary {
 // SDL's functions, libSDL2-2.0.so.0 opened on the first call; nullptr when the library or
 // one of its functions cannot be had, and the engine then has no window.
 const HXSDLLibrary *HXS_sdllibrary();
+
+// The audio functions, a table of their own: a library without them still gives a window.
+#define HX_SDL_AUDIO_FUNCTIONS(F) \
+    F(SDL_InitSubSystem)          \
+    F(SDL_QuitSubSystem)          \
+    F(SDL_OpenAudioDevice)        \
+    F(SDL_CloseAudioDevice)       \
+    F(SDL_PauseAudioDevice)       \
+    F(SDL_QueueAudio)             \
+    F(SDL_DequeueAudio)           \
+    F(SDL_GetQueuedAudioSize)     \
+    F(SDL_ClearQueuedAudio)       \
+    F(SDL_LogSetOutputFunction)
+
+struct HXSDLAudioLibrary {
+#define HX_SDL_SLOT(name) decltype(&::name) name;
+    HX_SDL_AUDIO_FUNCTIONS(HX_SDL_SLOT)
+#undef HX_SDL_SLOT
+};
+
+// SDL's audio functions, from the same library; nullptr when they cannot be had.
+const HXSDLAudioLibrary *HXS_sdlaudiolibrary();
 
 // XConnectionNumber of libX11.so.6, opened on the first call; nullptr when it cannot be
 // had, and the window's events are then looked at on a timer.

@@ -92,7 +92,7 @@ HXSDLSource *HXSDLSource::open(uint2 width, uint2 height)
                                                SDL_WINDOWPOS_UNDEFINED, width, height,
                                                SDL_WINDOW_SHOWN);
     if (window == nullptr) {
-        sdl->SDL_Quit();
+        sdl->SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
     SDL_Renderer *renderer = sdl->SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
@@ -105,7 +105,7 @@ HXSDLSource *HXSDLSource::open(uint2 width, uint2 height)
         if (renderer != nullptr)
             sdl->SDL_DestroyRenderer(renderer);
         sdl->SDL_DestroyWindow(window);
-        sdl->SDL_Quit();
+        sdl->SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
     HXSDLSource *s = new HXSDLSource;
@@ -128,7 +128,7 @@ HXSDLSource::~HXSDLSource()
         sdl->SDL_DestroyTexture(impl->texture);
         sdl->SDL_DestroyRenderer(impl->renderer);
         sdl->SDL_DestroyWindow(impl->window);
-        sdl->SDL_Quit();
+        sdl->SDL_QuitSubSystem(SDL_INIT_VIDEO);
         delete impl;
     }
 }

@@ -12,6 +12,7 @@
 #include "foundation/HXGeometryUtil.h"
 #include "foundation/HXGlobals.h"
 #include "images/HXBitmap.h"
+#include "platform/host/HXAudio.h"
 #include "platform/host/HXEventSource.h"
 #include "platform/host/HXEventTarget.h"
 #include "foundation/HXInputState.h"
@@ -511,9 +512,8 @@ void HXScreenDC::showmenu()
 
 void HXScreenDC::beep()
 {
-    // No sound device on this host: the beep is counted, and a real window's display
-    // hears nothing either.
     beeps++;
+    HXS_beep(beeppitch, beepduration, beeploudness);
 }
 
 void HXScreenDC::getbeep(uint4 property, HXExecPoint &ep)
