@@ -2,7 +2,8 @@
 //
 // A node owns its left and right subtrees; root is the parent while the tree is built and
 // after. Unary operators keep their operand in the right slot. The precedence of a node is a
-// Factor_rank: plain values are FR_VALUE, operators set their own in their constructors.
+// Factor_rank: plain values are FR_VALUE, operators get theirs from the parser's precedence
+// table (HXExpressionParser.cpp).
 #ifndef HX_EXPRESSION_H
 #define HX_EXPRESSION_H
 

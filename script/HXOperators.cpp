@@ -361,19 +361,6 @@ static const Arith_codes *arithcodes(Operators op)
     }
 }
 
-static Factor_rank arithrank(Operators op)
-{
-    switch (op) {
-    case O_PLUS:
-    case O_MINUS:
-        return FR_ADDSUB;
-    case O_POW:
-        return FR_POW;
-    default:
-        return FR_MULDIV;
-    }
-}
-
 // Whether x is a whole number that int64_t holds exactly, with |x| below 2^53 where every
 // whole number is a double; i receives it.
 static inline bool wholenumber(real8 x, int64_t &i)
@@ -384,10 +371,7 @@ static inline bool wholenumber(real8 x, int64_t &i)
     return (real8)i == x;
 }
 
-HXArithmetic::HXArithmetic(Operators o) : op(o), codes(arithcodes(o))
-{
-    rank = arithrank(o);
-}
+HXArithmetic::HXArithmetic(Operators o) : op(o), codes(arithcodes(o)) {}
 
 // Applies the operator to every element of a copy of array, with operand (a number or an
 // array) from ep2; ep takes the new array.

@@ -65,19 +65,16 @@ public:
 
 class HXGrouping : public HXExpression {
 public:
-    HXGrouping() { rank = FR_GROUPING; }
     Exec_stat eval(HXExecPoint &ep) override;
 };
 
 class HXNot : public HXExpression {
 public:
-    HXNot() { rank = FR_UNARY; }
     Exec_stat eval(HXExecPoint &ep) override;
 };
 
 class HXNotBits : public HXExpression {
 public:
-    HXNotBits() { rank = FR_UNARY; }
     Exec_stat eval(HXExecPoint &ep) override;
 };
 
@@ -118,62 +115,52 @@ public:
 
 class HXConcat : public HXExpression {
 public:
-    HXConcat() { rank = FR_CONCAT; }
     Exec_stat eval(HXExecPoint &ep) override;
 };
 
 class HXConcatSpace : public HXExpression {
 public:
-    HXConcatSpace() { rank = FR_CONCAT; }
     Exec_stat eval(HXExecPoint &ep) override;
 };
 
 // The comma of an item list: the operands joined by a comma.
 class HXItem : public HXExpression {
 public:
-    HXItem() { rank = FR_CONCAT; }
     Exec_stat eval(HXExecPoint &ep) override;
 };
 
 class HXContains : public HXExpression {
 public:
-    HXContains() { rank = FR_COMPARISON; }
     Exec_stat eval(HXExecPoint &ep) override;
 };
 
 class HXLessThan : public HXExpression {
 public:
-    HXLessThan() { rank = FR_COMPARISON; }
     Exec_stat eval(HXExecPoint &ep) override;
 };
 
 class HXLessThanEqual : public HXExpression {
 public:
-    HXLessThanEqual() { rank = FR_COMPARISON; }
     Exec_stat eval(HXExecPoint &ep) override;
 };
 
 class HXGreaterThan : public HXExpression {
 public:
-    HXGreaterThan() { rank = FR_COMPARISON; }
     Exec_stat eval(HXExecPoint &ep) override;
 };
 
 class HXGreaterThanEqual : public HXExpression {
 public:
-    HXGreaterThanEqual() { rank = FR_COMPARISON; }
     Exec_stat eval(HXExecPoint &ep) override;
 };
 
 class HXEqual : public HXExpression {
 public:
-    HXEqual() { rank = FR_EQUAL; }
     Exec_stat eval(HXExecPoint &ep) override;
 };
 
 class HXNotEqual : public HXExpression {
 public:
-    HXNotEqual() { rank = FR_EQUAL; }
     Exec_stat eval(HXExecPoint &ep) override;
 };
 
@@ -184,7 +171,7 @@ class HXIs : public HXExpression {
     uint1 delimiter;    // Chunk_term of "is among"
 
 public:
-    HXIs() : form(IS_IS), valid(IV_UNDEFINED), delimiter(CT_UNDEFINED) { rank = FR_EQUAL; }
+    HXIs() : form(IS_IS), valid(IV_UNDEFINED), delimiter(CT_UNDEFINED) {}
     // Reads the words after "is"; PS_COMPLETE for "is a <type>", whose operand is then
     // the value on its left, moved to the right slot by the parser.
     Parse_stat parse(HXScriptPoint &sp, Boolean the) override;
@@ -193,31 +180,26 @@ public:
 
 class HXAndBits : public HXExpression {
 public:
-    HXAndBits() { rank = FR_AND_BITS; }
     Exec_stat eval(HXExecPoint &ep) override;
 };
 
 class HXOrBits : public HXExpression {
 public:
-    HXOrBits() { rank = FR_OR_BITS; }
     Exec_stat eval(HXExecPoint &ep) override;
 };
 
 class HXXorBits : public HXExpression {
 public:
-    HXXorBits() { rank = FR_XOR_BITS; }
     Exec_stat eval(HXExecPoint &ep) override;
 };
 
 class HXAnd : public HXExpression {
 public:
-    HXAnd() { rank = FR_AND; }
     Exec_stat eval(HXExecPoint &ep) override;
 };
 
 class HXOr : public HXExpression {
 public:
-    HXOr() { rank = FR_OR; }
     Exec_stat eval(HXExecPoint &ep) override;
 };
 
@@ -228,7 +210,7 @@ class HXThere : public HXExpression {
     uint1 mode;         // There_mode
 
 public:
-    HXThere() : form(IS_IS), object(nullptr), mode(TM_UNDEFINED) { rank = FR_COMPARISON; }
+    HXThere() : form(IS_IS), object(nullptr), mode(TM_UNDEFINED) {}
     ~HXThere() override;
     // Reads its whole operand: PS_COMPLETE, with the name expression (or a placeholder
     // when an object is looked for) in the right slot.
