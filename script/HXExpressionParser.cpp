@@ -574,8 +574,12 @@ Parse_stat HXScriptPoint::insertbinop(HXExpression *node, HXExpression *&current
         return PS_ERROR;
     }
     Factor_rank rank = node->getrank();
-    if (rank > current->getrank()) {
-        // Binds tighter: takes the operand just read.
+    // A weaker operator climbs to the lowest operator that binds at least as tightly.
+    if (rank <= current->getrank())
+        while (current->getroot() != nullptr && current->getroot()->getrank() >= rank)
+            current = current->getroot();
+    if (rank > current->getrank() || (groupsright(rank) && current->getrank() == rank)) {
+        // Binds tighter, or groups to the right: takes the operand just read.
         HXExpression *operand = current->getright();
         node->setleft(operand);
         if (operand != nullptr)
@@ -583,25 +587,14 @@ Parse_stat HXScriptPoint::insertbinop(HXExpression *node, HXExpression *&current
         current->setright(node);
         node->setroot(current);
     } else {
-        while (current->getroot() != nullptr && current->getroot()->getrank() >= rank)
-            current = current->getroot();
-        if (groupsright(rank) && current->getrank() == rank) {
-            HXExpression *operand = current->getright();
-            node->setleft(operand);
-            if (operand != nullptr)
-                operand->setroot(node);
-            current->setright(node);
-            node->setroot(current);
-        } else {
-            HXExpression *above = current->getroot();
-            node->setroot(above);
-            if (above != nullptr)
-                above->setright(node);
-            else
-                *top = node;
-            node->setleft(current);
-            current->setroot(node);
-        }
+        HXExpression *above = current->getroot();
+        node->setroot(above);
+        if (above != nullptr)
+            above->setright(node);
+        else
+            *top = node;
+        node->setleft(current);
+        current->setroot(node);
     }
     current = node;
     return PS_NORMAL;
