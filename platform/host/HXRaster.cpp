@@ -195,9 +195,36 @@ HXBox HXPort::limit() const
     return HXS_intersectbox(clip.bounds(), getbounds());
 }
 
+namespace {
+
+// Calls f for each rectangle of shape within the clip and the bounds. Shapes and clips are
+// mostly one rectangle: then the other is walked within it and no region is made.
+template <class F>
+void clippedboxes(const HXRegion &shape, const HXRegion &clip, const HXBox &bounds, F f)
+{
+    HXBox box;
+    if (shape.isbox(box))
+        clip.eachbox(HXS_intersectbox(box, bounds), f);
+    else if (clip.isbox(box))
+        shape.eachbox(HXS_intersectbox(box, bounds), f);
+    else {
+        HXRegion area = shape;
+        area.intersect(clip);
+        area.eachbox(bounds, f);
+    }
+}
+
+} // namespace
+
 void HXPort::lineto(int4 x, int4 y)
 {
-    paint(HXS_lineshape(penx, peny, x, y, penwidth, penheight, limit()));
+    // A level or upright line (every bevel and frame) is a rectangle.
+    if (x == penx || y == peny) {
+        int4 pw = std::max(penwidth, (int4)1), ph = std::max(penheight, (int4)1);
+        paint(HXBox{std::min(penx, x), std::min(peny, y), std::max(penx, x) + pw,
+                    std::max(peny, y) + ph});
+    } else
+        paint(HXS_lineshape(penx, peny, x, y, penwidth, penheight, limit()));
     penx = x;
     peny = y;
 }
@@ -205,6 +232,15 @@ void HXPort::lineto(int4 x, int4 y)
 void HXPort::paint(const HXRegion &shape)
 {
     paintwith(shape, ink(penmode), penpattern, penpixpat);
+}
+
+void HXPort::paint(const HXBox &box)
+{
+    if (pixmap == nullptr || box.isempty())
+        return;
+    HXInk k = ink(penmode);
+    clip.eachbox(HXS_intersectbox(box, getbounds()),
+                 [&](const HXBox &b) { paintbox(b, k, penpattern, penpixpat); });
 }
 
 void HXPort::erase(const HXRegion &shape)
@@ -227,42 +263,43 @@ void HXPort::paintwith(const HXRegion &shape, const HXInk &ink, const HXPattern 
 {
     if (pixmap == nullptr)
         return;
-    HXRegion area = shape;
-    area.intersect(clip);
-    area.intersect(HXRegion(getbounds()));
-    if (area.isempty())
-        return;
+    clippedboxes(shape, clip, getbounds(),
+                 [&](const HXBox &b) { paintbox(b, ink, pattern, pixpat); });
+}
+
+void HXPort::paintbox(const HXBox &b, const HXInk &ink, const HXPattern &pattern,
+                      const HXPixmap *pixpat)
+{
     bool solidcopy = pixpat == nullptr && (ink.mode & ~8u) == HXM_SRCCOPY &&
                      (pattern.issolid() || pattern == HXS_whitepattern);
     uint4 solidpixel = 0;
     if (solidcopy)
         solidpixel = pixmap->rgbtopixel(pattern.issolid() ? ink.fore : ink.back);
     bool pixpatok = pixpat != nullptr && pixpat->getwidth() > 0 && pixpat->getheight() > 0;
-    for (const HXBox &b : area.boxes())
-        for (int4 y = b.top; y < b.bottom; y++) {
-            if (solidcopy && pixmap->getdepth() == 32) {
-                uint4 *row = (uint4 *)(void *)pixmap->row(y);
-                std::fill(row + b.left, row + b.right, solidpixel);
+    for (int4 y = b.top; y < b.bottom; y++) {
+        if (solidcopy && pixmap->getdepth() == 32) {
+            uint4 *row = (uint4 *)(void *)pixmap->row(y);
+            std::fill(row + b.left, row + b.right, solidpixel);
+            continue;
+        }
+        for (int4 x = b.left; x < b.right; x++) {
+            if (solidcopy) {
+                pixmap->setpixel(x, y, solidpixel);
                 continue;
             }
-            for (int4 x = b.left; x < b.right; x++) {
-                if (solidcopy) {
-                    pixmap->setpixel(x, y, solidpixel);
-                    continue;
-                }
-                HXRGB d = pixmap->getrgb(x, y);
-                HXRGB r;
-                if (pixpatok)
-                    r = HXS_combinergb(ink,
-                                       pixpat->getrgb(posmod(x, pixpat->getwidth()),
-                                                      posmod(y, pixpat->getheight())),
-                                       d);
-                else
-                    r = HXS_combinebit(ink, bitat(pattern, x, y), d);
-                if (r != d)
-                    pixmap->setrgb(x, y, r);
-            }
+            HXRGB d = pixmap->getrgb(x, y);
+            HXRGB r;
+            if (pixpatok)
+                r = HXS_combinergb(ink,
+                                   pixpat->getrgb(posmod(x, pixpat->getwidth()),
+                                                  posmod(y, pixpat->getheight())),
+                                   d);
+            else
+                r = HXS_combinebit(ink, bitat(pattern, x, y), d);
+            if (r != d)
+                pixmap->setrgb(x, y, r);
         }
+    }
 }
 
 void HXPort::drawcoverage(const uint1 *coverage, int4 w, int4 h, int4 stride, int4 x, int4 y,
@@ -270,11 +307,8 @@ void HXPort::drawcoverage(const uint1 *coverage, int4 w, int4 h, int4 stride, in
 {
     if (pixmap == nullptr || w <= 0 || h <= 0)
         return;
-    HXRegion area(HXBox{x, y, x + w, y + h});
-    area.intersect(clip);
-    area.intersect(HXRegion(getbounds()));
     HXInk k = ink(mode);
-    for (const HXBox &b : area.boxes())
+    clip.eachbox(HXS_intersectbox(HXBox{x, y, x + w, y + h}, getbounds()), [&](const HXBox &b) {
         for (int4 py = b.top; py < b.bottom; py++)
             for (int4 px = b.left; px < b.right; px++) {
                 uint4 c = coverage[(size_t)(py - y) * stride + (px - x)];
@@ -295,6 +329,7 @@ void HXPort::drawcoverage(const uint1 *coverage, int4 w, int4 h, int4 stride, in
                 if (r != d)
                     pixmap->setrgb(px, py, r);
             }
+    });
 }
 
 void HXS_copybits(const HXPixmap &src, HXPixmap &dst, const HXBox &srcbox, const HXBox &dstbox,

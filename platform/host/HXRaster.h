@@ -135,6 +135,7 @@ public:
     void lineto(int4 x, int4 y);
     // Draws an area with the pen's pattern and mode.
     void paint(const HXRegion &shape);
+    void paint(const HXBox &box);
     // With the background pattern, copied.
     void erase(const HXRegion &shape);
     // Every pixel's colour complemented.
@@ -152,6 +153,9 @@ private:
     HXRegion clip;
     void paintwith(const HXRegion &shape, const HXInk &ink, const HXPattern &pattern,
                    const HXPixmap *pixpat);
+    // One rectangle already within the clip and the bounds.
+    void paintbox(const HXBox &b, const HXInk &ink, const HXPattern &pattern,
+                  const HXPixmap *pixpat);
 };
 
 // Copies the source box of src into the destination box of dst (scaled when the sizes

@@ -56,6 +56,33 @@ public:
     static HXRegion frombands(const std::vector<Band> &bands);
 
     const std::vector<Band> &getbands() const { return bands; }
+    // Whether the region is one rectangle, which box becomes.
+    bool isbox(HXBox &box) const
+    {
+        if (bands.size() != 1 || bands[0].spans.size() != 2)
+            return false;
+        box = {bands[0].spans[0], bands[0].top, bands[0].spans[1], bands[0].bottom};
+        return true;
+    }
+    // Calls f(const HXBox &) for each rectangle of the region's part within a box, top to
+    // bottom and left to right, without making a region.
+    template <class F> void eachbox(const HXBox &within, F f) const
+    {
+        for (const Band &b : bands) {
+            if (b.bottom <= within.top)
+                continue;
+            if (b.top >= within.bottom)
+                break;
+            int4 top = b.top > within.top ? b.top : within.top;
+            int4 bottom = b.bottom < within.bottom ? b.bottom : within.bottom;
+            for (size_t k = 0; k + 1 < b.spans.size(); k += 2) {
+                int4 left = b.spans[k] > within.left ? b.spans[k] : within.left;
+                int4 right = b.spans[k + 1] < within.right ? b.spans[k + 1] : within.right;
+                if (left < right)
+                    f(HXBox{left, top, right, bottom});
+            }
+        }
+    }
     // The rectangles of the region, one per span of each band, top to bottom.
     std::vector<HXBox> boxes() const;
 

@@ -299,4 +299,68 @@ TEST_F(ScreenTest, ClipRectanglesAndRegionsLimitDrawing)
     EXPECT_TRUE(foreign.region.isempty());
 }
 
+// Through a clip of several rectangles with a hole, lines of a wide pen, level, upright and
+// slanting, and filled rectangles draw exactly the pixels of their shape that the clip
+// holds, at every depth that draws by pixels.
+TEST_F(ScreenTest, ShapesThroughAClipOfSeveralRectangles)
+{
+    // The clip: two rectangles, the first with a hole, each pixel tested by its edges.
+    auto inclip = [](int x, int y) {
+        bool first = x >= 4 && x < 30 && y >= 4 && y < 40 && !(x >= 10 && x < 16 && y >= 10 && y < 20);
+        bool second = x >= 36 && x < 60 && y >= 20 && y < 50;
+        return first || second;
+    };
+    struct Shape {
+        const char *what;
+        std::function<void(HXScreenDC &)> draw;
+        std::function<bool(int, int)> covers;   // before the clip; the pen hangs right, down
+    };
+    const Shape shapes[] = {
+        {"level line", [](HXScreenDC &s) { s.setlineatts(3, 1, 0, 0); s.drawline(0, 15, 63, 15); },
+         [](int x, int y) { return y >= 14 && y < 17 && x >= -1 && x < 65; }},
+        {"upright line", [](HXScreenDC &s) { s.setlineatts(2, 1, 0, 0); s.drawline(12, 60, 12, 0); },
+         [](int x, int y) { return x >= 11 && x < 13 && y >= -1 && y < 62; }},
+        {"rectangle", [](HXScreenDC &s) { s.fillrect({8, 2, 40, 30}); },
+         [](int x, int y) { return x >= 8 && x < 48 && y >= 2 && y < 32; }},
+        {"frame", [](HXScreenDC &s) { s.drawrect({2, 8, 50, 30}); },
+         [](int x, int y) {
+             bool box = x >= 2 && x < 52 && y >= 8 && y < 38;
+             return box && (x == 2 || x == 51 || y == 8 || y == 37);
+         }},
+    };
+    for (const Shape &c : shapes) {
+        clear(0xFFFFFF);
+        pen(0x000000);
+        OpaqueRgnHandle *a = screen->createregion();
+        OpaqueRgnHandle *b = screen->createregion();
+        HXRectangle r1 = {4, 4, 26, 36}, r2 = {36, 20, 24, 30}, hole = {10, 10, 6, 10};
+        screen->unionrectwithregion(r1, a, a);
+        screen->unionrectwithregion(r2, a, a);
+        screen->unionrectwithregion(hole, b, b);
+        screen->subtractregion(a, b, a);
+        screen->setregion(a);
+        c.draw(*screen);
+        screen->clearclip();
+        screen->destroyregion(a);
+        screen->destroyregion(b);
+        for (int y = 0; y < 64; y++)
+            for (int x = 0; x < 64; x++)
+                ASSERT_EQ(at(x, y), c.covers(x, y) && inclip(x, y) ? 0x000000u : 0xFFFFFFu)
+                    << c.what << " at " << x << "," << y;
+    }
+    // A slanting line keeps its stepped shape: every pixel it sets lies in the clip.
+    clear(0xFFFFFF);
+    OpaqueRgnHandle *a = screen->createregion();
+    HXRectangle r = {4, 4, 26, 36};
+    screen->unionrectwithregion(r, a, a);
+    screen->setregion(a);
+    screen->drawline(0, 0, 63, 40);
+    screen->clearclip();
+    screen->destroyregion(a);
+    Drawn d = drawn();
+    EXPECT_GT(d.count, 0);
+    EXPECT_GE(d.left, 4);
+    EXPECT_LT(d.right, 30);
+}
+
 } // namespace
