@@ -308,7 +308,28 @@ void HXPort::drawcoverage(const uint1 *coverage, int4 w, int4 h, int4 stride, in
     if (pixmap == nullptr || w <= 0 || h <= 0)
         return;
     HXInk k = ink(mode);
+    bool direct = smooth && pixmap->getdepth() == 32;
     clip.eachbox(HXS_intersectbox(HXBox{x, y, x + w, y + h}, getbounds()), [&](const HXBox &b) {
+        if (direct) {
+            // Blended text on a 32-bit pixmap, the usual case, works on the rows themselves.
+            for (int4 py = b.top; py < b.bottom; py++) {
+                uint4 *row = (uint4 *)(void *)pixmap->row(py);
+                const uint1 *cov = coverage + (size_t)(py - y) * stride - x;
+                for (int4 px = b.left; px < b.right; px++) {
+                    uint4 c = cov[px];
+                    if (c == 0)
+                        continue;
+                    HXRGB d = row[px] & 0xFFFFFF;
+                    uint4 rr = (HXRGB_red(fore) * c + HXRGB_red(d) * (255 - c) + 127) / 255;
+                    uint4 gg = (HXRGB_green(fore) * c + HXRGB_green(d) * (255 - c) + 127) / 255;
+                    uint4 bb = (HXRGB_blue(fore) * c + HXRGB_blue(d) * (255 - c) + 127) / 255;
+                    HXRGB r = HXRGB_make(rr, gg, bb);
+                    if (r != d)
+                        row[px] = r;
+                }
+            }
+            return;
+        }
         for (int4 py = b.top; py < b.bottom; py++)
             for (int4 px = b.left; px < b.right; px++) {
                 uint4 c = coverage[(size_t)(py - y) * stride + (px - x)];
