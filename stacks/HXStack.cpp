@@ -154,6 +154,7 @@ HXStack::HXStack(const HXStack &source) : HXObject(source)
             copy->setid(card->getid());
             copy->setparent(this);
             copy->appendto(cards);
+            cardsmoved();
             copy->clonedata(card);
             copy->replacedata(nullptr);
             if (card->getopened() == 0)
@@ -545,6 +546,57 @@ void HXStack::setstackfiles(const HXString &text)
     }
 }
 
+uint4 HXStack::cardnumber(const HXObject *stop)
+{
+    if (cards == nullptr)
+        return 0;
+    // The number of to, 0 when it is none of the cards; the count with none.
+    auto walk = [this](const HXObject *to) {
+        uint4 k = 0;
+        const HXCard *c = cards;
+        do {
+            k++;
+            if (c == to)
+                return k;
+            c = c->next();
+        } while (c != cards);
+        return to == nullptr ? k : 0;
+    };
+    if (cardtotalstamp != cardstamp) {
+        cardtotal = walk(nullptr);
+        cardtotalstamp = cardstamp;
+    }
+    if (stop == nullptr)
+        return cardtotal;
+    uint4 number = 0;
+    if (cardplace.card != nullptr && cardplace.stamp == cardstamp) {
+        // Out from the last card both ways at once: the cost is the distance either way.
+        const HXCard *ahead = static_cast<const HXCard *>(cardplace.card), *behind = ahead;
+        uint4 aheadnumber = cardplace.number, behindnumber = cardplace.number;
+        for (uint4 steps = 0; steps < cardtotal && number == 0; steps++) {
+            if (ahead == stop)
+                number = aheadnumber;
+            else if (behind == stop)
+                number = behindnumber;
+            if (ahead->next() != cards) {
+                ahead = ahead->next();
+                aheadnumber++;
+            }
+            if (behind != cards) {
+                behind = behind->prev();
+                behindnumber--;
+            }
+        }
+    }
+    if (number == 0)
+        number = walk(stop);
+    assert(number == walk(stop));
+    if (number == 0)
+        return cardtotal;
+    cardplace = {static_cast<const HXCard *>(stop), number, cardstamp};
+    return number;
+}
+
 bool HXStack::count(Chunk_term kind, Chunk_term restriction, HXObject *stop, uint2 &n)
 {
     n = 0;
@@ -574,6 +626,10 @@ bool HXStack::count(Chunk_term kind, Chunk_term restriction, HXObject *stop, uin
         return true;
     }
     case CT_CARD: {
+        if (backgroundid == 0 && !getstate(HX_STACK_S_MARKED)) {
+            n = (uint2)cardnumber(stop);     // as the walk below counts, 16 bits
+            return true;
+        }
         HXCard *card = cards;
         if (card != nullptr)
             do {

@@ -478,6 +478,23 @@ private:
     HXCard *savecards = nullptr;
     HXCard *savecurcard = nullptr;
     uint4 backgroundid = 0;                 // while set, only cards placing that group count
+    // Where the card counted to last stands, and how many cards there are, so that the
+    // number of the card after a go to the next costs a step from there instead of a walk
+    // of the stack. Both hold while cardstamp stays: every change of the ring of cards
+    // calls cardsmoved. Only counts of every card use them (no marked or background
+    // restriction).
+    struct Cardplace {
+        const HXCard *card = nullptr;
+        uint4 number = 0;
+        uint4 stamp = 0;
+    } cardplace;
+    uint4 cardtotal = 0;
+    uint4 cardtotalstamp = 0;
+    uint4 cardstamp = 1;
+    void cardsmoved() { cardstamp++; }
+    // The number of stop among all the cards, or their count when stop is none or not one
+    // of them.
+    uint4 cardnumber(const HXObject *stop);
     HXRectangle pendingrect = {0, 0, 0, 0};
     // Deletes the cards and the controls (the destructor).
     void deleteobjects();

@@ -299,6 +299,7 @@ Exec_stat HXStack::sort(HXExecPoint &ep, Sort_type direction, Sort_type form,
         c->appendto(sorted);
     }
     cards = sorted;
+    cardsmoved();
     delete[] nodes;
     (void)setcard(cards, true, false);
     setwindowname();

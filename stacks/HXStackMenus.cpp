@@ -44,6 +44,7 @@ void HXStack::createmenu(HXControl *ctls, uint2 width, uint2 height)
     card->setparent(this);
     card->setid(newid());
     card->appendto(cards);
+    cardsmoved();
     curcard = card;
     card->allowmessages(false);
     (void)card->setsprop(P_SHOW_BORDER, HXtruestring);

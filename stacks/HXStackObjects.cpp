@@ -80,6 +80,7 @@ void HXStack::deleteobjects()
         savecards = savecurcard = nullptr;
         editing = nullptr;
     }
+    cardsmoved();
     // Cards first: their references must not outlive the controls they name.
     while (cards != nullptr) {
         HXCard *card = cards;
@@ -104,12 +105,14 @@ HXCard *HXStack::getfirstcard()
         blank->setid(newid());
         blank->appendto(cards);
         curcard = blank;
+        cardsmoved();
     }
     return curcard != nullptr ? curcard : cards;
 }
 
 void HXStack::appendcard(HXCard *card)
 {
+    cardsmoved();
     card->setparent(this);
     if (cards == nullptr || curcard == nullptr) {
         card->appendto(cards);
@@ -128,6 +131,7 @@ void HXStack::removecard(HXCard *card)
         if (card == curcard)
             curcard = card->next() != card ? card->next() : nullptr;
         card->remove(cards);
+        cardsmoved();
         if (cards == nullptr) {
             HXCard *blank = HXtemplatecard != nullptr ? new HXCard(*HXtemplatecard) : new HXCard;
             blank->setparent(this);
@@ -147,6 +151,7 @@ void HXStack::removecard(HXCard *card)
                 curcard = blank;
         }
         card->remove(cards);
+        cardsmoved();
         setwindowname();
     }
     if (HXrecent != nullptr)
@@ -157,6 +162,7 @@ void HXStack::removecard(HXCard *card)
 
 void HXStack::renumber(HXCard *card, uint4 number)
 {
+    cardsmoved();
     card->remove(cards);
     if (cards == nullptr || number <= 1) {
         card->insertto(cards);
@@ -773,6 +779,7 @@ void HXStack::startedit(HXGroup *group)
     (void)temporary->setsprop(P_SCRIPT, HXString(editingscript));
     cards = nullptr;
     temporary->appendto(cards);
+    cardsmoved();
     curcard = temporary;
     HXControl *control = controls;
     if (control != nullptr)
@@ -819,6 +826,7 @@ void HXStack::stopedit()
     temporary->remove(cards);
     controls = savecontrols;
     cards = savecards;
+    cardsmoved();
     curcard = savecurcard;
     savecontrols = nullptr;
     savecards = savecurcard = nullptr;

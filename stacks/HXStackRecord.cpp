@@ -237,6 +237,7 @@ IO_stat HXStack::loadobjects(IO_header *stream, const char *version)
                 return stat;
             }
             card->appendto(cards);
+            cardsmoved();
             if (curcard == nullptr)
                 curcard = card;
         } else if (HX_is_control_tag(tag)) {

@@ -232,6 +232,7 @@ Boolean HXStack::openrect(const HXRectangle &r, uint2 wmode)
         blank->setparent(this);
         blank->setid(newid());
         blank->appendto(cards);
+        cardsmoved();
     }
     if (curcard == nullptr)
         curcard = cards;
