@@ -210,12 +210,14 @@ Exec_stat HXStack::setcard(HXCard *card, Boolean addtorecent, Boolean dynamic)
                 old->kunfocus();
         }
         if (old != nullptr) {
+            uint4 stamp = cardstamp;
             if (old->message(HXclosecardstring) == ES_ERROR
                 || !old->groupmessage(HXclosebackgroundstring, card) || curcard != old
                 || opened == 0)
                 return curcard == old && opened != 0 ? ES_ERROR : ES_NORMAL;
             // The close handlers deleted the card to go to: the stack stays where it is.
-            if (!HXW_holds(this, card))
+            // Only a change of the cards can have taken it.
+            if (cardstamp != stamp && !HXW_holds(this, card))
                 return ES_NORMAL;
         }
         if (dynamic && getflag(HX_STACK_DYNAMIC_PATHS))
