@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "foundation/HXError.h"
 #include "foundation/HXErrorCodes.h"
@@ -489,20 +490,55 @@ bool HXU_offset(const HXString &part, const HXString &whole, uint4 &offset,
         return false;
     const char *p = part.getstring();
     const char *w = whole.getstring();
+    bool letters = false;
+    for (uint4 i = 0; i < pl && !letters; i++)
+        letters = lowerbyte(p[i]) != upperbyte(p[i]);
+    if (casesensitive || !letters) {
+        const void *at = memmem(w, wl, p, pl);
+        if (at == nullptr)
+            return false;
+        offset = (uint4)((const char *)at - w);
+        return true;
+    }
     uint4 last = wl - pl;
-    if (casesensitive) {
-        for (uint4 i = 0; i <= last; i++)
-            if (w[i] == p[0] && memcmp(w + i, p, pl) == 0) {
+    if (pl < 4) {
+        // Short: the candidates are the places of the first byte in either case.
+        char lo = lowerbyte(p[0]), up = upperbyte(p[0]);
+        for (uint4 i = 0; i <= last; i++) {
+            const char *q = (const char *)memchr(w + i, lo, last - i + 1);
+            if (lo != up) {
+                const char *r = (const char *)memchr(w + i, up, (q != nullptr ? (uint4)(q - w) : last + 1) - i);
+                if (r != nullptr)
+                    q = r;
+            }
+            if (q == nullptr)
+                return false;
+            i = (uint4)(q - w);
+            if (HXU_strncasecmp(q + 1, p + 1, pl - 1) == 0) {
                 offset = i;
                 return true;
             }
-    } else {
-        char first = lowerbyte(p[0]);
-        for (uint4 i = 0; i <= last; i++)
-            if (lowerbyte(w[i]) == first && HXU_strncasecmp(w + i, p, pl) == 0) {
-                offset = i;
-                return true;
-            }
+        }
+        return false;
+    }
+    // Horspool over the bytes in one case: each window's last byte says how far the next
+    // one can start, so a long text is read at about one byte in pl.
+    uint1 skip[256];
+    memset(skip, pl > 255 ? 255 : (int)pl, sizeof skip);
+    for (uint4 i = 0; i + 1 < pl; i++) {
+        uint4 d = pl - 1 - i;
+        uint1 b = (uint1)lowerbyte(p[i]);
+        skip[b] = (uint1)(d > 255 ? 255 : d);
+        skip[(uint1)upperbyte(p[i])] = skip[b];
+    }
+    char end = lowerbyte(p[pl - 1]);
+    for (uint4 i = 0; i <= last;) {
+        char c = lowerbyte(w[i + pl - 1]);
+        if (c == end && HXU_strncasecmp(w + i, p, pl - 1) == 0) {
+            offset = i;
+            return true;
+        }
+        i += skip[(uint1)c];
     }
     return false;
 }

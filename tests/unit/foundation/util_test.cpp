@@ -2,6 +2,8 @@
 // names, line splitting, byte order, base64 digits and the stable sort.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -395,6 +397,56 @@ TEST(HXUtilText, Offset)
                   c.found);
         if (c.found) {
             EXPECT_EQ(offset, c.offset);
+        }
+    }
+}
+
+// The search in each case against a plain scan, over texts of a few bytes so that matches,
+// near misses and every case of every letter come up, with bytes past 127 (which have no
+// other case here), NULs, patterns longer than the skip table and matches at either end.
+TEST(HXUtilText, OffsetAgreesWithAPlainScan)
+{
+    auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? (char)(c + 32) : c; };
+    auto plain = [&fold](const std::string &p, const std::string &w, bool cs, uint4 &at) {
+        if (p.empty() || p.size() > w.size())
+            return false;
+        for (size_t i = 0; i + p.size() <= w.size(); i++) {
+            size_t k = 0;
+            while (k < p.size() && (cs ? w[i + k] == p[k] : fold(w[i + k]) == fold(p[k])))
+                k++;
+            if (k == p.size()) {
+                at = (uint4)i;
+                return true;
+            }
+        }
+        return false;
+    };
+    const char alphabet[] = {'a', 'A', 'b', 'B', 'z', 'Z', '1', '\x8E', '\0', ' '};
+    std::mt19937 random(6);
+    auto make = [&](size_t n) {
+        std::string t;
+        for (size_t i = 0; i < n; i++)
+            t += alphabet[random() % sizeof alphabet];
+        return t;
+    };
+    for (int round = 0; round < 20000; round++) {
+        std::string w = make(random() % 40);
+        std::string p = round % 3 == 0 && w.size() > 2 ? w.substr(random() % (w.size() - 1), 1 + random() % 6)
+                                                       : make(1 + random() % 7);
+        if (round % 500 == 0) {
+            p = make(300);                                 // past 255 bytes of pattern
+            w = make(200) + p + make(10);
+        }
+        for (bool cs : {false, true}) {
+            uint4 want = 0, got = 99;
+            bool found = plain(p, w, cs, want);
+            ASSERT_EQ(HXU_offset(HXString(p.data(), (uint4)p.size()),
+                                 HXString(w.data(), (uint4)w.size()), got, cs),
+                      found)
+                << cs << " [" << p << "] in [" << w << "]";
+            if (found) {
+                ASSERT_EQ(got, want) << cs << " [" << p << "] in [" << w << "]";
+            }
         }
     }
 }
