@@ -3,6 +3,8 @@
 // when they are copied, pasted, deleted and compacted.
 #include "controls/HXButton.h"
 
+#include <cassert>
+
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -67,8 +69,7 @@ HXButton::HXButton(const HXButton &bref)
     HXCdata *d = bref.hilitedata;
     if (d != nullptr)
         do {
-            HXCdata *copy = new HXCdata(*d);
-            copy->appendto(hilitedata);
+            hiliteindex.link(hilitedata, new HXCdata(*d), false);
             d = d->next();
         } while (d != bref.hilitedata);
     if (&bref == HXtemplatebutton && name == nullptr)
@@ -99,6 +100,7 @@ HXButton::~HXButton()
     }
     if (HXmenuobjectptr == this)
         HXmenuobjectptr = nullptr;
+    hiliteindex.clear();
     while (hilitedata != nullptr) {
         HXCdata *d = hilitedata;
         d->remove(hilitedata);
@@ -292,16 +294,13 @@ Boolean HXButton::gethilite(uint4 cardid)
 
 HXCdata *HXButton::getbptr(uint4 cardid)
 {
-    HXCdata *d = hilitedata;
+    HXCdata *d = hiliteindex.find(cardid);
+    assert(hiliteindex.agrees(hilitedata, cardid));
     if (d != nullptr)
-        do {
-            if (d->getid() == cardid)
-                return d;
-            d = d->next();
-        } while (d != hilitedata);
+        return d;
     d = new HXCdata(cardid);
     d->sethilite(CD_HILITE_OFF);
-    d->appendto(hilitedata);
+    hiliteindex.link(hilitedata, d, false);
     return d;
 }
 
@@ -358,17 +357,13 @@ HXCdata *HXButton::getdata(uint4 cardid, Boolean copy)
 {
     if (getflag(BF_SHARED_HILITE))
         cardid = 0;
-    HXCdata *d = hilitedata;
-    if (d != nullptr)
-        do {
-            if (d->getid() == cardid) {
-                if (copy || cardid == 0)
-                    return new HXCdata(*d);
-                d->remove(hilitedata);
-                return d;
-            }
-            d = d->next();
-        } while (d != hilitedata);
+    HXCdata *d = hiliteindex.find(cardid);
+    if (d != nullptr) {
+        if (copy || cardid == 0)
+            return new HXCdata(*d);
+        hiliteindex.unlink(hilitedata, d);
+        return d;
+    }
     d = new HXCdata(cardid);
     d->sethilite(CD_HILITE_OFF);
     return d;
@@ -380,20 +375,15 @@ void HXButton::replacedata(HXCdata *&data, uint4 cardid)
         return;
     if (getflag(BF_SHARED_HILITE))
         cardid = 0;
-    HXCdata *d = hilitedata;
-    if (d != nullptr)
-        do {
-            if (d->getid() == cardid) {
-                d->remove(hilitedata);
-                delete d;
-                break;
-            }
-            d = d->next();
-        } while (d != hilitedata);
+    HXCdata *d = hiliteindex.find(cardid);
+    if (d != nullptr) {
+        hiliteindex.unlink(hilitedata, d);
+        delete d;
+    }
     HXCdata *taken = data;
     taken->remove(data);
     taken->setid(cardid);
-    taken->appendto(hilitedata);
+    hiliteindex.link(hilitedata, taken, false);
     if (opened != 0) {
         uint1 h = gethilitevalue(cardid);
         setstate(h == CD_HILITE_ON, BS_HILITED);
@@ -421,7 +411,7 @@ void HXButton::compactdata()
         d = d->next();
     } while (d != hilitedata);
     for (HXCdata *g : gone) {
-        g->remove(hilitedata);
+        hiliteindex.unlink(hilitedata, g);
         delete g;
     }
 }
@@ -431,15 +421,18 @@ void HXButton::resetfontindex(HXStack *oldstack)
     if (hilitedata != nullptr) {
         while (hilitedata->next() != hilitedata) {
             HXCdata *d = hilitedata->next();
-            d->remove(hilitedata);
+            hiliteindex.unlink(hilitedata, d);
             delete d;
         }
+        HXCdata *head = hilitedata;
+        hiliteindex.unlink(hilitedata, head);
         if (getflag(BF_SHARED_HILITE))
-            hilitedata->setid(0);
+            head->setid(0);
         else {
             HXCard *card = getcard();
-            hilitedata->setid(card != nullptr ? card->getid() : 0);
+            head->setid(card != nullptr ? card->getid() : 0);
         }
+        hiliteindex.link(hilitedata, head, true);
     }
     HXControl::resetfontindex(oldstack);
 }

@@ -12,6 +12,7 @@
 #ifndef HX_BUTTON_H
 #define HX_BUTTON_H
 
+#include "objects/HXCdata.h"
 #include "objects/HXControl.h"
 
 class HXCdata;
@@ -101,6 +102,7 @@ class HXButton : public HXControl {
     friend struct HXButtonProps;
 
     HXCdata *hilitedata;
+    HXCdataindex hiliteindex;       // hilitedata by card id: every change goes through it
     HXButtonIcons *icons;
     char *label;
     char *menuname;

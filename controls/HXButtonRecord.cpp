@@ -188,6 +188,6 @@ IO_stat HXButton::load(IO_header *stream, const char *version)
             delete d;
             return stat;
         }
-        d->appendto(hilitedata);
+        hiliteindex.link(hilitedata, d, false);
     }
 }

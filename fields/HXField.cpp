@@ -1,6 +1,7 @@
 // The field object: defaults, card texts, opening and closing, its record, copying.
 #include "fields/HXField.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "fields/HXFieldText.h"
@@ -168,24 +169,7 @@ HXCdata *HXField::getcarddata(uint4 cardid, Boolean create)
     if (getflag(F_SHARED_TEXT))
         cardid = 0;
     HXCdata *found = cardindex.find(cardid);
-#ifndef NDEBUG
-    {
-        // The index must answer what a walk of the ring answers.
-        HXCdata *walked = nullptr;
-        uint4 n = 0;
-        if (cardtexts != nullptr) {
-            HXCdata *c = cardtexts;
-            do {
-                if (walked == nullptr && c->getid() == cardid)
-                    walked = c;
-                n++;
-                c = c->next();
-            } while (c != cardtexts);
-        }
-        assert(found == walked);
-        assert(duplicatetexts || n == cardindex.size());
-    }
-#endif
+    assert(cardindex.agrees(cardtexts, cardid));
     if (found != nullptr || !create)
         return found;
     HXCdata *c = new HXCdata(cardid);
@@ -195,38 +179,12 @@ HXCdata *HXField::getcarddata(uint4 cardid, Boolean create)
 
 void HXField::linkdata(HXCdata *c, bool first)
 {
-    uint4 id = c->getid();
-    HXCdata *had = cardindex.find(id);
-    if (had != nullptr)
-        duplicatetexts = true;
-    if (first) {
-        c->insertto(cardtexts);
-        cardindex.set(id, c);
-    } else {
-        c->appendto(cardtexts);
-        if (had == nullptr)
-            cardindex.set(id, c);
-    }
+    cardindex.link(cardtexts, c, first);
 }
 
 void HXField::unlinkdata(HXCdata *c)
 {
-    uint4 id = c->getid();
-    c->remove(cardtexts);
-    if (cardindex.find(id) != c)
-        return;
-    cardindex.erase(id);
-    if (!duplicatetexts || cardtexts == nullptr)
-        return;
-    // Another record for the same card becomes the one found: the first in the ring.
-    HXCdata *other = cardtexts;
-    do {
-        if (other->getid() == id) {
-            cardindex.set(id, other);
-            return;
-        }
-        other = other->next();
-    } while (other != cardtexts);
+    cardindex.unlink(cardtexts, c);
 }
 
 Boolean HXField::isonshow(uint4 cardid)

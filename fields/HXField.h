@@ -13,11 +13,10 @@
 #include <vector>
 
 #include "fields/HXTextHost.h"
-#include "foundation/HXIdmap.h"
 #include "foundation/HXUtil.h"
+#include "objects/HXCdata.h"
 #include "objects/HXControl.h"
 
-class HXCdata;
 class HXExpression;
 class HXParagraph;
 class HXStack;
@@ -111,12 +110,9 @@ public:
 class HXField : public HXControl, public HXTextHost {
     HXCdata *cardtexts;
     HXCdata *previouscardtext;
-    // The records of cardtexts by card id, so that a card change, find and sort touch only
-    // the record they need. Every change of the ring goes through linkdata and unlinkdata,
-    // which keep it in step; when a file held two records for one card (duplicates), the
-    // first in the ring is the one found, as a walk would find it.
-    HXIdmap<HXCdata> cardindex;
-    bool duplicatetexts = false;
+    // The records of cardtexts by card id; every change of the ring goes through
+    // linkdata and unlinkdata.
+    HXCdataindex cardindex;
     // Per-card vertical scroll offsets of a field with a vertical scrollbar; never saved.
     struct Cardscroll {
         uint4 cardid;

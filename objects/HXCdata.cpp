@@ -142,3 +142,55 @@ IO_stat HXCdata::save(IO_header *stream, uint1 tag)
         return IO_write_string(text, stream, 1);
     return HXF_saveparagraphs(stream, peekparagraphs());
 }
+
+void HXCdataindex::link(HXCdata *&ring, HXCdata *c, bool first)
+{
+    uint4 id = c->getid();
+    HXCdata *had = map.find(id);
+    if (had != nullptr)
+        duplicates = true;
+    if (first) {
+        c->insertto(ring);
+        map.set(id, c);
+    } else {
+        c->appendto(ring);
+        if (had == nullptr)
+            map.set(id, c);
+    }
+}
+
+void HXCdataindex::unlink(HXCdata *&ring, HXCdata *c)
+{
+    uint4 id = c->getid();
+    c->remove(ring);
+    if (map.find(id) != c)
+        return;
+    map.erase(id);
+    if (!duplicates || ring == nullptr)
+        return;
+    // Another record for the same card becomes the one found: the first in the ring.
+    HXCdata *other = ring;
+    do {
+        if (other->getid() == id) {
+            map.set(id, other);
+            return;
+        }
+        other = other->next();
+    } while (other != ring);
+}
+
+bool HXCdataindex::agrees(const HXCdata *ring, uint4 cardid) const
+{
+    const HXCdata *walked = nullptr;
+    uint4 n = 0;
+    if (ring != nullptr) {
+        const HXCdata *c = ring;
+        do {
+            if (walked == nullptr && c->getid() == cardid)
+                walked = c;
+            n++;
+            c = c->next();
+        } while (c != ring);
+    }
+    return map.find(cardid) == walked && (duplicates || n == map.size());
+}

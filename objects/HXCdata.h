@@ -11,6 +11,7 @@
 
 #include "foundation/HXDLlist.h"
 #include "foundation/HXDefs.h"
+#include "foundation/HXIdmap.h"
 
 class HXObject;
 class HXParagraph;
@@ -77,6 +78,32 @@ public:
     IO_stat save(IO_header *stream, uint1 tag);
 
     HXCdata *next() const { return static_cast<HXCdata *>(HXDLlist::next()); }
+};
+
+// An index of a control's ring of per-card records by card id, so that a card change, a
+// find or a sort reaches a card's record without walking the ring. Every change of the
+// ring goes through link and unlink, which keep the index in step; a record's id changes
+// only while it is out of the ring. When a file held two records for one card, the first
+// in the ring is the one found, as a walk finds it.
+class HXCdataindex {
+    HXIdmap<HXCdata> map;
+    bool duplicates = false;
+
+public:
+    HXCdata *find(uint4 cardid) const { return map.find(cardid); }
+    // Links c into ring, first or last, and indexes it.
+    void link(HXCdata *&ring, HXCdata *c, bool first);
+    // Takes c out of ring.
+    void unlink(HXCdata *&ring, HXCdata *c);
+    // Forgets every record: the ring is about to be freed.
+    void clear()
+    {
+        map.clear();
+        duplicates = false;
+    }
+    // Whether the index answers for cardid what a walk of ring answers, and holds one
+    // entry per record; for assertions.
+    bool agrees(const HXCdata *ring, uint4 cardid) const;
 };
 
 #endif
