@@ -1,10 +1,35 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs. Safe to run again: it installs only what is missing.
 set -euo pipefail
-packages=(cmake ninja-build g++ libgtest-dev libbenchmark-dev zlib1g-dev libpng-dev libjpeg-dev libpcre2-dev
-  libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-liberation2 clang libclang-rt-dev
-  libsdl2-dev xvfb xdotool xauth x11-apps
-  giflib-tools libjpeg-turbo-progs netpbm poppler-utils python3-pil sox)
+# One package a line, sorted, so that additions merge cleanly.
+packages=(
+  clang
+  cmake
+  fonts-dejavu-core
+  fonts-liberation2
+  g++
+  giflib-tools
+  libbenchmark-dev
+  libclang-rt-dev
+  libfontconfig-dev
+  libfreetype-dev
+  libgtest-dev
+  libjpeg-dev
+  libjpeg-turbo-progs
+  libpcre2-dev
+  libpng-dev
+  libsdl2-dev
+  netpbm
+  ninja-build
+  poppler-utils
+  python3-pil
+  sox
+  x11-apps
+  xauth
+  xdotool
+  xvfb
+  zlib1g-dev
+)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
