@@ -15,6 +15,7 @@
 #include "foundation/HXUtil.h"
 #include "foundation/HXUtilText.h"
 #include "objects/HXObject.h"
+#include "platform/host/HXPrinterDC.h"
 #include "platform/host/HXSystem.h"
 #include "script/HXChunk.h"
 #include "script/HXExpression.h"
@@ -446,6 +447,8 @@ Exec_stat HXReset::exec(HXExecPoint &)
         HXscreen->alloccolor(HXbrushcolor, false);
         break;
     case RT_PRINTING:
+        if (HXprinter != nullptr)
+            HXprinter->reset();
         break;
     default:
         // The template objects are remade here once their kinds exist; until then no

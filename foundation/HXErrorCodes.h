@@ -232,6 +232,11 @@ enum Parse_errors : uint2 {
     PE_POP_BADCHUNK = 278,
     PE_POP_BADPREP = 279,
     PE_POP_NOCHUNK = 280,
+    PE_PRINT_BADTARGET = 284,               // "cards" missing after all or marked, or no target
+    PE_PRINT_BADFROMEXP = 285,
+    PE_PRINT_BADRECTEXP = 286,
+    PE_PRINT_NOTO = 287,
+    PE_PRINT_BADTOEXP = 288,
     PE_PROPERTY_BADCHUNK = 289,
     PE_PROPERTY_BADKEY = 290,
     PE_PROPERTY_BADFORM = 291,
@@ -687,6 +692,15 @@ enum Exec_errors : uint2 {
     EE_POW_BADLEFT = 399,
     EE_POW_BADRIGHT = 400,
     EE_POW_RANGE = 401,
+    EE_PRINT_BADFROMEXP = 402,              // a point does not evaluate
+    EE_PRINT_BADCOUNT = 403,
+    EE_PRINT_BADRECTEXP = 404,
+    EE_PRINT_ERROR = 406,                   // printing the cards failed
+    EE_PRINT_NOTAPOINT = 407,
+    EE_PRINT_NOTARECT = 408,
+    EE_PRINT_NOTACARD = 409,
+    EE_PRINT_NOTOPEN = 410,
+    EE_PRINT_NOTARGET = 411,
     EE_PROPERTY_BADARCANGLE = 412,
     EE_PROPERTY_BADBLINKRATE = 413,
     EE_PROPERTY_BADCOLOR = 414,
@@ -711,6 +725,7 @@ enum Exec_errors : uint2 {
     EE_PROPERTY_BADSTARTANGLE = 434,
     EE_PROPERTY_BADTRACEDELAY = 435,
     EE_PROPERTY_BADTRACESTACK = 436,
+    EE_PROPERTY_BADPRINTPROP = 437,         // a print property's value does not parse
     EE_PROPERTY_BADSYNCRATE = 438,
     EE_PROPERTY_BADTOOLTIPDELAY = 439,
     EE_PROPERTY_BADTYPERATE = 440,

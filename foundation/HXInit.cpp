@@ -26,6 +26,7 @@
 #include "foundation/HXUtil.h"
 #include "foundation/HXUtilScript.h"
 #include "platform/host/HXAudio.h"
+#include "platform/host/HXPrinterDC.h"
 #include "platform/host/HXProcess.h"
 #include "platform/host/HXSystem.h"
 #include "script/HXVariable.h"
@@ -269,7 +270,8 @@ bool X_init(int argc, char *argv[], char *envp[], void *externals)
 
     HXS_init();
     HXU_init();
-    // The printer and the pattern cache come with the platform layer and the images.
+    HXprinter = new HXPrinterDC;
+    // The pattern cache comes with the images.
 
     X_makeglobals(envp);
 
@@ -357,7 +359,8 @@ int4 X_close()
     HXPlayer::stoprecording();
     HXlockmessages = true;
     HXS_killall();
-    // The printer is deleted here once it exists.
+    delete HXprinter;
+    HXprinter = nullptr;
     HXscreen->close(true);
     HXS_audioclose();
     return HXexitcode;

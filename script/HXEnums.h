@@ -1022,6 +1022,15 @@ enum File_unit {
     FU_ELEMENT = 16,
 };
 
+// What the print command prints.
+enum Print_mode {
+    PM_ALL = 1,         // all cards of a stack
+    PM_BREAK = 2,       // a page break
+    PM_CARD = 3,        // one card
+    PM_MARKED = 4,      // the marked cards
+    PM_COUNT = 5        // a number of cards
+};
+
 // Formats of import and export (the import/export table).
 enum Export_format {
     EX_UNDEFINED = 0,

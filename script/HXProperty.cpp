@@ -35,6 +35,7 @@
 #include "objects/HXCardlist.h"
 #include "objects/HXObject.h"
 #include "platform/host/HXS_files.h"
+#include "platform/host/HXPrinterDC.h"
 #include "platform/host/HXSystem.h"
 #include "script/HXChunk.h"
 #include "script/HXDebug.h"
@@ -1074,8 +1075,8 @@ Exec_stat HXProperty::getglobal(HXExecPoint &ep)
     case P_PRINT_TEXT_HEIGHT:
     case P_PRINT_TEXT_SIZE:
     case P_PRINT_TEXT_STYLE:
-        // The printer comes with the platform layer.
-        ep.clear();
+        if (HXprinter == nullptr || HXprinter->getprop(which, ep) != ES_NORMAL)
+            ep.clear();
         break;
 
     // Fixed readings.

@@ -27,6 +27,7 @@
 #include "foundation/HXUtil.h"
 #include "foundation/HXUtilText.h"
 #include "objects/HXObject.h"
+#include "platform/host/HXPrinterDC.h"
 #include "platform/host/HXSystem.h"
 #include "script/HXChunk.h"
 #include "script/HXDebug.h"
@@ -683,10 +684,30 @@ Exec_stat HXProperty::setglobal(HXExecPoint &ep)
     case P_MENUBAR:
         return ES_NORMAL;
 
+    case P_PRINT_CARD_BORDERS:
+    case P_PRINT_COLORS:
+    case P_PRINT_COMMAND:
+    case P_PRINT_FONT_TABLE:
+    case P_PRINT_GUTTERS:
+    case P_PRINT_MARGINS:
+    case P_PRINT_PAPER_SIZE:
+    case P_PRINT_ROTATED:
+    case P_PRINT_ROWS_FIRST:
+    case P_PRINT_SCALE:
+    case P_PRINT_TEXT_ALIGN:
+    case P_PRINT_TEXT_FONT:
+    case P_PRINT_TEXT_HEIGHT:
+    case P_PRINT_TEXT_SIZE:
+    case P_PRINT_TEXT_STYLE:
+        if (HXprinter == nullptr)
+            break;
+        return HXprinter->setprop(which, value) ? ES_NORMAL : ES_ERROR;
+
     // What reads only, and the settings kept by objects that do not exist yet: the
-    // printer (77-91).
+    // What reads only.
     default:
-        HXeerror->add(EE_PROPERTY_CANTSETNOOBJECT, line, pos, value);
-        return ES_ERROR;
+        break;
     }
+    HXeerror->add(EE_PROPERTY_CANTSETNOOBJECT, line, pos, value);
+    return ES_ERROR;
 }

@@ -14,6 +14,7 @@
 #include "commands/HXMessageCommands.h"
 #include "commands/HXNavigationCommands.h"
 #include "commands/HXObjectCommands.h"
+#include "commands/HXPrint.h"
 #include "commands/HXSearchCommands.h"
 #include "commands/HXStackCommands.h"
 #include "commands/HXValueCommands.h"
@@ -145,6 +146,8 @@ HXStatement *HXN_new_statement(int2 number)
         return new HXEdit;
     case S_COMPACT:
         return new HXCompact;
+    case S_PRINT:
+        return new HXPrint;
     case S_QUIT:
         return new HXQuit;
     case S_RESET:

@@ -260,6 +260,12 @@ public:
     // Ends group editing, compacts the controls' per-card content, deletes the groups that
     // are not backgrounds and that no card places, and compacts the substacks.
     void compact();
+    // Prints cards through the printer (stacks/HXStackPrint.cpp): one card (the given or
+    // the current one, count times), all cards, the marked cards or count cards from the
+    // current one, each from (card coordinates) or whole, into (page coordinates) or laid
+    // out. IO_ERROR for a mode it does not print or a printer error.
+    IO_stat print(Print_mode mode, uint2 count, HXCard *card, const HXRectangle *from,
+                  const HXRectangle *into);
     // A new main stack copied from this one, owned by the home stack, centred on the
     // default stack and moved 32 pixels right and down (unless this is the template stack
     // with a position of its own), sent "newStack".
