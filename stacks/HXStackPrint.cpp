@@ -1,7 +1,9 @@
 // Printing a stack's cards: each card to print becomes current without messages, is drawn
-// on the printer, and the card the stack was on is current again afterwards.
+// on the printer, and the card the stack was on is current again afterwards. Messages are
+// locked throughout, so no handler runs while the walk goes round the ring.
 #include "foundation/HXGlobals.h"
 #include "objects/HXCard.h"
+#include "objects/HXWalk.h"
 #include "platform/host/HXPrinterDC.h"
 #include "stacks/HXStack.h"
 
@@ -49,7 +51,7 @@ IO_stat HXStack::print(Print_mode mode, uint2 count, HXCard *card, const HXRecta
     IO_stat stat = IO_NORMAL;
     HXCard *c = start;
     for (uint4 i = 0; i < n && c != nullptr; i++) {
-        if (!holdscard(c))
+        if (!HXW_holds(this, c))
             break;
         if (c != curcard && setcard(c, false, false) != ES_NORMAL) {
             stat = IO_ERROR;
@@ -77,7 +79,7 @@ IO_stat HXStack::print(Print_mode mode, uint2 count, HXCard *card, const HXRecta
             c = next;
         }
     }
-    if (remembered != nullptr && holdscard(remembered) && remembered != curcard)
+    if (remembered != nullptr && HXW_holds(this, remembered) && remembered != curcard)
         (void)setcard(remembered, false, false);
     HXlockmessages = oldlock;
     return stat;
