@@ -157,14 +157,16 @@ Boolean HXButton::mfocus(int2 x, int2 y)
                           && (card == nullptr || HXU_point_in_rect(card->getrect(), x, y));
             if (inside) {
                 if (!getstate(BS_ARMED)) {
-                    setstate(true, BS_ARMED | BS_PRESSED);
-                    if (card != nullptr)
-                        card->kfocusset(this);
+                    // A cascade opens its submenu first: the press that opens it must
+                    // not find one recorded.
                     if (menumode == MM_CASCADE && findmenu()) {
                         if (card != nullptr)
                             card->grab();
                         (void)mdown(menubutton);
                     }
+                    setstate(true, BS_ARMED | BS_PRESSED);
+                    if (card != nullptr)
+                        card->kfocusset(this);
                     reseticon();
                     redrawme(rect, false);
                 }

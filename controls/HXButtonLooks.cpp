@@ -427,10 +427,14 @@ void HXButton::drawtabs(HXDC *dc, HXRectangle &r)
                                 p(x + s + 2, ry + 1),      p(x + s + 4, ry),
                                 p(x + s + w + 6, ry),      p(x + s + w + 8, ry + 1),
                                 p(x + s + w + 10, ry + 3), p(x + 2 * s + w + 10, ry + t + 2)};
+            // Tabs not in front take the light shade unless a shadow colour is set: the
+            // engine's default shadow colour is black.
             if (cur)
                 setforeground(dc, DI_BACK, false);
-            else
+            else if (owncolors)
                 setforeground(dc, shadowslot, false);
+            else
+                dc->setforeground(getmaccolors()[6]);
             dc->fillpolygon(shape, 8);
             HXPoint outline[8];
             memcpy(outline, shape, sizeof outline);

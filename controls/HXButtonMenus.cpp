@@ -500,6 +500,8 @@ void HXButton::closemenu(Boolean kfocus, Boolean disarm)
     setstate(false, BS_MENU_OPEN | BS_PULLDOWN_ONCE);
     if (nmenus > 0)
         nmenus--;
+    if (HXmenuobjectptr == this)
+        HXmenuobjectptr = nullptr;
 }
 
 // Events while the menu is open.
@@ -684,12 +686,16 @@ Boolean HXButton::menumup(uint2 which)
             return true;
     }
     HXStack *m = menu;
-    closemenu(true, true);
-    if (m == nullptr)
+    if (m == nullptr) {
+        closemenu(true, true);
         return true;
+    }
+    // The item under the mouse is taken while the menu is still open: a list loses its
+    // hilite when it closes.
     char *pick = nullptr;
     uint2 item = 0;
     (void)m->menumup(which, pick, item);
+    closemenu(true, true);
     if (item != 0)
         menuhistory = (int2)item;
     if (!getstate(BS_IGNORE_PICK)) {

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "controls/HXButton.h"
 #include "fields/HXField.h"
 #include "foundation/HXError.h"
 #include "foundation/HXErrorCodes.h"
@@ -62,8 +63,22 @@ Exec_stat HXSelectedReport::eval(HXExecPoint &ep)
         fieldreport(static_cast<HXField *>(optr), ep);
         return ES_NORMAL;
     }
-    // A button reports its menu's selection once buttons exist; until then it has none.
-    ep.clear();
+    // A button reports the item its menu history names; it has no location.
+    HXButton *button = static_cast<HXButton *>(optr);
+    switch (report) {
+    case SR_CHUNK:
+        button->selectedchunk(ep);
+        break;
+    case SR_LINE:
+        button->selectedline(ep);
+        break;
+    case SR_TEXT:
+        button->selectedtext(ep);
+        break;
+    case SR_LOC:
+        ep.clear();
+        break;
+    }
     return ES_NORMAL;
 }
 

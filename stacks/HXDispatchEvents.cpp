@@ -5,6 +5,7 @@
 
 #include <cctype>
 
+#include "controls/HXButton.h"
 #include "foundation/HXColors.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXInputState.h"
@@ -128,9 +129,9 @@ Boolean HXDispatch::wkdown(drawable *w, const char *key, uint4 keysym)
     if ((HXmodifierstate & 0x04) == 0 || key == nullptr || key[0] == '\0')
         return false;
     HXControl *button = HXstacks->findmnemonic((char)tolower((unsigned char)key[0]));
-    if (button == nullptr)
+    if (button == nullptr || button->gettype() != CT_BUTTON)
         return false;
-    (void)button->message(HXmouseupstring, (int4)1);
+    static_cast<HXButton *>(button)->activate(true, (uint2)(unsigned char)key[0]);
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "controls/HXButton.h"
 #include "foundation/HXDC.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXInputState.h"
@@ -292,7 +293,8 @@ Boolean HXStack::kdown(const char *string, uint4 key)
     case 0xFF8D:
         if (!(mods & (MOD_COMMAND | MOD_OPTION)) && curcard->getdefbutton() != nullptr) {
             HXControl *b = curcard->getdefbutton();
-            (void)b->message(HXmouseupstring, (int4)1);
+            if (b->gettype() == CT_BUTTON)
+                static_cast<HXButton *>(b)->activate(false, 0);
             return true;
         }
         break;
@@ -324,7 +326,13 @@ Boolean HXStack::kdown(const char *string, uint4 key)
         for (const Commandkey &c : commandkeys)
             if (tolower((unsigned char)string[0]) == c.letter)
                 return c.action();
-    // The mnemonics of menu buttons come with buttons.
+    if (string != nullptr && string[0] != '\0') {
+        HXButton *b = findmnemonic(string[0]);
+        if (b != nullptr && b->getflag(OF_VISIBLE) && !b->getflag(OF_DISABLED)) {
+            b->activate(true, (uint2)(unsigned char)string[0]);
+            return true;
+        }
+    }
     return false;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cctype>
 
+#include "controls/HXButton.h"
 #include "foundation/HXColors.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
@@ -363,10 +364,9 @@ HXControl *HXStacklist::findaccelerator(uint2 key, uint1 modifiers) const
 Boolean HXStacklist::doaccelerator(uint2 key)
 {
     HXControl *button = findaccelerator(key, (uint1)HXmodifierstate);
-    if (button == nullptr)
+    if (button == nullptr || button->gettype() != CT_BUTTON)
         return false;
-    // A button's activation is its click: the message a release inside it sends.
-    (void)button->message(HXmouseupstring, (int4)1);
+    static_cast<HXButton *>(button)->activate(true, key);
     return true;
 }
 
