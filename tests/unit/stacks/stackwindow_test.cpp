@@ -10,6 +10,7 @@
 #include <png.h>
 
 #include "../objects/modeltest.h"
+#include "controls/HXButton.h"
 #include "controls/HXVisualEffect.h"
 #include "images/HXBitmap.h"
 #include "platform/host/HXScreenDC.h"
@@ -408,7 +409,18 @@ TEST_F(StackWindow, AcceleratorsAndMnemonics)
     other->setparent(root);
     HXCard *oc = new HXCard;
     other->appendcard(oc);
-    Button *save = button(card, "save", 0, 0), *open = button(card, "open", 0, 30);
+    // Accelerators and mnemonics activate buttons: these are real ones.
+    auto realbutton = [this](const char *name, int2 y) {
+        HXButton *b = new HXButton;
+        b->setname(strclone(name));
+        b->setid(stack->newid());
+        b->setrect({0, y, 40, 20});
+        stack->appendcontrol(b);
+        card->newcontrol(b, false);
+        recorder->names[b] = name;
+        return b;
+    };
+    HXButton *save = realbutton("save", 0), *open = realbutton("open", 30);
     ASSERT_TRUE(stack->openrect(stack->getrect(), WM_TOP_LEVEL));
     ASSERT_TRUE(other->openrect({200, 10, 40, 40}, WM_TOP_LEVEL));
     HXStacklist &l = *HXstacks;
@@ -417,10 +429,10 @@ TEST_F(StackWindow, AcceleratorsAndMnemonics)
     l.addaccelerator(open, stack, 'o', 0x02);
     stack->kfocus();
     // Shift and caps lock never matter; an upper-case key is the letter.
-    EXPECT_EQ(l.findaccelerator('S', 0x02), save);
-    EXPECT_EQ(l.findaccelerator('s', 0x02 | 0x80), save);
+    EXPECT_EQ(l.findaccelerator('S', 0x02), (HXControl *)save);
+    EXPECT_EQ(l.findaccelerator('s', 0x02 | 0x80), (HXControl *)save);
     EXPECT_EQ(l.findaccelerator('s', 0x04), nullptr);
-    EXPECT_EQ(l.findaccelerator('o', 0x02), open);
+    EXPECT_EQ(l.findaccelerator('o', 0x02), (HXControl *)open);
     // Naming a stack removes one entry, naming none every entry of the button.
     l.deleteaccelerator(save, stack);
     EXPECT_EQ(l.getaccelerators().size(), 2u);
@@ -428,7 +440,7 @@ TEST_F(StackWindow, AcceleratorsAndMnemonics)
     l.deleteaccelerator(save, nullptr);
     EXPECT_EQ(l.getaccelerators().size(), 1u);
     l.changeaccelerator(open, 'p', 0x02);
-    EXPECT_EQ(l.findaccelerator('p', 0x02), open);
+    EXPECT_EQ(l.findaccelerator('p', 0x02), (HXControl *)open);
     recorder->log.clear();
     HXmodifierstate = 0x02;
     EXPECT_TRUE(l.doaccelerator('p'));
@@ -443,11 +455,11 @@ TEST_F(StackWindow, AcceleratorsAndMnemonics)
     l.addmenu(theirs, 'F');
     l.addmenu(save, 'f');
     HXstacks->top(stack);
-    EXPECT_EQ(l.findmnemonic('f'), save);
+    EXPECT_EQ(l.findmnemonic('f'), (HXControl *)save);
     HXstacks->top(other);
     EXPECT_EQ(l.findmnemonic('F'), theirs);
     l.deletemenu(theirs);
-    EXPECT_EQ(l.findmnemonic('f'), save);
+    EXPECT_EQ(l.findmnemonic('f'), (HXControl *)save);
     EXPECT_EQ(l.findmnemonic('x'), nullptr);
     delete other;
 }
