@@ -40,6 +40,20 @@ seeds() {
       { printf '\0'; tail -c +256 "$f"; } >"${f%.hx}.records"
     done
     ;;
+  buttons)
+    # Button records after their tag, laid out by hand from the record's fields: a
+    # standard button with a label and a hilite, then an option menu with menu text,
+    # history, margins and an accelerator (first byte 0: version 2.4; 2: version 2.3).
+    printf '\000\000\000\000\001\000\002B\000\340\145\253\140\000\000\000\000\000\000'\
+'\000\012\000\012\000\120\000\024\000\003Go\000\000\000\001\000\000\000\000\000'\
+'\000\000\011\000\000\000\000\001\000' >"$dir/plain.record"
+    printf '\000\000\000\000\002\000\002O\000\340\205\053\145\000\000\000\000\000\000'\
+'\000\012\000\012\000\120\000\024\000\001\000\002\000\003\000\004\000\000'\
+'\000\004a\nb\000\021\010\000\002\000\006Cmd+K\000\000\153\002\001\000' >"$dir/option.record"
+    printf '\002\000\000\000\003\000\002I\000\342\105\253\140\000\000\000\000\000\000'\
+'\000\000\000\000\000\050\000\024\000\000\000\007\000\000\000\010\000\000'\
+'\001\000\000\000\000\000\000\000\000' >"$dir/old.record"
+    ;;
   pict)
     cp tests/data/pict/*.pict "$dir"/
     ;;
