@@ -188,7 +188,7 @@ Boolean HXCard::kfocusstep(Boolean forward, Boolean edge)
     defbutton = nullptr;
     HXControl *from = kfocused != nullptr && !edge ? kfocused->getref() : nullptr;
     Boolean took = false;
-    HXCardControlWalk walk = HXW_controls(this, !forward, from);
+    HXCardControlWalk walk = HXW_controls(this, forward ? WO_UP : WO_DOWN, from);
     for (HXControl *c : walk) {
         if (!(forward ? c->kfocusnext(edge) : c->kfocusprev(edge)))
             continue;
@@ -341,7 +341,7 @@ Boolean HXCard::mfocus(int2 x, int2 y)
     }
 
     // A mouseMove handler may take any control off the card, the walk's next one too.
-    for (HXControl *c : HXW_controls(this, true)) {
+    for (HXControl *c : HXW_controls(this, WO_DOWN)) {
         Boolean inside = c->mfocus(x, y);
         HXObjptr *ref = findref(c);
         if (ref == nullptr)
@@ -611,21 +611,17 @@ Exec_stat HXCard::handle(Handler_type htype, const HXString &mname, HXParameter 
     if (passing && fromcard && (stat == ES_NOT_HANDLED || stat == ES_PASS)
         && objptrs != nullptr) {
         // The backgrounds, top layer first.
-        HXObjptr *ref = objptrs->prev();
-        HXObjptr *top = ref;
-        do {
-            HXControl *c = ref->getref();
-            if (isbackground(c)) {
-                Exec_stat gstat = c->handle(htype, mname, params, false, false);
-                if (gstat != ES_PASS && gstat != ES_NOT_HANDLED) {
-                    stat = gstat;
-                    break;
-                }
-                if (gstat == ES_PASS)
-                    stat = ES_PASS;
+        for (HXControl *c : HXW_controls(this, WO_DOWN)) {
+            if (!isbackground(c))
+                continue;
+            Exec_stat gstat = c->handle(htype, mname, params, false, false);
+            if (gstat != ES_PASS && gstat != ES_NOT_HANDLED) {
+                stat = gstat;
+                break;
             }
-            ref = ref->prev();
-        } while (ref != top && objptrs != nullptr);
+            if (gstat == ES_PASS)
+                stat = ES_PASS;
+        }
         if (opened == 0)
             clear();
     }

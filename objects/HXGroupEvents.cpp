@@ -113,15 +113,12 @@ Boolean HXGroup::kfocusnext(Boolean top)
         kfocused = keychild;
         return true;
     }
-    HXControl *start = top || kfocused == nullptr ? controls : kfocused;
-    HXControl *child = start;
-    do {
+    // A subgroup that lets its focus go runs handlers before the walk goes on.
+    for (HXControl *child : HXW_children(this, WO_UP_TO_LAST, top ? nullptr : kfocused))
         if (child->kfocusnext(top)) {
             focuschild(child);
             return true;
         }
-        child = child->next();
-    } while (child != controls);
     return leavefocus();
 }
 
@@ -130,17 +127,11 @@ Boolean HXGroup::kfocusprev(Boolean top)
     if ((getstate(CS_KFOCUSED) && getflag(GF_TAB_GROUP_BEHAVIOR)) || !getflag(OF_TRAVERSAL_ON)
         || (!getflag(OF_VISIBLE) && !HXshowinvisibles) || controls == nullptr)
         return false;
-    HXControl *start = top || kfocused == nullptr ? controls->prev() : kfocused;
-    HXControl *child = start;
-    while (true) {
+    for (HXControl *child : HXW_children(this, WO_DOWN_TO_FIRST, top ? nullptr : kfocused))
         if (child->kfocusprev(top)) {
             focuschild(child);
             return true;
         }
-        if (child == controls)
-            break;
-        child = child->prev();
-    }
     return leavefocus();
 }
 
@@ -183,14 +174,11 @@ Boolean HXGroup::kfocusset(HXControl *target)
 {
     if (controls == nullptr)
         return false;
-    HXControl *child = controls;
-    do {
+    for (HXControl *child : HXW_children(this))
         if (child->kfocusset(target)) {
             savedkfocus = child;
             return true;
         }
-        child = child->next();
-    } while (child != controls);
     kunfocus();
     return false;
 }
@@ -284,8 +272,8 @@ Boolean HXGroup::mfocus(int2 x, int2 y)
         }
         return false;
     }
-    HXControl *child = controls->prev();
-    while (true) {
+    // A child's mouse messages may take any child out of the group.
+    for (HXControl *child : HXW_children(this, WO_DOWN)) {
         if (child->mfocus(x, y)) {
             if (mfocusedchild != nullptr && mfocusedchild != child)
                 mfocusedchild->munfocus();
@@ -298,9 +286,6 @@ Boolean HXGroup::mfocus(int2 x, int2 y)
         }
         if (child == mfocusedchild)
             mfocusedchild = nullptr;
-        if (child == controls)
-            break;
-        child = child->prev();
     }
     return getstate(CS_SELECTED);
 }
@@ -512,12 +497,11 @@ void HXGroup::setchildprops(uint4 parid, Properties which, HXExecPoint &value)
     HXlockscreen++;
     if (controls != nullptr) {
         HXerrorlock++;
-        HXControl *child = controls;
-        do {
+        // Setting a property can send a message, whose handler may delete children.
+        for (HXControl *child : HXW_children(this)) {
             HXExecPoint ep(value);
             (void)child->setprop(parid, which, ep, HXString(), HXString(), false);
-            child = child->next();
-        } while (child != controls);
+        }
         HXerrorlock--;
     }
     HXlockscreen--;

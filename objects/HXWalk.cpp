@@ -26,50 +26,50 @@ bool HXW_holds(const HXGroup *group, const HXControl *control)
     return group != nullptr && HXW_inring<HXControl>(group->peekcontrols(), control);
 }
 
+namespace {
+
+// Adds the nodes of a ring to a walk in its order from start, the first node going up or
+// the last going down when start is none or not in the ring; value gives the item of a
+// node, none to pass over.
+template <class Walk, class Node, class Value>
+void takering(Walk &walk, Node *ring, Node *start, Walk_order order, Value value)
+{
+    if (ring == nullptr)
+        return;
+    bool down = order == WO_DOWN || order == WO_DOWN_TO_FIRST;
+    // A start of another ring (one a handler took away) would never come back round.
+    if (start == nullptr || !HXW_inring(ring, start))
+        start = down ? ring->prev() : ring;
+    // Going around stops at the start again; the other orders at the end they walk to.
+    Node *stop = order == WO_UP_TO_LAST ? ring : order == WO_DOWN_TO_FIRST ? ring->prev() : start;
+    Node *node = start;
+    do {
+        if (auto *item = value(node))
+            walk.add(item);
+        node = down ? node->prev() : node->next();
+    } while (node != stop);
+}
+
+} // namespace
+
 HXCardWalk HXW_cards(HXStack *stack, HXCard *start)
 {
     HXCardWalk walk(stack);
-    if (start == nullptr)
-        start = stack->getcards();
-    HXCard *card = start;
-    if (card != nullptr)
-        do {
-            walk.add(card);
-            card = card->next();
-        } while (card != start);
+    takering(walk, stack->getcards(), start, WO_UP, [](HXCard *c) { return c; });
     return walk;
 }
 
-HXCardControlWalk HXW_controls(HXCard *card, bool topfirst, const HXControl *start)
+HXCardControlWalk HXW_controls(HXCard *card, Walk_order order, const HXControl *start)
 {
     HXCardControlWalk walk(card);
-    HXObjptr *refs = card->peekrefs();
-    if (refs == nullptr)
-        return walk;
-    HXObjptr *ref = start == nullptr ? nullptr : card->findref(start);
-    if (ref == nullptr)
-        ref = topfirst ? refs->prev() : refs;
-    HXObjptr *last = ref;
-    do {
-        HXControl *c = ref->getref();
-        if (c != nullptr)
-            walk.add(c);
-        ref = topfirst ? ref->prev() : ref->next();
-    } while (ref != last);
+    takering(walk, card->peekrefs(), card->findref(start), order,
+             [](HXObjptr *ref) { return ref->getref(); });
     return walk;
 }
 
-HXChildWalk HXW_children(HXGroup *group, HXControl *start)
+HXChildWalk HXW_children(HXGroup *group, Walk_order order, HXControl *start)
 {
     HXChildWalk walk(group);
-    HXControl *ring = group->peekcontrols();
-    if (start == nullptr)
-        start = ring;
-    HXControl *c = start;
-    if (c != nullptr)
-        do {
-            walk.add(c);
-            c = c->next();
-        } while (c != start);
+    takering(walk, group->peekcontrols(), start, order, [](HXControl *c) { return c; });
     return walk;
 }

@@ -93,13 +93,19 @@ using HXCardWalk = HXWalk<HXStack, HXCard>;
 using HXCardControlWalk = HXWalk<HXCard, HXControl>;
 using HXChildWalk = HXWalk<HXGroup, HXControl>;
 
+// The order of a walk from its start: up the ring (bottom layer first) and around to the
+// item before the start, down it (top first) and around, or only as far as the last or
+// the first item, without going around.
+enum Walk_order { WO_UP, WO_DOWN, WO_UP_TO_LAST, WO_DOWN_TO_FIRST };
+
 // The stack's cards in ring order from start (the first card when none).
 HXCardWalk HXW_cards(HXStack *stack, HXCard *start = nullptr);
-// The controls the card places, bottom layer first, or top first; from start on when the
-// card places it, else from that end.
-HXCardControlWalk HXW_controls(HXCard *card, bool topfirst = false,
+// The controls the card places, from start when the card places it, else from the end the
+// order begins at (the bottom going up, the top going down).
+HXCardControlWalk HXW_controls(HXCard *card, Walk_order order = WO_UP,
                                const HXControl *start = nullptr);
-// The group's children in ring order from start (the first child when none).
-HXChildWalk HXW_children(HXGroup *group, HXControl *start = nullptr);
+// The group's children in the same orders.
+HXChildWalk HXW_children(HXGroup *group, Walk_order order = WO_UP,
+                         HXControl *start = nullptr);
 
 #endif

@@ -106,7 +106,7 @@ TEST_F(Walks, ControlsOfACard)
                 ring.push_back(button(card, std::to_string(i).c_str(), 0, 0));
             if (topfirst)
                 std::reverse(ring.begin(), ring.end());
-            HXCardControlWalk walk = HXW_controls(card, topfirst);
+            HXCardControlWalk walk = HXW_controls(card, topfirst ? WO_DOWN : WO_UP);
             std::string visited = walked(
                 walk, ring, s,
                 [this](HXControl *c) {
@@ -127,34 +127,58 @@ TEST_F(Walks, ControlsOfACard)
         }
 }
 
-TEST_F(Walks, ControlsOfACardFromOne)
+TEST_F(Walks, EachOrderFromAStart)
 {
     Button *a = button(card, "A", 0, 0);
     Button *b = button(card, "B", 0, 0);
     Button *c = button(card, "C", 0, 0);
+    HXGroup *g = group(card, "G");
+    HXControl *x = child(g, "X", 0, 0);
+    HXControl *y = child(g, "Y", 0, 0);
+    HXControl *z = child(g, "Z", 0, 0);
+    Button elsewhere;
     const struct {
-        bool topfirst;
-        HXControl *start;
-        const char *visited;
+        Walk_order order;
+        HXControl *start;   // of the card; the group's is the one in the same place
+        const char *card;
+        const char *group;
     } cases[] = {
-        {false, b, "B C A"},
-        {true, b, "B A C"},
-        {false, nullptr, "A B C"},
-        {true, c, "C B A"},
+        {WO_UP, b, "B C G A", "Y Z X"},
+        {WO_DOWN, b, "B A G C", "Y X Z"},
+        {WO_UP_TO_LAST, b, "B C G", "Y Z"},
+        {WO_DOWN_TO_FIRST, b, "B A", "Y X"},
+        {WO_UP, nullptr, "A B C G", "X Y Z"},
+        {WO_DOWN, nullptr, "G C B A", "Z Y X"},
+        {WO_UP_TO_LAST, nullptr, "A B C G", "X Y Z"},
+        {WO_DOWN_TO_FIRST, nullptr, "G C B A", "Z Y X"},
+        // A start that is not in the ring walks from the order's own end.
+        {WO_DOWN, &elsewhere, "G C B A", "Z Y X"},
+        {WO_UP_TO_LAST, &elsewhere, "A B C G", "X Y Z"},
     };
     for (const auto &k : cases) {
+        SCOPED_TRACE(std::to_string(k.order) + " from " + (k.start == nullptr ? "none" : name(k.start)));
         std::string visited;
-        for (HXControl *x : HXW_controls(card, k.topfirst, k.start))
-            visited += (visited.empty() ? "" : " ") + name(x);
-        EXPECT_EQ(visited, k.visited);
+        for (HXControl *o : HXW_controls(card, k.order, k.start))
+            visited += (visited.empty() ? "" : " ") + name(o);
+        EXPECT_EQ(visited, k.card);
+        HXControl *from = k.start == b ? y : k.start == nullptr ? nullptr : &elsewhere;
+        visited.clear();
+        for (HXControl *o : HXW_children(g, k.order, from))
+            visited += (visited.empty() ? "" : " ") + name(o);
+        EXPECT_EQ(visited, k.group);
     }
-    // A start the card does not place walks from the end.
-    Button elsewhere;
-    std::string visited;
-    for (HXControl *x : HXW_controls(card, true, &elsewhere))
-        visited += (visited.empty() ? "" : " ") + name(x);
-    EXPECT_EQ(visited, "C B A");
+    std::string cards;
+    HXCard *second = newcard();
+    recorder->names[card] = "1";
+    recorder->names[second] = "2";
+    recorder->names[newcard()] = "3";
+    for (HXCard *k : HXW_cards(stack, second))
+        cards += (cards.empty() ? "" : " ") + name(k);
+    EXPECT_EQ(cards, "2 3 1");
     (void)a;
+    (void)c;
+    (void)x;
+    (void)z;
 }
 
 TEST_F(Walks, ChildrenOfAGroup)
@@ -166,7 +190,7 @@ TEST_F(Walks, ChildrenOfAGroup)
         std::vector<HXControl *> ring;
         for (int i = 0; i < 4; i++)
             ring.push_back(child(g, std::to_string(i).c_str(), 0, 0));
-        HXChildWalk walk = HXW_children(g, ring[0]);
+        HXChildWalk walk = HXW_children(g, WO_UP, ring[0]);
         // A child moved to another group is as gone from this one as a deleted one.
         std::string visited = walked(
             walk, ring, s,
