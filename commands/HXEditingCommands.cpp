@@ -7,6 +7,7 @@
 #include "foundation/HXGlobals.h"
 #include "fields/HXField.h"
 #include "foundation/HXSaveprops.h"
+#include "foundation/HXScoped.h"
 #include "objects/HXCard.h"
 #include "objects/HXCliplist.h"
 #include "objects/HXControl.h"
@@ -135,11 +136,9 @@ Exec_stat HXCopyCmd::copyto(HXExecPoint &ep)
                 return ES_ERROR;
             }
             HXStack *target = static_cast<HXStack *>(to);
-            HXStack *olddefault = HXdefaultstackptr;
-            HXdefaultstackptr = target;
+            HXScoped defaultstack(HXdefaultstackptr, target);
             target->stopedit();
             copy = static_cast<HXCard *>(source)->clone(true, true);
-            HXdefaultstackptr = olddefault;
         } else if (iscontrolkind(kind)) {
             HXObject *into = to;
             if (into->gettype() == CT_STACK)

@@ -11,6 +11,7 @@
 #include "foundation/HXInputState.h"
 #include "foundation/HXMovingList.h"
 #include "foundation/HXSaveprops.h"
+#include "foundation/HXScoped.h"
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
 #include "objects/HXObject.h"
@@ -95,16 +96,17 @@ bool evalpoint(HXExecPoint &ep, HXExpression *e, int2 &x, int2 &y, uint2 line, u
     return true;
 }
 
-// Saves the input state a command replaces and puts it back.
+// Saves the input state a command replaces: the keys and buttons go back on every way
+// out, the mouse where the command says.
 struct Inputstate {
-    uint2 mods = HXmodifierstate;
-    uint2 buttons = HXbuttonstate;
+    HXScoped<uint2> mods{HXmodifierstate};
+    HXScoped<uint2> buttons{HXbuttonstate};
     int2 mx = HXmousex, my = HXmousey;
     HXStack *mstack = HXmousestackptr;
     void restoremodsbuttons()
     {
-        HXmodifierstate = mods;
-        HXbuttonstate = buttons;
+        mods.restore();
+        buttons.restore();
     }
 };
 
@@ -156,7 +158,7 @@ Exec_stat HXClickCmd::exec(HXExecPoint &ep)
     HXmousex = x;
     HXmousey = y;
     HXmodifierstate = mstate;
-    HXbuttonstate = saved.buttons | bit;
+    HXbuttonstate = saved.buttons.old() | bit;
     HXmousestackptr = sptr;
     t->wmfocus(w, x, y);
     HXmodifierstate = mstate;
@@ -330,8 +332,7 @@ Exec_stat HXType::exec(HXExecPoint &ep)
     uint4 length = text.getlength();
     HXStack *sptr = HXdefaultstackptr;
     HXEventTarget *t = eventtarget();
-    uint2 savedmods = HXmodifierstate;
-    HXmodifierstate = mstate;
+    HXScoped mods(HXmodifierstate, mstate);
     drawable *w = sptr != nullptr ? sptr->getwindow() : nullptr;
     t->wkfocus(w);
     real8 when = HXS_time();
@@ -349,14 +350,12 @@ Exec_stat HXType::exec(HXExecPoint &ep)
         t->wkup(w, key, code);
         when += HXtyperate / 1000.0;
         if (HXscreen->wait(when - HXS_time(), false, false)) {
-            HXmodifierstate = savedmods;
             delete[] keys;
             HXeerror->add(EE_TYPE_ABORT, line, pos);
             return ES_ERROR;
         }
     }
     delete[] keys;
-    HXmodifierstate = savedmods;
     return ES_NORMAL;
 }
 

@@ -11,6 +11,7 @@
 #include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
+#include "foundation/HXScoped.h"
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
 #include "foundation/HXUtilText.h"
@@ -241,8 +242,7 @@ Exec_stat HXMessage::exec(HXExecPoint &ep)
     }
 
     // A script's send delivers even while messages are locked.
-    Boolean oldlock = HXlockmessages;
-    HXlockmessages = false;
+    HXScoped unlocked(HXlockmessages, false);
     Exec_stat stat = optr->message(name, params, send, true);
     if (stat == ES_NOT_HANDLED) {
         // Nobody took it: the name and the first parameter's value run as a command.
@@ -268,7 +268,6 @@ Exec_stat HXMessage::exec(HXExecPoint &ep)
         stat = ES_NORMAL;
     freeparams(params);
     delete[] name;
-    HXlockmessages = oldlock;
     return stat;
 }
 

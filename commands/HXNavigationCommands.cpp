@@ -10,6 +10,7 @@
 #include "foundation/HXInputState.h"
 #include "foundation/HXNames.h"
 #include "foundation/HXSaveprops.h"
+#include "foundation/HXScoped.h"
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
 #include "objects/HXCard.h"
@@ -691,13 +692,15 @@ Exec_stat HXGo::exec(HXExecPoint &ep)
     }
 
     // 12. The card change and the opening.
-    Boolean oldtrace = HXtrace;
-    HXtrace = false;
-    if (!visible)
-        sptr->setflag(false, OF_VISIBLE);
-    Exec_stat stat = sptr->setcard(cptr, true, true);
-    Boolean opened = sptr->openrect(r, wmode);
-    HXtrace = oldtrace;
+    Exec_stat stat;
+    Boolean opened;
+    {
+        HXScoped untraced(HXtrace, false);
+        if (!visible)
+            sptr->setflag(false, OF_VISIBLE);
+        stat = sptr->setcard(cptr, true, true);
+        opened = sptr->openrect(r, wmode);
+    }
     if (stat == ES_NORMAL && !opened)
         stat = ES_ERROR;
 
@@ -719,10 +722,10 @@ Exec_stat HXGo::exec(HXExecPoint &ep)
                 sptr->effectrect(current->getrect(), abort);
         } else if (current != nullptr)
             sptr->redraw(current->getrect());
-        Boolean oldlock = HXlockmessages;
-        HXlockmessages = true;
-        other->close();
-        HXlockmessages = oldlock;
+        {
+            HXScoped locked(HXlockmessages, true);
+            other->close();
+        }
         sptr->kfocus();
     }
 
@@ -849,10 +852,8 @@ Exec_stat HXPop::exec(HXExecPoint &ep)
     if (sptr == nullptr)
         return ES_NORMAL;
     HXdefaultstackptr = sptr;
-    Boolean oldtrace = HXtrace;
-    HXtrace = false;
+    HXScoped untraced(HXtrace, false);
     Exec_stat stat = sptr->setcard(cptr, true, false);
     Boolean opened = sptr->openrect(sptr->getrect(), WM_STACK_STYLE);
-    HXtrace = oldtrace;
     return stat == ES_NORMAL && opened ? ES_NORMAL : ES_ERROR;
 }

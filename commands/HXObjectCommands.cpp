@@ -11,6 +11,7 @@
 #include "foundation/HXGlobals.h"
 #include "foundation/HXIO.h"
 #include "foundation/HXNames.h"
+#include "foundation/HXScoped.h"
 #include "foundation/HXUtilText.h"
 #include "objects/HXCard.h"
 #include "objects/HXControl.h"
@@ -224,13 +225,12 @@ HXObject *HXCreate::createstack(HXExecPoint &ep)
             return nullptr;
         }
     }
-    HXStack *olddefault = HXdefaultstackptr;
     Boolean wasvisible = HXtemplatestack->getflag(OF_VISIBLE);
     if (!visible)
         HXtemplatestack->setflag(false, OF_VISIBLE);
     HXStack *sptr = HXtemplatestack->clone();
     HXtemplatestack->setflag(wasvisible, OF_VISIBLE);
-    HXdefaultstackptr = sptr;
+    HXScoped defaultstack(HXdefaultstackptr, sptr);
     sptr->open();
     Boolean failed = false;
     if (with != nullptr && with->gettype() == CT_GROUP) {
@@ -249,7 +249,7 @@ HXObject *HXCreate::createstack(HXExecPoint &ep)
                  || sptr->setprop(0, P_MAIN_STACK, mainname, HXString(), HXString(), false)
                         != ES_NORMAL;
     }
-    HXdefaultstackptr = olddefault;
+    defaultstack.restore();
     if (failed) {
         HXdispatcher->destroystack(sptr, true);
         HXeerror->add(EE_CREATE_BADBGORCARD, line, pos);
@@ -368,7 +368,7 @@ Parse_stat HXClone::parse(HXScriptPoint &sp)
 
 Exec_stat HXClone::exec(HXExecPoint &ep)
 {
-    HXStack *olddefault = HXdefaultstackptr;
+    HXScoped defaultstack(HXdefaultstackptr);
     HXObject *optr;
     uint4 part;
     if (!source->getobj(ep, optr, part, true) || optr == nullptr) {
@@ -403,20 +403,18 @@ Exec_stat HXClone::exec(HXExecPoint &ep)
     } else if ((k == CT_GROUP && !sptr->isediting()) || isclonecontrol(k))
         copy = static_cast<HXControl *>(optr)->clone(true, OP_OFFSET);
     if (copy == nullptr) {
-        HXdefaultstackptr = olddefault;
         HXeerror->add(EE_CLONE_CANTCLONE, line, pos);
         return ES_ERROR;
     }
     if (newname != nullptr) {
         HXExecPoint value(ep);
         if (newname->eval(value) != ES_NORMAL) {
-            HXdefaultstackptr = olddefault;
             HXeerror->add(EE_CLONE_BADNAME, line, pos);
             return ES_ERROR;
         }
         (void)copy->setprop(0, P_NAME, value, HXString(), HXString(), false);
     }
-    HXdefaultstackptr = olddefault;
+    defaultstack.restore();
     return putid(copy, it, ep);
 }
 

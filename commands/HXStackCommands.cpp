@@ -5,6 +5,7 @@
 #include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
+#include "foundation/HXScoped.h"
 #include "objects/HXObject.h"
 #include "platform/host/HXSystem.h"
 #include "script/HXChunk.h"
@@ -143,13 +144,12 @@ Exec_stat HXRevert::exec(HXExecPoint &ep)
 
     // Gone without its closing messages; freed by the main loop, since a handler of it
     // may be running now.
-    Boolean oldlock = HXlockmessages;
-    HXlockmessages = true;
-    HXerrorlock++;
-    stack->close();
-    HXdispatcher->removestack(stack);
-    HXerrorlock--;
-    HXlockmessages = oldlock;
+    {
+        HXScoped locked(HXlockmessages, true);
+        HXScoped quiet(HXerrorlock, HXerrorlock + 1);
+        stack->close();
+        HXdispatcher->removestack(stack);
+    }
     HXtodestroy->add(stack);
 
     HXStack *reloaded = HXdispatcher->findstackname(HXString(file));

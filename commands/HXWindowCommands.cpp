@@ -11,6 +11,7 @@
 #include "foundation/HXInputState.h"
 #include "foundation/HXNames.h"
 #include "foundation/HXSaveprops.h"
+#include "foundation/HXScoped.h"
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
 #include "objects/HXObject.h"
@@ -583,7 +584,7 @@ Exec_stat HXSubwindow::exec(HXExecPoint &ep)
         return ES_NORMAL;
     }
     HXStack *sptr = static_cast<HXStack *>(optr);
-    HXStack *olddefault = HXdefaultstackptr;
+    HXScoped defaultstack(HXdefaultstackptr);
     if (mode > WM_TOP_LEVEL_LOCKED)
         HXlockscreen = 0;
     switch (mode) {
@@ -608,9 +609,11 @@ Exec_stat HXSubwindow::exec(HXExecPoint &ep)
         fprintf(stderr, "Subwindow: ERROR bad mode\n");
         break;
     }
-    if (mode != WM_TOP_LEVEL)
-        HXdefaultstackptr = olddefault;
-    else if (sptr->getopened() != 0)
-        HXdefaultstackptr = sptr;
+    // A stack opened as a top-level window becomes the default stack.
+    if (mode == WM_TOP_LEVEL) {
+        defaultstack.keep();
+        if (sptr->getopened() != 0)
+            HXdefaultstackptr = sptr;
+    }
     return ES_NORMAL;
 }

@@ -5,14 +5,15 @@
 //     HXScoped defaultstack(HXdefaultstackptr, this);    // back to what it was at the end
 //     HXScoped errors(HXerrorlock, HXerrorlock + 1);
 //
-// A scope that decides to let the new value stand calls keep().
+// A scope that decides to let the new value stand calls keep(); one that is done with it
+// before its end calls restore().
 #ifndef HX_SCOPED_H
 #define HX_SCOPED_H
 
 template <class T> class HXScoped {
     T &global;
     T saved;
-    bool restore = true;
+    bool pending = true;
 
 public:
     // Only saves the value, for code that changes it on the way.
@@ -23,7 +24,7 @@ public:
     }
     ~HXScoped()
     {
-        if (restore)
+        if (pending)
             global = saved;
     }
     HXScoped(const HXScoped &) = delete;
@@ -31,7 +32,13 @@ public:
 
     const T &old() const { return saved; }
     // The value set in the scope stays after it.
-    void keep() { restore = false; }
+    void keep() { pending = false; }
+    // The old value, now.
+    void restore()
+    {
+        global = saved;
+        pending = false;
+    }
 };
 
 template <class T, class V> HXScoped(T &, V) -> HXScoped<T>;

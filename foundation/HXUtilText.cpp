@@ -1,5 +1,6 @@
 // Text transforms of script values, file paths and colour text.
 #include "foundation/HXErrorCodes.h"
+#include "foundation/HXScoped.h"
 #include "foundation/HXUtilText.h"
 
 #include <cstdio>
@@ -353,11 +354,12 @@ void HXU_geturl(HXExecPoint &url)
     HXObject *optr = url.getobj();
     if (!scriptedurl(url.getsvalue()) || optr == nullptr)
         return;
-    Boolean oldlock = HXlockmessages;
-    HXlockmessages = false;
-    // The handler answers through HXurlresult; its errors are reported by the message path.
-    (void)optr->message("getURL", HXString(url.getsvalue()));
-    HXlockmessages = oldlock;
+    {
+        HXScoped unlocked(HXlockmessages, false);
+        // The handler answers through HXurlresult; its errors are reported by the message
+        // path.
+        (void)optr->message("getURL", HXString(url.getsvalue()));
+    }
     if (HXurlresult != nullptr)
         HXurlresult->eval(url, false);
 }
@@ -382,11 +384,9 @@ void HXU_puturl(HXExecPoint &url, HXExecPoint &data)
     if (optr == nullptr)
         return;
     data.tos();
-    Boolean oldlock = HXlockmessages;
-    HXlockmessages = false;
+    HXScoped unlocked(HXlockmessages, false);
     // Its errors are reported by the message path.
     (void)optr->message("putURL",
                   data.getformat() == VF_ARRAY ? HXString() : HXString(data.getsvalue()),
                   HXString(url.getsvalue()));
-    HXlockmessages = oldlock;
 }

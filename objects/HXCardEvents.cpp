@@ -16,6 +16,7 @@
 #include "foundation/HXGeometryUtil.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXNames.h"
+#include "foundation/HXScoped.h"
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
 #include "objects/HXControl.h"
@@ -405,12 +406,10 @@ Boolean HXCard::mdown(uint2 which)
             (void)message(HXmousedownstring, HXString("1"));
         if (!(HXbuttonstate & bit)) {
             // Released while a handler waited: the release is handled now, silently.
-            Boolean oldlock = HXlockmessages;
-            HXlockmessages = true;
+            HXScoped locked(HXlockmessages, true);
             HXControl *held = mfocused == nullptr ? nullptr : mfocused->getref();
             if (!mup(which) && held != nullptr)
                 held->mup(which);
-            HXlockmessages = oldlock;
         }
         return true;
     }
@@ -426,10 +425,8 @@ Boolean HXCard::mdown(uint2 which)
         kunfocus();
         (void)message(HXmousedownstring, HXString("1"));
         if (!(HXbuttonstate & bit)) {
-            Boolean oldlock = HXlockmessages;
-            HXlockmessages = true;
+            HXScoped locked(HXlockmessages, true);
             mup(1);
-            HXlockmessages = oldlock;
         }
         return true;
     case T_POINTER:
@@ -526,12 +523,10 @@ Boolean HXCard::doubledown(uint2 which)
         if (c != nullptr && !c->doubledown(which) && tool == T_BROWSE)
             (void)message(HXmousedoubledownstring, HXString("1"));
         if (!(HXbuttonstate & (1 << (which - 1)))) {
-            Boolean oldlock = HXlockmessages;
-            HXlockmessages = true;
+            HXScoped locked(HXlockmessages, true);
             HXControl *held = mfocused == nullptr ? nullptr : mfocused->getref();
             if (!doubleup(which) && held != nullptr)
                 held->doubleup(which);
-            HXlockmessages = oldlock;
         }
         return true;
     }

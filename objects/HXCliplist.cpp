@@ -4,6 +4,7 @@
 #include "foundation/HXError.h"
 #include "foundation/HXErrorCodes.h"
 #include "foundation/HXGlobals.h"
+#include "foundation/HXScoped.h"
 #include "foundation/HXUIDC.h"
 #include "objects/HXControl.h"
 #include "objects/HXGroup.h"
@@ -40,14 +41,14 @@ void HXClipnode::clearlast()
 
 void HXCliplist::clear()
 {
-    Boolean oldlock = HXlockmessages;
-    HXlockmessages = true;
-    while (entries != nullptr) {
-        HXClipnode *node = entries;
-        node->remove(entries);
-        delete node;
+    {
+        HXScoped locked(HXlockmessages, true);
+        while (entries != nullptr) {
+            HXClipnode *node = entries;
+            node->remove(entries);
+            delete node;
+        }
     }
-    HXlockmessages = oldlock;
     if (HXundos != nullptr)
         HXundos->freestate();
 }

@@ -17,6 +17,7 @@
 #include "foundation/HXGlobals.h"
 #include "foundation/HXNames.h"
 #include "foundation/HXSaveprops.h"
+#include "foundation/HXScoped.h"
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
 #include "objects/HXCard.h"
@@ -910,15 +911,13 @@ void HXControl::undo(_Ustruct *us)
             return;
         stack->appendcontrol(this);
         card->newcontrol(this, false);
-        Boolean oldrelayer = HXrelayergrouped;
-        HXrelayergrouped = true;
-        card->relayer(this, us->ud.layer);
-        HXrelayergrouped = oldrelayer;
+        {
+            HXScoped grouped(HXrelayergrouped, true);
+            card->relayer(this, us->ud.layer);
+        }
         if (HXselected != nullptr) {
-            Boolean oldlock = HXlockmessages;
-            HXlockmessages = true;
+            HXScoped locked(HXlockmessages, true);
             HXselected->add(this);
-            HXlockmessages = oldlock;
         }
         if (HXscreen != nullptr)
             HXscreen->delaymessage(this, strclone(HXselectedobjectchangedstring));

@@ -764,16 +764,14 @@ Exec_stat HXObject::domess(const char *text)
         delete[] buffer;
         return ES_ERROR;
     }
-    HXObject *oldtarget = HXtargetptr;
-    HXtargetptr = this;
     Exec_stat stat;
     {
+        HXScoped target(HXtargetptr, this);
         HXExecPoint ep(this, handlist, hptr);
         stat = hptr->exec(ep, nullptr);
     }
     delete handlist;
     delete[] buffer;
-    HXtargetptr = oldtarget;
     if (stat == ES_NORMAL)
         return ES_NORMAL;
     HXeerror->clear();

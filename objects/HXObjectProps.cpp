@@ -20,6 +20,7 @@
 #include "foundation/HXGeometryUtil.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXNames.h"
+#include "foundation/HXScoped.h"
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
 #include "foundation/HXUtilText.h"
@@ -1252,18 +1253,17 @@ Exec_stat HXObjectProps::customhandler(HXObject *o, Handler_type htype,
     // The handler's name is a view into the chain or the caller's text: kept as a copy,
     // since the handler may change the sets.
     char *hcopy = hname.clone();
-    HXStack *olddefault = HXdefaultstackptr;
-    HXObject *oldtarget = HXtargetptr;
-    HXdefaultstackptr = o->getstack();
-    HXtargetptr = o;
-    o->setstate(true, CS_CUSTOM_PROPS);
-    Boolean direct = o->gettype() == CT_CARD
-        || (o->parent != nullptr && o->gettype() != CT_GROUP
-            && o->parent->gettype() == CT_CARD);
-    Exec_stat stat = o->handle(htype, HXString(hcopy), &p1, true, direct);
-    o->setstate(false, CS_CUSTOM_PROPS);
-    HXdefaultstackptr = olddefault;
-    HXtargetptr = oldtarget;
+    Exec_stat stat;
+    {
+        HXScoped defaultstack(HXdefaultstackptr, o->getstack());
+        HXScoped target(HXtargetptr, o);
+        o->setstate(true, CS_CUSTOM_PROPS);
+        Boolean direct = o->gettype() == CT_CARD
+            || (o->parent != nullptr && o->gettype() != CT_GROUP
+                && o->parent->gettype() == CT_CARD);
+        stat = o->handle(htype, HXString(hcopy), &p1, true, direct);
+        o->setstate(false, CS_CUSTOM_PROPS);
+    }
     delete[] hcopy;
     delete[] first;
     delete[] valuecopy;

@@ -11,6 +11,7 @@
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXNames.h"
+#include "foundation/HXScoped.h"
 #include "foundation/HXUIDC.h"
 #include "objects/HXObject.h"
 #include "script/HXExpression.h"
@@ -95,15 +96,14 @@ void HXB_message(HXExecPoint &ep, const char *message, HXParameter *params)
     if (HXdebugcard == nullptr || HXtracestack == nullptr)
         return;
 
-    Boolean oldexitall = HXexitall;
     HXtrace = false;
     HXtracewindow = ep.getobj();
     // The debugger's own commands must not change the traced handler's result.
-    HXVariable *oldresult = HXresult;
-    HXresult = new HXVariable(HXString("HXdebugresult"));
+    HXVariable debugresult(HXString("HXdebugresult"));
+    HXScoped result(HXresult, &debugresult);
 
     HXtracereturn = false;
-    HXexitall = false;
+    HXScoped exits(HXexitall, false);
     // The debugger's own handlers report their errors; the traced handler goes on.
     (void)HXdebugcard->message(message, params, true, false);
     if (++HXdebugdepth > 2)
@@ -119,9 +119,6 @@ void HXB_message(HXExecPoint &ep, const char *message, HXParameter *params)
         HXtrace = true;
 
     HXtracewindow = nullptr;
-    delete HXresult;
-    HXresult = oldresult;
-    HXexitall = oldexitall;
 }
 
 void HXB_prepmessage(HXExecPoint &ep, const char *message, uint2 line, uint2 pos,

@@ -17,6 +17,7 @@
 #include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
+#include "foundation/HXScoped.h"
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
 #include "script/HXDebug.h"
@@ -553,8 +554,7 @@ Exec_stat HXHandler::doscript(HXExecPoint &ep, uint2 line, uint2 pos)
     // while ep's text may view a variable that the statements change.
     HXString text(sp.getscript());
 
-    Boolean oldexplicit = HXexplicitvariables;
-    HXexplicitvariables = false;
+    HXScoped implicit(HXexplicitvariables, false);
     HXStatement *first = nullptr;
     HXStatement *last = nullptr;
     Boolean failed = false;
@@ -595,7 +595,7 @@ Exec_stat HXHandler::doscript(HXExecPoint &ep, uint2 line, uint2 pos)
             failed = true;
         }
     }
-    HXexplicitvariables = oldexplicit;
+    implicit.restore();
     if (failed) {
         deletestatements(first);
         return ES_ERROR;

@@ -24,6 +24,7 @@
 #include "foundation/HXIO.h"
 #include "foundation/HXInit.h"
 #include "foundation/HXNames.h"
+#include "foundation/HXScoped.h"
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
 #include "objects/HXCard.h"
@@ -328,10 +329,8 @@ void HXDispatch::destroystack(HXStack *stack, Boolean needremove)
         HXdefaultstackptr = HXtopstackptr;
     if (HXAudioClip::getmessagestack() == stack)
         HXAudioClip::setmessagestack(nullptr);
-    Boolean oldlock = HXlockmessages;
-    HXlockmessages = true;
+    HXScoped locked(HXlockmessages, true);
     delete stack;
-    HXlockmessages = oldlock;
 }
 
 void HXDispatch::getmainstacknames(HXExecPoint &ep)

@@ -21,6 +21,7 @@
 #include "foundation/HXMovingList.h"
 #include "foundation/HXNames.h"
 #include "foundation/HXSaveprops.h"
+#include "foundation/HXScoped.h"
 #include "foundation/HXUIDC.h"
 #include "images/HXBitmap.h"
 #include "objects/HXCard.h"
@@ -174,8 +175,7 @@ void HXStack::effectrect(const HXRectangle &drect, Boolean &abort)
     uint2 scroll = getscroll();
     HXRectangle visible = {cr.x, (int2)scroll, cr.width, (uint2)std::max<int4>(cr.height - scroll, 0)};
     HXRectangle area = HXU_intersect_rect(drect, visible);
-    Boolean oldlock = HXlockmessages;
-    HXlockmessages = true;
+    HXScoped locked(HXlockmessages, true);
     uint1 lastimage = VE_CARD;
 
     while (queue != nullptr) {
@@ -294,7 +294,7 @@ void HXStack::effectrect(const HXRectangle &drect, Boolean &abort)
         redraw(cr);
     else
         clearredraw();
-    HXlockmessages = oldlock;
+    locked.restore();
     setstate(false, HX_STACK_S_EFFECTS);
 }
 

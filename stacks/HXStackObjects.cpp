@@ -21,6 +21,7 @@
 #include "foundation/HXGlobals.h"
 #include "foundation/HXNames.h"
 #include "foundation/HXSaveprops.h"
+#include "foundation/HXScoped.h"
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
 #include "objects/HXCard.h"
@@ -195,7 +196,7 @@ Exec_stat HXStack::setcard(HXCard *card, Boolean addtorecent, Boolean dynamic)
     if (HXeffects != nullptr)
         (void)createpixmap(false);
 
-    Boolean oldlock = HXlockmessages;
+    HXScoped messages(HXlockmessages);
     Boolean hadfocus = false;
     if (card != old) {
         if (HXfoundfield != nullptr)
@@ -272,7 +273,7 @@ Exec_stat HXStack::setcard(HXCard *card, Boolean addtorecent, Boolean dynamic)
         if (getstate(HX_STACK_S_TITLE))
             setwindowname();
         if (card != old) {
-            HXlockmessages = oldlock;
+            messages.restore();
             return openedcard(card, old, hadfocus);
         }
         return ES_NORMAL;
@@ -282,7 +283,7 @@ Exec_stat HXStack::setcard(HXCard *card, Boolean addtorecent, Boolean dynamic)
         effectrect(card->getrect(), abort);
     else
         redraw(card->getrect());
-    HXlockmessages = oldlock;
+    messages.restore();
     if (old != nullptr && old != card) {
         if (HXscreen != nullptr)
             HXscreen->sync(window);

@@ -16,6 +16,7 @@
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXIO.h"
+#include "foundation/HXScoped.h"
 #include "foundation/HXUtil.h"
 #include "objects/HXCard.h"
 #include "objects/HXControl.h"
@@ -106,12 +107,12 @@ IO_stat HXStack::load(IO_header *stream, const char *version, uint1 tag)
     IO_stat stat;
     char *s = nullptr;
     if (tag == 22) {
-        Boolean iso = HXisotranslate;
-        HXisotranslate = false;
-        stat = IO_read_string(creator, stream, 2);
-        if (stat == IO_NORMAL)
-            stat = IO_read_string(password, stream, 2);
-        HXisotranslate = iso;
+        {
+            HXScoped untranslated(HXisotranslate, false);
+            stat = IO_read_string(creator, stream, 2);
+            if (stat == IO_NORMAL)
+                stat = IO_read_string(password, stream, 2);
+        }
         if (stat != IO_NORMAL)
             return stat;
         // An empty stored key would leave every string in the clear: no password.

@@ -18,6 +18,7 @@
 #include "foundation/HXInputState.h"
 #include "foundation/HXNames.h"
 #include "foundation/HXSaveprops.h"
+#include "foundation/HXScoped.h"
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
 #include "objects/HXCard.h"
@@ -148,10 +149,8 @@ Boolean HXStack::openrect(const HXRectangle &r, uint2 wmode)
         // Reopening in another mode closes without messages; the lock goes back at once
         // so that the open messages below are delivered.
         rect.height = (uint2)(rect.height + getscroll());
-        Boolean oldlock = HXlockmessages;
-        HXlockmessages = true;
+        HXScoped locked(HXlockmessages, true);
         close();
-        HXlockmessages = oldlock;
     }
 
     HXScreenDC *sc = windowscreen();

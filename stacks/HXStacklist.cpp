@@ -10,6 +10,7 @@
 #include "foundation/HXGlobals.h"
 #include "foundation/HXNames.h"
 #include "foundation/HXSaveprops.h"
+#include "foundation/HXScoped.h"
 #include "foundation/HXUIDC.h"
 #include "objects/HXCard.h"
 #include "objects/HXCliplist.h"
@@ -138,14 +139,12 @@ void HXStacklist::redrawall(Boolean force)
                 // opening or closing already) must not leave it for the pass below, which
                 // would take it again without end.
                 s->setstate(false, HX_STACK_S_REOPEN);
-                uint2 oldlock = HXlockscreen;
-                HXlockscreen = 0;
+                HXScoped unlocked(HXlockscreen, 0);
                 (void)s->openrect(s->getrect(), WM_STACK_STYLE);
                 // The open may have reordered the list: start over from the back, unless
                 // the open asked again for a reopen, which waits for the next pass.
                 if (!s->getstate(HX_STACK_S_REOPEN))
                     redrawall(force);
-                HXlockscreen = oldlock;
                 return;
             }
             HXCard *card = s->getcurcard();
@@ -197,8 +196,7 @@ void HXStacklist::closeall()
 
 void HXStacklist::destroy()
 {
-    Boolean oldlock = HXlockmessages;
-    HXlockmessages = true;
+    HXScoped locked(HXlockmessages, true);
     while (stacks != nullptr) {
         HXStacknode *node = static_cast<HXStacknode *>(stacks->remove(stacks));
         HXStack *stack = node->getstack();
@@ -207,7 +205,6 @@ void HXStacklist::destroy()
             HXclipboard->clearmatch(stack);
         HXdispatcher->destroystack(stack, true);
     }
-    HXlockmessages = oldlock;
 }
 
 HXStack *HXStacklist::getstack(uint2 n) const

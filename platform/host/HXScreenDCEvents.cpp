@@ -27,6 +27,7 @@
 #include "foundation/HXInputState.h"
 #include "foundation/HXMovingList.h"
 #include "foundation/HXSaveprops.h"
+#include "foundation/HXScoped.h"
 #include "platform/host/HXEventSource.h"
 #include "platform/host/HXEventTarget.h"
 #include "platform/host/HXKeys.h"
@@ -790,11 +791,11 @@ void HXScreenDC::suspend(EventRecord &e)
         clearmdown((e.modifiers & HX_EVM_CONTROL) != 0 ? 3 : 1);
     if (grabbed) {
         // The open menu is told to close as if Escape was pressed.
-        Boolean locked = HXlockmessages;
-        HXlockmessages = true;
-        tg()->wkdown(mousewindow, "\x1B", 0xFF1B);
-        tg()->wkup(mousewindow, "\x1B", 0xFF1B);
-        HXlockmessages = locked;
+        {
+            HXScoped locked(HXlockmessages, true);
+            tg()->wkdown(mousewindow, "\x1B", 0xFF1B);
+            tg()->wkup(mousewindow, "\x1B", 0xFF1B);
+        }
         grabbed = false;
         HXmousex = HXmousey = -1;
         tg()->wmfocus(mousewindow, -1, -1);
