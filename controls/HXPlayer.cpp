@@ -129,16 +129,40 @@ HXPlayer::HXPlayer()
     flags |= OF_TRAVERSAL_ON;
 }
 
-HXPlayer::HXPlayer(const HXPlayer &source) : HXControl(source) {}
+HXPlayer::HXPlayer(const HXPlayer &source)
+    : HXControl(source), filename(strclone(source.filename)), rate(source.rate),
+      ratecode(source.ratecode), starttime(source.starttime), endtime(source.endtime),
+      callbacks(strclone(source.callbacks)), loudness(source.loudness)
+{
+    setstate(false, PS_PREPARED | PS_CLOSING);
+}
 
 HXPlayer::~HXPlayer()
 {
+    (void)playstop();
+    freetmp();
+    delete[] filename;
+    delete[] callbacks;
     if (this == HXtemplateplayer) {
         stoprecording();
         HXtemplateplayer = nullptr;
     }
     if (HXscreen != nullptr)
         HXscreen->cancelmessageobject(this, nullptr);
+}
+
+HXControl *HXPlayer::clone(Boolean attach, Object_pos where)
+{
+    HXPlayer *copy = new HXPlayer(*this);
+    if (attach)
+        copy->attach(where);
+    return copy;
+}
+
+void HXPlayer::setplayrate(real8 r)
+{
+    rate = r;
+    ratecode = encoderate(r);
 }
 
 Chunk_term HXPlayer::gettype() const

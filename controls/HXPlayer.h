@@ -8,6 +8,8 @@
 #ifndef HX_PLAYER_H
 #define HX_PLAYER_H
 
+#include <string>
+
 #include "objects/HXControl.h"
 
 // Status codes of the recorder's failure texts ("error %d starting recording").
@@ -19,8 +21,38 @@ enum Record_status : int4 {
     RS_WRITE = -5               // the file could not be written
 };
 
+// Player flags, in the object flag word, and its own state bits.
+#define PF_ALWAYS_BUFFER 0x8000
+#define PF_DONT_REFRESH 0x10000
+#define PF_SHOW_CONTROLLER 0x20000
+#define PF_SHOW_BADGE 0x40000
+#define PF_LOOPING 0x80000
+#define PF_PLAY_SELECTION 0x100000
+#define PF_SHOW_SELECTION 0x200000
+#define PS_PREPARED 0x2000
+#define PS_CLOSING 0x10000
+
+constexpr uint1 HX_PLAYER_TAG = 23;
+constexpr uint2 HX_PLAYER_BAR = 15;       // the controller bar's height
+constexpr uint4 HX_PLAYER_NO_TIME = 0xFFFFFFFF;
+
 class HXPlayer : public HXControl {
+    friend struct HXPlayerProps;
+
     HXPlayer *nextplayer = nullptr;     // the prepared players, newest first
+    char *filename = nullptr;
+    Boolean disposable = false;
+    Boolean tempfile = false;           // filename is deleted when the movie goes
+    real8 scale = 1.0;
+    real8 rate = 1.0;
+    int4 ratecode = 214748364;          // the rate as the record stores it
+    uint4 starttime = HX_PLAYER_NO_TIME;
+    uint4 endtime = HX_PLAYER_NO_TIME;
+    char *callbacks = nullptr;
+    uint2 formattedwidth = 0;
+    uint2 formattedheight = 0;
+    uint2 loudness = 100;
+    uint4 lasttime = 0;
 
     static HXPlayer *prepared;
 
@@ -33,10 +65,60 @@ public:
     Chunk_term gettype() const override;
     const char *gettypestring() override;
     void timer(const char *mname, HXParameter *params) override;
+    Exec_stat getprop(uint4 parid, Properties which, HXExecPoint &ep, const HXString &index,
+                      Boolean effective) override;
+    Exec_stat setprop(uint4 parid, Properties which, HXExecPoint &ep, const HXString &pname,
+                      const HXString &index, Boolean effective) override;
+    IO_stat save(IO_header *stream) override;
+    IO_stat load(IO_header *stream, const char *version) override;
+    HXControl *clone(Boolean attach, Object_pos where) override;
+
+    // The rate as the record stores it: a tenth of the int32 range per unit, clamped.
+    static int4 encoderate(real8 rate);
+    static real8 decoderate(int4 code) { return code * 10.0 / 2147483647.0; }
+    void setplayrate(real8 r);
+    real8 getplayrate() const { return rate; }
+    const char *getfilename() const { return filename; }
+
+    void open() override;
+    void close() override;
+    void setrect(const HXRectangle &nrect) override;
+    void draw(HXDC *dc, const HXRectangle &dirty) override;
+
+    // The movie's life: true when prepared afterwards (or there is nothing to prepare).
+    Boolean prepare(const char *options);
+    Boolean playstart(const char *options);
+    Boolean playpause(Boolean pause);
+    void playstepforward();
+    void playstepback();
+    Boolean playstop();
+    void setfilename(const char *name, char *file, Boolean temporary);
+    void setscale(real8 s) { scale = s; }
+    void freetmp();
+
+    uint4 getduration() const;
+    uint4 gettimescale() const;
+    uint4 getmoviecurtime() const;
+    void setcurtime(uint4 t);
+    void setselection();
+    Boolean ispaused() const;
+    uint2 getloudness() const { return loudness; }
+    void setloudness(uint2 l);
+    uint4 getcontrollerid() const;
+    Boolean adoptcontroller(uint4 id);
+    uint4 gettrackcount() const;
+    std::string gettracks(bool enabledonly) const;
+    bool setenabledtracks(const std::string &lines);
+    std::string getmediatypes() const;
+    void flagchanged(Properties which);
+    void showcontroller(Boolean on);
+    void installusercallbacks();
+    void deleteusercallbacks();
+    void redrawcard();
 
     static HXPlayer *getfirstplayer() { return prepared; }
     HXPlayer *getnextplayer() const { return nextplayer; }
-    Boolean isdisposable() const { return false; }
+    Boolean isdisposable() const { return disposable; }
 
     // The play command's movie forms. The first prepared player, paused, stopped, stepped
     // or resumed; a prepared player the value names; a temporary player for a movie file.

@@ -3,6 +3,7 @@
 #include "objects/HXControl.h"
 
 #include "controls/HXButton.h"
+#include "controls/HXPlayer.h"
 #include "fields/HXField.h"
 
 #include <cstdio>
@@ -83,6 +84,14 @@ HXControl *fieldtemplate()
 {
     return HXtemplatefield;
 }
+HXControl *makeplayer()
+{
+    return new HXPlayer;
+}
+HXControl *playertemplate()
+{
+    return HXtemplateplayer;
+}
 struct Controlkind {
     uint1 tag;
     Chunk_term kind;
@@ -94,6 +103,7 @@ const Controlkind controlkinds[] = {
     {5, CT_GROUP, T_UNDEFINED, makegroup, grouptemplate},
     {HX_BUTTON_TAG, CT_BUTTON, T_BUTTON, makebutton, buttontemplate},
     {HX_FIELD_TAG, CT_FIELD, T_FIELD, makefield, fieldtemplate},
+    {HX_PLAYER_TAG, CT_PLAYER, T_PLAYER, makeplayer, playertemplate},
 };
 
 // The creation tools and the kinds they make.

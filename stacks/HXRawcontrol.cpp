@@ -24,7 +24,6 @@ const Rawkind rawkinds[] = {
     {15, CT_SCROLLBAR, HXscrollbarstring},
     {16, CT_MAGNIFIER, HXmagnifierstring}, {17, CT_COLOR_PALETTE, HXcolorpalettestring},
     {18, CT_GRAPHIC, HXgraphicstring},    {19, CT_EPS, HXepsstring},
-    {23, CT_PLAYER, HXplayerstring},
 };
 
 const Rawkind *findkind(uint1 tag)

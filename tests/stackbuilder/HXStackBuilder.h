@@ -355,6 +355,40 @@ inline std::string group(uint32_t id, const char *name, uint32_t flags = 0x800)
     return r.b;
 }
 
+// A player as a stack holds it: the object record (the player's flags among its flags),
+// the movie's file name, the selection (0xFFFFFFFF: none), the rate in tenths of the int32
+// range and the callbacks text.
+struct Playerspec {
+    uint32_t id = 0;
+    const char *name = nullptr;
+    uint32_t flags = 0x2800;            // visible, traversalOn
+    const char *script = nullptr;
+    int16_t x = 0, y = 0;
+    uint16_t width = 128, height = 128;
+    const char *file = nullptr;
+    uint32_t start = 0xFFFFFFFF, end = 0xFFFFFFFF;
+    uint32_t rate = 214748364;          // 1
+    const char *callbacks = nullptr;
+    std::vector<std::pair<std::string, std::string>> props;
+};
+
+inline std::string player(const Playerspec &p)
+{
+    Object o;
+    o.id = p.id;
+    o.name = p.name;
+    o.flags = p.flags;
+    o.script = p.script;
+    o.x = p.x;
+    o.y = p.y;
+    o.width = p.width;
+    o.height = p.height;
+    o.props = p.props;
+    Bytes r;
+    r.u1(23).raw(object(o)).str(p.file).u4(p.start).u4(p.end).u4(p.rate).str(p.callbacks);
+    return r.b;
+}
+
 // One record of every other control and clip kind.
 inline std::string others(uint32_t id)
 {

@@ -4,6 +4,9 @@
 //   STACK: [--name NAME] [--script FILE] [--card NAME [--card-script FILE] [FIELD]...]...
 //          [--background NAME [--background-script FILE] [FIELD]...]... [--controls]
 //   FIELD: --field NAME [--field-rect X,Y,W,H] [--field-text FILE] [--field-flags HEX]
+//   PLAYER: --player NAME [--player-rect X,Y,W,H] [--player-flags HEX] [--player-file PATH]
+//          [--player-times START,END] [--player-rate CODE] [--player-callbacks FILE]
+//          [--player-script FILE]
 //   BUTTON: --button NAME [--button-rect X,Y,W,H] [--button-style WORD] [--button-flags HEX]
 //          [--button-script FILE] [--button-label TEXT] [--button-text FILE]
 //          [--button-menu MODE] [--button-menuname NAME] [--button-family N]
@@ -44,6 +47,9 @@ struct Field {
     uint32_t flags = 0;
     bool isbutton = false;
     hxbuild::Buttonspec button;
+    bool isplayer = false;
+    hxbuild::Playerspec player;
+    std::string file, callbacks;
     std::string script, label, menuname;
     // Hilite records by card name ("0" the shared record) until the cards have ids.
     std::vector<std::pair<std::string, uint8_t>> hilites;
@@ -92,6 +98,9 @@ int main(int argc, char *argv[])
                         "FILE] [FIELD]...]... [--controls] [--substack N ...]...\n"
                         "FIELD: --field N [--field-rect X,Y,W,H] [--field-text FILE] "
                         "[--field-flags HEX]\n"
+                        "PLAYER: --player N [--player-rect X,Y,W,H] [--player-flags HEX] "
+                        "[--player-file P] [--player-times S,E] [--player-rate CODE] "
+                        "[--player-callbacks FILE] [--player-script FILE]\n"
                         "BUTTON: --button N [--button-rect X,Y,W,H] [--button-style W] "
                         "[--button-flags HEX] [--button-script FILE] [--button-label T] "
                         "[--button-text FILE] [--button-menu MODE] [--button-menuname N] "
@@ -160,6 +169,39 @@ int main(int argc, char *argv[])
             f.isbutton = true;
             cur.last->back().fields.push_back(f);
             cur.lastfield = &cur.last->back().fields.back();
+        } else if (a == "--player" && hasvalue && cur.last != nullptr) {
+            Field f;
+            f.name = argv[++i];
+            f.id = cur.nextid++;
+            f.isplayer = true;
+            cur.last->back().fields.push_back(f);
+            cur.lastfield = &cur.last->back().fields.back();
+        } else if (a.compare(0, 9, "--player-") == 0 && hasvalue && cur.lastfield != nullptr
+                   && cur.lastfield->isplayer) {
+            Field &f = *cur.lastfield;
+            hxbuild::Playerspec &p = f.player;
+            const char *v = argv[++i];
+            bool ok = true;
+            if (a == "--player-rect")
+                ok = sscanf(v, "%d,%d,%d,%d", &f.x, &f.y, &f.w, &f.h) == 4 && f.w > 0 && f.h > 0;
+            else if (a == "--player-flags")
+                p.flags |= (uint32_t)strtoul(v, nullptr, 16);
+            else if (a == "--player-file")
+                f.file = v;
+            else if (a == "--player-times")
+                ok = sscanf(v, "%u,%u", &p.start, &p.end) == 2;
+            else if (a == "--player-rate")
+                p.rate = (uint32_t)strtoul(v, nullptr, 0);
+            else if (a == "--player-callbacks")
+                ok = readfile(v, f.callbacks);
+            else if (a == "--player-script")
+                ok = readfile(v, f.script);
+            else
+                ok = false;
+            if (!ok) {
+                fprintf(stderr, "%s: bad %s %s\n", argv[0], a.c_str(), v);
+                return 2;
+            }
         } else if (a.compare(0, 9, "--button-") == 0 && hasvalue && cur.lastfield != nullptr
                    && cur.lastfield->isbutton) {
             Field &f = *cur.lastfield;
@@ -240,6 +282,23 @@ int main(int argc, char *argv[])
             std::string r;
             for (const Field &f : p.fields) {
                 bool placed = f.w > 0;
+                if (f.isplayer) {
+                    hxbuild::Playerspec spec = f.player;
+                    spec.id = f.id;
+                    spec.name = f.name.c_str();
+                    spec.script = orempty(f.script);
+                    spec.file = orempty(f.file);
+                    spec.callbacks = orempty(f.callbacks);
+                    spec.x = (int16_t)(placed ? f.x : 8);
+                    spec.y = (int16_t)(placed ? f.y : 8 + 44 * b.nfields);
+                    if (placed) {
+                        spec.width = (uint16_t)f.w;
+                        spec.height = (uint16_t)f.h;
+                    }
+                    r += hxbuild::player(spec);
+                    b.nfields++;
+                    continue;
+                }
                 if (f.isbutton) {
                     hxbuild::Buttonspec spec = f.button;
                     spec.id = f.id;
