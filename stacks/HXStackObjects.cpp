@@ -141,20 +141,36 @@ void HXStack::removecard(HXCard *card)
             curcard = blank;
         }
     } else {
-        if (card == curcard && card->next() != card)
-            (void)setcard(card->next(), true, false);
+        // The handlers of the card change may delete the card gone to; its removal must not
+        // go back to a card on its way out (one that owns its controls), or the stack would
+        // be left on a card that is freed.
+        if (card == curcard) {
+            HXCard *next = card->next();
+            while (next != card && next->getstate(CS_OWN_CONTROLS))
+                next = next->next();
+            if (next != card)
+                (void)setcard(next, true, false);
+        }
         if (curcard == card) {
             // The only card, or the change was refused: a blank card takes its place.
             HXCard *blank = HXtemplatecard != nullptr ? new HXCard(*HXtemplatecard) : new HXCard;
             blank->setid(newid());
             appendcard(blank);
-            if (curcard == card)
+            if (curcard == card) {
+                if (opened != 0) {
+                    card->close();
+                    blank->open();
+                }
                 curcard = blank;
+            }
         }
         card->remove(cards);
         cardsmoved();
         setwindowname();
     }
+    // Closed while its stack is still there: the main loop frees it later.
+    while (card->getopened() != 0)
+        card->close();
     if (HXrecent != nullptr)
         HXrecent->deletecard(card);
     if (HXcstack != nullptr)
