@@ -361,7 +361,10 @@ Exec_stat HXSort::exec(HXExecPoint &ep)
             HXeerror->add(EE_SORT_CANTSORT, line, pos);
             return ES_ERROR;
         }
-        (void)field->sort(ep, part, what, direction, form, by);
+        if (!field->sort(ep, part, what, direction, form, by)) {
+            HXeerror->add(EE_SORT_CANTSORT, line, pos);
+            return ES_ERROR;
+        }
         return ES_NORMAL;
     }
     // Any other container is sorted as plain text, its bytes kept as they are.

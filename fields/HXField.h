@@ -236,7 +236,8 @@ public:
     void setupentry(HXControl *button, const HXString &text);
 
     // Text access.
-    void gettext(uint4 cardid, HXExecPoint &ep);
+    // False, after adding the execution error, when memory cannot hold the text.
+    [[nodiscard]] bool gettext(uint4 cardid, HXExecPoint &ep);
     int4 gettextsize();
     Boolean settext(uint4 cardid, const HXString &s, Boolean formatted);
     void setparagraphs(HXParagraph *list, uint4 cardid);
@@ -258,13 +259,15 @@ public:
     Boolean selectedmark(Boolean wholeline, int4 &si, int4 &ei, Boolean any);
     void returnchunk(HXExecPoint &ep, int4 si, int4 ei);
     void returnline(HXExecPoint &ep, int4 si, int4 ei);
-    void returntext(HXExecPoint &ep, int4 si, int4 ei);
+    // The text readers answer false, after adding the execution error, when memory cannot
+    // hold the text.
+    [[nodiscard]] bool returntext(HXExecPoint &ep, int4 si, int4 ei);
     void foundchunk(HXExecPoint &ep);
     void foundline(HXExecPoint &ep);
-    void foundtext(HXExecPoint &ep);
+    bool foundtext(HXExecPoint &ep);
     void selectedchunk(HXExecPoint &ep);
     void selectedline(HXExecPoint &ep);
-    void selectedtext(HXExecPoint &ep);
+    bool selectedtext(HXExecPoint &ep);
     // The found text: set by find, cleared by any change of the text.
     void setfound(int4 offset, int2 length);
     void clearfound();
@@ -282,6 +285,7 @@ public:
     // Sorts the lines (lines keep their attributes) or the items (unit CT_ITEM: the text
     // is replaced plain) of the text for a card (0: the current card) by a form and
     // direction, by key evaluated with "each" holding the line or item when given. Stable.
+    // False, after adding the execution error, when memory cannot hold the text.
     Boolean sort(HXExecPoint &ep, uint4 cardid, Chunk_term unit, Sort_type direction,
                  Sort_type form, HXExpression *key);
     // The same sort of the pieces of a plain text between delimiters, as a new[] text of
@@ -404,11 +408,11 @@ public:
     Boolean locmark(Boolean wholeline, Boolean wholeword, Boolean useclick, Boolean inside,
                     int4 &si, int4 &ei);
     void returnloc(HXExecPoint &ep, int4 si);
-    void locchar(HXExecPoint &ep, Boolean useclick);
+    bool locchar(HXExecPoint &ep, Boolean useclick);
     void loccharchunk(HXExecPoint &ep, Boolean useclick);
     void locchunk(HXExecPoint &ep, Boolean useclick);
     void locline(HXExecPoint &ep, Boolean useclick);
-    void loctext(HXExecPoint &ep, Boolean useclick);
+    bool loctext(HXExecPoint &ep, Boolean useclick);
     void foundloc(HXExecPoint &ep);
     void selectedloc(HXExecPoint &ep);
 

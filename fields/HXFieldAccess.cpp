@@ -24,9 +24,9 @@ void HXField::forget(HXParagraph *pg, void *field)
         f->selfirst = f->sellast = nullptr;
 }
 
-void HXField::gettext(uint4 cardid, HXExecPoint &ep)
+bool HXField::gettext(uint4 cardid, HXExecPoint &ep)
 {
-    HXF_gettext(textparagraphs(cardid), ep);
+    return HXF_gettext(textparagraphs(cardid), ep);
 }
 
 int4 HXField::gettextsize()

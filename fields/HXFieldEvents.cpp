@@ -351,11 +351,9 @@ Boolean HXField::mup(uint2 which)
             int4 s = si, e = si;
             HXParagraph *pg = HXF_indextoparagraph(paragraphs, s, e);
             const char *link = pg->getlinktext((uint2)s);
-            if (link != nullptr && *link != '\0')
-                ep.copysvalue(link, (uint4)strlen(link));
-            else
-                returntext(ep, si, ei);
-            if (message(HXlinkclickedstring, ep.getsvalue()) == ES_NORMAL)
+            bool got = link != nullptr && *link != '\0'
+                ? ep.copysvalue(link, (uint4)strlen(link)) : returntext(ep, si, ei);
+            if (got && message(HXlinkclickedstring, ep.getsvalue()) == ES_NORMAL)
                 return true;
         }
     }
@@ -536,7 +534,8 @@ void HXField::endselection()
         HXactivefield = this;
         if (HXscreen != nullptr) {
             HXExecPoint ep;
-            selectedtext(ep);
+            if (!selectedtext(ep))
+                ep.clear();   // the selection is offered without its text
             char *data = ep.getsvalue().clone();
             HXStack *stack = getstack();
             (void)HXscreen->grabselection(stack != nullptr ? stack->getwindow() : nullptr, true,
@@ -947,12 +946,11 @@ void HXField::returnloc(HXExecPoint &ep, int4 si)
     ep.copysvalue(buffer, (uint4)strlen(buffer));
 }
 
-void HXField::locchar(HXExecPoint &ep, Boolean useclick)
+bool HXField::locchar(HXExecPoint &ep, Boolean useclick)
 {
     int4 si, ei;
     ep.clear();
-    if (locmark(false, false, useclick, true, si, ei))
-        returntext(ep, si, ei);
+    return !locmark(false, false, useclick, true, si, ei) || returntext(ep, si, ei);
 }
 
 void HXField::loccharchunk(HXExecPoint &ep, Boolean useclick)
@@ -979,12 +977,11 @@ void HXField::locline(HXExecPoint &ep, Boolean useclick)
         returnline(ep, si, ei);
 }
 
-void HXField::loctext(HXExecPoint &ep, Boolean useclick)
+bool HXField::loctext(HXExecPoint &ep, Boolean useclick)
 {
     int4 si, ei;
     ep.clear();
-    if (locmark(false, true, useclick, true, si, ei))
-        returntext(ep, si, ei);
+    return !locmark(false, true, useclick, true, si, ei) || returntext(ep, si, ei);
 }
 
 void HXField::foundloc(HXExecPoint &ep)

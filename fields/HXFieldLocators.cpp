@@ -1,11 +1,13 @@
 // Chunk locators: where the found text and the selection lie, as chunk expressions, line
 // expressions and text.
 #include <cstdio>
+#include <cstring>
 
 #include "fields/HXField.h"
 #include "fields/HXFieldText.h"
 #include "fields/HXParagraph.h"
 #include "foundation/HXExecPoint.h"
+#include "foundation/HXUtil.h"
 #include "stacks/HXStack.h"
 
 void HXField::setfound(int4 offset, int2 length)
@@ -150,19 +152,35 @@ void HXField::returnline(HXExecPoint &ep, int4 si, int4 ei)
     ep.copysvalue(buffer, (uint4)n);
 }
 
-void HXField::returntext(HXExecPoint &ep, int4 si, int4 ei)
+bool HXField::returntext(HXExecPoint &ep, int4 si, int4 ei)
 {
     ep.clear();
+    if (paragraphs == nullptr)
+        return true;
+    // Only the range is copied, straight from the paragraphs.
+    int4 total = (int4)HXF_textsize(paragraphs) - 1;
+    si = HXU_max(si, 0);
+    ei = HXU_min(ei, total);
     if (si >= ei)
-        return;
-    HXExecPoint all(ep);
-    gettext(0, all);
-    uint4 length = all.getsvalue().getlength();
-    if ((uint4)si > length)
-        si = (int4)length;
-    if ((uint4)ei > length)
-        ei = (int4)length;
-    ep.copysvalue(all.getsvalue().getstring() + si, (uint4)(ei - si));
+        return true;
+    uint4 want = (uint4)(ei - si);
+    char *buffer = ep.getbuffer(want);
+    if (buffer == nullptr)
+        return false;
+    int4 offset = si, e = ei;
+    HXParagraph *pg = HXF_indextoparagraph(paragraphs, offset, e);
+    uint4 length = 0;
+    while (length < want) {
+        uint4 n = (uint4)HXU_min((int4)pg->gettextlength() - offset, (int4)(want - length));
+        memcpy(buffer + length, pg->gettext() + offset, n);
+        length += n;
+        if (length < want)
+            buffer[length++] = '\n';
+        offset = 0;
+        pg = pg->next();
+    }
+    ep.setlength(length);
+    return true;
 }
 
 void HXField::foundchunk(HXExecPoint &ep)
@@ -183,13 +201,13 @@ void HXField::foundline(HXExecPoint &ep)
         ep.clear();
 }
 
-void HXField::foundtext(HXExecPoint &ep)
+bool HXField::foundtext(HXExecPoint &ep)
 {
     int4 si, ei;
     if (foundmark(false, si, ei))
-        returntext(ep, si, ei);
-    else
-        ep.clear();
+        return returntext(ep, si, ei);
+    ep.clear();
+    return true;
 }
 
 void HXField::selectedchunk(HXExecPoint &ep)
@@ -210,24 +228,26 @@ void HXField::selectedline(HXExecPoint &ep)
         ep.clear();
 }
 
-void HXField::selectedtext(HXExecPoint &ep)
+bool HXField::selectedtext(HXExecPoint &ep)
 {
     ep.clear();
     if (paragraphs == nullptr)
-        return;
+        return true;
     if (getflag(F_LIST_BEHAVIOR)) {
         Boolean first = true;
         HXParagraph *pg = paragraphs;
         do {
             if ((pg->getstate() & PS_HILITED) == PS_HILITED) {
-                ep.concat(HXString(pg->gettext(), pg->gettextlength()), EC_RETURN, first);
+                if (!ep.concat(HXString(pg->gettext(), pg->gettextlength()), EC_RETURN, first))
+                    return false;
                 first = false;
             }
             pg = pg->next();
         } while (pg != paragraphs);
-        return;
+        return true;
     }
     int4 si, ei;
     if (selectedmark(false, si, ei, false))
-        returntext(ep, si, ei);
+        return returntext(ep, si, ei);
+    return true;
 }

@@ -254,8 +254,8 @@ Exec_stat HXField::getprop(uint4 parid, Properties which, HXExecPoint &ep,
     case P_LABEL:
         if (label != nullptr)
             ep.copysvalue(label, (uint4)strlen(label));
-        else
-            selectedtext(ep);
+        else if (!selectedtext(ep))
+            return ES_ERROR;
         return ES_NORMAL;
     case P_WIDE_MARGINS:
         ep.setsvalue(HXU_btos(leftmargin >= HX_FIELD_WIDE_MARGIN));
@@ -310,8 +310,7 @@ Exec_stat HXField::getprop(uint4 parid, Properties which, HXExecPoint &ep,
         }
         return ES_NORMAL;
     case P_TEXT:
-        gettext(parid, ep);
-        return ES_NORMAL;
+        return gettext(parid, ep) ? ES_NORMAL : ES_ERROR;
     case P_HTML_TEXT:
         gethtml(parid, ep);
         return ES_NORMAL;

@@ -185,7 +185,8 @@ Boolean HXField::sort(HXExecPoint &ep, uint4 cardid, Chunk_term unit, Sort_type 
         if (delimiter == '\0')
             return true;
         HXExecPoint text(ep);
-        gettext(cardid, text);
+        if (!gettext(cardid, text))
+            return false;
         uint4 length = text.getsvalue().getlength();
         char *sorted = sorttext(ep, text.getsvalue(), delimiter, false, direction, form, key);
         (void)settext(cardid, HXString(sorted, length), false);

@@ -17,10 +17,12 @@
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
 
-void HXF_gettext(HXParagraph *list, HXExecPoint &ep)
+bool HXF_gettext(HXParagraph *list, HXExecPoint &ep)
 {
     uint4 total = HXF_textsize(list);
     char *buffer = ep.getbuffer(total + 1);
+    if (buffer == nullptr)
+        return false;
     uint4 length = 0;
     HXParagraph *pg = list;
     do {
@@ -32,6 +34,7 @@ void HXF_gettext(HXParagraph *list, HXExecPoint &ep)
             buffer[length++] = '\n';
     } while (pg != list);
     ep.setlength(length);
+    return true;
 }
 
 uint4 HXF_textsize(HXParagraph *list)

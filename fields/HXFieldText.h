@@ -16,8 +16,9 @@ class HXExecPoint;
 class HXParagraph;
 class HXTextHost;
 
-// The text joined by line feeds (none after the last paragraph).
-void HXF_gettext(HXParagraph *list, HXExecPoint &ep);
+// The text joined by line feeds (none after the last paragraph). False, after adding the
+// execution error, when memory cannot hold it.
+[[nodiscard]] bool HXF_gettext(HXParagraph *list, HXExecPoint &ep);
 // Characters plus one per paragraph.
 uint4 HXF_textsize(HXParagraph *list);
 // The paragraph holding offset si; si and ei become relative to it (si clamped to its end).

@@ -124,8 +124,9 @@ public:
     Value_format getformat() const { return (Value_format)format; }
 
     // The buffer.
-    // At least newsize bytes; old bytes are not kept. None when they cannot be had.
-    char *getbuffer(uint4 newsize);
+    // At least newsize bytes; old bytes are not kept. None when they cannot be had, after
+    // adding the execution error: every caller checks.
+    [[nodiscard]] char *getbuffer(uint4 newsize);
     uint4 getbuffersize() const { return size; }
     // Adopts b (size bytes, from HXU_grow); the old buffer is not freed: the caller took it
     // first.

@@ -351,7 +351,7 @@ uint4 HXU_strip(char *sptr, uint2 trailing, uint2 force)
     return l;
 }
 
-void HXU_getnumberformat(HXExecPoint &ep, uint2 fw, uint2 trailing, uint2 force)
+bool HXU_getnumberformat(HXExecPoint &ep, uint2 fw, uint2 trailing, uint2 force)
 {
     // Without trailing digits there is no point to count, so the width is all zeros:
     // the pattern reads back as the same format.
@@ -360,6 +360,8 @@ void HXU_getnumberformat(HXExecPoint &ep, uint2 fw, uint2 trailing, uint2 force)
     uint4 hashes = trailing > force ? (uint4)(trailing - force) : 0;
     uint4 l = zeros + (trailing == 0 ? 0 : 1 + forced + hashes);
     char *d = ep.getbuffer(l);
+    if (d == nullptr)
+        return false;
     uint4 k = 0;
     for (uint4 i = 0; i < zeros; i++)
         d[k++] = '0';
@@ -371,6 +373,7 @@ void HXU_getnumberformat(HXExecPoint &ep, uint2 fw, uint2 trailing, uint2 force)
             d[k++] = '#';
     }
     ep.setlength(k);
+    return true;
 }
 
 void HXU_setnumberformat(const HXString &s, uint2 &fw, uint2 &trailing, uint2 &force)

@@ -72,8 +72,9 @@ uint4 HXU_r8tos(char *&d, uint4 &s, real8 n, uint2 fw, uint2 trailing, uint2 for
 // Removes trailing zeros of a NUL-terminated number text in place, keeping force digits
 // after the point; returns the new length.
 uint4 HXU_strip(char *sptr, uint2 trailing, uint2 force);
-// The number format as a pattern ("0.00##") into ep, and back.
-void HXU_getnumberformat(HXExecPoint &ep, uint2 fw, uint2 trailing, uint2 force);
+// The number format as a pattern ("0.00##") into ep (false, after adding the execution
+// error, when memory cannot hold it), and back.
+[[nodiscard]] bool HXU_getnumberformat(HXExecPoint &ep, uint2 fw, uint2 trailing, uint2 force);
 void HXU_setnumberformat(const HXString &s, uint2 &fw, uint2 &trailing, uint2 &force);
 const HXString &HXU_btos(Boolean b);    // the shared "true" or "false"
 const char *HXU_ktos(Boolean b);        // "down" or "up"

@@ -167,7 +167,8 @@ Exec_stat HXLocationFunction::eval(HXExecPoint &ep)
         switch (which) {
         case F_MOUSE_CHAR:
         case F_CLICK_CHAR:
-            field->locchar(ep, click);
+            if (!field->locchar(ep, click))
+                return ES_ERROR;
             break;
         case F_MOUSE_CHAR_CHUNK:
         case F_CLICK_CHAR_CHUNK:
@@ -182,7 +183,8 @@ Exec_stat HXLocationFunction::eval(HXExecPoint &ep)
             field->locline(ep, click);
             break;
         default:
-            field->loctext(ep, click);
+            if (!field->loctext(ep, click))
+                return ES_ERROR;
             break;
         }
         return ES_NORMAL;

@@ -25,7 +25,7 @@ Parse_stat HXSelectedReport::parse(HXScriptPoint &sp, Boolean the)
     return parsetarget(sp, the, false, target);
 }
 
-void HXSelectedReport::fieldreport(HXField *field, HXExecPoint &ep)
+bool HXSelectedReport::fieldreport(HXField *field, HXExecPoint &ep)
 {
     switch (report) {
     case SR_CHUNK:
@@ -35,20 +35,21 @@ void HXSelectedReport::fieldreport(HXField *field, HXExecPoint &ep)
         field->selectedline(ep);
         break;
     case SR_TEXT:
-        field->selectedtext(ep);
-        break;
+        return field->selectedtext(ep);
     case SR_LOC:
         field->selectedloc(ep);
         break;
     }
+    return true;
 }
 
 Exec_stat HXSelectedReport::eval(HXExecPoint &ep)
 {
     if (target == nullptr) {
-        if (HXactivefield != nullptr)
-            fieldreport(HXactivefield, ep);
-        else
+        if (HXactivefield != nullptr) {
+            if (!fieldreport(HXactivefield, ep))
+                return ES_ERROR;
+        } else
             ep.clear();
         return ES_NORMAL;
     }
@@ -59,10 +60,8 @@ Exec_stat HXSelectedReport::eval(HXExecPoint &ep)
         HXeerror->add(EE_SELECTED_BADTARGET, line, pos);
         return ES_ERROR;
     }
-    if (optr->gettype() == CT_FIELD) {
-        fieldreport(static_cast<HXField *>(optr), ep);
-        return ES_NORMAL;
-    }
+    if (optr->gettype() == CT_FIELD)
+        return fieldreport(static_cast<HXField *>(optr), ep) ? ES_NORMAL : ES_ERROR;
     // A button reports the item its menu history names; it has no location.
     HXButton *button = static_cast<HXButton *>(optr);
     switch (report) {
@@ -96,7 +95,8 @@ Exec_stat HXFoundReport::eval(HXExecPoint &ep)
         HXfoundfield->foundline(ep);
         break;
     case FR_TEXT:
-        HXfoundfield->foundtext(ep);
+        if (!HXfoundfield->foundtext(ep))
+            return ES_ERROR;
         break;
     case FR_LOC:
         HXfoundfield->foundloc(ep);

@@ -17,7 +17,8 @@ private:
     Report report;
     HXChunk *target = nullptr;
 
-    void fieldreport(HXField *field, HXExecPoint &ep);
+    // False when memory cannot hold the text (the error is added).
+    bool fieldreport(HXField *field, HXExecPoint &ep);
 
 public:
     explicit HXSelectedReport(Report r) : report(r) {}

@@ -54,8 +54,7 @@ Exec_stat HXKeys::eval(HXExecPoint &ep)
         HXeerror->add(EE_KEYS_BADSOURCE, line, pos);
         return ES_ERROR;
     }
-    v->getkeys(ep);
-    return ES_NORMAL;
+    return v->getkeys(ep) ? ES_NORMAL : ES_ERROR;
 }
 
 HXExtents::HXExtents() : HXUnaryFunction(PE_EXTENTS_BADPARAM, EE_EXTENTS_BADSOURCE) {}
@@ -67,8 +66,7 @@ Exec_stat HXExtents::eval(HXExecPoint &ep)
         HXeerror->add(EE_EXTENTS_BADSOURCE, line, pos);
         return ES_ERROR;
     }
-    v->getextents(ep);
-    return ES_NORMAL;
+    return v->getextents(ep) ? ES_NORMAL : ES_ERROR;
 }
 
 HXTranspose::HXTranspose() : HXUnaryFunction(PE_TRANSPOSE_BADPARAM, EE_TRANSPOSE_BADSOURCE) {}

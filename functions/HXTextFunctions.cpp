@@ -199,6 +199,8 @@ Exec_stat HXNumToChar::eval(HXExecPoint &ep)
         byte = (uint1)low;
     }
     char *b = ep.getbuffer(1);
+    if (b == nullptr)
+        return ES_ERROR;
     b[0] = (char)byte;
     ep.setlength(1);
     return ES_NORMAL;

@@ -393,22 +393,24 @@ Boolean HXObject::names(Properties which, HXExecPoint &ep)
     case P_ABBREVIATED_NAME:
         if (name == nullptr)
             return names(P_ABBREVIATED_ID, ep);
-        buffer = ep.getbuffer(size);
+        if ((buffer = ep.getbuffer(size)) == nullptr)
+            return false;
         snprintf(buffer, size, "%s \"%s\"", tword, name);
         ep.setstrlen();
         return true;
     case P_SHORT_NAME:
         if (name == nullptr)
             return names(P_ABBREVIATED_ID, ep);
-        ep.copysvalue(name, (uint4)namelength);
-        return true;
+        return ep.copysvalue(name, (uint4)namelength);
     case P_ABBREVIATED_ID:
-        buffer = ep.getbuffer(size);
+        if ((buffer = ep.getbuffer(size)) == nullptr)
+            return false;
         snprintf(buffer, size, "%s id %u", tword, obj_id);
         ep.setstrlen();
         return true;
     case P_LONG_ID:
-        buffer = ep.getbuffer(size);
+        if ((buffer = ep.getbuffer(size)) == nullptr)
+            return false;
         if (parent == nullptr) {
             snprintf(buffer, size, "the template%s", tword);
             size_t at = strlen("the template");
@@ -423,7 +425,8 @@ Boolean HXObject::names(Properties which, HXExecPoint &ep)
     case P_LONG_NAME:
         if (name == nullptr)
             return names(P_LONG_ID, ep);
-        buffer = ep.getbuffer(size);
+        if ((buffer = ep.getbuffer(size)) == nullptr)
+            return false;
         if (parent == nullptr) {
             snprintf(buffer, size, "%s \"%s\"", tword, name);
             ep.setstrlen();
@@ -441,8 +444,7 @@ Boolean HXObject::names(Properties which, HXExecPoint &ep)
     oep.clear();
     if (parent->getprop(0, which, oep, HXString(), false) != ES_NORMAL)
         return true;
-    ep.concat(oep.getsvalue(), EC_NONE, true);
-    return true;
+    return ep.concat(oep.getsvalue(), EC_NONE, true);
 }
 
 // The message path.

@@ -332,7 +332,8 @@ public:
     void positionrel(const HXRectangle &drect, Object_pos xpos, Object_pos ypos);
     // Marks this object's first live entry of a front- or back-scripts ring as removed.
     void removefrom(HXObjectList *list);
-    // The name and id forms (properties name .. long id); false for any other code.
+    // The name and id forms (properties name .. long id); false for any other code, or after
+    // adding the execution error when memory cannot hold the form.
     Boolean names(Properties which, HXExecPoint &ep);
 
     // The message path.

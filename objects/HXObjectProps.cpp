@@ -155,8 +155,7 @@ HXRectangle HXObjectProps::shown(HXObject *o, Boolean effective)
 
 Exec_stat HXObjectProps::getnames(HXObject *o, const Row &row, Call &c)
 {
-    o->names(row.which, c.ep);
-    return ES_NORMAL;
+    return o->names(row.which, c.ep) ? ES_NORMAL : ES_ERROR;
 }
 
 Exec_stat HXObjectProps::getuint(HXObject *o, const Row &row, Call &c)
@@ -1015,8 +1014,8 @@ Exec_stat HXObjectProps::getcustomkeys(HXObject *o, const Row &row, Call &c)
     }
     if (row.which == P_CUSTOM_PROPERTIES)
         c.ep.setarray(set, false);
-    else
-        set->getkeys(c.ep);
+    else if (!set->getkeys(c.ep))
+        return ES_ERROR;
     return ES_NORMAL;
 }
 

@@ -56,25 +56,28 @@ struct Fieldtext {
     HXExecPoint text;           // owns its buffer
     HXChunkCache positions;
 
-    // The field's text on the card, copied again unless the copy still holds.
-    const HXString &get(HXField *f, uint4 p)
+    // The field's text on the card, copied again unless the copy still holds; none, after
+    // adding the execution error, when memory cannot hold it.
+    const HXString *get(HXField *f, uint4 p)
     {
         HXCard *card = p == 0 ? f->getcard() : nullptr;
         uint4 c = card == nullptr ? 0 : card->getid();
         Boolean s = f->getflag(F_SHARED_TEXT);
         if (f != field || p != part || c != cardid || s != shared
             || changes != HXParagraph::changes) {
-            f->gettext(p, text);
-            if (!textual(text) || !text.grabsvalue())
-                text.clear();
             positions.reset();
+            if (!f->gettext(p, text) || !textual(text) || !text.grabsvalue()) {
+                text.clear();
+                field = nullptr;
+                return nullptr;
+            }
             field = f;
             part = p;
             cardid = c;
             shared = s;
             changes = HXParagraph::changes;
         }
-        return text.getsvalue();
+        return &text.getsvalue();
     }
 };
 
@@ -125,16 +128,20 @@ Exec_stat HXChunk::eval(HXExecPoint &ep)
             if (sourcekind == CS_FIELD_FUNCTION && namesrange()) {
                 int4 start, end;
                 fmark(fptr, start, end);
-                fptr->returntext(ep, start, end);
+                if (!fptr->returntext(ep, start, end))
+                    return ES_ERROR;
             } else if (hastext() && levelsquiet()) {
                 // The range is cut from the kept copy, and only the range is copied.
-                ep.setsvalue(fieldtext.get(fptr, part));
+                const HXString *text = fieldtext.get(fptr, part);
+                if (text == nullptr)
+                    return ES_ERROR;
+                ep.setsvalue(*text);
                 if (gets(ep, &fieldtext.positions) && ep.grabsvalue())
                     return ES_NORMAL;
                 HXeerror->add(EE_CHUNK_BADTEXT, line, pos);
                 return ES_ERROR;
-            } else
-                fptr->gettext(part, ep);
+            } else if (!fptr->gettext(part, ep))
+                return ES_ERROR;
         } else if (!istextobject(optr)) {
             HXeerror->add(EE_CHUNK_NOTEXT, line, pos);
             return ES_ERROR;
@@ -387,7 +394,8 @@ bool HXChunk::fieldmark(HXExecPoint &ep, HXField *fptr, uint4 part, int4 &start,
         fmark(fptr, start, end);
         if (!hastext())
             return true;
-        fptr->returntext(text, start, end);
+        if (!fptr->returntext(text, start, end))
+            return false;
         int4 s, e;
         if (!textual(text) || !text.grabsvalue() || !mark(text, s, e, false, whole)) {
             HXeerror->add(EE_CHUNK_BADFIELDRANGE, line, pos);
@@ -397,7 +405,8 @@ bool HXChunk::fieldmark(HXExecPoint &ep, HXField *fptr, uint4 part, int4 &start,
         start += s;
         return true;
     }
-    fptr->gettext(part, text);
+    if (!fptr->gettext(part, text))
+        return false;
     if (!textual(text) || !text.grabsvalue()) {
         HXeerror->add(EE_CHUNK_BADFIELDRANGE, line, pos);
         return false;

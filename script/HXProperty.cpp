@@ -127,17 +127,20 @@ Exec_stat putobjectprop(HXExecPoint &ep, HXObject *optr, Properties which, Boole
     return optr->getprop(0, which, ep, HXString(), effective);
 }
 
-// A proxy "host:port", or empty without a host.
-void putproxy(HXExecPoint &ep, const char *host, uint2 port)
+// A proxy "host:port", or empty without a host; false when memory cannot hold it.
+bool putproxy(HXExecPoint &ep, const char *host, uint2 port)
 {
     if (host == nullptr) {
         ep.clear();
-        return;
+        return true;
     }
     size_t length = strlen(host) + 8;
     char *buffer = ep.getbuffer((uint4)length);
+    if (buffer == nullptr)
+        return false;
     snprintf(buffer, length, "%s:%u", host, (unsigned)port);
     ep.setstrlen();
+    return true;
 }
 
 const char *lookname(uint2 look)
@@ -841,7 +844,8 @@ Exec_stat HXProperty::getglobal(HXExecPoint &ep)
         putchar1(ep, ep.getlinedel());
         break;
     case P_NUMBER_FORMAT:
-        HXU_getnumberformat(ep, ep.getnffw(), ep.getnftrailing(), ep.getnfforce());
+        if (!HXU_getnumberformat(ep, ep.getnffw(), ep.getnftrailing(), ep.getnfforce()))
+            return ES_ERROR;
         break;
     case P_WHOLE_MATCHES:
         putbool(ep, ep.getwholematches());
@@ -909,10 +913,12 @@ Exec_stat HXProperty::getglobal(HXExecPoint &ep)
             HXdialogdata->eval(ep, false);
         break;
     case P_HTTP_PROXY:
-        putproxy(ep, HXhttpproxy, HXhttpproxyport);
+        if (!putproxy(ep, HXhttpproxy, HXhttpproxyport))
+            return ES_ERROR;
         break;
     case P_FTP_PROXY:
-        putproxy(ep, HXftpproxy, HXftpproxyport);
+        if (!putproxy(ep, HXftpproxy, HXftpproxyport))
+            return ES_ERROR;
         break;
     case P_ADDRESS:
         putstring(ep, HXS_getaddress());

@@ -727,13 +727,15 @@ void HXVariable::copytable(const HXVariable &v)
 
 // Keys and extents.
 
-void HXVariable::getkeys(HXExecPoint &ep)
+bool HXVariable::getkeys(HXExecPoint &ep)
 {
     if (table == nullptr || nfilled == 0) {
         ep.clear();
-        return;
+        return true;
     }
     char *b = ep.getbuffer(keysize);
+    if (b == nullptr)
+        return false;
     char *d = b;
     for (uint4 i = 0; i < tablesize; i++) {
         for (const _HXHashentry *e = table[i]; e != nullptr; e = e->next) {
@@ -744,6 +746,7 @@ void HXVariable::getkeys(HXExecPoint &ep)
     }
     assert((uint4)(d - b) == keysize);
     ep.setlength(keysize - 1);
+    return true;
 }
 
 uint4 HXVariable::getkeys(char **list, uint4 n)
@@ -757,16 +760,18 @@ uint4 HXVariable::getkeys(char **list, uint4 n)
     return count;
 }
 
-void HXVariable::getextents(HXExecPoint &ep)
+bool HXVariable::getextents(HXExecPoint &ep)
 {
     if (extents == nullptr && dimensions == 1)
         computeextents();
     if (extents == nullptr) {
         ep.clear();
-        return;
+        return true;
     }
     // Two 5-digit numbers, a comma and a line feed per dimension.
     char *b = ep.getbuffer((uint4)dimensions * 13);
+    if (b == nullptr)
+        return false;
     uint4 l = 0;
     for (uint1 d = 0; d < dimensions; d++) {
         if (d != 0)
@@ -774,6 +779,7 @@ void HXVariable::getextents(HXExecPoint &ep)
         l += sprintf(b + l, "%d,%d", extents[d].minimum, extents[d].maximum);
     }
     ep.setlength(l);
+    return true;
 }
 
 uint4 HXVariable::getextent(uint1 d) const

@@ -186,10 +186,12 @@ public:
     uint4 getkeysize() const { return keysize; }
 
     // Keys and extents.
-    void getkeys(HXExecPoint &ep);
+    // The keys and the extents into ep; false, after adding the execution error, when
+    // memory cannot hold them.
+    [[nodiscard]] bool getkeys(HXExecPoint &ep);
     // Fills at most n pointers with the key texts (owned here); returns how many.
     uint4 getkeys(char **list, uint4 n);
-    void getextents(HXExecPoint &ep);
+    [[nodiscard]] bool getextents(HXExecPoint &ep);
     uint2 getdimensions() const { return extents != nullptr ? dimensions : 0; }
     uint4 getextent(uint1 d) const;
     // The element walk: the next element after e (none to start); index is the walk's state.

@@ -189,6 +189,8 @@ Exec_stat HXStack::getprop(uint4 parid, Properties which, HXExecPoint &ep,
             const char *sname = filename != nullptr ? filename : name != nullptr ? name : "";
             uint4 size = (uint4)strlen(sname) + 9;
             char *buffer = ep.getbuffer(size);
+            if (buffer == nullptr)
+                return ES_ERROR;
             snprintf(buffer, size, "stack \"%s\"", sname);
             ep.setstrlen();
             return ES_NORMAL;

@@ -39,7 +39,7 @@ protected:
     std::string textof(HXField *f, uint4 cardid = 0)
     {
         HXExecPoint ep;
-        f->gettext(cardid, ep);
+        EXPECT_TRUE(f->gettext(cardid, ep));
         return text(ep);
     }
     void settext(HXField *f, const char *s, uint4 cardid = 0)
@@ -289,7 +289,7 @@ TEST_F(FieldTest, RecordsRoundTrip)
     EXPECT_EQ(written([&](IO_header *s) { return back.save(s); }), once);
     EXPECT_EQ(get(&back, P_TAB_STOPS), "40,80");
     HXExecPoint ep;
-    back.gettext(second->getid(), ep);
+    EXPECT_TRUE(back.gettext(second->getid(), ep));
     EXPECT_EQ(text(ep), "other card");
 
     // A "2.0" file's field is two pixels smaller on every side; vGrid forces dontWrap.

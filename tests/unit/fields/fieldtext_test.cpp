@@ -14,7 +14,7 @@ using FieldTextAccessTest = FieldTextTest;
 static std::string alltext(HXParagraph *list)
 {
     HXExecPoint ep;
-    HXF_gettext(list, ep);
+    EXPECT_TRUE(HXF_gettext(list, ep));
     return text(ep.getsvalue());
 }
 

@@ -88,7 +88,7 @@ protected:
     std::string textof(HXField *f)
     {
         HXExecPoint ep;
-        f->gettext(0, ep);
+        EXPECT_TRUE(f->gettext(0, ep));
         return text(ep);
     }
     int w(const char *s) { return HXF_textwidth(font, s, (uint2)strlen(s)); }

@@ -353,7 +353,7 @@ TEST_F(ExecPointTest, Insert)
         SCOPED_TRACE(c.out);
         // Text outside the buffer, and text inside it.
         HXExecPoint outside;
-        outside.getbuffer(64);
+        ASSERT_NE(outside.getbuffer(64), nullptr);
         outside.setsvalue(HXString(c.text));
         outside.insert(HXString(c.with), c.start, c.end);
         EXPECT_EQ(str(outside.getsvalue()), c.out);
@@ -431,7 +431,7 @@ TEST_F(ExecPointTest, BufferAndCopies)
     char *first = ep.getbuffer(1);
     EXPECT_EQ(ep.getbuffersize(), 256u);
     EXPECT_EQ(ep.getbuffer(256), first);
-    ep.getbuffer(257);
+    EXPECT_NE(ep.getbuffer(257), nullptr);
     EXPECT_EQ(ep.getbuffersize(), 512u);
 
     ep.copysvalue("source", 6);

@@ -298,9 +298,9 @@ TEST(HXUtilNumbers, NumberFormatPatterns)
     }
 
     HXExecPoint ep;
-    HXU_getnumberformat(ep, 6, 4, 2);
+    ASSERT_TRUE(HXU_getnumberformat(ep, 6, 4, 2));
     EXPECT_EQ(str(ep.getsvalue()), "0.00##");
-    HXU_getnumberformat(ep, 8, 6, 0);
+    ASSERT_TRUE(HXU_getnumberformat(ep, 8, 6, 0));
     EXPECT_EQ(str(ep.getsvalue()), "0.######");
 
     // A format read back as a pattern sets the same format again.
@@ -308,7 +308,7 @@ TEST(HXUtilNumbers, NumberFormatPatterns)
         SCOPED_TRACE(pattern);
         uint2 fw, trailing, force, fw2, trailing2, force2;
         HXU_setnumberformat(HXString(pattern), fw, trailing, force);
-        HXU_getnumberformat(ep, fw, trailing, force);
+        ASSERT_TRUE(HXU_getnumberformat(ep, fw, trailing, force));
         HXU_setnumberformat(ep.getsvalue(), fw2, trailing2, force2);
         EXPECT_EQ(fw2, fw);
         EXPECT_EQ(trailing2, trailing);

@@ -74,7 +74,7 @@ std::string value(HXVariable &v)
 std::string keys(HXVariable &v)
 {
     HXExecPoint ep;
-    v.getkeys(ep);
+    EXPECT_TRUE(v.getkeys(ep));
     return text(ep.getsvalue());
 }
 
@@ -437,7 +437,7 @@ TEST_F(ArrayTest, UnionAndIntersect)
     EXPECT_EQ(p->getfilled(), 0u);
     putelement(*p, "5", "z");
     HXExecPoint ep;
-    p->getextents(ep);
+    EXPECT_TRUE(p->getextents(ep));
     EXPECT_EQ(text(ep.getsvalue()), "5,5");
     delete p;
     delete q;

@@ -82,14 +82,14 @@ void putnumber(HXVariable &v, const std::string &key, real8 n)
 std::string keys(HXVariable &v)
 {
     HXExecPoint ep;
-    v.getkeys(ep);
+    EXPECT_TRUE(v.getkeys(ep));
     return text(ep.getsvalue());
 }
 
 std::string extents(HXVariable &v)
 {
     HXExecPoint ep;
-    v.getextents(ep);
+    EXPECT_TRUE(v.getextents(ep));
     return text(ep.getsvalue());
 }
 
