@@ -54,53 +54,52 @@ uint2 HXF_styletoface(uint2 style)
     return face;
 }
 
-HXFontnode::HXFontnode(const HXString &name, uint2 &size, uint2 style)
-    : reqname(name.clone()), reqsize(size), reqstyle(style), font(nullptr)
-{
-    if (size == 0)
-        size = HX_FONT_REQUEST_DEFAULT_SIZE;
-    font = HXS_newfont(fontnumber(reqname), size, HXF_styletoface(style));
-}
-
-HXFontnode::~HXFontnode()
-{
-    if (font != nullptr)
-        HXS_freefont(font);
-    delete[] reqname;
-}
-
-HXFontStruct *HXFontnode::getfont(const HXString &name, uint2 size, uint2 style) const
-{
-    if (!(name == HXString(reqname)))
-        return nullptr;
-    if (size != 0 && (size != reqsize || style != reqstyle))
-        return nullptr;
-    return font;
-}
-
 HXFontlist::~HXFontlist()
 {
-    while (fonts != nullptr) {
-        HXFontnode *n = fonts;
-        n->remove(fonts);
-        delete n;
-    }
+    for (auto &entry : loaded)
+        if (entry.second != nullptr)
+            HXS_freefont(entry.second);
+}
+
+// The lowered name, then the size and style bytes.
+static std::string requestkey(const HXString &name, uint2 size, uint2 style)
+{
+    std::string key(name.getlength() + 4, '\0');
+    HXU_lower(&key[0], name);
+    uint4 l = name.getlength();
+    key[l] = (char)(size >> 8);
+    key[l + 1] = (char)size;
+    key[l + 2] = (char)(style >> 8);
+    key[l + 3] = (char)style;
+    return key;
 }
 
 HXFontStruct *HXFontlist::getfont(const HXString &name, uint2 &size, uint2 style, Boolean)
 {
-    if (fonts != nullptr) {
-        HXFontnode *n = fonts;
-        do {
-            HXFontStruct *f = n->getfont(name, size, style);
-            if (f != nullptr)
-                return f;
-            n = n->next();
-        } while (n != fonts);
+    std::string key = requestkey(name, size, style);
+    std::string namekey = key.substr(0, name.getlength());
+    if (size == 0) {
+        auto found = byname.find(namekey);
+        if (found != byname.end())
+            return found->second;
+    } else {
+        auto found = byrequest.find(key);
+        if (found != byrequest.end())
+            return found->second;
     }
-    HXFontnode *n = new HXFontnode(name, size, style);
-    n->appendto(fonts);
-    return n->getfont();
+    // Kept under the size asked, 0 included.
+    if (size == 0)
+        size = HX_FONT_REQUEST_DEFAULT_SIZE;
+    std::string cname(name.getstring(), name.getlength());
+    int2 fnum = fontnumber(cname.c_str());
+    uint2 face = HXF_styletoface(style);
+    uint64_t fontkey = (uint64_t)(uint2)fnum << 32 | (uint64_t)size << 16 | face;
+    auto font = loaded.find(fontkey);
+    if (font == loaded.end())
+        font = loaded.emplace(fontkey, HXS_newfont(fnum, size, face)).first;
+    byrequest.emplace(key, font->second);
+    byname.emplace(namekey, font->second);
+    return font->second;
 }
 
 void HXFontlist::getfontnames(HXExecPoint &ep)

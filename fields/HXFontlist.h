@@ -1,13 +1,16 @@
-// The engine's loaded fonts: one node per distinct (name, size, text style) request, kept
+// The engine's loaded fonts: one entry per distinct (name, size, text style) request, kept
 // for the life of the engine, so that the pointers handed to stacks and runs stay valid.
 //
 // A name that names no installed family falls back to a classic one (Helvetica to Geneva
-// and the like); the node keeps the name that was asked for, so the same request finds it
+// and the like); the entry keeps the name that was asked for, so the same request finds it
 // again.
 #ifndef HX_FONTLIST_H
 #define HX_FONTLIST_H
 
-#include "foundation/HXDLlist.h"
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
 #include "foundation/HXDefs.h"
 #include "foundation/HXString.h"
 
@@ -20,36 +23,25 @@ constexpr uint2 HX_FONT_LIST_MAX_SIZE = 72;
 // The text size of a request without one.
 constexpr uint2 HX_FONT_REQUEST_DEFAULT_SIZE = 12;
 
-class HXFontnode : public HXDLlist {
-    char *reqname;
-    uint2 reqsize;
-    uint2 reqstyle;
-    HXFontStruct *font;
-
-public:
-    // Loads the font; a size of 0 becomes the default size.
-    HXFontnode(const HXString &name, uint2 &size, uint2 style);
-    HXFontnode(const HXFontnode &) = delete;
-    HXFontnode &operator=(const HXFontnode &) = delete;
-    ~HXFontnode() override;
-    // The node's font when it answers the request: the same name ignoring case and, unless
-    // the size asked is 0, the same size and style. Else none.
-    HXFontStruct *getfont(const HXString &name, uint2 size, uint2 style) const;
-    HXFontStruct *getfont() const { return font; }
-    HXFontnode *next() const { return static_cast<HXFontnode *>(HXDLlist::next()); }
-};
-
 class HXFontlist {
-    HXFontnode *fonts;
+    // The font of each request, the oldest first: by its lowered name, size and style, and
+    // by its lowered name alone for requests without a size. A request costs the same
+    // however many fonts are loaded.
+    std::unordered_map<std::string, HXFontStruct *> byrequest;
+    std::unordered_map<std::string, HXFontStruct *> byname;
+    // The loaded fonts (owned) by family number, size and face: the requests that come to
+    // the same font, such as names that fall back to one family, share it.
+    std::unordered_map<uint64_t, HXFontStruct *> loaded;
 
 public:
-    HXFontlist() : fonts(nullptr) {}
+    HXFontlist() {}
     HXFontlist(const HXFontlist &) = delete;
     HXFontlist &operator=(const HXFontlist &) = delete;
     ~HXFontlist();
-    // The loaded font for a request, loading it on first use (the oldest match wins);
-    // size receives the size used. The printer flag changes nothing here. None only when
-    // no font file at all can be opened.
+    // The loaded font for a request, loading it on first use (the oldest match wins): the
+    // same name ignoring case and, unless the size asked is 0, the same size and style. A
+    // new request's size receives the size used. The printer flag changes nothing here.
+    // None only when no font file at all can be opened.
     HXFontStruct *getfont(const HXString &name, uint2 &size, uint2 style, Boolean printer);
     // The installed family names, one a line.
     void getfontnames(HXExecPoint &ep);

@@ -307,12 +307,18 @@ void HtmlReader::store(char c)
     buffer[length] = '\0';
 }
 
-// Gives the characters collected since startpos the attributes in force.
+// Gives the characters collected since startpos the attributes in force. The runs are
+// joined once, when the paragraph ends: joining them at every run made an import
+// quadratic in its runs.
 void HtmlReader::flush()
 {
     if (startpos >= length)
         return;
     pg->resettext(buffer, length + 1);
+    auto set = [this](Properties which, const char *value, uint2 size, uint2 style,
+                      const HXColor *color, int2 shift) {
+        pg->setatts(startpos, length, which, value, size, style, color, nullptr, shift, false);
+    };
     const Att_Bundle &cur = stack[top].current;
     if (cur.fontlength != applied.fontlength
         || (cur.fontlength != 0 && memcmp(cur.fontname, applied.fontname, cur.fontlength) != 0)) {
@@ -321,32 +327,30 @@ void HtmlReader::flush()
         if (n > 0)
             memcpy(name, cur.fontname, n);
         name[n] = '\0';
-        pg->setatts(startpos, length, P_TEXT_FONT, name, 0, 0, nullptr, nullptr, 0);
+        set(P_TEXT_FONT, name, 0, 0, nullptr, 0);
     }
     if (cur.size != applied.size)
-        pg->setatts(startpos, length, P_TEXT_SIZE, nullptr, cur.size, 0, nullptr, nullptr, 0);
+        set(P_TEXT_SIZE, nullptr, cur.size, 0, nullptr, 0);
     if (cur.style != applied.style)
-        pg->setatts(startpos, length, P_TEXT_STYLE, nullptr, 0, fillstyle(cur.style), nullptr,
-                    nullptr, 0);
+        set(P_TEXT_STYLE, nullptr, 0, fillstyle(cur.style), nullptr, 0);
     if (cur.shift != applied.shift)
-        pg->setatts(startpos, length, P_TEXT_SHIFT, nullptr, 0, 0, nullptr, nullptr,
-                    cur.shift);
+        set(P_TEXT_SHIFT, nullptr, 0, 0, nullptr, cur.shift);
     if (applied.hascolor && !cur.hascolor)
-        pg->setatts(startpos, length, P_FORE_COLOR, nullptr, 0, 0, nullptr, nullptr, 0);
+        set(P_FORE_COLOR, nullptr, 0, 0, nullptr, 0);
     else if (cur.hascolor && (!applied.hascolor || colordiff(&cur.color, &applied.color)))
-        pg->setatts(startpos, length, P_FORE_COLOR, nullptr, 0, 0, &cur.color, nullptr, 0);
+        set(P_FORE_COLOR, nullptr, 0, 0, &cur.color, 0);
     if (applied.hasbackcolor && !cur.hasbackcolor)
-        pg->setatts(startpos, length, P_BACK_COLOR, nullptr, 0, 0, nullptr, nullptr, 0);
+        set(P_BACK_COLOR, nullptr, 0, 0, nullptr, 0);
     else if (cur.hasbackcolor
              && (!applied.hasbackcolor || colordiff(&cur.backcolor, &applied.backcolor)))
-        pg->setatts(startpos, length, P_BACK_COLOR, nullptr, 0, 0, &cur.backcolor, nullptr, 0);
+        set(P_BACK_COLOR, nullptr, 0, 0, &cur.backcolor, 0);
     if (pendingimage != nullptr) {
-        pg->setatts(startpos, length, P_IMAGE_SOURCE, pendingimage, 0, 0, nullptr, nullptr, 0);
+        set(P_IMAGE_SOURCE, pendingimage, 0, 0, nullptr, 0);
         delete[] pendingimage;
         pendingimage = nullptr;
     }
     if (pendinglink != nullptr) {
-        pg->setatts(startpos, length, P_LINK_TEXT, pendinglink, 0, 0, nullptr, nullptr, 0);
+        set(P_LINK_TEXT, pendinglink, 0, 0, nullptr, 0);
         if (*pendinglink != '\0')
             pendinglink[0] = '\0';   // the next characters get the link text cleared
         else
@@ -362,6 +366,7 @@ void HtmlReader::endparagraph()
     char *copy = new char[length + 1];
     memcpy(copy, buffer, length + 1);
     pg->resettext(copy, length + 1);
+    pg->defrag();
     pg->retab();    // runs made before a later tab learn of it
     length = 0;
     buffer[0] = '\0';

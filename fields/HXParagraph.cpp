@@ -809,17 +809,28 @@ Boolean HXParagraph::getatts(uint2 si, uint2 ei, const char *&fname, uint2 &fsiz
 
 void HXParagraph::setatts(uint2 si, uint2 ei, Properties which, const char *value,
                           uint2 fsize, uint2 fstyle, const HXColor *color,
-                          const char *colorname, int2 shift)
+                          const char *colorname, int2 shift, bool merge)
 {
     gettext();
-    defrag();
+    if (merge)
+        defrag();
     if (ei > gettextlength())
         ei = gettextlength();
     // A range starting past its end (or the text's) holds nothing: splitting runs at it
     // would give them lengths below zero.
     if (si > ei)
         return;
-    HXBlock *b = indextoblock(si, false);
+    HXBlock *b = nullptr;
+    if (blocks != nullptr) {
+        // Strictly inside the last run, no earlier run (not even an empty one) can hold si.
+        HXBlock *last = blocks->prev();
+        uint2 i, s;
+        last->getindex(i, s);
+        if (si > i && si < i + s)
+            b = last;
+    }
+    if (b == nullptr)
+        b = indextoblock(si, false);
     uint2 end;
     do {
         uint2 i, s;

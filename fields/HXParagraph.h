@@ -231,8 +231,12 @@ public:
     Boolean getatts(uint2 si, uint2 ei, const char *&fname, uint2 &fsize, uint2 &fstyle,
                     const HXColor *&color, const HXColor *&backcolor, int2 &shift,
                     uint2 &mixed);
+    // Sets an attribute on [si, ei). The runs are joined first unless merge is false: a
+    // caller that sets run after run at the end (the htmlText reader) joins them once when
+    // done, and a range inside the last run is found without a walk.
     void setatts(uint2 si, uint2 ei, Properties which, const char *value, uint2 fsize,
-                 uint2 fstyle, const HXColor *color, const char *colorname, int2 shift);
+                 uint2 fstyle, const HXColor *color, const char *colorname, int2 shift,
+                 bool merge = true);
     void defrag();
     Boolean clearzeros();
     const char *getlinktext(uint2 index);

@@ -134,6 +134,7 @@ HXStack::HXStack(const HXStack &source) : HXObject(source)
             fonts[i].name = strclone(source.fonts[i].name);
         }
         nfonts = source.nfonts;
+        fontroom = nfonts;
     }
     // The controls first, so that the copies of the cards find them by id.
     HXControl *control = source.controls;
@@ -731,20 +732,49 @@ void HXStack::saveas(const HXString &fname)
 
 // Fonts.
 
+// The name, then the size and style bytes: names are compared as they are.
+static std::string fontkey(const char *fname, uint2 size, uint2 style)
+{
+    std::string key = fname != nullptr ? fname : "";
+    key += '\0';
+    key += (char)(size >> 8);
+    key += (char)size;
+    key += (char)(style >> 8);
+    key += (char)style;
+    return key;
+}
+
 uint2 HXStack::loadfont(const char *fname, uint2 size, uint2 style)
 {
-    for (uint2 i = 0; i < nfonts; i++)
-        if (fonts[i].size == size && fonts[i].style == style && strequal(fonts[i].name, fname))
-            return i;
-    if (nfonts == 65535)
+    // Entries the reader or a copy appended are looked up from here on.
+    for (; nfontslooked < nfonts; nfontslooked++) {
+        const HXFontentry &e = fonts[nfontslooked];
+        fontlookup.emplace(fontkey(e.name, e.size, e.style), nfontslooked);
+    }
+    auto found = fontlookup.find(fontkey(fname, size, style));
+    if (found != fontlookup.end())
+        return found->second;
+    if (!appendfont(HXFontentry{strclone(fname), size, style}))
         return 0;
-    HXFontentry *grown = new HXFontentry[nfonts + 1];
-    for (uint2 i = 0; i < nfonts; i++)
-        grown[i] = fonts[i];
-    grown[nfonts] = HXFontentry{strclone(fname), size, style};
-    delete[] fonts;
-    fonts = grown;
-    return nfonts++;
+    return (uint2)(nfonts - 1);
+}
+
+bool HXStack::appendfont(const HXFontentry &entry)
+{
+    if (nfonts == 65535) {
+        delete[] entry.name;
+        return false;
+    }
+    if (nfonts == fontroom) {
+        fontroom = fontroom == 0 ? 8 : HXU_min(fontroom * 2, 65535);
+        HXFontentry *grown = new HXFontentry[fontroom];
+        for (uint2 i = 0; i < nfonts; i++)
+            grown[i] = fonts[i];
+        delete[] fonts;
+        fonts = grown;
+    }
+    fonts[nfonts++] = entry;
+    return true;
 }
 
 void HXStack::getfontcache(uint2 index, const char *&fname, uint2 &size, uint2 &style) const

@@ -13,6 +13,8 @@
 #ifndef HX_STACK_H
 #define HX_STACK_H
 
+#include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -137,6 +139,11 @@ class HXStack : public HXObject {
     uint4 windowshape = 0;
     HXFontentry *fonts = nullptr;
     uint2 nfonts = 0;
+    uint4 fontroom = 0;                 // the entries fonts can hold
+    // The first entry of each (name, size, style) among the first nfontslooked entries:
+    // a lookup costs the same however many fonts the stack has.
+    std::unordered_map<std::string, uint2> fontlookup;
+    uint2 nfontslooked = 0;
     uint2 minwidth = HX_STACK_MIN_SIZE;
     uint2 minheight = HX_STACK_MIN_SIZE;
     uint2 maxwidth = 65535;
@@ -281,6 +288,9 @@ public:
 
     // Fonts: the index of a (name, size, style) entry, appended when missing.
     uint2 loadfont(const char *fname, uint2 size, uint2 style);
+    // Appends an entry (its name new[], taken); the table doubles, so loading many stays
+    // linear. False when the table is full (the name is then freed).
+    bool appendfont(const HXFontentry &entry);
     uint2 getnfonts() const { return nfonts; }
     // An entry's name, size and style; outside the table the default "helvetica", 14, plain.
     void getfontcache(uint2 index, const char *&fname, uint2 &size, uint2 &style) const;

@@ -189,13 +189,7 @@ IO_stat HXStack::load(IO_header *stream, const char *version, uint1 tag)
                 delete[] fname;
                 return stat;
             }
-            HXFontentry *grown = new HXFontentry[nfonts + 1];
-            for (uint2 j = 0; j < nfonts; j++)
-                grown[j] = fonts[j];
-            grown[nfonts] = HXFontentry{fname, size, style};
-            delete[] fonts;
-            fonts = grown;
-            nfonts++;
+            (void)appendfont(HXFontentry{fname, size, style});
         }
     }
     if (flags & HX_STACK_STACK_FILES) {

@@ -27,6 +27,21 @@ TEST(FontlistTest, RequestsShareTheirFont)
     EXPECT_EQ(charter->fontnumber, HXS_getfnum("Courier"));
     size = 12;
     EXPECT_EQ(list.getfont(HXString("charter"), size, 0x55, false), charter);
+    // Names that come to the same family, size and face share one loaded font.
+    size = 12;
+    HXFontStruct *one = list.getfont(HXString("No Such Face 1"), size, 0x55, false);
+    size = 12;
+    EXPECT_EQ(list.getfont(HXString("No Such Face 2"), size, 0x55, false), one);
+    // A first request without a size gets the default size, and a later one with that
+    // size and a style is a request of its own.
+    size = 0;
+    HXFontStruct *unsized = list.getfont(HXString("Times"), size, 0x55, false);
+    EXPECT_EQ(size, HX_FONT_REQUEST_DEFAULT_SIZE);
+    ASSERT_NE(unsized, nullptr);
+    EXPECT_EQ(unsized->size, HX_FONT_REQUEST_DEFAULT_SIZE);
+    size = 0;
+    EXPECT_EQ(list.getfont(HXString("times"), size, 0x57, false), unsized);
+    EXPECT_EQ(size, 0);
 }
 
 // Layout metrics come from the size: ascent size - 1 (or size when the font's own ascent

@@ -305,6 +305,32 @@ TEST_F(StackfileTest, TheFieldsOfTheStackRecord)
     EXPECT_EQ(std::string(sub->getscript()), "on mouseUp\nend mouseUp");
 }
 
+// The font table: entries read from the file and entries added later are found by name
+// (as written), size and style, each at its first index, in a copy as well.
+TEST_F(StackfileTest, TheFontTableFindsEveryEntry)
+{
+    HXStack *stack = nullptr;
+    ASSERT_EQ(read("full.hx", stackfile(fullstack()), stack), IO_NORMAL);
+    EXPECT_EQ(stack->getnfonts(), 2);
+    EXPECT_EQ(stack->loadfont("Courier", 12, 0x55), 1);
+    EXPECT_EQ(stack->loadfont("Geneva", 12, 0x55), 0);
+    EXPECT_EQ(stack->loadfont("geneva", 12, 0x55), 2);
+    EXPECT_EQ(stack->loadfont("Geneva", 12, 0x57), 3);
+    for (int i = 0; i < 1000; i++)
+        EXPECT_EQ(stack->loadfont(("Face" + std::to_string(i)).c_str(), 10, 0x55), 4 + i);
+    EXPECT_EQ(stack->loadfont("Face500", 10, 0x55), 504);
+    EXPECT_EQ(stack->getnfonts(), 1004);
+    const char *name;
+    uint2 size, style;
+    stack->getfontcache(504, name, size, style);
+    EXPECT_STREQ(name, "Face500");
+    EXPECT_EQ(size, 10);
+    HXStack copy(*stack);
+    EXPECT_EQ(copy.loadfont("Face999", 10, 0x55), 1003);
+    EXPECT_EQ(copy.loadfont("Geneva", 12, 0x57), 3);
+    EXPECT_EQ(copy.getnfonts(), 1004);
+}
+
 TEST_F(StackfileTest, VersionsAndCharsets)
 {
     // A "1.0" file has no title, decorations or font table: their flags are dropped.
