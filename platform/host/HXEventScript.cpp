@@ -22,6 +22,12 @@ const real8 IDLE_POLL = 0.05;
 // How long the button or key of a click or key line stays down after the press went out,
 // so that the handlers of the press see it held.
 const real8 PRESS_HOLD = 0.1;
+// Event scripts are short. A line longer than this, a text longer than that or this many
+// lines that cannot be read is no event script (a file of zeros, random bytes), and the
+// reading stops there, with what was read before kept.
+const size_t MAX_LINE = 4096;
+const size_t MAX_TEXT = 4 << 20;
+const int MAX_ERRORS = 100;
 
 struct Modword {
     const char *word;
@@ -68,13 +74,13 @@ HXEventScript::HXEventScript(const std::string &text, const std::string &name, F
     : errorfile(errors != nullptr ? errors : stderr)
 {
     std::istringstream in(text);
-    std::string line;
-    int number = 0;
-    real8 at = 0.0;
-    while (std::getline(in, line)) {
-        number++;
-        parseline(line, number, at, name);
-    }
+    read(in, name);
+}
+
+HXEventScript::HXEventScript(std::istream &in, const std::string &name)
+    : errorfile(stderr)
+{
+    read(in, name);
 }
 
 HXEventScript *HXEventScript::fromfile(const char *path)
@@ -85,9 +91,41 @@ HXEventScript *HXEventScript::fromfile(const char *path)
                 path);
         return new HXEventScript("", path);
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return new HXEventScript(text.str(), path);
+    return new HXEventScript(in, path);
+}
+
+void HXEventScript::read(std::istream &in, const std::string &name)
+{
+    std::string line;
+    int number = 0;
+    real8 at = 0.0;
+    size_t total = 0;
+    for (;;) {
+        line.clear();
+        int c;
+        while ((c = in.get()) != EOF && c != '\n' && line.size() < MAX_LINE)
+            line += (char)c;
+        if (c == EOF && line.empty())
+            return;
+        number++;
+        total += line.size() + 1;
+        bool longline = c != EOF && c != '\n';
+        if (longline || total > MAX_TEXT) {
+            fprintf(errorfile, "%s:%d: event %s longer than %zu bytes: the rest is not read\n",
+                    name.c_str(), number, longline ? "line" : "script",
+                    longline ? MAX_LINE : MAX_TEXT);
+            errors++;
+            return;
+        }
+        parseline(line, number, at, name);
+        if (errors >= MAX_ERRORS) {
+            fprintf(errorfile, "%s:%d: too many lines that can't be read: the rest is not read\n",
+                    name.c_str(), number);
+            return;
+        }
+        if (c == EOF)
+            return;
+    }
 }
 
 void HXEventScript::parseline(const std::string &raw, int number, real8 &at,

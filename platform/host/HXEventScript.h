@@ -12,6 +12,7 @@
 #define HX_EVENTSCRIPT_H
 
 #include <cstdio>
+#include <istream>
 #include <string>
 #include <vector>
 
@@ -30,9 +31,10 @@ public:
         int line;
     };
 
-    // Reads the script text; errors go to errors (none: standard error) under name.
+    // Reads the script text; errors go to errors (none: standard error) under name. An
+    // overlong line or text, or too many bad lines, ends the reading with a message.
     HXEventScript(const std::string &text, const std::string &name, FILE *errors = nullptr);
-    // Reads a file; a file that cannot be read is reported and gives no input.
+    // Reads a file line by line; a file that cannot be read is reported and gives no input.
     static HXEventScript *fromfile(const char *path);
 
     real8 timeuntil(real8 now) override;
@@ -50,6 +52,8 @@ private:
     real8 releasedue = -1.0;    // when the release of the last press may go out
     int errors = 0;
     FILE *errorfile = nullptr;
+    HXEventScript(std::istream &in, const std::string &name);
+    void read(std::istream &in, const std::string &name);
     void parseline(const std::string &line, int number, real8 &at, const std::string &name);
 };
 

@@ -429,4 +429,50 @@ TEST_F(ScreenEvents, SnapshotWaitsForTheInputBeforeIt)
     unlink(file.c_str());
 }
 
+// A text that is no event script stops the reading, with a message, where it shows: a
+// line of 4,097 bytes, a text past 4 MB, the hundredth line that cannot be read. What was
+// read before stays.
+TEST(EventScriptReading, IsBounded)
+{
+    std::string quarter;
+    for (int i = 0; i < 1 << 16; i++)
+        quarter += "# a comment line of sixty-four bytes, as a long script has them\n";
+    std::string bad;
+    for (int i = 0; i < 150; i++)
+        bad += "bogus\n";
+    struct {
+        const char *what;
+        std::string text;
+        size_t steps;
+        int errors;
+        const char *last;       // the last message
+    } cases[] = {
+        {"zeros", "move 1 2\n" + std::string(5000, '\0') + "\nquit\n", 1, 1,
+         "t:2: event line longer than 4096 bytes: the rest is not read"},
+        {"no end", "move 1 2\n" + std::string(4097, 'x'), 1, 1,
+         "t:2: event line longer than 4096 bytes: the rest is not read"},
+        {"longest line", "move 1 2\n# " + std::string(4094, 'x') + "\nquit\n", 2, 0, ""},
+        {"long text", "move 1 2\n" + quarter + "quit\n", 1, 1,
+         "t:65537: event script longer than 4194304 bytes: the rest is not read"},
+        {"bad lines", "move 1 2\n" + bad + "quit\n", 1, 100,
+         "t:101: too many lines that can't be read: the rest is not read"},
+    };
+    for (const auto &c : cases) {
+        FILE *messages = tmpfile();
+        ASSERT_NE(messages, nullptr);
+        HXEventScript script(c.text, "t", messages);
+        EXPECT_EQ(script.getsteps().size(), c.steps) << c.what;
+        EXPECT_EQ(script.geterrors(), c.errors) << c.what;
+        rewind(messages);
+        std::string last;
+        char line[256];
+        while (fgets(line, sizeof line, messages) != nullptr)
+            last = line;
+        if (!last.empty())
+            last.pop_back();
+        EXPECT_EQ(last, c.last) << c.what;
+        fclose(messages);
+    }
+}
+
 } // namespace
