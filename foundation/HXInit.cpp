@@ -303,7 +303,8 @@ bool X_init(int argc, char *argv[], char *envp[], void *externals)
     if (HXstacknames != nullptr) {
         for (uint4 i = 1; i < HXnstacknames; i++) {
             HXStack *stack = nullptr;
-            if (HXdispatcher->loadfile(HXstacknames[i], stack) == IO_NORMAL && stack != nullptr)
+            if (HXdispatcher->loadfile(HXstacknames[i], stack, true) == IO_NORMAL
+                && stack != nullptr)
                 stack->open();
         }
         delete[] HXstacknames;

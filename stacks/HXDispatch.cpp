@@ -94,7 +94,7 @@ bool tryopen(const char *folder, size_t folderlength, const char *name, char **o
              IO_header *&stream, uint4 offset)
 {
     char *path = joinpath(folder, folderlength, name);
-    stream = HXS_open(path, "rb", true, false, offset);
+    stream = HXS_open(path, "rb", true, false, offset, true);
     if (stream == nullptr) {
         delete[] path;
         return false;
@@ -686,7 +686,7 @@ IO_stat HXDispatch::savestack(HXStack *stack, const HXString &fname)
 
 // The search path.
 
-IO_stat HXDispatch::loadfile(const char *name, HXStack *&stack)
+IO_stat HXDispatch::loadfile(const char *name, HXStack *&stack, bool named)
 {
     stack = nullptr;
     if (name == nullptr)
@@ -696,7 +696,7 @@ IO_stat HXDispatch::loadfile(const char *name, HXStack *&stack)
         return IO_ERROR;
 
     char *openpath = nullptr;
-    IO_header *stream = HXS_open(resolved, "rb", true, false, 0);
+    IO_header *stream = HXS_open(resolved, "rb", true, false, 0, !named);
     if (stream != nullptr) {
         if (resolved[0] == '/' || (resolved[0] != '\0' && resolved[1] == ':')) {
             openpath = resolved;
@@ -867,7 +867,7 @@ IO_stat HXDispatch::startup(const char *stackname, const char *geometry)
 
     const char *name = stackname != nullptr ? stackname : homename;
     HXStack *stack = nullptr;
-    IO_stat stat = loadfile(name, stack);
+    IO_stat stat = loadfile(name, stack, stackname != nullptr);
     if (stat != IO_NORMAL) {
         if (HXwindowid != 0 && openscreen()) {
             HXscreen->setstatus("startup");

@@ -68,8 +68,9 @@ public:
     // component in the current folder, the start-up and engine folders, the folders of
     // "HXPATH" and "PATH", the home folder (and its "stacks" and "components") and
     // "/usr/local/halvorix". Returns readfile's status with its stack (possibly none), or
-    // IO_ERROR without a message when nothing opens.
-    IO_stat loadfile(const char *name, HXStack *&stack);
+    // IO_ERROR without a message when nothing opens. Only regular files are opened, never
+    // waiting: a name given on the command line (named) may also be a pipe to read from.
+    IO_stat loadfile(const char *name, HXStack *&stack, bool named = false);
     // Tries "<folder>/<name>" with the start-up folder, then the engine folder. True with
     // the path (new[]) and the open stream.
     bool openstartup(const char *name, char **openpath, IO_header *&stream);

@@ -180,9 +180,29 @@ IO_stat writedescriptor(const char *data, size_t length, IO_header *stream)
     return IO_NORMAL;
 }
 
+// A regular file opened for reading, or none: the open cannot wait for a writer, and what
+// is no regular file is closed again at once.
+FILE *openregular(const char *path)
+{
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)
+        || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        close(fd);
+        return nullptr;
+    }
+    FILE *f = fdopen(fd, "rb");
+    if (f == nullptr)
+        close(fd);
+    return f;
+}
+
 } // namespace
 
-IO_header *HXS_open(const char *path, const char *mode, bool map, bool driver, uint4 offset)
+IO_header *HXS_open(const char *path, const char *mode, bool map, bool driver, uint4 offset,
+                    bool regular)
 {
     (void)map;
     if (path == nullptr || mode == nullptr)
@@ -190,7 +210,7 @@ IO_header *HXS_open(const char *path, const char *mode, bool map, bool driver, u
     char *resolved = HXS_resolvepath(path);
     if (resolved == nullptr)
         return nullptr;
-    if (driver) {
+    if (driver && !regular) {
         IO_header *stream = HXS_opendevice(resolved, mode);
         delete[] resolved;
         return stream;
@@ -198,10 +218,10 @@ IO_header *HXS_open(const char *path, const char *mode, bool map, bool driver, u
     // Close-on-exec: a child process must not keep the engine's files open.
     char cmode[8];
     snprintf(cmode, sizeof cmode, "%se", mode);
-    FILE *f = fopen(resolved, cmode);
+    FILE *f = regular ? openregular(resolved) : fopen(resolved, cmode);
     // Only a file that is not there is made: an existing one the mode cannot open stays
     // as it is. "x" makes it exclusively, so a file made meanwhile is opened, not cut.
-    if (f == nullptr && errno == ENOENT && strcmp(mode, "r+b") == 0) {
+    if (f == nullptr && !regular && errno == ENOENT && strcmp(mode, "r+b") == 0) {
         f = fopen(resolved, "w+bxe");
         if (f == nullptr && errno == EEXIST)
             f = fopen(resolved, cmode);

@@ -74,9 +74,11 @@ extern IO_header *IO_stderr;
 // Opens the file with an fopen mode ("rb", "wb", "ab", "r+b" ...). A missing file is made
 // for every mode but "rb"; an existing one is never cut by "r+b". map is ignored; driver
 // opens a serial device as a descriptor stream and configures it from the serial control
-// string; a non-zero offset is the starting position. None when the file cannot be opened
-// or made.
-IO_header *HXS_open(const char *path, const char *mode, bool map, bool driver, uint4 offset);
+// string; a non-zero offset is the starting position. With regular, only a regular file is
+// opened for reading, and the open never blocks: a pipe nobody writes to, a device or a
+// folder gives none. None when the file cannot be opened or made.
+IO_header *HXS_open(const char *path, const char *mode, bool map, bool driver, uint4 offset,
+                    bool regular = false);
 // Makes a stream open on a regular file a memory image of the rest of the file, read in
 // one go, so that a reader of many small records makes no system call for each. A pipe,
 // a device, a file too big for an image, no memory or a failed read leave the stream as it
