@@ -191,7 +191,8 @@ void handle_signal(int sig)
         HXsigusr2++;
         break;
     default:
-        // Broken pipes are seen as write errors, alarms are not used.
+        // Broken pipes and writes past the file-size limit are seen as write errors (a save
+        // then fails and removes its temporary file), alarms are not used.
         break;
     }
     wake();
@@ -352,7 +353,7 @@ void HXS_initsignals()
     // A division by zero is checked before it is made: the default action of SIGFPE
     // stays, for it can only mean a fault of the engine's.
     static const int caught[] = {SIGHUP, SIGINT, SIGQUIT, SIGABRT, SIGPIPE, SIGALRM,
-                                 SIGTERM, SIGUSR1, SIGUSR2};
+                                 SIGTERM, SIGUSR1, SIGUSR2, SIGXFSZ};
     for (int sig : caught)
         sigaction(sig, &action, nullptr);
     action.sa_flags = SA_RESTART | SA_NOCLDSTOP;

@@ -663,7 +663,8 @@ TEST_F(StackfileTest, AFailedSaveLeavesTheOldFile)
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
     struct rlimit small = old;
     small.rlim_cur = 4096;
-    signal(SIGXFSZ, SIG_IGN);
+    // The engine's own signal handling keeps the process alive past the limit.
+    HXS_initsignals();
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     IO_stat stat = HXdispatcher->savestack(stack, HXString());
     setrlimit(RLIMIT_FSIZE, &old);
