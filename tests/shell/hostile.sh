@@ -1,0 +1,144 @@
+#!/usr/bin/env bash
+# Hostile input under resource limits: event scripts that never end, stack names that are
+# pipes nobody writes to, a save past the file-size limit and a field's text past the
+# memory limit. Each run must end in time with its answer and exit status 0, and no
+# sanitizer report. Memory is limited by the sanitizer's allocation cap in a sanitizer build
+# (which cannot run under ulimit -v) and by ulimit -v in any other.
+# Usage: hostile.sh path/to/hx (hxmkstack is built beside it)
+set -u
+hx=$1
+case $hx in /*) ;; *) hx=$PWD/$hx ;; esac
+mkstack=$(dirname "$hx")/hxmkstack
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+export HOME=$work
+unset HXPATH HXNOFILES HXEVENTS
+
+sanitized=false
+ldd "$hx" 2>/dev/null | grep -q libasan && sanitized=true
+
+failures=0
+fail() {
+  echo "FAILED: $*"
+  failures=$((failures + 1))
+}
+
+# limited MB CMD...: runs CMD with at most MB megabytes to allocate and 20 seconds.
+limited() {
+  local mb=$1
+  shift
+  if $sanitized; then
+    ASAN_OPTIONS=allocator_may_return_null=1:max_allocation_size_mb=$mb timeout 20 "$@"
+  else
+    (ulimit -v $(((mb + 200) * 1024)); exec timeout 20 "$@")
+  fi
+}
+
+# check NAME EXPECTED ERRPATTERN: compares out.txt, the status in code and err.txt.
+check() {
+  if [ "$code" -ne 0 ]; then
+    fail "$1: exit status $code"
+  fi
+  local got
+  got=$(cat out.txt)
+  if [ "$got" != "$2" ]; then
+    fail "$1: got [$got], expected [$2]"
+  fi
+  if [ -n "$3" ] && ! grep -E -q "$3" err.txt; then
+    fail "$1: standard error does not match [$3]:"
+    cat err.txt
+  fi
+  if grep -q 'ERROR: AddressSanitizer\|ERROR: LeakSanitizer\|runtime error' err.txt; then
+    fail "$1: sanitizer report:"
+    cat err.txt
+  fi
+}
+
+# Event scripts without a line break or an end: the reading stops with a message.
+cat >ran.hxs <<'SCRIPT'
+on startUp
+  put "ran"
+end startUp
+SCRIPT
+for source in /dev/zero /dev/urandom; do
+  HXEVENTS=$source limited 64 "$hx" ran.hxs >out.txt 2>err.txt </dev/null
+  code=$?
+  check "events from $source" ran "^$source:[0-9]+: (event line longer|too many lines)"
+done
+
+# Stack names that are pipes nobody writes to: no stack, at once.
+mkfifo pipe
+cat >pipe.hxs <<'SCRIPT'
+on startUp
+  put the defaultFolder & "/pipe" into p
+  try
+    put the number of cards of stack p
+  catch e
+    put "number" && item 1 of e
+  end try
+  go stack p
+  put "go" && the result
+  try
+    start using stack p
+  catch e
+    put "using" && item 1 of e
+  end try
+end startUp
+SCRIPT
+limited 64 "$hx" pipe.hxs >out.txt 2>err.txt </dev/null
+code=$?
+check "pipes" "$(printf '%s\n' "number 91" "go no such card" "using 567")" ""
+
+# A save past the file-size limit: the old file stays, no temporary file is left.
+"$mkstack" small.hx --name Small --card A || fail "can't write small.hx"
+cp small.hx before.hx
+cat >save.hxs <<'SCRIPT'
+on startUp
+  put the defaultFolder & "/small.hx" into s
+  put "x" into v
+  repeat 17
+    put v after v
+  end repeat
+  set the script of stack s to "-- " & v
+  save stack s
+  put the result
+end startUp
+SCRIPT
+(ulimit -f 64; exec timeout 20 "$hx" save.hxs >out.txt 2>err.txt </dev/null)
+code=$?
+check "save past the file-size limit" "Error writing stack (disk full?)" ""
+cmp -s small.hx before.hx || fail "the stack file changed"
+leftover=$(ls -A | grep '^small\.hx.' || true)
+[ -z "$leftover" ] || fail "left beside the stack: $leftover"
+
+# A field of 12 MB read past a memory limit of 8: the catchable error 650.
+head -c 12582912 /dev/zero | tr '\0' x | fold -w 1023 >big.txt
+"$mkstack" big.hx --name Big --card A --field Text --field-text big.txt \
+  || fail "can't write big.hx"
+cat >big.hxs <<'SCRIPT'
+on startUp
+  put the defaultFolder & "/big.hx" into s
+  put the number of fields of card 1 of stack s
+  try
+    get field "Text" of card 1 of stack s
+    put length(it)
+  catch e
+    put item 1 of line 1 of e
+  end try
+  try
+    get line 2 of field "Text" of card 1 of stack s
+    put length(it)
+  catch e
+    put item 1 of line 1 of e
+  end try
+  put "still running"
+end startUp
+SCRIPT
+limited 8 "$hx" big.hxs >out.txt 2>err.txt </dev/null
+code=$?
+check "a field past the memory limit" "$(printf '%s\n' 1 650 650 "still running")" ""
+
+[ "$failures" -eq 0 ] || exit 1
+exit 0
