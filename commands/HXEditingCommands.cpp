@@ -150,6 +150,10 @@ Exec_stat HXCopyCmd::copyto(HXExecPoint &ep)
             // The source stands in the destination while it is copied, so that the copy
             // goes there.
             HXControl *control = static_cast<HXControl *>(source);
+            if (!HXGroup::fits(into, HXGroup::nesting(control))) {
+                HXeerror->add(EE_GROUP_TOODEEP, line, pos);
+                return ES_ERROR;
+            }
             HXObject *oldparent = control->getparent();
             control->setparent(into);
             if (HXlockscreen != 0xFFFF)
@@ -338,18 +342,34 @@ Parse_stat HXMakeGroup::parse(HXScriptPoint &sp)
 Exec_stat HXMakeGroup::exec(HXExecPoint &ep)
 {
     if (targets == nullptr) {
-        if (HXselected != nullptr)
-            HXselected->group();
+        if (HXselected != nullptr && !HXselected->group()) {
+            HXeerror->add(EE_GROUP_TOODEEP, line, pos);
+            return ES_ERROR;
+        }
         return ES_NORMAL;
     }
-    // Every target is found before anything moves.
+    // Every target is found, and the depth checked, before anything moves.
+    uint2 levels = 0;
+    HXObject *last = nullptr;
     for (HXChunk *t = targets; t != nullptr; t = t->getnext()) {
         HXObject *optr = HXChunk::objectof(t, ep);
         if (optr == nullptr || !iscontrolkind(optr->gettype()) || optr->getparent() == nullptr) {
+            for (HXChunk *u = targets; u != t; u = u->getnext())
+                u->setdestobj(nullptr);
             HXeerror->add(EE_GROUP_NOOBJ, line, pos);
             return ES_ERROR;
         }
         t->setdestobj(optr);
+        levels = (uint2)HXU_max(levels, HXGroup::nesting(static_cast<HXControl *>(optr)));
+        last = optr;
+    }
+    HXObject *into = last->getparent();
+    if (!HXGroup::fits(into->gettype() == CT_GROUP ? into : static_cast<HXControl *>(last)->getcard(),
+                       (uint2)(levels + 1))) {
+        for (HXChunk *t = targets; t != nullptr; t = t->getnext())
+            t->setdestobj(nullptr);
+        HXeerror->add(EE_GROUP_TOODEEP, line, pos);
+        return ES_ERROR;
     }
     HXControl *ring = nullptr;
     HXObject *owner = nullptr;

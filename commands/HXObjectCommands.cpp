@@ -282,6 +282,11 @@ HXObject *HXCreate::createcontrol(HXExecPoint &ep)
         if (bar != nullptr && bar->gettype() == CT_GROUP)
             in = bar;
     }
+    if ((k == CT_GROUP || k == CT_BACKGROUND)
+        && !HXGroup::fits(in != nullptr ? in : HXdefaultstackptr->getcurcard(), 1)) {
+        HXeerror->add(EE_GROUP_TOODEEP, line, pos);
+        return nullptr;
+    }
     HXControl *templ = HXControl::gettemplate(k == CT_BACKGROUND ? CT_GROUP
                                               : k == CT_MENU   ? CT_BUTTON
                                                                  : k);

@@ -877,6 +877,7 @@ enum Exec_errors : uint2 {
     EE_BITXOR_BADRIGHT = 628,
     EE_VALUE_TOOLONG = 650,                 // past the value limit, or more than memory holds
     EE_CREATE_NOKIND = 651,                 // a kind of control this build does not make yet
+    EE_GROUP_TOODEEP = 652,                 // groups would nest deeper than a stack file holds
     EE_THERE_NOFILES = 900,                 // "there is a file" or folder in secure mode
 };
 

@@ -133,7 +133,14 @@ Boolean HXCliplist::paste(HXObject *&last)
                 return false;
             }
             HXObject *pasted = nullptr;
+            // A control refused where it would go (groups too deep) fails the paste.
+            uint4 errors = HXeerror->getsvalue().getlength();
             o->paste(pasted);
+            if (pasted == nullptr && HXeerror->getsvalue().getlength() > errors) {
+                if (HXselected != nullptr)
+                    HXselected->unlockclear();
+                return false;
+            }
             if (pasted != nullptr)
                 last = pasted;
         }

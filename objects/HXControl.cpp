@@ -872,6 +872,10 @@ void HXControl::paste(HXObject *&pasted)
         card = static_cast<HXCard *>(target->getchild(CT_THIS, HXString(), CT_CARD));
     if (card == nullptr)
         return;
+    if (!HXGroup::fits(card, HXGroup::nesting(this))) {
+        HXeerror->add(EE_GROUP_TOODEEP, 0, 0);
+        return;
+    }
     HXStack *source = getstack();
     HXObject *oldparent = parent;
     parent = card;

@@ -642,6 +642,57 @@ Boolean HXGroup::ringrunning(HXControl *list)
     return false;
 }
 
+uint2 HXGroup::nesting(const HXControl *control)
+{
+    if (control->gettype() != CT_GROUP)
+        return 0;
+    uint4 inside = ringnesting(static_cast<const HXGroup *>(control)->controls);
+    return (uint2)HXU_min((int4)inside + 1, 65535);
+}
+
+uint2 HXGroup::ringnesting(const HXControl *list)
+{
+    uint2 most = 0;
+    const HXControl *c = list;
+    if (c != nullptr)
+        do {
+            uint2 n = nesting(c);
+            if (n > most)
+                most = n;
+            c = c->next();
+        } while (c != list);
+    return most;
+}
+
+uint2 HXGroup::depthof(const HXObject *owner)
+{
+    uint2 depth = 0;
+    bool edited = false;
+    const HXObject *o = owner;
+    while (o != nullptr) {
+        if (o->gettype() == CT_GROUP) {
+            depth++;
+            o = o->getparent();
+            continue;
+        }
+        // While a group is edited its children stand on the stack's only card; the group
+        // itself may stand on that card too, so it is gone into once.
+        const HXObject *s = o->gettype() == CT_CARD ? o->getparent() : nullptr;
+        const HXStack *stack = s != nullptr && s->gettype() == CT_STACK
+                                   ? static_cast<const HXStack *>(s) : nullptr;
+        if (edited || stack == nullptr || stack->getediting() == nullptr)
+            break;
+        edited = true;
+        o = stack->getediting();
+    }
+    return depth;
+}
+
+bool HXGroup::fits(const HXObject *owner, uint2 levels)
+{
+    return (uint4)depthof(owner) + levels <= HX_MAX_GROUP_DEPTH;
+}
+
 Boolean HXGroup::del()
 {
     if (getflag(GF_CANT_DELETE)) {

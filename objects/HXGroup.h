@@ -12,7 +12,8 @@
 #include "objects/HXControl.h"
 
 // How deep groups may nest in a stack file: deeper nesting is taken for a damaged file
-// rather than read until the machine stack runs out.
+// rather than read until the machine stack runs out. Creating, grouping and pasting keep
+// to it, and a stack that passes it is not saved, so no stack is saved that cannot be read.
 constexpr uint2 HX_MAX_GROUP_DEPTH = 64;
 // Whether a group at depth (the outermost at 1) may still be read.
 inline bool HX_group_depth_ok(uint2 depth) { return depth <= HX_MAX_GROUP_DEPTH; }
@@ -108,6 +109,15 @@ public:
     // such a control must not be freed under its script.
     static Boolean ringrunning(HXControl *list);
     static Boolean running(const HXControl *control);
+    // The levels of groups a control holds, itself included (0 for a control that is no
+    // group), and the most of a ring's controls.
+    static uint2 nesting(const HXControl *control);
+    static uint2 ringnesting(const HXControl *list);
+    // The groups a new child of owner stands in: the groups from owner up and, on the card
+    // of a stack that edits a group, that group and the groups around it.
+    static uint2 depthof(const HXObject *owner);
+    // Whether levels more groups may go into owner.
+    static bool fits(const HXObject *owner, uint2 levels);
     void setcontrols(HXControl *list);
     void appendcontrol(HXControl *control);
     void removecontrol(HXControl *control, Boolean cf);

@@ -214,23 +214,28 @@ HXObject *HXSellist::clone(HXObject *optr)
     return result;
 }
 
-void HXSellist::group()
+bool HXSellist::group()
 {
     if (HXresult != nullptr)
         HXresult->clear();
     HXObject *first = getfirst();
     if (first == nullptr || !iscontrol(first))
-        return;
+        return true;
     HXObject *owner = first->getparent();
     HXSelnode *node = entries;
+    uint2 levels = 0;
     do {
         if (node->getobject()->getparent() != owner) {
             if (HXresult != nullptr)
                 HXresult->sets(HXString(ownerstring));
-            return;
+            return true;
         }
+        levels = (uint2)HXU_max(levels,
+                                HXGroup::nesting(static_cast<HXControl *>(node->getobject())));
         node = node->next();
     } while (node != entries);
+    if (!HXGroup::fits(owner, (uint2)(levels + 1)))
+        return false;
     sort();
     HXControl *ring = nullptr;
     while (entries != nullptr) {
@@ -251,6 +256,7 @@ void HXSellist::group()
     HXSelnode *gnode = new HXSelnode(g);
     gnode->appendto(entries);
     (void)g->message(HXselectedobjectchangedstring);
+    return true;
 }
 
 Boolean HXSellist::copy()

@@ -75,7 +75,8 @@ public:
     void unlockclear() { locked = false; }
     // Replaces every selected object by an attached copy; the copy of optr is returned.
     HXObject *clone(HXObject *optr);
-    void group();
+    // False when the new group would nest deeper than a stack file holds (nothing moves).
+    bool group();
     Boolean copy();
     Boolean cut();
     Boolean del();

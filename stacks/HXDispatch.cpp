@@ -28,6 +28,7 @@
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
 #include "objects/HXCard.h"
+#include "objects/HXGroup.h"
 #include "objects/HXObjectList.h"
 #include "platform/host/HXS_stackfiles.h"
 #include "platform/host/HXScreenDC.h"
@@ -73,6 +74,7 @@ const char nopermstring[] = "can't open stack file, no permission";
 const char nobackupstring[] = "can't open stack backup file";
 const char noopenstring[] = "can't open stack file";
 const char writeerrorstring[] = "Error writing stack (disk full?)";
+const char toodeepstring[] = "can't save stack: groups nested too deeply";
 
 // Characters that the lower-cased form of a stack name tried as a file name replaces by
 // an underscore.
@@ -614,6 +616,11 @@ IO_stat HXDispatch::savestack(HXStack *stack, const HXString &fname)
     if (HXS_noperm(resolved)) {
         delete[] resolved;
         return fail(nopermstring);
+    }
+    // What the reader would refuse is not written.
+    if (stack->groupnesting() > HX_MAX_GROUP_DEPTH) {
+        delete[] resolved;
+        return fail(toodeepstring);
     }
 
     // The new file is written beside the old one and replaces it only when complete.

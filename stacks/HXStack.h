@@ -572,11 +572,15 @@ public:
     void setmark() { setstate(true, HX_STACK_S_MARKED); }
     void clearmark() { setstate(false, HX_STACK_S_MARKED); }
     Boolean isediting() const { return editing != nullptr; }
+    HXGroup *getediting() const { return editing; }
     // Edit-group mode of an open stack: the group's controls are shown alone on a card of
     // their own while the stack's cards and controls are set aside. stopedit gives the
     // group the controls on that card, in their order, and puts the rest back.
     void startedit(HXGroup *group);
     void stopedit();
+    // The deepest nesting of groups in the stack and its substacks, an edited group's
+    // children counted where they belong.
+    uint2 groupnesting() const;
     // Dissolves a group of the current card: its controls take its place on the card (on
     // top) and in the stack's layer order, selected; one whose id another control has gets
     // a new id, reported on standard error. The emptied group is kept among the ungrouped

@@ -811,6 +811,20 @@ void HXStack::startedit(HXGroup *group)
     redraw(temporary->getrect());
 }
 
+uint2 HXStack::groupnesting() const
+{
+    uint2 most = HXGroup::ringnesting(editing != nullptr ? savecontrols : controls);
+    if (editing != nullptr)
+        most = (uint2)HXU_max(most, HXGroup::depthof(editing) + HXGroup::ringnesting(controls));
+    const HXStack *s = substacks;
+    if (s != nullptr)
+        do {
+            most = (uint2)HXU_max(most, s->groupnesting());
+            s = s->next();
+        } while (s != substacks);
+    return most;
+}
+
 void HXStack::stopedit()
 {
     if (editing == nullptr)

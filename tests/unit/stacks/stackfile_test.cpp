@@ -542,6 +542,47 @@ TEST_F(StackfileTest, BrokenFilesGiveTheirMessages)
     }
 }
 
+// Groups nested past what a file may hold (made here around the deepest a file holds) are
+// not saved: the save fails with its message before anything is written. One level less
+// saves and reads back.
+TEST_F(StackfileTest, GroupsNestedPastWhatAFileHoldsAreNotSaved)
+{
+    std::string nest;
+    for (uint32_t i = HX_MAX_GROUP_DEPTH; i > 0; i--)
+        nest = background(2000 + i - 1, nullptr, nullptr, nest);
+    Stack deep;
+    deep.obj.id = 3000;
+    deep.obj.name = "Deep";
+    deep.obj.flags = 0x800;
+    deep.records = card(1002, "c", {2000}) + nest;
+    HXStack *stack = nullptr;
+    ASSERT_EQ(read("deep.hx", stackfile(deep), stack), IO_NORMAL) << value(HXresult);
+    HXControl *top = stack->getcontrolid(CT_GROUP, 2000);
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(HXGroup::nesting(top), HX_MAX_GROUP_DEPTH);
+    EXPECT_EQ(stack->groupnesting(), HX_MAX_GROUP_DEPTH);
+    ASSERT_EQ(HXdispatcher->savestack(stack, HXString(path("again.hx").c_str())), IO_NORMAL);
+    HXStack *again = nullptr;
+    ASSERT_EQ(read("again.hx", slurp("again.hx"), again), IO_NORMAL) << value(HXresult);
+
+    // The innermost group takes one more inside it, past what the commands allow.
+    HXControl *inner = top;
+    while (static_cast<HXGroup *>(inner)->peekcontrols() != nullptr)
+        inner = static_cast<HXGroup *>(inner)->peekcontrols();
+    EXPECT_EQ(inner->getid(), 2000u + HX_MAX_GROUP_DEPTH - 1);
+    EXPECT_FALSE(HXGroup::fits(inner, 1));
+    EXPECT_TRUE(HXGroup::fits(inner->getparent(), 1));
+    HXGroup *more = new HXGroup;
+    more->setid(stack->newid());
+    static_cast<HXGroup *>(inner)->appendcontrol(more);
+    EXPECT_EQ(stack->groupnesting(), HX_MAX_GROUP_DEPTH + 1);
+    std::string before = slurp("deep.hx");
+    EXPECT_EQ(HXdispatcher->savestack(stack, HXString()), IO_ERROR);
+    EXPECT_EQ(value(HXresult), "can't save stack: groups nested too deeply");
+    EXPECT_EQ(slurp("deep.hx"), before);
+    EXPECT_EQ(files(), (std::vector<std::string>{"again.hx", "deep.hx"}));
+}
+
 // A record kept raw whose lengths claim more than the stream holds: nothing of that size
 // is allocated, whether the stream can tell its size or not.
 TEST_F(StackfileTest, RawRecordLengthsPastTheEnd)
