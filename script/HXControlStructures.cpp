@@ -81,16 +81,28 @@ bool getexpression(HXScriptPoint &sp, HXExpression **dest, uint2 code)
 
 // Runs s once: shown to the debugger first while it traces; while it
 // traces, a failure is handed to it and s runs again until s succeeds or tracing stops.
+// What the C++ library throws for memory it cannot get ends the statement with the error
+// of a value past the limit, inside the structure, so that a try around it catches it.
+static Exec_stat guarded(HXStatement *s, HXExecPoint &ep)
+{
+    try {
+        return s->exec(ep);
+    } catch (const std::bad_alloc &) {
+        HXeerror->add(EE_VALUE_TOOLONG, s->getline(), s->getpos());
+        return ES_ERROR;
+    }
+}
+
 Exec_stat runstatement(HXStatement *s, HXExecPoint &ep, uint2 code)
 {
     if (HXtrace)
         HXB_trace(ep, s->getline(), s->getpos());
-    Exec_stat stat = s->exec(ep);
+    Exec_stat stat = guarded(s, ep);
     while (stat == ES_ERROR && HXtrace) {
         HXB_error(ep, s->getline(), s->getpos(), code);
         if (!HXtrace)
             break;
-        stat = s->exec(ep);
+        stat = guarded(s, ep);
     }
     return stat;
 }

@@ -13,17 +13,20 @@
 //   names               logs the running handler's getvarnames (without globals)
 //   nparams             logs the running call's parameter count
 //   param n             logs the running call's parameter n
+//   exhaust             throws what the C++ library throws when memory runs out
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "../testutil.h"
 #include "foundation/HXError.h"
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXUIDC.h"
@@ -113,6 +116,8 @@ public:
             log.push_back(std::to_string(n));
             return ES_NORMAL;
         }
+        if (name == "exhaust")
+            throw std::bad_alloc();
         if (name == "param") {
             if (params->eval(ep) != ES_NORMAL)
                 return ES_ERROR;
@@ -407,6 +412,24 @@ TEST_F(HandlerTest, ControlFlowOutOfHandlers)
     probe.log.clear();
     ASSERT_EQ(ES_NORMAL, run("on t\n dothis \"pass t\"\n probe 1\nend t\n", "t"));
     EXPECT_EQ((std::vector<std::string>{"1"}), probe.log);
+}
+
+// Memory that the C++ library cannot get is the error 650 of the statement that asked for
+// it, inside whatever structure holds it: a try around it catches it.
+TEST_F(HandlerTest, RunningOutOfMemoryIsACatchableError)
+{
+    EXPECT_EQ(run("on m\n  repeat 2\n    if true then\n      try\n        exhaust\n"
+                  "      catch e\n        probe item 1 of e, item 2 of e\n      end try\n"
+                  "    end if\n  end repeat\n  probe \"on\"\nend m\n",
+                  "m"),
+              ES_NORMAL);
+    EXPECT_EQ(probe.log, (std::vector<std::string>{"650|5", "650|5", "on"}));
+    probe.log.clear();
+    HXeerror->clear();
+    EXPECT_EQ(run("on m\n  exhaust\n  probe \"not reached\"\nend m\n", "m"), ES_ERROR);
+    EXPECT_TRUE(probe.log.empty());
+    ASSERT_FALSE(codes(HXeerror).empty());
+    EXPECT_EQ(codes(HXeerror)[0], EE_VALUE_TOOLONG);
 }
 
 TEST_F(HandlerTest, PassedCalls)
