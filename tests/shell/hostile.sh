@@ -18,6 +18,15 @@ unset HXPATH HXNOFILES HXEVENTS
 
 sanitized=false
 ldd "$hx" 2>/dev/null | grep -q libasan && sanitized=true
+# Without the sanitizer the limit is the engine's own size at start plus the allowance.
+base=0
+if ! $sanitized; then
+  printf '%s\n' 'on startUp' \
+    '  put "file:/proc/self/status" into f' \
+    '  put word 2 of line (lineOffset("VmPeak", url f)) of url f' 'end startUp' >size.hxs
+  base=$("$hx" size.hxs 2>/dev/null)
+  case $base in '' | *[!0-9]*) echo "can't read the engine's size: [$base]"; exit 1 ;; esac
+fi
 
 failures=0
 fail() {
@@ -25,14 +34,15 @@ fail() {
   failures=$((failures + 1))
 }
 
-# limited MB CMD...: runs CMD with at most MB megabytes to allocate and 20 seconds.
+# limited MB CMD...: runs CMD for at most 20 seconds with no allocation past MB megabytes
+# (sanitizer), or no more than three times MB megabytes past its size at start (ulimit).
 limited() {
   local mb=$1
   shift
   if $sanitized; then
     ASAN_OPTIONS=allocator_may_return_null=1:max_allocation_size_mb=$mb timeout 20 "$@"
   else
-    (ulimit -v $(((mb + 200) * 1024)); exec timeout 20 "$@")
+    (ulimit -v $((base + 3 * mb * 1024)); exec timeout 20 "$@")
   fi
 }
 
@@ -119,16 +129,15 @@ head -c 12582912 /dev/zero | tr '\0' x | fold -w 1023 >big.txt
   || fail "can't write big.hx"
 cat >big.hxs <<'SCRIPT'
 on startUp
-  put the defaultFolder & "/big.hx" into s
-  put the number of fields of card 1 of stack s
+  put the number of fields of card 1 of stack (the defaultFolder & "/big.hx")
   try
-    get field "Text" of card 1 of stack s
+    get field "Text" of card 1 of stack "Big"
     put length(it)
   catch e
     put item 1 of line 1 of e
   end try
   try
-    get line 2 of field "Text" of card 1 of stack s
+    get line 2 of field "Text" of card 1 of stack "Big"
     put length(it)
   catch e
     put item 1 of line 1 of e
