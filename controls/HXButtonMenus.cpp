@@ -1062,7 +1062,8 @@ void HXButton::getentrytext()
     if (entry == nullptr)
         return;
     HXExecPoint ep(this, nullptr, nullptr);
-    entry->gettext(0, ep);
+    if (!entry->gettext(0, ep))
+        return;         // the label stays as it was
     delete[] label;
     label = ep.getsvalue().getlength() == 0 ? nullptr : ep.getsvalue().clone();
     setflag(true, BF_HAS_LABEL);
