@@ -451,6 +451,21 @@ void IO_mac_to_iso(char *bytes, uint4 length)
         bytes[i] = (char)mactoiso[(uint1)bytes[i]];
 }
 
+bool IO_addfile(const Streamnode &entry)
+{
+    if (HXnfiles == UINT16_MAX)
+        return false;
+    // One entry more at a time: scripts keep a few files open, not thousands.
+    Streamnode *grown = new Streamnode[HXnfiles + 1];
+    for (uint2 i = 0; i < HXnfiles; i++)
+        grown[i] = HXfiles[i];
+    grown[HXnfiles] = entry;
+    delete[] HXfiles;
+    HXfiles = grown;
+    HXnfiles++;
+    return true;
+}
+
 bool IO_findfile(const char *name, uint2 &index)
 {
     return findnode(HXfiles, HXnfiles, name, index);

@@ -89,6 +89,9 @@ IO_stat IO_write_string(const char *string, IO_header *stream, uint1 size);
 void IO_iso_to_mac(char *bytes, uint4 length);
 void IO_mac_to_iso(char *bytes, uint4 length);
 
+// Appends an entry to the open files, which takes its name and streams; false (nothing
+// taken) when the list is full.
+[[nodiscard]] bool IO_addfile(const Streamnode &entry);
 // The last open file whose name is exactly name (case-sensitive).
 bool IO_findfile(const char *name, uint2 &index);
 // Closes the open file called name and removes it from the list; a write-only file that

@@ -9,14 +9,18 @@
 #include "commands/HXConvert.h"
 #include "commands/HXEditingCommands.h"
 #include "commands/HXEngineCommands.h"
+#include "commands/HXFilter.h"
 #include "commands/HXInputCommands.h"
 #include "commands/HXMediaCommands.h"
 #include "commands/HXMessageCommands.h"
 #include "commands/HXNavigationCommands.h"
 #include "commands/HXObjectCommands.h"
+#include "commands/HXOpenCommands.h"
 #include "commands/HXPrint.h"
+#include "commands/HXReadWrite.h"
 #include "commands/HXSearchCommands.h"
 #include "commands/HXStackCommands.h"
+#include "commands/HXURLCommands.h"
 #include "commands/HXValueCommands.h"
 #include "commands/HXWindowCommands.h"
 #include "controls/HXVisualEffect.h"
@@ -216,6 +220,30 @@ HXStatement *HXN_new_statement(int2 number)
         return new HXPush;
     case S_POP:
         return new HXPop;
+    case S_CLOSE:
+        return new HXClose;
+    case S_FILTER:
+        return new HXFilter;
+    case S_KILL:
+        return new HXKill;
+    case S_LAUNCH:
+        return new HXLaunch;
+    case S_LOAD:
+        return new HXLoad;
+    case S_OPEN:
+        return new HXOpen;
+    case S_POST:
+        return new HXPost;
+    case S_READ:
+        return new HXRead;
+    case S_RENAME:
+        return new HXRename;
+    case S_SEEK:
+        return new HXSeek;
+    case S_UNLOAD:
+        return new HXUnload;
+    case S_WRITE:
+        return new HXWrite;
     default:
         return new HXStatement;
     }

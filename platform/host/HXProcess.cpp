@@ -112,8 +112,11 @@ void closefd(int &fd)
 
 // In the child, between fork and exec: only system calls that cannot block on a lock.
 [[noreturn]] void runchild(const char *program, char *const argv[], int in, int out, int err,
-                           int report)
+                           int report, bool group)
 {
+    // A group of its own lets the engine stop a shell command and whatever it started.
+    if (group)
+        setpgid(0, 0);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -135,7 +138,7 @@ void closefd(int &fd)
 // Starts program with argv; the ends of the pipes the child keeps are closed here. The
 // answer is the child's id, or -1 with errno's value in error.
 pid_t spawn(const std::string &program, const std::vector<std::string> &args, int in, int out,
-            int err, int &error)
+            int err, int &error, bool group = false)
 {
     std::vector<char *> argv;
     for (const std::string &a : args)
@@ -148,9 +151,12 @@ pid_t spawn(const std::string &program, const std::vector<std::string> &args, in
     }
     pid_t pid = fork();
     if (pid == 0)
-        runchild(program.c_str(), argv.data(), in, out, err, report[1]);
+        runchild(program.c_str(), argv.data(), in, out, err, report[1], group);
     error = errno;
     close(report[1]);
+    // Set from both sides, so that the group is there whichever runs first.
+    if (pid > 0 && group)
+        setpgid(pid, pid);
     if (pid < 0) {
         close(report[0]);
         return -1;
@@ -192,9 +198,10 @@ bool reaped(pid_t pid, int &status)
     return r == pid || (r < 0 && errno == ECHILD);
 }
 
-void killandwait(pid_t pid)
+// Kills the child (with group, its whole process group) and reaps it.
+void killandwait(pid_t pid, bool group = false)
 {
-    kill(pid, SIGKILL);
+    kill(group ? -pid : pid, SIGKILL);
     int status;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
@@ -216,6 +223,10 @@ const char *HXS_startprocess(const char *name, const char *document, uint1 mode,
     std::string program = args.empty() ? "" : findprogram(args[0]);
     if (program.empty())
         return "no such program";
+    if (HXnprocesses == UINT16_MAX) {
+        snprintf(failure, sizeof failure, "error %d", EAGAIN);
+        return failure;
+    }
 
     int to[2] = {-1, -1};
     int from[2] = {-1, -1};
@@ -354,7 +365,7 @@ HXS_Run HXS_runcmd(const char *command, uint4 length, std::string &output, int4 
         return HXS_RUN_CANTSTART;
     }
     int error = 0;
-    pid_t pid = spawn(program, {shell, "-s"}, to[0], from[1], from[1], error);
+    pid_t pid = spawn(program, {shell, "-s"}, to[0], from[1], from[1], error, true);
     closefd(to[0]);
     closefd(from[1]);
     if (pid < 0) {
@@ -413,7 +424,7 @@ HXS_Run HXS_runcmd(const char *command, uint4 length, std::string &output, int4 
     closefd(to[1]);
     closefd(from[0]);
     if (outcome != HXS_RUN_DONE) {
-        killandwait(pid);
+        killandwait(pid, true);
         return outcome;
     }
     int status = 0;
@@ -425,11 +436,11 @@ HXS_Run HXS_runcmd(const char *command, uint4 length, std::string &output, int4 
         if (i == SHELL_END_WAITS)
             break;
         if (HXS_idle(SHELL_WAIT)) {
-            killandwait(pid);
+            killandwait(pid, true);
             return HXS_RUN_ABORTED;
         }
     }
-    killandwait(pid);
+    killandwait(pid, true);
     code = -1;
     return HXS_RUN_DONE;
 }

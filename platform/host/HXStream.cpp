@@ -89,7 +89,7 @@ bool fillahead(IO_header *stream)
                            stream->aheadsize - stream->aheadend);
         if (got > 0) {
             stream->aheadend += (uint4)got;
-            stream->flags &= (uint2)~IOF_PENDING;
+            stream->flags &= (uint2)~(IOF_PENDING | IOF_EOF);
             return true;
         }
         if (got == 0) {
@@ -345,6 +345,18 @@ IO_stat HXS_read(void *ptr, uint4 size, uint4 &n, IO_header *stream)
         memcpy(ptr, stream->buffer + at, bytes);
     stream->position = stream->buffer + at + bytes;
     return stat;
+}
+
+void HXS_putback(IO_header *stream, char byte)
+{
+    if (stream == nullptr)
+        return;
+    if (isdescriptor(stream))
+        unread(stream, &byte, 1);
+    else if (stream->file != nullptr)
+        ungetc((unsigned char)byte, stream->file);
+    else if (imageoffset(stream) > 0)
+        stream->position--;
 }
 
 IO_stat HXS_write(const void *ptr, uint4 size, uint4 n, IO_header *stream)

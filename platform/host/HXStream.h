@@ -102,6 +102,8 @@ IO_stat HXS_close(IO_header *&stream);
 // for a null stream, while the interrupt-request flag is raised, and when a descriptor
 // has nothing more yet (IOF_PENDING).
 IO_stat HXS_read(void *ptr, uint4 size, uint4 &n, IO_header *stream);
+// Gives back the byte just read, so that the next read starts with it again.
+void HXS_putback(IO_header *stream, char byte);
 // IO_NORMAL when all n items were written, else IO_ERROR (also for an image).
 IO_stat HXS_write(const void *ptr, uint4 size, uint4 n, IO_header *stream);
 // Seek from the start, the current position or the end. An image's position is clamped
