@@ -9,6 +9,7 @@
 #include "functions/HXBinaryFunctions.h"
 #include "functions/HXCodecFunctions.h"
 #include "functions/HXDateFunctions.h"
+#include "functions/HXFileFunctions.h"
 #include "functions/HXFontFunctions.h"
 #include "functions/HXFormat.h"
 #include "functions/HXInputFunctions.h"
@@ -17,7 +18,9 @@
 #include "functions/HXMathFunctions.h"
 #include "functions/HXMediaFunctions.h"
 #include "functions/HXObjectFunctions.h"
+#include "functions/HXProcessFunctions.h"
 #include "functions/HXRegexFunctions.h"
+#include "functions/HXResourceFunctions.h"
 #include "functions/HXSelectionFunctions.h"
 #include "functions/HXStatFunctions.h"
 #include "functions/HXTextFunctions.h"
@@ -355,6 +358,52 @@ HXExpression *HXN_new_function(int2 code)
         return new HXScreenType;
     case F_SCREEN_VENDOR:
         return new HXScreenVendor;
+    case F_ALIAS_REFERENCE:
+        return new HXAliasReference;
+    case F_COPY_RESOURCE:
+        return new HXCopyResource;
+    case F_DELETE_REGISTRY:
+        return new HXDeleteRegistry;
+    case F_DELETE_RESOURCE:
+        return new HXDeleteResource;
+    case F_DIRECTORIES:
+        return new HXDirectories;
+    case F_DISK_SPACE:
+        return new HXDiskSpace;
+    case F_DRIVER_NAMES:
+        return new HXDriverNames;
+    case F_DRIVES:
+        return new HXDrives;
+    case F_FILES:
+        return new HXTheFiles;
+    case F_GET_RESOURCE:
+        return new HXGetResource;
+    case F_GET_RESOURCES:
+        return new HXGetResources;
+    case F_LONG_FILE_PATH:
+        return new HXLongFilePath;
+    case F_OPEN_FILES:
+        return new HXOpenFiles;
+    case F_OPEN_PROCESSES:
+        return new HXOpenProcesses;
+    case F_OPEN_PROCESS_IDS:
+        return new HXOpenProcessIds;
+    case F_PROCESS_ID:
+        return new HXPid;
+    case F_QUERY_REGISTRY:
+        return new HXQueryRegistry;
+    case F_SET_REGISTRY:
+        return new HXSetRegistry;
+    case F_SET_RESOURCE:
+        return new HXSetResource;
+    case F_SHELL:
+        return new HXShell;
+    case F_SHORT_FILE_PATH:
+        return new HXShortFilePath;
+    case F_SPECIAL_FOLDER_PATH:
+        return new HXSpecialFolderPath;
+    case F_TEMP_NAME:
+        return new HXTempName;
     default:
         return new HXExpression;
     }

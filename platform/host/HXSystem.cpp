@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <set>
 #include <string>
 
 #include <fcntl.h>
@@ -17,6 +18,7 @@
 #include <pwd.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/random.h>
 #include <sys/select.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -301,13 +303,13 @@ std::string tempfolder()
     return t != nullptr && t[0] == '/' ? t : "/tmp";
 }
 
-// Kernel file systems that hold no files of a user's.
+// Kernel and memory file systems that hold no files of a user's.
 bool pseudofs(const char *type)
 {
     static const char *const types[] = {
         "autofs", "binfmt_misc", "bpf", "cgroup", "cgroup2", "configfs", "debugfs",
         "devpts", "devtmpfs", "efivarfs", "fusectl", "hugetlbfs", "mqueue", "nsfs", "proc",
-        "pstore", "rpc_pipefs", "securityfs", "sysfs", "tracefs"};
+        "pstore", "rpc_pipefs", "securityfs", "sysfs", "tmpfs", "tracefs"};
     for (const char *t : types)
         if (strcmp(type, t) == 0)
             return true;
@@ -615,15 +617,32 @@ const char *HXS_getaddress()
     return address.c_str();
 }
 
-const char *HXS_tmpnam()
+const char *HXS_tmpnam(bool create)
 {
     std::string name = tempfolder() + "/tmpXXXXXX";
-    int fd = mkstemp(&name[0]);
-    if (fd < 0)
-        return nullptr;
-    close(fd);
-    tmppath = name;
-    return tmppath.c_str();
+    if (create) {
+        int fd = mkstemp(&name[0]);
+        if (fd < 0)
+            return nullptr;
+        close(fd);
+        tmppath = name;
+        return tmppath.c_str();
+    }
+    static const char letters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int tries = 0; tries < 100; tries++) {
+        unsigned char random[6];
+        if (getrandom(random, sizeof random, 0) != (ssize_t)sizeof random)
+            return nullptr;
+        for (size_t i = 0; i < sizeof random; i++)
+            name[name.size() - 6 + i] = letters[random[i] % (sizeof letters - 1)];
+        struct stat st;
+        if (lstat(name.c_str(), &st) != 0 && errno == ENOENT) {
+            tmppath = name;
+            return tmppath.c_str();
+        }
+    }
+    return nullptr;
 }
 
 real8 HXS_diskspace()
@@ -671,9 +690,11 @@ char *HXS_getspecialfolder(const char *name, uint4 length)
 char *HXS_getdrives()
 {
     std::string list;
+    std::set<std::string> seen;
     if (FILE *f = setmntent("/proc/self/mounts", "re")) {
         while (struct mntent *m = getmntent(f)) {
-            if (pseudofs(m->mnt_type) || m->mnt_dir == nullptr || m->mnt_dir[0] != '/')
+            if (pseudofs(m->mnt_type) || m->mnt_dir == nullptr || m->mnt_dir[0] != '/'
+                || !seen.insert(m->mnt_dir).second)
                 continue;
             if (!list.empty())
                 list += '\n';

@@ -126,8 +126,9 @@ void HXS_umask(uint2 mask);
 const char *HXS_getaddress();
 // The path of a new temporary file, which is made (empty, readable and writable by this
 // user alone) so that no one else can take the name; owned by the layer until the next
-// call. None when no file can be made.
-const char *HXS_tmpnam();
+// call. Without create (secure mode) the file is not made: the name is one that no file
+// has, made of random letters. None when no name can be had.
+const char *HXS_tmpnam(bool create);
 // Bytes free for this user on the volume that holds the current folder; -1 when the
 // system cannot tell.
 real8 HXS_diskspace();
