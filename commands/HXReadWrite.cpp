@@ -27,8 +27,6 @@ namespace {
 
 // A read that finds nothing waits this long before it tries again.
 const real8 READ_WAIT = 0.25;
-// The most a read asks of a stream at once.
-const uint4 PIECE = 65536;
 // The word "message" after "with" (also "msg", "box") among the show targets.
 const uint2 SHOW_MESSAGE = 9;
 
