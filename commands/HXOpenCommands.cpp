@@ -15,6 +15,7 @@
 #include "foundation/HXUtil.h"
 #include "foundation/HXUtilText.h"
 #include "objects/HXObject.h"
+#include "platform/host/HXPrinterDC.h"
 #include "platform/host/HXProcess.h"
 #include "platform/host/HXSystem.h"
 #include "script/HXChunk.h"
@@ -229,9 +230,15 @@ Exec_stat HXOpen::exec(HXExecPoint &ep)
         HXeerror->add(EE_OPEN_NOPERM, line, pos);
         return ES_ERROR;
     }
-    // No printer exists on this host to open: the print settings stay as they are.
-    if (kind == FK_PRINTING)
+    if (kind == FK_PRINTING) {
+        if (HXprinter != nullptr) {
+            if (dialog)
+                HXprinter->setdialog();
+            // A job that cannot start has said why in the result.
+            (void)HXprinter->open();
+        }
         return ES_NORMAL;
+    }
     char *fname = evalname(name, ep, EE_OPEN_BADNAME, line, pos);
     if (fname == nullptr)
         return ES_ERROR;
@@ -341,8 +348,13 @@ Exec_stat HXClose::exec(HXExecPoint &ep)
         }
         return ES_NORMAL;
     }
+    case FK_PRINTING:
+        // The pages go out now; a failure has said why in the result.
+        if (HXprinter != nullptr)
+            (void)HXprinter->close(true);
+        return ES_NORMAL;
     default:
-        // No printer, no open folder and no standard stream is closed: they have no entry.
+        // No open folder and no standard stream is closed: they have no entry.
         return ES_NORMAL;
     }
 }

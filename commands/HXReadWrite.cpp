@@ -138,10 +138,11 @@ bool pending(IO_header *stream, IO_stat stat)
     return stat == IO_ERROR && (stream->flags & IOF_PENDING) != 0 && !HXinterrupt;
 }
 
-// One wait for more to arrive; false after the user aborted it (error 469 added).
+// One wait for more to arrive, running no script that could close the stream meanwhile;
+// false after the user aborted it (error 469 added).
 bool waitformore()
 {
-    if (HXscreen->wait(READ_WAIT, false, true) || HXinterrupt) {
+    if (HXscreen->quietwait(READ_WAIT) || HXinterrupt) {
         HXeerror->add(EE_READ_ABORT, 0, 0);
         return false;
     }

@@ -100,10 +100,13 @@ static bool systemidle(real8 seconds)
 {
     if (HXscreen == nullptr) {
         (void)HXS_poll(seconds, -1);
-        return HXinterrupt || HXabortsignal;
+        return HXinterrupt || HXabortsignal || HXtermsignal;
     }
-    return HXscreen->wait(seconds, false, true) || HXinterrupt;
+    return HXscreen->quietwait(seconds) || HXinterrupt;
 }
+
+// Quiet waits in progress, however nested.
+static uint4 quietwaits = 0;
 
 HXUIDC::HXUIDC()
     : messages(nullptr), nmessages(0), maxmessages(0), messageid(0), modalclosed(false),
@@ -456,7 +459,7 @@ static HXObject *signaltarget()
 Boolean HXUIDC::abortkey()
 {
     // A script that never waits still ends when the engine is asked to.
-    if (HXtermsignal)
+    if (HXtermsignal && quietwaits == 0)
         siguser();
     return false;
 }
@@ -477,12 +480,24 @@ static void terminate()
     HXexitall = true;
 }
 
+Boolean HXUIDC::quietwait(real8 seconds)
+{
+    if (HXtermsignal)
+        return true;
+    quietwaits++;
+    Boolean aborted = wait(seconds, false, true);
+    quietwaits--;
+    return aborted || HXtermsignal;
+}
+
 void HXUIDC::siguser()
 {
     if (HXchildsignal) {
         HXchildsignal = 0;
         HXS_checkprocesses();
     }
+    if (quietwaits != 0)
+        return;
     if (HXtermsignal) {
         HXtermsignal = 0;
         terminate();

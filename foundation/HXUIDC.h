@@ -287,8 +287,14 @@ public:
     Boolean handlepending(real8 &curtime, real8 &eventtime, Boolean dispatching);
     // Does what the signals since the last call asked for: reaps ended children, ends the
     // engine on a termination signal, and sends the "signal" messages for the user signals
-    // to the default stack's current card, every signal 1 before any signal 2.
+    // to the default stack's current card, every signal 1 before any signal 2. Inside a
+    // quiet wait only the reaping.
     void siguser();
+    // Waits as wait(seconds, false, true) does, but runs no script: the signals' messages
+    // wait for a later wait, and a termination signal ends this one as an abort. For the
+    // waits inside an operation on a stream or a process, which a script run meanwhile
+    // could close under it. True when aborted.
+    Boolean quietwait(real8 seconds);
     // Ends the running modal wait.
     void closemodal() { modalclosed = true; }
     void setlockmods(Boolean on) { lockmods = on; }

@@ -450,8 +450,11 @@ IO_stat HXS_sync(IO_header *stream)
 
 IO_stat HXS_trunc(IO_header *stream)
 {
-    if (stream == nullptr || stream->file == nullptr)
+    if (stream == nullptr)
         return IO_ERROR;
+    // A device or a pipe has nothing to cut.
+    if (stream->file == nullptr)
+        return stream->fd >= 0 ? IO_NORMAL : IO_ERROR;
     // Buffered bytes must reach the file before it is cut at the logical position.
     if (fflush(stream->file) != 0)
         return IO_ERROR;
