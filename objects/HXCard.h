@@ -32,6 +32,7 @@ class HXObjptr;
 #define CS_SELECTING 0xF00          // a selection rectangle is being dragged
 
 class HXCard : public HXObject {
+    friend struct HXHcaccess;
     HXObjptr *objptrs;          // layer order, bottom first
     HXObjptr *kfocused;
     HXObjptr *oldkfocused;      // the focus to give back when the card gets it again

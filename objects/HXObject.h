@@ -118,6 +118,7 @@ inline uint2 HX_heightfromsize(uint2 size) { return (uint2)(size * 4 / 3); }
 
 class HXObject : public HXDLlist {
     friend struct HXObjectProps;
+    friend struct HXHcaccess;
 
 protected:
     uint4 obj_id;

@@ -19,6 +19,17 @@ for f in tests/fuzz/*_fuzz.cpp; do
 done
 ninja -C build-fuzz hxmkstack "${names[@]/#/hx_fuzz_}" >/dev/null
 
+# The shared HyperCard stacks: shared/testdata/hcstacks in the nearest folder above.
+hcstacks() {
+  local d=$PWD
+  while [ "$d" != / ]; do
+    d=$(dirname "$d")
+    [ -f "$d/shared/testdata/hcstacks/Home.stack" ] && { echo "$d/shared/testdata/hcstacks"; return; }
+  done
+  echo "no shared/testdata/hcstacks above $PWD" >&2
+  return 1
+}
+
 # Seeds made at run time, for targets whose inputs are better written by the project's own
 # writers than kept as files.
 seeds() {
@@ -53,6 +64,37 @@ seeds() {
     printf '\002\000\000\000\003\000\002I\000\342\105\253\140\000\000\000\000\000\000'\
 '\000\000\000\000\000\050\000\024\000\000\000\007\000\000\000\010\000\000'\
 '\001\000\000\000\000\000\000\000\000' >"$dir/old.record"
+    ;;
+  bmap)
+    # The pictures of the shared Home stack, each a block after the byte that picks format 2.
+    /usr/bin/python3 - "$(hcstacks)/Home.stack" "$dir" <<'PY'
+import struct, sys
+data, n, at = open(sys.argv[1], 'rb').read(), 0, 0
+while at + 8 <= len(data):
+    size, kind = struct.unpack('>I4s', data[at:at + 8])
+    if kind == b'BMAP':
+        open('%s/bmap%d' % (sys.argv[2], n), 'wb').write(b'\0' + data[at:at + size])
+        n += 1
+    if kind == b'TAIL' or size < 8:
+        break
+    at += size
+PY
+    ;;
+  hcimport)
+    # The shared HyperCard stacks, and Home with its resource fork as MacBinary.
+    cp "$(hcstacks)"/*.stack "$dir"/
+    /usr/bin/python3 - "$(hcstacks)" "$dir/home.bin" <<'PY'
+import struct, sys
+data = open(sys.argv[1] + '/Home.stack', 'rb').read()
+rsrc = open(sys.argv[1] + '/Home.rsrc', 'rb').read()
+header = bytearray(128)
+header[1] = 10
+header[2:12] = b'Home.stack'
+header[65:73] = b'STAKWILD'
+header[83:91] = struct.pack('>II', len(data), len(rsrc))
+pad = b'\0' * (-len(data) % 128)
+open(sys.argv[2], 'wb').write(bytes(header) + data + pad + rsrc)
+PY
     ;;
   pict)
     cp tests/data/pict/*.pict "$dir"/

@@ -8,7 +8,10 @@ packages=(
   fonts-dejavu-core
   fonts-liberation2
   g++
+  g++-mingw-w64-i686
+  g++-mingw-w64-x86-64
   giflib-tools
+  hfsutils
   libbenchmark-dev
   libclang-rt-dev
   libfontconfig-dev
@@ -19,11 +22,15 @@ packages=(
   libpcre2-dev
   libpng-dev
   libsdl2-dev
+  macutils
   netpbm
   ninja-build
   poppler-utils
+  python3
   python3-pil
   sox
+  wine
+  wine64
   x11-apps
   xauth
   xdotool

@@ -27,6 +27,7 @@
 #include "foundation/HXScoped.h"
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
+#include "hcimport/HXHcimport.h"
 #include "objects/HXCard.h"
 #include "objects/HXGroup.h"
 #include "objects/HXObjectList.h"
@@ -433,7 +434,7 @@ Exec_stat HXDispatch::handle(Handler_type htype, const HXString &mname, HXParame
 
 // Reading files.
 
-IO_stat HXDispatch::readfile(const char *openpath, const char *, IO_header *&stream,
+IO_stat HXDispatch::readfile(const char *openpath, const char *inname, IO_header *&stream,
                              HXStack *&stack)
 {
     stack = nullptr;
@@ -551,10 +552,17 @@ IO_stat HXDispatch::readfile(const char *openpath, const char *, IO_header *&str
     // Not a stack file. A pipe or a device cannot go back over the header, whose bytes are
     // then kept.
     uint4 kept = HXS_seek_set(stream, 0) == IO_NORMAL ? 0 : n;
-    if (stacks != nullptr) {
-        // HyperCard stacks are converted here once the importer exists.
-        return fail(notastackstring);
+    // With stacks loaded any other file may be a HyperCard stack; before the first, only
+    // one that names itself a stack is one, and any other file is a script.
+    if (kept == 0 && (stacks != nullptr || hc_ishypercard(stream))) {
+        if (!openscreen())
+            return IO_ERROR;
+        if (hc_import(inname != nullptr ? inname : openpath, stream, stack) != IO_NORMAL)
+            return fail(notastackstring);
+        return IO_NORMAL;
     }
+    if (stacks != nullptr)
+        return fail(notastackstring);
 
     // A plain script: its text and a line feed become the script of the stack "script".
     // It is read to its end whatever size the system reports: a pipe reports none.

@@ -120,6 +120,7 @@ struct HXBitmap;
 struct Cursor;
 
 class HXStack : public HXObject {
+    friend struct HXHcaccess;
     HXStack *substacks = nullptr;       // ring, in substack order
     HXAudioClip *aclips = nullptr;      // rings, in file order
     HXVideoClip *vclips = nullptr;

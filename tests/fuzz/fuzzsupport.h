@@ -8,12 +8,16 @@
 #include <cstring>
 #include <string>
 
+#include "fields/HXField.h"
 #include "fields/HXTextHost.h"
 #include "foundation/HXError.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXInit.h"
 #include "foundation/HXUIDC.h"
+#include "objects/HXCard.h"
+#include "objects/HXGroup.h"
 #include "script/HXVariable.h"
+#include "stacks/HXStack.h"
 
 namespace fuzz {
 
@@ -28,6 +32,15 @@ inline void initengine()
     HXnoui = true;
     HXlockmessages = true;
     HXscreen = new HXUIDC;
+}
+
+// The templates that new stacks, and the objects an import builds, are copied from.
+inline void inittemplates()
+{
+    HXtemplatestack = new HXStack;
+    HXtemplatecard = new HXCard;
+    HXtemplategroup = new HXGroup;
+    HXtemplatefield = new HXField;
 }
 
 // Up to 64 fonts, each a name, size and style; the 65th and later get index 0.

@@ -1,6 +1,7 @@
 // libFuzzer target for the stack-file reader: every input is read as a stack file, with a
 // fixed header first when its first byte is even, so that most inputs reach the records.
-// A main stack is loaded before, so no input is taken for a plain script; every stack an
+// A main stack is loaded before, so no input is taken for a plain script (and any other
+// may be a HyperCard stack, which is converted); every stack an
 // input gives is destroyed again, and the loaded one must come through untouched. Every
 // stack read is written, read back and written again: the two writes must be the same
 // bytes, cards, groups and the controls kept as their records included, whatever version
@@ -34,6 +35,7 @@ HXStack *anchor = nullptr;
 void init()
 {
     fuzz::initengine();
+    fuzz::inittemplates();
     HXstacks = new HXStacklist;
     HXtodestroy = new HXStacklist;
     HXdispatcher = new HXDispatch;

@@ -1,0 +1,349 @@
+// Part and contents records, where contents go, and the fields built from them with their
+// properties and styled text.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fields/HXParagraph.h"
+#include "fields/HXTextAtts.h"
+#include "foundation/HXExecPoint.h"
+#include "hcimport/HXHcconvert.h"
+#include "objects/HXCdata.h"
+#include "tests/unit/hcimport/hctest.h"
+
+namespace {
+
+using hcw::Bytes;
+
+class HcParts : public HcTest {
+protected:
+    HXStack *stack = nullptr;
+
+    void TearDown() override
+    {
+        if (stack != nullptr)
+            HXdispatcher->destroystack(stack, true);
+        HcTest::TearDown();
+    }
+
+    // Imports one background and one card with their layouts.
+    HXStack *importwith(const hcw::Layout &bkgd, const hcw::Layout &card, uint8_t version = 2,
+                        std::vector<Bytes> extra = {})
+    {
+        std::vector<Bytes> blocks = {hcw::stak(version)};
+        blocks.insert(blocks.end(), extra.begin(), extra.end());
+        blocks.push_back(hcw::bkgd(2002, bkgd, version));
+        blocks.push_back(hcw::card(2003, 2002, card, version));
+        blocks.push_back(hcw::tail());
+        stack = import(hcw::file(blocks));
+        return stack;
+    }
+
+    // A field of the stack by its HyperCard part id: card fields first.
+    HXField *field(uint2 partid)
+    {
+        std::vector<HXControl *> all;
+        HXControl *c = stack->getcontrols();
+        do {
+            all.push_back(c);
+            if (c->gettype() == CT_GROUP) {
+                HXControl *g = static_cast<HXGroup *>(c)->peekcontrols();
+                if (g != nullptr)
+                    do {
+                        all.push_back(g);
+                        g = g->next();
+                    } while (g != static_cast<HXGroup *>(c)->peekcontrols());
+            }
+            c = c->next();
+        } while (c != stack->getcontrols());
+        for (HXControl *f : all)
+            if (f->gettype() == CT_FIELD && f->getaltid() == partid)
+                return static_cast<HXField *>(f);
+        return nullptr;
+    }
+
+    std::string prop(HXObject *o, Properties which, uint4 parid = 0)
+    {
+        HXExecPoint ep;
+        EXPECT_EQ(o->getprop(parid, which, ep, HXString(""), false), ES_NORMAL);
+        return value(ep);
+    }
+
+    // The text a field holds for a card (0: its shared text).
+    std::string textof(HXField *f, uint4 cardid)
+    {
+        HXExecPoint ep;
+        f->gettext(cardid, ep);
+        return value(ep);
+    }
+};
+
+hcw::Part fieldpart(uint16_t id, uint16_t flags = 0, int8_t style = 0)
+{
+    hcw::Part p;
+    p.id = id;
+    p.flags = flags;
+    p.style = style;
+    return p;
+}
+
+TEST_F(HcParts, ContentsGoToTheirParts)
+{
+    hcw::Layout bkgd, card;
+    bkgd.parts = {fieldpart(1), fieldpart(3), fieldpart(4, 0x0800)};
+    bkgd.contents = {{4, "shared text", {}}, {9, "no such part", {}}};
+    card.parts = {fieldpart(3)};
+    // -3 is the card's own field 3, 3 the background's field 3 on this card.
+    card.contents = {{-3, "card field three", {}}, {3, "background field three", {}},
+                     {1, "background field one", {}}, {-7, "nowhere", {}}};
+    ASSERT_NE(importwith(bkgd, card), nullptr);
+    HXField *cardfield = nullptr;
+    HXControl *c = stack->getcontrols();
+    do {
+        if (c->gettype() == CT_FIELD)
+            cardfield = static_cast<HXField *>(c);
+        c = c->next();
+    } while (c != stack->getcontrols());
+    ASSERT_NE(cardfield, nullptr);
+    EXPECT_EQ(textof(cardfield, 2003), "card field three");
+    HXGroup *group = static_cast<HXGroup *>(stack->getcontrols()->prev());
+    HXField *one = static_cast<HXField *>(group->peekcontrols());
+    HXField *three = static_cast<HXField *>(one->next());
+    HXField *four = static_cast<HXField *>(three->next());
+    EXPECT_EQ(textof(one, 2003), "background field one");
+    EXPECT_EQ(textof(three, 2003), "background field three");
+    EXPECT_EQ(textof(four, 0), "shared text");
+    EXPECT_EQ(textof(four, 2003), "shared text");
+    EXPECT_EQ(one->getparent(), group);
+}
+
+TEST_F(HcParts, ContentsRecordsFollowEachOther)
+{
+    // Version 1: "abc" takes 6 bytes (id, text, NUL); version 2: a plain text of three
+    // characters takes 8 (id, length, marker, text, pad). The second record is found only
+    // where the first one ends.
+    for (uint8_t version : {1, 2}) {
+        hcw::Layout bkgd, card;
+        card.parts = {fieldpart(1), fieldpart(2)};
+        card.contents = {{-1, "abc", {}}, {-2, "second", {}}};
+        ASSERT_NE(importwith(bkgd, card, version), nullptr) << (int)version;
+        EXPECT_EQ(textof(field(1), 2003), "abc") << (int)version;
+        EXPECT_EQ(textof(field(2), 2003), "second") << (int)version;
+        EXPECT_EQ(hcw::contentsrecord({-1, "abc", {}}, version).size(), version == 1 ? 6u : 8u);
+        HXdispatcher->destroystack(stack, true);
+        stack = nullptr;
+    }
+}
+
+TEST_F(HcParts, DamagedRecordsStayInsideTheBlock)
+{
+    hcw::Part tiny = fieldpart(2);
+    tiny.size = 10;
+    hcw::Part huge = fieldpart(2);
+    huge.size = 60000;
+    hcw::Contents lyingtable = {-1, "text", {{0, 1}}};
+    lyingtable.tablesize = 300;
+    hcw::Contents lyinglength = {-1, "text", {}};
+    lyinglength.declared = 5000;
+    hcw::Contents odd = {-9, "", {}};
+    odd.declared = 0;
+    struct {
+        const char *what;
+        std::vector<hcw::Part> parts;
+        std::vector<hcw::Contents> contents;
+        uint16_t ncontents;
+        std::vector<std::string> log;
+        size_t nfields;
+        const char *text;
+    } cases[] = {
+        {"a part record smaller than its fields", {fieldpart(1), tiny, fieldpart(3)}, {}, 0xFFFF,
+         {"Error: bad part record size 10 at offset 88"}, 1, ""},
+        {"a part record past the block", {fieldpart(1), huge}, {}, 0xFFFF,
+         {"Error: bad part record size 60000 at offset 88"}, 1, ""},
+        {"a style table longer than its record", {fieldpart(1)}, {lyingtable}, 0xFFFF, {}, 1, ""},
+        // The text runs on over the block's name and script, their NULs as spaces.
+        {"a length past the block", {fieldpart(1)}, {lyinglength}, 0xFFFF, {}, 1, "text named  "},
+        {"an empty record", {fieldpart(1)}, {odd, {-1, "after", {}}}, 0xFFFF, {}, 1, "after"},
+        {"a second text for the same card", {fieldpart(1)}, {{-1, "first", {}}, {-1, "again", {}}},
+         0xFFFF, {}, 1, "first"},
+        {"more contents counted than there are", {fieldpart(1)}, {{-1, "one", {}}}, 60000, {}, 1,
+         "one"},
+    };
+    for (const auto &c : cases) {
+        hcw::Layout card;
+        card.parts = c.parts;
+        card.contents = c.contents;
+        card.ncontents = c.ncontents;
+        card.name = "named";
+        ASSERT_NE(importwith(hcw::Layout(), card), nullptr) << c.what;
+        EXPECT_EQ(loglines(), c.log) << c.what;
+        HXField *f = field(1);
+        ASSERT_NE(f, nullptr) << c.what;
+        EXPECT_EQ(textof(f, 2003), c.text) << c.what;
+        size_t n = 0;
+        HXControl *ctl = stack->getcontrols();
+        do {
+            n += ctl->gettype() == CT_FIELD;
+            ctl = ctl->next();
+        } while (ctl != stack->getcontrols());
+        EXPECT_EQ(n, c.nfields) << c.what;
+        HXdispatcher->destroystack(stack, true);
+        stack = nullptr;
+    }
+}
+
+TEST_F(HcParts, UnknownPartTypes)
+{
+    hcw::Part odd = fieldpart(5);
+    odd.type = 7;
+    hcw::Layout bkgd, card;
+    bkgd.parts = {odd};
+    card.parts = {odd, fieldpart(6)};
+    ASSERT_NE(importwith(bkgd, card), nullptr);
+    EXPECT_EQ(loglines(),
+              std::vector<std::string>({"Error: bad object type 7", "Error: Unknown object type 7"}));
+    EXPECT_NE(field(6), nullptr);
+}
+
+TEST_F(HcParts, FieldProperties)
+{
+    struct {
+        const char *what;
+        uint16_t flags;
+        int8_t style;
+        uint4 on;
+        uint4 off;
+    } cases[] = {
+        {"transparent", 0, 0, OF_3D | F_FIXED_HEIGHT | OF_TRAVERSAL_ON,
+         OF_OPAQUE | OF_SHOW_BORDER | OF_SHADOW | F_LOCK_TEXT | F_SHOW_LINES},
+        {"opaque", 0, 1, OF_3D | OF_OPAQUE, OF_SHOW_BORDER},
+        {"rectangle", 0, 2, OF_3D | OF_OPAQUE | OF_SHOW_BORDER, OF_SHADOW},
+        {"shadow", 0, 4, OF_SHADOW | OF_OPAQUE | OF_SHOW_BORDER, 0},
+        {"scrolling", 0x0040, 7, OF_3D | OF_OPAQUE | OF_SHOW_BORDER | F_VSCROLLBAR, F_SHOW_LINES},
+        {"style 3 adds nothing", 0, 3, 0, OF_OPAQUE | OF_SHOW_BORDER | OF_SHADOW},
+        {"shared text locks it", 0x0800, 0, F_SHARED_TEXT | F_LOCK_TEXT, 0},
+        {"locked text takes no focus", 0x0100, 0, F_LOCK_TEXT, OF_TRAVERSAL_ON},
+        {"unless it selects lines", 0x0180, 0, F_LOCK_TEXT | F_LIST_BEHAVIOR | OF_TRAVERSAL_ON, 0},
+        {"multiple hilites", 0x0010, 0, F_MULTIPLE_HILITES, 0},
+        {"show lines", 0x0040, 0, F_SHOW_LINES, 0},
+        {"auto tab", 0x0200, 0, F_AUTO_TAB, 0},
+        {"no fixed line height", 0x0400, 0, 0, F_FIXED_HEIGHT},
+        {"don't search", 0x1000, 0, F_DONT_SEARCH, 0},
+        {"don't wrap", 0x2000, 0, F_DONT_WRAP, 0},
+        {"hidden", 0x8000, 0, 0, OF_VISIBLE},
+    };
+    for (const auto &c : cases) {
+        hcw::Layout card;
+        card.parts = {fieldpart(1, c.flags, c.style)};
+        ASSERT_NE(importwith(hcw::Layout(), card), nullptr) << c.what;
+        HXField *f = field(1);
+        ASSERT_NE(f, nullptr);
+        for (uint4 bit = 1; bit != 0; bit <<= 1) {
+            if (c.on & bit) {
+                EXPECT_TRUE(f->getflag(bit)) << c.what << " " << std::hex << bit;
+            } else if (c.off & bit) {
+                EXPECT_FALSE(f->getflag(bit)) << c.what << " " << std::hex << bit;
+            }
+        }
+        HXdispatcher->destroystack(stack, true);
+        stack = nullptr;
+    }
+}
+
+TEST_F(HcParts, FieldGeometryFontsAndColours)
+{
+    hcw::Part wide = fieldpart(1, 0x0020);
+    wide.name = "Notes";
+    wide.script = "on mouseUp\r  beep\rend mouseUp";
+    wide.top = 10;
+    wide.left = 20;
+    wide.bottom = 40;
+    wide.right = 120;
+    wide.align = 1;
+    wide.fontid = 22;
+    wide.textsize = 12;
+    wide.textheight = 15;
+    hcw::Part right = fieldpart(2);
+    right.align = 0xFF;
+    right.textsize = 18;
+    right.textstyle = 0x100 | HC_STYLE_OUTLINE;
+    hcw::Part plain = fieldpart(3);
+    hcw::Layout card;
+    card.parts = {wide, right, plain};
+    ASSERT_NE(importwith(hcw::Layout(), card, 2, {hcw::ftbl({{22, "Courier"}})}), nullptr);
+
+    HXField *f = field(1);
+    EXPECT_STREQ(f->getname(), "Notes");
+    EXPECT_STREQ(f->getscript(), "on mouseUp\n  beep\nend mouseUp");
+    EXPECT_TRUE(f->getflag(OF_SCRIPT));
+    EXPECT_EQ(prop(f, P_RECTANGLE), "20,10,121,41");
+    EXPECT_EQ(prop(f, P_MARGINS), "14");
+    EXPECT_EQ(prop(f, P_TEXT_ALIGN), "center");
+    EXPECT_EQ(prop(f, P_TEXT_FONT), "courier");
+    EXPECT_EQ(prop(f, P_TEXT_SIZE), "12");
+    EXPECT_EQ(prop(f, P_TEXT_HEIGHT), "15");
+
+    HXField *r = field(2);
+    EXPECT_EQ(prop(r, P_MARGINS), "8");
+    EXPECT_EQ(prop(r, P_TEXT_ALIGN), "right");
+    EXPECT_EQ(prop(r, P_TEXT_FONT), "helvetica");
+    EXPECT_EQ(prop(r, P_TEXT_SIZE), "18");
+    EXPECT_EQ(prop(r, P_TEXT_STYLE), "bold");
+    // Outlined text shows white.
+    EXPECT_EQ(prop(r, P_FORE_COLOR), "255,255,255");
+
+    // Plain text of the stack's size needs no font of its own.
+    HXField *p = field(3);
+    EXPECT_FALSE(p->getflag(OF_HAS_FONT));
+    EXPECT_EQ(prop(p, P_TEXT_FONT), "");
+    EXPECT_EQ(prop(p, P_FORE_COLOR), "");
+}
+
+TEST_F(HcParts, StyledText)
+{
+    hcw::Layout card;
+    card.parts = {fieldpart(1), fieldpart(2), fieldpart(3)};
+    card.contents = {
+        // Two runs over two paragraphs: the first run from the text's start, whatever its
+        // position says.
+        {-1, "ab\rcd", {{1, 10}, {3, 11}}},
+        // A run after a character the conversion makes two of.
+        {-2, "a\xAD" "bc", {{0, 12}, {2, 10}}},
+        // Runs past the text and out of order.
+        {-3, "xyz", {{0, 10}, {2, 11}, {1, 12}, {90, 11}}},
+    };
+    Bytes fonts = hcw::ftbl({{22, "Courier"}, {3, "Geneva"}});
+    Bytes styles = hcw::stbl({{10, 0xFFFF, 0x100, 0xFFFF}, {11, 22, 0, 18}, {12, 0xFFFF, 0, 0xFFFF}});
+    ASSERT_NE(importwith(hcw::Layout(), card, 2, {fonts, styles}), nullptr);
+
+    auto attsof = [&](HXField *f, uint4 paragraph, uint2 si, uint2 ei) {
+        HXCdata *data = f->getdata(2003, true);
+        HXParagraph *pg = data->getparagraphs();
+        for (uint4 i = 0; i < paragraph; i++)
+            pg = pg->next();
+        const char *fname = nullptr;
+        uint2 size = 0, style = 0, mixed = 0;
+        const HXColor *color, *back;
+        int2 shift;
+        pg->getatts(si, ei, fname, size, style, color, back, shift, mixed);
+        std::string s = std::string(fname != nullptr ? fname : "-") + " " + std::to_string(size)
+                        + " " + std::to_string(style) + (mixed != 0 ? " mixed" : "");
+        delete data;
+        return s;
+    };
+    HXField *one = field(1);
+    EXPECT_EQ(textof(one, 2003), "ab\ncd");
+    EXPECT_EQ(attsof(one, 0, 0, 2), "helvetica 12 87");
+    EXPECT_EQ(attsof(one, 1, 0, 2), "courier 18 85");
+    HXField *two = field(2);
+    EXPECT_EQ(textof(two, 2003), "a<>bc");
+    EXPECT_EQ(attsof(two, 0, 0, 3), "- 0 0");
+    EXPECT_EQ(attsof(two, 0, 3, 5), "helvetica 12 87");
+    HXField *three = field(3);
+    EXPECT_EQ(textof(three, 2003), "xyz");
+    EXPECT_EQ(attsof(three, 0, 0, 2), "helvetica 12 87");
+    EXPECT_EQ(attsof(three, 0, 2, 3), "- 0 0");
+}
+
+} // namespace

@@ -1,0 +1,366 @@
+// The block walk and the stack-wide blocks, the card order, icons, and the stack built:
+// its settings, its cards in order with their marks, its backgrounds and its ids.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "hcimport/HXHcconvert.h"
+#include "tests/unit/hcimport/hctest.h"
+
+namespace {
+
+using hcw::Bytes;
+
+class HcStak : public HcTest {};
+
+TEST_F(HcStak, TheBlockWalk)
+{
+    Bytes small = hcw::block("FREE", 0, 12);
+    hcw::set32(small, 0, 4);
+    Bytes zero = hcw::block("FREE", 0, 12);
+    hcw::set32(zero, 0, 0);
+    Bytes huge = hcw::block("FREE", 0, 12);
+    hcw::set32(huge, 0, 0x40000000);
+    Bytes odd = hcw::block("ABCD", 0, 16);
+    // A block whose type reads 0xFFFF5354 is 512 bytes long, whatever its size says.
+    Bytes cutheader = hcw::card(3, 2);
+    cutheader.resize(6);
+    Bytes fixed = hcw::block("\xFF\xFFST", 0, 512);
+    hcw::set32(fixed, 0, 12);
+    struct {
+        const char *what;
+        Bytes file;
+        IO_stat stat;
+        std::vector<std::string> log;
+    } cases[] = {
+        {"a whole stack", hcw::file({hcw::stak(), hcw::bkgd(2), hcw::card(3, 2), hcw::tail()}),
+         IO_NORMAL, {}},
+        {"a block smaller than its header", hcw::file({hcw::stak(), small, hcw::tail()}),
+         IO_ERROR, {"Error: bad section size 4 at offset 2048"}},
+        {"a block of size 0", hcw::file({hcw::stak(), zero, hcw::tail()}), IO_ERROR,
+         {"Error: bad section size 0 at offset 2048"}},
+        {"a block larger than the file", hcw::file({hcw::stak(), huge, hcw::tail()}), IO_ERROR,
+         {"Error: bad section size 1073741824 at offset 2048"}},
+        {"no TAIL block", hcw::file({hcw::stak(), hcw::bkgd(2)}), IO_ERROR,
+         {"Error: the stack ends at offset 2100 without its TAIL block"}},
+        {"a block header cut short", hcw::file({hcw::stak(), cutheader}), IO_ERROR,
+         {"Error: the stack ends at offset 2048 without its TAIL block"}},
+        {"an unknown block", hcw::file({hcw::stak(), odd, hcw::tail()}), IO_NORMAL,
+         {"Error: unknown section type -> 41424344"}},
+        {"the fixed-size block", hcw::file({hcw::stak(), fixed, hcw::tail()}), IO_NORMAL,
+         {"Error: unknown section type -> ffff5354"}},
+        {"format 3", hcw::file({hcw::stak(3), hcw::tail()}), IO_ERROR,
+         {"Error: unknown stack format 3"}},
+        {"format 0x83", hcw::file({hcw::stak(0x83), hcw::tail()}), IO_ERROR,
+         {"Error: unknown stack format 131"}},
+        {"blocks after TAIL are not read", hcw::file({hcw::stak(), hcw::tail(), small}),
+         IO_NORMAL, {}},
+    };
+    for (const auto &c : cases) {
+        HXHcstak stak(strclone("test"));
+        EXPECT_EQ(read(stak, c.file), c.stat) << c.what;
+        EXPECT_EQ(loglines(), c.log) << c.what;
+    }
+}
+
+TEST_F(HcStak, CardSizeAndScript)
+{
+    struct {
+        uint8_t version;
+        uint16_t width, height;
+        uint16_t expectedwidth, expectedheight;
+    } cases[] = {
+        {2, 640, 480, 640, 480},
+        {1, 640, 480, 512, 342},
+        {0, 640, 480, 512, 342},
+        {2, 0, 480, 512, 342},
+        {2, 640, 0, 512, 342},
+    };
+    for (const auto &c : cases) {
+        HXHcstak stak(strclone("test"));
+        ASSERT_EQ(read(stak, hcw::file({hcw::stak(c.version, c.width, c.height), hcw::tail()})),
+                  IO_NORMAL);
+        EXPECT_EQ(stak.cardwidth, c.expectedwidth) << (int)c.version;
+        EXPECT_EQ(stak.cardheight, c.expectedheight) << (int)c.version;
+        EXPECT_EQ(HXhcstate.version, c.version == 0 ? 1 : c.version);
+    }
+    HXHcstak stak(strclone("test"));
+    ASSERT_EQ(read(stak, hcw::file({hcw::stak(2, 512, 342, "on openStack\r  beep\rend openStack"),
+                                    hcw::tail()})),
+              IO_NORMAL);
+    EXPECT_STREQ(stak.script, "on openStack\n  beep\nend openStack");
+}
+
+TEST_F(HcStak, FontsAndStyles)
+{
+    Bytes fonts = hcw::ftbl({{3, "Geneva"}, {22, "Courier"}, {20, "Times"}});
+    // A count larger than the entries there are stops at the block's end.
+    Bytes lying = hcw::ftbl({{4, "Monaco"}});
+    hcw::set16(lying, 18, 60000);
+    Bytes styles = hcw::stbl({{7, 22, 0x100, 18}, {8, 0xFFFF, 0x600, 0xFFFF}, {7, 3, 0, 9}});
+    hcw::set16(styles, 18, 900);
+    HXHcstak stak(strclone("test"));
+    ASSERT_EQ(read(stak, hcw::file({hcw::stak(), fonts, lying, styles, hcw::tail()})), IO_NORMAL);
+    EXPECT_STREQ(stak.getfont(3), "helvetica");
+    EXPECT_STREQ(stak.getfont(22), "courier");
+    EXPECT_STREQ(stak.getfont(20), "times");
+    EXPECT_STREQ(stak.getfont(4), "courier");
+    EXPECT_EQ(stak.getfont(5), nullptr);
+    EXPECT_EQ(stak.fonts.size(), 4u);
+
+    struct {
+        uint2 id;
+        const char *font;
+        uint2 size, style;
+    } cases[] = {
+        {7, "courier", 18, 0x57},       // the first entry of an id counts
+        {8, nullptr, 0xFFFF, 0x1155},
+        {99, nullptr, 0xFFFF, 0x55},
+    };
+    for (const auto &c : cases) {
+        const char *font = "unset";
+        uint2 size = 1, style = 1;
+        stak.getatts(c.id, font, size, style);
+        if (c.font == nullptr)
+            EXPECT_EQ(font, nullptr) << c.id;
+        else
+            EXPECT_STREQ(font, c.font) << c.id;
+        EXPECT_EQ(size, c.size) << c.id;
+        EXPECT_EQ(style, c.style) << c.id;
+    }
+    EXPECT_EQ(stak.styles.size(), 3u);
+}
+
+TEST_F(HcStak, CardOrderAndMarks)
+{
+    std::vector<Bytes> cards = {hcw::card(2005, 2002), hcw::card(2004, 2002),
+                                hcw::card(2003, 2002), hcw::card(2006, 2002)};
+    auto stackwith = [&](std::vector<Bytes> extra) {
+        std::vector<Bytes> blocks = {hcw::stak(), hcw::bkgd(2002)};
+        blocks.insert(blocks.end(), cards.begin(), cards.end());
+        blocks.insert(blocks.end(), extra.begin(), extra.end());
+        blocks.push_back(hcw::tail());
+        return hcw::file(blocks);
+    };
+    // A page entry cut by the end of its block is not read.
+    Bytes cut = hcw::page({{2006, 0}, {2005, 0}}, 16, 24 + 16 + 8);
+    struct {
+        const char *what;
+        Bytes file;
+        std::vector<uint4> ids;
+        std::vector<bool> marks;
+        std::vector<std::string> log;
+    } cases[] = {
+        {"page order up to an id of 0",
+         stackwith({hcw::list(16), hcw::page({{2003, 0}, {2004, 0x10}, {0, 0}, {2005, 0}}, 16)}),
+         {2003, 2004}, {false, true}, {}},
+        {"pages in file order", stackwith({hcw::list(5), hcw::page({{2006, 0x10}}, 5),
+                                           hcw::page({{2003, 0x50}, {2005, 0xEF}}, 5)}),
+         {2006, 2003, 2005}, {true, true, false}, {}},
+        {"no pages: block order", stackwith({}), {2005, 2004, 2003, 2006},
+         {false, false, false, false}, {}},
+        {"an entry size that would not move on", stackwith({hcw::list(0), hcw::page({{2003, 0}}, 5)}),
+         {2005, 2004, 2003, 2006}, {false, false, false, false},
+         {"Error: bad page entry size 0: cards stay in file order"}},
+        {"an entry size below an id and its flags",
+         stackwith({hcw::list(4), hcw::page({{2003, 0}}, 5)}), {2005, 2004, 2003, 2006},
+         {false, false, false, false}, {"Error: bad page entry size 4: cards stay in file order"}},
+        {"an entry cut at the block's end", stackwith({hcw::list(16), cut}), {2006}, {false}, {}},
+        {"ids without a card, and a card listed twice",
+         stackwith({hcw::list(8), hcw::page({{2004, 0}, {9999, 0}, {2004, 0x10}, {2003, 0}}, 8)}),
+         {2004, 2003}, {false, false}, {}},
+    };
+    for (const auto &c : cases) {
+        HXStack *stack = import(c.file);
+        ASSERT_NE(stack, nullptr) << c.what;
+        std::vector<uint4> ids;
+        std::vector<bool> marks;
+        HXCard *card = stack->getcards();
+        do {
+            ids.push_back(card->getid());
+            marks.push_back(card->getmark());
+            card = card->next();
+        } while (card != stack->getcards());
+        EXPECT_EQ(ids, c.ids) << c.what;
+        EXPECT_EQ(marks, c.marks) << c.what;
+        EXPECT_EQ(loglines(), c.log) << c.what;
+        EXPECT_EQ(stack->getcurcard(), stack->getcards()) << c.what;
+        HXdispatcher->destroystack(stack, true);
+    }
+}
+
+TEST_F(HcStak, TheStackBuilt)
+{
+    hcw::Layout fields;
+    hcw::Part first, second;
+    first.id = 1;
+    second.id = 2;
+    fields.parts = {first, second};
+    fields.name = "Intro";
+    fields.script = "on openCard\r  put 1\rend openCard";
+    HXStack *stack = import(hcw::file({hcw::stak(2, 640, 400, "on startUp\rend startUp"),
+                                       hcw::bkgd(2002), hcw::card(2003, 2002, fields),
+                                       hcw::tail()}),
+                            "/some/folder/My Stack");
+    ASSERT_NE(stack, nullptr);
+    EXPECT_STREQ(stack->getname(), "My Stack");
+    EXPECT_TRUE(stack->getflag(HX_STACK_HC_STACK));
+    EXPECT_TRUE(stack->hcaddress());
+    EXPECT_TRUE(stack->getflag(HX_STACK_DYNAMIC_PATHS));
+    EXPECT_STREQ(stack->getscript(), "on startUp\nend startUp");
+    EXPECT_EQ(stack->getrect().x, 0);
+    EXPECT_EQ(stack->getrect().y, 0);
+    EXPECT_EQ(stack->getrect().width, 640);
+    EXPECT_EQ(stack->getrect().height, 400);
+    EXPECT_TRUE(stack->getflag(OF_HAS_FONT));
+    EXPECT_EQ(stack->gettextheight(), 16);
+    const char *font;
+    uint2 size, style;
+    stack->getfontcache(stack->getfontindex(), font, size, style);
+    EXPECT_STREQ(font, "helvetica");
+    EXPECT_EQ(size, 12);
+    EXPECT_EQ(style, 0x55);
+    EXPECT_EQ(stack->getfilename(), nullptr);
+    EXPECT_TRUE(HXdispatcher->ismainstack(stack));
+
+    // The card keeps its id and refers to its background, then to its parts, which take
+    // new ids above every HyperCard id and keep theirs as the alternate id.
+    HXCard *card = stack->getcards();
+    EXPECT_EQ(card->getid(), 2003u);
+    EXPECT_STREQ(card->getname(), "Intro");
+    EXPECT_STREQ(card->getscript(), "on openCard\n  put 1\nend openCard");
+    std::vector<uint4> refs;
+    HXObjptr *ref = card->getrefs();
+    do {
+        refs.push_back(ref->getid());
+        ref = ref->next();
+    } while (ref != card->getrefs());
+    EXPECT_EQ(refs, std::vector<uint4>({2002, 2004, 2005}));
+    HXControl *c = stack->getcontrols();
+    std::vector<std::pair<uint4, uint2>> controls;
+    do {
+        controls.push_back({c->getid(), c->getaltid()});
+        c = c->next();
+    } while (c != stack->getcontrols());
+    EXPECT_EQ(controls, (std::vector<std::pair<uint4, uint2>>({{2004, 1}, {2005, 2}, {2002, 0}})));
+    HXGroup *group = static_cast<HXGroup *>(stack->getcontrols()->prev());
+    EXPECT_EQ(group->gettype(), CT_GROUP);
+    EXPECT_TRUE(group->isbackground());
+    EXPECT_EQ(group->getrect().width, 640);
+    EXPECT_EQ(group->getrect().height, 400);
+    // Objects made later number on from the highest id.
+    EXPECT_EQ(stack->newid(), 2006u);
+    HXdispatcher->destroystack(stack, true);
+}
+
+TEST_F(HcStak, NamesFromTheContainer)
+{
+    Bytes plain = hcw::file({hcw::stak(), hcw::bkgd(2), hcw::card(3, 2), hcw::tail()});
+    HXStack *stack = import(hcw::macbinary("Inner Name", plain, {}), "/a/b/outer.bin");
+    ASSERT_NE(stack, nullptr);
+    EXPECT_STREQ(stack->getname(), "Inner Name");
+    HXdispatcher->destroystack(stack, true);
+    stack = import(plain, "no-folder");
+    ASSERT_NE(stack, nullptr);
+    EXPECT_STREQ(stack->getname(), "no-folder");
+    HXdispatcher->destroystack(stack, true);
+}
+
+TEST_F(HcStak, Icons)
+{
+    Bytes rsrc = hcw::resourcefork({{"ICON", 3000, "Mine", Bytes(128, 1)},
+                                    {"ICON", 1000, "", Bytes(128, 2)},
+                                    {"XFCN", 500, "FontExists", Bytes(10, 0)},
+                                    {"snd ", 9, "", Bytes(4, 0)}});
+    Bytes plain = hcw::file({hcw::stak(), hcw::tail()});
+    HXHcstak stak(strclone("test"));
+    ASSERT_EQ(read(stak, hcw::macbinary("S", plain, rsrc)), IO_NORMAL);
+    // Resources of other kinds are only named in the log.
+    EXPECT_EQ(loglines(), std::vector<std::string>({"Not converting XFCN id   500 \"FontExists\""}));
+    EXPECT_EQ(stak.sounds, nullptr);
+    struct {
+        uint2 hypercard;
+        uint2 engine;
+    } cases[] = {
+        {0, 0},         // no icon
+        {3000, 3000},   // the stack's own
+        {1000, 1000},   // its own before the built-in stand-in
+        {1001, 344},
+        {24694, 330},
+        {2002, 361},
+        {65535, 605},
+        {12345, 330},   // unknown
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(stak.geticon(c.hypercard), c.engine) << c.hypercard;
+    ASSERT_NE(stak.icons, nullptr);
+    EXPECT_STREQ(stak.icons->name, "Mine");
+    EXPECT_EQ(stak.icons->next()->imagerect.x, 32);
+
+    HXHcstak none(strclone("test"));
+    ASSERT_EQ(read(none, plain), IO_NORMAL);
+    EXPECT_EQ(none.geticon(1000), 344);
+}
+
+TEST_F(HcStak, Sounds)
+{
+    // Format 1 with a standard header at 20; format 2 names its header at 10.
+    auto format1 = [](uint16_t rate, int8_t basenote, uint32_t count, Bytes samples) {
+        Bytes b(42, 0);
+        hcw::set16(b, 0, 1);
+        hcw::set32(b, 16, 20);
+        hcw::set32(b, 24, count);
+        hcw::set16(b, 28, rate);
+        hcw::set8(b, 41, (uint8_t)basenote);
+        hcw::append(b, samples);
+        return b;
+    };
+    Bytes format2(14 + 22, 0);
+    hcw::set16(format2, 0, 2);
+    hcw::set32(format2, 10, 14);
+    hcw::set32(format2, 14 + 4, 3);
+    hcw::set16(format2, 14 + 8, 11025);
+    hcw::set8(format2, 14 + 21, 60);
+    hcw::append(format2, {0x80, 0xFF, 0x00});
+    Bytes compressed = format1(22254, 60, 2, {1, 2});
+    hcw::set8(compressed, 40, 0xFE);
+    Bytes rsrc = hcw::resourcefork({
+        {"snd ", 1, "middle", format1(22254, 60, 3, {0x80, 0x90, 0x70})},
+        {"snd ", 2, "octave up", format1(22254, 72, 1, {0x80})},
+        {"snd ", 3, "lying", format1(11127, 60, 100000, {1, 2, 3, 4})},
+        {"snd ", 4, "", format2},
+        {"snd ", 5, "packed", compressed},
+        {"snd ", 6, "deep", format1(65000, -128, 1, {0})},
+    });
+    HXHcstak stak(strclone("test"));
+    ASSERT_EQ(read(stak, hcw::macbinary("S", hcw::file({hcw::stak(), hcw::tail()}), rsrc)),
+              IO_NORMAL);
+    struct Got {
+        std::string name;
+        uint2 rate;
+        std::vector<uint1> samples;
+        bool operator==(const Got &o) const
+        {
+            return name == o.name && rate == o.rate && samples == o.samples;
+        }
+    };
+    std::vector<Got> got;
+    HXHcsnd *s = stak.sounds;
+    ASSERT_NE(s, nullptr);
+    do {
+        got.push_back({s->name != nullptr ? s->name : "", s->rate, s->samples});
+        s = s->next();
+    } while (s != stak.sounds);
+    std::vector<Got> expected = {
+        {"middle", 22254, {0x00, 0x10, 0xF0}},
+        {"octave up", 11127, {0x00}},
+        {"lying", 11127, {0x81, 0x82, 0x83, 0x84}},     // as many as there are
+        {"", 11025, {0x00, 0x7F, 0x80}},
+        {"deep", 65535, {0x80}},                        // held to 16 bits
+    };
+    EXPECT_TRUE(got == expected);
+    EXPECT_EQ(HXhcstate.highest, 6u);
+}
+
+} // namespace
