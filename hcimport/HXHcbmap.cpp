@@ -190,6 +190,19 @@ HXRectangle bmaprect(HXHcbytes block, uint4 offset, uint4 id)
     return r;
 }
 
+// Takes the room for a plane of the rectangle's size, with its spare rows, from what the
+// import's pictures may still take; false, with a log line, when there is not enough.
+bool room(const HXRectangle &r, uint4 id)
+{
+    uint64_t bytes = ((uint64_t)r.width + 7) / 8 * ((uint64_t)r.height + SPARE_ROWS);
+    if (bytes > HXhcstate.picturebytes) {
+        hc_log("Error: picture %u is left out: the pictures take too much room", id);
+        return false;
+    }
+    HXhcstate.picturebytes -= bytes;
+    return true;
+}
+
 // Copies a plane into a larger one at the place its rectangle has within the larger one's.
 void place(const HXHcplane &from, const HXRectangle &fromrect, HXHcplane &to,
            const HXRectangle &torect)
@@ -324,10 +337,10 @@ IO_stat HXHcbmap::parse(HXHcbytes block)
     imagerect = bmaprect(block, v1 ? 36 : 40, id);
     uint4 masksize = block.u32(v1 ? 52 : 56);
     HXHcbytes data = block.sub(v1 ? 60 : 64, block.size);
-    if (masksize != 0 && maskrect.width != 0 && maskrect.height != 0)
+    if (masksize != 0 && maskrect.width != 0 && maskrect.height != 0 && room(maskrect, id))
         mask.reset(new HXHcplane(
             convert_bitmap(data.sub(0, masksize), maskrect.width, maskrect.height)));
-    if (imagerect.width != 0 && imagerect.height != 0)
+    if (imagerect.width != 0 && imagerect.height != 0 && room(imagerect, id))
         image.reset(new HXHcplane(
             convert_bitmap(data.sub(masksize, data.size), imagerect.width, imagerect.height)));
     return IO_NORMAL;

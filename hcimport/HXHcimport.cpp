@@ -34,6 +34,7 @@ bool importing = false;
 void hc_begin(const char *path)
 {
     HXhcstate = HXHcstate();
+    HXhcstate.picturebytes = HX_HC_PICTURE_ROOM;
     hc_resetpatterns();
     importlog.clear();
     hc_log("Loading stack %s...", path != nullptr ? path : "");

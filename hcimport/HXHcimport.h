@@ -19,7 +19,15 @@ struct HXHcstate {
     uint4 highest = 0;              // the highest object id seen: new objects number above it
     uint2 iconx = 0, icony = 0;     // where the next icon and the next cursor image go
     uint2 cursorx = 0, cursory = 0;
+    uint64_t picturebytes = 0;      // the room the decoded picture planes may still take
 };
+
+// The room for decoded pictures, whatever the file: the pictures of a stack file may take
+// more, up to HX_HC_PICTURE_RATIO bytes for each byte of the file. A damaged block can
+// make a few bytes decode to a whole plane, so without this a small file could take any
+// amount of memory and time; real pictures stay far below it.
+constexpr uint64_t HX_HC_PICTURE_ROOM = 64 << 20;
+constexpr uint64_t HX_HC_PICTURE_RATIO = 1024;
 extern HXHcstate HXhcstate;
 
 // The longest log line, its NUL included; longer texts (long resource names) are cut.

@@ -177,6 +177,9 @@ IO_stat HXHcstak::read(IO_header *stream)
 
 IO_stat HXHcstak::read(std::vector<uint1> file)
 {
+    uint64_t room = (uint64_t)file.size() * HX_HC_PICTURE_RATIO;
+    if (room > HXhcstate.picturebytes)
+        HXhcstate.picturebytes = room;
     HXHcforks forks;
     if (!hc_unwrap(std::move(file), forks))
         return IO_ERROR;

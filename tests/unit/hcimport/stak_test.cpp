@@ -2,6 +2,7 @@
 // its settings, its cards in order with their marks, its backgrounds and its ids.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -301,6 +302,32 @@ TEST_F(HcStak, Icons)
     HXHcstak none(strclone("test"));
     ASSERT_EQ(read(none, plain), IO_NORMAL);
     EXPECT_EQ(none.geticon(1000), 344);
+}
+
+TEST_F(HcStak, PicturesAreHeldToTheirRoom)
+{
+    // Each 64-byte block claims the largest plane a picture may have, 8 MB: the file's
+    // pictures may take their fixed room, or 1024 bytes for each byte of the file when
+    // that is more, whatever the blocks claim.
+    std::vector<Bytes> blocks = {hcw::stak()};
+    for (uint32_t id = 1; id <= 100; id++)
+        blocks.push_back(hcw::bmap(id, {0, 0, 0, 0}, {0, 0, 8192, 8192}, {}, {}));
+    blocks.push_back(hcw::tail());
+    Bytes file = hcw::file(blocks);
+    HXHcstak stak(strclone("test"));
+    ASSERT_EQ(read(stak, file), IO_NORMAL);
+    size_t decoded = 0, refused = 0;
+    HXHcbmap *b = stak.bitmaps;
+    do {
+        decoded += b->image != nullptr;
+        b = b->next();
+    } while (b != stak.bitmaps);
+    for (const std::string &line : loglines())
+        refused += line.find("the pictures take too much room") != std::string::npos;
+    uint64_t plane = 8192 / 8 * (8192 + 64);
+    uint64_t room = std::max<uint64_t>(HX_HC_PICTURE_ROOM, HX_HC_PICTURE_RATIO * file.size());
+    EXPECT_EQ(decoded, room / plane);
+    EXPECT_EQ(decoded + refused, 100u);
 }
 
 TEST_F(HcStak, Sounds)
