@@ -32,16 +32,11 @@ struct HXHcaccess {
     // record for the same card is dropped: a field shows one text on a card.
     static void addcdata(HXField *f, HXCdata *c)
     {
-        HXCdata *d = f->cardtexts;
-        if (d != nullptr)
-            do {
-                if (d->getid() == c->getid()) {
-                    delete c;
-                    return;
-                }
-                d = d->next();
-            } while (d != f->cardtexts);
-        c->appendto(f->cardtexts);
+        if (f->cardindex.find(c->getid()) != nullptr) {
+            delete c;
+            return;
+        }
+        f->linkdata(c, false);
     }
     // Appends a card to the stack's cards; the first becomes the current card.
     static void appendcard(HXStack *s, HXCard *c)

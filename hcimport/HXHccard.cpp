@@ -1,6 +1,7 @@
 // HyperCard CARD and BKGD blocks, and the cards and background groups built from them.
 #include "hcimport/HXHccard.h"
 
+#include "controls/HXButton.h"
 #include "fields/HXField.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXUtil.h"
@@ -109,9 +110,11 @@ std::vector<HXControl *> HXHcblock::buildparts(HXHcstak *stak, HXStack *stack,
             built.push_back(field);
             delete f;
         } else if (kind == HC_PART_BUTTON && buttons != nullptr) {
-            // Buttons are not objects of the engine yet: the record goes.
             HXHcbutton *b = buttons;
             b->remove(buttons);
+            HXButton *button = b->build(stak, stack);
+            button->setparent(owner);
+            built.push_back(button);
             delete b;
         }
     }

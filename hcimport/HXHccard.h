@@ -49,7 +49,7 @@ protected:
     // id), the name and the script.
     void parseparts(HXHcbytes block, uint4 offset, uint2 nparts, uint2 ncontents,
                     uint4 cardid, bool card);
-    // Builds the parts in file order, each owned by owner; buttons are not built here.
+    // Builds the parts in file order, each owned by owner.
     std::vector<HXControl *> buildparts(HXHcstak *stak, HXStack *stack, HXObject *owner);
 };
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "controls/HXButton.h"
 #include "fields/HXField.h"
 #include "fields/HXParagraph.h"
 #include "fields/HXTextAtts.h"
@@ -284,6 +285,109 @@ HXField *HXHcfield::build(HXHcstak *stak, HXStack *stack)
         delete t;
     }
     return field;
+}
+
+// Buttons.
+
+HXButton *HXHcbutton::build(HXHcstak *stak, HXStack *stack)
+{
+    HXButton *button = static_cast<HXButton *>(HXtemplatebutton->clone(false, OP_NONE));
+    button->setparent(stack);
+    button->setname(name);
+    name = nullptr;
+    HXHcaccess::setaltid(button, partid);
+    button->setid(++HXhcstate.highest);
+    HXHcaccess::setscript(button, script);
+    script = nullptr;
+    HXHcaccess::setrect(button, rect);
+
+    button->setflag(false, BF_STYLE | OF_SHOW_BORDER | OF_OPAQUE | OF_SHADOW | BF_ALIGN
+                               | OF_TRAVERSAL_ON | BF_AUTO_HILITE | BF_SHARED_HILITE
+                               | BF_SHOW_ICON | BF_SHOW_NAME | BF_ARM_FILL | BF_ARM_BORDER
+                               | BF_HILITE_FILL | BF_HILITE_BORDER);
+    uint2 family = flags & 0xF;
+    if (family != 0)
+        (void)button->setsprop(P_FAMILY, HXString(std::to_string(family).c_str()));
+    button->setflag(!(flags & 0x0010), BF_SHARED_HILITE);
+    button->setflag(flags & 0x0080, BF_SHOW_NAME);
+    button->setflag((flags & 0x0020) || family != 0, BF_AUTO_HILITE);
+    if (flags & 0x8000)
+        button->setflag(false, OF_VISIBLE);
+    button->setflag(flags & 0x0100, OF_DISABLED);
+
+    // The contents: hilites per card, or the button's text.
+    bool shared = button->getflag(BF_SHARED_HILITE);
+    while (contents != nullptr) {
+        HXHctext *t = contents;
+        t->remove(contents);
+        if (!shared && t->cardid != 0)
+            button->getbptr(t->cardid)->setset(t->buildb());
+        else
+            (void)button->setsprop(P_TEXT, HXString(t->text != nullptr ? t->text : ""));
+        delete t;
+    }
+
+    static const struct {
+        int2 style;
+        uint4 flags;
+    } stylerows[] = {
+        // HyperCard style  the button's flags
+        {0,  BS_RECTANGLE | OF_3D},                                                 // transparent
+        {1,  BS_RECTANGLE | OF_OPAQUE | OF_3D | BF_HILITE_FILL},                    // opaque
+        {2,  BS_RECTANGLE | OF_SHOW_BORDER | OF_OPAQUE | OF_3D | BF_ARM_BORDER
+                 | BF_HILITE_FILL | BF_HILITE_BORDER},                              // rectangle
+        {3,  BS_ROUNDRECT | OF_SHOW_BORDER | OF_OPAQUE | BF_HILITE_FILL},           // roundrect
+        {4,  BS_RECTANGLE | OF_SHOW_BORDER | OF_OPAQUE | OF_SHADOW | BF_HILITE_FILL
+                 | BF_HILITE_BORDER},                                               // shadow
+        {5,  BS_CHECKBOX | OF_3D},                                                  // checkbox
+        {6,  BS_RADIO | OF_3D},                                                     // radio
+        {8,  BS_STANDARD | OF_SHOW_BORDER | OF_OPAQUE | OF_3D | BF_ARM_BORDER
+                 | BF_HILITE_FILL | BF_HILITE_BORDER},                              // standard
+        {9,  BS_STANDARD | OF_SHOW_BORDER | OF_OPAQUE | OF_3D | BF_ARM_BORDER
+                 | BF_HILITE_FILL | BF_HILITE_BORDER | BF_DEFAULT},                 // default
+        {10, BS_OVAL | BF_HILITE_FILL},                                             // oval
+        {11, BS_MENU | OF_SHOW_BORDER | OF_OPAQUE | OF_3D | BF_ALIGN_CENTER
+                 | BF_ARM_BORDER},                                                  // popup
+    };
+    for (const auto &row : stylerows)
+        if (row.style == style)
+            button->setflag(true, row.flags);
+    uint2 alignment = align;
+    uint2 icon = iconid;
+    if (style == 5 || style == 6)
+        alignment = icon = 0;
+    if (style == 11) {
+        // A popup keeps its chosen item in the icon id and its title's width.
+        button->setmenumode(MM_OPTION);
+        (void)button->setsprop(P_LABEL_WIDTH, HXString(std::to_string(titlewidth).c_str()));
+        button->setmenuhistorydirect((int2)iconid);
+        alignment = icon = 0;
+        (void)button->resetlabel();
+    }
+    if (alignment == 1)
+        button->setflag(true, BF_ALIGN_CENTER);
+    else if (alignment == 0xFF)
+        button->setflag(true, BF_ALIGN_RIGHT);
+
+    uint2 engineicon = stak->geticon(icon);
+    if (engineicon != 0) {
+        (void)button->setsprop(P_ICON, HXString(std::to_string(engineicon).c_str()));
+        button->setflag(true, BF_SHOW_ICON);
+        HXHcaccess::setfont(button, stack, "helvetica", 9, HC_PLAIN_STYLE, 12);
+    } else {
+        uint2 height = HX_heightfromsize(textsize);
+        HXHcaccess::setheight(button, height);
+        const char *font = stak->getfont(fontid);
+        if (font != nullptr || textsize != 12 || textstyle != HC_PLAIN_STYLE)
+            HXHcaccess::setfont(button, stack, font != nullptr ? font : "helvetica", textsize,
+                                textstyle, height);
+    }
+
+    if (hcstyle & HC_STYLE_OUTLINE)
+        (void)button->setcolor(DI_FORE, HXString("255,255,255"));
+    if (shared)
+        button->getbptr(0)->setset(flags & 0x0040);
+    return button;
 }
 
 HXHcfield *findfield(HXHcfield *ring, uint2 id)

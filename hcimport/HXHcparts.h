@@ -14,6 +14,7 @@
 #include "foundation/HXGeometry.h"
 #include "hcimport/HXHcbytes.h"
 
+class HXButton;
 class HXCdata;
 class HXField;
 class HXHcstak;
@@ -50,6 +51,8 @@ public:
     // The text as a field's content for the record's card: paragraphs with the runs'
     // attributes.
     HXCdata *buildf(HXHcstak *stak, HXField *field);
+    // Whether the text gives a button's hilite on the record's card: it begins with "1".
+    bool buildb() const { return text != nullptr && text[0] == '1'; }
 
     HXHctext *next() const { return static_cast<HXHctext *>(HXDLlist::next()); }
 };
@@ -95,6 +98,8 @@ public:
 
 class HXHcbutton : public HXHcpart {
 public:
+    // A new button for the stack, taking the record's name, script and contents.
+    HXButton *build(HXHcstak *stak, HXStack *stack);
     HXHcbutton *next() const { return static_cast<HXHcbutton *>(HXDLlist::next()); }
 };
 

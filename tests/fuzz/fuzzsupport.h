@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "controls/HXButton.h"
 #include "fields/HXField.h"
 #include "fields/HXTextHost.h"
 #include "foundation/HXError.h"
@@ -41,6 +42,7 @@ inline void inittemplates()
     HXtemplatecard = new HXCard;
     HXtemplategroup = new HXGroup;
     HXtemplatefield = new HXField;
+    HXtemplatebutton = new HXButton;
 }
 
 // Up to 64 fonts, each a name, size and style; the 65th and later get index 0.

@@ -88,14 +88,20 @@ for file in "$stacks"/*.stack; do
   for form in macutils.hqx hfsutils.bin hfsutils.hqx; do
     dump "$name.$form" "$name.$form.out"
     if [ -n "$rsrc" ]; then
-      # The resources that are not converted are named in the log; the rest is the same.
+      # The icons of the resource fork stand for themselves instead of for the built-in
+      # ones, and the resources that are not converted are named in the log; the rest is
+      # the same.
       expected=$(printf '%s\n' 'log 4' 'Not converting XFCN id   500 "FontExists"' \
         'Not converting ftag id     0 ""' 'Not converting vers id     1 ""' \
         'Not converting vers id     2 ""')
       [ "$(sed -n '/^log /,$p' "$name.$form.out")" = "$expected" ] \
         || fail "$name.$form log: $(sed -n '/^log /,$p' "$name.$form.out")"
-      diff <(sed '/^log /,$d' "$name.out") <(sed '/^log /,$d' "$name.$form.out") >/dev/null \
-        || fail "$name.$form differs: $(diff <(sed '/^log /,$d' "$name.out") <(sed '/^log /,$d' "$name.$form.out") | head -5)"
+      noicons() { sed -e '/^log /,$d' -E -e 's/^(.* button .* show [a-z]+ [a-z]+ [a-z]+ [a-z]+) [0-9]+ font/\1 font/' "$1"; }
+      diff <(noicons "$name.out") <(noicons "$name.$form.out") >/dev/null \
+        || fail "$name.$form differs: $(diff <(noicons "$name.out") <(noicons "$name.$form.out") | head -5)"
+      icons=$(sed -nE 's/^.* button .* show [a-z]+ [a-z]+ [a-z]+ [a-z]+ ([0-9]+) font.*/\1/p' "$name.$form.out" \
+        | sort -nu | grep -xE '3000|3001|6134|7024|11316|12659|28226|28867|30504' | tr '\n' ' ')
+      [ "$icons" = "3001 6134 7024 11316 12659 28226 28867 30504 " ] || fail "$name.$form icons: $icons"
     else
       cmp -s "$name.out" "$name.$form.out" \
         || fail "$name.$form differs: $(diff "$name.out" "$name.$form.out" | head -5)"
@@ -117,11 +123,15 @@ expect_line TestBackgroundProperties.stack.out 'bkgnd 4 some background name 469
 expect_line TestBackgroundProperties.stack.out 'bkgnd 5 group id 5335 5335 false false [-- background script]'
 expect_line TestBackgroundProperties.stack.out '  background some background name 4698'
 expect_line TestContents.stack.out '  card field 1 card field id 3779 3779 1 53,241,254,327 style rectangle false false true font helvetica 12 plain left text 12 [card content]'
-expect_line TestContents.stack.out '  bkgnd field 1 bkgnd field id 3780 3780 1 52,33,253,119 style rectangle false false true font helvetica 12 plain left text 24 [card content in bg field]'
-expect_line TestContents.stack.out '  bkgnd field 2 bkgnd field id 3781 3781 2 284,31,485,117 style rectangle true true true font helvetica 12 plain left text 14 [shared content]'
+expect_line TestContents.stack.out '  bkgnd field 1 bkgnd field id 3781 3781 1 52,33,253,119 style rectangle false false true font helvetica 12 plain left text 24 [card content in bg field]'
+expect_line TestContents.stack.out '  bkgnd field 2 bkgnd field id 3782 3782 2 284,31,485,117 style rectangle true true true font helvetica 12 plain left text 14 [shared content]'
+expect_line TestContents.stack.out '  card button 1 New Button 3780 2 338,268,434,291 style roundrect true true 0 show true false true true 0 font helvetica 12 plain center text []'
+expect_line TestContents.stack.out '  bkgnd button 1 New Button 3783 3 110,184,206,207 style roundrect false false 0 show true false true true 0 font helvetica 12 plain center text []'
 expect_line TestStackScript.stack.out 'stack script 2 -- script of stack'
 expect_line Home.stack.out 'card 1 Welcome to... 3916 false true false []'
-expect_line Home.stack.out '  bkgnd field 4 Card Position 19913 178 476,282,504,300 style rectangle false false false font helvetica 12 plain left text 1 [1]'
+expect_line Home.stack.out '  bkgnd field 4 Card Position 19970 178 476,282,504,300 style rectangle false false false font helvetica 12 plain left text 1 [1]'
+expect_line Home.stack.out '  card button 12 Color Tools are OFF 19902 285 198,56,293,105 style rectangle false true 0 show true true true true 330 font helvetica 9 plain center text []'
+expect_line Home.stack.out '  bkgnd button 1 Welcome to... 19960 68 35,307,119,329 style rectangle true false 0 show true false true true 0 font helvetica 10 plain center text []'
 
 # The command line opens a HyperCard stack too: the stack script of a copy of a small
 # stack (at its place in the STAK block) says what opened.

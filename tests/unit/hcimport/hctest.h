@@ -6,13 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "controls/HXButton.h"
 #include "fields/HXField.h"
 #include "foundation/HXError.h"
 #include "foundation/HXGlobals.h"
@@ -32,20 +31,12 @@
 #include "tests/unit/hcimport/hcwriter.h"
 #include "tests/unit/testutil.h"
 
-// The folder of the shared HyperCard stacks: shared/testdata/hcstacks in the nearest
-// folder above the sources that has one.
+// The folder of the shared HyperCard stacks, which the build finds.
 inline std::string hcstacks()
 {
-    const char *dir = getenv("HX_TEST_DATA");
-    std::string base = dir != nullptr ? dir : "tests/data";
-    for (int up = 0; up < 6; up++) {
-        base += "/..";
-        std::string candidate = base + "/shared/testdata/hcstacks/";
-        if (access((candidate + "Home.stack").c_str(), R_OK) == 0)
-            return candidate;
-    }
-    ADD_FAILURE() << "no shared/testdata/hcstacks above " << (dir != nullptr ? dir : ".");
-    return "";
+    std::string dir = HX_SHARED_DATA;
+    EXPECT_NE(dir.find("testdata"), std::string::npos) << "the build found no shared/testdata";
+    return dir + "/hcstacks/";
 }
 
 inline hcw::Bytes readbytes(const std::string &path)
@@ -82,6 +73,7 @@ protected:
         HXtemplatecard = new HXCard;
         HXtemplategroup = new HXGroup;
         HXtemplatefield = new HXField;
+        HXtemplatebutton = new HXButton;
         HXdispatcher = new HXDispatch;
     }
 
@@ -93,6 +85,8 @@ protected:
         delete HXtemplatecard;
         delete HXtemplategroup;
         delete HXtemplatefield;
+        delete HXtemplatebutton;
+        HXtemplatebutton = nullptr;
         HXtemplatestack = nullptr;
         HXtemplatecard = nullptr;
         HXtemplategroup = nullptr;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/HXButton.h"
 #include "fields/HXParagraph.h"
 #include "fields/HXTextAtts.h"
 #include "foundation/HXExecPoint.h"
@@ -41,7 +42,12 @@ protected:
     }
 
     // A field of the stack by its HyperCard part id: card fields first.
-    HXField *field(uint2 partid)
+    HXField *field(uint2 partid) { return static_cast<HXField *>(control(CT_FIELD, partid)); }
+    HXButton *button(uint2 partid)
+    {
+        return static_cast<HXButton *>(control(CT_BUTTON, partid));
+    }
+    HXControl *control(Chunk_term kind, uint2 partid)
     {
         std::vector<HXControl *> all;
         HXControl *c = stack->getcontrols();
@@ -58,8 +64,8 @@ protected:
             c = c->next();
         } while (c != stack->getcontrols());
         for (HXControl *f : all)
-            if (f->gettype() == CT_FIELD && f->getaltid() == partid)
-                return static_cast<HXField *>(f);
+            if (f->gettype() == kind && f->getaltid() == partid)
+                return f;
         return nullptr;
     }
 
@@ -344,6 +350,161 @@ TEST_F(HcParts, StyledText)
     EXPECT_EQ(textof(three, 2003), "xyz");
     EXPECT_EQ(attsof(three, 0, 0, 2), "helvetica 12 87");
     EXPECT_EQ(attsof(three, 0, 2, 3), "- 0 0");
+}
+
+hcw::Part buttonpart(uint16_t id, uint16_t flags = 0, int8_t style = 0)
+{
+    hcw::Part p = fieldpart(id, flags, style);
+    p.type = 1;
+    return p;
+}
+
+TEST_F(HcParts, ButtonProperties)
+{
+    const uint4 styles = BF_STYLE | OF_SHOW_BORDER | OF_OPAQUE | OF_SHADOW | OF_3D
+                         | BF_ARM_BORDER | BF_HILITE_FILL | BF_HILITE_BORDER | BF_DEFAULT;
+    struct {
+        const char *what;
+        uint16_t flags;
+        int8_t style;
+        uint4 expected;     // of the style bits above
+        uint4 on;
+        uint4 off;
+    } cases[] = {
+        {"transparent", 0x0010, 0, BS_RECTANGLE | OF_3D, 0, BF_SHARED_HILITE | BF_AUTO_HILITE},
+        {"opaque", 0x0010, 1, BS_RECTANGLE | OF_OPAQUE | OF_3D | BF_HILITE_FILL, 0, 0},
+        {"rectangle", 0x0010, 2,
+         BS_RECTANGLE | OF_SHOW_BORDER | OF_OPAQUE | OF_3D | BF_ARM_BORDER | BF_HILITE_FILL
+             | BF_HILITE_BORDER, 0, 0},
+        // threeD stays as the template button has it where a style does not add it.
+        {"round rectangle", 0x0010, 3,
+         BS_ROUNDRECT | OF_SHOW_BORDER | OF_OPAQUE | BF_HILITE_FILL | OF_3D, 0, 0},
+        {"shadow", 0x0010, 4,
+         BS_RECTANGLE | OF_SHOW_BORDER | OF_OPAQUE | OF_SHADOW | BF_HILITE_FILL | BF_HILITE_BORDER
+             | OF_3D, 0, 0},
+        {"check box", 0x0010, 5, BS_CHECKBOX | OF_3D, 0, 0},
+        {"radio button", 0x0010, 6, BS_RADIO | OF_3D, 0, 0},
+        {"style 7 adds nothing", 0x0010, 7, OF_3D, 0, 0},
+        {"standard", 0x0010, 8,
+         BS_STANDARD | OF_SHOW_BORDER | OF_OPAQUE | OF_3D | BF_ARM_BORDER | BF_HILITE_FILL
+             | BF_HILITE_BORDER, 0, 0},
+        {"default", 0x0010, 9,
+         BS_STANDARD | OF_SHOW_BORDER | OF_OPAQUE | OF_3D | BF_ARM_BORDER | BF_HILITE_FILL
+             | BF_HILITE_BORDER | BF_DEFAULT, 0, 0},
+        {"oval", 0x0010, 10, BS_OVAL | BF_HILITE_FILL | OF_3D, 0, 0},
+        {"popup", 0x0010, 11, BS_MENU | OF_SHOW_BORDER | OF_OPAQUE | OF_3D | BF_ARM_BORDER,
+         BF_ALIGN_CENTER, 0},
+        {"shared hilite without 0x10", 0, 0, BS_RECTANGLE | OF_3D, BF_SHARED_HILITE, 0},
+        {"show name", 0x0090, 0, BS_RECTANGLE | OF_3D, BF_SHOW_NAME, 0},
+        {"auto hilite", 0x0030, 0, BS_RECTANGLE | OF_3D, BF_AUTO_HILITE, 0},
+        {"a family hilites itself", 0x0013, 0, BS_RECTANGLE | OF_3D, BF_AUTO_HILITE, 0},
+        {"hidden", 0x8010, 0, BS_RECTANGLE | OF_3D, 0, OF_VISIBLE},
+        {"disabled", 0x0110, 0, BS_RECTANGLE | OF_3D, OF_DISABLED, 0},
+        {"no traversal", 0x0010, 0, BS_RECTANGLE | OF_3D, 0, OF_TRAVERSAL_ON | BF_SHOW_ICON},
+    };
+    for (const auto &c : cases) {
+        hcw::Layout card;
+        card.parts = {buttonpart(1, c.flags, c.style)};
+        ASSERT_NE(importwith(hcw::Layout(), card), nullptr) << c.what;
+        HXButton *b = button(1);
+        ASSERT_NE(b, nullptr) << c.what;
+        uint4 got = 0;
+        for (uint4 bit = 1; bit != 0; bit <<= 1)
+            if ((styles & bit) && b->getflag(bit))
+                got |= bit;
+        EXPECT_EQ(got, c.expected) << c.what << std::hex << " got " << got;
+        for (uint4 bit = 1; bit != 0; bit <<= 1) {
+            if (c.on & bit) {
+                EXPECT_TRUE(b->getflag(bit)) << c.what << " " << std::hex << bit;
+            } else if (c.off & bit) {
+                EXPECT_FALSE(b->getflag(bit)) << c.what << " " << std::hex << bit;
+            }
+        }
+        EXPECT_EQ(b->getfamily(), c.flags & 0xF) << c.what;
+        HXdispatcher->destroystack(stack, true);
+        stack = nullptr;
+    }
+}
+
+TEST_F(HcParts, ButtonIconsFontsAndMenus)
+{
+    hcw::Part icon = buttonpart(1, 0x0010);
+    icon.iconid = 3000;
+    icon.textsize = 18;
+    hcw::Part builtin = buttonpart(2, 0x0010);
+    builtin.iconid = 1000;
+    hcw::Part unknown = buttonpart(3, 0x0010);
+    unknown.iconid = 12345;
+    hcw::Part text = buttonpart(4, 0x0010);
+    text.textsize = 14;
+    text.align = 0xFF;
+    text.textstyle = HC_STYLE_OUTLINE;
+    hcw::Part check = buttonpart(5, 0x0010, 5);
+    check.iconid = 3000;
+    check.align = 0xFF;
+    // A shared hilite (0x10 clear) makes the card's contents the button's text.
+    hcw::Part popup = buttonpart(6, 0, 11);
+    popup.iconid = 2;
+    popup.titlewidth = 40;
+    hcw::Layout card;
+    card.parts = {icon, builtin, unknown, text, check, popup};
+    card.contents = {{-6, "One\rTwo\rThree", {}}};
+    Bytes rsrc = hcw::resourcefork({{"ICON", 3000, "Mine", Bytes(128, 1)}});
+    Bytes file = hcw::file({hcw::stak(), hcw::bkgd(2002), hcw::card(2003, 2002, card), hcw::tail()});
+    stack = import(hcw::macbinary("S", file, rsrc));
+    ASSERT_NE(stack, nullptr);
+
+    // An icon: the stack's own, a built-in stand-in or 330, shown in nine-point Helvetica.
+    struct {
+        uint2 part;
+        const char *icon;
+    } icons[] = {{1, "3000"}, {2, "344"}, {3, "330"}, {4, "0"}, {5, "0"}, {6, "0"}};
+    for (const auto &i : icons) {
+        HXButton *b = button(i.part);
+        ASSERT_NE(b, nullptr) << i.part;
+        EXPECT_EQ(prop(b, P_ICON), i.icon) << i.part;
+        EXPECT_EQ(b->getflag(BF_SHOW_ICON), strcmp(i.icon, "0") != 0) << i.part;
+    }
+    EXPECT_EQ(prop(button(1), P_TEXT_FONT), "helvetica");
+    EXPECT_EQ(prop(button(1), P_TEXT_SIZE), "9");
+    EXPECT_EQ(prop(button(1), P_TEXT_HEIGHT), "12");
+    EXPECT_EQ(prop(button(4), P_TEXT_SIZE), "14");
+    EXPECT_EQ(prop(button(4), P_TEXT_HEIGHT), "18");
+    EXPECT_EQ(prop(button(4), P_TEXT_ALIGN), "right");
+    EXPECT_EQ(prop(button(4), P_FORE_COLOR), "255,255,255");
+    // A check box keeps no alignment and no icon.
+    EXPECT_EQ(prop(button(5), P_TEXT_ALIGN), "left");
+    // A popup: an option menu of its text, its chosen item and its title's width.
+    HXButton *p = button(6);
+    EXPECT_EQ(p->getmenumode(), MM_OPTION);
+    EXPECT_STREQ(p->getmenustring(), "One\nTwo\nThree");
+    EXPECT_EQ(p->getmenuhistory(), 2);
+    EXPECT_EQ(prop(p, P_LABEL_WIDTH), "40");
+    EXPECT_EQ(prop(p, P_LABEL), "Two");
+    EXPECT_EQ(prop(p, P_TEXT_ALIGN), "center");
+}
+
+TEST_F(HcParts, ButtonHilites)
+{
+    // A background button's hilite per card, or shared by every card.
+    hcw::Layout bkgd;
+    bkgd.parts = {buttonpart(1, 0x0010), buttonpart(2, 0x0040)};
+    bkgd.contents = {{1, "1", {}}};
+    hcw::Layout on, off;
+    on.contents = {{1, "1", {}}};
+    off.contents = {{1, "0", {}}};
+    stack = import(hcw::file({hcw::stak(), hcw::bkgd(2002, bkgd), hcw::card(2003, 2002, on),
+                              hcw::card(2004, 2002, off), hcw::card(2005, 2002), hcw::tail()}));
+    ASSERT_NE(stack, nullptr);
+    HXButton *percard = button(1);
+    EXPECT_FALSE(percard->getflag(BF_SHARED_HILITE));
+    EXPECT_TRUE(percard->gethilite(2003));
+    EXPECT_FALSE(percard->gethilite(2004));
+    EXPECT_FALSE(percard->gethilite(2005));
+    HXButton *shared = button(2);
+    EXPECT_TRUE(shared->getflag(BF_SHARED_HILITE));
+    EXPECT_TRUE(shared->gethilite(2004));
+    EXPECT_TRUE(shared->gethilite(0));
 }
 
 } // namespace
