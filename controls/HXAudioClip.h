@@ -20,6 +20,7 @@ class HXAudioVoice;
 
 class HXAudioClip : public HXObject {
     friend struct HXAudioClipProps;
+    friend struct HXHcaccess;
 
     uint4 size = 0;                 // sample bytes
     uint1 *samples = nullptr;       // owned

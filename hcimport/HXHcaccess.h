@@ -8,6 +8,8 @@
 #ifndef HX_HCACCESS_H
 #define HX_HCACCESS_H
 
+#include "controls/HXAudioClip.h"
+#include "controls/HXSoundFile.h"
 #include "fields/HXField.h"
 #include "objects/HXCard.h"
 #include "objects/HXCdata.h"
@@ -45,6 +47,17 @@ struct HXHcaccess {
         c->appendto(s->cards);
         if (s->curcard == nullptr)
             s->curcard = c;
+    }
+    // Gives a new clip its sound: signed 8-bit samples (new[], taken) of one channel.
+    static void setsound(HXAudioClip *clip, uint1 *samples, uint4 size, uint2 rate)
+    {
+        delete[] clip->samples;
+        clip->samples = samples;
+        clip->size = size;
+        clip->format = SF_SIGNED;
+        clip->nchannels = 1;
+        clip->swidth = 1;
+        clip->rate = rate;
     }
     // Appends a reference by id to a control that may not be built yet.
     static void addref(HXCard *card, uint4 id)

@@ -3,6 +3,9 @@
 
 #include <cmath>
 
+#include <cstring>
+
+#include "hcimport/HXHcaccess.h"
 #include "hcimport/HXHcimport.h"
 
 HXHcsnd::~HXHcsnd()
@@ -36,4 +39,17 @@ bool HXHcsnd::import(uint4 rid, char *rname, HXHcbytes data)
     for (uint1 &s : samples)
         s = (uint1)(s - 128);
     return true;
+}
+
+HXAudioClip *HXHcsnd::build()
+{
+    HXAudioClip *clip = new HXAudioClip;
+    clip->setname(name);
+    name = nullptr;
+    uint1 *bytes = new uint1[samples.size() > 0 ? samples.size() : 1];
+    if (!samples.empty())
+        memcpy(bytes, samples.data(), samples.size());
+    HXHcaccess::setsound(clip, bytes, (uint4)samples.size(), rate);
+    samples.clear();
+    return clip;
 }

@@ -11,6 +11,8 @@
 #include "foundation/HXDLlist.h"
 #include "hcimport/HXHcbytes.h"
 
+class HXAudioClip;
+
 class HXHcsnd : public HXDLlist {
 public:
     char *name = nullptr;           // owned
@@ -26,6 +28,8 @@ public:
     // Fills the record from a 'snd ' resource and takes name (new[], or none); false when
     // the sound is in a form that is not converted.
     bool import(uint4 rid, char *rname, HXHcbytes data);
+    // A new audio clip that takes the record's name and samples.
+    HXAudioClip *build();
 
     HXHcsnd *next() const { return static_cast<HXHcsnd *>(HXDLlist::next()); }
 };

@@ -12,6 +12,7 @@
 #include "hcimport/HXHcresources.h"
 #include "hcimport/HXHcwrap.h"
 #include "objects/HXCard.h"
+#include "controls/HXAudioClip.h"
 #include "objects/HXGroup.h"
 #include "stacks/HXStack.h"
 
@@ -431,8 +432,16 @@ HXStack *HXHcstak::build()
         stack->appendcontrol(b->build(this, stack));
         delete b;
     }
-    // Card pictures, icons, cursors and sounds become objects with the kinds of objects
-    // they are; until then they stay records.
+    // Card pictures, icons and cursors become objects with the kinds of objects they are;
+    // until then they stay records.
+
+    // New objects number above every HyperCard id, the clips first.
     stack->setid(HXhcstate.highest);
+    while (sounds != nullptr) {
+        HXHcsnd *s = sounds;
+        s->remove(sounds);
+        stack->appendaclip(s->build());
+        delete s;
+    }
     return stack;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/HXAudioClip.h"
 #include "hcimport/HXHcconvert.h"
 #include "tests/unit/hcimport/hctest.h"
 
@@ -388,6 +389,35 @@ TEST_F(HcStak, Sounds)
     };
     EXPECT_TRUE(got == expected);
     EXPECT_EQ(HXhcstate.highest, 6u);
+
+    // Each becomes an audio clip of the stack: signed 8-bit mono at the corrected rate,
+    // numbered above every HyperCard id.
+    HXStack *stack = import(hcw::macbinary("S", hcw::file({hcw::stak(), hcw::bkgd(2002),
+                                                           hcw::card(2003, 2002), hcw::tail()}),
+                                           rsrc));
+    ASSERT_NE(stack, nullptr);
+    std::vector<std::string> clips;
+    for (int n = 1; n <= 6; n++) {
+        auto *clip = static_cast<HXAudioClip *>(
+            stack->getAV(CT_EXPRESSION, HXString(std::to_string(n).c_str()), CT_AUDIO_CLIP));
+        if (clip == nullptr)
+            break;
+        std::string samples;
+        for (uint4 i = 0; i < clip->getsize(); i++)
+            samples += std::to_string(clip->getsamples()[i]) + ",";
+        clips.push_back(std::string(clip->getname() != nullptr ? clip->getname() : "") + " "
+                        + std::to_string(clip->getid()) + " " + std::to_string(clip->getrate())
+                        + " " + std::to_string(clip->getformat())
+                        + std::to_string(clip->getchannels())
+                        + std::to_string(clip->getsamplesize()) + " " + samples);
+    }
+    EXPECT_EQ(clips, std::vector<std::string>({"middle 2004 22254 011 0,16,240,",
+                                               "octave up 2005 11127 011 0,",
+                                               "lying 2006 11127 011 129,130,131,132,",
+                                               " 2007 11025 011 0,127,128,",
+                                               "deep 2008 65535 011 128,"}));
+    EXPECT_EQ(stack->newid(), 2009u);
+    HXdispatcher->destroystack(stack, true);
 }
 
 } // namespace
