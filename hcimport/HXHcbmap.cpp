@@ -74,12 +74,6 @@ public:
         b = in.data[ip++];
         return true;
     }
-    void put(uint1 b)
-    {
-        if (op < room)
-            out[op] = b;
-        op++;
-    }
     // The byte at a position of the output; white above the first row and past the room.
     uint1 at(size_t pos, size_t back) const
     {
@@ -89,24 +83,38 @@ public:
     // n bytes of the input; false when the input ended first.
     bool copy(size_t n)
     {
-        for (size_t i = 0; i < n; i++) {
-            uint1 b;
-            if (!next(b))
-                return false;
-            put(b);
+        size_t available = in.size - ip;
+        size_t take = n < available ? n : available;
+        if (op < room && take > 0)
+            memcpy(out.data() + op, in.data + ip, take < room - op ? take : room - op);
+        ip += (uint4)take;
+        op += take;
+        if (take < n) {
+            ranout = true;
+            return false;
         }
         return true;
     }
     // count rows, each a copy of the row back rows above the output.
     void copyrows(uint4 count, size_t back)
     {
-        for (size_t i = 0, n = (size_t)count * rb; i < n; i++)
-            put(at(op, back * rb));
+        size_t distance = back * rb;
+        for (uint4 r = 0; r < count; r++) {
+            if (op >= distance && op + rb <= room)
+                memcpy(out.data() + op, out.data() + op - distance, rb);
+            else
+                for (size_t i = 0; i < rb; i++)
+                    if (op + i < room)
+                        out[op + i] = at(op + i, distance);
+            op += rb;
+        }
     }
     void fillrows(uint4 count, uint1 value)
     {
-        for (size_t i = 0, n = (size_t)count * rb; i < n; i++)
-            put(value);
+        size_t n = (size_t)count * rb;
+        if (op < room)
+            memset(out.data() + op, value, n < room - op ? n : room - op);
+        op += n;
     }
 
     // The delta of the row the output has just completed.
