@@ -1,8 +1,10 @@
 // The image codecs on whole files, for bench/images.sh:
 //   image_bench decode FILE          imports FILE and writes every frame as a PPM to stdout
 //   image_bench encode gif|jpeg|png FILE
-//                                    imports FILE and exports it to stdout in that format
-// so that each run does the same work as a netpbm or libjpeg command on the same file.
+//                                    imports FILE, decodes it and exports the pixels to
+//                                    stdout in that format
+// so that each run does the same work as netpbm or libjpeg commands on the same file (for
+// encoding: the peer's decoder piped into its encoder).
 #include <cstdio>
 #include <cstring>
 
@@ -27,17 +29,17 @@ int main(int argc, char **argv)
     }
     (void)HXS_close(in);
     IO_header *out = HXS_open("/dev/stdout", "wb", false, false, 0);
+    if (!image.decompress())
+        return 1;
     if (encode) {
         uint1 format = strcmp(argv[2], "gif") == 0    ? HXI_PAINT_GIF
                        : strcmp(argv[2], "jpeg") == 0 ? HXI_PAINT_JPEG
                                                       : HXI_PAINT_PNG;
         HXExecPoint ep;
-        int stat = image.exportimage(out, nullptr, ep, format);
+        int stat = image.exportimage(out, nullptr, ep, format, &image.frames[0]);
         (void)HXS_close(out);
         return stat == 0 ? 0 : 1;
     }
-    if (!image.decompress())
-        return 1;
     HXImagedata writer;
     writer.flags = HXI_TRUE_COLOR;
     HXImageSink sink(out);

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The image codecs side by side with independent command-line codecs on the same files:
 # decoding a 2048 x 2048 PNG (pngtopnm), a 4000 x 3000 JPEG (djpeg) and a 60-frame
-# 480 x 360 animated GIF (giftopnm -image=all), each to PPM, and encoding the same
-# pictures (pnmtopng, cjpeg at the engine's default quality 100, pamtogif). The files are
-# made here with netpbm and PIL. Prints the median of the pair-by-pair ratios engine/peer
-# (lower is better) and the ratio of the fastest runs.
+# 480 x 360 animated GIF (giftopnm -image=all), each to PPM, and encoding the decoded
+# pictures again (the peer's decoder piped into pnmtopng, cjpeg at the engine's default
+# quality 100, pamtogif). The files are made here with netpbm and PIL. Prints the median of
+# the pair-by-pair ratios engine/peer (lower is better) and the ratio of the fastest runs.
 #
 #   bench/images.sh [-n RUNS] [-x IMAGE_BENCH]
 # IMAGE_BENCH is built by: cmake -S . -B build -G Ninja -DHX_TESTS=OFF -DHX_BENCH=ON &&
@@ -42,7 +42,7 @@ for i in range(60):
         d.ellipse([x, y, x + 60, y + 40], fill=(k * 6 + i) % 256)
     frames.append(im)
 frames[0].save(work + '/anim.gif', save_all=True, append_images=frames[1:], duration=40, loop=0)
-frames[0].convert('RGB').save(work + '/frame.ppm')
+frames[0].save(work + '/frame.gif')
 PY
 
 timed() {
@@ -70,6 +70,6 @@ printf '%-14s %9s %9s %9s %9s\n' benchmark "hx s" "peer s" hx/peer fastest
 compare "decode png" "$tool decode $work/big.png" "pngtopnm $work/big.png"
 compare "decode jpeg" "$tool decode $work/photo.jpg" "djpeg -pnm $work/photo.jpg"
 compare "decode gif" "$tool decode $work/anim.gif" "giftopnm -image=all $work/anim.gif"
-compare "encode png" "$tool encode png $work/big.ppm" "pnmtopng $work/big.ppm"
-compare "encode jpeg" "$tool encode jpeg $work/photo.ppm" "cjpeg -quality 100 -baseline $work/photo.ppm"
-compare "encode gif" "$tool encode gif $work/frame.ppm" "pamtogif $work/frame.ppm"
+compare "encode png" "$tool encode png $work/big.png" "pngtopnm $work/big.png | pnmtopng"
+compare "encode jpeg" "$tool encode jpeg $work/photo.jpg" "djpeg -pnm $work/photo.jpg | cjpeg -quality 100 -baseline"
+compare "encode gif" "$tool encode gif $work/frame.gif" "giftopnm $work/frame.gif | pamtogif"

@@ -14,13 +14,14 @@
 #include "images/HXImagedata.h"
 #include "platform/host/HXPixmap.h"
 
-HXBitmap *HXI_newbitmap(uint1 depth, uint2 width, uint2 height)
+HXBitmap *HXI_newbitmap(uint1 depth, uint2 width, uint2 height, bool clear)
 {
     uint4 bytesperline = (((uint4)width * depth + 31) / 8) & ~(uint4)3;
     uint64_t size = (uint64_t)bytesperline * height;
     if (size > HX_MAX_PIXMAP_BYTES)
         return nullptr;
-    char *data = new (std::nothrow) char[size == 0 ? 1 : (size_t)size]();
+    char *data = clear ? new (std::nothrow) char[size == 0 ? 1 : (size_t)size]()
+                       : new (std::nothrow) char[size == 0 ? 1 : (size_t)size];
     if (data == nullptr)
         return nullptr;
     HXBitmap *b = new HXBitmap;

@@ -140,7 +140,8 @@ bool HXImagedata::decode_jpeg()
     uint4 w = cinfo.output_width, h = cinfo.output_height;
     if (w == 0 || h == 0 || w > 0xFFFF || h > 0xFFFF || (uint64_t)w * h > HXI_MAX_PIXELS)
         longjmp(err.recovery, 1);
-    image = HXI_newbitmap(32, (uint2)w, (uint2)h);
+    // Every row is written: by the decoder, or as black past damaged data.
+    image = HXI_newbitmap(32, (uint2)w, (uint2)h, false);
     if (image == nullptr)
         longjmp(err.recovery, 1);
     rgb.resize((size_t)w * 3);
@@ -148,10 +149,22 @@ bool HXImagedata::decode_jpeg()
         uint2 y = (uint2)cinfo.output_scanline;
         uint4 *row = HXI_row32(image, y);
 #ifdef JCS_EXTENSIONS
-        JSAMPROW rows[1] = {(JSAMPROW)row};
-        jpeg_read_scanlines(&cinfo, rows, 1);
-        for (uint4 x = 0; x < w; x++)
-            row[x] &= 0xFFFFFF;
+        // As many rows at a time as the decoder gives at once.
+        JSAMPROW rows[16];
+        uint4 many = cinfo.rec_outbuf_height < 16 ? cinfo.rec_outbuf_height : 16;
+        if (many > h - y)
+            many = h - y;
+        for (uint4 k = 0; k < many; k++)
+            rows[k] = (JSAMPROW)HXI_row32(image, (uint2)(y + k));
+        JDIMENSION got = jpeg_read_scanlines(&cinfo, rows, many);
+        if (got == 0)
+            break;
+        for (uint4 k = 0; k < got; k++) {
+            uint4 *r = HXI_row32(image, (uint2)(y + k));
+            for (uint4 x = 0; x < w; x++)
+                r[x] &= 0xFFFFFF;
+        }
+        (void)row;
 #else
         JSAMPROW rows[1] = {rgb.data()};
         jpeg_read_scanlines(&cinfo, rows, 1);
@@ -159,6 +172,8 @@ bool HXImagedata::decode_jpeg()
             row[x] = (uint4)rgb[3 * x] << 16 | (uint4)rgb[3 * x + 1] << 8 | rgb[3 * x + 2];
 #endif
     }
+    for (uint4 y = cinfo.output_scanline; y < h; y++)
+        memset(HXI_row32(image, (uint2)y), 0, (size_t)w * 4);
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
     pixwidth = (uint2)w;

@@ -184,14 +184,18 @@ uint4 HXImagedata::encode_pbm(HXBitmap *bitmap, HXImageSink &sink)
     int len = snprintf(header, sizeof header, "P6\n%d %d\n255\n", bitmap->width, bitmap->height);
     sink.write(header, (uint4)len);
     bool truecolor = (flags & HXI_TRUE_COLOR) != 0;
+    uint4 rgb[256];
+    for (uint4 i = 0; i < 256; i++)
+        rgb[i] = colorrgb(i);
     std::vector<uint1> row((size_t)bitmap->width * 3);
     for (uint2 y = 0; y < bitmap->height; y++) {
         const uint4 *in = HXI_row32(bitmap, y);
-        for (uint2 x = 0; x < bitmap->width; x++) {
-            uint4 p = truecolor ? in[x] : colorrgb(in[x]);
-            row[3 * x] = (uint1)(p >> 16);
-            row[3 * x + 1] = (uint1)(p >> 8);
-            row[3 * x + 2] = (uint1)p;
+        uint1 *out = row.data();
+        for (uint2 x = 0; x < bitmap->width; x++, out += 3) {
+            uint4 p = truecolor ? in[x] : in[x] < 256 ? rgb[in[x]] : 0;
+            out[0] = (uint1)(p >> 16);
+            out[1] = (uint1)(p >> 8);
+            out[2] = (uint1)p;
         }
         sink.write(row.data(), (uint4)row.size());
     }

@@ -258,7 +258,8 @@ bool HXImagedata::decode_png()
 uint4 HXImagedata::encode_png(HXBitmap *bitmap, HXImageSink &sink, real8 gamma)
 {
     uint2 w = bitmap->width, h = bitmap->height;
-    const HXBitmap *mask = maskfor(bitmap);
+    // Read after the recovery point below: kept in memory, not in registers a jump loses.
+    const HXBitmap *volatile mask = maskfor(bitmap);
     const HXBitmap *alpha = alphaimage != nullptr && alphaimage->width == w
                                     && alphaimage->height == h
                                 ? alphaimage
@@ -266,7 +267,7 @@ uint4 HXImagedata::encode_png(HXBitmap *bitmap, HXImageSink &sink, real8 gamma)
     bool truecolor = (flags & HXI_TRUE_COLOR) != 0;
     // 256 colours and a mask leave no palette index for the transparent pixels: such an
     // image is written as RGBA too.
-    bool rgba = truecolor || alpha != nullptr || (mask != nullptr && colors.size() >= 256);
+    volatile bool rgba = truecolor || alpha != nullptr || (mask != nullptr && colors.size() >= 256);
     std::vector<uint4> pixels((size_t)w * h);
     std::vector<uint1> indices;
     if (rgba) {

@@ -58,8 +58,9 @@ constexpr uint1 HXI_EXPORT_PPM = 6;
 constexpr uint4 HXI_MAX_PIXELS = 64u << 20;
 
 // A bitmap in the screen's layout (rows padded to 32 bits), freed with HXI_freebitmap or
-// the screen's destroyimage. None when the size passes the pixmap limit. Cleared to 0.
-HXBitmap *HXI_newbitmap(uint1 depth, uint2 width, uint2 height);
+// the screen's destroyimage. None when the size passes the pixmap limit. Cleared to 0
+// unless clear is false (for a decoder that writes every row).
+HXBitmap *HXI_newbitmap(uint1 depth, uint2 width, uint2 height, bool clear = true);
 void HXI_freebitmap(HXBitmap *&bitmap);
 inline uint4 *HXI_row32(HXBitmap *b, uint2 y) { return (uint4 *)(b->data + (size_t)y * b->bytes_per_line); }
 inline uint1 *HXI_row(HXBitmap *b, uint2 y) { return (uint1 *)b->data + (size_t)y * b->bytes_per_line; }
