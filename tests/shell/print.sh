@@ -54,13 +54,16 @@ on startUp
   set the printcommand to "lp"
   print card 1
   put the result
-  -- The screen shows card 1 while the event script takes its snapshot.
+  -- The screen shows card 1 when the event script's click comes, and the snapshot waits
+  -- until the click has been taken.
   go card 1
-  wait 1 second
-  quit
 end startUp
+on mouseUp
+  wait 0.3 seconds
+  quit
+end mouseUp
 SCRIPT
-printf 'after 0.5 snap %s\n' "$dir/screen.png" > "$dir/print.events"
+printf 'click 150 280\nsnap %s\n' "$dir/screen.png" > "$dir/print.events"
 # The print service is a stand-in that keeps its arguments and the file it was given.
 mkdir "$dir/bin"
 cat > "$dir/bin/lp" <<LP
