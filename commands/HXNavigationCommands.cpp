@@ -420,12 +420,7 @@ HXStack *HXGo::findstack(HXExecPoint &ep, Chunk_term kind, HXCard *&found)
     }
     if (kind == CT_STACK || HXdefaultstackptr == nullptr)
         return nullptr;
-    HXStack *sptr;
-    uint4 id;
-    if (kind == CT_ID)
-        sptr = HXU_stoui4(value, id) ? HXdefaultstackptr->findstackid(id) : nullptr;
-    else
-        sptr = HXdefaultstackptr->findstackname(value);
+    HXStack *sptr = HXChunk::findstack(kind, value, HXdefaultstackptr, false);
     if (sptr != nullptr)
         return sptr;
     // "go to stack x" where x holds an object reference.
@@ -497,18 +492,11 @@ Exec_stat HXGo::exec(HXExecPoint &ep)
             return ES_ERROR;
         }
         if (sptr != nullptr && stack->next != nullptr) {
-            HXCRef *sub = stack->next;
             HXExecPoint value(ep);
-            if ((sub->reftype != CT_ID && sub->reftype != CT_EXPRESSION)
-                || !evalpart(sub, value)) {
+            if (HXChunk::stackstep(value, stack->next, sptr, true, sptr) == RS_BADVALUE) {
                 HXeerror->add(EE_CHUNK_BADSTACKEXP, line, pos);
                 return ES_ERROR;
             }
-            uint4 id;
-            if (sub->reftype == CT_ID)
-                sptr = HXU_stoui4(value.getsvalue(), id) ? sptr->findsubstackid(id) : nullptr;
-            else
-                sptr = sptr->findsubstackname(value.getsvalue());
             cptr = nullptr;
         }
         if (sptr == nullptr) {
@@ -533,23 +521,20 @@ Exec_stat HXGo::exec(HXExecPoint &ep)
 
     // 5, 6. The background limits the cards that count.
     sptr->stopedit();
+    HXCardfilter filter;
+    filter.marked = marked;
     if (background != nullptr) {
         HXGroup *bg = nullptr;
-        if (background->reftype == CT_ID || background->reftype == CT_EXPRESSION) {
-            HXExecPoint value(ep);
-            if (!evalpart(background, value)) {
-                HXeerror->add(EE_GO_BADBACKGROUNDEXP, line, pos);
-                return ES_ERROR;
-            }
-            bg = sptr->getbackground((Chunk_term)background->reftype, value.getsvalue(),
-                                     CT_BACKGROUND);
-        } else if (ct_class((Chunk_term)background->reftype) == CT_ORDINAL_CLASS)
-            bg = sptr->getbackground((Chunk_term)background->reftype, HXString(), CT_BACKGROUND);
+        HXExecPoint value(ep);
+        if (HXChunk::backgroundstep(value, background, sptr, bg) == RS_BADVALUE) {
+            HXeerror->add(EE_GO_BADBACKGROUNDEXP, line, pos);
+            return ES_ERROR;
+        }
         if (bg == nullptr) {
             nosuchcard();
             return ES_NORMAL;
         }
-        sptr->setbackground(bg);
+        filter.backgroundid = bg->getid();
     }
 
     // 7. The card.
@@ -558,13 +543,11 @@ Exec_stat HXGo::exec(HXExecPoint &ep)
         switch (kind) {
         case CT_START:
         case CT_FINISH:
-            sptr->clearbackground();
             if (HXrecent != nullptr)
                 HXrecent->godirect(kind == CT_START);
             return ES_NORMAL;
         case CT_BACK:
         case CT_FORTH: {
-            sptr->clearbackground();
             real8 n = 1.0;
             if (card->start != nullptr) {
                 HXExecPoint value(ep);
@@ -582,48 +565,34 @@ Exec_stat HXGo::exec(HXExecPoint &ep)
             return ES_NORMAL;
         }
         case CT_RECENT:
-            sptr->clearbackground();
             if (HXrecent != nullptr)
                 HXrecent->gorel(-1);
             return ES_NORMAL;
-        case CT_ID:
-        case CT_EXPRESSION: {
+        default: {
+            if (kind != CT_ID && kind != CT_EXPRESSION && ct_class(kind) != CT_ORDINAL_CLASS) {
+                fprintf(stderr, "Go: ERROR no card type %d\n", (int)kind);
+                return ES_ERROR;
+            }
             HXExecPoint value(ep);
-            if (!evalpart(card, value)) {
-                sptr->clearbackground();
+            if (HXChunk::cardstep(value, card, sptr, filter, cptr) == RS_BADVALUE) {
                 nosuchcard();
                 return ES_NORMAL;
             }
-            if (marked)
-                sptr->setmark();
-            cptr = static_cast<HXCard *>(sptr->getchild(kind, value.getsvalue(), CT_CARD));
+            if (cptr == nullptr && kind != CT_ID && kind != CT_EXPRESSION)
+                break;
             if (cptr == nullptr) {
                 // The value may hold a stack file: its stack, at its current card.
                 HXCard *unused;
                 HXStack *other = findstack(value, CT_STACK, unused);
                 if (other == nullptr) {
-                    sptr->clearmark();
-                    sptr->clearbackground();
                     nosuchcard();
                     return ES_NORMAL;
                 }
-                sptr->clearmark();
-                sptr->clearbackground();
                 sptr = other;
                 cptr = static_cast<HXCard *>(sptr->getchild(CT_THIS, HXString(), CT_CARD));
             }
             break;
         }
-        default:
-            if (ct_class(kind) != CT_ORDINAL_CLASS) {
-                sptr->clearbackground();
-                fprintf(stderr, "Go: ERROR no card type %d\n", (int)kind);
-                return ES_ERROR;
-            }
-            if (marked)
-                sptr->setmark();
-            cptr = static_cast<HXCard *>(sptr->getchild(kind, HXString(), CT_CARD));
-            break;
         }
     } else if (cptr == nullptr)
         cptr = static_cast<HXCard *>(sptr->getchild(CT_THIS, HXString(), CT_CARD));
@@ -631,8 +600,6 @@ Exec_stat HXGo::exec(HXExecPoint &ep)
     // 8, 9.
     if (wmode == WM_STACK_STYLE && sptr->userlevel() != 0)
         wmode = (uint2)(sptr->userlevel() + 2);
-    sptr->clearmark();
-    sptr->clearbackground();
     uint2 oldwidth = sptr->getrect().width, oldheight = sptr->getrect().height;
     if (cptr == nullptr) {
         nosuchcard();

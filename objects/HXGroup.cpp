@@ -319,9 +319,9 @@ Boolean HXGroup::count(Chunk_term kind, HXObject *stop, uint2 &n)
     if (kind == CT_CARD) {
         HXStack *stack = getstack();
         if (stack != nullptr) {
-            stack->setbackground(this);
-            stack->count(CT_CARD, CT_UNDEFINED, stop, n);
-            stack->clearbackground();
+            HXCardfilter placing;
+            placing.backgroundid = getid();
+            n = stack->countcards(placing, stop);
         }
         return true;
     }

@@ -23,10 +23,18 @@
 #include "script/HXEnums.h"
 #include "script/HXExpression.h"
 
+class HXCard;
 class HXField;
+class HXGroup;
 class HXObject;
+class HXStack;
 class HXVarref;
 class HXChunkCache;
+struct HXCardfilter;
+
+// What one step of resolving a reference found: the object, nothing of that name or
+// number, or no value to look for (the level's expression failed).
+enum Resolve_stat { RS_FOUND, RS_NONE, RS_BADVALUE };
 
 // One level of a chunk. Destroying a level deletes its expressions, never the next level.
 struct HXCRef {
@@ -118,6 +126,8 @@ class HXChunk : public HXExpression {
     bool isplainreference() const;
     // A level's name, number or id into value (empty for an ordinal); code on failure.
     bool levelvalue(HXCRef *ref, HXExecPoint &value, uint2 code);
+    // The same, adding no error.
+    static bool levelvalue(const HXCRef *ref, HXExecPoint &value);
     // The object of a function source kind (me, the target, the top stack...), or none.
     HXObject *sourceobject();
     // The object that the value of the variable or source expression spells (error 69).
@@ -190,6 +200,23 @@ public:
     // Moves other's text levels into this chunk, in place of the levels of the same kinds
     // until the next reference text is read.
     void take_components(HXChunk *other);
+
+    // The steps by which every reference reaches its stacks, background and card, a
+    // chunk's and the go command's alike. Each evaluates its level into value (a copy of
+    // the caller's execution point, which keeps what the level said); what limits the
+    // cards that count comes as the filter, never as state of the stack.
+    // The main stack by id or name from within (the default stack), or a substack of it.
+    static Resolve_stat stackstep(HXExecPoint &value, const HXCRef *level, HXStack *within,
+                                  bool substack, HXStack *&found);
+    static HXStack *findstack(Chunk_term reftype, const HXString &value, HXStack *within,
+                              bool substack);
+    // A background of the stack by ordinal, id or name or number.
+    static Resolve_stat backgroundstep(HXExecPoint &value, const HXCRef *level,
+                                       HXStack *stack, HXGroup *&found);
+    // A card of the stack by ordinal, id or name or number among those the filter lets
+    // count; "recent card" is the card before the current one in the recent cards.
+    static Resolve_stat cardstep(HXExecPoint &value, const HXCRef *level, HXStack *stack,
+                                 const HXCardfilter &filter, HXCard *&found);
 
     // The 0-based index and the number of elements that one level names within [p, q).
     // False after an execution error (or the "bad extents" diagnostic).

@@ -142,18 +142,69 @@ bool HXChunk::isplainreference() const
     return plainlist(stacks) && plainlist(groups);
 }
 
-bool HXChunk::levelvalue(HXCRef *ref, HXExecPoint &value, uint2 code)
+bool HXChunk::levelvalue(const HXCRef *ref, HXExecPoint &value)
 {
     if (ct_class((Chunk_term)ref->reftype) == CT_ORDINAL_CLASS) {
         value.clear();
         return true;
     }
-    if ((ref->reftype != CT_ID && ref->reftype != CT_EXPRESSION) || ref->start == nullptr
-        || ref->start->eval(value) != ES_NORMAL || !textual(value)) {
-        HXeerror->add(code, line, pos);
-        return false;
+    return (ref->reftype == CT_ID || ref->reftype == CT_EXPRESSION) && ref->start != nullptr
+        && ref->start->eval(value) == ES_NORMAL && textual(value);
+}
+
+bool HXChunk::levelvalue(HXCRef *ref, HXExecPoint &value, uint2 code)
+{
+    if (levelvalue(static_cast<const HXCRef *>(ref), value))
+        return true;
+    HXeerror->add(code, line, pos);
+    return false;
+}
+
+HXStack *HXChunk::findstack(Chunk_term reftype, const HXString &value, HXStack *within,
+                            bool substack)
+{
+    if (within == nullptr)
+        return nullptr;
+    if (reftype != CT_ID)
+        return substack ? within->findsubstackname(value) : within->findstackname(value);
+    uint4 id;
+    if (!HXU_stoui4(value, id))
+        return nullptr;
+    return substack ? within->findsubstackid(id) : within->findstackid(id);
+}
+
+Resolve_stat HXChunk::stackstep(HXExecPoint &value, const HXCRef *level, HXStack *within,
+                                bool substack, HXStack *&found)
+{
+    found = nullptr;
+    if (ct_class((Chunk_term)level->reftype) == CT_ORDINAL_CLASS || !levelvalue(level, value))
+        return RS_BADVALUE;
+    found = findstack((Chunk_term)level->reftype, value.getsvalue(), within, substack);
+    return found != nullptr ? RS_FOUND : RS_NONE;
+}
+
+Resolve_stat HXChunk::backgroundstep(HXExecPoint &value, const HXCRef *level,
+                                     HXStack *stack, HXGroup *&found)
+{
+    found = nullptr;
+    if (!levelvalue(level, value))
+        return RS_BADVALUE;
+    found = stack->getbackground((Chunk_term)level->reftype, value.getsvalue(), CT_BACKGROUND);
+    return found != nullptr ? RS_FOUND : RS_NONE;
+}
+
+Resolve_stat HXChunk::cardstep(HXExecPoint &value, const HXCRef *level, HXStack *stack,
+                               const HXCardfilter &filter, HXCard *&found)
+{
+    found = nullptr;
+    if (level->reftype == CT_RECENT)
+        found = HXrecent == nullptr ? nullptr : HXrecent->getrel(-1);
+    else {
+        if (!levelvalue(level, value))
+            return RS_BADVALUE;
+        found = stack->getcard((Chunk_term)level->reftype, value.getsvalue(), filter);
     }
-    return true;
+    return found != nullptr ? RS_FOUND : RS_NONE;
 }
 
 HXObject *HXChunk::sourceobject()
@@ -303,27 +354,13 @@ bool HXChunk::getobj(HXExecPoint &ep, HXObject *&optr, uint4 &part, bool reparse
     if (stacks != nullptr) {
         bool mainlevel = true;
         for (HXCRef *s = stacks; s != nullptr; s = s->next) {
-            HXStack *found = nullptr;
+            HXStack *found = stack;
             HXExecPoint value(ep);
-            if (s->reftype == CT_THIS)
-                found = stack;
-            else if (s->reftype != CT_ID && s->reftype != CT_EXPRESSION) {
+            if (s->reftype != CT_THIS
+                && stackstep(value, s, mainlevel ? HXdefaultstackptr : stack, !mainlevel, found)
+                       == RS_BADVALUE) {
                 HXeerror->add(EE_CHUNK_BADSTACKEXP, line, pos);
                 return false;
-            } else {
-                if (!levelvalue(s, value, EE_CHUNK_BADSTACKEXP))
-                    return false;
-                HXStack *within = mainlevel ? HXdefaultstackptr : stack;
-                if (within != nullptr) {
-                    if (s->reftype == CT_ID) {
-                        uint4 id;
-                        if (HXU_stoui4(value.getsvalue(), id))
-                            found = mainlevel ? within->findstackid(id)
-                                              : within->findsubstackid(id);
-                    } else
-                        found = mainlevel ? within->findstackname(value.getsvalue())
-                                          : within->findsubstackname(value.getsvalue());
-                }
             }
             if (found == nullptr) {
                 HXeerror->add(EE_CHUNK_NOSTACK, line, pos);
@@ -380,50 +417,35 @@ bool HXChunk::getobj(HXExecPoint &ep, HXObject *&optr, uint4 &part, bool reparse
     }
 
     // 5. The background; card references then count only the cards that place it.
+    HXCardfilter filter;
+    filter.marked = marked;
     if (background != nullptr) {
         HXExecPoint value(ep);
-        if (!levelvalue(background, value, EE_CHUNK_BADBACKGROUNDEXP))
-            return false;
-        bgptr = stack->getbackground((Chunk_term)background->reftype, value.getsvalue(),
-                                     CT_GROUP);
-        if (bgptr == nullptr) {
-            HXeerror->add(EE_CHUNK_NOBACKGROUND, line, pos);
+        Resolve_stat found = backgroundstep(value, background, stack, bgptr);
+        if (found != RS_FOUND) {
+            HXeerror->add(found == RS_BADVALUE ? EE_CHUNK_BADBACKGROUNDEXP
+                                               : EE_CHUNK_NOBACKGROUND, line, pos);
             return false;
         }
         if (card == nullptr && groups == nullptr && object == nullptr) {
             optr = bgptr;
             return true;
         }
-        stack->setbackground(bgptr);
+        filter.backgroundid = bgptr->getid();
     }
 
-    // 6. The card: the restriction of step 5 and the marked state hold for it only.
+    // 6. The card, among those the background and the marked word let count.
     bool implied = false;
-    bool ok = true;
     if (card != nullptr) {
-        if (card->reftype == CT_RECENT) {
-            cardptr = HXrecent == nullptr ? nullptr : HXrecent->getrel(-1);
-        } else {
-            HXExecPoint value(ep);
-            if (!levelvalue(card, value, EE_CHUNK_BADCARDEXP))
-                ok = false;
-            else {
-                if (marked)
-                    stack->setmark();
-                HXObject *c = stack->getchild((Chunk_term)card->reftype, value.getsvalue(),
-                                              CT_CARD);
-                cardptr = c != nullptr && c->gettype() == CT_CARD ? static_cast<HXCard *>(c)
-                                                                  : nullptr;
-            }
+        HXExecPoint value(ep);
+        if (cardstep(value, card, stack, filter, cardptr) == RS_BADVALUE) {
+            HXeerror->add(EE_CHUNK_BADCARDEXP, line, pos);
+            return false;
         }
     } else if (cardptr == nullptr && bgptr == nullptr && groupptr == nullptr) {
         cardptr = currentcard(stack);
         implied = true;
     }
-    stack->clearbackground();
-    stack->clearmark();
-    if (!ok)
-        return false;
     if (cardptr == nullptr && (bgptr == nullptr || (groups == nullptr && object == nullptr))
         && groupptr == nullptr) {
         HXeerror->add(EE_CHUNK_NOCARD, line, pos);

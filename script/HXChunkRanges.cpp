@@ -593,12 +593,12 @@ bool HXChunk::count(Chunk_term kind, Chunk_term restriction, HXExecPoint &ep)
     if (kind == CT_MARKED) {
         HXStack *stack = optr->getstack();
         if (stack != nullptr) {
-            stack->setmark();
+            // The marked cards of the stack, or of those that place the group.
+            HXCardfilter filter;
+            filter.marked = true;
             if (optr->gettype() == CT_GROUP)
-                (void)static_cast<HXGroup *>(optr)->count(CT_CARD, nullptr, n);
-            else
-                (void)stack->count(CT_CARD, CT_UNDEFINED, nullptr, n);
-            stack->clearmark();
+                filter.backgroundid = optr->getid();
+            n = stack->countcards(filter);
         }
     } else
         switch (optr->gettype()) {

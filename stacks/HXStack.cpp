@@ -598,6 +598,23 @@ uint4 HXStack::cardnumber(const HXObject *stop)
     return number;
 }
 
+uint2 HXStack::countcards(const HXCardfilter &filter, const HXObject *stop)
+{
+    if (filter.backgroundid == 0 && !filter.marked)
+        return (uint2)cardnumber(stop);     // as the walk below counts, 16 bits
+    uint2 n = 0;
+    HXCard *card = cards;
+    if (card != nullptr)
+        do {
+            if (card->countme(filter.backgroundid, filter.marked))
+                n++;
+            if (card == stop)
+                break;
+            card = card->next();
+        } while (card != cards);
+    return n;
+}
+
 bool HXStack::count(Chunk_term kind, Chunk_term restriction, HXObject *stop, uint2 &n)
 {
     n = 0;
@@ -626,22 +643,9 @@ bool HXStack::count(Chunk_term kind, Chunk_term restriction, HXObject *stop, uin
             } while (c != ring);
         return true;
     }
-    case CT_CARD: {
-        if (backgroundid == 0 && !getstate(HX_STACK_S_MARKED)) {
-            n = (uint2)cardnumber(stop);     // as the walk below counts, 16 bits
-            return true;
-        }
-        HXCard *card = cards;
-        if (card != nullptr)
-            do {
-                if (card->countme(backgroundid, getstate(HX_STACK_S_MARKED)))
-                    n++;
-                if (card == stop)
-                    break;
-                card = card->next();
-            } while (card != cards);
+    case CT_CARD:
+        n = countcards(HXCardfilter(), stop);
         return true;
-    }
     case CT_BACKGROUND: {
         // While a group is edited, the stack's own controls are the ones set aside.
         HXControl *list = editing != nullptr ? savecontrols : controls;

@@ -55,7 +55,6 @@ class HXRawrecord;
 #define HX_STACK_S_SCREEN_LOCKED 0x4000 // this stack's drawing is held back
 #define HX_STACK_S_OPENING 0x8000       // the open messages are being sent
 #define HX_STACK_S_SUSPENDED 0x10000    // lost the focus while open: "resumeStack" is due
-#define HX_STACK_S_MARKED 0x20000      // card counting considers only marked cards
 #define HX_STACK_S_ICONIC 0x40000
 #define HX_STACK_S_REDRAW 0x80000       // the pending rectangle is valid
 #define HX_STACK_S_KEYED 0x100000
@@ -98,6 +97,13 @@ struct HXLinkatts {
 struct HXStackfile {
     char *stackname;
     char *filename;
+};
+
+// Which cards a card reference counts: only those that place the background of that id
+// (0: any), only the marked ones. Passed to each lookup, never kept on the stack.
+struct HXCardfilter {
+    uint4 backgroundid = 0;
+    bool marked = false;
 };
 
 // An entry of the stack's font table; objects and text runs store its index.
@@ -494,12 +500,10 @@ private:
     HXControl *savecontrols = nullptr;
     HXCard *savecards = nullptr;
     HXCard *savecurcard = nullptr;
-    uint4 backgroundid = 0;                 // while set, only cards placing that group count
     // Where the card counted to last stands, and how many cards there are, so that the
     // number of the card after a go to the next costs a step from there instead of a walk
     // of the stack. Both hold while cardstamp stays: every change of the ring of cards
-    // calls cardsmoved. Only counts of every card use them (no marked or background
-    // restriction).
+    // calls cardsmoved. Only counts of every card use them (no card filter).
     struct Cardplace {
         const HXCard *card = nullptr;
         uint4 number = 0;
@@ -542,6 +546,11 @@ public:
     // A card by ordinal, id or name or number (kind card; the current card for this), else
     // a control of the current card. None when nothing matches.
     HXObject *getchild(Chunk_term spec, const HXString &value, Chunk_term kind);
+    // A card by ordinal, id or name or number among those the filter lets count: the
+    // current card for this, next and previous from it; None when nothing matches.
+    HXCard *getcard(Chunk_term spec, const HXString &value, const HXCardfilter &filter);
+    // The cards the filter lets count, up to and with stop when it is one of them.
+    uint2 countcards(const HXCardfilter &filter, const HXObject *stop = nullptr);
     HXCard *getcardid(uint4 id);
     // A control of that kind and id anywhere among the stack's controls.
     HXControl *getcontrolid(Chunk_term kind, uint4 id);
@@ -568,10 +577,6 @@ public:
     // exact name stays, any other name is copied from the stack it finds; the substacks
     // left out go. Error 558 with the first name that gives no stack.
     Exec_stat resubstack(const HXString &names);
-    void setbackground(HXControl *group);
-    void clearbackground() { backgroundid = 0; }
-    void setmark() { setstate(true, HX_STACK_S_MARKED); }
-    void clearmark() { setstate(false, HX_STACK_S_MARKED); }
     Boolean isediting() const { return editing != nullptr; }
     HXGroup *getediting() const { return editing; }
     // Edit-group mode of an open stack: the group's controls are shown alone on a card of

@@ -101,19 +101,14 @@ Exec_stat HXStack::flip(uint2 n)
             redraw(getstate(HX_STACK_S_REDRAW) ? pendingrect : curcard->getrect());
         return ES_NORMAL;
     }
-    // Every card counts while cards are shown: the marked mode is set aside meanwhile.
-    Boolean marked = getstate(HX_STACK_S_MARKED);
-    setstate(false, HX_STACK_S_MARKED);
     while (n > 0 && curcard != nullptr) {
         (void)setcard(curcard->next(), true, false);
         n--;
         if (HXscreen != nullptr && HXscreen->abortkey()) {
             HXeerror->add(EE_REPEAT_ABORT, 0, 0);
-            setstate(marked, HX_STACK_S_MARKED);
             return ES_ERROR;
         }
     }
-    setstate(marked, HX_STACK_S_MARKED);
     return ES_NORMAL;
 }
 

@@ -329,12 +329,16 @@ Exec_stat HXStack::openedcard(HXCard *card, HXCard *old, Boolean hadfocus)
 HXObject *HXStack::getchild(Chunk_term spec, const HXString &value, Chunk_term kind)
 {
     if (kind != CT_CARD) {
-        HXCard *card = static_cast<HXCard *>(getchild(CT_THIS, HXString(), CT_CARD));
+        HXCard *card = getcard(CT_THIS, HXString(), HXCardfilter());
         return card == nullptr ? nullptr : card->getchild(spec, value, kind, CT_UNDEFINED);
     }
+    return getcard(spec, value, HXCardfilter());
+}
+
+HXCard *HXStack::getcard(Chunk_term spec, const HXString &value, const HXCardfilter &filter)
+{
     (void)getfirstcard();
-    Boolean marked = getstate(HX_STACK_S_MARKED);
-    auto counts = [this, marked](HXCard *c) { return c->countme(backgroundid, marked); };
+    auto counts = [&filter](HXCard *c) { return c->countme(filter.backgroundid, filter.marked); };
     if (spec == CT_EXPRESSION && value == HXString("window"))
         spec = CT_THIS;
     switch (spec) {
@@ -384,9 +388,7 @@ HXObject *HXStack::getchild(Chunk_term spec, const HXString &value, Chunk_term k
             return nullptr;
         index = number - 1;
     } else {
-        uint2 c;
-        count(CT_CARD, CT_UNDEFINED, nullptr, c);
-        index = ordinalindex(spec, c);
+        index = ordinalindex(spec, countcards(filter));
         if (index < 0)
             return nullptr;
     }
@@ -740,11 +742,6 @@ Exec_stat HXStack::resubstack(const HXString &names)
         return ES_ERROR;
     }
     return ES_NORMAL;
-}
-
-void HXStack::setbackground(HXControl *group)
-{
-    backgroundid = group == nullptr ? 0 : group->getid();
 }
 
 // Controls.

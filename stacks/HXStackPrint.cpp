@@ -13,8 +13,7 @@ IO_stat HXStack::print(Print_mode mode, uint2 count, HXCard *card, const HXRecta
     if (HXprinter == nullptr || cards == nullptr)
         return IO_ERROR;
     bool marked = mode == PM_MARKED;
-    Boolean wasmarked = getstate(HX_STACK_S_MARKED);
-    auto counts = [&](HXCard *c) { return c->countme(backgroundid, marked || wasmarked); };
+    auto counts = [&](HXCard *c) { return c->countme(0, marked); };
     HXCard *start = curcard != nullptr ? curcard : cards;
     uint4 n = count;
     switch (mode) {
