@@ -471,6 +471,45 @@ const char *HXS_doalternatelanguage(const char *, uint4, const char *)
     return "alternate language not found";
 }
 
+const char *HXS_alternatelanguages()
+{
+    return "";
+}
+
+namespace {
+
+// The answer HXS_reply set, and its keyword, until an event takes them.
+std::string replytext;
+char replykeyword[5] = "----";
+
+char *newtext(const char *text)
+{
+    size_t n = strlen(text);
+    char *copy = new char[n + 1];
+    memcpy(copy, text, n + 1);
+    return copy;
+}
+
+} // namespace
+
+void HXS_reply(const char *text, uint4 length, const char *keyword, bool error)
+{
+    replytext.assign(text != nullptr ? text : "", text != nullptr ? length : 0);
+    const char *k = keyword != nullptr && strlen(keyword) >= 4 ? keyword : error ? "errs" : "----";
+    memcpy(replykeyword, k, 4);
+}
+
+char *HXS_request_ae(const char *, uint4, uint2)
+{
+    return newtext("No current Apple event");
+}
+
+char *HXS_request_program(const char *, uint4, const char *, const char *&result)
+{
+    result = "no such program";
+    return newtext("");
+}
+
 real8 HXS_time()
 {
     struct timeval tv;

@@ -73,6 +73,21 @@ const char *HXS_send(const char *message, uint4 length, const char *program,
 // Runs script in one of the system's scripting languages; the answer is the text for the
 // result. This host offers none: "alternate language not found".
 const char *HXS_doalternatelanguage(const char *script, uint4 length, const char *language);
+// The system's scripting languages, one a line: none on this host.
+const char *HXS_alternatelanguages();
+// Makes text the answer to the event being handled, under keyword (four characters; none:
+// "errs" with error, else "----"), replacing an earlier one. The answer waits for the event
+// that takes it.
+void HXS_reply(const char *text, uint4 length, const char *keyword, bool error);
+// A part of the event being handled (2 class, 3 data, 4 id, 6 return id, 7 sender), with a
+// keyword for the data, as a new[] string the caller frees. Without a current event:
+// "No current Apple event", the only answer on this host, where no event arrives.
+char *HXS_request_ae(const char *keyword, uint4 length, uint2 what);
+// Asks a program to evaluate an expression: the answer as a new[] string the caller frees,
+// empty on failure; result is the text for the result ("no such program" here, as for
+// HXS_send), or none when the program answered.
+char *HXS_request_program(const char *expression, uint4 length, const char *program,
+                          const char *&result);
 
 // The current time in seconds since 1970, with microseconds: the engine clock of the
 // pending-message queue and of socket time-outs. Also stored in HXcurtime.

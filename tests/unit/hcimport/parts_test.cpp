@@ -80,7 +80,7 @@ protected:
     std::string textof(HXField *f, uint4 cardid)
     {
         HXExecPoint ep;
-        f->gettext(cardid, ep);
+        EXPECT_TRUE(f->gettext(cardid, ep));
         return value(ep);
     }
 };
