@@ -38,11 +38,13 @@ char *converted(HXHcbytes bytes, uint4 offset, uint4 length)
     return convert_string((const char *)s.data, s.size);
 }
 
-// A rectangle's side from its two edges, the far one inclusive; none when inside out.
+// A rectangle's side from its two edges. A part's rectangle covers its left and top edges
+// and stops before its right and bottom ones, as the pictures and the cards' renderings
+// show; one inside out has no size.
 uint2 side(int4 from, int4 to)
 {
-    int4 n = to - from + 1;
-    return n <= 0 ? 0 : n > 65535 ? 65535 : (uint2)n;
+    int4 n = to - from;
+    return n <= 0 ? 0 : (uint2)n;
 }
 
 // The paragraphs of a text cut at its line feeds, with where each begins in the text. A
