@@ -3,7 +3,8 @@
 # pages of one PDF, which poppler's pdftoppm renders back; each card on a page shows, pixel
 # for pixel, the card as the screen showed it (the screen's own snapshot), at the place the
 # page layout gives it. Also the marked cards, a count of cards, part of a card, a page
-# rectangle, rotated paper and the print service through "lp".
+# rectangle, rotated paper, the print service through "lp" and a job of several print
+# commands between open printing and close printing.
 set -u
 hx=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 dir=$(mktemp -d)
@@ -54,6 +55,16 @@ on startUp
   set the printcommand to "lp"
   print card 1
   put the result
+  -- One job of several print commands: its pages in one file, a break where asked.
+  set the printrotated to false
+  set the printcommand to "$dir/job.pdf"
+  open printing
+  print card 1
+  print break
+  print card 3
+  print card 2
+  close printing
+  put the result
   -- The screen shows card 1 when the event script's click comes, and the snapshot waits
   -- until the click has been taken.
   go card 1
@@ -78,7 +89,7 @@ expected=$(printf '|100,100,400,300\n2\n500,400\n')
 [ "$out" = "$expected" ] || fail "the script printed: $out"
 
 pages() { pdfinfo "$1" 2>/dev/null | sed -n 's/^Pages: *//p'; }
-for f in one marked all two part rotated lp; do
+for f in one marked all two part rotated lp job; do
   [ -s "$dir/$f.pdf" ] || fail "no $f.pdf"
 done
 [ "$(pages "$dir/one.pdf")" = 1 ] || fail "one.pdf has $(pages "$dir/one.pdf") pages"
@@ -89,6 +100,8 @@ done
 [ "$(pages "$dir/two.pdf")" = 2 ] || fail "two.pdf has $(pages "$dir/two.pdf") pages"
 pdfinfo "$dir/rotated.pdf" | grep -q "Page size: *400 x 500" || fail "rotated.pdf is not rotated"
 grep -qx -- "-t" "$dir/lp.args" || fail "lp was not given a title: $(cat "$dir/lp.args")"
+# card 1, a break, then cards 3 and 2, which do not fit one page of 300 by 200 points.
+[ "$(pages "$dir/job.pdf")" = 3 ] || fail "job.pdf has $(pages "$dir/job.pdf") pages"
 
 # The pages against the screen. pdfimages takes each card's pixels out of the PDF; they
 # must equal the screen's snapshot of the card (but for the window's grow box, which
@@ -131,6 +144,7 @@ check one 0 1 72 72 300 200 100 100 300 200
 # rectangle, scaled to 200 points for 100 pixels.
 check marked 1 2 50 50 300 200 100 100 300 200
 check part 0 1 10 10 200 100 120 120 100 50
+check job 0 1 50 50 300 200 100 100 300 200
 
 [ "$failures" -eq 0 ] || exit 1
 exit 0
