@@ -6,6 +6,7 @@
 #include "platform/host/HXSystem.h"
 
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -329,6 +330,10 @@ void HXS_init()
     if (IO_stderr == nullptr)
         IO_stderr = new IO_header(stderr, 0, 0, nullptr, nullptr, 0, 0);
     HXS_initsignals();
+    // The user's collation, for the international sort. The character classes stay the C
+    // library's own: the engine's text is Mac Roman, which no locale of this system
+    // classifies, and the window system's text handling changes under another.
+    setlocale(LC_COLLATE, "");
     HXinfinity = std::numeric_limits<real8>::infinity();
     if (HXshellcmd == nullptr)
         HXshellcmd = clonestring("/bin/sh");
