@@ -67,8 +67,9 @@ bool isdescriptor(const IO_header *stream)
 }
 
 // Moves what the descriptor has now into the read-ahead; false when nothing came, with
-// IOF_EOF or IOF_PENDING telling why.
-bool fillahead(IO_header *stream)
+// IOF_EOF or IOF_PENDING telling why. A full read-ahead takes more only to grow, which a
+// drain does (doubling, up to the value limit).
+bool fillahead(IO_header *stream, bool grow = false)
 {
     if (stream->ahead == nullptr) {
         stream->ahead = new char[AHEAD];
@@ -76,13 +77,22 @@ bool fillahead(IO_header *stream)
     }
     if (stream->aheadstart == stream->aheadend)
         stream->aheadstart = stream->aheadend = 0;
-    if (stream->aheadend == stream->aheadsize) {
-        if (stream->aheadstart == 0)
-            return true;
+    if (stream->aheadend == stream->aheadsize && stream->aheadstart != 0) {
         memmove(stream->ahead, stream->ahead + stream->aheadstart,
                 stream->aheadend - stream->aheadstart);
         stream->aheadend -= stream->aheadstart;
         stream->aheadstart = 0;
+    }
+    if (stream->aheadend == stream->aheadsize) {
+        if (!grow)
+            return true;
+        if (stream->aheadsize >= HXmaxvalue / 2)
+            return false;
+        char *grown = new char[(size_t)stream->aheadsize * 2];
+        memcpy(grown, stream->ahead, stream->aheadend);
+        delete[] stream->ahead;
+        stream->ahead = grown;
+        stream->aheadsize *= 2;
     }
     for (;;) {
         ssize_t got = read(stream->fd, stream->ahead + stream->aheadend,
@@ -169,9 +179,9 @@ IO_stat writedescriptor(const char *data, size_t length, IO_header *stream)
         if (drain != nullptr && drain->fd >= 0) {
             struct pollfd fds[2] = {{stream->fd, POLLOUT, 0}, {drain->fd, POLLIN, 0}};
             if (poll(fds, 2, 0) > 0) {
-                if (fds[1].revents != 0)
-                    (void)fillahead(drain);
-                continue;
+                // A drain that cannot take more leaves the write waiting for the reader.
+                if (fds[1].revents == 0 || fillahead(drain, true) || fds[0].revents != 0)
+                    continue;
             }
         }
         if (HXS_idle(WRITE_WAIT))

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "foundation/HXGlobals.h"
@@ -271,6 +272,80 @@ TEST_F(SystemTest, ResolvePath)
         EXPECT_EQ(takestring(HXS_resolvepath(c.path)), c.resolved) << c.path;
     EXPECT_EQ(takestring(HXS_resolvepath(nullptr)), folder);
     EXPECT_EQ(takestring(HXS_getcurdir()), folder);
+}
+
+// A target longer than any fixed buffer resolves whole; a chain of links is followed up
+// to the kernel's own limit of 40 and no further.
+TEST_F(SystemTest, ResolveLongTargetsAndLongChains)
+{
+    std::string longname(1500, 'n');
+    ASSERT_EQ(symlink(longname.c_str(), "long"), 0);
+    EXPECT_EQ(takestring(HXS_resolvepath("long")), folder + "/" + longname);
+    for (int i = 1; i <= 41; i++) {
+        std::string from = "c" + std::to_string(i), to = "c" + std::to_string(i - 1);
+        ASSERT_EQ(symlink(to.c_str(), from.c_str()), 0);
+    }
+    EXPECT_EQ(takestring(HXS_resolvepath("c40")), folder + "/c0");
+    EXPECT_EQ(takestring(HXS_resolvepath("c41")), "<none>");
+}
+
+// Temporary files are made at once, for this user alone, each with a name of its own;
+// without making them (secure mode) the name is one that nothing has.
+TEST_F(SystemTest, TemporaryNames)
+{
+    ASSERT_EQ(setenv("TMPDIR", folder.c_str(), 1), 0);
+    std::string first = HXS_tmpnam(true);
+    std::string second = HXS_tmpnam(true);
+    std::string third = HXS_tmpnam(false);
+    unsetenv("TMPDIR");
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first.rfind(folder + "/tmp", 0), 0u) << first;
+    struct stat st;
+    ASSERT_EQ(stat(first.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(st.st_size, 0);
+    EXPECT_EQ(stat(second.c_str(), &st), 0);
+    EXPECT_EQ(third.rfind(folder + "/tmp", 0), 0u) << third;
+    EXPECT_NE(stat(third.c_str(), &st), 0);
+}
+
+// The names of system folders and their four-letter types stand for the XDG folders and
+// the temporary folder; a folder that is not there, or a name with none here, is none.
+TEST_F(SystemTest, SpecialFolders)
+{
+    ASSERT_EQ(mkdir("config", 0700), 0);
+    ASSERT_EQ(mkdir("data", 0700), 0);
+    ASSERT_EQ(mkdir("data/fonts", 0700), 0);
+    ASSERT_EQ(mkdir("MyDesk", 0700), 0);
+    makefile("config/user-dirs.dirs", "# made by a test\nXDG_DESKTOP_DIR=\"$HOME/MyDesk\"\n");
+    const char *oldhome = getenv("HOME");
+    std::string home = oldhome != nullptr ? oldhome : "";
+    setenv("HOME", folder.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", path("config").c_str(), 1);
+    setenv("XDG_DATA_HOME", path("data").c_str(), 1);
+    setenv("TMPDIR", folder.c_str(), 1);
+    struct Case {
+        const char *name;
+        std::string folder;
+    };
+    const Case cases[] = {
+        {"Preferences", path("config")}, {"preferences", path("config")},
+        {"pref", path("config")},        {"PREF", "<none>"},   // a type is case-sensitive
+        {"Fonts", path("data/fonts")},   {"desktop", path("MyDesk")},
+        {"desk", path("MyDesk")},        {"Temporary", folder},
+        {"temp", folder},                {"Apple", "<none>"},
+        {"System", "<none>"},            {"macs", "<none>"},
+        {"nothing", "<none>"},           {"", "<none>"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(takestring(HXS_getspecialfolder(c.name, (uint4)strlen(c.name))), c.folder)
+            << c.name;
+    ASSERT_EQ(rmdir("data/fonts"), 0);
+    EXPECT_EQ(takestring(HXS_getspecialfolder("fonts", 5)), "<none>");
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("TMPDIR");
+    setenv("HOME", home.c_str(), 1);
 }
 
 TEST(SystemTime, IsTheWallClockAndRecordsIt)
