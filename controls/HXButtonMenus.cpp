@@ -390,8 +390,8 @@ void HXButton::freemenu(Boolean force)
     HXControl *c = s->getcontrols();
     if (c != nullptr)
         do {
-            if (c->gettype() == CT_BUTTON)
-                static_cast<HXButton *>(c)->freemenu(true);
+            if (HXButton *item = dynamic_cast<HXButton *>(c))
+                item->freemenu(true);
             c = c->next();
         } while (c != s->getcontrols());
     delete s;
@@ -490,9 +490,9 @@ void HXButton::closemenu(Boolean kfocus, Boolean disarm)
             m->kunfocus();
         }
         HXControl *inner = m->getcurcard() != nullptr ? m->getcurcard()->getmfocused() : nullptr;
-        if (inner != nullptr && inner->gettype() == CT_BUTTON
-            && static_cast<HXButton *>(inner)->menumode == MM_CASCADE)
-            inner->closemenu(kfocus, disarm);
+        HXButton *cascade = dynamic_cast<HXButton *>(inner);
+        if (cascade != nullptr && cascade->menumode == MM_CASCADE)
+            cascade->closemenu(kfocus, disarm);
         m->close();
     }
     if (HXscreen != nullptr)
@@ -554,9 +554,9 @@ Boolean HXButton::menumfocus(int2 x, int2 y)
             snprintf(number, sizeof number, "%u", i);
             HXControl *c = card->getchild(CT_EXPRESSION, HXString(number), CT_MENU,
                                           CT_UNDEFINED);
-            if (c == nullptr || c == this || c->gettype() != CT_BUTTON)
+            HXButton *other = dynamic_cast<HXButton *>(c);
+            if (other == nullptr || other == this)
                 continue;
-            HXButton *other = static_cast<HXButton *>(c);
             if (other->menubutton == menubutton && other->parent == parent
                 && other->getflag(OF_VISIBLE) && !other->getflag(OF_DISABLED)
                 && HXU_point_in_rect(other->rect, x, y) && other->findmenu()) {
@@ -634,8 +634,8 @@ HXButton *HXButton::nextpulldown(Boolean forward)
         char number[8];
         snprintf(number, sizeof number, "%u", i);
         HXControl *c = card->getchild(CT_EXPRESSION, HXString(number), CT_MENU, CT_UNDEFINED);
-        if (c != nullptr && c->gettype() == CT_BUTTON)
-            menus.push_back(static_cast<HXButton *>(c));
+        if (HXButton *b = dynamic_cast<HXButton *>(c))
+            menus.push_back(b);
     }
     size_t at = 0;
     for (size_t i = 0; i < menus.size(); i++)
@@ -795,10 +795,9 @@ Boolean HXButton::menukdown(const char *string, uint4 key)
         return false;
     char k = (char)tolower((unsigned char)string[0]);
     if ((HXmodifierstate & MS_OPTION) && HXstacks != nullptr) {
-        HXControl *c = HXstacks->findmnemonic(k);
-        if (c != nullptr && c != this && c->gettype() == CT_BUTTON && c->getflag(OF_VISIBLE)
-            && !c->getflag(OF_DISABLED)) {
-            HXButton *other = static_cast<HXButton *>(c);
+        HXButton *other = dynamic_cast<HXButton *>(HXstacks->findmnemonic(k));
+        if (other != nullptr && other != this && other->getflag(OF_VISIBLE)
+            && !other->getflag(OF_DISABLED)) {
             closemenu(true, true);
             (void)other->message(HXmousedownstring, (int4)other->menubutton);
             if (other->opened != 0 && other->findmenu())
@@ -806,8 +805,8 @@ Boolean HXButton::menukdown(const char *string, uint4 key)
             return true;
         }
     }
-    HXControl *c = menu->findmnemonic(k);
-    if (c == nullptr || c->gettype() != CT_BUTTON)
+    HXButton *c = menu->findmnemonic(k);
+    if (c == nullptr)
         return false;
     HXStack *m = menu;
     closemenu(false, true);
@@ -825,7 +824,7 @@ Boolean HXButton::menukdown(const char *string, uint4 key)
             delete[] pick;
         }
     } else
-        static_cast<HXButton *>(c)->activate(true, (uint2)(unsigned char)k);
+        c->activate(true, (uint2)(unsigned char)k);
     if (HXmenuobjectptr == this)
         HXmenuobjectptr = nullptr;
     return true;
@@ -841,10 +840,11 @@ void HXButton::docascade(char *pick)
     while (b->menuname == nullptr && b->menustring == nullptr && b->menumode == MM_CASCADE) {
         HXStack *s = b->getstack();
         HXObject *owner = s != nullptr ? s->getparent() : nullptr;
-        if (owner == nullptr || owner->gettype() != CT_BUTTON)
+        HXButton *up = dynamic_cast<HXButton *>(owner);
+        if (up == nullptr)
             break;
         path = std::string(b->name != nullptr ? b->name : "") + "|" + path;
-        b = static_cast<HXButton *>(owner);
+        b = up;
         b->setstate(true, BS_IGNORE_PICK);
     }
     if (b != this) {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "controls/HXMenubar.h"
 #include "fields/HXField.h"
 #include "fields/HXLine.h"
 #include "foundation/HXError.h"
@@ -804,7 +805,7 @@ void HXButton::menubarchanged()
 {
     if (parent == nullptr || parent->gettype() != CT_GROUP)
         return;
-    parent->setstate(true, 0x2000);
+    parent->setstate(true, HX_GROUP_MENUS_CHANGED);
     if ((parent == HXmenubar || parent == HXdefaultmenubar) && !HXlockmenus && HXscreen != nullptr)
         HXscreen->updatemenubar(true);
 }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <new>
 
+#include "controls/HXButton.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXIO.h"
@@ -18,6 +19,7 @@
 #include "foundation/HXUtil.h"
 #include "images/HXBitmap.h"
 #include "objects/HXCard.h"
+#include "objects/HXGroup.h"
 #include "objects/HXObject.h"
 #include "platform/host/HXPixmap.h"
 #include "platform/host/HXSocket.h"
@@ -200,6 +202,24 @@ HXBitmap *HXUIDC::getimage(drawable *, int2, int2, uint2 width, uint2 height, Bo
     if (image != nullptr)
         memset(image->data, 0, (size_t)bytesperline * height);
     return image;
+}
+
+void HXUIDC::updatemenubar(Boolean)
+{
+    if (HXdefaultmenubar == nullptr)
+        HXdefaultmenubar = HXmenubar;
+    HXObject *g = HXmenubar != nullptr ? HXmenubar : HXdefaultmenubar;
+    if (g == nullptr || g->gettype() != CT_GROUP)
+        return;
+    // findmenu sends no message: the group's ring stays as it is during the walk.
+    HXControl *ring = static_cast<HXGroup *>(g)->peekcontrols();
+    HXControl *c = ring;
+    if (c != nullptr)
+        do {
+            if (HXButton *b = dynamic_cast<HXButton *>(c))
+                (void)b->findmenu();
+            c = c->next();
+        } while (c != ring);
 }
 
 HXColor *HXUIDC::getaccentcolors()

@@ -258,8 +258,9 @@ public:
     // the engine is quitting.
     virtual Boolean wait(real8 seconds, Boolean dispatching, Boolean anyevent);
     virtual void flushevents(uint2) {}
-    // Without a window system there is no menu bar to rebuild until groups can be menus.
-    virtual void updatemenubar(Boolean) {}
+    // Without a window system there is no menu bar: the menu buttons of the menu bar group
+    // only build their menus, which registers their accelerators.
+    virtual void updatemenubar(Boolean force);
     virtual Boolean istripleclick() { return false; }
     virtual void getkeysdown(HXExecPoint &) {}
     // The screen with windows, or none for the window-less one: asked on every message, so

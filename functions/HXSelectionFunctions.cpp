@@ -63,7 +63,11 @@ Exec_stat HXSelectedReport::eval(HXExecPoint &ep)
     if (optr->gettype() == CT_FIELD)
         return fieldreport(static_cast<HXField *>(optr), ep) ? ES_NORMAL : ES_ERROR;
     // A button reports the item its menu history names; it has no location.
-    HXButton *button = static_cast<HXButton *>(optr);
+    HXButton *button = dynamic_cast<HXButton *>(optr);
+    if (button == nullptr) {
+        ep.clear();
+        return ES_NORMAL;
+    }
     switch (report) {
     case SR_CHUNK:
         button->selectedchunk(ep);

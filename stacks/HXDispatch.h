@@ -146,6 +146,8 @@ public:
     Boolean cantabort() override;
     drawable *gettracewindow() override;
     void getminmax(HXStack *s, HXRectangle &min, HXRectangle &max) override;
+    void updatemenubar(HXMenulist &menus, Boolean force) override;
+    void domenu(HXMenulist &menus, int2 menuid, uint2 item) override;
 
     // The object whose menu is open: it takes every key and mouse event while set.
     void addmenu(HXObject *menu);

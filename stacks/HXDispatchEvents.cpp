@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "controls/HXButton.h"
+#include "controls/HXMenubar.h"
 #include "foundation/HXColors.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXInputState.h"
@@ -128,10 +129,11 @@ Boolean HXDispatch::wkdown(drawable *w, const char *key, uint4 keysym)
         return true;
     if ((HXmodifierstate & 0x04) == 0 || key == nullptr || key[0] == '\0')
         return false;
-    HXControl *button = HXstacks->findmnemonic((char)tolower((unsigned char)key[0]));
-    if (button == nullptr || button->gettype() != CT_BUTTON)
+    HXButton *button =
+        dynamic_cast<HXButton *>(HXstacks->findmnemonic((char)tolower((unsigned char)key[0])));
+    if (button == nullptr)
         return false;
-    static_cast<HXButton *>(button)->activate(true, (uint2)(unsigned char)key[0]);
+    button->activate(true, (uint2)(unsigned char)key[0]);
     return true;
 }
 
@@ -239,6 +241,16 @@ void HXDispatch::getminmax(HXStack *s, HXRectangle &min, HXRectangle &max)
 }
 
 // Menus.
+
+void HXDispatch::updatemenubar(HXMenulist &menus, Boolean force)
+{
+    HXMenubar::update(menus, force);
+}
+
+void HXDispatch::domenu(HXMenulist &menus, int2 menuid, uint2 item)
+{
+    HXMenubar::pick(menus, menuid, item);
+}
 
 void HXDispatch::addmenu(HXObject *object)
 {

@@ -292,9 +292,8 @@ Boolean HXStack::kdown(const char *string, uint4 key)
     case 0xFF0D:
     case 0xFF8D:
         if (!(mods & (MOD_COMMAND | MOD_OPTION)) && curcard->getdefbutton() != nullptr) {
-            HXControl *b = curcard->getdefbutton();
-            if (b->gettype() == CT_BUTTON)
-                static_cast<HXButton *>(b)->activate(false, 0);
+            if (HXButton *b = dynamic_cast<HXButton *>(curcard->getdefbutton()))
+                b->activate(false, 0);
             return true;
         }
         break;

@@ -92,8 +92,8 @@ Boolean HXStack::menumup(uint2 which, char *&label, uint2 &item)
         label = itemlabel(chosen);
         item = (uint2)std::max<int4>(static_cast<HXField *>(chosen)->hilitedline(), 0);
     } else if (chosen != nullptr
-               && (chosen->gettype() != CT_BUTTON
-                   || static_cast<HXButton *>(chosen)->getmenumode() != MM_CASCADE)) {
+               && (dynamic_cast<HXButton *>(chosen) == nullptr
+                   || dynamic_cast<HXButton *>(chosen)->getmenumode() != MM_CASCADE)) {
         label = itemlabel(chosen);
         (void)curcard->count(CT_CONTROL, CT_UNDEFINED, chosen, item, true);
     }
@@ -123,8 +123,8 @@ char *HXStack::findaccel(uint2 key)
     if (c == nullptr)
         return nullptr;
     do {
-        if (c->gettype() == CT_BUTTON && !c->getflag(OF_DISABLED)) {
-            HXButton *b = static_cast<HXButton *>(c);
+        HXButton *b = dynamic_cast<HXButton *>(c);
+        if (b != nullptr && !b->getflag(OF_DISABLED)) {
             if (b->getaccelkey() == key && key != 0)
                 return strclone(b->getname() != nullptr ? b->getname() : "");
             if (b->getmenumode() == MM_CASCADE && b->getmenu() != nullptr) {

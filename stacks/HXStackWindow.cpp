@@ -762,6 +762,8 @@ void HXStack::updatemenubar()
         HXmenubar = nullptr;
     else
         HXmenubar = getbackground(CT_EXPRESSION, HXString(menubar), CT_GROUP);
+    if (HXscreen != nullptr)
+        HXscreen->updatemenubar(false);
 }
 
 HXStack *HXStack::findstackd(drawable *w)

@@ -360,10 +360,10 @@ HXControl *HXStacklist::findaccelerator(uint2 key, uint1 modifiers) const
 
 Boolean HXStacklist::doaccelerator(uint2 key)
 {
-    HXControl *button = findaccelerator(key, (uint1)HXmodifierstate);
-    if (button == nullptr || button->gettype() != CT_BUTTON)
+    HXButton *button = dynamic_cast<HXButton *>(findaccelerator(key, (uint1)HXmodifierstate));
+    if (button == nullptr)
         return false;
-    static_cast<HXButton *>(button)->activate(true, key);
+    button->activate(true, key);
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "foundation/HXGeometry.h"
 
 struct drawable;
+class HXMenulist;
 class HXStack;
 
 class HXEventTarget {
@@ -55,6 +56,10 @@ public:
     virtual drawable *gettracewindow() { return nullptr; }
     // The default stack's cantAbort flag.
     virtual Boolean cantabort() { return false; }
+    // The menu bar: fill the screen's menus from the menu bar group; deliver the choice of
+    // item (from 1) of a menu.
+    virtual void updatemenubar(HXMenulist &, Boolean) {}
+    virtual void domenu(HXMenulist &, int2, uint2) {}
     // The smallest and largest size of a stack's window, as width and height of min and max.
     virtual void getminmax(HXStack *, HXRectangle &min, HXRectangle &max)
     {

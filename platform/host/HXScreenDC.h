@@ -24,6 +24,7 @@
 #include "foundation/HXUIDC.h"
 #include "platform/host/HXFont.h"
 #include "platform/host/HXHandles.h"
+#include "platform/host/HXMenus.h"
 #include "platform/host/HXPixmap.h"
 #include "platform/host/HXRaster.h"
 #include "platform/host/HXRegion.h"
@@ -248,6 +249,16 @@ public:
     uint2 getmenubarheight() const { return menubarheight; }
     void hidemenu() override;
     void showmenu() override;
+
+    // The menu bar (HXScreenDCMenus.cpp): built by the event target from its menu bar group,
+    // shown while it holds menus, tracked by a press in it and by command keys.
+    void updatemenubar(Boolean force) override;
+    HXMenulist &getmenus() { return menus; }
+    // The menu and item (from 1) a press at a point of the bar chooses when it is let go
+    // where the pointer is then; false when nothing was chosen.
+    Boolean menuselect(int4 x, int4 y, int2 &menuid, uint2 &item);
+    // A command key's item in the menus; false when none has it.
+    Boolean menukey(char key, int2 &menuid, uint2 &item);
     void beep() override;
     uint4 getbeepcount() const { return beeps; }
     void getbeep(uint4 property, HXExecPoint &ep) override;
@@ -374,7 +385,22 @@ protected:
     Boolean backdropallocated = false;
     drawable *backpm = nullptr;
     int2 backbrush = -1;
-    uint2 menubarheight = 0;            // this host has no system menu bar
+    uint2 menubarheight = 0;            // 0 while no menus are installed
+    HXMenulist menus;
+    // While a press tracks the bar: the title lit and the menus open, each with its box and
+    // the item lit in it.
+    int2 barhilite = 0;
+    struct Openmenu {
+        int2 id;
+        HXBox box;
+        uint2 hilited;
+    };
+    std::vector<Openmenu> openmenus;
+    HXFontStruct *menufont();
+    void drawmenubar();
+    // Follows the pointer over the bar and its open menus.
+    void trackmenus(int4 x, int4 y);
+    friend void HXS_menustep(HXScreenDC &s, drawable *, int4 x, int4 y);
     Boolean menushown = true;
     HXRectangle usable = {0, 0, 0, 0};
     uint2 beeploudness = 100;           // the volume, 0-100

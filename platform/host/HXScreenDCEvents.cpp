@@ -459,6 +459,13 @@ void HXScreenDC::keydown(EventRecord &e, Boolean dispatch, Boolean &abort)
     }
     if (activewindow != nullptr && activewindow == tracedwindow())
         return;
+    // A command key of an item in the menu bar chooses it.
+    int2 menuid;
+    uint2 item;
+    if ((e.modifiers & HX_EVM_COMMAND) != 0 && menukey(key[0], menuid, item)) {
+        tg()->domenu(menus, menuid, item);
+        return;
+    }
     uint4 keysym = HXS_eventkeysym((uint1)key[0], (uint2)((e.message >> 8) & 0xFF), e.modifiers);
     tg()->wkdown(activewindow, key, keysym);
     tg()->wkup(activewindow, key, keysym);
@@ -595,8 +602,15 @@ void HXScreenDC::mousedown(EventRecord &e, Boolean dispatch, Boolean &handled)
     }
     mfocus(&e, e.whereh, e.wherev, true);
     drawable *w = mousewindow;
+    if (w == nullptr && windowpart == WP_MENUBAR) {
+        int2 menuid;
+        uint2 item;
+        if (menuselect(e.whereh, e.wherev, menuid, item))
+            tg()->domenu(menus, menuid, item);
+        return;
+    }
     if (w == nullptr) {
-        if (windowpart != WP_DESK && windowpart != WP_MENUBAR && windowpart != WP_SYSTEM)
+        if (windowpart != WP_DESK && windowpart != WP_SYSTEM)
             beep();
         return;
     }

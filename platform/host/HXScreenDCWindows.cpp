@@ -723,11 +723,7 @@ void HXScreenDC::composite()
             framebox(p, {g.left + 6, g.top + 6, g.right - 2, g.bottom - 2}, FRAMECOLOR);
         }
     }
-    if (menushown && menubarheight != 0) {
-        HXPort p(screen);
-        fillbox(p, {0, 0, width, menubarheight}, 0xFFFFFF);
-        fillbox(p, {0, menubarheight - 1, width, menubarheight}, FRAMECOLOR);
-    }
+    drawmenubar();
     composited = true;
 }
 

@@ -3,7 +3,8 @@
 // back and written again, and the two writings must be the same bytes. An input with an
 // odd first byte is menu text for a menu button of the mode and look the second byte picks,
 // with the third byte as its menu history: the menu is built, its label and selection
-// read, the button and every item drawn, and the menu freed.
+// read, the button and every item drawn, and the menu freed; the same text fills a menu
+// of the menu bar, as a Help menu or raw by the second byte.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include "objects/HXCliplist.h"
 #include "objects/HXSellist.h"
 #include "objects/HXUndolist.h"
+#include "platform/host/HXMenus.h"
 #include "stacks/HXStack.h"
 #include "stacks/HXStacklist.h"
 #include "tests/fuzz/fuzzsupport.h"
@@ -139,6 +141,14 @@ void menus(const std::string &text, uint1 choice, uint1 history)
     drawitems(dc, b->getmenu(), 0);
     set(P_TEXT, "");
     b->close();
+    HXMenulist bar;
+    HXMenu *m = bar.newmenu(2, "M");
+    bar.appendtobar(2);
+    (void)bar.addmenuitemsandsubmenu(2, m, text, (choice & 0x40) != 0, (choice & 0x80) != 0);
+    int2 id;
+    uint2 item;
+    (void)bar.menukey(text.empty() ? 'a' : text[0], id, item);
+    bar.freemenuandid(2);
     card->removecontrol(b, false, false);
     stack->removecontrol(b);
     delete b;

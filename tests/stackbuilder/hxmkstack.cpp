@@ -1,7 +1,8 @@
 // hxmkstack: writes a stack file from the command line, for the examples and the tests.
 //
 //   hxmkstack OUT [--home] STACK [--substack STACK]...
-//   STACK: [--name NAME] [--script FILE] [--card NAME [--card-script FILE] [FIELD]...]...
+//   STACK: [--name NAME] [--script FILE] [--menubar GROUP]
+//          [--card NAME [--card-script FILE] [FIELD]...]...
 //          [--background NAME [--background-script FILE] [FIELD]...]... [--controls]
 //   FIELD: --field NAME [--field-rect X,Y,W,H] [--field-text FILE] [--field-flags HEX]
 //   PLAYER: --player NAME [--player-rect X,Y,W,H] [--player-flags HEX] [--player-file PATH]
@@ -12,9 +13,10 @@
 //          [--button-menu MODE] [--button-menuname NAME] [--button-family N]
 //          [--button-hilite CARDNAME|0:VALUE] [--button-accel KEY,MODS]
 //
-// --script takes the stack's script from a file; --card adds a card, --card-script gives
-// the card before it a script; --background adds a group with background behaviour that
-// every card of the stack places, --background-script gives it a script; --field adds a
+// --script takes the stack's script from a file; --menubar names the group whose buttons
+// are its menu bar; --card adds a card, --card-script gives the card before it a script;
+// --background adds a group with background behaviour that every card of the stack
+// places, --background-script gives it a script; --field adds a
 // text field to the card or background before it (a background's field holds text per
 // card), the fields of a stack one below the other unless --field-rect places it;
 // --field-text gives it the lines of FILE as shared text, --field-flags adds flag bits
@@ -64,7 +66,7 @@ struct Part {
 
 struct Built {
     hxbuild::Stack stack;
-    std::string name, script, controls, clips;
+    std::string name, script, controls, clips, menubar;
     std::vector<Part> cards, backgrounds;
     std::vector<Part> *last = nullptr;     // whose last entry a --field goes to
     Field *lastfield = nullptr;            // what --field-rect, -text and -flags change
@@ -130,6 +132,8 @@ int main(int argc, char *argv[])
             home = true;
         else if (a == "--name" && hasvalue)
             cur.name = argv[++i];
+        else if (a == "--menubar" && hasvalue)
+            cur.menubar = argv[++i];
         else if (a == "--card" && hasvalue) {
             cur.cards.push_back({argv[++i], "", cur.nextid++, {}});
             cur.last = &cur.cards;
@@ -268,6 +272,7 @@ int main(int argc, char *argv[])
         b.stack.obj.flags = 0x1000800;
         b.stack.obj.width = b.stack.obj.height = 256;
         b.stack.obj.script = orempty(b.script);
+        b.stack.menubar = orempty(b.menubar);
         // In the order the engine writes them: cards, controls, clips.
         std::vector<uint32_t> placed;
         for (const Part &bg : b.backgrounds)

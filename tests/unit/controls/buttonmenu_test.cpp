@@ -274,8 +274,9 @@ TEST_F(ButtonMenu, MenuHistory)
         EXPECT_EQ(get(b, P_LABEL), s.label) << s.value;
         Log picks = recorder->only({"menuPick"});
         EXPECT_EQ(picks.size(), s.picked ? 1u : 0u) << s.value;
-        if (s.picked && !picks.empty())
+        if (s.picked && !picks.empty()) {
             EXPECT_EQ(picks[0], s.pick);
+        }
     }
     HXExecPoint ep;
     b->selectedchunk(ep);
