@@ -16,19 +16,13 @@
 #include "objects/HXCard.h"
 #include "objects/HXCdata.h"
 #include "objects/HXGroup.h"
+#include "platform/host/HXKeys.h"
 #include "script/HXStatement.h"
 #include "stacks/HXDispatch.h"
 #include "stacks/HXStack.h"
 
 namespace {
 
-enum : uint4 {
-    XK_SPACE = 0x20,
-    XK_RETURN = 0xFF0D,
-    XK_KP_ENTER = 0xFF8D,
-    XK_RIGHT = 0xFF53,
-    XK_DOWN = 0xFF54,
-};
 
 Tool toolof(HXButton *b)
 {

@@ -29,6 +29,7 @@
 #include "objects/HXCliplist.h"
 #include "objects/HXGroup.h"
 #include "platform/host/HXFont.h"
+#include "platform/host/HXKeys.h"
 #include "platform/host/HXSystem.h"
 #include "script/HXExpression.h"
 #include "script/HXHandler.h"
@@ -42,16 +43,6 @@ constexpr uint2 HX_MAX_MENU_DEPTH = 30;
 
 namespace {
 
-enum : uint4 {
-    XK_TAB = 0xFF09,
-    XK_RETURN = 0xFF0D,
-    XK_ESCAPE = 0xFF1B,
-    XK_LEFT = 0xFF51,
-    XK_UP = 0xFF52,
-    XK_RIGHT = 0xFF53,
-    XK_DOWN = 0xFF54,
-    XK_KP_ENTER = 0xFF8D,
-};
 
 bool used(Exec_stat stat)
 {

@@ -15,40 +15,12 @@
 #include "objects/HXCard.h"
 #include "objects/HXCliplist.h"
 #include "objects/HXUndolist.h"
+#include "platform/host/HXKeys.h"
 #include "stacks/HXStack.h"
 
 namespace {
 
 // Key numbers of the named keys.
-enum : uint4 {
-    KEY_BACKSPACE = 0xFF08,
-    KEY_TAB = 0xFF09,
-    KEY_RETURN = 0xFF0D,
-    KEY_SCROLL_DOWN = 0xFF1C,
-    KEY_SCROLL_UP = 0xFF1D,
-    KEY_HOME = 0xFF50,
-    KEY_LEFT = 0xFF51,
-    KEY_UP = 0xFF52,
-    KEY_RIGHT = 0xFF53,
-    KEY_DOWN = 0xFF54,
-    KEY_PAGE_UP = 0xFF55,
-    KEY_PAGE_DOWN = 0xFF56,
-    KEY_END = 0xFF57,
-    KEY_SELECT = 0xFF60,
-    KEY_INSERT = 0xFF63,
-    KEY_KP_TAB = 0xFF89,
-    KEY_ENTER = 0xFF8D,
-    KEY_F1 = 0xFFBE,
-    KEY_F2 = 0xFFBF,
-    KEY_F3 = 0xFFC0,
-    KEY_F4 = 0xFFC1,
-    KEY_DELETE = 0xFFFF,
-    KEY_COPY = 0x1004FF02,
-    KEY_CUT = 0x1004FF03,
-    KEY_PASTE = 0x1004FF04,
-    KEY_UNDO = 0x1004FF65,
-    KEY_HELP = 0x1004FF6A
-};
 
 // The editing actions.
 enum Field_translations : uint1 {
@@ -67,21 +39,21 @@ struct Keytranslation {
 
 // Used unless the control key is down: column 1 with the command key.
 const Keytranslation plaintable[] = {
-    { KEY_HOME, FT_BOL, FT_BOF },
-    { KEY_LEFT, FT_LEFTCHAR, FT_LEFTWORD },
-    { KEY_UP, FT_UP, FT_BOF },
-    { KEY_RIGHT, FT_RIGHTCHAR, FT_RIGHTWORD },
-    { KEY_DOWN, FT_DOWN, FT_EOF },
-    { KEY_PAGE_UP, FT_PAGEUP, FT_PAGEUP },
-    { KEY_PAGE_DOWN, FT_PAGEDOWN, FT_PAGEDOWN },
-    { KEY_SELECT, FT_END, FT_FOCUSLAST },
-    { KEY_END, FT_EOL, FT_EOF },
-    { KEY_BACKSPACE, FT_DELBCHAR, FT_DELBWORD },
-    { KEY_DELETE, FT_DELFCHAR, FT_DELFWORD },
-    { KEY_INSERT, FT_PASTE, FT_COPY },
-    { KEY_TAB, FT_TAB, FT_TAB },
-    { KEY_RETURN, FT_PARAGRAPH, FT_FOCUSNEXT },
-    { KEY_ENTER, FT_PARAGRAPH, FT_FOCUSNEXT },
+    { XK_HOME, FT_BOL, FT_BOF },
+    { XK_LEFT, FT_LEFTCHAR, FT_LEFTWORD },
+    { XK_UP, FT_UP, FT_BOF },
+    { XK_RIGHT, FT_RIGHTCHAR, FT_RIGHTWORD },
+    { XK_DOWN, FT_DOWN, FT_EOF },
+    { XK_PAGE_UP, FT_PAGEUP, FT_PAGEUP },
+    { XK_PAGE_DOWN, FT_PAGEDOWN, FT_PAGEDOWN },
+    { XK_SELECT, FT_END, FT_FOCUSLAST },
+    { XK_END, FT_EOL, FT_EOF },
+    { XK_BACKSPACE, FT_DELBCHAR, FT_DELBWORD },
+    { XK_DELETE, FT_DELFCHAR, FT_DELFWORD },
+    { XK_INSERT, FT_PASTE, FT_COPY },
+    { XK_TAB, FT_TAB, FT_TAB },
+    { XK_RETURN, FT_PARAGRAPH, FT_FOCUSNEXT },
+    { XK_KP_ENTER, FT_PARAGRAPH, FT_FOCUSNEXT },
     { 'C', FT_INSERT, FT_COPY },
     { 'c', FT_INSERT, FT_COPY },
     { 'V', FT_INSERT, FT_PASTE },
@@ -90,48 +62,48 @@ const Keytranslation plaintable[] = {
     { 'x', FT_INSERT, FT_CUT },
     { 'Z', FT_INSERT, FT_UNDO },
     { 'z', FT_INSERT, FT_UNDO },
-    { KEY_HELP, FT_HELP, FT_HELP },
-    { KEY_F1, FT_UNDO, FT_UNDO },
-    { KEY_F2, FT_CUT, FT_CUT },
-    { KEY_F3, FT_COPY, FT_COPY },
-    { KEY_F4, FT_PASTE, FT_PASTE },
-    { KEY_CUT, FT_CUT, FT_CUT },
-    { KEY_COPY, FT_COPY, FT_COPY },
-    { KEY_PASTE, FT_PASTE, FT_PASTE },
-    { KEY_UNDO, FT_UNDO, FT_UNDO },
-    { KEY_SCROLL_UP, FT_SCROLLUP, FT_INSERT },
-    { KEY_SCROLL_DOWN, FT_SCROLLDOWN, FT_INSERT },
+    { XK_HELP, FT_HELP, FT_HELP },
+    { XK_F1, FT_UNDO, FT_UNDO },
+    { XK_F2, FT_CUT, FT_CUT },
+    { XK_F3, FT_COPY, FT_COPY },
+    { XK_F4, FT_PASTE, FT_PASTE },
+    { XK_CUT, FT_CUT, FT_CUT },
+    { XK_COPY, FT_COPY, FT_COPY },
+    { XK_PASTE, FT_PASTE, FT_PASTE },
+    { XK_UNDO, FT_UNDO, FT_UNDO },
+    { XK_SCROLL_UP, FT_SCROLLUP, FT_INSERT },
+    { XK_SCROLL_DOWN, FT_SCROLLDOWN, FT_INSERT },
 };
 
 // Used while the control key is down: only column 1 is read.
 const Keytranslation controltable[] = {
-    { KEY_HOME, 0, FT_FOCUSFIRST },
-    { KEY_LEFT, 0, FT_LEFTWORD },
-    { KEY_UP, 0, FT_FOCUSPREV },
-    { KEY_RIGHT, 0, FT_RIGHTWORD },
-    { KEY_DOWN, 0, FT_FOCUSNEXT },
-    { KEY_PAGE_UP, 0, FT_PAGEUP },
-    { KEY_PAGE_DOWN, 0, FT_PAGEDOWN },
-    { KEY_SELECT, 0, FT_FOCUSLAST },
-    { KEY_END, 0, FT_FOCUSLAST },
-    { KEY_BACKSPACE, 0, FT_DELBWORD },
-    { KEY_DELETE, 0, FT_DELBWORD },
-    { KEY_INSERT, 0, FT_COPY },
-    { KEY_TAB, 0, FT_TAB },
-    { KEY_KP_TAB, 0, FT_TAB },
-    { KEY_RETURN, 0, FT_FOCUSNEXT },
-    { KEY_ENTER, 0, FT_FOCUSNEXT },
-    { KEY_HELP, 0, FT_HELP },
-    { KEY_CUT, 0, FT_CUT },
-    { KEY_COPY, 0, FT_COPY },
-    { KEY_PASTE, 0, FT_PASTE },
-    { KEY_UNDO, 0, FT_UNDO },
-    { KEY_F1, 0, FT_UNDO },
-    { KEY_F2, 0, FT_CUT },
-    { KEY_F3, 0, FT_COPY },
-    { KEY_F4, 0, FT_PASTE },
-    { KEY_SCROLL_UP, 0, FT_INSERT },
-    { KEY_SCROLL_DOWN, 0, FT_INSERT },
+    { XK_HOME, 0, FT_FOCUSFIRST },
+    { XK_LEFT, 0, FT_LEFTWORD },
+    { XK_UP, 0, FT_FOCUSPREV },
+    { XK_RIGHT, 0, FT_RIGHTWORD },
+    { XK_DOWN, 0, FT_FOCUSNEXT },
+    { XK_PAGE_UP, 0, FT_PAGEUP },
+    { XK_PAGE_DOWN, 0, FT_PAGEDOWN },
+    { XK_SELECT, 0, FT_FOCUSLAST },
+    { XK_END, 0, FT_FOCUSLAST },
+    { XK_BACKSPACE, 0, FT_DELBWORD },
+    { XK_DELETE, 0, FT_DELBWORD },
+    { XK_INSERT, 0, FT_COPY },
+    { XK_TAB, 0, FT_TAB },
+    { XK_KP_TAB, 0, FT_TAB },
+    { XK_RETURN, 0, FT_FOCUSNEXT },
+    { XK_KP_ENTER, 0, FT_FOCUSNEXT },
+    { XK_HELP, 0, FT_HELP },
+    { XK_CUT, 0, FT_CUT },
+    { XK_COPY, 0, FT_COPY },
+    { XK_PASTE, 0, FT_PASTE },
+    { XK_UNDO, 0, FT_UNDO },
+    { XK_F1, 0, FT_UNDO },
+    { XK_F2, 0, FT_CUT },
+    { XK_F3, 0, FT_COPY },
+    { XK_F4, 0, FT_PASTE },
+    { XK_SCROLL_UP, 0, FT_INSERT },
+    { XK_SCROLL_DOWN, 0, FT_INSERT },
     { 'A', 0, FT_BOL }, { 'a', 0, FT_BOL },
     { 'B', 0, FT_LEFTCHAR }, { 'b', 0, FT_LEFTCHAR },
     { 'D', 0, FT_DELFCHAR }, { 'd', 0, FT_DELFCHAR },
@@ -261,16 +233,16 @@ Boolean HXField::kdown(const char *string, uint4 key)
         string = "";
     char code[16];
     snprintf(code, sizeof code, "%d", (int)key);
-    if (key == KEY_RETURN || key == KEY_ENTER || key == KEY_TAB) {
+    if (key == XK_RETURN || key == XK_KP_ENTER || key == XK_TAB) {
         if (message(HXrawkeydownstring, HXString(code)) == ES_NORMAL)
             return true;
-        if (key != KEY_TAB) {
-            Exec_stat stat = message(key == KEY_RETURN ? HXreturninfieldstring
+        if (key != XK_TAB) {
+            Exec_stat stat = message(key == XK_RETURN ? HXreturninfieldstring
                                                        : HXenterinfieldstring);
             if (stat == ES_NORMAL || stat == ES_ERROR)
                 return true;
         }
-    } else if ((key == KEY_LEFT || key == KEY_UP || key == KEY_RIGHT || key == KEY_DOWN)
+    } else if ((key == XK_LEFT || key == XK_UP || key == XK_RIGHT || key == XK_DOWN)
                && !HXtextarrows)
         return HXObject::kdown(string, key);
     else if (HXObject::kdown(string, key))

@@ -26,6 +26,7 @@
 #include "objects/HXGroup.h"
 #include "objects/HXSellist.h"
 #include "objects/HXUndolist.h"
+#include "platform/host/HXKeys.h"
 #include "script/HXHandler.h"
 #include "script/HXStatement.h"
 #include "stacks/HXRawcontrol.h"
@@ -34,11 +35,6 @@
 namespace {
 
 
-enum : uint4 {
-    XK_RETURN = 0xFF0D,
-    XK_KP_ENTER = 0xFF8D,
-    XK_SPACE = 0x20
-};
 
 // The deletion messages of the kinds; fields first make the clipboard forget their text.
 struct Deletemessage {

@@ -17,19 +17,13 @@
 #include "foundation/HXUtil.h"
 #include "objects/HXCard.h"
 #include "objects/HXWalk.h"
+#include "platform/host/HXKeys.h"
 #include "script/HXStatement.h"
 #include "stacks/HXStack.h"
 
 namespace {
 
 
-enum : uint4 {
-    XK_TAB = 0xFF09,
-    XK_LEFT = 0xFF51,
-    XK_UP = 0xFF52,
-    XK_RIGHT = 0xFF53,
-    XK_DOWN = 0xFF54
-};
 
 const uint2 RADIO_STYLE = 4;
 

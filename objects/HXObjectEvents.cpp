@@ -20,33 +20,13 @@
 #include "objects/HXControl.h"
 #include "objects/HXGroup.h"
 #include "objects/HXSellist.h"
+#include "platform/host/HXKeys.h"
 #include "script/HXHandlerlist.h"
 #include "script/HXStatement.h"
 #include "stacks/HXStack.h"
 
 namespace {
 
-enum Keysym : uint4 {
-    XK_BACKSPACE = 0xFF08,
-    XK_TAB = 0xFF09,
-    XK_RETURN = 0xFF0D,
-    XK_ESCAPE = 0xFF1B,
-    XK_LEFT = 0xFF51,
-    XK_UP = 0xFF52,
-    XK_RIGHT = 0xFF53,
-    XK_DOWN = 0xFF54,
-    XK_INSERT = 0xFF63,
-    XK_KP_ENTER = 0xFF8D,
-    XK_F1 = 0xFFBE,
-    XK_F35 = 0xFFE0,
-    XK_DELETE = 0xFFFF,
-    XK_COPY = 0x1004FF02,
-    XK_CUT = 0x1004FF03,
-    XK_PASTE = 0x1004FF04,
-    XK_UNDO = 0x1004FF65,
-    XK_HELP = 0x1004FF6A,
-    XK_SPACE = 0x20
-};
 
 // The keys with a message of their own; modifier picks a second message when held.
 struct Keymessage {

@@ -25,6 +25,7 @@
 #include "objects/HXGroup.h"
 #include "objects/HXSellist.h"
 #include "objects/HXUndolist.h"
+#include "platform/host/HXKeys.h"
 #include "stacks/HXDispatch.h"
 #include "stacks/HXStacklist.h"
 #include "foundation/HXUtil.h"
@@ -75,13 +76,13 @@ struct Editkey {
 };
 
 const Editkey editkeys[] = {
-    {0xFF63, copysel, pasteclip, nullptr},      // Insert
-    {0xFF08, delsel, nullptr, undo},            // Backspace
-    {0xFFFF, delsel, cutsel, undo},             // Delete
-    {0x1004FF02, copysel, nullptr, nullptr},    // copy key
-    {0x1004FF03, cutsel, nullptr, nullptr},     // cut key
-    {0x1004FF04, pasteclip, nullptr, nullptr},  // paste key
-    {0x1004FF65, undo, nullptr, nullptr},       // undo key
+    {XK_INSERT, copysel, pasteclip, nullptr},
+    {XK_BACKSPACE, delsel, nullptr, undo},
+    {XK_DELETE, delsel, cutsel, undo},
+    {XK_COPY, copysel, nullptr, nullptr},
+    {XK_CUT, cutsel, nullptr, nullptr},
+    {XK_PASTE, pasteclip, nullptr, nullptr},
+    {XK_UNDO, undo, nullptr, nullptr},
 };
 
 // The command letters of every look but Motif.
@@ -289,32 +290,32 @@ Boolean HXStack::kdown(const char *string, uint4 key)
             return action();
         }
     switch (key) {
-    case 0xFF0D:
-    case 0xFF8D:
+    case XK_RETURN:
+    case XK_KP_ENTER:
         if (!(mods & (MOD_COMMAND | MOD_OPTION)) && curcard->getdefbutton() != nullptr) {
             if (HXButton *b = dynamic_cast<HXButton *>(curcard->getdefbutton()))
                 b->activate(false, 0);
             return true;
         }
         break;
-    case 0xFF51:
-    case 0xFF53:
-    case 0xFF52:
-    case 0xFF54: {
+    case XK_LEFT:
+    case XK_RIGHT:
+    case XK_UP:
+    case XK_DOWN: {
         if (!HXnavigationarrows || mode >= WM_PULLDOWN || mode == WM_PALETTE)
             return false;
         Boolean command = (mods & MOD_COMMAND) != 0;
-        if (key == 0xFF51 || key == 0xFF53) {
-            Chunk_term which = key == 0xFF51 ? (command ? CT_FIRST : CT_PREV)
+        if (key == XK_LEFT || key == XK_RIGHT) {
+            Chunk_term which = key == XK_LEFT ? (command ? CT_FIRST : CT_PREV)
                                              : (command ? CT_LAST : CT_NEXT);
             HXCard *card = static_cast<HXCard *>(getchild(which, HXString(), CT_CARD));
             if (card != nullptr)
                 (void)setcard(card, true, false);
         } else if (HXrecent != nullptr) {
             if (command)
-                HXrecent->godirect(key == 0xFF52);
+                HXrecent->godirect(key == XK_UP);
             else
-                HXrecent->gorel(key == 0xFF52 ? -1 : 1);
+                HXrecent->gorel(key == XK_UP ? -1 : 1);
         }
         return true;
     }

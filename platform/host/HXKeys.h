@@ -27,6 +27,41 @@
 #define HX_MOD_CONTROL 0x08
 #define HX_MOD_CAPSLOCK 0x80
 
+// The keysyms the engine acts on: X Window System values, and the vendor ones of the
+// editing keys.
+enum Keysym : uint4 {
+    XK_SPACE = 0x20,
+    XK_BACKSPACE = 0xFF08,
+    XK_TAB = 0xFF09,
+    XK_RETURN = 0xFF0D,
+    XK_SCROLL_DOWN = 0xFF1C,
+    XK_SCROLL_UP = 0xFF1D,
+    XK_ESCAPE = 0xFF1B,
+    XK_HOME = 0xFF50,
+    XK_LEFT = 0xFF51,
+    XK_UP = 0xFF52,
+    XK_RIGHT = 0xFF53,
+    XK_DOWN = 0xFF54,
+    XK_PAGE_UP = 0xFF55,
+    XK_PAGE_DOWN = 0xFF56,
+    XK_END = 0xFF57,
+    XK_SELECT = 0xFF60,
+    XK_INSERT = 0xFF63,
+    XK_KP_TAB = 0xFF89,
+    XK_KP_ENTER = 0xFF8D,
+    XK_F1 = 0xFFBE,
+    XK_F2 = 0xFFBF,
+    XK_F3 = 0xFFC0,
+    XK_F4 = 0xFFC1,
+    XK_F35 = 0xFFE0,
+    XK_DELETE = 0xFFFF,
+    XK_COPY = 0x1004FF02,
+    XK_CUT = 0x1004FF03,
+    XK_PASTE = 0x1004FF04,
+    XK_UNDO = 0x1004FF65,
+    XK_HELP = 0x1004FF6A,
+};
+
 // The key codes past the last one with a keysym answer 0.
 constexpr uint2 HX_NKEYCODES = 128;
 

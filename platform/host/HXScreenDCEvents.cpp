@@ -426,7 +426,7 @@ Boolean HXScreenDC::dispatchevent(EventRecord &e, Boolean dispatch, Boolean &abo
             return true;
         }
         if (HXmousestackptr != nullptr)
-            tg()->wheel(HXmousestackptr, (int4)e.message < 0 ? 0xFF1C : 0xFF1D);
+            tg()->wheel(HXmousestackptr, (int4)e.message < 0 ? XK_SCROLL_DOWN : XK_SCROLL_UP);
         return true;
     case EV_QUIT:
         HXquit = true;
@@ -807,8 +807,8 @@ void HXScreenDC::suspend(EventRecord &e)
         // The open menu is told to close as if Escape was pressed.
         {
             HXScoped locked(HXlockmessages, true);
-            tg()->wkdown(mousewindow, "\x1B", 0xFF1B);
-            tg()->wkup(mousewindow, "\x1B", 0xFF1B);
+            tg()->wkdown(mousewindow, "\x1B", XK_ESCAPE);
+            tg()->wkup(mousewindow, "\x1B", XK_ESCAPE);
         }
         grabbed = false;
         HXmousex = HXmousey = -1;
