@@ -127,6 +127,7 @@ struct Cursor;
 
 class HXStack : public HXObject {
     friend struct HXHcaccess;
+    friend struct HXStackProps;
     HXStack *substacks = nullptr;       // ring, in substack order
     HXAudioClip *aclips = nullptr;      // rings, in file order
     HXVideoClip *vclips = nullptr;

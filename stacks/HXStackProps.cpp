@@ -1,8 +1,7 @@
-// The properties of a stack.
-//
-// Plain flag and state bits are rows of one table; the rows that do more than flip a bit
-// are the cases after it. A failed set adds its code and leaves the property as it was,
-// except where a case says otherwise.
+// The properties of a stack: one row each, of the object-property row type, with a
+// reader and a setter; what a stack does not answer is the object's. A failed set adds
+// its code and leaves the property as it was, except where a setter says otherwise. A
+// value to set is read as text whatever form it has.
 #include "stacks/HXStack.h"
 
 #include <cstdio>
@@ -19,45 +18,10 @@
 #include "objects/HXCard.h"
 #include "objects/HXCardlist.h"
 #include "objects/HXGroup.h"
+#include "objects/HXObjectProps.h"
 #include "stacks/HXDispatch.h"
 
 namespace {
-
-enum Bit_word { BW_FLAGS, BW_STATE };
-
-// A property that is one bit of the flags or the state word, read as a boolean and set
-// with "true" or "false" (error 351 otherwise). settable false: read only here.
-struct Bitprop {
-    Properties which;
-    Bit_word word;
-    uint4 bit;
-    bool settable;
-};
-
-const Bitprop bitprops[] = {
-    // property               word      bit                           settable
-    {P_SAVE_COMPRESSED,       BW_FLAGS, HX_STACK_SAVE_COMPRESSED,     true},
-    {P_CANT_ABORT,            BW_FLAGS, HX_STACK_CANT_ABORT,          true},
-    {P_CANT_DELETE,           BW_FLAGS, HX_STACK_CANT_DELETE,         true},
-    {P_RESIZABLE,             BW_FLAGS, HX_STACK_RESIZABLE,           true},
-    {P_STARTUP_ICONIC,        BW_FLAGS, HX_STACK_STARTUP_ICONIC,      true},
-    {P_DESTROY_STACK,         BW_FLAGS, HX_STACK_DESTROY_STACK,       true},
-    {P_DESTROY_WINDOW,        BW_FLAGS, HX_STACK_DESTROY_WINDOW,      true},
-    {P_ALWAYS_BUFFER,         BW_FLAGS, HX_STACK_ALWAYS_BUFFER,       true},
-    {P_WINDOW_MANAGER_PLACE,  BW_FLAGS, HX_STACK_WM_PLACE,            true},
-    {P_HC_ADDRESSING,         BW_FLAGS, HX_STACK_HC_ADDRESSING,       true},
-    {P_HC_STACK,              BW_FLAGS, HX_STACK_HC_STACK,            false},
-    {P_DYNAMIC_PATHS,         BW_FLAGS, HX_STACK_DYNAMIC_PATHS,       true},
-    {P_FORMAT_FOR_PRINTING,   BW_FLAGS, HX_STACK_FORMAT_FOR_PRINTING, true},
-    {P_ICONIC,                BW_STATE, HX_STACK_S_ICONIC,            true},
-    {P_EDIT_MENUS,            BW_STATE, HX_STACK_S_EDIT_MENUS,        true},
-};
-
-// Properties that do not apply to stacks: error 360 both ways (layer reads 0).
-const Properties notforstacks[] = {
-    P_SHOW_BORDER, P_LOCK_LOCATION, P_DISABLED, P_ENABLED, P_OPAQUE,
-    P_SHADOW, P_THREED, P_BORDER_WIDTH, P_TOOL_TIP,
-};
 
 // Words of the "style" property by style number, and the words setting accepts.
 const char *const stylewords[] = {"toplevel", "modeless", "palette", "modal"};
@@ -136,242 +100,692 @@ void HXStack::getlinkcolor(const HXLinkcolor &c, HXExecPoint &ep)
     HXU_get_color(ep, c.name, color);
 }
 
+
+typedef HXObjectProps::Row Row;
+typedef HXObjectProps::Call Call;
+
+struct HXStackProps {
+    static const Row rows[];
+
+    static HXStack *st(HXObject *o) { return static_cast<HXStack *>(o); }
+    static const HXString &text(Call &c)
+    {
+        c.ep.tos();
+        return c.ep.getsvalue();
+    }
+    // The properties a stack does not have: error 360 both ways.
+    static Exec_stat refuse(HXObject *, const Row &, Call &)
+    {
+        HXeerror->add(EE_OBJECT_SETNOPROP, 0, 0);
+        return ES_ERROR;
+    }
+    // What the object answers, for the cases a stack leaves to it.
+    static Exec_stat base(HXObject *o, Properties which, Call &c)
+    {
+        return st(o)->HXObject::getprop(c.parid, which, c.ep, c.index, c.effective);
+    }
+
+    // A bit of the flags (row.bit) or, with PK_OWN, of the state.
+    static Exec_stat getbit(HXObject *o, const Row &row, Call &c)
+    {
+        putbool(c.ep, row.kind == HXObjectProps::PK_FLAG ? o->getflag(row.bit)
+                                                         : o->getstate(row.bit));
+        return ES_NORMAL;
+    }
+    static Exec_stat setbit(HXObject *o, const Row &row, Call &c)
+    {
+        return st(o)->setflagprop(row.bit, text(c), row.kind != HXObjectProps::PK_FLAG);
+    }
+    // A number that answers 0 whatever the stack.
+    static Exec_stat getzero(HXObject *, const Row &, Call &c)
+    {
+        c.ep.setnvalue((uint4)0);
+        return ES_NORMAL;
+    }
+    static Exec_stat getempty(HXObject *, const Row &, Call &c)
+    {
+        c.ep.clear();
+        return ES_NORMAL;
+    }
+    // A text of the stack's own, none when empty.
+    static char *&textslot(HXStack *s, Properties which)
+    {
+        switch (which) {
+        case P_FILE_NAME:
+            return s->filename;
+        case P_EXTERNALS:
+            return s->externals;
+        case P_MENUBAR:
+            return s->menubar;
+        default:
+            return s->title;
+        }
+    }
+    static Exec_stat gettext(HXObject *o, const Row &row, Call &c)
+    {
+        putstring(c.ep, textslot(st(o), row.which));
+        return ES_NORMAL;
+    }
+    static Exec_stat settext(HXObject *o, const Row &row, Call &c)
+    {
+        char *&slot = textslot(st(o), row.which);
+        const HXString &value = text(c);
+        delete[] slot;
+        slot = value.getlength() == 0 ? nullptr : value.clone();
+        if (row.bit != 0)
+            o->setflag(slot != nullptr, row.bit);
+        return ES_NORMAL;
+    }
+    // A whole number of the stack's own.
+    static uint4 &numberslot(HXStack *s, Properties which)
+    {
+        return which == P_ICON ? s->iconid : s->windowshape;
+    }
+    static Exec_stat getnumberslot(HXObject *o, const Row &row, Call &c)
+    {
+        c.ep.setnvalue(numberslot(st(o), row.which));
+        return ES_NORMAL;
+    }
+    // The size limits; a minimum above the maximum raises it, and the other way round.
+    static uint2 &sizeslot(HXStack *s, Properties which)
+    {
+        switch (which) {
+        case P_MIN_WIDTH:
+            return s->minwidth;
+        case P_MIN_HEIGHT:
+            return s->minheight;
+        case P_MAX_WIDTH:
+            return s->maxwidth;
+        default:
+            return s->maxheight;
+        }
+    }
+    static Exec_stat getsize(HXObject *o, const Row &row, Call &c)
+    {
+        c.ep.setnvalue(sizeslot(st(o), row.which));
+        return ES_NORMAL;
+    }
+    static Exec_stat setsize(HXObject *o, const Row &row, Call &c);
+    // The decoration bit row.bit, while the stack has decorations of its own.
+    static Exec_stat getdecorbit(HXObject *o, const Row &row, Call &c)
+    {
+        HXStack *s = st(o);
+        putbool(c.ep, s->getflag(HX_STACK_DECORATIONS) && (s->decorations & row.bit));
+        return ES_NORMAL;
+    }
+    static Exec_stat setdecorbit(HXObject *o, const Row &row, Call &c)
+    {
+        return st(o)->setdecorbit((uint2)row.bit, text(c));
+    }
+
+    static Exec_stat geteditbackground(HXObject *o, const Row &, Call &c)
+    {
+        putbool(c.ep, st(o)->editing != nullptr);
+        return ES_NORMAL;
+    }
+    static Exec_stat seteditbackground(HXObject *o, const Row &, Call &c);
+    static Exec_stat getstackfiles(HXObject *o, const Row &, Call &c)
+    {
+        st(o)->getstackfiles(c.ep);
+        return ES_NORMAL;
+    }
+    static Exec_stat setstackfiles(HXObject *o, const Row &, Call &c)
+    {
+        HXStack *s = st(o);
+        s->setstackfiles(text(c));
+        s->setflag(s->nstackfiles != 0, HX_STACK_STACK_FILES);
+        return ES_NORMAL;
+    }
+    static Exec_stat getlockscreen(HXObject *, const Row &, Call &c)
+    {
+        putbool(c.ep, HXlockscreen > 0);
+        return ES_NORMAL;
+    }
+    static Exec_stat setlockscreen(HXObject *, const Row &, Call &c);
+    static Exec_stat getlinkcolor(HXObject *o, const Row &row, Call &c);
+    static Exec_stat getunderlinelinks(HXObject *o, const Row &, Call &c)
+    {
+        HXStack *s = st(o);
+        if (s->linkatts == nullptr && !c.effective)
+            c.ep.clear();
+        else
+            putbool(c.ep, s->linkatts == nullptr || s->linkatts->underline != 0);
+        return ES_NORMAL;
+    }
+    static Exec_stat setlinkprop(HXObject *o, const Row &row, Call &c)
+    {
+        const HXString value = text(c);
+        return st(o)->setlinkprop(row.which, c.ep, value);
+    }
+    static Exec_stat setname(HXObject *o, const Row &, Call &c);
+    static Exec_stat setid(HXObject *o, const Row &, Call &c);
+    static Exec_stat getlongname(HXObject *o, const Row &row, Call &c);
+    static Exec_stat getnumber(HXObject *o, const Row &, Call &c)
+    {
+        uint2 number = 0;
+        if (st(o)->issubstack())
+            static_cast<HXStack *>(o->getparent())->count(CT_STACK, CT_UNDEFINED, o, number);
+        c.ep.setnvalue(number);
+        return ES_NORMAL;
+    }
+    static Exec_stat getfilename(HXObject *o, const Row &row, Call &c)
+    {
+        if (c.effective && st(o)->issubstack())
+            return o->getparent()->getprop(c.parid, row.which, c.ep, c.index, c.effective);
+        return gettext(o, row, c);
+    }
+    static Exec_stat setcantmodify(HXObject *o, const Row &, Call &c);
+    static Exec_stat getrecent(HXObject *o, const Row &row, Call &c)
+    {
+        c.ep.clear();
+        if (HXrecent != nullptr) {
+            if (row.which == P_RECENT_CARDS)
+                HXrecent->getlongids(st(o), c.ep);
+            else
+                HXrecent->getnames(st(o), c.ep);
+        }
+        return ES_NORMAL;
+    }
+    static Exec_stat getmainstack(HXObject *o, const Row &, Call &c)
+    {
+        HXStack *s = st(o);
+        if (s->issubstack())
+            putstring(c.ep, o->getparent()->getname());
+        else if (o->getparent() != nullptr)
+            putstring(c.ep, s->name);
+        else
+            c.ep.clear();
+        return ES_NORMAL;
+    }
+    static Exec_stat setmainstack(HXObject *o, const Row &, Call &c)
+    {
+        return st(o)->setmainstack(text(c));
+    }
+    static Exec_stat getsubstacks(HXObject *o, const Row &, Call &c);
+    static Exec_stat setsubstacks(HXObject *o, const Row &, Call &c)
+    {
+        HXStack *s = st(o);
+        const HXString value = text(c);
+        if (s->issubstack()) {
+            HXeerror->add(EE_STACK_NOTMAINSTACK, 0, 0);
+            return ES_ERROR;
+        }
+        return s->resubstack(value);
+    }
+    static Exec_stat getbackgroundlist(HXObject *o, const Row &row, Call &c);
+    static Exec_stat getcardlist(HXObject *o, const Row &row, Call &c);
+    static Exec_stat getpassword(HXObject *o, const Row &, Call &c)
+    {
+        // The stored key belongs only to whoever gave the password this session.
+        HXStack *s = st(o);
+        putstring(c.ep, s->iskeyed() ? s->password : nullptr);
+        return ES_NORMAL;
+    }
+    static Exec_stat setpassword(HXObject *o, const Row &, Call &c);
+    static Exec_stat getpasskey(HXObject *o, const Row &, Call &c)
+    {
+        HXStack *s = st(o);
+        putstring(c.ep, s->password == nullptr ? nullptr : s->iskeyed() ? s->password : lockedkey);
+        return ES_NORMAL;
+    }
+    static Exec_stat setpasskey(HXObject *o, const Row &, Call &c);
+    static Exec_stat getmode(HXObject *o, const Row &, Call &c)
+    {
+        c.ep.setnvalue(st(o)->getmode());
+        return ES_NORMAL;
+    }
+    static Exec_stat getdecorations(HXObject *o, const Row &, Call &c);
+    static Exec_stat setdecorations(HXObject *o, const Row &, Call &c)
+    {
+        return st(o)->setdecorations(text(c));
+    }
+    static Exec_stat getsize(HXObject *, const Row &, Call &c, const char *answer)
+    {
+        c.ep.setsvalue(HXString(answer));
+        return ES_NORMAL;
+    }
+    static Exec_stat getstacksize(HXObject *o, const Row &row, Call &c)
+    {
+        return getsize(o, row, c, "10000");
+    }
+    static Exec_stat getfreesize(HXObject *o, const Row &row, Call &c)
+    {
+        return getsize(o, row, c, "0");
+    }
+    static Exec_stat getowner(HXObject *o, const Row &, Call &c)
+    {
+        if (!st(o)->issubstack()) {
+            c.ep.clear();
+            return ES_NORMAL;
+        }
+        return o->getparent()->getprop(0, P_LONG_ID, c.ep, c.index, false);
+    }
+    static Exec_stat setmenubar(HXObject *o, const Row &row, Call &c)
+    {
+        HXStack *s = st(o);
+        if (s->menubar != nullptr && text(c) == HXString(s->menubar))
+            return ES_NORMAL;
+        return settext(o, row, c);
+    }
+    static Exec_stat getcharset(HXObject *o, const Row &, Call &c)
+    {
+        c.ep.setsvalue(HXString(o->getstate(HX_STACK_S_ISO) ? "ISO" : "MacOS"));
+        return ES_NORMAL;
+    }
+    static Exec_stat setwindowshape(HXObject *o, const Row &, Call &c);
+    static Exec_stat getstyle(HXObject *o, const Row &, Call &c)
+    {
+        c.ep.setsvalue(HXString(stylewords[st(o)->userlevel() & 3]));
+        return ES_NORMAL;
+    }
+    static Exec_stat setstyle(HXObject *o, const Row &, Call &c);
+    static Exec_stat seticon(HXObject *o, const Row &, Call &c);
+    static Exec_stat getvscroll(HXObject *o, const Row &, Call &c)
+    {
+        c.ep.setnvalue(st(o)->getscroll());
+        return ES_NORMAL;
+    }
+};
+
+#define FLAG(p, bit) {p, HXObjectProps::PK_FLAG, bit, HXStackProps::getbit, HXStackProps::setbit}
+#define STATE(p, bit) {p, HXObjectProps::PK_OWN, bit, HXStackProps::getbit, HXStackProps::setbit}
+#define OWN(p, bit, get, set) {p, HXObjectProps::PK_OWN, bit, get, set}
+#define NONE(p) {p, HXObjectProps::PK_OWN, 0, HXStackProps::refuse, HXStackProps::refuse}
+#define S(f) HXStackProps::f
+
+const Row HXStackProps::rows[] = {
+    FLAG(P_SAVE_COMPRESSED, HX_STACK_SAVE_COMPRESSED),
+    FLAG(P_CANT_ABORT, HX_STACK_CANT_ABORT),
+    FLAG(P_CANT_DELETE, HX_STACK_CANT_DELETE),
+    FLAG(P_RESIZABLE, HX_STACK_RESIZABLE),
+    FLAG(P_STARTUP_ICONIC, HX_STACK_STARTUP_ICONIC),
+    FLAG(P_DESTROY_STACK, HX_STACK_DESTROY_STACK),
+    FLAG(P_DESTROY_WINDOW, HX_STACK_DESTROY_WINDOW),
+    FLAG(P_ALWAYS_BUFFER, HX_STACK_ALWAYS_BUFFER),
+    FLAG(P_WINDOW_MANAGER_PLACE, HX_STACK_WM_PLACE),
+    FLAG(P_HC_ADDRESSING, HX_STACK_HC_ADDRESSING),
+    {P_HC_STACK, HXObjectProps::PK_FLAG, HX_STACK_HC_STACK, S(getbit), nullptr},
+    FLAG(P_DYNAMIC_PATHS, HX_STACK_DYNAMIC_PATHS),
+    FLAG(P_FORMAT_FOR_PRINTING, HX_STACK_FORMAT_FOR_PRINTING),
+    STATE(P_ICONIC, HX_STACK_S_ICONIC),
+    STATE(P_EDIT_MENUS, HX_STACK_S_EDIT_MENUS),
+    NONE(P_SHOW_BORDER),
+    NONE(P_LOCK_LOCATION),
+    NONE(P_DISABLED),
+    NONE(P_ENABLED),
+    NONE(P_OPAQUE),
+    NONE(P_SHADOW),
+    NONE(P_THREED),
+    NONE(P_BORDER_WIDTH),
+    NONE(P_TOOL_TIP),
+    OWN(P_LAYER, 0, S(getzero), S(refuse)),
+    OWN(P_EDIT_BACKGROUND, 0, S(geteditbackground), S(seteditbackground)),
+    OWN(P_STACK_FILES, 0, S(getstackfiles), S(setstackfiles)),
+    OWN(P_LOCK_SCREEN, 0, S(getlockscreen), S(setlockscreen)),
+    OWN(P_LINK_COLOR, 0, S(getlinkcolor), S(setlinkprop)),
+    OWN(P_LINK_HILITE_COLOR, 0, S(getlinkcolor), S(setlinkprop)),
+    OWN(P_LINK_VISITED_COLOR, 0, S(getlinkcolor), S(setlinkprop)),
+    OWN(P_UNDERLINE_LINKS, 0, S(getunderlinelinks), S(setlinkprop)),
+    OWN(P_NAME, 0, nullptr, S(setname)),
+    OWN(P_ID, 0, nullptr, S(setid)),
+    OWN(P_LONG_NAME, 0, S(getlongname), nullptr),
+    OWN(P_LONG_ID, 0, S(getlongname), nullptr),
+    OWN(P_NUMBER, 0, S(getnumber), nullptr),
+    OWN(P_FILE_NAME, 0, S(getfilename), S(settext)),
+    OWN(P_CANT_MODIFY, 0, nullptr, S(setcantmodify)),
+    OWN(P_CLOSE_BOX, HX_DECOR_CLOSE, S(getdecorbit), S(setdecorbit)),
+    OWN(P_DRAGGABLE, HX_DECOR_TITLE, S(getdecorbit), S(setdecorbit)),
+    OWN(P_ZOOM_BOX, HX_DECOR_MAXIMIZE, S(getdecorbit), S(setdecorbit)),
+    OWN(P_MIN_WIDTH, 0, S(getsize), S(setsize)),
+    OWN(P_MIN_HEIGHT, 0, S(getsize), S(setsize)),
+    OWN(P_MAX_WIDTH, 0, S(getsize), S(setsize)),
+    OWN(P_MAX_HEIGHT, 0, S(getsize), S(setsize)),
+    OWN(P_RECENT_CARDS, 0, S(getrecent), nullptr),
+    OWN(P_RECENT_NAMES, 0, S(getrecent), nullptr),
+    OWN(P_MAIN_STACK, 0, S(getmainstack), S(setmainstack)),
+    OWN(P_SUBSTACKS, 0, S(getsubstacks), S(setsubstacks)),
+    OWN(P_BACKGROUND_IDS, 0, S(getbackgroundlist), nullptr),
+    OWN(P_BACKGROUND_NAMES, 0, S(getbackgroundlist), nullptr),
+    OWN(P_CARD_IDS, 0, S(getcardlist), nullptr),
+    OWN(P_CARD_NAMES, 0, S(getcardlist), nullptr),
+    OWN(P_EXTERNALS, 0, S(gettext), S(settext)),
+    // No external package is ever loaded on this host.
+    OWN(P_EXTERNAL_PACKAGES, 0, S(getempty), nullptr),
+    OWN(P_EXTERNAL_COMMANDS, 0, S(getempty), nullptr),
+    OWN(P_EXTERNAL_FUNCTIONS, 0, S(getempty), nullptr),
+    OWN(P_PASSWORD, 0, S(getpassword), S(setpassword)),
+    OWN(P_PASSKEY, 0, S(getpasskey), S(setpasskey)),
+    OWN(P_MODE, 0, S(getmode), nullptr),
+    // No stack has a platform window or buffer yet.
+    OWN(P_PIXMAP_ID, 0, S(getzero), nullptr),
+    OWN(P_WINDOW_ID, 0, S(getzero), nullptr),
+    OWN(P_DECORATIONS, 0, S(getdecorations), S(setdecorations)),
+    OWN(P_SIZE, 0, S(getstacksize), nullptr),
+    OWN(P_FREE_SIZE, 0, S(getfreesize), nullptr),
+    OWN(P_OWNER, 0, S(getowner), nullptr),
+    OWN(P_MENUBAR, HX_STACK_MENU_BAR, S(gettext), S(setmenubar)),
+    OWN(P_CHARSET, 0, S(getcharset), nullptr),
+    OWN(P_WINDOW_SHAPE, 0, S(getnumberslot), S(setwindowshape)),
+    OWN(P_STYLE, 0, S(getstyle), S(setstyle)),
+    OWN(P_ICON, 0, S(getnumberslot), S(seticon)),
+    OWN(P_LABEL, HX_STACK_TITLE, S(gettext), S(settext)),
+    OWN(P_VSCROLL, 0, S(getvscroll), nullptr),
+};
+
+#undef FLAG
+#undef STATE
+#undef OWN
+#undef NONE
+#undef S
+
+// Readers.
+
+Exec_stat HXStackProps::getlinkcolor(HXObject *o, const Row &row, Call &c)
+{
+    HXStack *s = st(o);
+    if (s->linkatts == nullptr && !c.effective) {
+        c.ep.clear();
+        return ES_NORMAL;
+    }
+    const HXLinkcolor *color;
+    if (row.which == P_LINK_COLOR)
+        color = s->linkatts != nullptr ? &s->linkatts->color : &defaultlink;
+    else if (row.which == P_LINK_HILITE_COLOR)
+        color = s->linkatts != nullptr ? &s->linkatts->hilitecolor : &defaulthilite;
+    else
+        color = s->linkatts != nullptr ? &s->linkatts->visitedcolor : &defaultvisited;
+    s->getlinkcolor(*color, c.ep);
+    return ES_NORMAL;
+}
+
+Exec_stat HXStackProps::getlongname(HXObject *o, const Row &row, Call &c)
+{
+    HXStack *s = st(o);
+    if (!s->issubstack()) {
+        const char *sname = s->filename != nullptr ? s->filename
+                            : s->name != nullptr   ? s->name
+                                                   : "";
+        uint4 size = (uint4)strlen(sname) + 9;
+        char *buffer = c.ep.getbuffer(size);
+        if (buffer == nullptr)
+            return ES_ERROR;
+        snprintf(buffer, size, "stack \"%s\"", sname);
+        c.ep.setstrlen();
+        return ES_NORMAL;
+    }
+    // A substack is found by its name in its main stack, never by an id.
+    if (row.which == P_LONG_ID && s->name != nullptr)
+        return base(o, P_LONG_NAME, c);
+    return base(o, row.which, c);
+}
+
+Exec_stat HXStackProps::getsubstacks(HXObject *o, const Row &, Call &c)
+{
+    HXStack *s = st(o);
+    c.ep.clear();
+    HXStack *sub = s->substacks;
+    bool first = true;
+    if (sub != nullptr)
+        do {
+            c.ep.concat(HXString(sub->name != nullptr ? sub->name : ""), EC_RETURN, first);
+            first = false;
+            sub = sub->next();
+        } while (sub != s->substacks);
+    return ES_NORMAL;
+}
+
+Exec_stat HXStackProps::getbackgroundlist(HXObject *o, const Row &row, Call &c)
+{
+    HXStack *s = st(o);
+    // While a group is edited, the stack's own controls are the ones set aside.
+    HXControl *list = s->editing != nullptr ? s->savecontrols : s->controls;
+    c.ep.clear();
+    bool first = true;
+    HXControl *control = list;
+    if (control != nullptr)
+        do {
+            if (control->gettype() == CT_GROUP && static_cast<HXGroup *>(control)->isbackground())
+                listobject(c.ep, control, row.which == P_BACKGROUND_NAMES, first);
+            control = control->next();
+        } while (control != list);
+    return ES_NORMAL;
+}
+
+Exec_stat HXStackProps::getcardlist(HXObject *o, const Row &row, Call &c)
+{
+    HXStack *s = st(o);
+    HXCard *list = s->editing != nullptr ? s->savecards : s->cards;
+    c.ep.clear();
+    bool first = true;
+    HXCard *card = list;
+    if (card != nullptr)
+        do {
+            listobject(c.ep, card, row.which == P_CARD_NAMES, first);
+            card = card->next();
+        } while (card != list);
+    return ES_NORMAL;
+}
+
+Exec_stat HXStackProps::getdecorations(HXObject *o, const Row &, Call &c)
+{
+    HXStack *s = st(o);
+    if (!s->getflag(HX_STACK_DECORATIONS)) {
+        c.ep.setsvalue(HXString("default"));
+        return ES_NORMAL;
+    }
+    if (s->decorations & HX_DECOR_NUMERIC) {
+        c.ep.setnvalue((uint4)(s->decorations & ~HX_DECOR_NUMERIC));
+        return ES_NORMAL;
+    }
+    c.ep.clear();
+    bool first = true;
+    for (const Decorword &d : decorwords)
+        if (s->decorations & d.bit) {
+            c.ep.concat(HXString(d.word), EC_COMMA, first);
+            first = false;
+        }
+    return ES_NORMAL;
+}
+
+// Setters.
+
+Exec_stat HXStackProps::setsize(HXObject *o, const Row &row, Call &c)
+{
+    HXStack *s = st(o);
+    uint2 size;
+    if (!stoui16(text(c), size)) {
+        HXeerror->add(EE_STACK_BADSIZE, 0, 0, text(c));
+        return ES_ERROR;
+    }
+    sizeslot(s, row.which) = size;
+    switch (row.which) {
+    case P_MIN_WIDTH:
+        s->maxwidth = s->maxwidth < size ? size : s->maxwidth;
+        break;
+    case P_MIN_HEIGHT:
+        s->maxheight = s->maxheight < size ? size : s->maxheight;
+        break;
+    case P_MAX_WIDTH:
+        s->minwidth = s->minwidth > size ? size : s->minwidth;
+        break;
+    default:
+        s->minheight = s->minheight > size ? size : s->minheight;
+        break;
+    }
+    return ES_NORMAL;
+}
+
+Exec_stat HXStackProps::seteditbackground(HXObject *o, const Row &, Call &c)
+{
+    HXStack *s = st(o);
+    // Fails quietly on a closed stack or a value that is not a boolean.
+    Boolean on;
+    if (s->opened == 0 || !HXU_stob(text(c), on))
+        return ES_ERROR;
+    if (!on) {
+        s->stopedit();
+        return ES_NORMAL;
+    }
+    // The current card's first group, else the stack's first.
+    HXCard *card = s->editing != nullptr ? s->savecurcard : s->curcard;
+    HXControl *group = card == nullptr ? nullptr
+                           : card->getchild(CT_FIRST, HXString(), CT_GROUP, CT_UNDEFINED);
+    if (group == nullptr)
+        group = s->getbackground(CT_FIRST, HXString(), CT_GROUP);
+    if (group != nullptr && group->gettype() == CT_GROUP)
+        s->startedit(static_cast<HXGroup *>(group));
+    return ES_NORMAL;
+}
+
+Exec_stat HXStackProps::setlockscreen(HXObject *, const Row &, Call &c)
+{
+    Boolean on;
+    if (!HXU_stob(text(c), on)) {
+        HXeerror->add(EE_OBJECT_NAB, 0, 0, text(c));
+        return ES_ERROR;
+    }
+    if (on)
+        HXlockscreen++;
+    else if (HXlockscreen > 0)
+        HXlockscreen--;
+    return ES_NORMAL;
+}
+
+Exec_stat HXStackProps::setname(HXObject *o, const Row &, Call &c)
+{
+    char *n = text(c).clone();
+    for (char *p = n; *p != '\0'; p++)
+        if (*p == ',')
+            *p = '_';
+    if (*n == '\0') {
+        delete[] n;
+        n = strclone(HXuntitledstring);
+    }
+    o->setname(n);
+    return ES_NORMAL;
+}
+
+Exec_stat HXStackProps::setid(HXObject *o, const Row &, Call &c)
+{
+    HXStack *s = st(o);
+    uint4 newid;
+    if (!HXU_stoui4(text(c), newid) || newid < s->obj_id) {
+        HXeerror->add(EE_STACK_BADID, 0, 0, text(c));
+        return ES_ERROR;
+    }
+    if (newid > s->obj_id) {
+        uint4 oldid = s->obj_id;
+        s->obj_id = newid;
+        (void)o->message(HXidchangedstring, (int4)oldid, (int4)newid);   // a notification
+    }
+    return ES_NORMAL;
+}
+
+Exec_stat HXStackProps::setcantmodify(HXObject *o, const Row &, Call &c)
+{
+    HXStack *s = st(o);
+    uint4 old = s->flags;
+    Exec_stat stat = s->setflagprop(HX_STACK_CANT_MODIFY, text(c), false);
+    if (stat == ES_NORMAL && old != s->flags && s->opened != 0) {
+        if (!s->iskeyed()) {
+            s->flags = old;
+            HXeerror->add(EE_STACK_NOKEY, 0, 0);
+            return ES_ERROR;
+        }
+        if (s->mode == 1 || s->mode == 2)
+            s->mode = s->islocked() ? 2 : 1;
+    }
+    return stat;
+}
+
+Exec_stat HXStackProps::setpassword(HXObject *o, const Row &, Call &c)
+{
+    HXStack *s = st(o);
+    if (s->password != nullptr && !s->iskeyed()) {
+        HXeerror->add(EE_STACK_NOKEY, 0, 0);
+        return ES_ERROR;
+    }
+    delete[] s->password;
+    s->password = nullptr;
+    delete[] s->creator;
+    s->creator = strclone(HXdispatcher->getcreator());
+    if (text(c).getlength() != 0)
+        s->password = HXX_pass(text(c), s->creator);
+    s->setstate(true, HX_STACK_S_KEYED);
+    return ES_NORMAL;
+}
+
+Exec_stat HXStackProps::setpasskey(HXObject *o, const Row &, Call &c)
+{
+    HXStack *s = st(o);
+    if (s->password != nullptr) {
+        char *k = HXX_pass(text(c), s->creator);
+        bool match = strcmp(k, s->password) == 0;
+        delete[] k;
+        if (!match) {
+            HXeerror->add(EE_STACK_BADKEY, 0, 0);
+            return ES_ERROR;
+        }
+    }
+    s->setstate(true, HX_STACK_S_KEYED);
+    return ES_NORMAL;
+}
+
+Exec_stat HXStackProps::setwindowshape(HXObject *o, const Row &, Call &c)
+{
+    HXStack *s = st(o);
+    uint4 id;
+    if (!HXU_stoui4(text(c), id)) {
+        HXeerror->add(EE_STACK_NAN, 0, 0, text(c));
+        return ES_ERROR;
+    }
+    s->windowshape = id;
+    if (id != 0) {
+        s->decorations = HX_DECOR_SHAPE;
+        s->setflag(true, HX_STACK_DECORATIONS);
+    } else {
+        s->decorations &= ~HX_DECOR_SHAPE;
+        s->setflag(false, HX_STACK_DECORATIONS);
+    }
+    return ES_NORMAL;
+}
+
+Exec_stat HXStackProps::setstyle(HXObject *o, const Row &, Call &c)
+{
+    HXStack *s = st(o);
+    uint1 style = 0;
+    for (const Styleword &w : styleset)
+        if (text(c) == HXString(w.word))
+            style = w.style;
+    s->flags = (s->flags & ~HX_STACK_STYLE) | style;
+    if (s->opened != 0)
+        s->mode = style == 0 ? 1 : (uint1)(style + 2);
+    return ES_NORMAL;
+}
+
+Exec_stat HXStackProps::seticon(HXObject *o, const Row &, Call &c)
+{
+    uint4 id;
+    if (!HXU_stoui4(text(c), id)) {
+        HXeerror->add(EE_STACK_NAN, 0, 0, text(c));
+        return ES_ERROR;
+    }
+    // Stored whether or not the stack is open: a closed stack's icon is saved too.
+    st(o)->iconid = id;
+    return ES_NORMAL;
+}
+
+// The stack's own getprop and setprop.
+
 Exec_stat HXStack::getprop(uint4 parid, Properties which, HXExecPoint &ep,
                            const HXString &key, Boolean effective)
 {
-    for (const Bitprop &row : bitprops)
-        if (row.which == which) {
-            putbool(ep, row.word == BW_FLAGS ? getflag(row.bit) : getstate(row.bit));
-            return ES_NORMAL;
-        }
-    for (Properties p : notforstacks)
-        if (p == which) {
-            HXeerror->add(EE_OBJECT_SETNOPROP, 0, 0);
-            return ES_ERROR;
-        }
-
-    switch (which) {
-    case P_EDIT_BACKGROUND:
-        putbool(ep, editing != nullptr);
-        return ES_NORMAL;
-    case P_STACK_FILES:
-        getstackfiles(ep);
-        return ES_NORMAL;
-    case P_LOCK_SCREEN:
-        putbool(ep, HXlockscreen > 0);
-        return ES_NORMAL;
-    case P_LINK_COLOR:
-    case P_LINK_HILITE_COLOR:
-    case P_LINK_VISITED_COLOR: {
-        if (linkatts == nullptr && !effective) {
-            ep.clear();
-            return ES_NORMAL;
-        }
-        const HXLinkcolor *c;
-        if (which == P_LINK_COLOR)
-            c = linkatts != nullptr ? &linkatts->color : &defaultlink;
-        else if (which == P_LINK_HILITE_COLOR)
-            c = linkatts != nullptr ? &linkatts->hilitecolor : &defaulthilite;
-        else
-            c = linkatts != nullptr ? &linkatts->visitedcolor : &defaultvisited;
-        getlinkcolor(*c, ep);
-        return ES_NORMAL;
-    }
-    case P_UNDERLINE_LINKS:
-        if (linkatts == nullptr && !effective)
-            ep.clear();
-        else
-            putbool(ep, linkatts == nullptr || linkatts->underline != 0);
-        return ES_NORMAL;
-    case P_LONG_NAME:
-    case P_LONG_ID:
-        if (!issubstack()) {
-            const char *sname = filename != nullptr ? filename : name != nullptr ? name : "";
-            uint4 size = (uint4)strlen(sname) + 9;
-            char *buffer = ep.getbuffer(size);
-            if (buffer == nullptr)
-                return ES_ERROR;
-            snprintf(buffer, size, "stack \"%s\"", sname);
-            ep.setstrlen();
-            return ES_NORMAL;
-        }
-        // A substack is found by its name in its main stack, never by an id.
-        if (which == P_LONG_ID && name != nullptr)
-            return HXObject::getprop(parid, P_LONG_NAME, ep, key, effective);
-        break;
-    case P_NUMBER: {
-        uint2 number = 0;
-        if (issubstack())
-            static_cast<HXStack *>(parent)->count(CT_STACK, CT_UNDEFINED, this, number);
-        ep.setnvalue(number);
-        return ES_NORMAL;
-    }
-    case P_LAYER:
-        ep.setnvalue((uint4)0);
-        return ES_NORMAL;
-    case P_FILE_NAME:
-        if (effective && issubstack())
-            return parent->getprop(parid, which, ep, key, effective);
-        putstring(ep, filename);
-        return ES_NORMAL;
-    case P_CLOSE_BOX:
-        putbool(ep, getflag(HX_STACK_DECORATIONS) && (decorations & HX_DECOR_CLOSE));
-        return ES_NORMAL;
-    case P_DRAGGABLE:
-        putbool(ep, getflag(HX_STACK_DECORATIONS) && (decorations & HX_DECOR_TITLE));
-        return ES_NORMAL;
-    case P_ZOOM_BOX:
-        putbool(ep, getflag(HX_STACK_DECORATIONS) && (decorations & HX_DECOR_MAXIMIZE));
-        return ES_NORMAL;
-    case P_MIN_WIDTH:
-        ep.setnvalue(minwidth);
-        return ES_NORMAL;
-    case P_MIN_HEIGHT:
-        ep.setnvalue(minheight);
-        return ES_NORMAL;
-    case P_MAX_WIDTH:
-        ep.setnvalue(maxwidth);
-        return ES_NORMAL;
-    case P_MAX_HEIGHT:
-        ep.setnvalue(maxheight);
-        return ES_NORMAL;
-    case P_RECENT_CARDS:
-    case P_RECENT_NAMES:
-        ep.clear();
-        if (HXrecent != nullptr) {
-            if (which == P_RECENT_CARDS)
-                HXrecent->getlongids(this, ep);
-            else
-                HXrecent->getnames(this, ep);
-        }
-        return ES_NORMAL;
-    case P_MAIN_STACK:
-        if (issubstack())
-            putstring(ep, parent->getname());
-        else if (parent != nullptr)
-            putstring(ep, name);
-        else
-            ep.clear();
-        return ES_NORMAL;
-    case P_SUBSTACKS: {
-        ep.clear();
-        HXStack *s = substacks;
-        bool first = true;
-        if (s != nullptr)
-            do {
-                ep.concat(HXString(s->name != nullptr ? s->name : ""), EC_RETURN, first);
-                first = false;
-                s = s->next();
-            } while (s != substacks);
-        return ES_NORMAL;
-    }
-    case P_BACKGROUND_IDS:
-    case P_BACKGROUND_NAMES: {
-        // While a group is edited, the stack's own controls are the ones set aside.
-        HXControl *list = editing != nullptr ? savecontrols : controls;
-        ep.clear();
-        bool first = true;
-        HXControl *c = list;
-        if (c != nullptr)
-            do {
-                if (c->gettype() == CT_GROUP && static_cast<HXGroup *>(c)->isbackground())
-                    listobject(ep, c, which == P_BACKGROUND_NAMES, first);
-                c = c->next();
-            } while (c != list);
-        return ES_NORMAL;
-    }
-    case P_CARD_IDS:
-    case P_CARD_NAMES: {
-        HXCard *list = editing != nullptr ? savecards : cards;
-        ep.clear();
-        bool first = true;
-        HXCard *c = list;
-        if (c != nullptr)
-            do {
-                listobject(ep, c, which == P_CARD_NAMES, first);
-                c = c->next();
-            } while (c != list);
-        return ES_NORMAL;
-    }
-    case P_EXTERNALS:
-        putstring(ep, externals);
-        return ES_NORMAL;
-    case P_EXTERNAL_PACKAGES:
-    case P_EXTERNAL_COMMANDS:
-    case P_EXTERNAL_FUNCTIONS:
-        // No external package is ever loaded on this host.
-        ep.clear();
-        return ES_NORMAL;
-    case P_PASSWORD:
-        // The stored key belongs only to whoever gave the password this session.
-        putstring(ep, iskeyed() ? password : nullptr);
-        return ES_NORMAL;
-    case P_PASSKEY:
-        putstring(ep, password == nullptr ? nullptr : iskeyed() ? password : lockedkey);
-        return ES_NORMAL;
-    case P_MODE:
-        ep.setnvalue(getmode());
-        return ES_NORMAL;
-    case P_PIXMAP_ID:
-    case P_WINDOW_ID:
-        // No stack has a platform window or buffer yet.
-        ep.setnvalue((uint4)0);
-        return ES_NORMAL;
-    case P_DECORATIONS: {
-        if (!getflag(HX_STACK_DECORATIONS)) {
-            ep.setsvalue(HXString("default"));
-            return ES_NORMAL;
-        }
-        if (decorations & HX_DECOR_NUMERIC) {
-            ep.setnvalue((uint4)(decorations & ~HX_DECOR_NUMERIC));
-            return ES_NORMAL;
-        }
-        ep.clear();
-        bool first = true;
-        for (const Decorword &d : decorwords)
-            if (decorations & d.bit) {
-                ep.concat(HXString(d.word), EC_COMMA, first);
-                first = false;
-            }
-        return ES_NORMAL;
-    }
-    case P_SIZE:
-        ep.setsvalue(HXString("10000"));
-        return ES_NORMAL;
-    case P_FREE_SIZE:
-        ep.setsvalue(HXString("0"));
-        return ES_NORMAL;
-    case P_OWNER:
-        if (!issubstack())
-            ep.clear();
-        else
-            return parent->getprop(0, P_LONG_ID, ep, key, false);
-        return ES_NORMAL;
-    case P_MENUBAR:
-        putstring(ep, menubar);
-        return ES_NORMAL;
-    case P_CHARSET:
-        ep.setsvalue(HXString(getstate(HX_STACK_S_ISO) ? "ISO" : "MacOS"));
-        return ES_NORMAL;
-    case P_WINDOW_SHAPE:
-        ep.setnvalue(windowshape);
-        return ES_NORMAL;
-    case P_STYLE:
-        ep.setsvalue(HXString(stylewords[userlevel() & 3]));
-        return ES_NORMAL;
-    case P_ICON:
-        ep.setnvalue(iconid);
-        return ES_NORMAL;
-    case P_LABEL:
-        putstring(ep, title);
-        return ES_NORMAL;
-    case P_VSCROLL:
-        ep.setnvalue(getscroll());
-        return ES_NORMAL;
-    default:
-        break;
-    }
-    return HXObject::getprop(parid, which, ep, key, effective);
+    const Row *row = HXObjectProps::findin(HXStackProps::rows, which);
+    if (row == nullptr || row->get == nullptr)
+        return HXObject::getprop(parid, which, ep, key, effective);
+    HXString none;
+    Call c = {parid, ep, none, key, effective, false, false, {}};
+    return row->get(this, *row, c);
 }
 
 Exec_stat HXStack::setflagprop(uint4 bit, const HXString &value, bool isstate)
@@ -508,231 +922,9 @@ Exec_stat HXStack::setprop(uint4 parid, Properties which, HXExecPoint &ep,
 {
     // The value comes in ep; it is read as text whatever form it has.
     ep.tos();
-    const HXString value = ep.getsvalue();
-    for (const Bitprop &row : bitprops)
-        if (row.which == which) {
-            if (!row.settable)
-                break;
-            return setflagprop(row.bit, value, row.word == BW_STATE);
-        }
-    for (Properties p : notforstacks)
-        if (p == which) {
-            HXeerror->add(EE_OBJECT_SETNOPROP, 0, 0);
-            return ES_ERROR;
-        }
-
-    switch (which) {
-    case P_EDIT_BACKGROUND: {
-        // Fails quietly on a closed stack or a value that is not a boolean.
-        Boolean on;
-        if (opened == 0 || !HXU_stob(value, on))
-            return ES_ERROR;
-        if (!on) {
-            stopedit();
-            return ES_NORMAL;
-        }
-        // The current card's first group, else the stack's first.
-        HXCard *card = editing != nullptr ? savecurcard : curcard;
-        HXControl *group = card == nullptr ? nullptr
-                               : card->getchild(CT_FIRST, HXString(), CT_GROUP, CT_UNDEFINED);
-        if (group == nullptr)
-            group = getbackground(CT_FIRST, HXString(), CT_GROUP);
-        if (group != nullptr && group->gettype() == CT_GROUP)
-            startedit(static_cast<HXGroup *>(group));
-        return ES_NORMAL;
-    }
-    case P_STACK_FILES:
-        setstackfiles(value);
-        setflag(nstackfiles != 0, HX_STACK_STACK_FILES);
-        return ES_NORMAL;
-    case P_LOCK_SCREEN: {
-        Boolean on;
-        if (!HXU_stob(value, on)) {
-            HXeerror->add(EE_OBJECT_NAB, 0, 0, value);
-            return ES_ERROR;
-        }
-        if (on)
-            HXlockscreen++;
-        else if (HXlockscreen > 0)
-            HXlockscreen--;
-        return ES_NORMAL;
-    }
-    case P_LINK_COLOR:
-    case P_LINK_HILITE_COLOR:
-    case P_LINK_VISITED_COLOR:
-    case P_UNDERLINE_LINKS:
-        return setlinkprop(which, ep, value);
-    case P_NAME: {
-        char *n = value.clone();
-        for (char *c = n; *c != '\0'; c++)
-            if (*c == ',')
-                *c = '_';
-        if (*n == '\0') {
-            delete[] n;
-            n = strclone(HXuntitledstring);
-        }
-        setname(n);
-        return ES_NORMAL;
-    }
-    case P_ID: {
-        uint4 newid;
-        if (!HXU_stoui4(value, newid) || newid < obj_id) {
-            HXeerror->add(EE_STACK_BADID, 0, 0, value);
-            return ES_ERROR;
-        }
-        if (newid > obj_id) {
-            uint4 oldid = obj_id;
-            obj_id = newid;
-            (void)message(HXidchangedstring, (int4)oldid, (int4)newid);   // a notification
-        }
-        return ES_NORMAL;
-    }
-    case P_LAYER:
-        HXeerror->add(EE_OBJECT_SETNOPROP, 0, 0);
-        return ES_ERROR;
-    case P_FILE_NAME:
-        delete[] filename;
-        filename = value.getlength() == 0 ? nullptr : value.clone();
-        return ES_NORMAL;
-    case P_CANT_MODIFY: {
-        uint4 old = flags;
-        Exec_stat stat = setflagprop(HX_STACK_CANT_MODIFY, value, false);
-        if (stat == ES_NORMAL && old != flags && opened != 0) {
-            if (!iskeyed()) {
-                flags = old;
-                HXeerror->add(EE_STACK_NOKEY, 0, 0);
-                return ES_ERROR;
-            }
-            if (mode == 1 || mode == 2)
-                mode = islocked() ? 2 : 1;
-        }
-        return stat;
-    }
-    case P_CLOSE_BOX:
-        return setdecorbit(HX_DECOR_CLOSE, value);
-    case P_DRAGGABLE:
-        return setdecorbit(HX_DECOR_TITLE, value);
-    case P_ZOOM_BOX:
-        return setdecorbit(HX_DECOR_MAXIMIZE, value);
-    case P_MIN_WIDTH:
-    case P_MIN_HEIGHT:
-    case P_MAX_WIDTH:
-    case P_MAX_HEIGHT: {
-        uint2 size;
-        if (!stoui16(value, size)) {
-            HXeerror->add(EE_STACK_BADSIZE, 0, 0, value);
-            return ES_ERROR;
-        }
-        if (which == P_MIN_WIDTH) {
-            minwidth = size;
-            if (maxwidth < size)
-                maxwidth = size;
-        } else if (which == P_MIN_HEIGHT) {
-            minheight = size;
-            if (maxheight < size)
-                maxheight = size;
-        } else if (which == P_MAX_WIDTH) {
-            maxwidth = size;
-            if (minwidth > size)
-                minwidth = size;
-        } else {
-            maxheight = size;
-            if (minheight > size)
-                minheight = size;
-        }
-        return ES_NORMAL;
-    }
-    case P_MAIN_STACK:
-        return setmainstack(value);
-    case P_SUBSTACKS:
-        if (issubstack()) {
-            HXeerror->add(EE_STACK_NOTMAINSTACK, 0, 0);
-            return ES_ERROR;
-        }
-        return resubstack(value);
-    case P_EXTERNALS:
-        delete[] externals;
-        externals = value.getlength() == 0 ? nullptr : value.clone();
-        return ES_NORMAL;
-    case P_PASSWORD: {
-        if (password != nullptr && !iskeyed()) {
-            HXeerror->add(EE_STACK_NOKEY, 0, 0);
-            return ES_ERROR;
-        }
-        delete[] password;
-        password = nullptr;
-        delete[] creator;
-        creator = strclone(HXdispatcher->getcreator());
-        if (value.getlength() != 0)
-            password = HXX_pass(value, creator);
-        setstate(true, HX_STACK_S_KEYED);
-        return ES_NORMAL;
-    }
-    case P_PASSKEY: {
-        if (password != nullptr) {
-            char *k = HXX_pass(value, creator);
-            bool match = strcmp(k, password) == 0;
-            delete[] k;
-            if (!match) {
-                HXeerror->add(EE_STACK_BADKEY, 0, 0);
-                return ES_ERROR;
-            }
-        }
-        setstate(true, HX_STACK_S_KEYED);
-        return ES_NORMAL;
-    }
-    case P_DECORATIONS:
-        return setdecorations(value);
-    case P_MENUBAR:
-        if (menubar != nullptr && value == HXString(menubar))
-            return ES_NORMAL;
-        delete[] menubar;
-        menubar = value.getlength() == 0 ? nullptr : value.clone();
-        setflag(menubar != nullptr, HX_STACK_MENU_BAR);
-        return ES_NORMAL;
-    case P_WINDOW_SHAPE: {
-        uint4 id;
-        if (!HXU_stoui4(value, id)) {
-            HXeerror->add(EE_STACK_NAN, 0, 0, value);
-            return ES_ERROR;
-        }
-        windowshape = id;
-        if (id != 0) {
-            decorations = HX_DECOR_SHAPE;
-            setflag(true, HX_STACK_DECORATIONS);
-        } else {
-            decorations &= ~HX_DECOR_SHAPE;
-            setflag(false, HX_STACK_DECORATIONS);
-        }
-        return ES_NORMAL;
-    }
-    case P_STYLE: {
-        uint1 style = 0;
-        for (const Styleword &s : styleset)
-            if (value == HXString(s.word))
-                style = s.style;
-        flags = (flags & ~HX_STACK_STYLE) | style;
-        if (opened != 0)
-            mode = style == 0 ? 1 : (uint1)(style + 2);
-        return ES_NORMAL;
-    }
-    case P_ICON: {
-        uint4 id;
-        if (!HXU_stoui4(value, id)) {
-            HXeerror->add(EE_STACK_NAN, 0, 0, value);
-            return ES_ERROR;
-        }
-        // Stored whether or not the stack is open: a closed stack's icon is saved too.
-        iconid = id;
-        return ES_NORMAL;
-    }
-    case P_LABEL:
-        delete[] title;
-        title = value.getlength() == 0 ? nullptr : value.clone();
-        setflag(title != nullptr, HX_STACK_TITLE);
-        return ES_NORMAL;
-    default:
-        break;
-    }
-    return HXObject::setprop(parid, which, ep, pname, key, effective);
+    const Row *row = HXObjectProps::findin(HXStackProps::rows, which);
+    if (row == nullptr || row->set == nullptr)
+        return HXObject::setprop(parid, which, ep, pname, key, effective);
+    Call c = {parid, ep, pname, key, effective, false, false, {}};
+    return row->set(this, *row, c);
 }
