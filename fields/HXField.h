@@ -109,6 +109,7 @@ public:
 
 class HXField : public HXControl, public HXTextHost {
     friend struct HXHcaccess;
+    friend struct HXFieldProps;
     HXCdata *cardtexts;
     HXCdata *previouscardtext;
     // The records of cardtexts by card id; every change of the ring goes through

@@ -1,4 +1,5 @@
-// Field properties: a table of the flag properties, code for the rest.
+// Field properties: one row each, of the object-property row type; what a field does not
+// answer is the control's. A change that shows lays the text out again.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -14,66 +15,8 @@
 #include "foundation/HXUtil.h"
 #include "objects/HXCard.h"
 #include "objects/HXCdata.h"
+#include "objects/HXObjectProps.h"
 
-namespace {
-
-// How a property change shows: not at all, laid out again, or laid out from the top.
-enum Refresh : uint1 { RF_NONE, RF_REFRESH, RF_RESET };
-
-// A property that is one bit of the flags word. inverted: the property is true when the
-// bit is clear. also: bits set with it when it becomes true.
-struct Flagprop {
-    Properties which;
-    uint4 bit;
-    bool inverted;
-    uint4 also;
-    Refresh refresh;
-};
-
-const Flagprop flagprops[] = {
-    { P_AUTO_ARM, F_AUTO_ARM, false, 0, RF_NONE },
-    { P_AUTO_HILITE, F_NO_AUTO_HILITE, true, 0, RF_NONE },
-    { P_AUTO_TAB, F_AUTO_TAB, false, 0, RF_NONE },
-    { P_DONT_SEARCH, F_DONT_SEARCH, false, 0, RF_NONE },
-    { P_DONT_WRAP, F_DONT_WRAP, false, 0, RF_REFRESH },
-    { P_FIXED_LINE_HEIGHT, F_FIXED_HEIGHT, false, 0, RF_REFRESH },
-    { P_SHOW_LINES, F_SHOW_LINES, false, 0, RF_REFRESH },
-    { P_MULTIPLE_HILITES, F_MULTIPLE_HILITES, false, 0, RF_NONE },
-    { P_NONCONTIGUOUS_HILITES, F_NONCONTIGUOUS_HILITES, false, 0, RF_NONE },
-    { P_TOGGLE_HILITES, F_TOGGLE_HILITE, false, F_MULTIPLE_HILITES | F_NONCONTIGUOUS_HILITES,
-      RF_NONE },
-    { P_THREED_HILITE, F_3D_HILITE, false, 0, RF_REFRESH },
-    { P_HGRID, F_HGRID, false, 0, RF_REFRESH },
-    { P_VGRID, F_VGRID, false, F_DONT_WRAP, RF_REFRESH },
-};
-
-const Flagprop *findflagprop(Properties which)
-{
-    for (const Flagprop &row : flagprops)
-        if (row.which == which)
-            return &row;
-    return nullptr;
-}
-
-// Properties set through the control, with the field's redraws held back meanwhile.
-const Properties controlprops[] = {
-    P_SHOW_BORDER, P_DISABLED, P_ENABLED, P_OPAQUE, P_SHADOW, P_THREED, P_BORDER_WIDTH,
-    P_TEXT_FONT, P_TEXT_HEIGHT, P_TEXT_SIZE, P_TEXT_STYLE,
-};
-const Properties geometryprops[] = {
-    P_HEIGHT, P_RECTANGLE, P_WIDTH, P_MARGINS, P_LEFT_MARGIN, P_RIGHT_MARGIN, P_TOP_MARGIN,
-    P_BOTTOM_MARGIN,
-};
-
-template <size_t N> bool among(const Properties (&list)[N], Properties which)
-{
-    for (Properties p : list)
-        if (p == which)
-            return true;
-    return false;
-}
-
-}   // namespace
 
 void HXField::refresh(Boolean reset)
 {
@@ -230,316 +173,488 @@ void HXField::restorehilites(uint4 *lines, uint4 count)
     } while (pg != paragraphs);
 }
 
+typedef HXObjectProps::Row Row;
+typedef HXObjectProps::Call Call;
+
+struct HXFieldProps {
+    static const Row rows[];
+
+    static HXField *fd(HXObject *o) { return static_cast<HXField *>(o); }
+    // The value as text; an array gives none.
+    static HXString text(Call &c)
+    {
+        return c.ep.getformat() == VF_ARRAY ? HXString() : c.ep.getsvalue();
+    }
+    static Exec_stat answer(Call &c, Boolean b)
+    {
+        c.ep.setsvalue(HXU_btos(b));
+        return ES_NORMAL;
+    }
+
+    // A flag bit, and the bits it sets with it; dontWrap stays set while lines are lists
+    // or columns; laid out again when the change shows.
+    static Exec_stat setbits(HXObject *o, const Row &row, Call &c, uint4 also, bool shows)
+    {
+        HXField *f = fd(o);
+        uint4 oldflags = f->flags;
+        Boolean changed;
+        if (!HXObjectProps::setbit(o, row, c, changed))
+            return ES_ERROR;
+        if (f->getflag(row.bit) != (row.kind == HXObjectProps::PK_NOT_FLAG))
+            f->flags |= also;
+        if (f->getflag(F_LIST_BEHAVIOR | F_VGRID))
+            f->flags |= F_DONT_WRAP;
+        if (f->flags != oldflags && shows)
+            f->refresh(false);
+        return ES_NORMAL;
+    }
+    static Exec_stat setflag(HXObject *o, const Row &row, Call &c)
+    {
+        return setbits(o, row, c, 0, false);
+    }
+    static Exec_stat setshownflag(HXObject *o, const Row &row, Call &c)
+    {
+        return setbits(o, row, c, 0, true);
+    }
+    static Exec_stat settoggle(HXObject *o, const Row &row, Call &c)
+    {
+        return setbits(o, row, c, F_MULTIPLE_HILITES | F_NONCONTIGUOUS_HILITES, false);
+    }
+    static Exec_stat setvgrid(HXObject *o, const Row &row, Call &c)
+    {
+        return setbits(o, row, c, F_DONT_WRAP, true);
+    }
+    // Flags with a setter that does more.
+    static Exec_stat getbit(HXObject *o, const Row &row, Call &c)
+    {
+        return answer(c, o->getflag(row.bit));
+    }
+
+    // Through the control, with the field's redraws held back meanwhile, then shown anew.
+    static Exec_stat setcontrol(HXObject *o, const Row &row, Call &c);
+    static Exec_stat setgeometry(HXObject *o, const Row &row, Call &c);
+
+    static Exec_stat getstyle(HXObject *o, const Row &, Call &c);
+    static Exec_stat setstyle(HXObject *o, const Row &, Call &c);
+    static Exec_stat getlabel(HXObject *o, const Row &, Call &c)
+    {
+        HXField *f = fd(o);
+        if (f->label != nullptr)
+            c.ep.copysvalue(f->label, (uint4)strlen(f->label));
+        else if (!f->selectedtext(c.ep))
+            return ES_ERROR;
+        return ES_NORMAL;
+    }
+    static Exec_stat setlabel(HXObject *o, const Row &, Call &c)
+    {
+        HXField *f = fd(o);
+        HXString value = text(c);
+        delete[] f->label;
+        f->label = value.getlength() > 0 ? value.clone() : nullptr;
+        return ES_NORMAL;
+    }
+    static Exec_stat getwidemargins(HXObject *o, const Row &, Call &c)
+    {
+        return answer(c, fd(o)->leftmargin >= HX_FIELD_WIDE_MARGIN);
+    }
+    static Exec_stat setwidemargins(HXObject *o, const Row &, Call &c);
+    static Exec_stat getfirstindent(HXObject *o, const Row &, Call &c)
+    {
+        c.ep.setnvalue((int4)fd(o)->firstindent);
+        return ES_NORMAL;
+    }
+    static Exec_stat setfirstindent(HXObject *o, const Row &, Call &c);
+    static Exec_stat setlocks(HXObject *o, const Row &row, Call &c);
+    static Exec_stat setsharedtext(HXObject *o, const Row &, Call &c);
+    static Exec_stat setlistbehavior(HXObject *o, const Row &, Call &c);
+    static Exec_stat getscroll(HXObject *o, const Row &row, Call &c)
+    {
+        HXField *f = fd(o);
+        c.ep.setnvalue(row.which == P_HSCROLL ? f->scrollx
+                       : row.which == P_VSCROLL ? f->scrolly
+                                                : (int4)f->scrollbarwidth);
+        return ES_NORMAL;
+    }
+    static Exec_stat setscrolling(HXObject *o, const Row &row, Call &c)
+    {
+        HXField *f = fd(o);
+        Boolean dirty;
+        if (!f->setsbprop(row.which, text(c), f->scrollx, f->scrolly, f->scrollbarwidth,
+                          f->hscrollbar, f->vscrollbar, dirty))
+            return ES_ERROR;
+        f->refresh(false);
+        return ES_NORMAL;
+    }
+    static Exec_stat getformatted(HXObject *o, const Row &row, Call &c);
+    static Exec_stat gettext(HXObject *o, const Row &, Call &c)
+    {
+        return fd(o)->gettext(c.parid, c.ep) ? ES_NORMAL : ES_ERROR;
+    }
+    static Exec_stat settext(HXObject *o, const Row &, Call &c)
+    {
+        fd(o)->settext(c.parid, text(c), false);
+        return ES_NORMAL;
+    }
+    static Exec_stat gethtml(HXObject *o, const Row &, Call &c)
+    {
+        fd(o)->gethtml(c.parid, c.ep);
+        return ES_NORMAL;
+    }
+    static Exec_stat sethtml(HXObject *o, const Row &, Call &c)
+    {
+        fd(o)->sethtml(c.parid, text(c));
+        return ES_NORMAL;
+    }
+    static Exec_stat getformattedtext(HXObject *o, const Row &, Call &c)
+    {
+        fd(o)->getformattedtext(c.ep);
+        return ES_NORMAL;
+    }
+    static Exec_stat setformattedtext(HXObject *o, const Row &, Call &c)
+    {
+        HXField *f = fd(o);
+        f->settext(c.parid, text(c), true);
+        f->refresh(true);
+        return ES_NORMAL;
+    }
+    static Exec_stat gethilitedlines(HXObject *o, const Row &, Call &c)
+    {
+        fd(o)->gethilitedlines(c.ep);
+        return ES_NORMAL;
+    }
+    static Exec_stat sethilitedlines(HXObject *o, const Row &, Call &c)
+    {
+        HXField *f = fd(o);
+        if (f->opened == 0 || !f->getflag(F_LIST_BEHAVIOR))
+            return ES_NORMAL;
+        Exec_stat stat = f->sethilitedlines(text(c));
+        if (stat == ES_NORMAL)
+            f->redrawme(f->rect, false);
+        return stat;
+    }
+    static Exec_stat gettabstops(HXObject *o, const Row &, Call &c)
+    {
+        HXField *f = fd(o);
+        c.ep.clear();
+        for (uint2 i = 0; i < f->ntabs; i++)
+            c.ep.concat(f->tabstops[i], EC_COMMA, i == 0);
+        return ES_NORMAL;
+    }
+    static Exec_stat settabstops(HXObject *o, const Row &, Call &c)
+    {
+        HXField *f = fd(o);
+        Exec_stat stat = f->settabstops(text(c));
+        if (stat == ES_NORMAL)
+            f->refresh(true);
+        return stat;
+    }
+    static Exec_stat getpageheights(HXObject *o, const Row &, Call &c)
+    {
+        HXField *f = fd(o);
+        if (f->opened == 0)
+            c.ep.clear();
+        else
+            f->getpageheights(c.ep);
+        return ES_NORMAL;
+    }
+};
+
+#define FLAG(p, bit, set) {p, HXObjectProps::PK_FLAG, bit, HXObjectProps::getflagrow, HXFieldProps::set}
+#define NOTFLAG(p, bit, set) {p, HXObjectProps::PK_NOT_FLAG, bit, HXObjectProps::getflagrow, HXFieldProps::set}
+#define OWN(p, bit, get, set) {p, HXObjectProps::PK_OWN, bit, get, set}
+#define F(f) HXFieldProps::f
+
+const Row HXFieldProps::rows[] = {
+    FLAG(P_AUTO_ARM, F_AUTO_ARM, setflag),
+    NOTFLAG(P_AUTO_HILITE, F_NO_AUTO_HILITE, setflag),
+    FLAG(P_AUTO_TAB, F_AUTO_TAB, setflag),
+    FLAG(P_DONT_SEARCH, F_DONT_SEARCH, setflag),
+    FLAG(P_DONT_WRAP, F_DONT_WRAP, setshownflag),
+    FLAG(P_FIXED_LINE_HEIGHT, F_FIXED_HEIGHT, setshownflag),
+    FLAG(P_SHOW_LINES, F_SHOW_LINES, setshownflag),
+    FLAG(P_MULTIPLE_HILITES, F_MULTIPLE_HILITES, setflag),
+    FLAG(P_NONCONTIGUOUS_HILITES, F_NONCONTIGUOUS_HILITES, setflag),
+    FLAG(P_TOGGLE_HILITES, F_TOGGLE_HILITE, settoggle),
+    FLAG(P_THREED_HILITE, F_3D_HILITE, setshownflag),
+    FLAG(P_HGRID, F_HGRID, setshownflag),
+    FLAG(P_VGRID, F_VGRID, setvgrid),
+    OWN(P_LOCK_TEXT, F_LOCK_TEXT, F(getbit), F(setlocks)),
+    OWN(P_TRAVERSAL_ON, OF_TRAVERSAL_ON, nullptr, F(setlocks)),
+    OWN(P_SHARED_TEXT, F_SHARED_TEXT, F(getbit), F(setsharedtext)),
+    OWN(P_LIST_BEHAVIOR, F_LIST_BEHAVIOR, F(getbit), F(setlistbehavior)),
+    OWN(P_HSCROLLBAR, F_HSCROLLBAR, F(getbit), F(setscrolling)),
+    OWN(P_VSCROLLBAR, F_VSCROLLBAR, F(getbit), F(setscrolling)),
+    OWN(P_HSCROLL, 0, F(getscroll), F(setscrolling)),
+    OWN(P_VSCROLL, 0, F(getscroll), F(setscrolling)),
+    OWN(P_SCROLLBAR_WIDTH, 0, F(getscroll), F(setscrolling)),
+    OWN(P_SHOW_BORDER, 0, nullptr, F(setcontrol)),
+    OWN(P_DISABLED, 0, nullptr, F(setcontrol)),
+    OWN(P_ENABLED, 0, nullptr, F(setcontrol)),
+    OWN(P_OPAQUE, 0, nullptr, F(setcontrol)),
+    OWN(P_SHADOW, 0, nullptr, F(setcontrol)),
+    OWN(P_THREED, 0, nullptr, F(setcontrol)),
+    OWN(P_BORDER_WIDTH, 0, nullptr, F(setcontrol)),
+    OWN(P_TEXT_FONT, 0, nullptr, F(setcontrol)),
+    OWN(P_TEXT_HEIGHT, 0, nullptr, F(setcontrol)),
+    OWN(P_TEXT_SIZE, 0, nullptr, F(setcontrol)),
+    OWN(P_TEXT_STYLE, 0, nullptr, F(setcontrol)),
+    OWN(P_HEIGHT, 0, nullptr, F(setgeometry)),
+    OWN(P_RECTANGLE, 0, nullptr, F(setgeometry)),
+    OWN(P_WIDTH, 0, nullptr, F(setgeometry)),
+    OWN(P_MARGINS, 0, nullptr, F(setgeometry)),
+    OWN(P_LEFT_MARGIN, 0, nullptr, F(setgeometry)),
+    OWN(P_RIGHT_MARGIN, 0, nullptr, F(setgeometry)),
+    OWN(P_TOP_MARGIN, 0, nullptr, F(setgeometry)),
+    OWN(P_BOTTOM_MARGIN, 0, nullptr, F(setgeometry)),
+    OWN(P_STYLE, 0, F(getstyle), F(setstyle)),
+    OWN(P_LABEL, 0, F(getlabel), F(setlabel)),
+    OWN(P_WIDE_MARGINS, 0, F(getwidemargins), F(setwidemargins)),
+    OWN(P_FIRST_INDENT, 0, F(getfirstindent), F(setfirstindent)),
+    OWN(P_FORMATTED_WIDTH, 0, F(getformatted), nullptr),
+    OWN(P_FORMATTED_HEIGHT, 0, F(getformatted), nullptr),
+    OWN(P_TEXT, 0, F(gettext), F(settext)),
+    OWN(P_HTML_TEXT, 0, F(gethtml), F(sethtml)),
+    OWN(P_FORMATTED_TEXT, 0, F(getformattedtext), F(setformattedtext)),
+    OWN(P_HILITED_LINES, 0, F(gethilitedlines), F(sethilitedlines)),
+    OWN(P_TAB_STOPS, 0, F(gettabstops), F(settabstops)),
+    OWN(P_PAGE_HEIGHTS, 0, F(getpageheights), nullptr),
+};
+
+#undef FLAG
+#undef NOTFLAG
+#undef OWN
+#undef F
+
+Exec_stat HXFieldProps::setcontrol(HXObject *o, const Row &row, Call &c)
+{
+    HXField *f = fd(o);
+    f->setstate(true, FS_IN_SETPROP);
+    Exec_stat stat =
+        f->HXControl::setprop(c.parid, row.which, c.ep, c.pname, c.index, c.effective);
+    f->setstate(false, FS_IN_SETPROP);
+    if (stat != ES_NORMAL)
+        return stat;
+    HXControl *bars[2] = {f->hscrollbar, f->vscrollbar};
+    for (HXControl *bar : bars)
+        if (bar != nullptr) {
+            bar->setflag(f->getflag(OF_3D), OF_3D);
+            bar->setflag(f->getflag(OF_OPAQUE), OF_OPAQUE);
+            bar->setflag(f->getflag(OF_DISABLED), OF_DISABLED);
+        }
+    f->setsbrects();
+    f->refresh(true);
+    return ES_NORMAL;
+}
+
+Exec_stat HXFieldProps::setgeometry(HXObject *o, const Row &row, Call &c)
+{
+    HXField *f = fd(o);
+    HXRectangle oldrect = f->rect;
+    f->setstate(true, FS_IN_SETPROP);
+    Exec_stat stat =
+        f->HXControl::setprop(c.parid, row.which, c.ep, c.pname, c.index, c.effective);
+    f->setstate(false, FS_IN_SETPROP);
+    if (stat != ES_NORMAL)
+        return stat;
+    if (f->opened != 0) {
+        f->setsbrects();
+        f->refresh(true);
+        f->redrawme(HXU_union_rect(oldrect, f->rect), true);
+    }
+    return ES_NORMAL;
+}
+
+Exec_stat HXFieldProps::getstyle(HXObject *o, const Row &, Call &c)
+{
+    if (o->getflag(F_VSCROLLBAR))
+        c.ep.setsvalue("scrolling");
+    else if (!o->getflag(OF_OPAQUE))
+        c.ep.setsvalue("transparent");
+    else if (o->getflag(OF_SHADOW))
+        c.ep.setsvalue("shadow");
+    else if (o->getflag(OF_SHOW_BORDER))
+        c.ep.setsvalue("rectangle");
+    else
+        c.ep.setsvalue("opaque");
+    return ES_NORMAL;
+}
+
+Exec_stat HXFieldProps::setstyle(HXObject *o, const Row &, Call &c)
+{
+    HXField *f = fd(o);
+    HXString value = text(c);
+    uint4 oldflags = f->flags;
+    f->flags &= ~(OF_SHOW_BORDER | OF_OPAQUE | OF_SHADOW);
+    Boolean dirty;
+    if (value == HXString("scrolling")) {
+        if (f->vscrollbar == nullptr && !f->getflag(F_VSCROLLBAR))
+            f->setsbprop(P_VSCROLLBAR, HXString("true"), f->scrollx, f->scrolly,
+                         f->scrollbarwidth, f->hscrollbar, f->vscrollbar, dirty);
+        f->flags |= F_VSCROLLBAR | OF_SHOW_BORDER | OF_OPAQUE;
+    } else {
+        f->setsbprop(P_VSCROLLBAR, HXString("false"), f->scrollx, f->scrolly,
+                     f->scrollbarwidth, f->hscrollbar, f->vscrollbar, dirty);
+        f->setsbprop(P_HSCROLLBAR, HXString("false"), f->scrollx, f->scrolly,
+                     f->scrollbarwidth, f->hscrollbar, f->vscrollbar, dirty);
+        if (value == HXString("transparent"))
+            f->flags |= OF_3D;
+        else if (value == HXString("shadow"))
+            f->flags |= OF_SHOW_BORDER | OF_OPAQUE | OF_SHADOW;
+        else if (value == HXString("opaque"))
+            f->flags |= OF_OPAQUE;
+        else
+            f->flags |= OF_SHOW_BORDER | OF_OPAQUE;
+    }
+    if (f->flags != oldflags)
+        f->refresh(true);
+    return ES_NORMAL;
+}
+
+Exec_stat HXFieldProps::setwidemargins(HXObject *o, const Row &, Call &c)
+{
+    HXField *f = fd(o);
+    Boolean on;
+    if (!HXU_stob(text(c), on))
+        return ES_ERROR;   // no error code: a bad value fails quietly
+    int2 m = on ? HX_FIELD_WIDE_MARGIN : HX_FIELD_MARGIN;
+    if (f->leftmargin != m) {
+        f->leftmargin = f->rightmargin = f->topmargin = f->bottommargin = m;
+        f->refresh(false);
+    }
+    return ES_NORMAL;
+}
+
+Exec_stat HXFieldProps::setfirstindent(HXObject *o, const Row &, Call &c)
+{
+    HXField *f = fd(o);
+    int2 n;
+    if (!HXU_stoi2(text(c), n)) {
+        HXeerror->add(EE_OBJECT_MARGINNAN, 0, 0, text(c));
+        return ES_ERROR;
+    }
+    if (n != f->firstindent) {
+        f->firstindent = n;
+        f->refresh(false);
+    }
+    return ES_NORMAL;
+}
+
+// lockText and traversalOn: a list field keeps its text locked; a field that can no
+// longer take the focus gives it up.
+Exec_stat HXFieldProps::setlocks(HXObject *o, const Row &row, Call &c)
+{
+    HXField *f = fd(o);
+    uint4 newflags = f->flags;
+    Boolean changed;
+    if (!HXU_matchflags(text(c), newflags, row.bit, changed)) {
+        HXeerror->add(EE_OBJECT_NAB, 0, 0, text(c));
+        return ES_ERROR;
+    }
+    if (f->getflag(F_LIST_BEHAVIOR)) {
+        changed = true;
+        newflags |= F_LOCK_TEXT;
+    }
+    if (!changed)
+        return ES_NORMAL;
+    f->flags = newflags;
+    if (f->getstate(CS_KFOCUSED) && !f->getflag(OF_TRAVERSAL_ON)) {
+        f->unselect(true, true);
+        HXCard *card = f->getcard(0);
+        if (card != nullptr)
+            card->kfocusset(nullptr);
+    }
+    HXControl *bars[2] = {f->hscrollbar, f->vscrollbar};
+    for (HXControl *bar : bars)
+        if (bar != nullptr)
+            bar->setflag(false, OF_TRAVERSAL_ON);
+    f->refresh(false);
+    return ES_NORMAL;
+}
+
+Exec_stat HXFieldProps::setsharedtext(HXObject *o, const Row &, Call &c)
+{
+    HXField *f = fd(o);
+    Boolean on;
+    if (!HXU_stob(text(c), on)) {
+        HXeerror->add(EE_OBJECT_NAB, 0, 0, text(c));
+        return ES_ERROR;
+    }
+    if (on == f->getflag(F_SHARED_TEXT))
+        return ES_NORMAL;
+    f->setflag(on, F_SHARED_TEXT);
+    if (f->opened != 0 && f->cardtexts != nullptr && f->paragraphs != nullptr) {
+        // The text on the screen stays: the records swap what they hold.
+        HXCdata *shown = f->cardtexts;
+        HXCdata *meant = f->getcarddata(f->textcardid(0), true);
+        if (meant != shown) {
+            HXParagraph *theirs = meant->getparagraphs();
+            shown->setparagraphs(theirs);
+            meant->setparagraphs(f->paragraphs);
+            meant->totop(f->cardtexts);
+        }
+        f->refresh(true);
+    }
+    return ES_NORMAL;
+}
+
+Exec_stat HXFieldProps::setlistbehavior(HXObject *o, const Row &, Call &c)
+{
+    HXField *f = fd(o);
+    Boolean on;
+    if (!HXU_stob(text(c), on)) {
+        HXeerror->add(EE_OBJECT_NAB, 0, 0, text(c));
+        return ES_ERROR;
+    }
+    if (f->opened != 0)
+        f->restorehilites(nullptr, 0);
+    f->setflag(on, F_LIST_BEHAVIOR);
+    if (on)
+        f->flags |= F_LOCK_TEXT | F_DONT_WRAP;
+    f->refresh(true);
+    return ES_NORMAL;
+}
+
+Exec_stat HXFieldProps::getformatted(HXObject *o, const Row &row, Call &c)
+{
+    HXField *f = fd(o);
+    if (f->opened == 0) {
+        c.ep.setnvalue(0);
+        return ES_NORMAL;
+    }
+    HXRectangle area = f->getfrect();
+    int4 n;
+    if (row.which == P_FORMATTED_WIDTH) {
+        n = f->leftmargin + f->contentwidth + f->rect.width - area.width + f->rightmargin;
+        if (f->getflag(F_VSCROLLBAR) && f->getflag(F_DONT_WRAP))
+            n += f->scrollbarwidth;
+    } else {
+        n = f->topmargin + f->contentheight + f->rect.height - area.height + f->bottommargin - 6;
+        if (f->getflag(F_HSCROLLBAR))
+            n += f->scrollbarwidth;
+    }
+    c.ep.setnvalue(n);
+    return ES_NORMAL;
+}
+
+// The field's own getprop and setprop.
+
 Exec_stat HXField::getprop(uint4 parid, Properties which, HXExecPoint &ep,
                            const HXString &index, Boolean effective)
 {
-    const Flagprop *fp = findflagprop(which);
-    if (fp != nullptr) {
-        ep.setsvalue(HXU_btos(getflag(fp->bit) != fp->inverted));
-        return ES_NORMAL;
-    }
-    switch (which) {
-    case P_STYLE:
-        if (getflag(F_VSCROLLBAR))
-            ep.setsvalue("scrolling");
-        else if (!getflag(OF_OPAQUE))
-            ep.setsvalue("transparent");
-        else if (getflag(OF_SHADOW))
-            ep.setsvalue("shadow");
-        else if (getflag(OF_SHOW_BORDER))
-            ep.setsvalue("rectangle");
-        else
-            ep.setsvalue("opaque");
-        return ES_NORMAL;
-    case P_LABEL:
-        if (label != nullptr)
-            ep.copysvalue(label, (uint4)strlen(label));
-        else if (!selectedtext(ep))
-            return ES_ERROR;
-        return ES_NORMAL;
-    case P_WIDE_MARGINS:
-        ep.setsvalue(HXU_btos(leftmargin >= HX_FIELD_WIDE_MARGIN));
-        return ES_NORMAL;
-    case P_FIRST_INDENT:
-        ep.setnvalue((int4)firstindent);
-        return ES_NORMAL;
-    case P_LOCK_TEXT:
-        ep.setsvalue(HXU_btos(getflag(F_LOCK_TEXT)));
-        return ES_NORMAL;
-    case P_SHARED_TEXT:
-        ep.setsvalue(HXU_btos(getflag(F_SHARED_TEXT)));
-        return ES_NORMAL;
-    case P_LIST_BEHAVIOR:
-        ep.setsvalue(HXU_btos(getflag(F_LIST_BEHAVIOR)));
-        return ES_NORMAL;
-    case P_HSCROLLBAR:
-        ep.setsvalue(HXU_btos(getflag(F_HSCROLLBAR)));
-        return ES_NORMAL;
-    case P_VSCROLLBAR:
-        ep.setsvalue(HXU_btos(getflag(F_VSCROLLBAR)));
-        return ES_NORMAL;
-    case P_HSCROLL:
-        ep.setnvalue(scrollx);
-        return ES_NORMAL;
-    case P_VSCROLL:
-        ep.setnvalue(scrolly);
-        return ES_NORMAL;
-    case P_SCROLLBAR_WIDTH:
-        ep.setnvalue(scrollbarwidth);
-        return ES_NORMAL;
-    case P_FORMATTED_WIDTH:
-        if (opened == 0)
-            ep.setnvalue(0);
-        else {
-            HXRectangle area = getfrect();
-            int4 w = leftmargin + contentwidth + rect.width - area.width + rightmargin;
-            if (getflag(F_VSCROLLBAR) && getflag(F_DONT_WRAP))
-                w += scrollbarwidth;
-            ep.setnvalue(w);
-        }
-        return ES_NORMAL;
-    case P_FORMATTED_HEIGHT:
-        if (opened == 0)
-            ep.setnvalue(0);
-        else {
-            HXRectangle area = getfrect();
-            int4 h = topmargin + contentheight + rect.height - area.height + bottommargin - 6;
-            if (getflag(F_HSCROLLBAR))
-                h += scrollbarwidth;
-            ep.setnvalue(h);
-        }
-        return ES_NORMAL;
-    case P_TEXT:
-        return gettext(parid, ep) ? ES_NORMAL : ES_ERROR;
-    case P_HTML_TEXT:
-        gethtml(parid, ep);
-        return ES_NORMAL;
-    case P_FORMATTED_TEXT:
-        getformattedtext(ep);
-        return ES_NORMAL;
-    case P_HILITED_LINES:
-        gethilitedlines(ep);
-        return ES_NORMAL;
-    case P_TAB_STOPS:
-        ep.clear();
-        for (uint2 i = 0; i < ntabs; i++)
-            ep.concat(tabstops[i], EC_COMMA, i == 0);
-        return ES_NORMAL;
-    case P_PAGE_HEIGHTS:
-        if (opened == 0)
-            ep.clear();
-        else
-            getpageheights(ep);
-        return ES_NORMAL;
-    default:
+    const Row *row = HXObjectProps::findin(HXFieldProps::rows, which);
+    if (row == nullptr || row->get == nullptr)
         return HXControl::getprop(parid, which, ep, index, effective);
-    }
+    HXString none;
+    Call c = {parid, ep, none, index, effective, false, false, {}};
+    return row->get(this, *row, c);
 }
 
 Exec_stat HXField::setprop(uint4 parid, Properties which, HXExecPoint &ep,
                            const HXString &pname, const HXString &index, Boolean effective)
 {
-    HXString value = ep.getformat() == VF_ARRAY ? HXString() : ep.getsvalue();
-    const Flagprop *fp = findflagprop(which);
-    if (fp != nullptr) {
-        Boolean on;
-        if (!HXU_stob(value, on)) {
-            HXeerror->add(EE_OBJECT_NAB, 0, 0, value);
-            return ES_ERROR;
-        }
-        uint4 oldflags = flags;
-        setflag(on != fp->inverted, fp->bit);
-        if (on && fp->also != 0)
-            flags |= fp->also;
-        // dontWrap stays set while lines are lists or columns.
-        if (getflag(F_LIST_BEHAVIOR | F_VGRID))
-            flags |= F_DONT_WRAP;
-        if (flags != oldflags && fp->refresh != RF_NONE)
-            refresh(fp->refresh == RF_RESET);
-        return ES_NORMAL;
-    }
-    if (among(controlprops, which) || among(geometryprops, which)) {
-        HXRectangle oldrect = rect;
-        setstate(true, FS_IN_SETPROP);
-        Exec_stat stat = HXControl::setprop(parid, which, ep, pname, index, effective);
-        setstate(false, FS_IN_SETPROP);
-        if (stat != ES_NORMAL)
-            return stat;
-        if (among(controlprops, which)) {
-            HXControl *bars[2] = { hscrollbar, vscrollbar };
-            for (HXControl *bar : bars)
-                if (bar != nullptr) {
-                    bar->setflag(getflag(OF_3D), OF_3D);
-                    bar->setflag(getflag(OF_OPAQUE), OF_OPAQUE);
-                    bar->setflag(getflag(OF_DISABLED), OF_DISABLED);
-                }
-            setsbrects();
-            refresh(true);
-        } else if (opened != 0) {
-            setsbrects();
-            refresh(true);
-            redrawme(HXU_union_rect(oldrect, rect), true);
-        }
-        return ES_NORMAL;
-    }
-    switch (which) {
-    case P_STYLE: {
-        uint4 oldflags = flags;
-        flags &= ~(OF_SHOW_BORDER | OF_OPAQUE | OF_SHADOW);
-        Boolean dirty;
-        if (value == HXString("scrolling")) {
-            if (vscrollbar == nullptr && !getflag(F_VSCROLLBAR))
-                setsbprop(P_VSCROLLBAR, HXString("true"), scrollx, scrolly, scrollbarwidth,
-                          hscrollbar, vscrollbar, dirty);
-            flags |= F_VSCROLLBAR | OF_SHOW_BORDER | OF_OPAQUE;
-        } else {
-            setsbprop(P_VSCROLLBAR, HXString("false"), scrollx, scrolly, scrollbarwidth,
-                      hscrollbar, vscrollbar, dirty);
-            setsbprop(P_HSCROLLBAR, HXString("false"), scrollx, scrolly, scrollbarwidth,
-                      hscrollbar, vscrollbar, dirty);
-            if (value == HXString("transparent"))
-                flags |= OF_3D;
-            else if (value == HXString("shadow"))
-                flags |= OF_SHOW_BORDER | OF_OPAQUE | OF_SHADOW;
-            else if (value == HXString("opaque"))
-                flags |= OF_OPAQUE;
-            else
-                flags |= OF_SHOW_BORDER | OF_OPAQUE;
-        }
-        if (flags != oldflags)
-            refresh(true);
-        return ES_NORMAL;
-    }
-    case P_LABEL:
-        delete[] label;
-        label = value.getlength() > 0 ? value.clone() : nullptr;
-        return ES_NORMAL;
-    case P_WIDE_MARGINS: {
-        Boolean on;
-        if (!HXU_stob(value, on))
-            return ES_ERROR;   // no error code: a bad value fails quietly
-        int2 m = on ? HX_FIELD_WIDE_MARGIN : HX_FIELD_MARGIN;
-        if (leftmargin != m) {
-            leftmargin = rightmargin = topmargin = bottommargin = m;
-            refresh(false);
-        }
-        return ES_NORMAL;
-    }
-    case P_FIRST_INDENT: {
-        int2 n;
-        if (!HXU_stoi2(value, n)) {
-            HXeerror->add(EE_OBJECT_MARGINNAN, 0, 0, value);
-            return ES_ERROR;
-        }
-        if (n != firstindent) {
-            firstindent = n;
-            refresh(false);
-        }
-        return ES_NORMAL;
-    }
-    case P_LOCK_TEXT:
-    case P_TRAVERSAL_ON: {
-        uint4 newflags = flags;
-        Boolean changed;
-        uint4 bit = which == P_LOCK_TEXT ? F_LOCK_TEXT : OF_TRAVERSAL_ON;
-        if (!HXU_matchflags(value, newflags, bit, changed)) {
-            HXeerror->add(EE_OBJECT_NAB, 0, 0, value);
-            return ES_ERROR;
-        }
-        if (getflag(F_LIST_BEHAVIOR)) {
-            changed = true;
-            newflags |= F_LOCK_TEXT;
-        }
-        if (!changed)
-            return ES_NORMAL;
-        flags = newflags;
-        if (getstate(CS_KFOCUSED) && !getflag(OF_TRAVERSAL_ON)) {
-            unselect(true, true);
-            HXCard *card = getcard(0);
-            if (card != nullptr)
-                card->kfocusset(nullptr);
-        }
-        HXControl *bars[2] = { hscrollbar, vscrollbar };
-        for (HXControl *bar : bars)
-            if (bar != nullptr)
-                bar->setflag(false, OF_TRAVERSAL_ON);
-        refresh(false);
-        return ES_NORMAL;
-    }
-    case P_SHARED_TEXT: {
-        Boolean on;
-        if (!HXU_stob(value, on)) {
-            HXeerror->add(EE_OBJECT_NAB, 0, 0, value);
-            return ES_ERROR;
-        }
-        if (on == getflag(F_SHARED_TEXT))
-            return ES_NORMAL;
-        setflag(on, F_SHARED_TEXT);
-        if (opened != 0 && cardtexts != nullptr && paragraphs != nullptr) {
-            // The text on the screen stays: the records swap what they hold.
-            HXCdata *shown = cardtexts;
-            HXCdata *meant = getcarddata(textcardid(0), true);
-            if (meant != shown) {
-                HXParagraph *theirs = meant->getparagraphs();
-                shown->setparagraphs(theirs);
-                meant->setparagraphs(paragraphs);
-                meant->totop(cardtexts);
-            }
-            refresh(true);
-        }
-        return ES_NORMAL;
-    }
-    case P_LIST_BEHAVIOR: {
-        Boolean on;
-        if (!HXU_stob(value, on)) {
-            HXeerror->add(EE_OBJECT_NAB, 0, 0, value);
-            return ES_ERROR;
-        }
-        if (opened != 0)
-            restorehilites(nullptr, 0);
-        setflag(on, F_LIST_BEHAVIOR);
-        if (on)
-            flags |= F_LOCK_TEXT | F_DONT_WRAP;
-        refresh(true);
-        return ES_NORMAL;
-    }
-    case P_HSCROLL:
-    case P_VSCROLL:
-    case P_HSCROLLBAR:
-    case P_VSCROLLBAR:
-    case P_SCROLLBAR_WIDTH: {
-        Boolean dirty;
-        if (!setsbprop(which, value, scrollx, scrolly, scrollbarwidth, hscrollbar, vscrollbar,
-                       dirty))
-            return ES_ERROR;
-        refresh(false);
-        return ES_NORMAL;
-    }
-    case P_TEXT:
-        settext(parid, value, false);
-        return ES_NORMAL;
-    case P_HTML_TEXT:
-        sethtml(parid, value);
-        return ES_NORMAL;
-    case P_FORMATTED_TEXT:
-        settext(parid, value, true);
-        refresh(true);
-        return ES_NORMAL;
-    case P_HILITED_LINES: {
-        if (opened == 0 || !getflag(F_LIST_BEHAVIOR))
-            return ES_NORMAL;
-        Exec_stat stat = sethilitedlines(value);
-        if (stat == ES_NORMAL)
-            redrawme(rect, false);
-        return stat;
-    }
-    case P_TAB_STOPS: {
-        Exec_stat stat = settabstops(value);
-        if (stat == ES_NORMAL)
-            refresh(true);
-        return stat;
-    }
-    default:
+    const Row *row = HXObjectProps::findin(HXFieldProps::rows, which);
+    if (row == nullptr || row->set == nullptr)
         return HXControl::setprop(parid, which, ep, pname, index, effective);
-    }
+    Call c = {parid, ep, pname, index, effective, false, false, {}};
+    return row->set(this, *row, c);
 }
