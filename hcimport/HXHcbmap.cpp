@@ -9,6 +9,7 @@
 
 #include "foundation/HXUtil.h"
 #include "hcimport/HXHcimport.h"
+#include "images/HXImagedata.h"
 
 namespace {
 
@@ -208,6 +209,29 @@ bool room(const HXRectangle &r, uint4 id)
         return false;
     }
     HXhcstate.picturebytes -= bytes;
+    return true;
+}
+
+// A plane as the stored form's encoder takes it: a 1-bit bitmap in the screen's layout.
+HXBitmap *tobitmap(const HXHcplane &plane)
+{
+    HXBitmap *b = HXI_newbitmap(1, plane.width, plane.height);
+    if (b == nullptr)
+        return nullptr;
+    uint4 n = plane.rowbytes < b->bytes_per_line ? plane.rowbytes : b->bytes_per_line;
+    for (uint2 y = 0; y < plane.height; y++)
+        memcpy(HXI_row(b, y), plane.bits.data() + (size_t)y * plane.rowbytes, n);
+    return b;
+}
+
+// Appends a plane in the stored form to out; false when memory runs out.
+bool encode(const HXHcplane &plane, std::vector<uint1> &out)
+{
+    HXBitmap *b = tobitmap(plane);
+    if (b == nullptr)
+        return false;
+    HXImagedata::encode_plane(b, out);
+    HXI_freebitmap(b);
     return true;
 }
 
@@ -426,4 +450,35 @@ uint2 HXHcbmap::compose(HXHcplane &black, HXHcplane &opaque, HXHcplane &white,
         white.bits[i] = opaque.bits[i] ^ black.bits[i];
     }
     return 2;
+}
+
+bool HXHcbmap::store(HXImagedata &data) const
+{
+    HXHcplane black, opaque, white;
+    HXRectangle r;
+    uint2 ncolors = compose(black, opaque, white, r);
+    if (ncolors == 0)
+        return false;
+    std::vector<std::vector<uint1>> blocks(ncolors);
+    std::vector<uint1> maskdata;
+    if (!encode(black, blocks[0]) || (ncolors == 2 && !encode(white, blocks[1]))
+        || !encode(opaque, maskdata))
+        return false;
+    data.blocks = std::move(blocks);
+    data.maskdata = std::move(maskdata);
+    HXColor blackcolor = {0, 0, 0, 0, HX_DO_RGB, 0};
+    HXColor whitecolor = {0, 65535, 65535, 65535, HX_DO_RGB, 0};
+    data.colors.assign(1, blackcolor);
+    if (ncolors == 2)
+        data.colors.push_back(whitecolor);
+    data.colorslots = ncolors == 2 ? 0x3 : 0x1;
+    data.pixwidth = r.width;
+    data.pixheight = r.height;
+    data.rect = r;
+    // The own format, its rows aligned as the stored planes are.
+    data.flags = (data.flags & ~(HXI_KIND | HXI_EXTRA_COLOR | HXI_PAD)) | ((32 / 8) & HXI_PAD);
+    data.name = name != nullptr ? name : "";
+    data.xhot = hotx;
+    data.yhot = hoty;
+    return true;
 }

@@ -16,6 +16,8 @@
 #include "foundation/HXGeometry.h"
 #include "hcimport/HXHcbytes.h"
 
+class HXImagedata;
+
 // One 1-bit plane, rows of rowbytes bytes.
 struct HXHcplane {
     uint2 width = 0;
@@ -76,6 +78,11 @@ public:
     // planes.
     uint2 compose(HXHcplane &black, HXHcplane &opaque, HXHcplane &white,
                   HXRectangle &rect) const;
+    // The stored form of the image the record becomes: the composed planes in the
+    // engine's own format (a plane for black, one for white when there is a mask, and
+    // the mask), its colours, rectangle, size, name and hot spot. False without an image
+    // plane. The record keeps what it has.
+    bool store(HXImagedata &data) const;
 
     HXHcbmap *next() const { return static_cast<HXHcbmap *>(HXDLlist::next()); }
 };

@@ -1,12 +1,15 @@
 // The pictures of the shared Home stack, decoded and laid on their cards, against the
 // renderings of its cards that came with it (read by netpbm's giftopnm): every pixel that
-// no part covers comes from the background and card pictures alone.
+// no part covers comes from the background and card pictures alone. The pictures are laid
+// twice: from the decoded planes, and from the engine's stored form of each picture as
+// its own decoder reads it back.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "images/HXImagedata.h"
 #include "tests/unit/hcimport/hctest.h"
 
 namespace {
@@ -92,6 +95,31 @@ void lay(Picture &card, const HXHcbmap *b)
         }
 }
 
+// Lays a picture record on the card through its stored form, decoded: opaque pixels
+// replace what is below.
+void laystored(Picture &card, const HXHcbmap *b)
+{
+    if (b == nullptr || !b->visible)
+        return;
+    HXImagedata data;
+    ASSERT_TRUE(b->store(data));
+    ASSERT_TRUE(data.decompress());
+    ASSERT_EQ(data.frames.size(), 1u);
+    HXBitmap *image = data.frames[0].image;
+    HXBitmap *mask = data.frames[0].mask;
+    ASSERT_NE(mask, nullptr);
+    for (int y = 0; y < data.rect.height; y++)
+        for (int x = 0; x < data.rect.width; x++) {
+            int cx = data.rect.x + x, cy = data.rect.y + y;
+            if (cx < 0 || cy < 0 || cx >= card.width || cy >= card.height
+                || !HXI_getbit(mask, (uint2)x, (uint2)y))
+                continue;
+            uint4 rgb = HXI_row32(image, (uint2)y)[x];
+            ASSERT_TRUE(rgb == 0 || rgb == 0xFFFFFF) << std::hex << rgb;
+            card.black[cy * card.width + cx] = rgb == 0;
+        }
+}
+
 class HcPictures : public HcTest {};
 
 TEST_F(HcPictures, HomeCardsShowTheirPictures)
@@ -124,6 +152,11 @@ TEST_F(HcPictures, HomeCardsShowTheirPictures)
             cardpicture->setvisible(!(card->flags & HC_PICTURE_HIDDEN));
         lay(drawn, bkgdpicture);
         lay(drawn, cardpicture);
+        Picture stored = drawn;
+        stored.black.assign(512 * 342, false);
+        laystored(stored, bkgdpicture);
+        laystored(stored, cardpicture);
+        EXPECT_TRUE(stored.black == drawn.black) << gif;
 
         // The parts, with room for their borders and shadows, are left out.
         std::vector<bool> covered(512 * 342, false);
@@ -160,6 +193,55 @@ TEST_F(HcPictures, HomeCardsShowTheirPictures)
         EXPECT_GT(compared, 512 * 342 / 8) << gif;
         EXPECT_GT(blacks, 1000) << gif;
     }
+}
+
+TEST_F(HcPictures, TheStoredForm)
+{
+    // Without a mask: one colour, black, whose plane is its own mask.
+    hcw::Bytes plain = hcw::bmap(1, {0, 0, 0, 0}, {2, 40, 3, 100}, {}, {0x30, 0xF0, 0, 0x0F});
+    HXHcbmap one;
+    ASSERT_EQ(one.parse(HXHcbytes(plain.data(), (uint4)plain.size())), IO_NORMAL);
+    HXImagedata data;
+    ASSERT_TRUE(one.store(data));
+    EXPECT_EQ(data.colors.size(), 1u);
+    EXPECT_EQ(data.colorslots, 0x1);
+    EXPECT_EQ(data.blocks.size(), 1u);
+    EXPECT_EQ(data.rect.x, 32);
+    EXPECT_EQ(data.rect.y, 2);
+    EXPECT_EQ(data.pixwidth, 96);
+    EXPECT_EQ(data.pixheight, 1);
+    EXPECT_EQ(data.getcompression(), (uint4)HXI_RLE);
+    ASSERT_TRUE(data.decompress());
+    EXPECT_EQ(HXI_row32(data.frames[0].image, 0)[0], 0u);
+    EXPECT_TRUE(HXI_getbit(data.frames[0].mask, 0, 0));
+    EXPECT_FALSE(HXI_getbit(data.frames[0].mask, 4, 0));
+    EXPECT_TRUE(HXI_getbit(data.frames[0].mask, 20, 0));
+
+    // A cursor: two colours, its name and hot spot.
+    std::vector<uint1> curs(68, 0);
+    curs[0] = 0x80;
+    curs[32] = 0xC0;
+    curs[65] = 3;
+    curs[67] = 4;
+    HXHcbmap c;
+    c.cursor(128, strclone("hand"), HXHcbytes(curs.data(), 68));
+    HXImagedata cursor;
+    ASSERT_TRUE(c.store(cursor));
+    EXPECT_EQ(cursor.colors.size(), 2u);
+    EXPECT_EQ(cursor.colorslots, 0x3);
+    EXPECT_EQ(cursor.name, "hand");
+    EXPECT_EQ(cursor.xhot, 4);
+    EXPECT_EQ(cursor.yhot, 3);
+    EXPECT_EQ(cursor.pixwidth, 16);
+    ASSERT_TRUE(cursor.decompress());
+    // Black where the image is set, opaque white where only the mask is, clear elsewhere.
+    EXPECT_EQ(HXI_row32(cursor.frames[0].image, 0)[0], 0u);
+    EXPECT_EQ(HXI_row32(cursor.frames[0].image, 0)[1], 0xFFFFFFu);
+    EXPECT_TRUE(HXI_getbit(cursor.frames[0].mask, 1, 0));
+    EXPECT_FALSE(HXI_getbit(cursor.frames[0].mask, 2, 0));
+
+    HXHcbmap none;
+    EXPECT_FALSE(none.store(data));
 }
 
 } // namespace
