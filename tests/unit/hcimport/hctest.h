@@ -75,6 +75,7 @@ protected:
         HXtemplatefield = new HXField;
         HXtemplatebutton = new HXButton;
         HXdispatcher = new HXDispatch;
+        hc_begin("test");
     }
 
     void TearDown() override
