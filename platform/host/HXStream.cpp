@@ -312,7 +312,7 @@ IO_stat HXS_close(IO_header *&stream)
         if (fclose(stream->file) != 0)
             stat = IO_ERROR;
     } else if (stream->fd >= 0) {
-        if (!(stream->flags & IOF_SHARED) && close(stream->fd) != 0 && errno != EINTR)
+        if (close(stream->fd) != 0 && errno != EINTR)
             stat = IO_ERROR;
     } else if (!(stream->flags & IOF_BORROWED))
         delete[] stream->buffer;

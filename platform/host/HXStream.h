@@ -19,8 +19,7 @@ enum {
     IOF_SEEKED = 2,     // a seek was made
     IOF_EOF = 4,        // a read met the end of the file
     IOF_BORROWED = 8,   // the memory image is not ours to free on close
-    IOF_PENDING = 16,   // a descriptor's last read found nothing yet: its writer is still there
-    IOF_SHARED = 32     // the descriptor is another stream's too: closing leaves it open
+    IOF_PENDING = 16    // a descriptor's last read found nothing yet: its writer is still there
 };
 
 // A stream over a C-library file (file set), over a descriptor (file none, fd set) or over
