@@ -9,6 +9,8 @@
 
 #include "controls/HXSoundFile.h"
 #include "controls/HXVideoClip.h"
+#include "objects/HXCard.h"
+#include "stacks/HXStack.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXIO.h"
@@ -139,6 +141,8 @@ HXPlayer::HXPlayer(const HXPlayer &source)
 
 HXPlayer::~HXPlayer()
 {
+    if (this == HXtemplateplayer)
+        freetemporaries();
     (void)playstop();
     freetmp();
     delete[] filename;
@@ -163,6 +167,9 @@ void HXPlayer::setplayrate(real8 r)
 {
     rate = r;
     ratecode = encoderate(r);
+    // A playing movie takes the new rate at once; 0 stops it.
+    if (movie != nullptr && !ispaused())
+        (void)playpause(false);
 }
 
 Chunk_term HXPlayer::gettype() const
@@ -183,21 +190,107 @@ void HXPlayer::timer(const char *mname, HXParameter *params)
             HXscreen->addtimer(this, HXinternalstring, RECORD_POLL);
         return;
     }
+    if (mname == HXinternal2string) {
+        if (this == HXtemplateplayer)
+            reap();
+        else
+            tick();
+        return;
+    }
+    if (mname == HXinternalstring) {
+        checktimes();
+        return;
+    }
+    if (mname == HXplaystoppedstring && disposable) {
+        // A temporary player goes with its movie; its card hears that it stopped.
+        (void)playstop();
+        HXCard *card = getcard();
+        HXObject *target = card != nullptr ? static_cast<HXObject *>(card) : getstack();
+        std::string name = getname() != nullptr ? getname() : "";
+        dispose();
+        if (target != nullptr)
+            (void)target->message(HXplaystoppedstring, HXString(name.c_str()));
+        return;
+    }
     HXControl::timer(mname, params);
 }
 
-// The play command's movie forms. No player can be prepared until this host plays movies,
-// so the list stays empty and a movie cannot be opened.
+// The play command's movie forms.
+
+namespace {
+
+// Temporary players made by the play command, and those that stopped, which go at the next
+// event wait: a player cannot delete itself while its own message runs.
+std::vector<HXPlayer *> &temporaries()
+{
+    static std::vector<HXPlayer *> list;
+    return list;
+}
+std::vector<HXPlayer *> &stopped()
+{
+    static std::vector<HXPlayer *> list;
+    return list;
+}
+
+} // namespace
+
+void HXPlayer::dispose()
+{
+    auto &t = temporaries();
+    t.erase(std::remove(t.begin(), t.end(), this), t.end());
+    stopped().push_back(this);
+    if (HXscreen != nullptr && HXtemplateplayer != nullptr)
+        HXscreen->addtimer(HXtemplateplayer, HXinternal2string, 0);
+}
+
+void HXPlayer::reap()
+{
+    std::vector<HXPlayer *> gone;
+    gone.swap(stopped());
+    for (HXPlayer *p : gone)
+        delete p;
+}
+
+void HXPlayer::freetemporaries()
+{
+    reap();
+    std::vector<HXPlayer *> all;
+    all.swap(temporaries());
+    for (HXPlayer *p : all)
+        delete p;
+}
 
 void HXPlayer::actonfirst(Boolean pause, Boolean stop, Boolean forward, Boolean back)
 {
-    if (prepared != nullptr)
-        act(prepared, pause, stop, forward, back, false);
+    if (prepared == nullptr)
+        return;
+    HXPlayer *p = prepared;
+    if (forward)
+        p->playstepforward();
+    else if (back)
+        p->playstepback();
+    else if (pause)
+        (void)p->playpause(true);
+    else if (stop) {
+        if (p->disposable)
+            p->stopdisposable();
+        else
+            (void)p->playpause(true);
+    } else if (!p->playpause(false))
+        (void)p->playstop();
 }
 
-HXPlayer *HXPlayer::findplaying(const HXString &value, Boolean byid, Boolean, Chunk_term,
-                                HXStack *)
+HXPlayer *HXPlayer::findplaying(const HXString &value, Boolean byid, Boolean control,
+                                Chunk_term level, HXStack *stack)
 {
+    if (control) {
+        HXCard *card = stack != nullptr ? stack->getcurcard() : nullptr;
+        if (card == nullptr)
+            return nullptr;
+        HXControl *c = card->getchild(byid ? CT_ID : CT_EXPRESSION, value, CT_PLAYER,
+                                      level == CT_BACKGROUND ? CT_BACKGROUND : CT_CARD);
+        return c != nullptr && c->gettype() == CT_PLAYER ? static_cast<HXPlayer *>(c) : nullptr;
+    }
     uint4 id = 0;
     bool number = byid && HXU_stoui4(value, id);
     for (HXPlayer *p = prepared; p != nullptr; p = p->nextplayer)
@@ -207,16 +300,68 @@ HXPlayer *HXPlayer::findplaying(const HXString &value, Boolean byid, Boolean, Ch
     return nullptr;
 }
 
-void HXPlayer::act(HXPlayer *, Boolean, Boolean, Boolean, Boolean, Boolean) {}
-
-void HXPlayer::playtemporary(char *name, char *file, Boolean temporary, Boolean, int2, int2,
-                             real8, Boolean, Boolean, Boolean)
+void HXPlayer::act(HXPlayer *p, Boolean pause, Boolean stop, Boolean forward, Boolean back,
+                   Boolean prepare)
 {
-    if (temporary && file != nullptr)
-        (void)HXS_unlink(file);
-    delete[] file;
+    if (pause)
+        (void)p->playpause(true);
+    else if (forward)
+        p->playstepforward();
+    else if (back)
+        p->playstepback();
+    else if (stop) {
+        if (p->disposable)
+            p->stopdisposable();
+        else
+            (void)p->playpause(true);
+    } else if (!prepare) {
+        if (!p->playstart(""))
+            (void)p->playstop();
+    }
+}
+
+void HXPlayer::stopdisposable()
+{
+    (void)playstop();
+    dispose();
+}
+
+void HXPlayer::playtemporary(char *name, char *file, Boolean temporary, Boolean placed,
+                             int2 x, int2 y, real8 scale, Boolean dontrefresh,
+                             Boolean looping, Boolean prepare)
+{
+    HXCard *card = HXdefaultstackptr != nullptr ? HXdefaultstackptr->getcurcard() : nullptr;
+    if (HXtemplateplayer == nullptr || card == nullptr) {
+        if (temporary && file != nullptr)
+            (void)HXS_unlink(file);
+        delete[] file;
+        delete[] name;
+        setresult("could not open movie file");
+        return;
+    }
+    HXPlayer *p = static_cast<HXPlayer *>(HXtemplateplayer->clone(false, OP_NONE));
+    p->setflag(false, OF_SHOW_BORDER);
+    p->setfilename(name != nullptr ? name : "", file, temporary);
     delete[] name;
-    setresult("could not open movie file");
+    p->setparent(card);
+    if (prepare)
+        p->setflag(false, OF_VISIBLE);
+    HXRectangle c = card->getrect();
+    p->rect.x = placed ? x : (int2)(c.width / 2);
+    p->rect.y = placed ? y : (int2)(c.height / 2);
+    p->rect.width = p->rect.height = 1;
+    p->scale = scale;
+    p->setflag(dontrefresh, PF_DONT_REFRESH);
+    if (looping)
+        p->setflag(true, PF_LOOPING);
+    temporaries().push_back(p);
+    p->open();
+    Boolean ok = prepare ? p->prepare("") : p->playstart("");
+    if (!ok) {
+        auto &t = temporaries();
+        t.erase(std::remove(t.begin(), t.end(), p), t.end());
+        delete p;
+    }
 }
 
 // The recorder.

@@ -9,8 +9,11 @@
 #define HX_PLAYER_H
 
 #include <string>
+#include <vector>
 
 #include "objects/HXControl.h"
+
+class HXMoviePlayer;
 
 // Status codes of the recorder's failure texts ("error %d starting recording").
 enum Record_status : int4 {
@@ -53,8 +56,30 @@ class HXPlayer : public HXControl {
     uint2 formattedheight = 0;
     uint2 loudness = 100;
     uint4 lasttime = 0;
+    HXMoviePlayer *movie = nullptr;           // while prepared
+    // The user callbacks of the callbacks text: a message at a movie time.
+    struct Usercallback {
+        uint4 time;
+        std::string message;
+        std::string parameter;
+    };
+    std::vector<Usercallback> usercallbacks;
 
     static HXPlayer *prepared;
+
+    void resize();
+    void checktimes();
+    void tick();
+    void scheduletick();
+    void post(const char *mname, const char *parameter = nullptr);
+    void firecallbacks(uint4 from, uint4 to);
+    void applybounds();
+    HXRectangle movierect() const;
+    void drawcontroller(HXDC *dc, const HXRectangle &bar);
+    void dispose();
+    void stopdisposable();
+    static void reap();
+    static void freetemporaries();
 
 public:
     HXPlayer();

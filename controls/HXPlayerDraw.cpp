@@ -1,12 +1,25 @@
 // The player's geometry, drawing and mouse: the rectangle follows the movie's natural size,
-// the controller bar sits under the movie, and the pointer tool moves the player.
+// the controller bar sits under the picture, and a click on the bar plays, pauses or moves
+// the movie.
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "controls/HXPlayer.h"
 #include "foundation/HXGeometryUtil.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXUIDC.h"
+#include "images/HXBitmap.h"
+#include "platform/host/HXMoviePlayer.h"
 #include "stacks/HXStack.h"
+
+namespace {
+
+// The bar: a play button at its left end, then the track of the time with its thumb.
+const int2 BUTTON_WIDTH = 20;
+const int2 THUMB_WIDTH = 5;
+
+} // namespace
 
 void HXPlayer::open()
 {
@@ -30,6 +43,35 @@ void HXPlayer::setrect(const HXRectangle &nrect)
     rect = nrect;
 }
 
+HXRectangle HXPlayer::movierect() const
+{
+    return getflag(OF_SHOW_BORDER) ? HXU_reduce_rect(rect, borderwidth) : rect;
+}
+
+// The rectangle from the movie's natural size, its centre kept.
+void HXPlayer::resize()
+{
+    if (getflag(OF_LOCK_LOCATION))
+        return;
+    HXRectangle r = movierect();
+    if (formattedheight == 0) {
+        r.height = HX_PLAYER_BAR;
+    } else {
+        real8 s = std::isnan(scale) ? 1.0 : scale;
+        int4 w = (int4)std::clamp(std::trunc(formattedwidth * s), 0.0, 32767.0);
+        int4 h = (int4)std::clamp(std::trunc(formattedheight * s), 0.0, 32767.0);
+        if (getflag(PF_SHOW_CONTROLLER))
+            h += HX_PLAYER_BAR;
+        r.x = (int2)(r.x + r.width / 2 - w / 2);
+        r.y = (int2)(r.y + r.height / 2 - h / 2);
+        r.width = (uint2)w;
+        r.height = (uint2)std::min<int4>(h, 65535);
+    }
+    if (getflag(OF_SHOW_BORDER))
+        r = HXU_reduce_rect(r, (int2)-borderwidth);
+    setrect(r);
+}
+
 void HXPlayer::showcontroller(Boolean on)
 {
     HXRectangle old = rect;
@@ -46,6 +88,36 @@ void HXPlayer::showcontroller(Boolean on)
         redrawme(HXU_union_rect(old, rect), !on);
 }
 
+void HXPlayer::drawcontroller(HXDC *dc, const HXRectangle &bar)
+{
+    dc->setforeground(dc->getgray());
+    dc->fillrect(bar);
+    dc->setforeground(dc->getblack());
+    dc->drawline(bar.x, bar.y, (int2)(bar.x + bar.width - 1), bar.y);
+    // The button: a triangle to play, two bars while playing.
+    int2 cx = (int2)(bar.x + BUTTON_WIDTH / 2), cy = (int2)(bar.y + bar.height / 2);
+    if (ispaused()) {
+        HXPoint tri[3] = {{(int2)(cx - 3), (int2)(cy - 4)}, {(int2)(cx - 3), (int2)(cy + 4)},
+                          {(int2)(cx + 4), cy}};
+        dc->fillpolygon(tri, 3);
+    } else {
+        dc->fillrect({(int2)(cx - 4), (int2)(cy - 4), 3, 9});
+        dc->fillrect({(int2)(cx + 1), (int2)(cy - 4), 3, 9});
+    }
+    int4 left = bar.x + BUTTON_WIDTH, right = bar.x + bar.width - 4;
+    if (right - left < THUMB_WIDTH * 2)
+        return;
+    HXRectangle track = {(int2)left, (int2)(cy - 3), (uint2)(right - left), 7};
+    dc->setforeground(dc->getwhite());
+    dc->fillrect(track);
+    dc->setforeground(dc->getblack());
+    dc->drawrect(track);
+    uint4 d = getduration(), t = std::min(getmoviecurtime(), d);
+    int4 room = track.width - THUMB_WIDTH;
+    int4 at = d != 0 ? (int4)((int64_t)room * t / d) : 0;
+    dc->fillrect({(int2)(left + at), (int2)(cy - 5), (uint2)THUMB_WIDTH, 11});
+}
+
 void HXPlayer::draw(HXDC *dc, const HXRectangle &)
 {
     HXRectangle r = rect;
@@ -57,7 +129,30 @@ void HXPlayer::draw(HXDC *dc, const HXRectangle &)
     }
     if (!getstate(PS_CLOSING))
         (void)prepare("");
+    HXRectangle m = getflag(OF_SHOW_BORDER) ? HXU_reduce_rect(r, borderwidth) : r;
     HXUIDC *ui = dynamic_cast<HXUIDC *>(dc);
+    if (movie != nullptr && m.width > 0 && m.height > 0) {
+        HXRectangle picture = m;
+        bool bar = getflag(PF_SHOW_CONTROLLER) && m.height >= HX_PLAYER_BAR + 1;
+        if (getflag(PF_SHOW_CONTROLLER))
+            picture.height = m.height > HX_PLAYER_BAR ? (uint2)(m.height - HX_PLAYER_BAR) : 0;
+        if (picture.height > 0 && formattedheight > 0 && ui != nullptr) {
+            HXBitmap *image = ui->createimage(32, picture.width, picture.height, false, 0,
+                                              false, false);
+            if (image != nullptr && image->bits_per_pixel == 32) {
+                if (movie->frame(getmoviecurtime(), picture.width, picture.height,
+                                 reinterpret_cast<uint4 *>(image->data),
+                                 image->bytes_per_line / 4))
+                    ui->putimage(image, 0, 0, picture.x, picture.y, picture.width,
+                                 picture.height);
+            }
+            if (image != nullptr)
+                ui->destroyimage(image);
+        }
+        if (bar || (getflag(PF_SHOW_CONTROLLER) && formattedheight == 0))
+            drawcontroller(dc, {m.x, (int2)(m.y + m.height - std::min<uint2>(m.height, HX_PLAYER_BAR)),
+                                m.width, std::min<uint2>(m.height, HX_PLAYER_BAR)});
+    }
     if (ink != 3 && ui != nullptr)
         ui->setfunction(ink);
     if (getflag(OF_SHOW_BORDER)) {

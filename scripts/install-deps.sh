@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(
   clang
   cmake
+  ffmpeg
   fonts-dejavu-core
   fonts-liberation2
   g++
@@ -12,6 +13,9 @@ packages=(
   g++-mingw-w64-x86-64
   giflib-tools
   hfsutils
+  libavcodec-dev
+  libavformat-dev
+  libavutil-dev
   libbenchmark-dev
   libclang-rt-dev
   libfontconfig-dev
@@ -22,9 +26,12 @@ packages=(
   libpcre2-dev
   libpng-dev
   libsdl2-dev
+  libswresample-dev
+  libswscale-dev
   macutils
   netpbm
   ninja-build
+  pkg-config
   poppler-utils
   python3
   python3-pil
