@@ -34,6 +34,7 @@ enum Record_status : int4 {
 #define PF_SHOW_SELECTION 0x200000
 #define PS_PREPARED 0x2000
 #define PS_CLOSING 0x10000
+#define PS_BAR_PRESSED 0x20000      // the press went to the controller bar
 
 constexpr uint1 HX_PLAYER_TAG = 23;
 constexpr uint2 HX_PLAYER_BAR = 15;       // the controller bar's height
@@ -75,6 +76,8 @@ class HXPlayer : public HXControl {
     void firecallbacks(uint4 from, uint4 to);
     void applybounds();
     HXRectangle movierect() const;
+    HXRectangle barrect() const;
+    bool clickbar(int2 x, int2 y);
     void drawcontroller(HXDC *dc, const HXRectangle &bar);
     void dispose();
     void stopdisposable();
@@ -107,6 +110,10 @@ public:
 
     void open() override;
     void close() override;
+    Boolean kdown(const char *string, uint4 key) override;
+    Boolean mfocus(int2 x, int2 y) override;
+    Boolean mdown(uint2 which) override;
+    Boolean mup(uint2 which) override;
     void setrect(const HXRectangle &nrect) override;
     void draw(HXDC *dc, const HXRectangle &dirty) override;
 

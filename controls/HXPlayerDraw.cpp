@@ -166,3 +166,127 @@ void HXPlayer::draw(HXDC *dc, const HXRectangle &)
     if (getstate(CS_SELECTED))
         drawselected(dc);
 }
+
+// Mouse and keys. A press on the bar of a prepared player is the controller's: its button
+// plays or pauses, its track moves the movie there; scripts hear only the time change.
+
+namespace {
+
+Tool toolof(HXPlayer *p)
+{
+    HXStack *stack = p->getstack();
+    return stack == nullptr ? T_BROWSE : stack->gettool();
+}
+
+} // namespace
+
+HXRectangle HXPlayer::barrect() const
+{
+    HXRectangle m = movierect();
+    uint2 h = std::min<uint2>(m.height, HX_PLAYER_BAR);
+    return {m.x, (int2)(m.y + m.height - h), m.width, h};
+}
+
+bool HXPlayer::clickbar(int2 x, int2 y)
+{
+    if (movie == nullptr || !getflag(PF_SHOW_CONTROLLER))
+        return false;
+    HXRectangle bar = barrect();
+    if (!HXU_point_in_rect(bar, x, y))
+        return false;
+    if (x < bar.x + BUTTON_WIDTH) {
+        (void)playpause(!ispaused());
+    } else {
+        int4 left = bar.x + BUTTON_WIDTH, right = bar.x + bar.width - 4;
+        int4 room = right - left - THUMB_WIDTH;
+        if (room > 0) {
+            int4 at = std::clamp<int4>(x - left - THUMB_WIDTH / 2, 0, room);
+            movie->settime((uint4)((int64_t)getduration() * at / room));
+            checktimes();
+        }
+    }
+    if (opened != 0)
+        redrawme(rect, false);
+    return true;
+}
+
+Boolean HXPlayer::mdown(uint2 which)
+{
+    if (getstate(CS_MFOCUSED) || getflag(OF_DISABLED))
+        return false;
+    setstate(true, CS_MFOCUSED);
+    HXStack *stack = getstack();
+    if (getflag(OF_TRAVERSAL_ON) && !getstate(CS_KFOCUSED) && stack != nullptr)
+        stack->kfocusset(this);
+    if (which != 1) {
+        (void)message(HXmousedownstring, (int4)which);
+        return true;
+    }
+    switch (toolof(this)) {
+    case T_BROWSE:
+        if (clickbar(mx, my)) {
+            setstate(true, PS_BAR_PRESSED);
+            return true;
+        }
+        (void)message(HXmousedownstring, (int4)1);
+        return true;
+    case T_HELP:
+        return true;
+    case T_POINTER:
+    case T_PLAYER:
+        start(true);
+        (void)playpause(true);
+        return true;
+    default:
+        return false;
+    }
+}
+
+Boolean HXPlayer::mup(uint2 which)
+{
+    if (!getstate(CS_MFOCUSED))
+        return false;
+    setstate(false, CS_MFOCUSED);
+    if (which != 1) {
+        (void)message(HXU_point_in_rect(rect, mx, my) ? HXmouseupstring : HXmousereleasestring,
+                      (int4)which);
+        return true;
+    }
+    switch (toolof(this)) {
+    case T_BROWSE:
+        if (getstate(PS_BAR_PRESSED)) {
+            setstate(false, PS_BAR_PRESSED);
+            return true;
+        }
+        (void)message(HXU_point_in_rect(rect, mx, my) ? HXmouseupstring : HXmousereleasestring,
+                      (int4)1);
+        return true;
+    case T_HELP:
+        help();
+        return true;
+    case T_POINTER:
+    case T_PLAYER:
+        end();
+        return true;
+    default:
+        return false;
+    }
+}
+
+Boolean HXPlayer::mfocus(int2 x, int2 y)
+{
+    if (!getflag(OF_VISIBLE))
+        return false;
+    if (getflag(OF_DISABLED) && toolof(this) == T_BROWSE)
+        return false;
+    checktimes();
+    return HXControl::mfocus(x, y);
+}
+
+Boolean HXPlayer::kdown(const char *string, uint4 key)
+{
+    if (!getstate(CS_NO_MESSAGES) && HXObject::kdown(string, key))
+        return true;
+    checktimes();
+    return false;
+}

@@ -3,7 +3,7 @@
 # sine tone, 2 s): the picture at a time compared with the frame ffmpeg itself extracts at
 # that time, the controller bar, the messages of playing, pausing, seeking, the callbacks
 # and the end, the sound through SDL's disk driver against ffmpeg's own decoding, rates
-# of 0 and out of range, and controller ids that name no movie.
+# of 0 and out of range, controller ids that name no movie, and clicks on the bar.
 # Usage: movie.sh path/to/hx
 set -u
 hx=$1
@@ -222,6 +222,49 @@ playStarted 1000000000000
 playStopped 2000 true
 OUT
 diff -u "$tmp/rates.expected" "$tmp/rates.txt" >/dev/null || fail "rates: $(diff -u "$tmp/rates.expected" "$tmp/rates.txt")"
+
+# 5. The mouse: a click on the picture is the script's, a click on the bar's track moves the
+# movie there and one on its button plays it.
+cat >"$tmp/mouse.hxs" <<'SCRIPT'
+on startUp
+  toplevel "script"
+  create player "P"
+  set the showBorder of player "P" to false
+  set the showController of player "P" to true
+  set the rect of player "P" to 20,30,180,165
+  set the fileName of player "P" to "m.mov"
+end startUp
+on mouseDown b
+  put "mouseDown" && b && the short name of the target
+end mouseDown
+on mouseUp b
+  put "mouseUp" && b
+end mouseUp
+-- The first change is the click's; moves over a playing player report its time again.
+on currentTimeChanged t
+  global seen
+  if seen is empty then put "currentTimeChanged" && (t > 1300 and t < 1700)
+  put true into seen
+end currentTimeChanged
+on playStarted
+  put "playStarted"
+end playStarted
+on playStopped
+  put "playStopped" && the currentTime of the target
+  quit
+end playStopped
+SCRIPT
+# The bar spans 150..165 of the card (172..187 of the screen); its track 40..176 of x.
+printf 'after 0.3 click 100 100\nafter 0.3 click 141 180\nafter 0.3 click 28 180\nafter 10 quit\n' >"$tmp/mouse.events"
+run mouse
+cat >"$tmp/mouse.expected" <<'OUT'
+mouseDown 1 P
+mouseUp 1
+currentTimeChanged true
+playStarted
+playStopped 2000
+OUT
+diff -u "$tmp/mouse.expected" "$tmp/mouse.txt" >/dev/null || fail "mouse: $(diff -u "$tmp/mouse.expected" "$tmp/mouse.txt")"
 
 [ $failures -eq 0 ] || exit 1
 echo "movie: all passed"
