@@ -18,6 +18,7 @@
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
 #include "platform/host/HXAudio.h"
+#include "platform/host/HXMoviePlayer.h"
 #include "platform/host/HXS_stackfiles.h"
 #include "platform/host/HXSystem.h"
 #include "script/HXVariable.h"
@@ -91,8 +92,7 @@ int4 exportrecording()
 {
     Recorder &r = recorder();
     uint1 kind = HXrecordformat;
-    if (kind != SK_AIFF && kind != SK_WAVE && kind != SK_ULAW)
-        return RS_NO_FORMAT;
+    bool movie = kind != SK_AIFF && kind != SK_WAVE && kind != SK_ULAW;
     if (r.failed || r.temp == nullptr)
         return RS_WRITE;
     if (r.bytes == 0)
@@ -102,15 +102,23 @@ int4 exportrecording()
     if (HXS_seek_set(r.temp, 0) != IO_NORMAL
         || HXS_read(samples.data(), 1, n, r.temp) != IO_NORMAL || n != r.bytes)
         return RS_WRITE;
-    std::string file = HXSF_write((Sound_filekind)kind, samples.data(), r.bytes,
-                                  r.format.channels, r.format.bytes, r.rate);
     char *tmp = nullptr;
     IO_header *out = HXS_opentemp(r.destination, tmp);
     if (out == nullptr)
         return RS_WRITE;
-    IO_stat stat = HXS_write(file.data(), 1, (uint4)file.size(), out);
-    if (HXS_close(out) != IO_NORMAL)
-        stat = IO_ERROR;
+    IO_stat stat = IO_NORMAL;
+    if (movie) {
+        if (!HXS_writesoundmovie(out, samples.data(), r.bytes, r.format))
+            stat = IO_ERROR;
+        if (HXS_close(out) != IO_NORMAL)
+            stat = IO_ERROR;
+    } else {
+        std::string file = HXSF_write((Sound_filekind)kind, samples.data(), r.bytes,
+                                      r.format.channels, r.format.bytes, r.rate);
+        stat = HXS_write(file.data(), 1, (uint4)file.size(), out);
+        if (HXS_close(out) != IO_NORMAL)
+            stat = IO_ERROR;
+    }
     // The destination is replaced only by a whole file.
     if (stat != IO_NORMAL || !HXS_rename(tmp, r.destination)) {
         (void)HXS_unlink(tmp);

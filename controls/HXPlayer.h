@@ -2,8 +2,8 @@
 // players, and the sound recorder, which every player shares through the template player.
 //
 // The recorder captures from the default input in the record settings' format into a
-// temporary file while it runs and, when stopped, writes the recording as an AIFF, WAVE or
-// mu-law file under a temporary name beside the destination, which replaces the
+// temporary file while it runs and, when stopped, writes the recording as an AIFF, WAVE,
+// mu-law or movie file under a temporary name beside the destination, which replaces the
 // destination only when it was written whole.
 #ifndef HX_PLAYER_H
 #define HX_PLAYER_H
@@ -20,7 +20,6 @@ enum Record_status : int4 {
     RS_NO_INPUT = -1,           // no capture device in the asked format
     RS_UNSUPPORTED = -2,        // a compression or input this host does not offer
     RS_NOTHING = -3,            // nothing was recorded
-    RS_NO_FORMAT = -4,          // a file kind this host cannot write (movies)
     RS_WRITE = -5               // the file could not be written
 };
 

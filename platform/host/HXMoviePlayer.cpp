@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 
 extern "C" {
@@ -16,6 +17,7 @@ extern "C" {
 }
 
 #include "platform/host/HXAudio.h"
+#include "platform/host/HXStream.h"
 #include "platform/host/HXSystem.h"
 
 namespace {
@@ -461,4 +463,91 @@ bool HXMoviePlayer::frame(uint4 t, uint2 width, uint2 height, uint4 *pixels, uin
         for (uint2 x = 0; x < width; x++)
             pixels[(size_t)y * stride + x] &= 0xFFFFFF;
     return true;
+}
+
+namespace {
+
+// The muxer writes and seeks through the stream's own file, never by its name again.
+int writeout(void *opaque, uint8_t *buffer, int size)
+{
+    FILE *f = static_cast<FILE *>(opaque);
+    return fwrite(buffer, 1, (size_t)size, f) == (size_t)size ? size : AVERROR(EIO);
+}
+
+int64_t seekout(void *opaque, int64_t offset, int whence)
+{
+    FILE *f = static_cast<FILE *>(opaque);
+    if (whence == AVSEEK_SIZE)
+        return -1;
+    if (fseeko(f, (off_t)offset, whence & ~AVSEEK_FORCE) != 0)
+        return AVERROR(EIO);
+    return (int64_t)ftello(f);
+}
+
+} // namespace
+
+bool HXS_writesoundmovie(IO_header *stream, const uint1 *samples, uint4 nbytes,
+                         const HXAudioFormat &format)
+{
+    if (stream == nullptr || stream->file == nullptr || (format.bytes != 1 && format.bytes != 2))
+        return false;
+    if (format.channels == 0 || format.rate == 0 || (format.bytes == 2 && !format.bigendian))
+        return false;
+    AVFormatContext *out = nullptr;
+    if (avformat_alloc_output_context2(&out, nullptr, "mov", nullptr) < 0 || out == nullptr)
+        return false;
+    const int iosize = 65536;
+    uint8_t *iobuffer = static_cast<uint8_t *>(av_malloc(iosize));
+    AVIOContext *io = iobuffer != nullptr
+                          ? avio_alloc_context(iobuffer, iosize, 1, stream->file, nullptr,
+                                               writeout, seekout)
+                          : nullptr;
+    if (io == nullptr) {
+        av_free(iobuffer);
+        avformat_free_context(out);
+        return false;
+    }
+    out->pb = io;
+    bool ok = false;
+    AVStream *s = avformat_new_stream(out, nullptr);
+    if (s != nullptr) {
+        AVCodecParameters *p = s->codecpar;
+        p->codec_type = AVMEDIA_TYPE_AUDIO;
+        p->codec_id = format.bytes == 1 ? (format.issigned ? AV_CODEC_ID_PCM_S8 : AV_CODEC_ID_PCM_U8)
+                                        : AV_CODEC_ID_PCM_S16BE;
+        av_channel_layout_default(&p->ch_layout, format.channels);
+        p->sample_rate = (int)format.rate;
+        p->bits_per_coded_sample = format.bytes * 8;
+        p->block_align = (int)format.framebytes();
+        s->time_base = AVRational{1, (int)format.rate};
+        ok = avformat_write_header(out, nullptr) >= 0;
+    }
+    const uint4 frame = format.framebytes();
+    const uint4 chunk = 4096 * frame;
+    int64_t at = 0;
+    for (uint4 done = 0; ok && done + frame <= nbytes;) {
+        uint4 n = std::min(chunk, (nbytes - done) / frame * frame);
+        AVPacket *packet = av_packet_alloc();
+        ok = packet != nullptr && av_new_packet(packet, (int)n) >= 0;
+        if (ok) {
+            memcpy(packet->data, samples + done, n);
+            packet->stream_index = 0;
+            packet->pts = packet->dts = at;
+            packet->duration = n / frame;
+            at += n / frame;
+            ok = av_interleaved_write_frame(out, packet) >= 0;
+        }
+        av_packet_free(&packet);
+        done += n;
+    }
+    if (ok)
+        ok = av_write_trailer(out) >= 0;
+    avio_flush(io);
+    if (io->error < 0)
+        ok = false;
+    av_freep(&io->buffer);
+    avio_context_free(&io);
+    out->pb = nullptr;
+    avformat_free_context(out);
+    return ok;
 }

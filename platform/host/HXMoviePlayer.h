@@ -87,4 +87,11 @@ private:
     void stopsound();
 };
 
+struct HXAudioFormat;
+class IO_header;
+// Writes interleaved samples of 8 bits or big-endian 16 bits into a file stream as a movie
+// with one sound track; false when it cannot be written whole.
+bool HXS_writesoundmovie(IO_header *stream, const uint1 *samples, uint4 nbytes,
+                         const HXAudioFormat &format);
+
 #endif

@@ -51,7 +51,7 @@ IO_header *HXS_opentemp(const char *path, char *&tmppath)
     }
     // The stream writes through the descriptor mkstemp made: opening the name again would
     // follow whatever was put in its place meanwhile.
-    FILE *f = fdopen(fd, "wb");
+    FILE *f = fdopen(fd, "w+b");
     if (f == nullptr) {
         close(fd);
         unlink(name);

@@ -14,7 +14,7 @@ class IO_header;
 bool HXS_exists(const char *path);
 // Whether this process may not write the file, or make one in its folder when it is missing.
 bool HXS_noperm(const char *path);
-// Opens a new empty file for writing in the folder of path; the new file's path (new[])
+// Opens a new empty file for writing, and reading back, in the folder of path; its path (new[])
 // goes to tmppath. None when no file can be made there.
 IO_header *HXS_opentemp(const char *path, char *&tmppath);
 // Renames from over to, replacing it; true on success.
