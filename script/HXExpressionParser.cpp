@@ -6,6 +6,8 @@
 // the place its rank in the precedence table gives it. Each token is one step of the
 // parser, chosen by its class and, for a word of the factor table, by the row's type.
 #include <cstddef>
+#include <cstdio>
+#include <cstring>
 
 #include "foundation/HXDepth.h"
 #include "foundation/HXError.h"
@@ -627,5 +629,36 @@ Parse_stat HXScriptPoint::parsekey(HXExpression *&key, uint2 badkey, uint2 nobra
 
 Parse_stat HXScriptPoint::parseexp(Boolean single, Boolean items, HXExpression **result)
 {
-    return Expparser(*this, single, items, result).run();
+    // A failure is kept, to be replayed where the same expression is tried again, unless
+    // the error lock hid its errors or the nesting limit made it (from a shallower level
+    // the same text may parse). Its first error line is replayed: the whole list, with
+    // the replays inside it, would grow at every level.
+    const char *start = curptr;
+    if (HXerrorlock == 0 && replayfailure(start, single, items)) {
+        *result = nullptr;
+        return PS_ERROR;
+    }
+    uint4 before = HXperror->getsvalue().getlength();
+    Parse_stat stat = Expparser(*this, single, items, result).run();
+    const HXString &all = HXperror->getsvalue();
+    if (stat != PS_NORMAL && HXerrorlock == 0 && all.getlength() >= before) {
+        uint4 skip = before != 0 && all.getlength() > before ? 1 : 0;   // the line feed
+        HXString added(all.getstring() + before + skip, all.getlength() - before - skip);
+        char deep[16];
+        int n = snprintf(deep, sizeof deep, "%d,", (int)PE_SCRIPT_TOODEEP);
+        bool nesting = false;
+        for (const char *l = added.getstring(); l != nullptr && *l != '\0';) {
+            if (strncmp(l, deep, (size_t)n) == 0)
+                nesting = true;
+            l = strchr(l, '\n');
+            if (l != nullptr)
+                l++;
+        }
+        if (!nesting) {
+            const char *end = (const char *)memchr(added.getstring(), '\n', added.getlength());
+            uint4 first = end != nullptr ? (uint4)(end - added.getstring()) : added.getlength();
+            keepfailure(start, single, items, HXString(added.getstring(), first));
+        }
+    }
+    return stat;
 }

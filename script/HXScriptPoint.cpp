@@ -10,7 +10,10 @@
 #include <cassert>
 #include <cstdio>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 #include "foundation/HXError.h"
 #include "foundation/HXErrorCodes.h"
@@ -27,6 +30,26 @@ static inline Symbol_type charclass(char c)
 // The lowered buffer starts at this size and grows to the token's length rounded up to a
 // multiple of it: tokens are short, so it settles after the first few and stays.
 static const uint4 LOWERED_STEP = 64;
+
+// Where an expression failed to parse: by its start and its two flags, the place the
+// parse stopped and the error lines it added.
+struct HXParsefailures {
+    struct Failure {
+        const char *curptr;
+        const char *tokenptr;
+        const char *backupptr;
+        HXString token;
+        uint2 line;
+        uint2 pos;
+        std::string errors;
+    };
+    std::unordered_map<uintptr_t, Failure> at;
+
+    static uintptr_t key(const char *start, Boolean single, Boolean items)
+    {
+        return (uintptr_t)start << 2 | (single ? 2u : 0u) | (items ? 1u : 0u);
+    }
+};
 
 void HXScriptPoint::init(const char *text)
 {
@@ -48,6 +71,7 @@ HXScriptPoint::HXScriptPoint(HXObject *o, HXHandlerlist *hl, const char *text)
 {
     script = nullptr;
     init(text);
+    failures = std::make_shared<HXParsefailures>();
     curobj = o;
     curhlist = hl;
     line = 1;
@@ -58,6 +82,7 @@ HXScriptPoint::HXScriptPoint(const HXScriptPoint &sp)
 {
     script = nullptr;
     init(sp.curptr);
+    failures = sp.failures;
     curobj = sp.curobj;
     curhlist = sp.curhlist;
     curhandler = sp.curhandler;
@@ -85,6 +110,7 @@ HXScriptPoint::HXScriptPoint(HXExecPoint &ep)
 {
     script = copytext(ep.getsvalue());
     init(script);
+    failures = std::make_shared<HXParsefailures>();
     curobj = ep.getobj();
     curhlist = ep.gethlist();
     curhandler = ep.gethandler();
@@ -94,6 +120,7 @@ HXScriptPoint::HXScriptPoint(const HXString &s)
 {
     script = copytext(s);
     init(script);
+    failures = std::make_shared<HXParsefailures>();
 }
 
 HXScriptPoint::~HXScriptPoint()
@@ -119,6 +146,51 @@ HXScriptPoint &HXScriptPoint::operator=(const HXScriptPoint &sp)
     if (lowered != nullptr)
         relower();
     return *this;
+}
+
+bool HXScriptPoint::replayfailure(const char *start, Boolean single, Boolean items)
+{
+    if (failures == nullptr || failures->at.empty())
+        return false;
+    auto found = failures->at.find(HXParsefailures::key(start, single, items));
+    if (found == failures->at.end())
+        return false;
+    const HXParsefailures::Failure &f = found->second;
+    curptr = f.curptr;
+    tokenptr = f.tokenptr;
+    backupptr = f.backupptr;
+    token = f.token;
+    line = f.line;
+    pos = f.pos;
+    if (lowered != nullptr)
+        relower();
+    // The lines are "code,line,position[,token]".
+    const char *e = f.errors.c_str();
+    while (*e != '\0') {
+        const char *end = strchr(e, '\n');
+        if (end == nullptr)
+            end = e + strlen(e);
+        char *p = nullptr;
+        uint2 code = (uint2)strtoul(e, &p, 10);
+        uint2 eline = (uint2)strtoul(p + (*p == ','), &p, 10);
+        uint2 epos = (uint2)strtoul(p + (*p == ','), &p, 10);
+        if (*p == ',' && p + 1 < end)
+            HXperror->add(code, eline, epos, HXString(p + 1, (uint4)(end - p - 1)));
+        else
+            HXperror->add(code, eline, epos);
+        e = *end == '\n' ? end + 1 : end;
+    }
+    return true;
+}
+
+void HXScriptPoint::keepfailure(const char *start, Boolean single, Boolean items,
+                                const HXString &errors)
+{
+    if (failures == nullptr)
+        return;
+    HXParsefailures::Failure f{curptr, tokenptr, backupptr, token, line, pos,
+                               std::string(errors.getstring(), errors.getlength())};
+    failures->at.emplace(HXParsefailures::key(start, single, items), std::move(f));
 }
 
 void HXScriptPoint::setlowered(const char *s, uint4 l, bool fold)

@@ -7,6 +7,8 @@
 #ifndef HX_SCRIPTPOINT_H
 #define HX_SCRIPTPOINT_H
 
+#include <memory>
+
 #include "foundation/HXDefs.h"
 #include "foundation/HXString.h"
 #include "script/HXKeywords.h"
@@ -16,6 +18,7 @@ class HXHandlerlist;
 class HXHandler;
 class HXExpression;
 class HXExecPoint;
+struct HXParsefailures;
 
 class HXScriptPoint {
     char *script;               // owned copy of the text, or null when the caller keeps it
@@ -31,6 +34,11 @@ class HXScriptPoint {
     uint2 line;
     uint2 pos;                  // column counter; see getpos
     uint1 escapes;              // a continuation byte inside quotes escapes the next byte
+    // The expressions that failed to parse at a place of this text, shared by every copy
+    // of the point: an expression tried again where one failed (a failed call read again
+    // as a variable, its parentheses then as a chunk's container) fails again at once, so
+    // a malformed line costs time linear in its nesting, not exponential.
+    std::shared_ptr<HXParsefailures> failures;
 
     void init(const char *text);
     // Steps over blanks, comments and continuations; mark is where the column count of
@@ -39,6 +47,10 @@ class HXScriptPoint {
     Parse_stat skipcomment();
     void setlowered(const char *s, uint4 l, bool fold);
     void relower();
+    // A failure of parseexp from start with these flags: replayed (its kept error added
+    // again, the point left where it stopped) and true when one is known.
+    bool replayfailure(const char *start, Boolean single, Boolean items);
+    void keepfailure(const char *start, Boolean single, Boolean items, const HXString &errors);
 
 public:
     // Parses text in place: the caller keeps it alive and unchanged.
