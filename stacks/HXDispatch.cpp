@@ -375,6 +375,10 @@ HXStack *HXDispatch::findstackname(const HXString &sname)
         s = s->next();
     } while (stacks != nullptr && s != stacks);
 
+    // Reading a stack file is a file operation of the script that named it: in secure mode
+    // a name that no open stack answers is no stack, whether a file has it or not.
+    if (HXnofiles)
+        return nullptr;
     // A name with a NUL byte names no file: as a path it would end early at another one.
     if (memchr(sname.getstring(), '\0', sname.getlength()) != nullptr)
         return nullptr;

@@ -472,6 +472,9 @@ HXStack *HXStack::findstackid(uint4 id)
 
 HXStack *HXStack::findstackfile(const HXString &sname)
 {
+    // Reading a stack file is a file operation of the script that named it.
+    if (HXnofiles)
+        return nullptr;
     char *file = getstackfile(sname);
     if (file == nullptr)
         return nullptr;
