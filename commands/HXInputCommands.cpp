@@ -14,6 +14,7 @@
 #include "foundation/HXScoped.h"
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
+#include "objects/HXControl.h"
 #include "objects/HXObject.h"
 #include "platform/host/HXEventTarget.h"
 #include "platform/host/HXScreenDC.h"
@@ -527,6 +528,9 @@ Exec_stat HXFocus::exec(HXExecPoint &ep)
         HXeerror->add(EE_FOCUS_BADOBJECT, line, pos);
         return ES_ERROR;
     }
-    optr->kfocus();
+    // Through the stack, so that its card holds the focus the keys then go to.
+    HXStack *stack = optr->getstack();
+    if (stack != nullptr)
+        stack->kfocusset(static_cast<HXControl *>(optr));
     return ES_NORMAL;
 }
