@@ -176,6 +176,13 @@ struct HXStackProps {
             o->setflag(slot != nullptr, row.bit);
         return ES_NORMAL;
     }
+    // The label shows in the title bar at once.
+    static Exec_stat setlabel(HXObject *o, const Row &row, Call &c)
+    {
+        Exec_stat stat = settext(o, row, c);
+        st(o)->setwindowname();
+        return stat;
+    }
     // A whole number of the stack's own.
     static uint4 &numberslot(HXStack *s, Properties which)
     {
@@ -468,7 +475,7 @@ const Row HXStackProps::rows[] = {
     OWN(P_WINDOW_SHAPE, 0, S(getnumberslot), S(setwindowshape)),
     OWN(P_STYLE, 0, S(getstyle), S(setstyle)),
     OWN(P_ICON, 0, S(getnumberslot), S(seticon)),
-    OWN(P_LABEL, HX_STACK_TITLE, S(gettext), S(settext)),
+    OWN(P_LABEL, HX_STACK_TITLE, S(gettext), S(setlabel)),
     OWN(P_VSCROLL, 0, S(getvscroll), nullptr),
 };
 
@@ -662,6 +669,7 @@ Exec_stat HXStackProps::setname(HXObject *o, const Row &, Call &c)
         n = strclone(HXuntitledstring);
     }
     o->setname(n);
+    st(o)->setwindowname();
     return ES_NORMAL;
 }
 

@@ -318,6 +318,29 @@ TEST_F(StackWindow, TitlesShowTheCardNumber)
     EXPECT_STREQ(stack->getwindowtitle(), "Deck (2)");
 }
 
+// A new name or label retitles the open window at once.
+TEST_F(StackWindow, ANewNameOrLabelRetitlesTheWindow)
+{
+    stack->setname(strclone("Stack 1234"));
+    ASSERT_TRUE(stack->openrect(stack->getrect(), WM_TOP_LEVEL));
+    struct {
+        Properties which;
+        const char *value;
+        const char *title;
+    } cases[] = {
+        {P_NAME, "Demo", "Demo *"},
+        {P_NAME, "a,b", "a_b *"},
+        {P_NAME, "", "Untitled *"},
+        {P_LABEL, "Shown", "Shown"},
+        {P_NAME, "Demo", "Shown"},
+        {P_LABEL, "", "Demo *"},
+    };
+    for (const auto &c : cases) {
+        ASSERT_EQ(set(stack, c.which, c.value), ES_NORMAL) << c.value;
+        EXPECT_STREQ(stack->getwindowtitle(), c.title) << c.value;
+    }
+}
+
 // An adopted window gives the stack its own geometry, not the old window's.
 TEST_F(StackWindow, SetWindowReadsTheAdoptedWindow)
 {
