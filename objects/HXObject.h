@@ -114,7 +114,7 @@ enum Etch {
 extern const char HXdefaultfontname[];      // "helvetica"
 constexpr uint2 HX_ENGINE_FONT_SIZE = 14;
 constexpr uint2 HX_ENGINE_FONT_STYLE = 0x55;
-inline uint2 HX_heightfromsize(uint2 size) { return (uint2)(size * 4 / 3); }
+constexpr uint2 HX_heightfromsize(uint2 size) { return (uint2)(size * 4 / 3); }
 
 class HXObject : public HXDLlist {
     friend struct HXObjectProps;

@@ -980,9 +980,10 @@ Exec_stat HXObjectProps::settextatt(HXObject *o, const Row &row, Call &c)
             fname = parsedname;
         }
         ownfont = true;
-        if (row.which == P_TEXT_SIZE)
-            newheight = HX_heightfromsize(newsize);
     }
+    // A new size, the inherited one too, gives the lines their height again.
+    if (row.which == P_TEXT_SIZE && ownfont)
+        newheight = HX_heightfromsize(newsize);
     o->setflag(ownfont, OF_HAS_FONT);
     if (ownfont) {
         HXStack *stack = o->getstack();

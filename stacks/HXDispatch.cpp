@@ -241,8 +241,8 @@ struct Defaultprop {
 // The pixels of the window-less screen: black is 0, white and the background all ones.
 const uint4 BLACK_PIXEL = 0;
 const uint4 WHITE_PIXEL = 0xFFFFFF;
-// A size-14 font's line height, as the font list measures it.
-const uint4 DEFAULT_TEXT_HEIGHT = 16;
+// The line height of the engine's size-14 font, as its lines are laid out.
+const uint4 DEFAULT_TEXT_HEIGHT = HX_heightfromsize(HX_ENGINE_FONT_SIZE);
 
 const Defaultprop defaultprops[] = {
     // first              last                 kind             text         number
