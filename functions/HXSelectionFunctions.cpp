@@ -14,6 +14,7 @@
 #include "script/HXChunk.h"
 #include "script/HXScriptPoint.h"
 #include "stacks/HXStack.h"
+#include "stacks/HXStacklist.h"
 
 HXSelectedReport::~HXSelectedReport()
 {
@@ -188,6 +189,18 @@ Exec_stat HXSelectedButton::eval(HXExecPoint &ep)
     if (card != nullptr)
         card->selectedbutton(number, background, ep);
     return ES_NORMAL;
+}
+
+Exec_stat HXFocusedObject::eval(HXExecPoint &ep)
+{
+    HXCard *card = HXfocusstackptr != nullptr ? HXfocusstackptr->getcurcard() : nullptr;
+    if (card == nullptr) {
+        ep.clear();
+        return ES_NORMAL;
+    }
+    HXControl *focused = card->getkfocused();
+    HXObject *o = focused != nullptr ? static_cast<HXObject *>(focused) : card;
+    return o->getprop(0, P_LONG_ID, ep, HXString(), false);
 }
 
 Exec_stat HXSelectedObject::eval(HXExecPoint &ep)

@@ -107,4 +107,12 @@ public:
     Exec_stat eval(HXExecPoint &ep) override;
 };
 
+// focusedObject: the long id of the control that has the keyboard focus on the focused
+// stack's current card (inside its groups), else of that card; empty without a focused
+// stack.
+class HXFocusedObject : public HXFunction {
+public:
+    Exec_stat eval(HXExecPoint &ep) override;
+};
+
 #endif

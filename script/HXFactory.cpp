@@ -66,6 +66,8 @@ HXExpression *HXN_new_function(int2 code)
         return new HXDateFormat;
     case F_DECOMPRESS:
         return new HXDecompress;
+    case F_FOCUSED_OBJECT:
+        return new HXFocusedObject;
     case F_FONT_NAMES:
         return new HXFontNames;
     case F_FONT_SIZES:
