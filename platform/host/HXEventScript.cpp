@@ -17,8 +17,10 @@ namespace {
 
 // The longest delay a line may ask for: a day.
 const real8 MAX_DELAY = 86400.0;
-// How often a pending quit-when-idle looks again.
+// How often a pending quit-when-idle, or a snapshot waiting for the main loop, looks again.
 const real8 IDLE_POLL = 0.05;
+// How long past its time a snapshot waits for the main loop to rest.
+const real8 SNAP_PATIENCE = 5.0;
 // How long the button or key of a click or key line stays down after the press went out,
 // so that the handlers of the press see it held.
 const real8 PRESS_HOLD = 0.1;
@@ -247,6 +249,8 @@ real8 HXEventScript::timeuntil(real8 now)
     real8 due = start + steps[nextstep].at;
     if (steps[nextstep].afterpress && releasedue > due)
         due = releasedue;
+    if (steps[nextstep].kind == Step::SNAP && due <= now)
+        return IDLE_POLL;
     return due < now ? 0.0 : due - now;
 }
 
@@ -273,9 +277,12 @@ bool HXEventScript::next(HXScreenDC &screen, real8 now, HXRawEvent &event)
             if (late > 0.0)
                 start += late;
         }
-        // A snapshot shows the screen after the input before it has been handled; on a
-        // loaded machine that input can still wait in the platform queue.
-        if (steps[nextstep].kind == Step::SNAP && screen.countplatformevents() > 0)
+        // A snapshot shows the screen once the input before it has been handled and the
+        // main loop waits again: on a loaded machine that input can still be queued, or
+        // its handler still running. A script that never lets the loop rest is snapped
+        // after a while all the same.
+        if (steps[nextstep].kind == Step::SNAP && !screen.isidle()
+            && now < start + steps[nextstep].at + SNAP_PATIENCE)
             return false;
         const Step &s = steps[nextstep++];
         switch (s.kind) {

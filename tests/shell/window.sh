@@ -16,6 +16,12 @@ on mouseUp
   set the backdrop to "red"
   put "clicked" && the clickLoc into URL ("file:" & $HXMARK)
 end mouseUp
+on openStack
+  send "ready" to me in 1 tick
+end openStack
+on ready
+  put "ready" into URL ("file:" & $HXMARK & ".ready")
+end ready
 SCRIPT
 "$mkstack" "$dir/win.hx" --name Window --script "$dir/win.hxs" --card One || exit 1
 
@@ -27,7 +33,7 @@ quit
 EVENTS
 HXMARK="$dir/mark" HXEVENTS="$dir/win.events" timeout 30 "$hx" "$dir/win.hx" || { echo "headless run failed"; exit 1; }
 [ "$(cat "$dir/mark")" = "clicked 200,178" ] || { echo "headless click: $(cat "$dir/mark")"; exit 1; }
-rm -f "$dir/mark"
+rm -f "$dir/mark" "$dir/mark.ready"
 
 # The X server, on the first free display.
 startxserver
@@ -35,7 +41,11 @@ startxserver
 HXMARK="$dir/mark" timeout 60 "$hx" "$dir/win.hx" >"$dir/hx.log" 2>&1 &
 hxpid=$!
 timeout 20 xdotool search --sync --name Halvorix >/dev/null || { echo "no window"; cat "$dir/hx.log"; exit 1; }
-sleep 0.5
+# The engine marks when its main loop first waits: a click sent earlier could come before
+# the window takes it on a loaded machine.
+for _ in $(seq 200); do [ -s "$dir/mark.ready" ] && break; sleep 0.1; done
+[ -s "$dir/mark.ready" ] || { echo "the engine never waited"; cat "$dir/hx.log"; exit 1; }
+sleep 0.3
 xdotool mousemove 200 200 click 1
 for _ in $(seq 200); do [ -s "$dir/mark" ] && break; sleep 0.1; done
 [ "$(cat "$dir/mark" 2>/dev/null)" = "clicked 200,178" ] || { echo "the click did not arrive"; cat "$dir/hx.log"; exit 1; }

@@ -409,7 +409,8 @@ TEST_F(ScreenEvents, EventScriptRun)
 }
 
 // On a loaded machine a press and the snapshot after it fall due in one pump: the snapshot
-// waits until the press has been taken from the queue.
+// waits until the press has been taken and the main loop rests, or, when it never rests,
+// until five seconds have passed.
 TEST_F(ScreenEvents, SnapshotWaitsForTheInputBeforeIt)
 {
     std::string file = testing::TempDir() + "hx-snap-order.png";
@@ -424,7 +425,9 @@ TEST_F(ScreenEvents, SnapshotWaitsForTheInputBeforeIt)
     for (int i = 0; i < 10 && screen->countplatformevents() > 0; i++)
         run(0.0);
     ASSERT_EQ(screen->countplatformevents(), 0u);
-    EXPECT_FALSE(script.next(*screen, late, raw));
+    EXPECT_FALSE(script.next(*screen, late + 4.0, raw));
+    EXPECT_NE(access(file.c_str(), F_OK), 0) << "taken outside the main loop's wait";
+    EXPECT_FALSE(script.next(*screen, late + 5.5, raw));
     EXPECT_EQ(access(file.c_str(), F_OK), 0);
     unlink(file.c_str());
 }
