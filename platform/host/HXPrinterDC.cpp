@@ -30,11 +30,8 @@
 
 extern char **environ;
 
-HXPrinterWake::HXPrinterWake() : savedwake(HXwakefd) {}
-
 HXPrinterDC::HXPrinterDC() : HXScreenDC(32, 1, 1)
 {
-    HXwakefd = savedwake;
     HXScreenDC::open();
     reset();
 }

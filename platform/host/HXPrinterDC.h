@@ -20,14 +20,7 @@
 class HXExecPoint;
 class HXString;
 
-// Keeps the engine's wake descriptor while the printer's own screen part is made: the
-// printer never waits, so the real screen's wake pipe stays the one that signals write to.
-struct HXPrinterWake {
-    int savedwake;
-    HXPrinterWake();
-};
-
-class HXPrinterDC : private HXPrinterWake, public HXScreenDC {
+class HXPrinterDC : public HXScreenDC {
 public:
     // One recorded card, or a page break (no picture).
     struct Entry {
