@@ -7,6 +7,7 @@
 
 #include "commands/HXArithmeticCommands.h"
 #include "commands/HXConvert.h"
+#include "commands/HXDialogCommands.h"
 #include "commands/HXEditingCommands.h"
 #include "commands/HXEngineCommands.h"
 #include "commands/HXFilter.h"
@@ -32,6 +33,10 @@
 HXStatement *HXN_new_statement(int2 number)
 {
     switch (number) {
+    case S_ANSWER:
+        return new HXAnswer;
+    case S_ASK:
+        return new HXAsk;
     case S_BEEP:
         return new HXBeep;
     case S_BREAK_POINT:

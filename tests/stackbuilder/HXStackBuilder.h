@@ -300,15 +300,16 @@ inline std::string field(uint32_t id, const char *name)
 }
 
 // A text field at a rectangle: traversalOn and fixedLineHeight, margins 8, no tab stops,
-// no scrollbar, plus the given flags. With text it holds that text shared, one paragraph a
+// no scrollbar, plus the given flags and without the unset ones. With text it holds that text shared, one paragraph a
 // line; without, no text: a card that the script fills gets a record then.
 inline std::string textfield(uint32_t id, const char *name, int16_t x, int16_t y, uint16_t w,
-                             uint16_t h, const std::string *text = nullptr, uint32_t flags = 0)
+                             uint16_t h, const std::string *text = nullptr, uint32_t flags = 0,
+                             uint32_t unset = 0)
 {
     Object o;
     o.id = id;
     o.name = name;
-    o.flags = 0x960 | 0x2000 | 0x20000 | flags | (text != nullptr ? 0x100000 : 0);
+    o.flags = (0x960 | 0x2000 | 0x20000 | flags | (text != nullptr ? 0x100000 : 0)) & ~unset;
     o.x = x;
     o.y = y;
     o.width = w;

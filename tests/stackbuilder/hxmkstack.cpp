@@ -1,33 +1,36 @@
 // hxmkstack: writes a stack file from the command line, for the examples and the tests.
 //
 //   hxmkstack OUT [--home] STACK [--substack STACK]...
-//   STACK: [--name NAME] [--script FILE] [--menubar GROUP]
+//   STACK: [--name NAME] [--size W,H] [--script FILE] [--menubar GROUP]
 //          [--card NAME [--card-script FILE] [FIELD]...]...
 //          [--background NAME [--background-script FILE] [FIELD]...]... [--controls]
 //   FIELD: --field NAME [--field-rect X,Y,W,H] [--field-text FILE] [--field-flags HEX]
+//          [--field-unset HEX]
 //   PLAYER: --player NAME [--player-rect X,Y,W,H] [--player-flags HEX] [--player-file PATH]
 //          [--player-times START,END] [--player-rate CODE] [--player-callbacks FILE]
 //          [--player-script FILE]
 //   BUTTON: --button NAME [--button-rect X,Y,W,H] [--button-style WORD] [--button-flags HEX]
-//          [--button-script FILE] [--button-label TEXT] [--button-text FILE]
+//          [--button-unset HEX] [--button-script FILE] [--button-label TEXT] [--button-text FILE]
 //          [--button-menu MODE] [--button-menuname NAME] [--button-family N]
 //          [--button-hilite CARDNAME|0:VALUE] [--button-accel KEY,MODS]
 //
-// --script takes the stack's script from a file; --menubar names the group whose buttons
-// are its menu bar; --card adds a card, --card-script gives the card before it a script;
-// --background adds a group with background behaviour that every card of the stack
-// places, --background-script gives it a script; --field adds a
-// text field to the card or background before it (a background's field holds text per
-// card), the fields of a stack one below the other unless --field-rect places it;
-// --field-text gives it the lines of FILE as shared text, --field-flags adds flag bits
-// (0x40000 lockText, 0x200000 listBehavior, ...); --controls adds one record of every
-// control and clip kind, placed on no card. --button adds a button there in the same
-// way, a standard one 100 by 24 placed one below the other unless --button-rect places
-// it: --button-style sets a style word, --button-flags adds flag bits (0x80000 default,
-// 0x4000 autoArm, 0x10000 sharedHilite...), --button-text gives it the menu text of FILE,
-// --button-menu its menu mode number (6 pulldown, 7 popup, 8 option, 9 cascade, 10 combo
-// box, 1 tabbed), --button-hilite a hilite record for a card named so (0 the shared one),
-// --button-accel an accelerator key code and modifier bits.
+// --size makes the stack W by H (256 by 256 without); --script takes its script from a
+// file; --menubar names the group whose buttons are its menu bar; --card adds a card,
+// --card-script gives the card before it a script; --background adds a group with
+// background behaviour that every card of the stack places, --background-script gives it
+// a script; --field adds a text field to the card or background before it (a
+// background's field holds text per card), the fields of a stack one below the other
+// unless --field-rect places it; --field-text gives it the lines of FILE as shared text,
+// --field-flags adds flag bits (0x40000 lockText, 0x200000 listBehavior, ...) and
+// --field-unset takes bits away (0x20 showBorder, 0x2000 traversalOn); --controls adds
+// one record of every control and clip kind, placed on no card. --button adds a button
+// there in the same way, a standard one 100 by 24 placed one below the other unless
+// --button-rect places it: --button-style sets a style word, --button-flags adds flag
+// bits (0x80000 default, 0x4000 autoArm, 0x10000 sharedHilite...) and --button-unset
+// takes them away, --button-text gives it the menu text of FILE, --button-menu its menu
+// mode number (6 pulldown, 7 popup, 8 option, 9 cascade, 10 combo box, 1 tabbed),
+// --button-hilite a hilite record for a card named so (0 the shared one), --button-accel
+// an accelerator key code and modifier bits.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,7 +49,7 @@ struct Field {
     int x = 0, y = 0, w = 0, h = 0;
     bool hastext = false;
     std::string text;
-    uint32_t flags = 0;
+    uint32_t flags = 0, unset = 0;
     bool isbutton = false;
     hxbuild::Buttonspec button;
     bool isplayer = false;
@@ -67,6 +70,7 @@ struct Part {
 struct Built {
     hxbuild::Stack stack;
     std::string name, script, controls, clips, menubar;
+    int width = 256, height = 256;
     std::vector<Part> cards, backgrounds;
     std::vector<Part> *last = nullptr;     // whose last entry a --field goes to
     Field *lastfield = nullptr;            // what --field-rect, -text and -flags change
@@ -95,18 +99,20 @@ const char *orempty(const std::string &s)
 int main(int argc, char *argv[])
 {
     if (argc < 2) {
-        fprintf(stderr, "usage: %s OUT [--home] [--name N] [--script FILE] [--card N "
-                        "[--card-script FILE] [FIELD]...]... [--background N [--background-script "
-                        "FILE] [FIELD]...]... [--controls] [--substack N ...]...\n"
+        fprintf(stderr, "usage: %s OUT [--home] [--name N] [--size W,H] [--script FILE] "
+                        "[--card N [--card-script FILE] [FIELD]...]... [--background N "
+                        "[--background-script FILE] [FIELD]...]... [--controls] "
+                        "[--substack N ...]...\n"
                         "FIELD: --field N [--field-rect X,Y,W,H] [--field-text FILE] "
-                        "[--field-flags HEX]\n"
+                        "[--field-flags HEX] [--field-unset HEX]\n"
                         "PLAYER: --player N [--player-rect X,Y,W,H] [--player-flags HEX] "
                         "[--player-file P] [--player-times S,E] [--player-rate CODE] "
                         "[--player-callbacks FILE] [--player-script FILE]\n"
                         "BUTTON: --button N [--button-rect X,Y,W,H] [--button-style W] "
-                        "[--button-flags HEX] [--button-script FILE] [--button-label T] "
-                        "[--button-text FILE] [--button-menu MODE] [--button-menuname N] "
-                        "[--button-family N] [--button-hilite CARD:V] [--button-accel K,M]\n",
+                        "[--button-flags HEX] [--button-unset HEX] [--button-script FILE] "
+                        "[--button-label T] [--button-text FILE] [--button-menu MODE] "
+                        "[--button-menuname N] [--button-family N] [--button-hilite CARD:V] "
+                        "[--button-accel K,M]\n",
                 argv[0]);
         return 2;
     }
@@ -132,7 +138,13 @@ int main(int argc, char *argv[])
             home = true;
         else if (a == "--name" && hasvalue)
             cur.name = argv[++i];
-        else if (a == "--menubar" && hasvalue)
+        else if (a == "--size" && hasvalue) {
+            if (sscanf(argv[++i], "%d,%d", &cur.width, &cur.height) != 2 || cur.width <= 0
+                || cur.height <= 0 || cur.width > 32767 || cur.height > 32767) {
+                fprintf(stderr, "%s: bad size %s\n", argv[0], argv[i]);
+                return 2;
+            }
+        } else if (a == "--menubar" && hasvalue)
             cur.menubar = argv[++i];
         else if (a == "--card" && hasvalue) {
             cur.cards.push_back({argv[++i], "", cur.nextid++, {}});
@@ -166,6 +178,8 @@ int main(int argc, char *argv[])
             f.hastext = true;
         } else if (a == "--field-flags" && hasvalue && cur.lastfield != nullptr)
             cur.lastfield->flags |= (uint32_t)strtoul(argv[++i], nullptr, 16);
+        else if (a == "--field-unset" && hasvalue && cur.lastfield != nullptr)
+            cur.lastfield->unset |= (uint32_t)strtoul(argv[++i], nullptr, 16);
         else if (a == "--button" && hasvalue && cur.last != nullptr) {
             Field f;
             f.name = argv[++i];
@@ -218,6 +232,8 @@ int main(int argc, char *argv[])
                 ok = hxbuild::buttonstyle(v, b.flags);
             else if (a == "--button-flags")
                 b.flags |= (uint32_t)strtoul(v, nullptr, 16);
+            else if (a == "--button-unset")
+                b.flags &= ~(uint32_t)strtoul(v, nullptr, 16);
             else if (a == "--button-script")
                 ok = readfile(v, f.script);
             else if (a == "--button-label")
@@ -270,7 +286,8 @@ int main(int argc, char *argv[])
         b.stack.obj.id = b.nextid;
         b.stack.obj.name = orempty(b.name);
         b.stack.obj.flags = 0x1000800;
-        b.stack.obj.width = b.stack.obj.height = 256;
+        b.stack.obj.width = (uint16_t)b.width;
+        b.stack.obj.height = (uint16_t)b.height;
         b.stack.obj.script = orempty(b.script);
         b.stack.menubar = orempty(b.menubar);
         // In the order the engine writes them: cards, controls, clips.
@@ -326,7 +343,7 @@ int main(int argc, char *argv[])
                                         (int16_t)(placed ? f.y : 8 + 44 * b.nfields),
                                         (uint16_t)(placed ? f.w : 240),
                                         (uint16_t)(placed ? f.h : 36),
-                                        f.hastext ? &f.text : nullptr, f.flags);
+                                        f.hastext ? &f.text : nullptr, f.flags, f.unset);
                 b.nfields++;
             }
             return r;
