@@ -20,6 +20,7 @@
 #define HX_CHUNK_H
 
 #include "foundation/HXDefs.h"
+#include "script/HXChunkCache.h"
 #include "script/HXEnums.h"
 #include "script/HXExpression.h"
 
@@ -29,7 +30,6 @@ class HXGroup;
 class HXObject;
 class HXStack;
 class HXVarref;
-class HXChunkCache;
 struct HXCardfilter;
 
 // What one step of resolving a reference found: the object, nothing of that name or
@@ -141,7 +141,7 @@ class HXChunk : public HXExpression {
                        bool whole, char delimiter, Chunk_counter counter, bool isline,
                        HXChunkCache *cache);
     bool markwords(HXExecPoint &ep, int4 &s, int4 &e, bool whole, HXChunkCache *cache);
-    bool marktokens(HXExecPoint &ep, int4 &s, int4 &e);
+    bool marktokens(HXExecPoint &ep, int4 &s, int4 &e, HXChunkCache *cache);
     bool markchars(HXExecPoint &ep, int4 &s, int4 &e);
     enum { QUIET_UNKNOWN, QUIET_YES, QUIET_NO };
     // Whether evaluating the text levels' expressions leaves every text alone.
@@ -219,9 +219,14 @@ public:
                                  const HXCardfilter &filter, HXCard *&found);
 
     // The 0-based index and the number of elements that one level names within [p, q).
-    // False after an execution error (or the "bad extents" diagnostic).
+    // False after an execution error (or the "bad extents" diagnostic). A count of the
+    // elements is taken from and kept in cache (for the level and delimiter) when given.
+    // With fromend, a single element counted from the end (last, or a negative index) is
+    // not counted out: first becomes -1 and fromend how far from the end (1: the last).
     [[nodiscard]] bool extents(HXCRef *ref, int4 &first, int4 &count, HXExecPoint &ep, const char *p,
-                 const char *q, Chunk_counter counter);
+                 const char *q, Chunk_counter counter, HXChunkCache *cache = nullptr,
+                 HXChunkCache::Level level = HXChunkCache::CL_LINE, char delimiter = '\0',
+                 int4 *fromend = nullptr);
     // Finds the range [start, end) of this chunk's text levels in ep's string. With force,
     // inserts missing line and item delimiters into ep's string; with whole, the innermost
     // line, item or word level takes an adjoining delimiter or blank run (for deleting).

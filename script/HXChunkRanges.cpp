@@ -146,11 +146,36 @@ int4 skipblanks(const char *text, int4 pos, int4 e)
     return pos;
 }
 
-// Skips words i .. first - 1 from position, the start of word i (blanks skipped).
-int4 skipwords(const char *text, int4 position, int4 e, int4 i, int4 first)
+// The mark nearest before element first that lies inside a range ending at e, or -1.
+int4 nearestmark(const HXChunkCache::Marks &marks, int4 first, int4 e)
 {
-    for (; i < first && position < e; i++)
+    int4 k = first / HXChunkCache::STEP;
+    if (k >= (int4)marks.at.size())
+        k = (int4)marks.at.size() - 1;
+    while (k >= 0 && marks.at[(size_t)k] >= e)
+        k--;
+    return k;
+}
+
+// Marks element i at position when it is the next mark to make.
+void addmark(HXChunkCache::Marks *marks, int4 i, int4 position)
+{
+    if (marks != nullptr && i % HXChunkCache::STEP == 0
+        && (size_t)(i / HXChunkCache::STEP) == marks->at.size())
+        marks->at.push_back(position);
+}
+
+// Skips words i .. first - 1 from position, the start of word i (blanks skipped), marking
+// the words it passes when marks are given.
+int4 skipwords(const char *text, int4 position, int4 e, int4 i, int4 first,
+               HXChunkCache::Marks *marks = nullptr)
+{
+    for (; i < first && position < e; i++) {
+        addmark(marks, i, position);
         position = skipblanks(text, stepword(text, position, e), e);
+    }
+    if (position < e)
+        addmark(marks, i, position);
     return position;
 }
 
@@ -205,16 +230,124 @@ void resumedelimited(const HXChunkCache::Slot *slot, const char *text, int4 s, i
     skipped = first;
 }
 
+// Tokens first .. first + count - 1 of a range ending at e as [start, end), tokenizing
+// from from, the start of token index (or the range's start for token 0), marking the tokens it passes when
+// marks are given. Only a window of the text after from is copied for the tokenizer, grown
+// while a token it needs runs to the window's end: tokens are found from the front, and
+// each read copies what it reads, not the rest of the text.
+void scantokens(const char *text, int4 e, int4 from, int4 index, int4 first, int4 count,
+                HXChunkCache::Marks *marks, int4 &start, int4 &end)
+{
+    // A token is only taken when the tokenizer saw past it: its end and the bytes it looks
+    // at beyond (an exponent's sign) lie inside the window.
+    const int4 SLACK = 4;
+    int4 window = 256;
+    HXerrorlock++;
+    for (;;) {
+        int4 wend = e - from <= window ? e : from + window;
+        bool whole = wend == e;
+        HXScriptPoint sp(HXString(text + from, (uint4)(wend - from)));
+        const char *base = sp.getscript();
+        int4 ts = 0, te = 0;
+        // 1: a token [ts, te); 0: no more; -1: the window is too small.
+        auto next = [&]() -> int {
+            if (sp.nexttoken() != PS_NORMAL)
+                return whole ? 0 : -1;
+            ts = from + (int4)(sp.gettoken().getstring() - base);
+            te = ts + (int4)sp.gettoken().getlength();
+            return whole || te + SLACK <= wend ? 1 : -1;
+        };
+        int4 i = index;
+        int r = next();
+        while (r == 1 && i < first) {
+            addmark(marks, i, ts);
+            i++;
+            r = next();
+        }
+        if (r == 1)
+            addmark(marks, i, ts);
+        if (r == 0) {
+            start = end = e;
+            break;
+        }
+        if (r == 1) {
+            start = end = ts;
+            for (int4 c = 0; r == 1 && c < count; c++) {
+                end = te;
+                if (c + 1 < count)
+                    r = next();
+            }
+            if (r != -1)
+                break;
+        }
+        window = window > (INT32_MAX / 2) ? INT32_MAX : window * 2;
+        // Go on from the last mark the pass made rather than from the start again.
+        if (marks != nullptr && !marks->at.empty()) {
+            int4 k = (int4)marks->at.size() - 1;
+            if (k * HXChunkCache::STEP > index && k * HXChunkCache::STEP <= first) {
+                from = marks->at[(size_t)k];
+                index = k * HXChunkCache::STEP;
+            }
+        }
+    }
+    HXerrorlock--;
+}
+
+// Where element fromend (1: the last) counted from the end of the delimited elements of
+// [s, e) starts, found by going back over delimiters; false when there are fewer elements.
+// A delimiter that is the range's last character ends the last element, as in counting.
+bool startfromend(const char *text, int4 s, int4 e, char delimiter, int4 fromend,
+                  int4 &start)
+{
+    int4 p = e;
+    if (p > s && text[p - 1] == delimiter)
+        p--;
+    for (int4 k = 0; k < fromend; k++) {
+        while (p > s && text[p - 1] != delimiter)
+            p--;
+        if (k + 1 == fromend) {
+            start = p;
+            return true;
+        }
+        if (p == s)
+            return false;
+        p--;        // over the delimiter before this element
+    }
+    return false;
+}
+
 } // namespace
 
 // Text ranges.
 
 bool HXChunk::extents(HXCRef *ref, int4 &first, int4 &count, HXExecPoint &ep, const char *p,
-                      const char *q, Chunk_counter counter)
+                      const char *q, Chunk_counter counter, HXChunkCache *cache,
+                      HXChunkCache::Level level, char delimiter, int4 *fromend)
 {
+    const char *base = ep.getsvalue().getstring();
+    // The elements of [p, q), counted once while the text stays.
+    auto counted = [&]() -> int4 {
+        if (cache == nullptr || base == nullptr)
+            return counter(p, q, ep);
+        int4 s = (int4)(p - base), e = (int4)(q - base);
+        int4 n = cache->count(level, delimiter, s, e);
+        if (n < 0) {
+            n = counter(p, q, ep);
+            cache->storecount(level, delimiter, s, e, n);
+        }
+        return n;
+    };
+    if (fromend != nullptr)
+        *fromend = 0;
     int64_t f;
     int64_t c = 1;
     int4 v;
+    if (fromend != nullptr && ref->reftype == CT_LAST) {
+        first = -1;
+        count = 1;
+        *fromend = 1;
+        return true;
+    }
     switch (ref->reftype) {
     case CT_FIRST:
     case CT_SECOND:
@@ -229,13 +362,13 @@ bool HXChunk::extents(HXCRef *ref, int4 &first, int4 &count, HXExecPoint &ep, co
         f = ref->reftype - CT_FIRST;
         break;
     case CT_LAST:
-        f = (int64_t)counter(p, q, ep) - 1;
+        f = (int64_t)counted() - 1;
         break;
     case CT_MIDDLE:
-        f = counter(p, q, ep) / 2;
+        f = counted() / 2;
         break;
     case CT_ANY: {
-        int4 n = counter(p, q, ep);
+        int4 n = counted();
         f = n > 0 ? HXU_any(n) : 0;
         break;
     }
@@ -244,7 +377,13 @@ bool HXChunk::extents(HXCRef *ref, int4 &first, int4 &count, HXExecPoint &ep, co
             HXeerror->add(EE_CHUNK_BADEXPRESSION, line, pos);
             return false;
         }
-        f = v < 0 ? (int64_t)counter(p, q, ep) + v : (int64_t)v - 1;
+        if (v < 0 && fromend != nullptr) {
+            first = -1;
+            count = 1;
+            *fromend = v == INT32_MIN ? INT32_MAX : -v;
+            return true;
+        }
+        f = v < 0 ? (int64_t)counted() + v : (int64_t)v - 1;
         break;
     case CT_RANGE: {
         if (!evalindex(ref->start, ep, v)) {
@@ -256,7 +395,7 @@ bool HXChunk::extents(HXCRef *ref, int4 &first, int4 &count, HXExecPoint &ep, co
             HXeerror->add(EE_CHUNK_BADRANGEEND, line, pos);
             return false;
         }
-        int64_t n = v < 0 || w < 0 ? counter(p, q, ep) : 0;
+        int64_t n = v < 0 || w < 0 ? counted() : 0;
         f = v < 0 ? n + v : (int64_t)v - 1;
         int64_t last = w < 0 ? n + w + 1 : w;
         c = last - f;
@@ -283,31 +422,44 @@ bool HXChunk::markdelimited(HXExecPoint &ep, HXCRef *ref, int4 &s, int4 &e, bool
                             HXChunkCache *cache)
 {
     const char *text = ep.getsvalue().getstring();
-    int4 first, count;
-    if (!extents(ref, first, count, ep, text + s, text + e, counter))
-        return false;
-    if (isline && count == 0) {
-        e = s;
-        return true;
-    }
-
-    int4 position = s;
-    int4 skipped = 0;
+    int4 first, count, fromend;
     HXChunkCache::Level level = isline ? HXChunkCache::CL_LINE : HXChunkCache::CL_ITEM;
-    if (cache != nullptr)
-        resumedelimited(cache->find(level, delimiter, s, e), text, s, first, delimiter,
-                        position, skipped);
-    uint4 missing = skipdelimited(text, s, e, first, delimiter, position, skipped);
+    if (!extents(ref, first, count, ep, text + s, text + e, counter, cache, level, delimiter,
+                 &fromend))
+        return false;
+    int4 position = s;
+    uint4 missing = 0;
+    if (fromend > 0) {
+        // Counted from the end: back over fromend delimiters, nothing counted.
+        if (!startfromend(text, s, e, delimiter, fromend, position)) {
+            if (isline) {
+                e = s;
+                return true;
+            }
+            s = e = s;      // before the first element: an empty range at the start
+            return true;
+        }
+    } else {
+        if (isline && count == 0) {
+            e = s;
+            return true;
+        }
+        int4 skipped = 0;
+        if (cache != nullptr)
+            resumedelimited(cache->find(level, delimiter, s, e), text, s, first, delimiter,
+                            position, skipped);
+        missing = skipdelimited(text, s, e, first, delimiter, position, skipped);
 #ifndef NDEBUG
-    if (cache != nullptr) {
-        // The cached answer must be the one a scan from the start gives.
-        int4 p = s, k = 0;
-        uint4 m = skipdelimited(text, s, e, first, delimiter, p, k);
-        assert(p == position && k == skipped && m == missing);
-    }
+        if (cache != nullptr) {
+            // The cached answer must be the one a scan from the start gives.
+            int4 p = s, k = 0;
+            uint4 m = skipdelimited(text, s, e, first, delimiter, p, k);
+            assert(p == position && k == skipped && m == missing);
+        }
 #endif
-    if (cache != nullptr && position < e)
-        cache->store(level, delimiter, s, skipped, position);
+        if (cache != nullptr && position < e)
+            cache->store(level, delimiter, s, skipped, position);
+    }
 
     int4 start = position;
     if (!isline && count == 0) {
@@ -350,21 +502,30 @@ bool HXChunk::markwords(HXExecPoint &ep, int4 &s, int4 &e, bool whole, HXChunkCa
 {
     const char *text = ep.getsvalue().getstring();
     int4 first, count;
-    if (!extents(word, first, count, ep, text + s, text + e, countwords))
+    if (!extents(word, first, count, ep, text + s, text + e, countwords, cache,
+                 HXChunkCache::CL_WORD))
         return false;
     int4 position = -1;
     int4 i = 0;
+    HXChunkCache::Marks *marks = nullptr;
     if (cache != nullptr) {
-        // Words are found from the front only: a quote makes the way back ambiguous.
+        // Words are found from the front only (a quote makes the way back ambiguous):
+        // from the slot, or from the mark before the word when that is nearer.
         const HXChunkCache::Slot *slot = cache->find(HXChunkCache::CL_WORD, '\0', s, e);
         if (slot != nullptr && slot->index <= first) {
             position = slot->offset;
             i = slot->index;
         }
+        marks = &cache->marks(HXChunkCache::CL_WORD, s);
+        int4 k = nearestmark(*marks, first, e);
+        if (k >= 0 && (position < 0 || k * HXChunkCache::STEP > i)) {
+            position = marks->at[(size_t)k];
+            i = k * HXChunkCache::STEP;
+        }
     }
     if (position < 0)
         position = skipblanks(text, s, e);
-    position = skipwords(text, position, e, i, first);
+    position = skipwords(text, position, e, i, first, marks);
 #ifndef NDEBUG
     if (cache != nullptr)
         assert(skipwords(text, skipblanks(text, s, e), e, 0, first) == position);
@@ -397,33 +558,38 @@ bool HXChunk::markwords(HXExecPoint &ep, int4 &s, int4 &e, bool whole, HXChunkCa
     return true;
 }
 
-bool HXChunk::marktokens(HXExecPoint &ep, int4 &s, int4 &e)
+bool HXChunk::marktokens(HXExecPoint &ep, int4 &s, int4 &e, HXChunkCache *cache)
 {
     const char *text = ep.getsvalue().getstring();
     int4 first, count;
-    if (!extents(token, first, count, ep, text + s, text + e, counttokens))
+    if (!extents(token, first, count, ep, text + s, text + e, counttokens, cache,
+                 HXChunkCache::CL_TOKEN))
         return false;
-    // Offsets of the tokens within the copy the tokenizer reads.
-    HXScriptPoint sp(HXString(text + s, (uint4)(e - s)));
-    const char *base = sp.getscript();
-    int4 start = e - s;
-    int4 end = start;
-    HXerrorlock++;
-    Parse_stat stat = sp.nexttoken();
-    for (int4 i = 0; stat == PS_NORMAL && i < first; i++)
-        stat = sp.nexttoken();
-    if (stat == PS_NORMAL) {
-        start = (int4)(sp.gettoken().getstring() - base);
-        end = start;
-        for (int4 i = 0; stat == PS_NORMAL && i < count; i++) {
-            end = (int4)(sp.gettoken().getstring() + sp.gettoken().getlength() - base);
-            if (i + 1 < count)
-                stat = sp.nexttoken();
+    int4 start, end;
+    if (cache == nullptr)
+        scantokens(text, e, s, 0, first, count, nullptr, start, end);
+    else {
+        // From the token read last when it comes before, else from the mark before.
+        HXChunkCache::Marks &marks = cache->marks(HXChunkCache::CL_TOKEN, s);
+        int4 k = nearestmark(marks, first, e);
+        int4 from = k >= 0 ? marks.at[(size_t)k] : s;
+        int4 index = k >= 0 ? k * HXChunkCache::STEP : 0;
+        const HXChunkCache::Slot *slot = cache->find(HXChunkCache::CL_TOKEN, '\0', s, e);
+        if (slot != nullptr && slot->index <= first && slot->index > index) {
+            from = slot->offset;
+            index = slot->index;
         }
+        scantokens(text, e, from, index, first, count, &marks, start, end);
+        if (start < e)
+            cache->store(HXChunkCache::CL_TOKEN, '\0', s, first, start);
+#ifndef NDEBUG
+        int4 s2, e2;
+        scantokens(text, e, s, 0, first, count, nullptr, s2, e2);
+        assert(s2 == start && e2 == end);
+#endif
     }
-    HXerrorlock--;
-    e = s + end;
-    s = s + start;
+    s = start;
+    e = end;
     return true;
 }
 
@@ -499,7 +665,7 @@ bool HXChunk::mark(HXExecPoint &ep, int4 &start, int4 &end, bool force, bool who
         HXeerror->add(EE_CHUNK_BADWORD, line, pos);
         return false;
     }
-    if (token != nullptr && !marktokens(ep, s, e)) {
+    if (token != nullptr && !marktokens(ep, s, e, cache)) {
         HXeerror->add(EE_CHUNK_BADTOKEN, line, pos);
         return false;
     }
