@@ -55,6 +55,7 @@ void HXVariable::split(char first, char second)
     // An array has no text of its own to split.
     if (value.format == VF_ARRAY)
         return;
+    closegap();
     if (value.format == VF_NUMBER) {
         uint4 l = HXU_r8tos(value.buffer, value.size, value.number, 8, 6, 0);
         value.string.set(value.buffer, l);

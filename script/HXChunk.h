@@ -76,6 +76,8 @@ enum Chunk_source {
 // The number of elements of one kind in [p, q) of a text.
 typedef int4 (*Chunk_counter)(const char *p, const char *q, HXExecPoint &ep);
 
+class HXVariable;
+
 class HXChunk : public HXExpression {
     HXCRef *url;            // url or url header
     HXCRef *stacks;         // outermost stack first
@@ -99,6 +101,8 @@ class HXChunk : public HXExpression {
     HXCRef *owntext[5];     // owned: the chunk's own line, token, item, word and character
                             // levels, set aside while a reference text's stand in for them
     HXChunk *next;          // the next chunk of a command's target list; not owned
+    bool outerknown = false;    // the text mark is given starts at the one element the
+                                // outer line or item level names (markaftergap); used once
 
     bool hastext() const {
         return cline != nullptr || item != nullptr || word != nullptr || token != nullptr
@@ -149,6 +153,14 @@ class HXChunk : public HXExpression {
     // The position cache of the variable whose own text ep views, when the levels are
     // quiet (so the text stays as it is while they are evaluated); else none.
     HXChunkCache *textcache(HXExecPoint &ep);
+    // The range [start, end) of the chunk in v's text when the text has a gap (the last
+    // edit in place left one) and the chunk's outer line or item lies after it, marked
+    // from the cached place of an element before it without closing the gap: a run of
+    // edits line after line never moves the rest of the text. view becomes the text from
+    // where the outer element starts (viewstart). False when it cannot be done so; the
+    // caller then takes the general way, which closes the gap.
+    bool markaftergap(HXVariable *v, HXExecPoint &ep, bool force, int4 &start, int4 &end,
+                      HXString &view, uint4 &viewstart);
     // Puts ep's text into the destination variable's text in place; false when that
     // cannot be done (the caller takes the general way), with failed set when it failed
     // after an execution error.

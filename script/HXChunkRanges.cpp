@@ -424,8 +424,14 @@ bool HXChunk::markdelimited(HXExecPoint &ep, HXCRef *ref, int4 &s, int4 &e, bool
     const char *text = ep.getsvalue().getstring();
     int4 first, count, fromend;
     HXChunkCache::Level level = isline ? HXChunkCache::CL_LINE : HXChunkCache::CL_ITEM;
-    if (!extents(ref, first, count, ep, text + s, text + e, counter, cache, level, delimiter,
-                 &fromend))
+    // The outer level of a text that starts at the one element it names (markaftergap).
+    if (outerknown) {
+        outerknown = false;
+        first = 0;
+        count = 1;
+        fromend = 0;
+    } else if (!extents(ref, first, count, ep, text + s, text + e, counter, cache, level,
+                        delimiter, &fromend))
         return false;
     int4 position = s;
     uint4 missing = 0;

@@ -5,10 +5,14 @@
 // the copy is kept while no paragraph changes (HXParagraph::changes).
 #include "script/HXChunk.h"
 
+#include <cstring>
+
 #include "fields/HXField.h"
 #include "fields/HXParagraph.h"
 #include "foundation/HXError.h"
 #include "foundation/HXErrorCodes.h"
+#include "foundation/HXGlobals.h"
+#include "foundation/HXScoped.h"
 #include "foundation/HXUtilText.h"
 #include "objects/HXCard.h"
 #include "script/HXChunkShared.h"
@@ -99,8 +103,99 @@ bool istextobject(HXObject *optr)
 
 } // namespace
 
+bool HXChunk::markaftergap(HXVariable *v, HXExecPoint &ep, bool force, int4 &start,
+                           int4 &end, HXString &view, uint4 &viewstart)
+{
+    HXChunkCache *cache = v->gapcache();
+    if (cache == nullptr || !levelsquiet() || (cline == nullptr && item == nullptr)
+        || v->gettextlength() > (uint4)INT32_MAX)
+        return false;
+    HXCRef *outer = cline != nullptr ? cline : item;
+    char delimiter = cline != nullptr ? ep.getlinedel() : ep.getitemdel();
+    HXChunkCache::Level level =
+        cline != nullptr ? HXChunkCache::CL_LINE : HXChunkCache::CL_ITEM;
+    if (outer->reftype != CT_EXPRESSION
+        && (outer->reftype < CT_FIRST || outer->reftype > CT_TENTH))
+        return false;
+    // Errors are left to the general way, which meets them again.
+    HXScoped locked(HXerrorlock, HXerrorlock + 1);
+    // One element counted from the front: its index alone, nothing is counted.
+    int4 first, count, fromend;
+    if (!extents(outer, first, count, ep, nullptr, nullptr, nullptr, nullptr, level,
+                 delimiter, &fromend)
+        || fromend != 0 || count != 1)
+        return false;
+    uint4 length = v->gettextlength();
+    const HXChunkCache::Slot *slot = cache->find(level, delimiter, 0, (int4)length);
+    if (slot == nullptr || slot->index > first)
+        return false;
+    // On from the slot to the element, across the gap when it lies between.
+    uint4 position = (uint4)slot->offset;
+    for (int4 index = slot->index; index < first;) {
+        HXString part = v->textafter(position);
+        const void *d = part.getlength() == 0 ? nullptr
+                            : memchr(part.getstring(), delimiter, part.getlength());
+        if (d == nullptr) {
+            position += part.getlength();
+            if (position >= length)
+                return false;           // no such element: the general way fills it in
+            continue;
+        }
+        position += (uint4)((const char *)d - part.getstring()) + 1;
+        index++;
+    }
+    if (position < v->getgapat() || position >= length)
+        return false;
+#ifndef NDEBUG
+    {
+        // The element must start where a walk from the text's start finds it.
+        uint4 p = 0;
+        for (int4 i = 0; i < first; i++) {
+            for (;;) {
+                HXString part = v->textafter(p);
+                const void *d = memchr(part.getstring(), delimiter, part.getlength());
+                if (d != nullptr) {
+                    p += (uint4)((const char *)d - part.getstring()) + 1;
+                    break;
+                }
+                p += part.getlength();
+                assert(p < length);
+            }
+        }
+        assert(p == position);
+    }
+#endif
+    cache->store(level, delimiter, 0, first, (int4)position);
+    view = v->textafter(position);
+    viewstart = position;
+    HXExecPoint text(ep);
+    text.setsvalue(view);
+    outerknown = true;
+    int4 s, e;
+    bool ok = mark(text, s, e, force, false);
+    outerknown = false;
+    // Delimiters filled into a copy of the part are for the general way to put in.
+    if (!ok || text.getsvalue().getstring() != view.getstring())
+        return false;
+    start = (int4)position + s;
+    end = (int4)position + e;
+    return true;
+}
+
 Exec_stat HXChunk::eval(HXExecPoint &ep)
 {
+    if (source != nullptr && hastext()) {
+        // A variable's text with a gap is read past it where the chunk lies after it.
+        HXVariable *v = source->getvar();
+        int4 start, end;
+        HXString view;
+        uint4 viewstart;
+        if (v != nullptr && v->hasgap() && markaftergap(v, ep, false, start, end, view, viewstart)) {
+            ep.setsvalue(view);
+            ep.substring((uint4)start - viewstart, (uint4)end - viewstart);
+            return ES_NORMAL;
+        }
+    }
     if (source != nullptr) {
         if (source->eval(ep) != ES_NORMAL) {
             HXeerror->add(EE_CHUNK_BADSOURCE, line, pos);
@@ -169,6 +264,23 @@ bool HXChunk::setinplace(HXExecPoint &ep, Preposition_type prep, bool &failed)
     HXVariable *v = destvar->getvar();
     if (v == nullptr || HXtrace || !levelsquiet())
         return false;
+    if (v->hasgap() && v->caneditinplace(ep.getsvalue())) {
+        int4 start, end;
+        HXString view;
+        uint4 viewstart;
+        if (markaftergap(v, ep, true, start, end, view, viewstart)) {
+            if (prep == PT_AFTER)
+                start = end;
+            else if (prep == PT_BEFORE)
+                end = start;
+            if (!v->replacetext((uint4)start, (uint4)end, ep.getsvalue())) {
+                HXeerror->add(EE_CHUNK_CANTSET, line, pos);
+                failed = true;
+                return false;
+            }
+            return true;
+        }
+    }
     HXExecPoint old(ep);
     v->eval(old, false);
     if ((old.getformat() != VF_STRING && old.getformat() != VF_BOTH)

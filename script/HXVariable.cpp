@@ -28,6 +28,10 @@
 
 // Spare bytes an append may add beyond doubling.
 static const uint4 MAX_APPEND_SPARE = 262140;
+// The gap an edit in place leaves when it must grow the buffer: an eighth of the text,
+// within these bounds.
+static const uint4 MIN_GAP = 4096;
+static const uint4 MAX_GAP = 16777216;
 
 static const HXString emptystring("", 0);
 
@@ -81,6 +85,7 @@ HXVariable::HXVariable(const HXVariable &v)
         ownedname = v.name.clone();
         name.set(ownedname, v.name.getlength());
     }
+    v.closegap();
     if (v.value.format == VF_ARRAY) {
         copytable(v);
         value.format = VF_ARRAY;
@@ -212,6 +217,7 @@ void HXVariable::freetable()
     extents = nullptr;
     dimensions = 2;
     cache.reset();
+    gapsize = 0;
 }
 
 bool HXVariable::copyentrytext(_HXHashentry &e, const char *s, uint4 l)
@@ -235,6 +241,7 @@ bool HXVariable::copyentrytext(_HXHashentry &e, const char *s, uint4 l)
 
 void HXVariable::eval(HXExecPoint &ep, Boolean element)
 {
+    closegap();
     const _HXHashentry *e = &value;
     if (!element && evalvalue(ep))
         return;
@@ -344,6 +351,10 @@ bool HXVariable::setentry(_HXHashentry &target, HXExecPoint &ep, Boolean append)
 bool HXVariable::store(HXExecPoint &ep, const HXString &key, Boolean element, Boolean notify,
                        Boolean append)
 {
+    // An append goes after the text; any other store replaces it.
+    if (append)
+        closegap();
+    gapsize = 0;
     cache.reset();
     if (ep.getformat() == VF_ARRAY) {
         if (element) {
@@ -424,6 +435,7 @@ bool HXVariable::store(HXExecPoint &ep, const HXString &key, Boolean element, Bo
 void HXVariable::sets(const HXString &s)
 {
     cache.reset();
+    gapsize = 0;
     if (s.getlength() == 0) {
         clear(true);
         return;
@@ -437,6 +449,7 @@ void HXVariable::sets(const HXString &s)
 bool HXVariable::copysvalue(const HXString &s)
 {
     cache.reset();
+    gapsize = 0;
     uint4 l = s.getlength();
     if (value.buffer == nullptr || value.size < l) {
         char *b = nullptr;
@@ -459,6 +472,7 @@ bool HXVariable::copysvalue(const HXString &s)
 void HXVariable::setnvalue(real8 n)
 {
     cache.reset();
+    gapsize = 0;
     if (table != nullptr)
         freetable();
     freevalue(value);
@@ -469,6 +483,7 @@ void HXVariable::setnvalue(real8 n)
 void HXVariable::clear(Boolean freebuffer)
 {
     cache.reset();
+    gapsize = 0;
     if (table != nullptr || extents != nullptr || dimensions != 2)
         freetable();
     value.format = VF_UNDEFINED;
@@ -503,6 +518,26 @@ bool HXVariable::caneditinplace(const HXString &s) const
         && !(from != nullptr && from >= value.buffer && from < value.buffer + value.size);
 }
 
+void HXVariable::closegap() const
+{
+    if (gapsize == 0)
+        return;
+    char *b = value.buffer;
+    memmove(b + gapat, b + gapat + gapsize, value.string.getlength() - gapat);
+    gapsize = 0;
+}
+
+HXString HXVariable::textafter(uint4 offset) const
+{
+    const char *b = value.buffer;
+    uint4 length = value.string.getlength();
+    if (gapsize == 0)
+        return HXString(b + offset, length - offset);
+    if (offset < gapat)
+        return HXString(b + offset, gapat - offset);
+    return HXString(b + offset + gapsize, length - offset);
+}
+
 bool HXVariable::replacetext(uint4 start, uint4 end, const HXString &s)
 {
     assert(caneditinplace(s));
@@ -510,18 +545,51 @@ bool HXVariable::replacetext(uint4 start, uint4 end, const HXString &s)
     assert(start <= end && end <= length);
     uint4 slength = s.getlength();
     uint64_t newlength = (uint64_t)length - (end - start) + slength;
-    if (newlength > value.size) {
-        // Grown like an append, so that a run of edits that lengthen the text stays linear.
-        uint64_t newsize = HXU_roundsize16(newlength);
-        newsize += newsize < MAX_APPEND_SPARE ? newsize : MAX_APPEND_SPARE;
-        if (!HXU_grow(value.buffer, value.size, newlength, newsize, length))
-            return false;
-    } else if (!HXU_checklength(newlength))
+    if (!HXU_checklength(newlength))
         return false;
     char *b = value.buffer;
-    if (slength != end - start)
-        memmove(b + start + slength, b + end, length - end);
+    if (slength == end - start && gapsize == 0) {
+        // As long as what it replaces: in place, no gap.
+        HXU_copybytes(b + start, s.getstring(), slength);
+        value.format = VF_STRING;
+        cache.changedfrom(start, b);
+        return true;
+    }
+    // The gap moves to start, taking in the bytes replaced.
+    if (gapsize == 0)
+        gapat = start;
+    else if (start >= gapat)
+        memmove(b + gapat, b + gapat + gapsize, start - gapat);
+    else
+        memmove(b + start + gapsize, b + start, gapat - start);
+    gapat = start;
+    gapsize += end - start;
+    if (slength > gapsize) {
+        // The text after the gap moves up to the end of the buffer; a buffer without room
+        // for s grows by s and an eighth of the text, so that a run of edits that lengthen
+        // the text stays linear.
+        uint64_t gap = newlength / 8;
+        if (gap < MIN_GAP)
+            gap = MIN_GAP;
+        if (gap > MAX_GAP)
+            gap = MAX_GAP;
+        uint64_t used = (uint64_t)length + gapsize - (end - start);   // bytes in the buffer
+        uint64_t after = used - gapat - gapsize;
+        uint64_t need = (uint64_t)gapat + slength + after;
+        uint64_t want = need + gap;
+        if (need > value.size && !HXU_grow(value.buffer, value.size, need, want, (uint4)used)) {
+            // The value as it was: the gap stays, widened by the bytes it took in.
+            gapsize -= end - start;
+            return false;
+        }
+        b = value.buffer;
+        uint4 newgap = value.size - (uint4)(gapat + after);
+        memmove(b + gapat + newgap, b + gapat + gapsize, (size_t)after);
+        gapsize = newgap;
+    }
     HXU_copybytes(b + start, s.getstring(), slength);
+    gapat = start + slength;
+    gapsize -= slength;
     value.string.set(b, (uint4)newlength);
     value.format = VF_STRING;
     cache.changedfrom(start, b);
@@ -531,6 +599,7 @@ bool HXVariable::replacetext(uint4 start, uint4 end, const HXString &s)
 void HXVariable::dofree(HXExecPoint &ep, Boolean element)
 {
     cache.reset();
+    gapsize = 0;
     if (!element) {
         clear(true);
         if (special == VS_ENVIRONMENT) {

@@ -56,6 +56,15 @@ class HXVariable {
     // sets, copysvalue, setnvalue, clear, freetable) or, for an edit in place, keeps what
     // lies before the edit (replacetext).
     HXChunkCache cache;
+    // A gap in the text's buffer at gapat, gapsize bytes long, left by the last edit in
+    // place (replacetext), so that the next edit further on moves only the text between
+    // the two and not the rest of the text. The text is the buffer's [0, gapat) followed
+    // by what lies after the gap; value.string keeps its start and length. Every read of
+    // the text as a whole closes the gap first (closegap), every other change of the value
+    // drops it; only chunk reads and edits that lie after it see past it (textafter).
+    mutable uint4 gapat = 0;
+    mutable uint4 gapsize = 0;
+    void closegap() const;
 
     // What storing into the variable does besides storing.
     enum Variable_special {
@@ -103,6 +112,8 @@ public:
     // The common case of eval, inline: a number, or a text with or without its number,
     // as the variable's own value. False for the other formats, which eval handles.
     bool evalvalue(HXExecPoint &ep) const {
+        if (gapsize != 0)
+            closegap();
         switch (value.format) {
         case 1:
             ep.setsvalue(value.string);
@@ -127,6 +138,7 @@ public:
         if (ep.getformat() == VF_NUMBER && !element && !append && table == nullptr
             && special == VS_NONE && !(notify && HXtrace)) {
             cache.reset();
+            gapsize = 0;
             value.number = ep.getnvalue();
             value.format = VF_NUMBER;
             return true;
@@ -159,10 +171,18 @@ public:
     // Whether replacetext may put s into the text where it lies: the text is plain, at the
     // start of the variable's own buffer, s lies elsewhere and storing has no side effects.
     bool caneditinplace(const HXString &s) const;
-    // Replaces bytes [start, end) of the text by s in place, growing the buffer like an
-    // append. The value becomes plain text. False (the value as it was) when the text
-    // cannot grow.
+    // Replaces bytes [start, end) of the text by s in place. A text of another length
+    // leaves the gap just after s: the next edit further on moves only what lies between.
+    // The value becomes plain text. False (the value as it was) when the text cannot grow.
     bool replacetext(uint4 start, uint4 end, const HXString &s);
+    // For chunks of a text with a gap: whether there is one, where, and the text from
+    // offset to the gap (offset before it) or to the end (offset at or after it), as a
+    // view that lasts until the value changes; the positions of the text's chunks.
+    bool hasgap() const { return gapsize != 0; }
+    uint4 gettextlength() const { return value.string.getlength(); }
+    uint4 getgapat() const { return gapat; }
+    HXString textafter(uint4 offset) const;
+    HXChunkCache *gapcache() { return gapsize != 0 ? &cache : nullptr; }
     // Deletes the value or (with element) the element keyed by ep's text.
     void dofree(HXExecPoint &ep, Boolean element);
     // Makes e numeric when its text reads as a number; false otherwise.
