@@ -325,6 +325,8 @@ void HXField::close()
         if (paragraphs != nullptr && cardtexts != nullptr) {
             closeparagraphs(paragraphs);
             cardtexts->setparagraphs(paragraphs);
+            // A card not on show keeps its text in its lightest form.
+            cardtexts->compact();
         }
         storescroll();
         paragraphs = nullptr;

@@ -26,6 +26,14 @@ void HXField::forget(HXParagraph *pg, void *field)
 
 bool HXField::gettext(uint4 cardid, HXExecPoint &ep)
 {
+    // The text of a card not on show is read from its lines as they are, without making
+    // paragraphs of them.
+    if (!(opened != 0 && cardid == 0 && paragraphs != nullptr && isonshow(0))) {
+        HXCdata *c = getcarddata(textcardid(cardid), true);
+        uint4 size;
+        if (c->peeklines(size) != nullptr)
+            return c->getlinestext(ep);
+    }
     return HXF_gettext(textparagraphs(cardid), ep);
 }
 

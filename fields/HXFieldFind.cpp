@@ -6,6 +6,7 @@
 // gone to that card. A search never wraps around: it runs from the start of the text, or
 // from the end of the field's found text, to the end.
 #include <cctype>
+#include <cstring>
 
 #include "fields/HXField.h"
 #include "fields/HXFieldText.h"
@@ -28,6 +29,51 @@ constexpr uint4 HX_MAX_FOUND_LENGTH = 32767;
 
 } // namespace
 
+namespace {
+
+// Where target is first found in a paragraph's text from index on, in a mode: the offset
+// and the length of the found text; 0 and false when it is not there. A mode that is none
+// of these matches anything found, with length 0.
+bool findinline(const char *text, uint4 length, uint4 index, const HXString &target,
+                Find_mode mode, Boolean cs, uint4 &at, uint4 &found)
+{
+    uint4 tl = target.getlength();
+    while (index < length) {
+        uint4 p;
+        if (!HXU_offset(target, HXString(text + index, length - index), p, cs))
+            return false;
+        p += index;
+        index = p + 1;
+        bool startsword = p == 0 || separator(text[p - 1]);
+        found = tl;
+        switch (mode) {
+        case FM_CHARACTERS:
+        case FM_STRING:
+            break;
+        case FM_NORMAL:
+            if (!startsword)
+                continue;
+            // The match runs on to the end of the word it starts.
+            while (p + found < length && !separator(text[p + found]))
+                found++;
+            break;
+        case FM_WHOLE:
+        case FM_WORD:
+            if (!startsword || (p + tl < length && !separator(text[p + tl])))
+                continue;
+            break;
+        default:
+            found = 0;
+            break;
+        }
+        at = p;
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
 Boolean HXField::find(HXExecPoint &ep, uint4 cardid, Find_mode mode, const HXString &target,
                       Boolean mark)
 {
@@ -38,56 +84,46 @@ Boolean HXField::find(HXExecPoint &ep, uint4 cardid, Find_mode mode, const HXStr
     HXCdata *record = getcarddata(cardid, false);
     if (record == nullptr)
         return false;
+    Boolean cs = ep.getcasesensitive();
+    bool known = mode == FM_CHARACTERS || mode == FM_STRING || mode == FM_NORMAL
+        || mode == FM_WHOLE || mode == FM_WORD;
+    auto record_found = [&](uint4 offset, uint4 found) {
+        if (mark && known) {
+            if (HXfoundfield != nullptr && HXfoundfield != this)
+                HXfoundfield->clearfound();
+            setfound((int4)offset,
+                     (int2)(found < HX_MAX_FOUND_LENGTH ? found : HX_MAX_FOUND_LENGTH));
+        }
+        return true;
+    };
+    bool resume = mark && HXfoundfield == this && foundlength != 0;
+    uint4 size;
+    const char *lines = record->peeklines(size);
+    if (lines != nullptr && !resume) {
+        // Lines are searched where they lie: no paragraphs are made for the search.
+        for (uint4 at = 0; at < size;) {
+            uint4 length = (uint4)strlen(lines + at);
+            uint4 p, found;
+            if (findinline(lines + at, length, 0, target, (Find_mode)mode, cs, p, found))
+                return record_found(at + p, found);
+            at += length + 1;
+        }
+        return false;
+    }
     HXParagraph *list = record->getparagraphs();
     HXParagraph *pg = list;
     uint4 pgstart = 0;      // the offset of pg's first character in the text
     uint4 index = 0;        // where the search goes on in pg
-    if (mark && HXfoundfield == this && foundlength != 0) {
+    if (resume) {
         int4 si = foundoffset + foundlength, ei = si;
         pg = HXF_indextoparagraph(list, si, ei);
         pgstart = HXF_paragraphstart(list, pg);
         index = (uint4)si;
     }
-    Boolean cs = ep.getcasesensitive();
-    uint4 tl = target.getlength();
     while (true) {
-        const char *text = pg->gettext();
-        uint4 length = pg->gettextlength();
-        while (index < length) {
-            uint4 p;
-            if (!HXU_offset(target, HXString(text + index, length - index), p, cs))
-                break;
-            p += index;
-            index = p + 1;
-            bool startsword = p == 0 || separator(text[p - 1]);
-            uint4 found = tl;
-            switch (mode) {
-            case FM_CHARACTERS:
-            case FM_STRING:
-                break;
-            case FM_NORMAL:
-                if (!startsword)
-                    continue;
-                // The match runs on to the end of the word it starts.
-                while (p + found < length && !separator(text[p + found]))
-                    found++;
-                break;
-            case FM_WHOLE:
-            case FM_WORD:
-                if (!startsword || (p + tl < length && !separator(text[p + tl])))
-                    continue;
-                break;
-            default:
-                return true;    // a mode that matches anything found, never recorded
-            }
-            if (mark) {
-                if (HXfoundfield != nullptr && HXfoundfield != this)
-                    HXfoundfield->clearfound();
-                setfound((int4)(pgstart + p),
-                         (int2)(found < HX_MAX_FOUND_LENGTH ? found : HX_MAX_FOUND_LENGTH));
-            }
-            return true;
-        }
+        uint4 p, found;
+        if (findinline(pg->gettext(), pg->gettextlength(), index, target, mode, cs, p, found))
+            return record_found(pgstart + p, found);
         pgstart += pg->gettextsize();
         pg = pg->next();
         index = 0;

@@ -140,6 +140,12 @@ IO_stat HXParagraph::load(IO_header *stream, const char *version)
         }
         textsize = buffersize = (uint2)(length + 1);
     }
+    return loadruns(stream, version);
+}
+
+IO_stat HXParagraph::loadruns(IO_header *stream, const char *version)
+{
+    IO_stat stat;
     while (true) {
         uint1 type;
         if ((stat = IO_read_uint1(&type, stream)) != IO_NORMAL) {
@@ -296,6 +302,25 @@ void HXParagraph::settext(char *buffer, uint2 size)
     b->appendto(blocks);
     if (opened)
         b->open();
+}
+
+void HXParagraph::adopttext(char *buffer, uint2 size)
+{
+    touched();
+    deletelines();
+    while (blocks != nullptr) {
+        HXBlock *b = blocks;
+        b->remove(blocks);
+        delete b;
+    }
+    delete[] text;
+    text = buffer;
+    textsize = buffersize = size;
+}
+
+bool HXParagraph::isplain()
+{
+    return text != nullptr && !hasatts();
 }
 
 void HXParagraph::resettext(char *buffer, uint2 size)

@@ -107,6 +107,8 @@ public:
 
     // The record after its tag.
     IO_stat load(IO_header *stream, const char *version);
+    // The runs that follow a record's text, up to the next record's tag.
+    IO_stat loadruns(IO_header *stream, const char *version);
     // The record with its tag; merges equal runs first.
     IO_stat save(IO_header *stream);
 
@@ -120,6 +122,12 @@ public:
     uint2 gettextlength() const { return textsize > 0 ? textsize - 1 : 0; }
     // Takes buffer (new[], size bytes counting its NUL) as the text with one plain run.
     void settext(char *buffer, uint2 size);
+    // Takes buffer (new[], size bytes counting its NUL) as the text of a record read
+    // without runs: the runs are made when it is opened, as for a paragraph read.
+    void adopttext(char *buffer, uint2 size);
+    // Whether the paragraph is what a record of text without runs reads back as: text,
+    // and no run with attributes of its own.
+    bool isplain();
     // Makes buffer the text, keeping the runs; the last run ends at the text's end. The
     // previous buffer is not freed: this serves a reader that hands over its work buffer
     // while it collects a paragraph and a final copy at the end.

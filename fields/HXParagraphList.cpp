@@ -1,6 +1,7 @@
 // Rings of paragraphs for content records.
 #include "fields/HXParagraphList.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "fields/HXParagraph.h"
@@ -28,6 +29,142 @@ IO_stat HXF_loadparagraphs(IO_header *stream, HXTextHost *host, const char *vers
         }
         pg->appendto(ring);
     }
+}
+
+// The spare room a buffer of lines may keep after reading.
+static const uint4 SPARE_LINES = 32;
+// The most bytes a record's text keeps as lines: a longer text is a field's big text, which
+// is read as paragraphs, each of its own size, so that no large block is needed at once.
+static const uint4 MAX_LINES = 65536;
+
+IO_stat HXF_loadlines(IO_header *stream, HXTextHost *host, const char *version, char *&lines,
+                      uint4 &size, HXParagraph *&ring)
+{
+    lines = nullptr;
+    size = 0;
+    ring = nullptr;
+    uint4 capacity = 0;
+    auto fail = [&lines, &size, &ring](IO_stat stat) {
+        delete[] lines;
+        lines = nullptr;
+        size = 0;
+        HXF_deleteparagraphs(ring);
+        return stat;
+    };
+    while (true) {
+        if (lines == nullptr && ring != nullptr) {
+            // Paragraphs with runs came: the rest are read as paragraphs.
+            HXParagraph *rest = nullptr;
+            IO_stat stat = HXF_loadparagraphs(stream, host, version, rest);
+            if (stat != IO_NORMAL)
+                return fail(stat);
+            if (rest != nullptr)
+                rest->appendto(ring);
+            return IO_NORMAL;
+        }
+        uint1 tag;
+        IO_stat stat = IO_read_uint1(&tag, stream);
+        if (stat != IO_NORMAL)
+            return fail(stat);
+        if (tag != HX_PARAGRAPH_TAG) {
+            if (lines != nullptr && capacity - size > SPARE_LINES) {
+                // The doubling's spare room goes: a card keeps its text for long.
+                char *fit = new char[size];
+                memcpy(fit, lines, size);
+                delete[] lines;
+                lines = fit;
+            }
+            return HXS_seek_cur(stream, -1);
+        }
+        uint4 before = size;
+        bool none;
+        if ((stat = IO_append_string(lines, size, capacity, stream, 2, none)) != IO_NORMAL)
+            return fail(stat);
+        if (!none && size - before - 1 > HX_PARAGRAPH_MAX) {
+            size = before + HX_PARAGRAPH_MAX;   // as a paragraph read cuts it
+            lines[size++] = '\0';
+        }
+        uint1 next;
+        if ((stat = IO_read_uint1(&next, stream)) != IO_NORMAL)
+            return fail(stat);          // a record ends at the next record's tag
+        if ((stat = HXS_seek_cur(stream, -1)) != IO_NORMAL)
+            return fail(stat);
+        if (!none && next != HX_BLOCK_TAG && size <= MAX_LINES)
+            continue;
+        // No text, runs, or a text too long for one buffer: the lines so far become
+        // paragraphs, this one is read on as a paragraph, and so are the rest.
+        ring = HXF_linestoring(lines, before, host);
+        HXParagraph *pg = new HXParagraph;
+        pg->setparent(host);
+        if (!none) {
+            uint4 n = size - before;
+            char *text = new char[n];
+            memcpy(text, lines + before, n);
+            pg->adopttext(text, (uint2)n);
+        }
+        delete[] lines;
+        lines = nullptr;
+        size = 0;
+        if ((stat = pg->loadruns(stream, version)) != IO_NORMAL) {
+            delete pg;
+            return fail(stat);
+        }
+        pg->appendto(ring);
+    }
+}
+
+HXParagraph *HXF_linestoring(const char *lines, uint4 size, HXTextHost *host)
+{
+    HXParagraph *ring = nullptr;
+    for (uint4 at = 0; at < size;) {
+        uint4 n = (uint4)strlen(lines + at);
+        char *text = new char[n + 1];
+        memcpy(text, lines + at, n + 1);
+        HXParagraph *pg = new HXParagraph;
+        pg->setparent(host);
+        pg->adopttext(text, (uint2)(n + 1));
+        pg->appendto(ring);
+        at += n + 1;
+    }
+    return ring;
+}
+
+bool HXF_ringtolines(HXParagraph *ring, char *&lines, uint4 &size)
+{
+    lines = nullptr;
+    size = 0;
+    if (ring == nullptr)
+        return false;
+    uint64_t total = 0;
+    HXParagraph *pg = ring;
+    do {
+        if (!pg->isplain())
+            return false;
+        total += pg->gettextsize();
+        pg = pg->next();
+    } while (pg != ring);
+    if (total > UINT32_MAX)
+        return false;
+    lines = new char[(size_t)total];
+    pg = ring;
+    do {
+        memcpy(lines + size, pg->gettext(), pg->gettextsize());
+        size += pg->gettextsize();
+        pg = pg->next();
+    } while (pg != ring);
+    return true;
+}
+
+IO_stat HXF_savelines(IO_header *stream, const char *lines, uint4 size)
+{
+    for (uint4 at = 0; at < size;) {
+        IO_stat stat;
+        if ((stat = IO_write_uint1(HX_PARAGRAPH_TAG, stream)) != IO_NORMAL
+            || (stat = IO_write_string(lines + at, stream, 2)) != IO_NORMAL)
+            return stat;
+        at += (uint4)strlen(lines + at) + 1;
+    }
+    return IO_NORMAL;
 }
 
 IO_stat HXF_saveparagraphs(IO_header *stream, HXParagraph *ring)

@@ -14,6 +14,19 @@ class HXTextHost;
 // read so far are deleted and ring stays none.
 IO_stat HXF_loadparagraphs(IO_header *stream, HXTextHost *host, const char *version,
                            HXParagraph *&ring);
+// Reads paragraph records as HXF_loadparagraphs does. While every one holds text without
+// runs (and their texts are short), their texts go into one buffer, lines (new[], size
+// bytes), each ended by a NUL, and ring stays none; at the first other record the lines
+// become paragraphs of ring and lines goes. Both stay none without paragraph records.
+IO_stat HXF_loadlines(IO_header *stream, HXTextHost *host, const char *version, char *&lines,
+                      uint4 &size, HXParagraph *&ring);
+// The paragraphs of lines (size bytes, each line ended by a NUL), as their records read.
+HXParagraph *HXF_linestoring(const char *lines, uint4 size, HXTextHost *host);
+// The texts of ring as lines (new[], size bytes), when every paragraph is plain
+// (HXParagraph::isplain); false, with lines none, otherwise.
+bool HXF_ringtolines(HXParagraph *ring, char *&lines, uint4 &size);
+// Writes the records of lines, as the paragraphs they stand for write theirs.
+IO_stat HXF_savelines(IO_header *stream, const char *lines, uint4 size);
 // Writes every paragraph's record in ring order.
 IO_stat HXF_saveparagraphs(IO_header *stream, HXParagraph *ring);
 // A copy of every paragraph, in order.

@@ -6,6 +6,7 @@
 // only with bytes that actually arrived.
 #include "foundation/HXIO.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -395,6 +396,102 @@ IO_stat IO_read_string(char *&string, IO_header *stream, uint1 size)
     if (HXisotranslate)
         IO_iso_to_mac(s, length);
     string = s;
+    return IO_NORMAL;
+}
+
+namespace {
+
+// The room for more bytes after used: exactly what the first needs, then doubling, so that
+// appending a text's records stays linear and a text of one record takes no spare room.
+uint64_t growncapacity(uint4 used, uint64_t more, uint4 capacity)
+{
+    uint64_t need = (uint64_t)used + more;
+    uint64_t doubled = (uint64_t)capacity * 2;
+    return capacity == 0 || doubled < need ? need : doubled;
+}
+
+} // namespace
+
+IO_stat IO_append_string(char *&buffer, uint4 &used, uint4 &capacity, IO_header *stream,
+                         uint1 size, bool &none)
+{
+    none = true;
+    uint4 length = 0;
+    IO_stat stat;
+    switch (size) {
+    case 1: {
+        uint1 l;
+        stat = IO_read_uint1(&l, stream);
+        length = l;
+        break;
+    }
+    case 2: {
+        uint2 l;
+        stat = IO_read_uint2(&l, stream);
+        length = l;
+        break;
+    }
+    case 4:
+        stat = IO_read_uint4(&length, stream);
+        break;
+    default:
+        return IO_NORMAL;
+    }
+    if (stat != IO_NORMAL || length == 0)
+        return stat;
+    uint64_t left;
+    if (!bytesleft(stream, left)) {
+        // A stream of unknown size: read as a record of its own, then appended.
+        char *s = nullptr;
+        if ((stat = IO_read_string(s, stream, size)) != IO_NORMAL)
+            return stat;
+        uint4 n = (uint4)strlen(s);
+        if ((uint64_t)used + n + 1 > capacity) {
+            uint64_t grown = growncapacity(used, n + 1, capacity);
+            if (grown > UINT32_MAX) {
+                delete[] s;
+                return IO_ERROR;
+            }
+            char *nb = new char[(size_t)grown];
+            if (used > 0)
+                memcpy(nb, buffer, used);
+            delete[] buffer;
+            buffer = nb;
+            capacity = (uint4)grown;
+        }
+        memcpy(buffer + used, s, n + 1);
+        used += n + 1;
+        delete[] s;
+        none = false;
+        return IO_NORMAL;
+    }
+    if (length > left)
+        return IO_EOF;
+    if ((uint64_t)used + length + 1 > capacity) {
+        uint64_t grown = growncapacity(used, length + 1, capacity);
+        if (grown > UINT32_MAX)
+            return IO_ERROR;
+        char *nb = new char[(size_t)grown];
+        if (used > 0)
+            memcpy(nb, buffer, used);
+        delete[] buffer;
+        buffer = nb;
+        capacity = (uint4)grown;
+    }
+    char *s = buffer + used;
+    uint4 n = length;
+    if ((stat = IO_read(s, 1, n, stream)) != IO_NORMAL)
+        return stat;
+    if (HXstackkey != nullptr)
+        HXX_passde(s, HXstackkey, length);
+    if (HXisotranslate)
+        IO_iso_to_mac(s, length);
+    uint4 text = 0;
+    while (text < length && s[text] != '\0')
+        text++;
+    s[text] = '\0';
+    used += text + 1;
+    none = false;
     return IO_NORMAL;
 }
 

@@ -75,6 +75,12 @@ IO_stat IO_write_int1(int1 value, IO_header *stream);
 // A record whose length runs past the end of the stream gives none and IO_EOF without
 // allocating for it.
 IO_stat IO_read_string(char *&string, IO_header *stream, uint1 size);
+// Reads a string record as IO_read_string does and appends its text, deciphered and
+// translated, to buffer (new[], capacity bytes, grown by doubling) at used: the bytes up
+// to its first NUL, then a NUL. A record of length 0 appends nothing and sets none. A
+// length past what the stream holds gives IO_EOF with the buffer as it was.
+IO_stat IO_append_string(char *&buffer, uint4 &used, uint4 &capacity, IO_header *stream,
+                         uint1 size, bool &none);
 // Reads length bytes into a new array of length + 1 (delete[]; the last byte is not set).
 // A length past what a stream of known size holds gives IO_EOF without allocating for it;
 // a stream that cannot tell its size (a pipe) is read in growing pieces, so a damaged

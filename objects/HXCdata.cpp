@@ -1,9 +1,12 @@
 // Per-card content and its records (tag 9 for buttons, tag 11 for fields).
 #include "objects/HXCdata.h"
 
+#include <cstring>
+
 #include "fields/HXParagraph.h"
 #include "fields/HXParagraphList.h"
 #include "fields/HXTextHost.h"
+#include "foundation/HXExecPoint.h"
 #include "foundation/HXIO.h"
 #include "foundation/HXUtil.h"
 #include "objects/HXObject.h"
@@ -15,19 +18,26 @@ const uint1 TAG_BUTTON_DATA = 9;
 }
 
 HXCdata::HXCdata()
-    : id(0), content(CD_EMPTY), hilite(CD_HILITE_OFF), text(nullptr), paragraphs(nullptr)
+    : id(0), content(CD_EMPTY), hilite(CD_HILITE_OFF), linessize(0), text(nullptr),
+      paragraphs(nullptr)
 {
 }
 
 HXCdata::HXCdata(uint4 cardid)
-    : id(cardid), content(CD_EMPTY), hilite(CD_HILITE_OFF), text(nullptr), paragraphs(nullptr)
+    : id(cardid), content(CD_EMPTY), hilite(CD_HILITE_OFF), linessize(0), text(nullptr),
+      paragraphs(nullptr)
 {
 }
 
 HXCdata::HXCdata(const HXCdata &cref)
     : HXDLlist(cref), id(cref.id), content(cref.content), hilite(cref.hilite),
-      text(strclone(cref.text)), paragraphs(HXF_copyparagraphs(cref.paragraphs))
+      linessize(cref.linessize), text(nullptr), paragraphs(HXF_copyparagraphs(cref.paragraphs))
 {
+    if (cref.content == CD_LINES) {
+        text = new char[linessize];
+        memcpy(text, cref.text, linessize);
+    } else
+        text = strclone(cref.text);
 }
 
 HXCdata::~HXCdata()
@@ -39,6 +49,7 @@ void HXCdata::freecontent()
 {
     delete[] text;
     text = nullptr;
+    linessize = 0;
     HXF_deleteparagraphs(paragraphs);
     hilite = CD_HILITE_OFF;
     content = CD_EMPTY;
@@ -67,6 +78,8 @@ HXParagraph *HXCdata::takeparagraphs()
         paragraphs = nullptr;
     } else if (content == CD_TEXT)
         ring = HXF_splittext(text, nullptr);
+    else if (content == CD_LINES)
+        ring = HXF_linestoring(text, linessize, nullptr);
     freecontent();
     id &= ~CD_PLAIN_TEXT;
     return ring;
@@ -118,13 +131,20 @@ IO_stat HXCdata::load(IO_header *stream, HXObject *owner, const char *version)
         }
         return IO_NORMAL;
     }
-    // Paragraph records up to the next record's tag; the owner is their field when it is
-    // a text host.
+    // Paragraph records up to the next record's tag, kept as lines while they have no
+    // runs; the owner is their field when it is a text host.
     HXParagraph *ring = nullptr;
-    if ((stat = HXF_loadparagraphs(stream, dynamic_cast<HXTextHost *>(owner), version, ring))
-        != IO_NORMAL)
+    char *lines = nullptr;
+    uint4 size = 0;
+    if ((stat = HXF_loadlines(stream, dynamic_cast<HXTextHost *>(owner), version, lines, size,
+                              ring)) != IO_NORMAL)
         return stat;
-    setparagraphs(ring);
+    if (lines != nullptr) {
+        content = CD_LINES;
+        text = lines;
+        linessize = size;
+    } else
+        setparagraphs(ring);
     return IO_NORMAL;
 }
 
@@ -140,7 +160,37 @@ IO_stat HXCdata::save(IO_header *stream, uint1 tag)
     // Bit 31 as read or set: the text is one string (none stores length 0).
     if (id & CD_PLAIN_TEXT)
         return IO_write_string(text, stream, 1);
+    if (content == CD_LINES)
+        return HXF_savelines(stream, text, linessize);
     return HXF_saveparagraphs(stream, peekparagraphs());
+}
+
+bool HXCdata::getlinestext(HXExecPoint &ep) const
+{
+    if (content != CD_LINES || linessize == 0)
+        return false;
+    char *buffer = ep.getbuffer(linessize);
+    if (buffer == nullptr)
+        return false;
+    // The NUL after each line but the last becomes a line feed.
+    memcpy(buffer, text, linessize - 1);
+    for (char *p = buffer, *end = buffer + linessize - 1; p < end; p++)
+        if (*p == '\0')
+            *p = '\n';
+    ep.setlength(linessize - 1);
+    return true;
+}
+
+void HXCdata::compact()
+{
+    char *lines;
+    uint4 size;
+    if (content != CD_PARAGRAPHS || !HXF_ringtolines(paragraphs, lines, size))
+        return;
+    freecontent();
+    content = CD_LINES;
+    text = lines;
+    linessize = size;
 }
 
 void HXCdataindex::link(HXCdata *&ring, HXCdata *c, bool first)

@@ -13,6 +13,7 @@
 #include "foundation/HXDefs.h"
 #include "foundation/HXIdmap.h"
 
+class HXExecPoint;
 class HXObject;
 class HXParagraph;
 class IO_header;
@@ -27,11 +28,14 @@ class HXCdata : public HXDLlist {
         CD_EMPTY,
         CD_HILITE,
         CD_TEXT,            // text: an owned C string
-        CD_PARAGRAPHS       // paragraphs: an owned ring
+        CD_PARAGRAPHS,      // paragraphs: an owned ring
+        CD_LINES            // text: the texts of paragraphs without runs, each ended by a
+                            // NUL, linessize bytes; paragraphs are made from them when asked
     };
     uint4 id;               // the card id, with bit 31 as read or to be written
     uint1 content;
     uint1 hilite;
+    uint4 linessize;
     char *text;
     HXParagraph *paragraphs;
 
@@ -71,6 +75,20 @@ public:
     // records; whoever replaces a ring by another takes the old one first. A plain text
     // or a hilite held before is dropped.
     void setparagraphs(HXParagraph *ring);
+
+    // The text kept as lines (see CD_LINES), or none: a record read whose paragraphs have
+    // no runs, or one whose paragraphs went back to lines (compact). Paragraphs cost
+    // several times their text; a card not on show needs only the text.
+    const char *peeklines(uint4 &size) const
+    {
+        size = linessize;
+        return content == CD_LINES ? text : nullptr;
+    }
+    // The text of the lines joined by line feeds into ep, as the paragraphs would give it;
+    // false (ep as it was) when the value cannot be held or there are no lines.
+    bool getlinestext(HXExecPoint &ep) const;
+    // Paragraphs that all could be lines become lines again.
+    void compact();
 
     // The record after its tag; the owner's kind decides the layout. Paragraphs read get
     // the owner as parent when it shows text.

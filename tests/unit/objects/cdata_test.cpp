@@ -109,27 +109,74 @@ TEST_F(Cdata, FieldRecords)
 TEST_F(Cdata, ParagraphRecordsRoundTrip)
 {
     TextField f;
-    // Two paragraphs, then the next record's tag.
+    // Two paragraphs without runs, then the next record's tag: kept as lines.
     std::string stored = bytes("00 00 03 EA 0C 00 04 'one' 00 0C 00 04 'two' 00");
     HXCdata d;
     Reader r(stored + bytes("0B"));
     ASSERT_EQ(d.load(r.stream, &f, "2.4"), IO_NORMAL);
     EXPECT_EQ(r.next(), 0x0B);
-    HXParagraph *ring = d.peekparagraphs();
-    EXPECT_EQ(texts(ring), (std::vector<std::string>{"one", "two"}));
-    EXPECT_EQ(ring->getparent(), static_cast<HXTextHost *>(&f));
+    uint4 size;
+    const char *lines = d.peeklines(size);
+    ASSERT_NE(lines, nullptr);
+    EXPECT_EQ(std::string(lines, size), std::string("one\0two\0", 8));
+    EXPECT_EQ(d.peekparagraphs(), nullptr);
     EXPECT_EQ(hex(save(d, 11)), hex(bytes("0B") + stored));
+    HXExecPoint ep;
+    ASSERT_TRUE(d.getlinestext(ep));
+    EXPECT_EQ(std::string(ep.getsvalue().getstring(), ep.getsvalue().getlength()), "one\ntwo");
 
-    // A copy is a ring of its own: changing and deleting it leaves the first intact.
+    // A copy is a record of its own: changing and deleting it leaves the first intact.
     {
         HXCdata copy(d);
-        ASSERT_NE(copy.peekparagraphs(), ring);
-        EXPECT_EQ(texts(copy.peekparagraphs()), texts(ring));
         HXParagraph *mine = copy.takeparagraphs();
+        EXPECT_EQ(texts(mine), (std::vector<std::string>{"one", "two"}));
         HXF_deleteparagraphs(mine);
         HXCdata second(d);
     }
-    EXPECT_EQ(texts(d.peekparagraphs()), (std::vector<std::string>{"one", "two"}));
+    // Asked for paragraphs, the lines become them; plain paragraphs become lines again.
+    HXParagraph *ring = d.getparagraphs();
+    EXPECT_EQ(texts(ring), (std::vector<std::string>{"one", "two"}));
+    EXPECT_EQ(d.peeklines(size), nullptr);
+    EXPECT_EQ(hex(save(d, 11)), hex(bytes("0B") + stored));
+    d.compact();
+    ASSERT_NE(d.peeklines(size), nullptr);
+    EXPECT_EQ(hex(save(d, 11)), hex(bytes("0B") + stored));
+
+    // A paragraph with runs, or one without text, makes the record paragraphs, the lines
+    // before it included, read as the paragraph records they are.
+    struct {
+        const char *what;
+        std::string stored;
+        std::vector<std::string> texts;
+    } mixed[] = {
+        // A run raised by 2 over the whole of "two".
+        {"runs on the second",
+         bytes("00 00 03 EA 0C 00 04 'one' 00 0C 00 04 'two' 00 0D 00 01 00 00 00 02 00 00 00 03"),
+         {"one", "two"}},
+        {"no text in the first", bytes("00 00 03 EA 0C 00 00 0C 00 04 'two' 00"), {"", "two"}},
+    };
+    for (const auto &c : mixed) {
+        HXCdata m;
+        Reader mr(c.stored + bytes("0B"));
+        ASSERT_EQ(m.load(mr.stream, &f, "2.4"), IO_NORMAL) << c.what;
+        EXPECT_EQ(mr.next(), 0x0B) << c.what;
+        EXPECT_EQ(m.peeklines(size), nullptr) << c.what;
+        HXParagraph *pgs = m.peekparagraphs();
+        ASSERT_NE(pgs, nullptr) << c.what;
+        EXPECT_EQ(texts(pgs), c.texts) << c.what;
+        EXPECT_EQ(pgs->getparent(), static_cast<HXTextHost *>(&f)) << c.what;
+    }
+    // Runs that carry attributes keep the paragraphs from becoming lines.
+    {
+        HXCdata m;
+        Reader mr(mixed[0].stored + bytes("0B"));
+        ASSERT_EQ(m.load(mr.stream, &f, "2.4"), IO_NORMAL);
+        std::string once = save(m, 11);
+        EXPECT_EQ(hex(once), hex(bytes("0B") + mixed[0].stored));
+        m.compact();
+        EXPECT_EQ(m.peeklines(size), nullptr);
+        EXPECT_EQ(save(m, 11), once);
+    }
 
     // A paragraph record cut short fails and leaves the record without content.
     for (size_t n = 5; n < stored.size(); n++) {
@@ -137,6 +184,7 @@ TEST_F(Cdata, ParagraphRecordsRoundTrip)
         Reader tr(stored.substr(0, n));
         EXPECT_NE(t.load(tr.stream, &f, "2.4"), IO_NORMAL) << n;
         EXPECT_EQ(t.peekparagraphs(), nullptr) << n;
+        EXPECT_EQ(t.peeklines(size), nullptr) << n;
     }
 }
 
