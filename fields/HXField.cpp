@@ -645,7 +645,7 @@ IO_stat HXField::load(IO_header *stream, const char *version)
             return stat;   // a record ends at the next record's tag
         if (tag == HX_FIELD_TEXT_TAG) {
             HXCdata *c = new HXCdata;
-            if ((stat = c->load(stream, this, version)) != IO_NORMAL) {
+            if ((stat = c->load(stream, this, version, this)) != IO_NORMAL) {
                 delete c;
                 return stat;
             }

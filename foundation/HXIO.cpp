@@ -486,9 +486,8 @@ IO_stat IO_append_string(char *&buffer, uint4 &used, uint4 &capacity, IO_header 
         HXX_passde(s, HXstackkey, length);
     if (HXisotranslate)
         IO_iso_to_mac(s, length);
-    uint4 text = 0;
-    while (text < length && s[text] != '\0')
-        text++;
+    const void *nul = memchr(s, '\0', length);
+    uint4 text = nul != nullptr ? (uint4)((const char *)nul - s) : length;
     s[text] = '\0';
     used += text + 1;
     none = false;

@@ -106,7 +106,8 @@ void HXCdata::setparagraphs(HXParagraph *ring)
     }
 }
 
-IO_stat HXCdata::load(IO_header *stream, HXObject *owner, const char *version)
+IO_stat HXCdata::load(IO_header *stream, HXObject *owner, const char *version,
+                      HXTextHost *host)
 {
     IO_stat stat = IO_read_uint4(&id, stream);
     if (stat != IO_NORMAL)
@@ -136,8 +137,9 @@ IO_stat HXCdata::load(IO_header *stream, HXObject *owner, const char *version)
     HXParagraph *ring = nullptr;
     char *lines = nullptr;
     uint4 size = 0;
-    if ((stat = HXF_loadlines(stream, dynamic_cast<HXTextHost *>(owner), version, lines, size,
-                              ring)) != IO_NORMAL)
+    if (host == nullptr)
+        host = dynamic_cast<HXTextHost *>(owner);
+    if ((stat = HXF_loadlines(stream, host, version, lines, size, ring)) != IO_NORMAL)
         return stat;
     if (lines != nullptr) {
         content = CD_LINES;

@@ -16,6 +16,7 @@
 class HXExecPoint;
 class HXObject;
 class HXParagraph;
+class HXTextHost;
 class IO_header;
 
 // Hilite values of a button's record.
@@ -91,8 +92,9 @@ public:
     void compact();
 
     // The record after its tag; the owner's kind decides the layout. Paragraphs read get
-    // the owner as parent when it shows text.
-    IO_stat load(IO_header *stream, HXObject *owner, const char *version);
+    // host as parent: the owner, when it shows text (none: the owner when it is a host).
+    IO_stat load(IO_header *stream, HXObject *owner, const char *version,
+                 HXTextHost *host = nullptr);
     IO_stat save(IO_header *stream, uint1 tag);
 
     HXCdata *next() const { return static_cast<HXCdata *>(HXDLlist::next()); }

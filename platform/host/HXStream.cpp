@@ -11,6 +11,7 @@
 #include <new>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -248,7 +249,7 @@ IO_header *HXS_open(const char *path, const char *mode, bool map, bool driver, u
     return stream;
 }
 
-bool HXS_readimage(IO_header *stream)
+bool HXS_readimage(IO_header *stream, bool map)
 {
     if (stream == nullptr || stream->file == nullptr)
         return false;
@@ -260,6 +261,19 @@ bool HXS_readimage(IO_header *stream)
     uint64_t wanted = (uint64_t)(st.st_size - at);
     if (wanted > std::numeric_limits<uint4>::max())
         return false;
+    if (map && at == 0 && wanted > 0) {
+        // Private and writable: a write would copy the page, never reach the file.
+        void *m = mmap(nullptr, (size_t)wanted, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
+        if (m != MAP_FAILED) {
+            fclose(stream->file);
+            stream->file = nullptr;
+            stream->buffer = stream->position = static_cast<char *>(m);
+            stream->length = (uint4)wanted;
+            stream->flags &= ~(IOF_EOF | IOF_BORROWED);
+            stream->flags |= IOF_MAPPED;
+            return true;
+        }
+    }
     char *image = new (std::nothrow) char[wanted == 0 ? 1 : (size_t)wanted];
     if (image == nullptr)
         return false;
@@ -314,7 +328,9 @@ IO_stat HXS_close(IO_header *&stream)
     } else if (stream->fd >= 0) {
         if (close(stream->fd) != 0 && errno != EINTR)
             stat = IO_ERROR;
-    } else if (!(stream->flags & IOF_BORROWED))
+    } else if (stream->flags & IOF_MAPPED)
+        (void)munmap(stream->buffer, stream->length);   // only read from
+    else if (!(stream->flags & IOF_BORROWED))
         delete[] stream->buffer;
     delete stream;
     stream = nullptr;

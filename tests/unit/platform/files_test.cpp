@@ -180,8 +180,8 @@ TEST(MemoryStream, ReadsTheStringItViewsAndLeavesItOnClose)
     EXPECT_EQ(s, "hello");
 }
 
-// A regular file becomes an image of its rest from where the stream stood, read at once;
-// a pipe stays a stream and still reads.
+// A regular file becomes an image of its rest from where the stream stood, read at once or
+// mapped; a pipe stays a stream and still reads.
 TEST_F(FilesTest, ImagesOfRegularFilesOnly)
 {
     std::string path = folder + "/f";
@@ -193,34 +193,38 @@ TEST_F(FilesTest, ImagesOfRegularFilesOnly)
         uint4 offset;
         const char *rest;
     } cases[] = { { 0, "0123456789" }, { 4, "456789" }, { 10, "" } };
-    for (const auto &c : cases) {
-        IO_header *stream = HXS_open(path.c_str(), "rb", true, false, c.offset);
-        ASSERT_NE(stream, nullptr);
-        ASSERT_TRUE(HXS_readimage(stream)) << c.offset;
-        EXPECT_EQ(stream->file, nullptr);
-        EXPECT_EQ(std::string(stream->buffer, stream->length), c.rest);
-        // Relative seeks and a seek to the start move within the image.
-        char got[3] = {};
-        uint4 n = 2;
-        EXPECT_EQ(IO_read(got, 1, n, stream), strlen(c.rest) >= 2 ? IO_NORMAL : IO_EOF);
-        EXPECT_EQ(HXS_seek_cur(stream, -(int4)n), IO_NORMAL);
-        EXPECT_EQ(HXS_tell(stream), 0);
-        EXPECT_EQ(HXS_fsize(stream), (int64_t)strlen(c.rest));
-        EXPECT_EQ(HXS_close(stream), IO_NORMAL);
+    for (bool map : {false, true}) {
+        for (const auto &c : cases) {
+            IO_header *stream = HXS_open(path.c_str(), "rb", true, false, c.offset);
+            ASSERT_NE(stream, nullptr);
+            ASSERT_TRUE(HXS_readimage(stream, map)) << c.offset;
+            EXPECT_EQ(stream->file, nullptr);
+            // Mapped when asked and the stream stands at the start of a file with bytes.
+            EXPECT_EQ((stream->flags & IOF_MAPPED) != 0, map && c.offset == 0);
+            EXPECT_EQ(std::string(stream->buffer, stream->length), c.rest);
+            // Relative seeks and a seek to the start move within the image.
+            char got[3] = {};
+            uint4 n = 2;
+            EXPECT_EQ(IO_read(got, 1, n, stream), strlen(c.rest) >= 2 ? IO_NORMAL : IO_EOF);
+            EXPECT_EQ(HXS_seek_cur(stream, -(int4)n), IO_NORMAL);
+            EXPECT_EQ(HXS_tell(stream), 0);
+            EXPECT_EQ(HXS_fsize(stream), (int64_t)strlen(c.rest));
+            EXPECT_EQ(HXS_close(stream), IO_NORMAL);
+        }
     }
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     ASSERT_EQ(write(fds[1], "abc", 3), 3);
     close(fds[1]);
     IO_header *piped = new IO_header(fdopen(fds[0], "rb"), 0, 0, nullptr, nullptr, 0, 0);
-    EXPECT_FALSE(HXS_readimage(piped));
+    EXPECT_FALSE(HXS_readimage(piped, true));
     ASSERT_NE(piped->file, nullptr);
     char got[4] = {};
     uint4 n = 3;
     EXPECT_EQ(IO_read(got, 1, n, piped), IO_NORMAL);
     EXPECT_STREQ(got, "abc");
     EXPECT_EQ(HXS_close(piped), IO_NORMAL);
-    EXPECT_FALSE(HXS_readimage(nullptr));
+    EXPECT_FALSE(HXS_readimage(nullptr, false));
 }
 
 TEST_F(FilesTest, ChangeColorKeepsTheOldColourOnBadText)
