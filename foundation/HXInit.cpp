@@ -10,6 +10,7 @@
 #include "controls/HXAudioClip.h"
 #include "controls/HXButton.h"
 #include "controls/HXPlayer.h"
+#include "controls/HXScrollbar.h"
 #include "controls/HXVideoClip.h"
 #include "fields/HXField.h"
 
@@ -285,6 +286,7 @@ bool X_init(int argc, char *argv[], char *envp[], void *externals)
     HXtemplategroup = new HXGroup;
     HXtemplatefield = new HXField;
     HXtemplatebutton = new HXButton;
+    HXtemplatescrollbar = new HXScrollbar;
     HXclipboard = new HXCliplist;
     HXundos = new HXUndolist;
     HXselected = new HXSellist;

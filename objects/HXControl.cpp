@@ -4,6 +4,7 @@
 
 #include "controls/HXButton.h"
 #include "controls/HXPlayer.h"
+#include "controls/HXScrollbar.h"
 #include "fields/HXField.h"
 
 #include <cstdio>
@@ -88,6 +89,14 @@ HXControl *playertemplate()
 {
     return HXtemplateplayer;
 }
+HXControl *makescrollbar()
+{
+    return new HXScrollbar;
+}
+HXControl *scrollbartemplate()
+{
+    return HXtemplatescrollbar;
+}
 struct Controlkind {
     uint1 tag;
     Chunk_term kind;
@@ -100,6 +109,7 @@ const Controlkind controlkinds[] = {
     {HX_BUTTON_TAG, CT_BUTTON, T_BUTTON, makebutton, buttontemplate},
     {HX_FIELD_TAG, CT_FIELD, T_FIELD, makefield, fieldtemplate},
     {HX_PLAYER_TAG, CT_PLAYER, T_PLAYER, makeplayer, playertemplate},
+    {HX_SCROLLBAR_TAG, CT_SCROLLBAR, T_SCROLLBAR, makescrollbar, scrollbartemplate},
 };
 
 // The creation tools and the kinds they make.

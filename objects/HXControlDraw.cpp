@@ -5,6 +5,7 @@
 // thumb properties, so that any scrollbar kind serves.
 #include "objects/HXControl.h"
 
+#include "controls/HXScrollbar.h"
 #include "foundation/HXDC.h"
 #include "foundation/HXError.h"
 #include "foundation/HXErrorCodes.h"
@@ -29,6 +30,11 @@ void setnumber(HXControl *sb, Properties which, real8 value)
 
 real8 HXControl::getthumb(HXControl *sb)
 {
+    if (HXScrollbar *bar = dynamic_cast<HXScrollbar *>(sb)) {
+        real8 pos;
+        bar->getthumb(pos);
+        return pos;
+    }
     HXExecPoint ep;
     HXerrorlock++;
     Exec_stat stat = sb->getprop(0, P_THUMB_POSITION, ep, HXString(), false);
@@ -41,6 +47,10 @@ real8 HXControl::getthumb(HXControl *sb)
 void HXControl::setthumb(HXControl *sb, real8 position, real8 size, real8 lineinc,
                          real8 endvalue)
 {
+    if (HXScrollbar *bar = dynamic_cast<HXScrollbar *>(sb)) {
+        bar->setthumb(position, size, lineinc, endvalue);
+        return;
+    }
     HXerrorlock++;
     setnumber(sb, P_END_VALUE, endvalue);
     setnumber(sb, P_THUMB_SIZE, size);
@@ -52,6 +62,10 @@ void HXControl::setthumb(HXControl *sb, real8 position, real8 size, real8 linein
 
 void HXControl::movethumb(HXControl *sb, real8 position)
 {
+    if (HXScrollbar *bar = dynamic_cast<HXScrollbar *>(sb)) {
+        bar->movethumb(position);
+        return;
+    }
     if (getthumb(sb) == position)
         return;
     HXerrorlock++;

@@ -100,6 +100,7 @@ enum {
 #define FS_SOLID 1
 #define FS_TILED 2
 #define FS_STIPPLED 3
+#define FS_OPAQUE_STIPPLED 4       // the stipple in the foreground over the background
 
 // The styles of three-dimensional borders; any other value draws as ETCH_RAISED.
 enum Etch {

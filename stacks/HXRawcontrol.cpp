@@ -21,7 +21,6 @@ struct Rawkind {
 };
 const Rawkind rawkinds[] = {
     {14, CT_IMAGE, HXimagestring},
-    {15, CT_SCROLLBAR, HXscrollbarstring},
     {16, CT_MAGNIFIER, HXmagnifierstring}, {17, CT_COLOR_PALETTE, HXcolorpalettestring},
     {18, CT_GRAPHIC, HXgraphicstring},    {19, CT_EPS, HXepsstring},
 };
