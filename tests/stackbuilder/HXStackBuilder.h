@@ -390,6 +390,45 @@ inline std::string player(const Playerspec &p)
     return r.b;
 }
 
+// A scrollbar as a stack holds it: the object record (the scrollbar's flags among its
+// flags), with flag 0x4000 the four values scaled to 16 bits over the range, with 0x10000
+// also the range texts and the number format.
+struct Scrollbarspec {
+    uint32_t id = 0;
+    const char *name = nullptr;
+    uint32_t flags = 0x2800 | 1;        // visible, traversalOn, horizontal
+    const char *script = nullptr;
+    int16_t x = 0, y = 0;
+    uint16_t width = 128, height = 16;
+    uint16_t values[4] = {0, 8192, 512, 8192};  // position, thumb size, line, page
+    const char *start = nullptr, *end = nullptr;
+    uint16_t format[3] = {0, 0, 0};
+    std::vector<std::pair<std::string, std::string>> props;
+};
+
+inline std::string scrollbar(const Scrollbarspec &s)
+{
+    Object o;
+    o.id = s.id;
+    o.name = s.name;
+    o.flags = s.flags;
+    o.script = s.script;
+    o.x = s.x;
+    o.y = s.y;
+    o.width = s.width;
+    o.height = s.height;
+    o.props = s.props;
+    Bytes r;
+    r.u1(15).raw(object(o));
+    if (s.flags & 0x4000) {
+        for (uint16_t v : s.values)
+            r.u2(v);
+        if (s.flags & 0x10000)
+            r.str(s.start).str(s.end).u2(s.format[0]).u2(s.format[1]).u2(s.format[2]);
+    }
+    return r.b;
+}
+
 // One record of every other control and clip kind.
 inline std::string others(uint32_t id)
 {
