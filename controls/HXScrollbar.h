@@ -131,6 +131,8 @@ private:
     void drawmacscale(HXDC *dc, const HXRectangle &track, const HXRectangle &thumb);
     void drawwinscale(HXDC *dc, const HXRectangle &track, const HXRectangle &thumb);
     void redrawarrow(uint2 m);
+    // One step of a held arrow or page area, the next one queued.
+    void repeat(const char *mname);
     // The thumb moved from old: the area to repaint.
     void redrawmoved(const HXRectangle &oldthumb);
     // The press point along the bar, and the divisor of a drag, 0 when there is none.

@@ -137,12 +137,12 @@ Boolean HXScrollbar::mdown(uint2 which)
             break;
         case SM_LINE_DEC:
         case SM_LINE_INC:
-            timer(HXinternalstring, nullptr);
+            repeat(HXinternalstring);
             redrawarrow(mode);
             break;
         case SM_PAGE_DEC:
         case SM_PAGE_INC:
-            timer(HXinternalstring, nullptr);
+            repeat(HXinternalstring);
             break;
         default:
             setstate(true, SS_DRAG);
@@ -296,6 +296,11 @@ void HXScrollbar::timer(const char *mname, HXParameter *params)
         (void)mup(1);
         return;
     }
+    repeat(mname);
+}
+
+void HXScrollbar::repeat(const char *mname)
+{
     if (mode == SM_NONE)
         return;
     if (HXscreen != nullptr)

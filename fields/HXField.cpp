@@ -278,9 +278,15 @@ void HXField::open()
         hscrollbar->open();
     if (vscrollbar != nullptr)
         vscrollbar->open();
-    if (opened < 2)
+    if (opened < 2) {
         previousparagraphs = nullptr;
-    else {
+        // Placed now; their thumbs follow once the text is laid out.
+        makescrollbars();
+        if (vscrollbar != nullptr)
+            vscrollbar->setrect(getsbrect(true));
+        if (hscrollbar != nullptr)
+            hscrollbar->setrect(getsbrect(false));
+    } else {
         previousparagraphs = paragraphs;
         previouscardtext = cardtexts;
         storescroll();

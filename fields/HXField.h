@@ -351,15 +351,10 @@ public:
     void resetscrollbars(Boolean move) override;
     void setsbrects() override;
     HXRectangle getsbrect(bool vertical) const;
-    bool getthumb(bool vertical, int4 &start, int4 &length) const;
-    void drawscrollbar(HXDC *dc, bool vertical);
-    // A press on a scrollbar scrolls by a line (arrows) or a page (track); false when the
-    // point is on neither.
-    Boolean sbdown(int2 x, int2 y);
-    // Moves the scrollbar thumb held by the mouse to the point.
-    void dragthumb(int2 x, int2 y);
-    // Where in the thumb the mouse holds it.
-    static int4 thumbgrab;
+    // The scrollbar objects the flags ask for and the field lacks, made from the template.
+    void makescrollbars();
+    HXControl *getvscrollbar() const { return vscrollbar; }
+    HXControl *gethscrollbar() const { return hscrollbar; }
     void drawrect(HXDC *dc, const HXRectangle &dirty);
     void drawgrid(HXDC *dc, const HXRectangle &area, const HXRectangle &text);
 

@@ -134,10 +134,12 @@ Boolean HXField::mfocus(int2 x, int2 y)
     Tool tool = currenttool(this);
     if ((!getflag(OF_VISIBLE) && !HXshowinvisibles) || (getflag(OF_DISABLED) && tool == T_BROWSE))
         return false;
-    if (getstate(CS_VSCROLL | CS_HSCROLL) && getstate(CS_MFOCUSED)) {
-        mx = x;
-        my = y;
-        dragthumb(x, y);
+    if (sbfocus(x, y, hscrollbar, vscrollbar)) {
+        HXStack *stack = getstack();
+        if (getstate(FS_IBEAM) && stack != nullptr) {
+            stack->clearibeam();
+            setstate(false, FS_IBEAM);
+        }
         return true;
     }
     bool locked = getflag(F_LOCK_TEXT);
@@ -201,7 +203,7 @@ Boolean HXField::mdown(uint2 which)
         return HXControl::mdown(which);
     setstate(true, CS_MFOCUSED);
     Tool tool = currenttool(this);
-    if (tool == T_BROWSE && sbdown(mx, my))
+    if (tool == T_BROWSE && sbdown(which, hscrollbar, vscrollbar))
         return true;
     bool command = (HXmodifierstate & MOD_COMMAND) != 0;
     bool locked = getflag(F_LOCK_TEXT) || command;
@@ -279,10 +281,8 @@ Boolean HXField::mup(uint2 which)
     if (getstate(CS_MENU_ATTACHED))
         return HXControl::mup(which);
     setstate(false, CS_MFOCUSED);
-    if (getstate(CS_VSCROLL | CS_HSCROLL)) {
-        setstate(false, CS_VSCROLL | CS_HSCROLL);
+    if (sbup(which, hscrollbar, vscrollbar))
         return true;
-    }
     Tool tool = currenttool(this);
     bool command = (HXmodifierstate & MOD_COMMAND) != 0;
     bool locked = getflag(F_LOCK_TEXT) || command;
@@ -364,7 +364,7 @@ Boolean HXField::mup(uint2 which)
 Boolean HXField::doubledown(uint2 which)
 {
     if (which == 1 && currenttool(this) == T_BROWSE) {
-        if (sbdown(mx, my))
+        if (sbdoubledown(which, hscrollbar, vscrollbar))
             return true;
         HXclickfield = this;
         bool command = (HXmodifierstate & MOD_COMMAND) != 0;
@@ -379,6 +379,8 @@ Boolean HXField::doubledown(uint2 which)
 
 Boolean HXField::doubleup(uint2 which)
 {
+    if (sbdoubleup(which, hscrollbar, vscrollbar))
+        return true;
     if (which == 1 && currenttool(this) == T_BROWSE) {
         if (getstate(FS_MOUSE_SELECTING)) {
             setstate(false, CS_MFOCUSED);

@@ -1,10 +1,6 @@
 // How a field arranges its paragraphs: the text area and its measures, laying the
 // paragraphs out, scrolling, the field's own scrollbars, drawing, the insertion caret,
 // the page heights and the measures of ranges.
-//
-// The engine has no scrollbar control yet, so a field with vScrollbar or hScrollbar set
-// draws and drives its scrollbars itself: a track with a thumb and two arrow boxes,
-// placed as a scrollbar control would be.
 #include <cstdio>
 #include <cstring>
 
@@ -24,7 +20,6 @@
 #include "stacks/HXStack.h"
 
 HXFieldCaret HXcaret;
-int4 HXField::thumbgrab = 0;
 
 namespace {
 
@@ -417,20 +412,96 @@ Boolean HXField::vscroll(int4 delta, Boolean doredraw)
     return true;
 }
 
-// The field keeps its scroll offsets and draws its thumbs itself (drawscrollbar,
-// dragthumb): there is no scrollbar object whose thumb could have moved on its own.
-void HXField::readscrollbars() {}
+// The field's scrollbars are scrollbar objects with their messages locked: the field
+// places them, sets their thumbs from its scroll offsets and scrolls to where their
+// thumbs were moved.
 
-void HXField::resetscrollbars(Boolean)
+void HXField::readscrollbars()
 {
-    if (hashscrollbar())
-        hscroll(0);
-    if (hasvscrollbar())
-        vscroll(0, true);
+    removecursor();
+    if (hscrollbar != nullptr)
+        hscroll((int4)getthumb(hscrollbar) - scrollx);
+    if (vscrollbar != nullptr)
+        vscroll((int4)getthumb(vscrollbar) - scrolly, true);
+    if (HXcaret.field == this || getstate(CS_KFOCUSED))
+        replacecursor(false, false);
+}
+
+void HXField::makescrollbars()
+{
+    const uint4 bits[2] = {F_VSCROLLBAR, F_HSCROLLBAR};
+    HXControl **bars[2] = {&vscrollbar, &hscrollbar};
+    HXControl *templ = HXControl::gettemplate(CT_SCROLLBAR);
+    for (int i = 0; i < 2; i++) {
+        if (!getflag(bits[i]) || *bars[i] != nullptr || templ == nullptr)
+            continue;
+        HXControl *bar = templ->clone(false, OP_NONE);
+        if (bar == nullptr)
+            continue;
+        bar->setparent(this);
+        bar->setflag(false, OF_TRAVERSAL_ON);
+        bar->setflag(getflag(OF_3D), OF_3D);
+        bar->setflag(getflag(OF_DISABLED), OF_DISABLED);
+        bar->allowmessages(false);
+        if (opened != 0)
+            bar->open();
+        *bars[i] = bar;
+    }
+}
+
+void HXField::resetscrollbars(Boolean move)
+{
+    if (hscrollbar == nullptr && vscrollbar == nullptr)
+        return;
+    const char *fname;
+    uint2 height, size, style;
+    HXFontStruct *font;
+    HXObject::getfontatts(fname, height, size, style, font);
+    for (int v = 0; v < 2; v++) {
+        bool vertical = v == 1;
+        HXControl *bar = vertical ? vscrollbar : hscrollbar;
+        if (bar == nullptr)
+            continue;
+        if (vertical)
+            vscroll(0, true);
+        else
+            hscroll(0);
+        HXRectangle view = getview();
+        int4 end = vertical ? contentheight + topmargin + bottommargin - 12
+                            : contentwidth + leftmargin + rightmargin - 4;
+        int4 shown = vertical ? view.height : view.width;
+        int4 pos = vertical ? scrolly : scrollx;
+        int4 thumb = shown;
+        if (end <= shown) {
+            pos = 0;
+            thumb = end;
+        }
+        if (move)
+            movethumb(bar, pos);
+        else {
+            setthumb(bar, pos, thumb, height, end);
+            if (getflag(OF_DISABLED))
+                bar->setflag(true, OF_DISABLED);
+        }
+    }
 }
 
 void HXField::setsbrects()
 {
+    makescrollbars();
+    for (HXControl *bar : {vscrollbar, hscrollbar}) {
+        if (bar == nullptr)
+            continue;
+        HXRectangle r = bar->getrect();
+        uint2 thick = bar == vscrollbar ? r.width : r.height;
+        // A default width follows the default thickness of the look.
+        if ((scrollbarwidth == 20 || scrollbarwidth == 16) && (thick == 20 || thick == 16))
+            scrollbarwidth = thick;
+    }
+    if (vscrollbar != nullptr)
+        vscrollbar->setrect(getsbrect(true));
+    if (hscrollbar != nullptr)
+        hscrollbar->setrect(getsbrect(false));
     resetscrollbars(false);
 }
 
@@ -474,151 +545,6 @@ HXRectangle HXField::getsbrect(bool vertical) const
             r.width = (uint2)(r.width - (sw - 1));
     }
     return r;
-}
-
-// The thumb of a scrollbar: start and length along the track between the arrow boxes.
-bool HXField::getthumb(bool vertical, int4 &start, int4 &length) const
-{
-    HXRectangle r = getsbrect(vertical);
-    int4 along = vertical ? r.height : r.width;
-    int4 box = vertical ? r.width : r.height;
-    int4 track = along - 2 * box;
-    HXRectangle view = getview();
-    int4 total = vertical ? contentheight + topmargin + bottommargin - 12
-                          : contentwidth + leftmargin + rightmargin - 4;
-    int4 shown = vertical ? view.height : view.width;
-    int4 offset = vertical ? scrolly : scrollx;
-    if (track <= 4 || total <= shown) {
-        start = length = 0;
-        return false;
-    }
-    length = track * shown / total;
-    if (length < box / 2)
-        length = box / 2;
-    int4 range = total - shown;
-    start = box + (track - length) * offset / range;
-    return true;
-}
-
-void HXField::drawscrollbar(HXDC *dc, bool vertical)
-{
-    HXRectangle r = getsbrect(vertical);
-    setforeground(dc, DI_BACK, false);
-    dc->fillrect(r);
-    setforeground(dc, DI_BORDER, false);
-    dc->drawrect(r);
-    int4 box = vertical ? r.width : r.height;
-    HXRectangle first = r, second = r;
-    if (vertical) {
-        first.height = second.height = (uint2)box;
-        second.y = (int2)(r.y + r.height - box);
-    } else {
-        first.width = second.width = (uint2)box;
-        second.x = (int2)(r.x + r.width - box);
-    }
-    dc->drawrect(first);
-    dc->drawrect(second);
-    // Arrow heads: small triangles pointing away from the track.
-    int2 c1x = (int2)(first.x + first.width / 2), c1y = (int2)(first.y + first.height / 2);
-    int2 c2x = (int2)(second.x + second.width / 2), c2y = (int2)(second.y + second.height / 2);
-    setforeground(dc, DI_FORE, false);
-    for (int2 i = 0; i < 4; i++) {
-        if (vertical) {
-            dc->drawline((int2)(c1x - i), (int2)(c1y - 2 + i), (int2)(c1x + i), (int2)(c1y - 2 + i));
-            dc->drawline((int2)(c2x - i), (int2)(c2y + 2 - i), (int2)(c2x + i), (int2)(c2y + 2 - i));
-        } else {
-            dc->drawline((int2)(c1x - 2 + i), (int2)(c1y - i), (int2)(c1x - 2 + i), (int2)(c1y + i));
-            dc->drawline((int2)(c2x + 2 - i), (int2)(c2y - i), (int2)(c2x + 2 - i), (int2)(c2y + i));
-        }
-    }
-    int4 start, length;
-    if (getthumb(vertical, start, length) && !getflag(OF_DISABLED)) {
-        HXRectangle thumb = r;
-        if (vertical) {
-            thumb.y = (int2)(r.y + start);
-            thumb.height = (uint2)length;
-        } else {
-            thumb.x = (int2)(r.x + start);
-            thumb.width = (uint2)length;
-        }
-        thumb = HXU_reduce_rect(thumb, 1);
-        setforeground(dc, DI_HILITE, false);
-        dc->fillrect(thumb);
-        setforeground(dc, DI_BORDER, false);
-        dc->drawrect(thumb);
-    }
-}
-
-Boolean HXField::sbdown(int2 x, int2 y)
-{
-    for (int v = 1; v >= 0; v--) {
-        bool vertical = v == 1;
-        if (vertical ? !hasvscrollbar() : !hashscrollbar())
-            continue;
-        HXRectangle r = getsbrect(vertical);
-        if (!HXU_point_in_rect(r, x, y))
-            continue;
-        int4 pos = vertical ? y - r.y : x - r.x;
-        int4 along = vertical ? r.height : r.width;
-        int4 box = vertical ? r.width : r.height;
-        HXRectangle view = getview();
-        const char *fname;
-        uint2 height, size, style;
-        HXFontStruct *font;
-        HXObject::getfontatts(fname, height, size, style, font);
-        int4 line = vertical ? height : 16;
-        int4 page = (vertical ? view.height : view.width) - line;
-        int4 start, length;
-        bool thumb = getthumb(vertical, start, length);
-        int4 delta;
-        if (pos < box)
-            delta = -line;
-        else if (pos >= along - box)
-            delta = line;
-        else if (thumb && pos < start)
-            delta = -page;
-        else if (thumb && pos >= start + length)
-            delta = page;
-        else {
-            // On the thumb: it follows the mouse until the release.
-            delta = 0;
-            if (thumb) {
-                setstate(true, vertical ? CS_VSCROLL : CS_HSCROLL);
-                thumbgrab = pos - start;
-            }
-        }
-        if (vertical)
-            vscroll(delta, true);
-        else
-            hscroll(delta);
-        redrawme(r, false);
-        return true;
-    }
-    return false;
-}
-
-void HXField::dragthumb(int2 x, int2 y)
-{
-    bool vertical = getstate(CS_VSCROLL) != 0;
-    HXRectangle r = getsbrect(vertical);
-    int4 start, length;
-    if (!getthumb(vertical, start, length))
-        return;
-    int4 box = vertical ? r.width : r.height;
-    int4 along = vertical ? r.height : r.width;
-    int4 track = along - 2 * box - length;
-    HXRectangle view = getview();
-    int4 range = vertical ? contentheight + topmargin + bottommargin - 12 - view.height
-                          : contentwidth + leftmargin + rightmargin - 4 - view.width;
-    if (track <= 0 || range <= 0)
-        return;
-    int4 pos = (vertical ? y - r.y : x - r.x) - thumbgrab - box;
-    int4 offset = pos * range / track;
-    if (vertical)
-        vscroll(offset - scrolly, true);
-    else
-        hscroll(offset - scrollx);
-    redrawme(r, false);
 }
 
 // Drawing.
@@ -724,10 +650,10 @@ void HXField::drawrect(HXDC *dc, const HXRectangle &dirty)
     HXRectangle whole = HXU_intersect_rect(rect, dirty);
     if (whole.width != 0 && whole.height != 0) {
         dc->setclip(whole);
-        if (hasvscrollbar())
-            drawscrollbar(dc, true);
-        if (hashscrollbar())
-            drawscrollbar(dc, false);
+        for (HXControl *bar : {vscrollbar, hscrollbar})
+            if (bar != nullptr
+                && HXU_intersect_rect(bar->getrect(), whole).width != 0)
+                bar->redraw(dc, whole);
         dc->clearclip();
     }
 }

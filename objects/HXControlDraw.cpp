@@ -423,14 +423,11 @@ Boolean HXControl::setsbprop(Properties which, const HXString &value, int4 textx
                     bar->setflag(getflag(OF_DISABLED), OF_DISABLED);
                     if (opened != 0) {
                         bar->open();
+                        // The template is horizontal: its height is the thickness
+                        // of either bar.
                         HXRectangle r = bar->getrect();
-                        if (which == P_HSCROLLBAR) {
-                            sbwidth = r.height;
-                            r.width = (uint2)(sbwidth + 1);
-                        } else {
-                            sbwidth = r.width;
-                            r.height = (uint2)(sbwidth + 1);
-                        }
+                        sbwidth = r.height;
+                        r.width = (uint2)(sbwidth + 1);
                         bar->setrect(r);
                         setsbrects();
                     }

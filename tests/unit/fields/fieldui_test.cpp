@@ -14,6 +14,7 @@
 #include "../objects/modeltest.h"
 #include "../platform/screentest.h"
 #include "tests/unit/snapshot.h"
+#include "controls/HXScrollbar.h"
 #include "fields/HXField.h"
 #include "fields/HXFieldText.h"
 #include "fields/HXLine.h"
@@ -53,6 +54,7 @@ protected:
         HXdispatcher = new HXDispatch;
         HXtextarrows = true;
         HXclickfield = HXactivefield = nullptr;
+        HXtemplatescrollbar = new HXScrollbar;
         uint2 size = 14;
         font = HXdispatcher->loadfont(HXString("helvetica"), size, 0x55, false);
         ASSERT_NE(font, nullptr);
@@ -64,6 +66,8 @@ protected:
         HXactivefield = HXclickfield = nullptr;
         HXcaret = HXFieldCaret();
         Model::TearDown();
+        delete HXtemplatescrollbar;
+        HXtemplatescrollbar = nullptr;
         delete HXdispatcher;
         HXdispatcher = nullptr;
     }
@@ -307,31 +311,49 @@ TEST_F(FieldUiTest, ScrollbarArrowsAndTrack)
     for (int i = 1; i <= 30; i++)
         many += (i > 1 ? "\n" : "") + std::to_string(i);
     HXField *f = openfield(many.c_str(), { 10, 10, 200, 100 });
-    f->setflag(true, F_VSCROLLBAR);
+    ASSERT_EQ(set(f, P_VSCROLLBAR, "true"), ES_NORMAL);
     f->recompute();
-    HXRectangle sb = f->getsbrect(true);
+    HXScrollbar *bar = dynamic_cast<HXScrollbar *>(f->getvscrollbar());
+    ASSERT_NE(bar, nullptr);
+    HXRectangle sb = bar->getrect();
+    EXPECT_EQ(RecordingDC::str(sb), RecordingDC::str(f->getsbrect(true)));
     int box = sb.width;
-    // The down arrow scrolls one line, the track below the thumb a page.
+    auto thumb = [bar]() {
+        real8 pos;
+        bar->getthumb(pos);
+        return bar->compute_thumb(pos);
+    };
+    recorder->names[bar] = "bar";
+    recorder->log.clear();
+    // The down arrow scrolls one line, the track below the thumb a page less a line.
     click(f, sb.x + box / 2, sb.y + sb.height - box / 2);
     EXPECT_EQ(f->getscrolly(), HX_heightfromsize(14));
-    int4 start, length;
-    ASSERT_TRUE(f->getthumb(true, start, length));
-    click(f, sb.x + box / 2, sb.y + start + length + 2);
+    HXRectangle t = thumb();
+    click(f, sb.x + box / 2, t.y + t.height + 2);
     EXPECT_EQ(f->getscrolly(), HX_heightfromsize(14) + f->getview().height - HX_heightfromsize(14));
     click(f, sb.x + box / 2, sb.y + box / 2);
     EXPECT_EQ(f->getscrolly(), f->getview().height - HX_heightfromsize(14));
-    // The thumb dragged to the track's end scrolls to the end, and back to its start.
-    ASSERT_TRUE(f->getthumb(true, start, length));
-    int2 l, t, r, b;
-    f->getmargins(l, t, r, b);
-    int limit = f->getcontentheight() + t + b - 12 - f->getview().height;
-    press(f, sb.x + box / 2, sb.y + start + 1);
-    moveto(f, sb.x + box / 2, sb.y + sb.height);
+    // The thumb follows the offset.
+    real8 pos;
+    bar->getthumb(pos);
+    EXPECT_EQ(pos, f->getscrolly());
+    // The thumb dragged past the track's end scrolls to the end, and back to its start.
+    t = thumb();
+    int2 l, tm, r, b;
+    f->getmargins(l, tm, r, b);
+    int limit = f->getcontentheight() + tm + b - 12 - f->getview().height;
+    press(f, sb.x + box / 2, t.y + 1);
+    EXPECT_TRUE(f->getstate(CS_VSCROLL));
+    moveto(f, sb.x + box / 2, sb.y + sb.height + 500);
     EXPECT_EQ(f->getscrolly(), limit);
-    moveto(f, sb.x + box / 2, sb.y - 50);
+    moveto(f, sb.x + box / 2, sb.y - 500);
     EXPECT_EQ(f->getscrolly(), 0);
     f->mup(1);
     EXPECT_FALSE(f->getstate(CS_VSCROLL));
+    // The field's scrollbar sends nothing itself: the field tells of its scrolling.
+    for (const std::string &e : recorder->log)
+        EXPECT_NE(e.compare(0, 4, "bar:"), 0) << e;
+    EXPECT_FALSE(recorder->only({"scrollbarDrag"}).empty());
 }
 
 // A shadow deeper than the field is tall or wide leaves its scrollbars no length, never
@@ -828,9 +850,10 @@ TEST_F(FieldUiTest, SnapshotScrolledFieldWithSelection)
     for (int i = 1; i <= 12; i++)
         many += (i > 1 ? "\n" : "") + std::string("Line number ") + std::to_string(i);
     HXField *f = openfield(many.c_str(), { 10, 10, 160, 80 });
-    f->setflag(true, F_VSCROLLBAR);
+    ASSERT_EQ(set(f, P_VSCROLLBAR, "true"), ES_NORMAL);
     f->recompute();
     f->vscroll(3 * f->getfixedheight(), true);
+    f->resetscrollbars(true);
     f->seltext(56, 70, false);
     snapshot(f, "field-scrolled.png");
 }
