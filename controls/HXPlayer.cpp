@@ -211,11 +211,10 @@ void HXPlayer::timer(const char *mname, HXParameter *params)
     }
     if (mname == HXplaystoppedstring && disposable) {
         // A temporary player goes with its movie; its card hears that it stopped.
-        (void)playstop();
         HXCard *card = getcard();
         HXObject *target = card != nullptr ? static_cast<HXObject *>(card) : getstack();
         std::string name = getname() != nullptr ? getname() : "";
-        dispose();
+        stopdisposable();
         if (target != nullptr)
             (void)target->message(HXplaystoppedstring, HXString(name.c_str()));
         return;
@@ -246,7 +245,9 @@ void HXPlayer::dispose()
 {
     auto &t = temporaries();
     t.erase(std::remove(t.begin(), t.end(), this), t.end());
-    stopped().push_back(this);
+    auto &s = stopped();
+    if (std::find(s.begin(), s.end(), this) == s.end())
+        s.push_back(this);
     if (HXscreen != nullptr && HXtemplateplayer != nullptr)
         HXscreen->addtimer(HXtemplateplayer, HXinternal2string, 0);
 }
@@ -330,8 +331,41 @@ void HXPlayer::act(HXPlayer *p, Boolean pause, Boolean stop, Boolean forward, Bo
 
 void HXPlayer::stopdisposable()
 {
+    // Stopped for good: the redraw of its place must not prepare the movie again.
+    setstate(true, PS_CLOSING);
     (void)playstop();
+    setstate(false, PS_CLOSING);
     dispose();
+}
+
+void HXPlayer::leave()
+{
+    // Its pending messages would go on to the card: none is delivered any more.
+    if (HXscreen != nullptr)
+        HXscreen->cancelmessageobject(this, nullptr);
+    while (opened != 0)
+        close();   // stops the movie, and a closed player redraws nothing
+    setparent(nullptr);
+    dispose();
+}
+
+void HXPlayer::cardgone(const HXCard *card)
+{
+    if (card == nullptr)
+        return;
+    std::vector<HXPlayer *> all = temporaries();
+    all.insert(all.end(), stopped().begin(), stopped().end());
+    for (HXPlayer *p : all)
+        if (p->getparent() == card)
+            p->leave();
+}
+
+void HXPlayer::stackclosed(const HXStack *stack)
+{
+    std::vector<HXPlayer *> playing = temporaries();
+    for (HXPlayer *p : playing)
+        if (p->getparent() != nullptr && p->getparent()->getparent() == stack)
+            p->leave();
 }
 
 void HXPlayer::playtemporary(char *name, char *file, Boolean temporary, Boolean placed,

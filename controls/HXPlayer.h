@@ -80,6 +80,7 @@ class HXPlayer : public HXControl {
     void drawcontroller(HXDC *dc, const HXRectangle &bar);
     void dispose();
     void stopdisposable();
+    void leave();
     static void reap();
     static void freetemporaries();
 
@@ -159,6 +160,10 @@ public:
     static void act(HXPlayer *p, Boolean pause, Boolean stop, Boolean forward, Boolean back,
                     Boolean prepare);
     // Takes name and file (new[]); a temporary file is deleted when the player goes.
+    // A temporary player keeps its card as owner without being on it: when the card leaves
+    // its stack or goes, or the stack closes, its players stop at once, quietly, and forget it.
+    static void cardgone(const HXCard *card);
+    static void stackclosed(const HXStack *stack);
     static void playtemporary(char *name, char *file, Boolean temporary, Boolean placed,
                               int2 x, int2 y, real8 scale, Boolean dontrefresh,
                               Boolean looping, Boolean prepare);

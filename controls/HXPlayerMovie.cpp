@@ -33,6 +33,13 @@ const real8 SLOWEST_TICK = 100.0;
 
 void HXPlayer::post(const char *mname, const char *parameter)
 {
+    // A temporary player's end is its own timer, known by the name's address: it goes,
+    // and its card hears that it stopped.
+    if (disposable && mname == HXplaystoppedstring) {
+        if (HXscreen != nullptr)
+            HXscreen->addtimer(this, HXplaystoppedstring, 0);
+        return;
+    }
     if (HXscreen != nullptr)
         HXscreen->delaymessage(this, strclone(mname),
                                parameter != nullptr ? strclone(parameter) : nullptr);

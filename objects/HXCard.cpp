@@ -17,6 +17,7 @@
 #include "foundation/HXNames.h"
 #include "foundation/HXSaveprops.h"
 #include "foundation/HXUtil.h"
+#include "controls/HXPlayer.h"
 #include "fields/HXField.h"
 #include "objects/HXCdata.h"
 #include "objects/HXCliplist.h"
@@ -68,6 +69,7 @@ HXCard::HXCard(const HXCard &cref)
 
 HXCard::~HXCard()
 {
+    HXPlayer::cardgone(this);
     while (opened != 0)
         close();
     while (objptrs != nullptr) {
@@ -735,6 +737,7 @@ Boolean HXCard::del()
     allowmessages(false);
     stack->removecard(this);
     allowmessages(true);
+    HXPlayer::cardgone(this);
     if (objptrs != nullptr) {
         HXObjptr *ref = objptrs;
         do {

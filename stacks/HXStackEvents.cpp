@@ -12,6 +12,7 @@
 #include <initializer_list>
 
 #include "controls/HXButton.h"
+#include "controls/HXPlayer.h"
 #include "foundation/HXDC.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXInputState.h"
@@ -125,6 +126,7 @@ void HXStack::close()
         return;
     }
     setstate(false, HX_STACK_S_SUSPENDED);
+    HXPlayer::stackclosed(this);
     if (curcard != nullptr)
         curcard->close();
     if (isiconic()) {

@@ -266,5 +266,51 @@ playStopped 2000
 OUT
 diff -u "$tmp/mouse.expected" "$tmp/mouse.txt" >/dev/null || fail "mouse: $(diff -u "$tmp/mouse.expected" "$tmp/mouse.txt")"
 
+# 6. A movie played by the play command shows on the current card without being on it:
+# deleting that card or closing its stack while it plays stops it at once, and nothing it
+# had pending reaches the card that went. Left alone it plays to the end and its card hears.
+cat >"$tmp/gone.hxs" <<'SCRIPT'
+on startUp
+  toplevel "script"
+  create card "Two"
+  create stack "Other"
+  go stack "Other"
+  play videoClip "m.mov"
+  put "playing" && the movie
+  send "zap" to stack "script" in 20 ticks
+end startUp
+on zap
+  close stack "Other"
+  put "closed" && the movie
+  delete stack "Other"
+  go card 1
+  play videoClip "m.mov"
+  send "zapcard" to me in 20 ticks
+end zap
+on zapcard
+  delete card 1
+  put "deleted" && the number of cards && the movie
+  play videoClip "m.mov"
+end zapcard
+on playStopped n
+  put "playStopped" && n && the number of cards
+  send "done" to me in 30 ticks
+end playStopped
+on done
+  put "done" && the movie
+  quit
+end done
+SCRIPT
+printf 'after 15 quit\n' >"$tmp/gone.events"
+run gone
+cat >"$tmp/gone.expected" <<'OUT'
+playing player "m.mov"
+closed done
+deleted 1 done
+playStopped m.mov 1
+done done
+OUT
+diff -u "$tmp/gone.expected" "$tmp/gone.txt" >/dev/null || fail "gone: $(diff -u "$tmp/gone.expected" "$tmp/gone.txt")"
+
 [ $failures -eq 0 ] || exit 1
 echo "movie: all passed"
