@@ -65,16 +65,15 @@ on startUp
   print card 2
   close printing
   put the result
-  -- The screen shows card 1 when the event script's click comes, and the snapshot waits
-  -- until the click has been taken.
+  -- The event script's snapshot comes once the start-up has ended, with card 1 shown;
+  -- its click after that ends the run.
   go card 1
 end startUp
 on mouseUp
-  wait 0.3 seconds
   quit
 end mouseUp
 SCRIPT
-printf 'click 150 280\nsnap %s\n' "$dir/screen.png" > "$dir/print.events"
+printf 'snap %s\nclick 150 280\n' "$dir/screen.png" > "$dir/print.events"
 # The print service is a stand-in that keeps its arguments and the file it was given.
 mkdir "$dir/bin"
 cat > "$dir/bin/lp" <<LP

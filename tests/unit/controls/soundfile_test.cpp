@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "controls/HXSoundFile.h"
 
 namespace {
@@ -40,7 +42,8 @@ bool readfile(const std::string &path, std::string &bytes)
 // What sox decodes from a file, as raw samples of the encoding its options give.
 std::string soxraw(const std::string &path, const std::string &options)
 {
-    std::string out = testing::TempDir() + "hxsox.raw";
+    // Each test runs in a process of its own, side by side: the name is this process's.
+    std::string out = testing::TempDir() + "hxsox" + std::to_string(getpid()) + ".raw";
     std::string command = "sox '" + path + "' -t raw " + options + " '" + out + "' 2>/dev/null";
     if (system(command.c_str()) != 0)
         return "sox failed: " + command;
