@@ -22,7 +22,7 @@ class Context {
     HXVariable *local(const char *name)
     {
         HXVarref *ref = nullptr;
-        hlist.newvar(HXString(name), HXString(), &ref);
+        (void)hlist.newvar(HXString(name), HXString(), &ref);
         HXVariable *v = ref->getvar();
         delete ref;
         return v;
@@ -38,8 +38,8 @@ public:
         HXtruestring = "true";
         HXfalsestring = "false";
         HXHandler *handler = nullptr;
-        hlist.parse(nullptr, "on bench\nend bench\n");
-        hlist.findhandler(HT_MESSAGE, HXString("bench"), handler);
+        (void)hlist.parse(nullptr, "on bench\nend bench\n");
+        (void)hlist.findhandler(HT_MESSAGE, HXString("bench"), handler);
         local("x")->setnvalue(7.0);
         local("y")->setnvalue(2.5);
         local("s")->sets(HXString("text"));

@@ -53,7 +53,7 @@ HXBitmap *newbitmap(uint2 width, uint2 height, uint1 depth, uint1 bpp, uint4 byt
     uint64_t size = (uint64_t)bytesperline * height;
     if (size > HX_MAX_PIXMAP_BYTES)
         return nullptr;
-    char *data = new (std::nothrow) char[size == 0 ? 1 : (size_t)size];
+    char *data = HXB_newdata((size_t)size, false);
     if (data == nullptr)
         return nullptr;
     HXBitmap *image = new HXBitmap;

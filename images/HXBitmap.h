@@ -7,6 +7,12 @@
 #ifndef HX_BITMAP_H
 #define HX_BITMAP_H
 
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <cstring>
+#include <new>
+
 #include "foundation/HXDefs.h"
 
 struct HXBitmap {
@@ -22,5 +28,25 @@ struct HXBitmap {
     uint1 bits_per_pixel;
     uint4 bytes_per_line;
 };
+
+// A data block of size bytes (at least one), cleared when asked; nullptr when memory runs
+// out. A big block asks for huge pages before it is first touched: a photo's bitmap in
+// small pages costs more in page faults than its decoding.
+inline char *HXB_newdata(size_t size, bool clear)
+{
+    char *data = new (std::nothrow) char[size == 0 ? 1 : size];
+    if (data == nullptr)
+        return nullptr;
+    const uintptr_t huge = (uintptr_t)2 << 20;
+    if (size >= 2 * huge) {
+        uintptr_t from = ((uintptr_t)data + huge - 1) & ~(huge - 1);
+        uintptr_t to = ((uintptr_t)data + size) & ~(huge - 1);
+        if (to > from)
+            (void)madvise((void *)from, to - from, MADV_HUGEPAGE);
+    }
+    if (clear)
+        memset(data, 0, size == 0 ? 1 : size);
+    return data;
+}
 
 #endif

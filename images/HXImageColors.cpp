@@ -20,8 +20,7 @@ HXBitmap *HXI_newbitmap(uint1 depth, uint2 width, uint2 height, bool clear)
     uint64_t size = (uint64_t)bytesperline * height;
     if (size > HX_MAX_PIXMAP_BYTES)
         return nullptr;
-    char *data = clear ? new (std::nothrow) char[size == 0 ? 1 : (size_t)size]()
-                       : new (std::nothrow) char[size == 0 ? 1 : (size_t)size];
+    char *data = HXB_newdata((size_t)size, clear);
     if (data == nullptr)
         return nullptr;
     HXBitmap *b = new HXBitmap;

@@ -191,12 +191,20 @@ uint4 HXImagedata::encode_pbm(HXBitmap *bitmap, HXImageSink &sink)
     for (uint2 y = 0; y < bitmap->height; y++) {
         const uint4 *in = HXI_row32(bitmap, y);
         uint1 *out = row.data();
-        for (uint2 x = 0; x < bitmap->width; x++, out += 3) {
-            uint4 p = truecolor ? in[x] : in[x] < 256 ? rgb[in[x]] : 0;
-            out[0] = (uint1)(p >> 16);
-            out[1] = (uint1)(p >> 8);
-            out[2] = (uint1)p;
-        }
+        if (truecolor)
+            for (uint2 x = 0; x < bitmap->width; x++, out += 3) {
+                uint4 p = in[x];
+                out[0] = (uint1)(p >> 16);
+                out[1] = (uint1)(p >> 8);
+                out[2] = (uint1)p;
+            }
+        else
+            for (uint2 x = 0; x < bitmap->width; x++, out += 3) {
+                uint4 p = in[x] < 256 ? rgb[in[x]] : 0;
+                out[0] = (uint1)(p >> 16);
+                out[1] = (uint1)(p >> 8);
+                out[2] = (uint1)p;
+            }
         sink.write(row.data(), (uint4)row.size());
     }
     return sink.ok() ? sink.written() : 0;

@@ -7,20 +7,18 @@
 #include <cstring>
 #include <map>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/opt.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
-
+#include "platform/host/HXAVLibrary.h"
 #include "platform/host/HXAudio.h"
 #include "platform/host/HXStream.h"
 #include "platform/host/HXSystem.h"
 
 namespace {
+
+// FFmpeg's functions: a movie is made only once they are loaded.
+const HXAVLibrary &ff()
+{
+    return *HXS_avlibrary();
+}
 
 // The open movies by controller handle; handles count up and are never reused.
 std::map<uint4, HXMoviePlayer *> &movies()
@@ -47,63 +45,63 @@ struct Decoder {
     ~Decoder() { close(); }
     void close()
     {
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        avcodec_free_context(&codec);
-        avformat_close_input(&format);
+        ff().av_frame_free(&frame);
+        ff().av_packet_free(&packet);
+        ff().avcodec_free_context(&codec);
+        ff().avformat_close_input(&format);
         stream = -1;
     }
     bool open(const char *path, AVMediaType type)
     {
-        if (avformat_open_input(&format, path, nullptr, nullptr) < 0)
+        if (ff().avformat_open_input(&format, path, nullptr, nullptr) < 0)
             return false;
-        if (avformat_find_stream_info(format, nullptr) < 0)
+        if (ff().avformat_find_stream_info(format, nullptr) < 0)
             return false;
         const AVCodec *decoder = nullptr;
-        stream = av_find_best_stream(format, type, -1, -1, &decoder, 0);
+        stream = ff().av_find_best_stream(format, type, -1, -1, &decoder, 0);
         if (stream < 0 || decoder == nullptr)
             return false;
         AVStream *s = format->streams[stream];
         if (type == AVMEDIA_TYPE_VIDEO && (s->disposition & AV_DISPOSITION_ATTACHED_PIC))
             return false;
-        codec = avcodec_alloc_context3(decoder);
-        if (codec == nullptr || avcodec_parameters_to_context(codec, s->codecpar) < 0
-            || avcodec_open2(codec, decoder, nullptr) < 0)
+        codec = ff().avcodec_alloc_context3(decoder);
+        if (codec == nullptr || ff().avcodec_parameters_to_context(codec, s->codecpar) < 0
+            || ff().avcodec_open2(codec, decoder, nullptr) < 0)
             return false;
-        packet = av_packet_alloc();
-        frame = av_frame_alloc();
+        packet = ff().av_packet_alloc();
+        frame = ff().av_frame_alloc();
         return packet != nullptr && frame != nullptr;
     }
     AVRational timebase() const { return format->streams[stream]->time_base; }
     int64_t toms(int64_t pts) const
     {
-        return av_rescale_q(pts, timebase(), AVRational{1, 1000});
+        return ff().av_rescale_q(pts, timebase(), AVRational{1, 1000});
     }
     void seek(int64_t ms)
     {
-        int64_t ts = av_rescale_q(ms, AVRational{1, 1000}, timebase());
-        (void)av_seek_frame(format, stream, ts, AVSEEK_FLAG_BACKWARD);
-        avcodec_flush_buffers(codec);
+        int64_t ts = ff().av_rescale_q(ms, AVRational{1, 1000}, timebase());
+        (void)ff().av_seek_frame(format, stream, ts, AVSEEK_FLAG_BACKWARD);
+        ff().avcodec_flush_buffers(codec);
         eof = false;
     }
     // The next decoded frame into frame; false at the end or on an error.
     bool next()
     {
         while (true) {
-            int got = avcodec_receive_frame(codec, frame);
+            int got = ff().avcodec_receive_frame(codec, frame);
             if (got == 0)
                 return true;
             if (got != AVERROR(EAGAIN) || eof)
                 return false;
-            int read = av_read_frame(format, packet);
+            int read = ff().av_read_frame(format, packet);
             if (read < 0) {
                 eof = true;
-                (void)avcodec_send_packet(codec, nullptr);
+                (void)ff().avcodec_send_packet(codec, nullptr);
                 continue;
             }
             if (packet->stream_index == stream)
-                (void)avcodec_send_packet(codec, packet);
-            av_packet_unref(packet);
+                (void)ff().avcodec_send_packet(codec, packet);
+            ff().av_packet_unref(packet);
         }
     }
     int64_t framems() const
@@ -144,10 +142,10 @@ struct HXMoviePlayer::Impl {
 
     ~Impl()
     {
-        av_frame_free(&shown);
-        av_frame_free(&pending);
-        sws_freeContext(scaler);
-        swr_free(&resampler);
+        ff().av_frame_free(&shown);
+        ff().av_frame_free(&pending);
+        ff().sws_freeContext(scaler);
+        ff().swr_free(&resampler);
     }
 };
 
@@ -167,9 +165,9 @@ HXMoviePlayer *HXMoviePlayer::find(uint4 h)
 
 HXMoviePlayer *HXMoviePlayer::open(const char *name)
 {
-    if (name == nullptr || name[0] == '\0')
+    if (name == nullptr || name[0] == '\0' || HXS_avlibrary() == nullptr)
         return nullptr;
-    av_log_set_level(AV_LOG_QUIET);
+    ff().av_log_set_level(AV_LOG_QUIET);
     std::unique_ptr<HXMoviePlayer> m(new HXMoviePlayer);
     m->path = name;
     Impl &d = *m->impl;
@@ -204,12 +202,12 @@ HXMoviePlayer *HXMoviePlayer::open(const char *name)
             t.kind = TK_OTHER;
             break;
         }
-        const AVCodecDescriptor *c = avcodec_descriptor_get(s->codecpar->codec_id);
+        const AVCodecDescriptor *c = ff().avcodec_descriptor_get(s->codecpar->codec_id);
         t.handler = c != nullptr ? c->name : "data";
         int64_t start = s->start_time != AV_NOPTS_VALUE ? s->start_time : 0;
-        t.offset = (uint4)std::max<int64_t>(0, av_rescale_q(start, s->time_base, {1, 1000}));
+        t.offset = (uint4)std::max<int64_t>(0, ff().av_rescale_q(start, s->time_base, {1, 1000}));
         int64_t length = s->duration != AV_NOPTS_VALUE
-                             ? av_rescale_q(s->duration, s->time_base, {1, 1000})
+                             ? ff().av_rescale_q(s->duration, s->time_base, {1, 1000})
                              : m->duration;
         t.duration = (uint4)std::clamp<int64_t>(length, 0, 0xFFFFFFF0);
         t.enabled = (int)i == d.videotrack || (int)i == d.soundtrack;
@@ -347,11 +345,11 @@ void HXMoviePlayer::startsound()
     int channels = std::clamp(c->ch_layout.nb_channels, 1, 2);
     if (d.resampler == nullptr) {
         AVChannelLayout out;
-        av_channel_layout_default(&out, channels);
-        if (swr_alloc_set_opts2(&d.resampler, &out, AV_SAMPLE_FMT_S16, c->sample_rate,
+        ff().av_channel_layout_default(&out, channels);
+        if (ff().swr_alloc_set_opts2(&d.resampler, &out, AV_SAMPLE_FMT_S16, c->sample_rate,
                                 &c->ch_layout, c->sample_fmt, c->sample_rate, 0, nullptr) < 0
-            || swr_init(d.resampler) < 0) {
-            swr_free(&d.resampler);
+            || ff().swr_init(d.resampler) < 0) {
+            ff().swr_free(&d.resampler);
             return;
         }
     }
@@ -379,7 +377,7 @@ void HXMoviePlayer::feedsound()
             continue;       // before where the clock is: seeking lands a little early
         std::vector<uint1> out((size_t)f->nb_samples * d.soundformat.framebytes() + 64);
         uint8_t *o = out.data();
-        int n = swr_convert(d.resampler, &o, f->nb_samples, (const uint8_t **)f->extended_data,
+        int n = ff().swr_convert(d.resampler, &o, f->nb_samples, (const uint8_t **)f->extended_data,
                             f->nb_samples);
         if (n <= 0)
             continue;
@@ -415,14 +413,14 @@ bool HXMoviePlayer::frame(uint4 t, uint2 width, uint2 height, uint4 *pixels, uin
     // reached from the key frame before it.
     if (d.shown == nullptr || want < d.shownms || want - d.shownms > DECODE_ON_MS) {
         v.seek(want);
-        av_frame_free(&d.shown);
-        av_frame_free(&d.pending);
+        ff().av_frame_free(&d.shown);
+        ff().av_frame_free(&d.pending);
     }
     while (true) {
         if (d.pending != nullptr) {
             if (d.pendingms > want)
                 break;
-            av_frame_free(&d.shown);
+            ff().av_frame_free(&d.shown);
             d.shown = d.pending;
             d.shownms = d.pendingms;
             d.pending = nullptr;
@@ -430,12 +428,12 @@ bool HXMoviePlayer::frame(uint4 t, uint2 width, uint2 height, uint4 *pixels, uin
         }
         if (!v.next())
             break;
-        AVFrame *copy = av_frame_clone(v.frame);
+        AVFrame *copy = ff().av_frame_clone(v.frame);
         if (copy == nullptr)
             break;
         int64_t at = v.framems();
         if (at <= want || d.shown == nullptr) {
-            av_frame_free(&d.shown);
+            ff().av_frame_free(&d.shown);
             d.shown = copy;
             d.shownms = at;
             if (at >= want)
@@ -450,14 +448,14 @@ bool HXMoviePlayer::frame(uint4 t, uint2 width, uint2 height, uint4 *pixels, uin
     if (d.shown == nullptr)
         return false;
     AVFrame *f = d.shown;
-    d.scaler = sws_getCachedContext(d.scaler, f->width, f->height, (AVPixelFormat)f->format,
+    d.scaler = ff().sws_getCachedContext(d.scaler, f->width, f->height, (AVPixelFormat)f->format,
                                     width, height, AV_PIX_FMT_BGR0, SWS_BILINEAR, nullptr,
                                     nullptr, nullptr);
     if (d.scaler == nullptr)
         return false;
     uint8_t *dst[4] = {reinterpret_cast<uint8_t *>(pixels), nullptr, nullptr, nullptr};
     int dststride[4] = {(int)(stride * 4), 0, 0, 0};
-    sws_scale(d.scaler, f->data, f->linesize, 0, f->height, dst, dststride);
+    ff().sws_scale(d.scaler, f->data, f->linesize, 0, f->height, dst, dststride);
     // BGR0 leaves the top byte as the scaler likes: pixels are 0xRRGGBB.
     for (uint2 y = 0; y < height; y++)
         for (uint2 x = 0; x < width; x++)
@@ -491,63 +489,65 @@ bool HXS_writesoundmovie(IO_header *stream, const uint1 *samples, uint4 nbytes,
 {
     if (stream == nullptr || stream->file == nullptr || (format.bytes != 1 && format.bytes != 2))
         return false;
+    if (HXS_avlibrary() == nullptr)
+        return false;
     if (format.channels == 0 || format.rate == 0 || (format.bytes == 2 && !format.bigendian))
         return false;
     AVFormatContext *out = nullptr;
-    if (avformat_alloc_output_context2(&out, nullptr, "mov", nullptr) < 0 || out == nullptr)
+    if (ff().avformat_alloc_output_context2(&out, nullptr, "mov", nullptr) < 0 || out == nullptr)
         return false;
     const int iosize = 65536;
-    uint8_t *iobuffer = static_cast<uint8_t *>(av_malloc(iosize));
+    uint8_t *iobuffer = static_cast<uint8_t *>(ff().av_malloc(iosize));
     AVIOContext *io = iobuffer != nullptr
-                          ? avio_alloc_context(iobuffer, iosize, 1, stream->file, nullptr,
+                          ? ff().avio_alloc_context(iobuffer, iosize, 1, stream->file, nullptr,
                                                writeout, seekout)
                           : nullptr;
     if (io == nullptr) {
-        av_free(iobuffer);
-        avformat_free_context(out);
+        ff().av_free(iobuffer);
+        ff().avformat_free_context(out);
         return false;
     }
     out->pb = io;
     bool ok = false;
-    AVStream *s = avformat_new_stream(out, nullptr);
+    AVStream *s = ff().avformat_new_stream(out, nullptr);
     if (s != nullptr) {
         AVCodecParameters *p = s->codecpar;
         p->codec_type = AVMEDIA_TYPE_AUDIO;
         p->codec_id = format.bytes == 1 ? (format.issigned ? AV_CODEC_ID_PCM_S8 : AV_CODEC_ID_PCM_U8)
                                         : AV_CODEC_ID_PCM_S16BE;
-        av_channel_layout_default(&p->ch_layout, format.channels);
+        ff().av_channel_layout_default(&p->ch_layout, format.channels);
         p->sample_rate = (int)format.rate;
         p->bits_per_coded_sample = format.bytes * 8;
         p->block_align = (int)format.framebytes();
         s->time_base = AVRational{1, (int)format.rate};
-        ok = avformat_write_header(out, nullptr) >= 0;
+        ok = ff().avformat_write_header(out, nullptr) >= 0;
     }
     const uint4 frame = format.framebytes();
     const uint4 chunk = 4096 * frame;
     int64_t at = 0;
     for (uint4 done = 0; ok && done + frame <= nbytes;) {
         uint4 n = std::min(chunk, (nbytes - done) / frame * frame);
-        AVPacket *packet = av_packet_alloc();
-        ok = packet != nullptr && av_new_packet(packet, (int)n) >= 0;
+        AVPacket *packet = ff().av_packet_alloc();
+        ok = packet != nullptr && ff().av_new_packet(packet, (int)n) >= 0;
         if (ok) {
             memcpy(packet->data, samples + done, n);
             packet->stream_index = 0;
             packet->pts = packet->dts = at;
             packet->duration = n / frame;
             at += n / frame;
-            ok = av_interleaved_write_frame(out, packet) >= 0;
+            ok = ff().av_interleaved_write_frame(out, packet) >= 0;
         }
-        av_packet_free(&packet);
+        ff().av_packet_free(&packet);
         done += n;
     }
     if (ok)
-        ok = av_write_trailer(out) >= 0;
-    avio_flush(io);
+        ok = ff().av_write_trailer(out) >= 0;
+    ff().avio_flush(io);
     if (io->error < 0)
         ok = false;
-    av_freep(&io->buffer);
-    avio_context_free(&io);
+    ff().av_freep(&io->buffer);
+    ff().avio_context_free(&io);
     out->pb = nullptr;
-    avformat_free_context(out);
+    ff().avformat_free_context(out);
     return ok;
 }
