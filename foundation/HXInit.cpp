@@ -9,6 +9,7 @@
 
 #include "controls/HXAudioClip.h"
 #include "controls/HXButton.h"
+#include "controls/HXGraphic.h"
 #include "controls/HXPlayer.h"
 #include "controls/HXScrollbar.h"
 #include "controls/HXVideoClip.h"
@@ -286,6 +287,7 @@ bool X_init(int argc, char *argv[], char *envp[], void *externals)
     HXtemplategroup = new HXGroup;
     HXtemplatefield = new HXField;
     HXtemplatebutton = new HXButton;
+    HXtemplategraphic = new HXGraphic;
     HXtemplatescrollbar = new HXScrollbar;
     HXclipboard = new HXCliplist;
     HXundos = new HXUndolist;

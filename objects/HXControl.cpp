@@ -3,6 +3,7 @@
 #include "objects/HXControl.h"
 
 #include "controls/HXButton.h"
+#include "controls/HXGraphic.h"
 #include "controls/HXPlayer.h"
 #include "controls/HXScrollbar.h"
 #include "fields/HXField.h"
@@ -89,6 +90,14 @@ HXControl *playertemplate()
 {
     return HXtemplateplayer;
 }
+HXControl *makegraphic()
+{
+    return new HXGraphic;
+}
+HXControl *graphictemplate()
+{
+    return HXtemplategraphic;
+}
 HXControl *makescrollbar()
 {
     return new HXScrollbar;
@@ -108,6 +117,7 @@ const Controlkind controlkinds[] = {
     {5, CT_GROUP, T_UNDEFINED, makegroup, grouptemplate},
     {HX_BUTTON_TAG, CT_BUTTON, T_BUTTON, makebutton, buttontemplate},
     {HX_FIELD_TAG, CT_FIELD, T_FIELD, makefield, fieldtemplate},
+    {HX_GRAPHIC_TAG, CT_GRAPHIC, T_GRAPHIC, makegraphic, graphictemplate},
     {HX_PLAYER_TAG, CT_PLAYER, T_PLAYER, makeplayer, playertemplate},
     {HX_SCROLLBAR_TAG, CT_SCROLLBAR, T_SCROLLBAR, makescrollbar, scrollbartemplate},
 };

@@ -3,6 +3,7 @@
 
 #include "controls/HXAudioClip.h"
 #include "controls/HXButton.h"
+#include "controls/HXGraphic.h"
 #include "controls/HXScrollbar.h"
 #include "fields/HXField.h"
 #include "foundation/HXError.h"
@@ -46,6 +47,8 @@ HXObject *templateobject(uint1 kind)
         return HXtemplatefield;
     case CS_TEMPLATE_BUTTON + 3:
         return HXtemplategroup;
+    case CS_TEMPLATE_BUTTON + 5:
+        return HXtemplategraphic;
     case CS_TEMPLATE_BUTTON + 7:
         return HXtemplatescrollbar;
     case CS_TEMPLATE_STACK:

@@ -22,7 +22,7 @@ struct Rawkind {
 const Rawkind rawkinds[] = {
     {14, CT_IMAGE, HXimagestring},
     {16, CT_MAGNIFIER, HXmagnifierstring}, {17, CT_COLOR_PALETTE, HXcolorpalettestring},
-    {18, CT_GRAPHIC, HXgraphicstring},    {19, CT_EPS, HXepsstring},
+    {19, CT_EPS, HXepsstring},
 };
 
 const Rawkind *findkind(uint1 tag)

@@ -429,6 +429,83 @@ inline std::string scrollbar(const Scrollbarspec &s)
     return r.b;
 }
 
+// A graphic as a stack holds it: the object record (the style and the graphic's flags among
+// its flags), the angle and line size, then by style the round radius, the sides, the
+// start and arc angles, or (polygon) the marker line size and points and (polygon, curve,
+// line) the arrow size and points; the dashes with flag 0x100000, the label with 0x2000000.
+struct Graphicspec {
+    uint32_t id = 0;
+    const char *name = nullptr;
+    uint32_t flags = 0x800 | 0x4000 | 0x200;    // visible, roundEnds, centred
+    const char *script = nullptr;
+    int16_t x = 0, y = 0;
+    uint16_t width = 100, height = 60;
+    uint16_t angle = 0, linesize = 1;
+    uint16_t radius = 15, sides = 4, start = 0, arc = 360;
+    uint16_t markerlinesize = 1;
+    std::vector<std::pair<int16_t, int16_t>> markers;
+    uint16_t arrowsize = 3;
+    std::vector<std::pair<int16_t, int16_t>> points;
+    std::vector<uint8_t> dashes;
+    const char *label = nullptr;
+    std::vector<std::pair<std::string, std::string>> props;
+};
+
+inline std::string graphic(const Graphicspec &g)
+{
+    Object o;
+    o.id = g.id;
+    o.name = g.name;
+    o.flags = g.flags;
+    if (!g.dashes.empty())
+        o.flags |= 0x100000;
+    if (g.label != nullptr)
+        o.flags |= 0x2000000;
+    o.script = g.script;
+    o.x = g.x;
+    o.y = g.y;
+    o.width = g.width;
+    o.height = g.height;
+    o.props = g.props;
+    Bytes r;
+    r.u1(18).raw(object(o)).u2(g.angle).u2(g.linesize);
+    auto pointlist = [&r](const std::vector<std::pair<int16_t, int16_t>> &list) {
+        r.u2((uint32_t)list.size());
+        for (const auto &p : list)
+            r.u2((uint16_t)p.first).u2((uint16_t)p.second);
+    };
+    switch (g.flags & 7) {
+    case 1:
+        r.u2(g.radius);
+        break;
+    case 5:
+        r.u2(g.sides);
+        break;
+    case 4:
+        r.u2(g.start).u2(g.arc);
+        break;
+    case 2:
+        r.u2(g.markerlinesize);
+        pointlist(g.markers);
+        // fall through
+    case 3:
+    case 6:
+        r.u2(g.arrowsize);
+        pointlist(g.points);
+        break;
+    default:
+        break;
+    }
+    if (!g.dashes.empty()) {
+        r.u2((uint32_t)g.dashes.size());
+        for (uint8_t d : g.dashes)
+            r.u1(d);
+    }
+    if (g.label != nullptr)
+        r.str(g.label);
+    return r.b;
+}
+
 // One record of every other control and clip kind.
 inline std::string others(uint32_t id)
 {
