@@ -30,6 +30,8 @@ struct HXObjectProps {
         Boolean dirty;              // set: the object changed and is to be redrawn
         Boolean resized;            // set: the rectangle changed; newrect holds it
         HXRectangle newrect;        // in the coordinates the property used
+        uint2 line = 0;             // where a global property's reference stands, for its
+        uint2 pos = 0;              // errors
     };
 
     enum Kind {

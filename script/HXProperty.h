@@ -4,8 +4,8 @@
 // A reference reads and sets either one of the engine's global properties or, through its
 // chunk, a property of an object. Which it is depends on the property code's class: some
 // codes are always global, some are global unless "of" follows, the rest always name an
-// object. The readers of the global properties live in HXProperty.cpp, their setters in
-// HXPropertySet.cpp; both keep a setting whose new value does not convert as it was.
+// object. The global properties are rows of one table (HXPropertyGlobals.cpp), whose
+// setters keep a setting whose new value does not convert as it was.
 #ifndef HX_PROPERTY_H
 #define HX_PROPERTY_H
 
@@ -40,11 +40,7 @@ class HXProperty : public HXExpression {
     bool evalkey(HXExecPoint &keyep, HXString &keytext);
     Exec_stat evaldatetime(HXExecPoint &ep);
     Exec_stat evalobject(HXExecPoint &ep);
-    // The reading and the setting of a global property: the plain settings through their
-    // rows (false when which has none), the others through the cases of getglobal and
-    // setglobal.
-    static bool getplain(uint2 which, HXExecPoint &ep);
-    bool setplain(HXExecPoint &ep, Exec_stat &stat);
+    // The reading and the setting of a global property, through its row.
     Exec_stat getglobal(HXExecPoint &ep);
     Exec_stat setglobal(HXExecPoint &ep);
     Exec_stat setobject(HXExecPoint &ep);
