@@ -201,45 +201,9 @@ Exec_stat HXGlobalProps::getlinesize(HXObject *, const Row &, Call &c)
     return ES_NORMAL;
 }
 
-Exec_stat HXGlobalProps::getrecordsamplesize(HXObject *, const Row &, Call &c)
-{
-    c.ep.setnvalue(HXrecordsamplesize);
-    return ES_NORMAL;
-}
-
-Exec_stat HXGlobalProps::getrecordchannels(HXObject *, const Row &, Call &c)
-{
-    c.ep.setnvalue(HXrecordchannels);
-    return ES_NORMAL;
-}
-
-Exec_stat HXGlobalProps::getrecursionlimit(HXObject *, const Row &, Call &c)
-{
-    c.ep.setnvalue(HXrecursionlimit);
-    return ES_NORMAL;
-}
-
-Exec_stat HXGlobalProps::getscreengamma(HXObject *, const Row &, Call &c)
-{
-    c.ep.setnvalue(HXgamma);
-    return ES_NORMAL;
-}
-
-Exec_stat HXGlobalProps::getrecordrate(HXObject *, const Row &, Call &c)
-{
-    c.ep.setnvalue(HXrecordrate);
-    return ES_NORMAL;
-}
-
 Exec_stat HXGlobalProps::getsockettimeout(HXObject *, const Row &, Call &c)
 {
     c.ep.setnvalue(HXsockettimeoutinterval * 1000.0);
-    return ES_NORMAL;
-}
-
-Exec_stat HXGlobalProps::getrandomseed(HXObject *, const Row &, Call &c)
-{
-    c.ep.setnvalue(HXrandomseed);
     return ES_NORMAL;
 }
 
@@ -573,13 +537,13 @@ const Row HXGlobalProps::rows[] = {
     OWN(P_LINE_SIZE, G(getlinesize), G(setlinesize)),
     OWN(P_PEN_WIDTH, G(getlinesize), G(setlinesize)),
     OWN(P_PEN_HEIGHT, G(getlinesize), G(setlinesize)),
-    OWN(P_RECORD_SAMPLE_SIZE, G(getrecordsamplesize), G(setrecordsamplesize)),
-    OWN(P_RECORD_CHANNELS, G(getrecordchannels), G(setrecordchannels)),
-    OWN(P_RECURSION_LIMIT, G(getrecursionlimit), G(setrecursionlimit)),
-    OWN(P_SCREEN_GAMMA, G(getscreengamma), G(setscreengamma)),
-    OWN(P_RECORD_RATE, G(getrecordrate), G(setrecordrate)),
+    OWN(P_RECORD_SAMPLE_SIZE, G(getnumber<&HXrecordsamplesize>), G(setrecordsamplesize)),
+    OWN(P_RECORD_CHANNELS, G(getnumber<&HXrecordchannels>), G(setrecordchannels)),
+    OWN(P_RECURSION_LIMIT, G(getnumber<&HXrecursionlimit>), G(setrecursionlimit)),
+    OWN(P_SCREEN_GAMMA, G(getnumber<&HXgamma>), G(setscreengamma)),
+    OWN(P_RECORD_RATE, G(getnumber<&HXrecordrate>), G(setrecordrate)),
     OWN(P_SOCKET_TIMEOUT_INTERVAL, G(getsockettimeout), G(setsockettimeout)),
-    OWN(P_RANDOM_SEED, G(getrandomseed), G(setrandomseed)),
+    OWN(P_RANDOM_SEED, G(getnumber<&HXrandomseed>), G(setrandomseed)),
     OWN(P_UMASK, G(getumask), G(setumask)),
     OWN(P_BEEP_LOUDNESS, G(getbeep), G(setbeep)),
     OWN(P_BEEP_PITCH, G(getbeep), G(setbeep)),

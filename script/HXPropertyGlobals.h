@@ -41,7 +41,8 @@ struct HXGlobalProps {
         *flag = b;
         return ES_NORMAL;
     }
-    template <uint2 *number> static Exec_stat getnumber(HXObject *, const Row &, Call &c)
+    // Any number, as it is kept.
+    template <auto *number> static Exec_stat getnumber(HXObject *, const Row &, Call &c)
     {
         c.ep.setnvalue(*number);
         return ES_NORMAL;
@@ -135,19 +136,13 @@ struct HXGlobalProps {
     static Exec_stat setarcangle(HXObject *, const Row &, Call &c);
     static Exec_stat getlinesize(HXObject *, const Row &, Call &c);
     static Exec_stat setlinesize(HXObject *, const Row &, Call &c);
-    static Exec_stat getrecordsamplesize(HXObject *, const Row &, Call &c);
     static Exec_stat setrecordsamplesize(HXObject *, const Row &, Call &c);
-    static Exec_stat getrecordchannels(HXObject *, const Row &, Call &c);
     static Exec_stat setrecordchannels(HXObject *, const Row &, Call &c);
-    static Exec_stat getrecursionlimit(HXObject *, const Row &, Call &c);
     static Exec_stat setrecursionlimit(HXObject *, const Row &, Call &c);
-    static Exec_stat getscreengamma(HXObject *, const Row &, Call &c);
     static Exec_stat setscreengamma(HXObject *, const Row &, Call &c);
-    static Exec_stat getrecordrate(HXObject *, const Row &, Call &c);
     static Exec_stat setrecordrate(HXObject *, const Row &, Call &c);
     static Exec_stat getsockettimeout(HXObject *, const Row &, Call &c);
     static Exec_stat setsockettimeout(HXObject *, const Row &, Call &c);
-    static Exec_stat getrandomseed(HXObject *, const Row &, Call &c);
     static Exec_stat setrandomseed(HXObject *, const Row &, Call &c);
     static Exec_stat getumask(HXObject *, const Row &, Call &c);
     static Exec_stat setumask(HXObject *, const Row &, Call &c);

@@ -163,6 +163,12 @@ HXStack *cursorstack()
     return HXdefaultstackptr;
 }
 
+// A stack the default stack finds by the name value.
+HXStack *namedstack(const HXString &value)
+{
+    return HXdefaultstackptr == nullptr ? nullptr : HXdefaultstackptr->findstackname(value);
+}
+
 Exec_stat status(bool ok)
 {
     return ok ? ES_NORMAL : ES_ERROR;
@@ -656,8 +662,7 @@ Exec_stat HXGlobalProps::setdefaultstack(HXObject *, const Row &, Call &c)
     HXString value;
     if (!astext(c, value))
         return ES_ERROR;
-    HXStack *sptr = HXdefaultstackptr == nullptr ? nullptr
-                                                 : HXdefaultstackptr->findstackname(value);
+    HXStack *sptr = namedstack(value);
     if (sptr == nullptr) {
         HXeerror->add(EE_PROPERTY_BADDEFAULTSTACK, c.line, c.pos, value);
         return ES_ERROR;
@@ -677,8 +682,7 @@ Exec_stat HXGlobalProps::settracestack(HXObject *, const Row &, Call &c)
         HXtracestack = nullptr;
         return ES_NORMAL;
     }
-    HXStack *sptr = HXdefaultstackptr == nullptr ? nullptr
-                                                 : HXdefaultstackptr->findstackname(value);
+    HXStack *sptr = namedstack(value);
     if (sptr == nullptr) {
         HXeerror->add(EE_PROPERTY_BADTRACESTACK, c.line, c.pos, value);
         return ES_ERROR;
