@@ -34,13 +34,13 @@ namespace {
 const uint1 TAG_CARD = 4;
 const uint1 TAG_OBJECT_REFERENCE = 7;
 
-// A background group: a group that passes messages as a background.
-bool isbackground(HXControl *c)
+
+} // namespace
+
+bool HXCard::isbackground(const HXControl *c)
 {
     return c != nullptr && c->gettype() == CT_GROUP && !c->getflag(GF_NOT_BACKGROUND);
 }
-
-} // namespace
 
 HXCard::HXCard()
     : objptrs(nullptr), kfocused(nullptr), oldkfocused(nullptr), mfocused(nullptr),

@@ -32,6 +32,7 @@ class HXObjptr;
 #define CS_SELECTING 0xF00          // a selection rectangle is being dragged
 
 class HXCard : public HXObject {
+    friend struct HXCardProps;
     friend struct HXHcaccess;
     HXObjptr *objptrs;          // layer order, bottom first
     HXObjptr *kfocused;
@@ -101,6 +102,8 @@ public:
     // The reference of a control that lies directly on the card, or none.
     HXObjptr *findref(const HXControl *control) const;
     Boolean places(const HXControl *control) const { return findref(control) != nullptr; }
+    // Whether a control is a background: a group that passes messages as one.
+    static bool isbackground(const HXControl *control);
     HXControl *getkfocused();
     HXControl *getmfocused();
     HXCard *clone(Boolean attach, Boolean controls);

@@ -32,10 +32,6 @@
 namespace {
 
 
-bool isbackground(HXControl *c)
-{
-    return c != nullptr && c->gettype() == CT_GROUP && !c->getflag(GF_NOT_BACKGROUND);
-}
 
 // The paint tools: a press on a card without images makes a card-sized image.
 bool painttool(Tool t)
@@ -58,30 +54,6 @@ bool painttool(Tool t)
         return false;
     }
 }
-
-// Properties a card does not have: refused when read, and when set (with the geometry).
-const Properties notread[] = {P_LOCK_LOCATION, P_DISABLED, P_ENABLED, P_OPAQUE, P_SHADOW,
-                              P_INVISIBLE, P_VISIBLE, P_TOOL_TIP, P_TRAVERSAL_ON};
-const Properties notset[] = {P_BOTTOM, P_BOTTOM_LEFT, P_BOTTOM_RIGHT, P_HEIGHT, P_LEFT,
-                             P_LOCATION, P_RECTANGLE, P_RIGHT, P_TOP, P_TOP_LEFT,
-                             P_TOP_RIGHT, P_WIDTH};
-
-template <size_t N> bool listed(const Properties (&list)[N], Properties which)
-{
-    for (Properties p : list)
-        if (p == which)
-            return true;
-    return false;
-}
-
-// The card flags read and set as Booleans.
-struct Cardflag {
-    Properties which;
-    uint4 bit;
-};
-const Cardflag cardflags[] = {{P_CANT_DELETE, CDF_CANT_DELETE},
-                              {P_MARK, CDF_MARKED},
-                              {P_DONT_SEARCH, CDF_DONT_SEARCH}};
 
 } // namespace
 
@@ -786,137 +758,4 @@ void HXCard::updateselection(HXControl *control, const HXRectangle &oldrect,
     else
         HXselected->remove(control);
     redraw = HXU_union_rect(redraw, control->getrect());
-}
-
-// Properties.
-
-Exec_stat HXCard::getprop(uint4 parid, Properties which, HXExecPoint &ep, const HXString &index,
-                          Boolean effective)
-{
-    for (const Cardflag &f : cardflags)
-        if (f.which == which) {
-            ep.setsvalue(HXU_btos(getflag(f.bit)));
-            return ES_NORMAL;
-        }
-    switch (which) {
-    case P_NUMBER:
-    case P_LAYER: {
-        uint2 n = 0;
-        HXStack *stack = getstack();
-        if (stack != nullptr)
-            stack->count(CT_CARD, CT_UNDEFINED, this, n);
-        ep.setnvalue(n);
-        return ES_NORMAL;
-    }
-    case P_SHOW_PICT:
-        ep.setsvalue(HXU_btos(true));
-        return ES_NORMAL;
-    case P_BACKGROUND_IDS:
-    case P_BACKGROUND_NAMES:
-    case P_GROUP_IDS:
-    case P_GROUP_NAMES: {
-        clean();
-        ep.clear();
-        bool first = true;
-        Boolean backgrounds = which == P_BACKGROUND_IDS || which == P_BACKGROUND_NAMES;
-        Properties form = which == P_BACKGROUND_IDS || which == P_GROUP_IDS ? P_SHORT_ID
-                                                                            : P_SHORT_NAME;
-        if (objptrs != nullptr) {
-            HXObjptr *ref = objptrs;
-            do {
-                HXControl *c = ref->getref();
-                if (c != nullptr && c->gettype() == CT_GROUP && (!backgrounds || isbackground(c))) {
-                    HXExecPoint value(ep);
-                    value.clear();
-                    if (c->getprop(0, form, value, HXString(), false) != ES_NORMAL)
-                        value.clear();
-                    ep.concat(value.getsvalue(), EC_RETURN, first);
-                    first = false;
-                }
-                ref = ref->next();
-            } while (ref != objptrs);
-        }
-        if (opened == 0)
-            clear();
-        return ES_NORMAL;
-    }
-    case P_DEFAULT_BUTTON: {
-        HXControl *b = getdefbutton();
-        if (b == nullptr) {
-            ep.clear();
-            return ES_NORMAL;
-        }
-        return b->getprop(0, P_LONG_ID, ep, HXString(), false);
-    }
-    case P_FORMATTED_LEFT:
-    case P_FORMATTED_TOP:
-    case P_FORMATTED_WIDTH:
-    case P_FORMATTED_HEIGHT:
-    case P_FORMATTED_RECT: {
-        HXRectangle r = computecrect();
-        if (which == P_FORMATTED_RECT) {
-            char text[64];
-            int l = snprintf(text, sizeof text, "%d,%d,%d,%d", r.x, r.y, r.x + r.width,
-                             r.y + r.height);
-            ep.copysvalue(text, (uint4)l);
-        } else
-            ep.setnvalue(which == P_FORMATTED_LEFT    ? (int4)r.x
-                         : which == P_FORMATTED_TOP   ? (int4)r.y
-                         : which == P_FORMATTED_WIDTH ? (int4)r.width
-                                                      : (int4)r.height);
-        return ES_NORMAL;
-    }
-    default:
-        if (listed(notread, which)) {
-            HXeerror->add(EE_OBJECT_SETNOPROP, 0, 0);
-            return ES_ERROR;
-        }
-        return HXObject::getprop(parid, which, ep, index, effective);
-    }
-}
-
-Exec_stat HXCard::setprop(uint4 parid, Properties which, HXExecPoint &ep, const HXString &pname,
-                          const HXString &index, Boolean effective)
-{
-    HXString value = ep.getformat() == VF_ARRAY ? HXString() : ep.getsvalue();
-    for (const Cardflag &f : cardflags)
-        if (f.which == which) {
-            Boolean b;
-            if (!HXU_stob(value, b)) {
-                HXeerror->add(EE_OBJECT_NAB, 0, 0, value);
-                return ES_ERROR;
-            }
-            setflag(b, f.bit);
-            return ES_NORMAL;
-        }
-    switch (which) {
-    case P_NUMBER:
-    case P_LAYER: {
-        HXStack *stack = getstack();
-        if (stack == nullptr || parent == nullptr)
-            return ES_NORMAL;
-        uint4 number;
-        if (value == HXString(HXtopstring)) {
-            uint2 c;
-            stack->count(CT_CARD, CT_UNDEFINED, nullptr, c);
-            number = 0xFFFF;
-            (void)c;
-        } else if (value == HXString(HXbottomstring))
-            number = 1;
-        else if (!HXU_stoui4(value, number)) {
-            HXeerror->add(EE_OBJECT_NAN, 0, 0, value);
-            return ES_ERROR;
-        }
-        stack->renumber(this, number);
-        return ES_NORMAL;
-    }
-    case P_SHOW_PICT:
-        return ES_NORMAL;
-    default:
-        if (listed(notread, which) || listed(notset, which)) {
-            HXeerror->add(EE_OBJECT_SETNOPROP, 0, 0);
-            return ES_ERROR;
-        }
-        return HXObject::setprop(parid, which, ep, pname, index, effective);
-    }
 }

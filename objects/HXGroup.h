@@ -31,6 +31,7 @@ inline bool HX_group_depth_ok(uint2 depth) { return depth <= HX_MAX_GROUP_DEPTH;
 #define CS_GROUP_CREATING 0x40000000
 
 class HXGroup : public HXControl {
+    friend struct HXGroupProps;
     HXControl *controls;        // owned
     HXControl *kfocused;
     HXControl *savedkfocus;     // gets the focus when the group does
