@@ -207,6 +207,10 @@ public:
     Boolean sbdoubleup(uint2 which, HXControl *h, HXControl *v);
     // The scrolling properties of fields and groups; dirty is set when the control is to
     // be redrawn. False after an error (351, 202) or for a scroll that is not a number.
+    // Shows or drops the scrollbar of a side as value says ("true" or "false", else error
+    // 351), making it from the template the first time; dirty when it changed.
+    Boolean showscrollbar(Boolean horizontal, const HXString &value, uint2 &sbwidth,
+                          HXControl *&bar, Boolean &dirty);
     Boolean setsbprop(Properties which, const HXString &value, int4 textx, int4 texty,
                       uint2 &sbwidth, HXControl *&h, HXControl *&v, Boolean &dirty);
 

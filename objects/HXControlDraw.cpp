@@ -385,6 +385,49 @@ Boolean HXControl::sbdoubleup(uint2 which, HXControl *h, HXControl *v)
     return false;
 }
 
+Boolean HXControl::showscrollbar(Boolean horizontal, const HXString &value, uint2 &sbwidth,
+                                 HXControl *&bar, Boolean &dirty)
+{
+    uint4 bit = horizontal ? CF_HSCROLLBAR : CF_VSCROLLBAR;
+    Boolean changed;
+    if (!HXU_matchflags(value, flags, bit, changed)) {
+        HXeerror->add(EE_OBJECT_NAB, 0, 0, value);
+        return false;
+    }
+    if (!changed)
+        return true;
+    if (getflag(bit)) {
+        HXControl *templ = gettemplate(CT_SCROLLBAR);
+        if (templ != nullptr && bar == nullptr) {
+            bar = templ->clone(false, OP_NONE);
+            if (bar != nullptr) {
+                bar->setparent(this);
+                bar->setflag(false, OF_TRAVERSAL_ON);
+                bar->setflag(getflag(OF_3D), OF_3D);
+                bar->setflag(getflag(OF_DISABLED), OF_DISABLED);
+                if (opened != 0) {
+                    bar->open();
+                    // The template is horizontal: its height is the thickness
+                    // of either bar.
+                    HXRectangle r = bar->getrect();
+                    sbwidth = r.height;
+                    r.width = (uint2)(sbwidth + 1);
+                    bar->setrect(r);
+                    setsbrects();
+                }
+                bar->allowmessages(false);
+            }
+        }
+    } else {
+        delete bar;
+        bar = nullptr;
+        if (opened != 0)
+            setsbrects();
+    }
+    dirty = true;
+    return true;
+}
+
 Boolean HXControl::setsbprop(Properties which, const HXString &value, int4 textx, int4 texty,
                              uint2 &sbwidth, HXControl *&h, HXControl *&v, Boolean &dirty)
 {
@@ -402,47 +445,9 @@ Boolean HXControl::setsbprop(Properties which, const HXString &value, int4 textx
         return result;
     }
     case P_HSCROLLBAR:
-    case P_VSCROLLBAR: {
-        uint4 bit = which == P_HSCROLLBAR ? CF_HSCROLLBAR : CF_VSCROLLBAR;
-        Boolean changed;
-        if (!HXU_matchflags(value, flags, bit, changed)) {
-            HXeerror->add(EE_OBJECT_NAB, 0, 0, value);
-            return false;
-        }
-        if (!changed)
-            return true;
-        HXControl *&bar = which == P_HSCROLLBAR ? h : v;
-        if (getflag(bit)) {
-            HXControl *templ = gettemplate(CT_SCROLLBAR);
-            if (templ != nullptr && bar == nullptr) {
-                bar = templ->clone(false, OP_NONE);
-                if (bar != nullptr) {
-                    bar->setparent(this);
-                    bar->setflag(false, OF_TRAVERSAL_ON);
-                    bar->setflag(getflag(OF_3D), OF_3D);
-                    bar->setflag(getflag(OF_DISABLED), OF_DISABLED);
-                    if (opened != 0) {
-                        bar->open();
-                        // The template is horizontal: its height is the thickness
-                        // of either bar.
-                        HXRectangle r = bar->getrect();
-                        sbwidth = r.height;
-                        r.width = (uint2)(sbwidth + 1);
-                        bar->setrect(r);
-                        setsbrects();
-                    }
-                    bar->allowmessages(false);
-                }
-            }
-        } else {
-            delete bar;
-            bar = nullptr;
-            if (opened != 0)
-                setsbrects();
-        }
-        dirty = true;
-        return true;
-    }
+        return showscrollbar(true, value, sbwidth, h, dirty);
+    case P_VSCROLLBAR:
+        return showscrollbar(false, value, sbwidth, v, dirty);
     case P_SCROLLBAR_WIDTH: {
         uint2 n;
         if (!HXU_stoui2(value, n)) {

@@ -8,8 +8,6 @@
 // setrect, refits an enclosing group and redraws an open object.
 #include "objects/HXObjectProps.h"
 
-#include "objects/HXObject.h"
-
 #include <cstdio>
 #include <cstring>
 
@@ -26,6 +24,7 @@
 #include "foundation/HXUtilText.h"
 #include "objects/HXCard.h"
 #include "objects/HXControl.h"
+#include "objects/HXObject.h"
 #include "objects/HXSellist.h"
 #include "script/HXExpression.h"
 #include "script/HXHandler.h"
@@ -36,24 +35,6 @@
 #include "stacks/HXStack.h"
 
 namespace {
-
-// Takes the next line (without its line feed) off the text at sptr, l bytes long; false at
-// the end.
-bool nextline(const char *&sptr, uint4 &l, HXString &line)
-{
-    if (l == 0)
-        return false;
-    const char *eol = static_cast<const char *>(memchr(sptr, '\n', l));
-    uint4 length = eol == nullptr ? l : (uint4)(eol - sptr);
-    line = HXString(sptr, length);
-    sptr += length;
-    l -= length;
-    if (l > 0) {
-        sptr++;
-        l--;
-    }
-    return true;
-}
 
 
 // The ink names; an ink is its index.
@@ -89,8 +70,27 @@ void putrect(HXExecPoint &ep, const HXRectangle &r)
     ep.copysvalue(buffer, (uint4)l);
 }
 
-// The built-in property that a word names, or P_UNDEFINED.
-Properties propertyword(const HXString &word)
+
+// A custom name of the form set[key] split into the two; false for a plain name.
+bool splitname(const HXString &pname, HXString &setname, HXString &key)
+{
+    const char *s = pname.getstring();
+    uint4 l = pname.getlength();
+    if (l < 3 || s[l - 1] != ']')
+        return false;
+    const char *open = static_cast<const char *>(memchr(s, '[', l));
+    if (open == nullptr || open == s)
+        return false;
+    setname.set(s, (uint4)(open - s));
+    key.set(open + 1, (uint4)(s + l - 1 - open - 1));
+    return true;
+}
+
+
+
+} // namespace
+
+Properties HXObjectProps::propertyword(const HXString &word)
 {
     char lowered[64];
     uint4 l = word.getlength();
@@ -113,39 +113,12 @@ Properties propertyword(const HXString &word)
     return P_UNDEFINED;
 }
 
-// A custom name of the form set[key] split into the two; false for a plain name.
-bool splitname(const HXString &pname, HXString &setname, HXString &key)
-{
-    const char *s = pname.getstring();
-    uint4 l = pname.getlength();
-    if (l < 3 || s[l - 1] != ']')
-        return false;
-    const char *open = static_cast<const char *>(memchr(s, '[', l));
-    if (open == nullptr || open == s)
-        return false;
-    setname.set(s, (uint4)(open - s));
-    key.set(open + 1, (uint4)(s + l - 1 - open - 1));
-    return true;
-}
-
-// The text of a value for the setters: a number is formatted.
-HXString valuetext(HXExecPoint &ep)
+HXString HXObjectProps::valuetext(HXExecPoint &ep)
 {
     if (ep.getformat() == VF_ARRAY)
         return HXString();
     return ep.getsvalue();
 }
-
-// Each element of a property set, in table order.
-template <class F> void foreachelement(HXVariable *set, F f)
-{
-    uint4 index = 0;
-    for (_HXHashentry *e = set->getnextelement(index, nullptr, false); e != nullptr;
-         e = set->getnextelement(index, e, false))
-        f(e);
-}
-
-} // namespace
 
 // The table and the code behind its rows.
 HXRectangle HXObjectProps::shown(HXObject *o, Boolean effective)
@@ -214,7 +187,7 @@ Exec_stat HXObjectProps::getcustom(HXObject *o, const Row &, Call &c)
 
 Exec_stat HXObjectProps::setcolor(HXObject *o, const Row &row, Call &c)
 {
-    if (!o->setcolor((uint2)row.bit, valuetext(c.ep)))
+    if (!o->setcolor((uint2)row.bit, HXObjectProps::valuetext(c.ep)))
         return ES_ERROR;
     c.dirty = true;
     return ES_NORMAL;
@@ -222,7 +195,7 @@ Exec_stat HXObjectProps::setcolor(HXObject *o, const Row &row, Call &c)
 
 Exec_stat HXObjectProps::setcolors(HXObject *o, const Row &, Call &c)
 {
-    if (!o->setcolors(valuetext(c.ep)))
+    if (!o->setcolors(HXObjectProps::valuetext(c.ep)))
         return ES_ERROR;
     c.dirty = true;
     return ES_NORMAL;
@@ -230,7 +203,7 @@ Exec_stat HXObjectProps::setcolors(HXObject *o, const Row &, Call &c)
 
 Exec_stat HXObjectProps::setpattern(HXObject *o, const Row &row, Call &c)
 {
-    if (!o->setpattern((uint2)row.bit, valuetext(c.ep)))
+    if (!o->setpattern((uint2)row.bit, HXObjectProps::valuetext(c.ep)))
         return ES_ERROR;
     c.dirty = true;
     return ES_NORMAL;
@@ -239,7 +212,7 @@ Exec_stat HXObjectProps::setpattern(HXObject *o, const Row &row, Call &c)
 Exec_stat HXObjectProps::setpatterns(HXObject *o, const Row &, Call &c)
 {
     // Slots set before a failing line stay set, and are drawn.
-    Boolean ok = o->setpatterns(valuetext(c.ep));
+    Boolean ok = o->setpatterns(HXObjectProps::valuetext(c.ep));
     c.dirty = true;
     return ok ? ES_NORMAL : ES_ERROR;
 }
@@ -277,7 +250,7 @@ Exec_stat HXObjectProps::getflagrow(HXObject *o, const Row &row, Call &c)
 
 bool HXObjectProps::setbit(HXObject *o, const Row &row, Call &c, Boolean &changed)
 {
-    HXString value = valuetext(c.ep);
+    HXString value = HXObjectProps::valuetext(c.ep);
     Boolean b;
     if (!HXU_stob(value, b)) {
         HXeerror->add(EE_OBJECT_NAB, 0, 0, value);
@@ -323,9 +296,9 @@ const HXObjectProps::Row HXObjectProps::rows[] = {
     OWN(P_NUMBER, 0, getnumber, nullptr),
     OWN(P_LAYER, 0, getlayer, setlayer),
     FLAG(P_SHOW_BORDER, OF_SHOW_BORDER),
-    OWN(P_BOTTOM, 0, getgeometry, setgeometry),
-    OWN(P_BOTTOM_LEFT, 0, getgeometry, setgeometry),
-    OWN(P_BOTTOM_RIGHT, 0, getgeometry, setgeometry),
+    OWN(P_BOTTOM, 0, getgeometry, setedge),
+    OWN(P_BOTTOM_LEFT, 0, getgeometry, setpoint),
+    OWN(P_BOTTOM_RIGHT, 0, getgeometry, setpoint),
     OWN(P_FORE_PIXEL, DI_FORE, getpixel, setpixel),
     OWN(P_BACK_PIXEL, DI_BACK, getpixel, setpixel),
     OWN(P_HILITE_PIXEL, DI_HILITE, getpixel, setpixel),
@@ -352,29 +325,29 @@ const HXObjectProps::Row HXObjectProps::rows[] = {
     OWN(P_SHADOW_PATTERN, DI_SHADOW, getpattern, setpattern),
     OWN(P_FOCUS_PATTERN, DI_FOCUS, getpattern, setpattern),
     OWN(P_PATTERNS, 0, getpatterns, setpatterns),
-    OWN(P_HEIGHT, 0, getgeometry, setgeometry),
-    OWN(P_LEFT, 0, getgeometry, setgeometry),
-    OWN(P_LOCATION, 0, getgeometry, setgeometry),
+    OWN(P_HEIGHT, 0, getgeometry, setedge),
+    OWN(P_LEFT, 0, getgeometry, setedge),
+    OWN(P_LOCATION, 0, getgeometry, setpoint),
     FLAG(P_LOCK_LOCATION, OF_LOCK_LOCATION),
     {P_DISABLED, HXObjectProps::PK_FLAG, OF_DISABLED, HXObjectProps::getflagrow,
      HXObjectProps::setdisabled},
     {P_ENABLED, HXObjectProps::PK_NOT_FLAG, OF_DISABLED, HXObjectProps::getflagrow,
      HXObjectProps::setdisabled},
     FLAG(P_OPAQUE, OF_OPAQUE),
-    OWN(P_RECTANGLE, 0, getgeometry, setgeometry),
-    OWN(P_RIGHT, 0, getgeometry, setgeometry),
+    OWN(P_RECTANGLE, 0, getgeometry, setbounds),
+    OWN(P_RIGHT, 0, getgeometry, setedge),
     {P_SHADOW, HXObjectProps::PK_FLAG, OF_SHADOW, HXObjectProps::getflagrow,
      HXObjectProps::setshadow},
     OWN(P_SHADOW_OFFSET, P_SHADOW_OFFSET, getuint, setuint),
     FLAG(P_THREED, OF_3D),
-    OWN(P_TOP, 0, getgeometry, setgeometry),
-    OWN(P_TOP_LEFT, 0, getgeometry, setgeometry),
-    OWN(P_TOP_RIGHT, 0, getgeometry, setgeometry),
+    OWN(P_TOP, 0, getgeometry, setedge),
+    OWN(P_TOP_LEFT, 0, getgeometry, setpoint),
+    OWN(P_TOP_RIGHT, 0, getgeometry, setpoint),
     {P_INVISIBLE, HXObjectProps::PK_NOT_FLAG, OF_VISIBLE, HXObjectProps::getflagrow,
      HXObjectProps::setvisible},
     {P_VISIBLE, HXObjectProps::PK_FLAG, OF_VISIBLE, HXObjectProps::getflagrow,
      HXObjectProps::setvisible},
-    OWN(P_WIDTH, 0, getgeometry, setgeometry),
+    OWN(P_WIDTH, 0, getgeometry, setedge),
     OWN(P_BORDER_WIDTH, P_BORDER_WIDTH, getuint, setuint),
     OWN(P_PEN_WIDTH, P_BORDER_WIDTH, getuint, setuint),
     OWN(P_PEN_HEIGHT, P_BORDER_WIDTH, getuint, setuint),
@@ -454,7 +427,7 @@ Exec_stat HXObjectProps::getnumber(HXObject *o, const Row &, Call &c)
 
 Exec_stat HXObjectProps::setlayer(HXObject *o, const Row &, Call &c)
 {
-    HXString value = valuetext(c.ep);
+    HXString value = HXObjectProps::valuetext(c.ep);
     int4 layer;
     if (value == HXString(HXtopstring))
         layer = TOP_LAYER;
@@ -481,7 +454,7 @@ Exec_stat HXObjectProps::setlayer(HXObject *o, const Row &, Call &c)
 
 Exec_stat HXObjectProps::setname(HXObject *o, const Row &, Call &c)
 {
-    HXString value = valuetext(c.ep);
+    HXString value = HXObjectProps::valuetext(c.ep);
     if (o->name != nullptr && strlen(o->name) == value.getlength()
         && memcmp(o->name, value.getstring(), value.getlength()) == 0)
         return ES_NORMAL;
@@ -504,7 +477,7 @@ Exec_stat HXObjectProps::setname(HXObject *o, const Row &, Call &c)
 
 Exec_stat HXObjectProps::setuint(HXObject *o, const Row &row, Call &c)
 {
-    HXString value = valuetext(c.ep);
+    HXString value = HXObjectProps::valuetext(c.ep);
     int4 n;
     if (!HXU_stoi4(value, n)) {
         HXeerror->add(EE_OBJECT_NAN, 0, 0, value);
@@ -527,7 +500,7 @@ Exec_stat HXObjectProps::setuint(HXObject *o, const Row &row, Call &c)
 
 Exec_stat HXObjectProps::setshadow(HXObject *o, const Row &row, Call &c)
 {
-    HXString value = valuetext(c.ep);
+    HXString value = HXObjectProps::valuetext(c.ep);
     Boolean b;
     if (HXU_stob(value, b)) {
         c.dirty = o->getflag(OF_SHADOW) != b;
@@ -571,7 +544,7 @@ Exec_stat HXObjectProps::setscript(HXObject *o, const Row &, Call &c)
         HXeerror->add(EE_OBJECT_SCRIPTEXECUTING, 0, 0);
         return ES_ERROR;
     }
-    HXString value = valuetext(c.ep);
+    HXString value = HXObjectProps::valuetext(c.ep);
     char *text = nullptr;
     if (value.getlength() != 0) {
         bool addreturn = value.getstring()[value.getlength() - 1] != '\n';
@@ -610,7 +583,7 @@ Exec_stat HXObjectProps::getpixel(HXObject *o, const Row &row, Call &c)
 
 Exec_stat HXObjectProps::setpixel(HXObject *o, const Row &row, Call &c)
 {
-    HXString value = valuetext(c.ep);
+    HXString value = HXObjectProps::valuetext(c.ep);
     uint4 pixel;
     if (!HXU_stoui4(value, pixel)) {
         HXeerror->add(EE_OBJECT_PIXELNAN, 0, 0, value);
@@ -723,7 +696,7 @@ Exec_stat HXObjectProps::setdisabled(HXObject *o, const Row &row, Call &c)
 
 Exec_stat HXObjectProps::setselected(HXObject *o, const Row &, Call &c)
 {
-    HXString value = valuetext(c.ep);
+    HXString value = HXObjectProps::valuetext(c.ep);
     Boolean b;
     if (!HXU_stob(value, b)) {
         HXeerror->add(EE_OBJECT_NAB, 0, 0, value);
@@ -740,7 +713,7 @@ Exec_stat HXObjectProps::setselected(HXObject *o, const Row &, Call &c)
 
 Exec_stat HXObjectProps::setink(HXObject *o, const Row &, Call &c)
 {
-    HXString value = valuetext(c.ep);
+    HXString value = HXObjectProps::valuetext(c.ep);
     for (uint2 i = 0; i < NINKS; i++)
         if (value == HXString(inknames[i])) {
             c.dirty = o->ink != i;
@@ -797,102 +770,96 @@ Exec_stat HXObjectProps::getgeometry(HXObject *o, const Row &row, Call &c)
     return ES_NORMAL;
 }
 
-Exec_stat HXObjectProps::setgeometry(HXObject *o, const Row &row, Call &c)
+// The geometry setters: each finds the new rectangle, in the coordinates the property
+// uses, and leaves it to the kind's setprop to apply.
+Exec_stat HXObjectProps::moved(Call &c, const HXRectangle &r)
 {
-    HXString value = valuetext(c.ep);
-    HXRectangle r = shown(o, c.effective);
-    int2 x, y;
-    int4 n;
-    switch (row.which) {
-    case P_LOCATION:
-    case P_TOP_LEFT:
-    case P_TOP_RIGHT:
-    case P_BOTTOM_LEFT:
-    case P_BOTTOM_RIGHT:
-        if (!HXU_stoi2x2(value, x, y)) {
-            HXeerror->add(EE_OBJECT_BADPOINT, 0, 0, value);
-            return ES_ERROR;
-        }
-        switch (row.which) {
-        case P_LOCATION:
-            x = (int2)(x - r.width / 2);
-            y = (int2)(y - r.height / 2);
-            break;
-        case P_TOP_RIGHT:
-            x = (int2)(x - r.width);
-            break;
-        case P_BOTTOM_LEFT:
-            y = (int2)(y - r.height);
-            break;
-        case P_BOTTOM_RIGHT:
-            x = (int2)(x - r.width);
-            y = (int2)(y - r.height);
-            break;
-        default:
-            break;
-        }
-        if (x == r.x && y == r.y)
-            return ES_NORMAL;
-        r.x = x;
-        r.y = y;
-        break;
-    case P_LEFT:
-    case P_TOP:
-    case P_RIGHT:
-    case P_BOTTOM:
-    case P_WIDTH:
-    case P_HEIGHT:
-        if (!HXU_stoi4(value, n)) {
-            HXeerror->add(EE_OBJECT_NAN, 0, 0, value);
-            return ES_ERROR;
-        }
-        switch (row.which) {
-        case P_LEFT:
-            r.x = (int2)n;
-            break;
-        case P_TOP:
-            r.y = (int2)n;
-            break;
-        case P_RIGHT:
-            r.x = (int2)(n - r.width);
-            break;
-        case P_BOTTOM:
-            r.y = (int2)(n - r.height);
-            break;
-        case P_WIDTH: {
-            uint2 w = n < 1 ? 1 : (uint2)n;
-            // The centre stays unless the location is locked: x grows by half the shrinkage.
-            if (!o->getflag(OF_LOCK_LOCATION))
-                r.x = (int2)(r.x + ((int4)r.width - (int4)w) / 2);
-            r.width = w;
-            break;
-        }
-        default: {
-            uint2 h = n < 1 ? 1 : (uint2)n;
-            if (!o->getflag(OF_LOCK_LOCATION))
-                r.y = (int2)(r.y + ((int4)r.height - (int4)h) / 2);
-            r.height = h;
-            break;
-        }
-        }
-        break;
-    default: {
-        int2 l, t, rt, b;
-        if (!HXU_stoi2x4(value, l, t, rt, b)) {
-            HXeerror->add(EE_PROPERTY_BADWINDOWRECT, 0, 0, value);
-            return ES_ERROR;
-        }
-        r.x = l;
-        r.y = t;
-        r.width = rt - l < 1 ? 1 : (uint2)(rt - l);
-        r.height = b - t < 1 ? 1 : (uint2)(b - t);
-        break;
-    }
-    }
     c.newrect = r;
     c.resized = true;
     c.dirty = true;
     return ES_NORMAL;
+}
+
+// A corner or the centre.
+Exec_stat HXObjectProps::setpoint(HXObject *o, const Row &row, Call &c)
+{
+    HXString value = HXObjectProps::valuetext(c.ep);
+    HXRectangle r = shown(o, c.effective);
+    int2 x, y;
+    if (!HXU_stoi2x2(value, x, y)) {
+        HXeerror->add(EE_OBJECT_BADPOINT, 0, 0, value);
+        return ES_ERROR;
+    }
+    if (row.which == P_LOCATION) {
+        x = (int2)(x - r.width / 2);
+        y = (int2)(y - r.height / 2);
+    }
+    if (row.which == P_TOP_RIGHT || row.which == P_BOTTOM_RIGHT)
+        x = (int2)(x - r.width);
+    if (row.which == P_BOTTOM_LEFT || row.which == P_BOTTOM_RIGHT)
+        y = (int2)(y - r.height);
+    if (x == r.x && y == r.y)
+        return ES_NORMAL;
+    r.x = x;
+    r.y = y;
+    return moved(c, r);
+}
+
+// An edge, or a size: the centre stays unless the location is locked, so a side grows by
+// half the change.
+Exec_stat HXObjectProps::setedge(HXObject *o, const Row &row, Call &c)
+{
+    HXString value = HXObjectProps::valuetext(c.ep);
+    HXRectangle r = shown(o, c.effective);
+    int4 n;
+    if (!HXU_stoi4(value, n)) {
+        HXeerror->add(EE_OBJECT_NAN, 0, 0, value);
+        return ES_ERROR;
+    }
+    bool centred = !o->getflag(OF_LOCK_LOCATION);
+    uint2 size = n < 1 ? 1 : (uint2)n;
+    switch (row.which) {
+    case P_LEFT:
+        r.x = (int2)n;
+        break;
+    case P_TOP:
+        r.y = (int2)n;
+        break;
+    case P_RIGHT:
+        r.x = (int2)(n - r.width);
+        break;
+    case P_BOTTOM:
+        r.y = (int2)(n - r.height);
+        break;
+    case P_WIDTH:
+        if (centred)
+            r.x = (int2)(r.x + ((int4)r.width - (int4)size) / 2);
+        r.width = size;
+        break;
+    default:
+        if (centred)
+            r.y = (int2)(r.y + ((int4)r.height - (int4)size) / 2);
+        r.height = size;
+        break;
+    }
+    return moved(c, r);
+}
+
+// The whole rectangle: left, top, right, bottom.
+Exec_stat HXObjectProps::setbounds(HXObject *, const Row &, Call &c)
+{
+    HXString value = HXObjectProps::valuetext(c.ep);
+    int2 l, t, rt, b;
+    if (!HXU_stoi2x4(value, l, t, rt, b)) {
+        HXeerror->add(EE_PROPERTY_BADWINDOWRECT, 0, 0, value);
+        return ES_ERROR;
+    }
+    HXRectangle r;
+    r.x = l;
+    r.y = t;
+    r.width = rt - l < 1 ? 1 : (uint2)(rt - l);
+    r.height = b - t < 1 ? 1 : (uint2)(b - t);
+    return moved(c, r);
 }
 
 // Text attributes.
@@ -924,7 +891,7 @@ Exec_stat HXObjectProps::gettextatt(HXObject *o, const Row &row, Call &c)
 
 Exec_stat HXObjectProps::settextatt(HXObject *o, const Row &row, Call &c)
 {
-    HXString value = valuetext(c.ep);
+    HXString value = HXObjectProps::valuetext(c.ep);
     if (row.which == P_TEXT_ALIGN) {
         uint4 newflags = o->flags;
         char *unused = nullptr;
@@ -997,279 +964,6 @@ Exec_stat HXObjectProps::settextatt(HXObject *o, const Row &row, Call &c)
     return ES_NORMAL;
 }
 
-// Property sets.
-
-// The set that customKeys and customProperties name: by the index, else the current one.
-static HXString targetname(HXObject *o, const HXString &index)
-{
-    HXVariable *current = o->getprops();
-    return index.getlength() == 0 && current != nullptr ? current->getname() : index;
-}
-
-Exec_stat HXObjectProps::getcustomkeys(HXObject *o, const Row &row, Call &c)
-{
-    HXVariable *set = c.index.getlength() == 0 ? o->props : o->findpset(c.index);
-    if (set == nullptr) {
-        c.ep.clear();
-        return ES_NORMAL;
-    }
-    if (row.which == P_CUSTOM_PROPERTIES)
-        c.ep.setarray(set, false);
-    else if (!set->getkeys(c.ep))
-        return ES_ERROR;
-    return ES_NORMAL;
-}
-
-Exec_stat HXObjectProps::getpsets(HXObject *o, const Row &row, Call &c)
-{
-    c.ep.clear();
-    if (row.which == P_CUSTOM_PROPERTY_SET) {
-        if (o->props != nullptr)
-            c.ep.copysvalue(o->props->getname().getstring(), o->props->getname().getlength());
-        return ES_NORMAL;
-    }
-    bool first = true;
-    for (HXVariable *set = o->props; set != nullptr; set = set->getnext())
-        if (set->getname().getlength() != 0) {
-            c.ep.concat(set->getname(), EC_RETURN, first);
-            first = false;
-        }
-    return ES_NORMAL;
-}
-
-Exec_stat HXObjectProps::setpset(HXObject *o, const Row &, Call &c)
-{
-    HXString setname = valuetext(c.ep);
-    HXVariable *set = o->findpset(setname);
-    if (set == nullptr)
-        set = o->makepset(setname);
-    // To the front of the chain: the current set.
-    if (o->props != set) {
-        HXVariable *prev = o->props;
-        while (prev->getnext() != set)
-            prev = prev->getnext();
-        prev->setnext(set->getnext());
-        set->setnext(o->props);
-        o->props = set;
-    }
-    return ES_NORMAL;
-}
-
-Exec_stat HXObjectProps::setpsets(HXObject *o, const Row &, Call &c)
-{
-    HXString value = valuetext(c.ep);
-    // The old chain is taken apart; the listed sets are put back in order after the
-    // default set, and what is left over goes.
-    HXVariable *old = o->props;
-    o->props = nullptr;
-    HXVariable *defaultset = nullptr;
-    auto take = [&old](const HXString &name) -> HXVariable * {
-        HXVariable *prev = nullptr;
-        for (HXVariable *v = old; v != nullptr; prev = v, v = v->getnext())
-            if (v->getname() == name) {
-                if (prev == nullptr)
-                    old = v->getnext();
-                else
-                    prev->setnext(v->getnext());
-                v->setnext(nullptr);
-                return v;
-            }
-        return nullptr;
-    };
-    defaultset = take(HXString());
-    HXVariable *last = nullptr;
-    const char *sptr = value.getstring();
-    uint4 l = value.getlength();
-    HXString line;
-    while (nextline(sptr, l, line)) {
-        if (line.getlength() == 0)
-            continue;
-        HXVariable *set = take(line);
-        if (set == nullptr) {
-            // A name listed twice gives one set.
-            bool listed = false;
-            for (HXVariable *v = o->props; v != nullptr; v = v->getnext())
-                if (v->getname() == line)
-                    listed = true;
-            if (listed)
-                continue;
-            set = new HXVariable(HXString());
-            set->setname(line.clone());
-        }
-        if (last == nullptr)
-            o->props = set;
-        else
-            last->setnext(set);
-        last = set;
-    }
-    if (defaultset == nullptr && o->props != nullptr)
-        defaultset = new HXVariable(HXString());
-    if (defaultset != nullptr) {
-        defaultset->setnext(o->props);
-        o->props = defaultset;
-    }
-    while (old != nullptr) {
-        HXVariable *v = old;
-        old = v->getnext();
-        delete v;
-    }
-    return ES_NORMAL;
-}
-
-Exec_stat HXObjectProps::setcustomkeys(HXObject *o, const Row &, Call &c)
-{
-    HXString setname = targetname(o, c.index);
-    HXVariable *set = o->findpset(setname);
-    if (set == nullptr)
-        set = o->makepset(setname);
-    HXString value = valuetext(c.ep);
-    if (value.getlength() == 0) {
-        set->clear(true);
-        return ES_NORMAL;
-    }
-    // The new set keeps the values of the keys it had.
-    HXVariable fresh{HXString()};
-    fresh.presethash(8);
-    HXExecPoint keyep;
-    HXExecPoint valueep;
-    const char *sptr = value.getstring();
-    uint4 l = value.getlength();
-    HXString key;
-    while (nextline(sptr, l, key)) {
-        if (key.getlength() == 0)
-            continue;
-        valueep.setsvalue(key);
-        set->eval(valueep, true);
-        valueep.grabsvalue();
-        if (!fresh.set(valueep, key, true, false, false))
-            return ES_ERROR;
-    }
-    keyep.setarray(&fresh, false);
-    return set->set(keyep, HXString(), false, false, false) ? ES_NORMAL : ES_ERROR;
-}
-
-Exec_stat HXObjectProps::setcustomproperties(HXObject *o, const Row &, Call &c)
-{
-    HXString setname = targetname(o, c.index);
-    HXVariable *set = o->findpset(setname);
-    if (set == nullptr)
-        set = o->makepset(setname);
-    if (c.ep.getformat() == VF_ARRAY && c.ep.getarray() != nullptr) {
-        if (c.ep.getarray() != set && !set->set(c.ep, HXString(), false, false, false))
-            return ES_ERROR;
-    } else
-        set->clear(true);
-    return ES_NORMAL;
-}
-
-Exec_stat HXObjectProps::setproperties(HXObject *o, const Row &, Call &c)
-{
-    if (c.ep.getformat() != VF_ARRAY || c.ep.getarray() == nullptr)
-        return ES_NORMAL;
-    // A copy: setting a property may run a handler that changes the array.
-    HXVariable values(*c.ep.getarray());
-    Exec_stat stat = ES_NORMAL;
-    foreachelement(&values, [&](_HXHashentry *e) {
-        if (stat != ES_NORMAL)
-            return;
-        Properties which = propertyword(HXString(e->getkey(), e->keylength));
-        if (which == P_UNDEFINED || which == P_PROPERTIES)
-            return;
-        HXExecPoint value(c.ep);
-        value.clear();
-        HXExecPoint keyep;
-        keyep.setsvalue(HXString(e->getkey(), e->keylength));
-        values.eval(keyep, true);
-        value.setsvalue(keyep.getsvalue());
-        stat = o->setprop(c.parid, which, value, HXString(), HXString(), false);
-    });
-    return stat;
-}
-
-// Custom properties.
-
-void HXObjectProps::getstored(HXObject *o, const HXString &propname, const HXString &key,
-                              HXExecPoint &ep)
-{
-    HXVariable *set = key.getlength() != 0 ? o->findpset(propname) : o->props;
-    HXString element = key.getlength() != 0 ? key : propname;
-    if (set == nullptr || set->isclear()) {
-        ep.clear();
-        return;
-    }
-    HXExecPoint keyep;
-    keyep.setsvalue(element);
-    set->eval(keyep, true);
-    if (keyep.getformat() == VF_NUMBER)
-        ep.setnvalue(keyep.getnvalue());
-    else {
-        const HXString &s = keyep.getsvalue();
-        ep.copysvalue(s.getstring(), s.getlength());
-    }
-}
-
-bool HXObjectProps::store(HXObject *o, const HXString &propname, const HXString &key,
-                          HXExecPoint &ep)
-{
-    HXVariable *set;
-    if (key.getlength() != 0)
-        set = o->findpset(propname) != nullptr ? o->findpset(propname) : o->makepset(propname);
-    else {
-        if (o->props == nullptr)
-            o->props = new HXVariable(HXString());
-        set = o->props;
-    }
-    HXString element = key.getlength() != 0 ? key : propname;
-    HXExecPoint value;
-    if (ep.getformat() == VF_NUMBER)
-        value.setnvalue(ep.getnvalue());
-    else
-        value.setsvalue(valuetext(ep));
-    return set->set(value, element, true, false, false);
-}
-
-Exec_stat HXObjectProps::customhandler(HXObject *o, Handler_type htype,
-                                       const HXString &propname, const HXString &key,
-                                       HXExecPoint *value)
-{
-    if (o->getstate(CS_CUSTOM_PROPS) || HXlockmessages)
-        return ES_NOT_HANDLED;
-    HXVariable *current = o->props;
-    bool bysetname = current != nullptr && current->getname().getlength() != 0
-        && key.getlength() == 0;
-    HXString hname = bysetname ? current->getname() : propname;
-    // The first actual is the key (or the property's name for a set's handler); a handler
-    // without a bracketed formal skips it.
-    char *first = (bysetname ? propname : key).clone();
-    HXParameter p1{HXString(first)};
-    HXParameter p2;
-    char *valuecopy = nullptr;
-    if (value != nullptr) {
-        HXString v = valuetext(*value);
-        valuecopy = v.clone();
-        p2.sets(HXString(valuecopy, v.getlength()));
-        p1.setnext(&p2);
-    }
-    // The handler's name is a view into the chain or the caller's text: kept as a copy,
-    // since the handler may change the sets.
-    char *hcopy = hname.clone();
-    Exec_stat stat;
-    {
-        HXScoped defaultstack(HXdefaultstackptr, o->getstack());
-        HXScoped target(HXtargetptr, o);
-        o->setstate(true, CS_CUSTOM_PROPS);
-        Boolean direct = o->gettype() == CT_CARD
-            || (o->parent != nullptr && o->gettype() != CT_GROUP
-                && o->parent->gettype() == CT_CARD);
-        stat = o->handle(htype, HXString(hcopy), &p1, true, direct);
-        o->setstate(false, CS_CUSTOM_PROPS);
-    }
-    delete[] hcopy;
-    delete[] first;
-    delete[] valuecopy;
-    return stat;
-}
-
 // HXObject's own part.
 
 HXVariable *HXObject::findpset(const HXString &setname) const
@@ -1317,7 +1011,7 @@ Exec_stat HXObject::getcustom(uint4 parid, HXExecPoint &ep, const HXString &inde
     char *pname = ep.getsvalue().clone();
     HXString propname(pname);
     HXString key = index;
-    Properties builtin = propertyword(propname);
+    Properties builtin = HXObjectProps::propertyword(propname);
     if (builtin != P_UNDEFINED && builtin != P_CUSTOM && builtin != P_CUSTOM_VAR) {
         delete[] pname;
         return getprop(parid, builtin, ep, HXString(), effective);
@@ -1348,7 +1042,7 @@ Exec_stat HXObject::setcustom(uint4 parid, HXExecPoint &ep, const HXString &pnam
     char *namecopy = pname.clone();
     HXString propname(namecopy);
     HXString key = index;
-    Properties builtin = propertyword(propname);
+    Properties builtin = HXObjectProps::propertyword(propname);
     if (builtin != P_UNDEFINED && builtin != P_CUSTOM && builtin != P_CUSTOM_VAR) {
         delete[] namecopy;
         return setprop(parid, builtin, ep, HXString(), HXString(), effective);
@@ -1406,136 +1100,5 @@ Exec_stat HXObject::setprop(uint4 parid, Properties which, HXExecPoint &ep,
     }
     if (opened != 0)
         redrawme(area, true);
-    return ES_NORMAL;
-}
-
-// The "properties" array.
-
-namespace {
-
-struct Proplist {
-    Chunk_term kind;
-    const char *const *keys;
-    uint2 count;
-};
-
-const char *const stackkeys[] = {
-    "altId", "alwaysBuffer", "cantAbort", "cantDelete", "cantModify", "colors", "decorations",
-    "destroyStack", "destroyWindow", "dynamicPaths", "externals", "hcAddressing", "icon",
-    "iconic", "mainStack", "maxHeight", "maxWidth", "menubar", "minHeight", "minWidth",
-    "name", "passkey", "password", "patterns", "rect", "resizable", "scroll", "size",
-    "stackFiles", "startUpIconic", "style", "substacks", "textFont", "textSize", "textStyle",
-    "title", "visible", "windowManagerPlace"};
-const char *const cardkeys[] = {
-    "altId", "borderWidth", "cantDelete", "colors", "defaultButton", "id", "marked", "name",
-    "number", "patterns", "showBorder", "textFont", "textSize", "textStyle", "threeD"};
-const char *const groupkeys[] = {
-    "altId", "borderWidth", "cantDelete", "cantSelect", "colors", "hilitedButton",
-    "hScrollbar", "id", "label", "lockLoc", "margins", "name", "number", "opaque",
-    "patterns", "radioBehavior", "rect", "showBorder", "showName", "tabGroupBehavior",
-    "textFont", "textSize", "textStyle", "threeD", "toolTip", "traversalOn", "visible",
-    "vScrollbar"};
-const char *const buttonkeys[] = {
-    "accelKey", "accelMods", "accelText", "altId", "armed", "armedIcon", "armBorder",
-    "armFill", "autoArm", "autoHilite", "borderWidth", "cantSelect", "colors", "default",
-    "disabled", "disabledIcon", "family", "hilited", "hiliteBorder", "hiliteFill",
-    "hilitedIcon", "icon", "id", "ink", "label", "labelWidth", "layer", "lockLoc",
-    "margins", "menuHistory", "menuLines", "menuMouseButton", "menuMode", "menuName",
-    "mnemonic", "name", "number", "opaque", "patterns", "rect", "shadow", "shadowOffset",
-    "sharedHilite", "showBorder", "showHilite", "showIcon", "showName", "style", "textAlign",
-    "textFont", "textSize", "textStyle", "threeD", "toolTip", "traversalOn", "visible",
-    "visitedIcon"};
-const char *const fieldkeys[] = {
-    "altId", "autoHilite", "autoTab", "borderWidth", "cantSelect", "colors", "disabled",
-    "dontSearch", "dontWrap", "firstIndent", "fixedLineHeight", "hGrid", "hilitedLines",
-    "hScroll", "hScrollbar", "htmlText", "id", "ink", "layer", "listBehavior", "lockLoc",
-    "lockText", "margins", "multipleHilites", "name", "noncontiguousHilites", "number",
-    "opaque", "patterns", "rect", "scrollbarWidth", "shadow", "shadowOffset", "sharedText",
-    "showBorder", "showLines", "style", "tabStops", "textAlign", "textFont", "textHeight",
-    "textSize", "textStyle", "threeD", "threeDHilite", "toggleHilites", "toolTip",
-    "traversalOn", "vGrid", "visible", "vScroll", "vScrollbar", "wideMargins"};
-const char *const imagekeys[] = {
-    "altId", "alwaysBuffer", "borderWidth", "cantSelect", "colors", "currentFrame",
-    "disabled", "dontDither", "fileName", "frameCount", "hotSpot", "id", "ink", "layer",
-    "lockLoc", "name", "number", "opaque", "palindromeFrames", "rect", "repeatCount",
-    "showBorder", "size", "threeD", "toolTip", "visible", "xHot", "yHot"};
-const char *const graphickeys[] = {
-    "altId", "angle", "arcAngle", "arrowSize", "borderWidth", "cantSelect", "colors",
-    "dashes", "disabled", "dontResize", "endArrow", "filled", "id", "ink", "label", "layer",
-    "lineSize", "lockLoc", "markerDrawn", "markerFilled", "markerPoints", "name", "number",
-    "points", "polySides", "opaque", "patterns", "rect", "roundRadius", "showBorder",
-    "showName", "startArrow", "style", "textFont", "textSize", "textStyle", "threeD",
-    "toolTip", "visible", "markerLineSize", "startAngle"};
-const char *const scrollbarkeys[] = {
-    "altId", "borderWidth", "cantSelect", "colors", "disabled", "endValue", "id", "layer",
-    "lineInc", "lockLoc", "name", "number", "numberFormat", "opaque", "orientation",
-    "pageInc", "patterns", "rect", "showBorder", "showValue", "startValue", "style",
-    "textFont", "textSize", "textStyle", "threeD", "thumbPosition", "toolTip",
-    "traversalOn", "visible", "thumbSize"};
-const char *const playerkeys[] = {
-    "altId", "borderWidth", "callbacks", "cantSelect", "colors", "disabled", "endTime",
-    "fileName", "id", "layer", "lockLoc", "looping", "name", "number", "opaque", "patterns",
-    "playRate", "playSelection", "rect", "showBadge", "showBorder", "showController",
-    "showSelection", "startTime", "textFont", "textSize", "textStyle", "threeD", "toolTip",
-    "traversalOn", "visible"};
-const char *const epskeys[] = {
-    "borderWidth", "boundingBox", "cantSelect", "colors", "currentPage", "disabled", "id",
-    "layer", "lockLoc", "name", "number", "opaque", "pageCount", "patterns", "postScript",
-    "prolog", "rect", "retainImage", "retainPostScript", "scale", "scaleIndependently",
-    "showBorder", "threeD", "toolTip", "visible", "xExtent", "xOffset", "xScale", "yExtent",
-    "yOffset", "yScale"};
-const char *const palettekeys[] = {"name", "id", "selectedColor", "rect"};
-const char *const audiokeys[] = {"playLoudness", "playDestination", "size"};
-const char *const videokeys[] = {"dontRefresh", "frameRate", "scale", "size"};
-
-#define KEYS(kind, list) {kind, list, (uint2)(sizeof list / sizeof list[0])}
-const Proplist proplists[] = {
-    KEYS(CT_STACK, stackkeys),         KEYS(CT_CARD, cardkeys),
-    KEYS(CT_GROUP, groupkeys),         KEYS(CT_BUTTON, buttonkeys),
-    KEYS(CT_FIELD, fieldkeys),         KEYS(CT_IMAGE, imagekeys),
-    KEYS(CT_GRAPHIC, graphickeys),     KEYS(CT_SCROLLBAR, scrollbarkeys),
-    KEYS(CT_PLAYER, playerkeys),       KEYS(CT_EPS, epskeys),
-    KEYS(CT_COLOR_PALETTE, palettekeys), KEYS(CT_AUDIO_CLIP, audiokeys),
-    KEYS(CT_VIDEO_CLIP, videokeys)};
-#undef KEYS
-
-// The properties a key of the list reads; "name" is the short name.
-Properties keyproperty(const char *key)
-{
-    if (strcmp(key, "name") == 0)
-        return P_SHORT_NAME;
-    if (strcmp(key, "marked") == 0)
-        return P_MARK;
-    return propertyword(HXString(key));
-}
-
-} // namespace
-
-Exec_stat HXObject::getproparray(HXExecPoint &ep)
-{
-    const Proplist *list = nullptr;
-    for (const Proplist &l : proplists)
-        if (l.kind == gettype())
-            list = &l;
-    if (list == nullptr)
-        return ES_NORMAL;
-    HXVariable *array = new HXVariable(HXString());
-    array->presethash(64);
-    HXerrorlock++;
-    for (uint2 i = 0; i < list->count; i++) {
-        HXExecPoint value(ep);
-        value.clear();
-        Properties which = keyproperty(list->keys[i]);
-        if (which == P_UNDEFINED || getprop(0, which, value, HXString(), false) != ES_NORMAL)
-            value.clear();
-        if (value.getformat() == VF_ARRAY)
-            value.clear();
-        value.tos();
-        value.grabsvalue();
-        // A value that cannot be stored leaves its key out, as a failing property does.
-        (void)array->set(value, HXString(list->keys[i]), true, false, false);
-    }
-    HXerrorlock--;
-    ep.setarray(array, true);
     return ES_NORMAL;
 }

@@ -65,6 +65,11 @@ struct HXObjectProps {
         return nullptr;
     }
 
+    // The built-in property that a word names, or P_UNDEFINED.
+    static Properties propertyword(const HXString &word);
+    // The text of a value for the setters; an array has none.
+    static HXString valuetext(HXExecPoint &ep);
+
     // The rectangle the geometry properties use.
     static HXRectangle shown(HXObject *o, Boolean effective);
 
@@ -108,7 +113,11 @@ struct HXObjectProps {
     static Exec_stat setselected(HXObject *o, const Row &, Call &c);
     static Exec_stat setink(HXObject *o, const Row &, Call &c);
     static Exec_stat settextatt(HXObject *o, const Row &row, Call &c);
-    static Exec_stat setgeometry(HXObject *o, const Row &row, Call &c);
+    // The geometry: a corner or the centre, an edge or a size, the whole rectangle.
+    static Exec_stat setpoint(HXObject *o, const Row &row, Call &c);
+    static Exec_stat setedge(HXObject *o, const Row &row, Call &c);
+    static Exec_stat setbounds(HXObject *o, const Row &row, Call &c);
+    static Exec_stat moved(Call &c, const HXRectangle &r);
     static Exec_stat setpset(HXObject *o, const Row &, Call &c);
     static Exec_stat setpsets(HXObject *o, const Row &, Call &c);
     static Exec_stat setcustomkeys(HXObject *o, const Row &, Call &c);

@@ -530,6 +530,42 @@ Exec_stat HXPrinterDC::getprop(uint2 which, HXExecPoint &ep)
     return ES_NORMAL;
 }
 
+void HXPrinterDC::setswitch(uint2 which, Boolean on)
+{
+    if (which == P_PRINT_CARD_BORDERS)
+        cardborders = on;
+    else if (which == P_PRINT_COLORS)
+        colors = on;
+    else if (which == P_PRINT_ROWS_FIRST)
+        rowsfirst = on;
+    else {
+        if (on != rotated)
+            swap_papersizes();
+        rotated = on;
+    }
+}
+
+bool HXPrinterDC::settextatt(uint2 which, const HXString &value)
+{
+    uint4 flags = textalign;
+    char *name = nullptr;
+    uint2 height = textheight, size = textsize, style = textstyle;
+    if (!HXF_parsetextatts((Properties)(which + 145), value, flags, name, height, size, style)) {
+        delete[] name;
+        return false;
+    }
+    textalign = flags;
+    textheight = height;
+    textsize = size;
+    textstyle = style;
+    if (which == P_PRINT_TEXT_FONT) {
+        delete[] textfont;
+        textfont = name;
+    } else
+        delete[] name;
+    return true;
+}
+
 Boolean HXPrinterDC::setprop(uint2 which, const HXString &value)
 {
     bool ok = true;
@@ -542,19 +578,8 @@ Boolean HXPrinterDC::setprop(uint2 which, const HXString &value)
     case P_PRINT_ROTATED:
     case P_PRINT_ROWS_FIRST:
         ok = HXU_stob(value, b);
-        if (!ok)
-            break;
-        if (which == P_PRINT_CARD_BORDERS)
-            cardborders = b;
-        else if (which == P_PRINT_COLORS)
-            colors = b;
-        else if (which == P_PRINT_ROWS_FIRST)
-            rowsfirst = b;
-        else {
-            if (b != rotated)
-                swap_papersizes();
-            rotated = b;
-        }
+        if (ok)
+            setswitch(which, b);
         break;
     case P_PRINT_COMMAND:
         command.assign(value.getstring() != nullptr ? value.getstring() : "", value.getlength());
@@ -593,27 +618,10 @@ Boolean HXPrinterDC::setprop(uint2 which, const HXString &value)
     case P_PRINT_TEXT_FONT:
     case P_PRINT_TEXT_HEIGHT:
     case P_PRINT_TEXT_SIZE:
-    case P_PRINT_TEXT_STYLE: {
-        uint4 flags = textalign;
-        char *name = nullptr;
-        uint2 height = textheight, size = textsize, style = textstyle;
-        ok = HXF_parsetextatts((Properties)(which + 145), value, flags, name, height, size, style);
-        if (!ok) {
-            delete[] name;
-            // The parser has added its own error; the print property's follows it.
-            break;
-        }
-        textalign = flags;
-        textheight = height;
-        textsize = size;
-        textstyle = style;
-        if (which == P_PRINT_TEXT_FONT) {
-            delete[] textfont;
-            textfont = name;
-        } else
-            delete[] name;
+    case P_PRINT_TEXT_STYLE:
+        // The parser adds its own error; the print property's follows it.
+        ok = settextatt(which, value);
         break;
-    }
     default:
         break;
     }

@@ -57,6 +57,10 @@ public:
     // The job's name (the default stack's title when printing starts).
     void setjobname(const char *name) { jobname = name != nullptr ? name : ""; }
     void swap_papersizes();
+    // A Boolean print property; rotating swaps the paper's sides.
+    void setswitch(uint2 which, Boolean on);
+    // A text attribute of the printed text; false after the parser's error.
+    bool settextatt(uint2 which, const HXString &value);
 
     // The print properties by their codes (77-91). setprop adds execution error 437 with
     // the value and answers false when the value does not parse.
