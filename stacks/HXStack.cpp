@@ -108,6 +108,7 @@ HXStack::HXStack(const HXStack &source) : HXObject(source)
     maxwidth = source.maxwidth;
     maxheight = source.maxheight;
     externals = strclone(source.externals);
+    iconid = source.iconid;
     windowshape = source.windowshape;
     decorations = source.decorations;
     creator = strclone(source.creator);

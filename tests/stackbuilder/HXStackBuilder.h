@@ -615,10 +615,11 @@ inline std::string stackrecord(const Stack &s, const std::string &version = "2.4
     if (s.menubar != nullptr)
         r.str(s.menubar);
     if (s.links) {
-        r.u2(0).u2(0).u2(61374).str(nullptr);
+        // Every colour and the underline away from the engine's defaults.
+        r.u2(0x1111).u2(0x2222).u2(0x3333).str(nullptr);
         r.u2(65535).u2(0).u2(0).str("red");
-        r.u2(20804).u2(6241).u2(32824).str(nullptr);
-        r.u1(1);
+        r.u2(0x4444).u2(0x5555).u2(0x6666).str("visited");
+        r.u1(0);
     }
     r.raw(s.records);
     for (const Stack &sub : s.substacks)

@@ -57,6 +57,7 @@ Stack fullstack()
     s.obj.props = {{"colour", "blue"}};
     s.obj.tooltip = "tip";
     s.obj.altid = 7;
+    s.icon = 1234;
     s.title = "A title";
     s.decorations = 0x20 | 0x1 | 0x10;
     s.windowshape = 1020;
@@ -273,13 +274,19 @@ TEST_F(StackfileTest, TheFieldsOfTheStackRecord)
         {P_LABEL, "A title"},
         {P_DECORATIONS, "title,close"},
         {P_WINDOW_SHAPE, "1020"},
+        {P_ICON, "1234"},
+        {P_ALT_ID, "7"},
         {P_MIN_WIDTH, "100"},
+        {P_MIN_HEIGHT, "80"},
+        {P_MAX_WIDTH, "1000"},
         {P_MAX_HEIGHT, "900"},
         {P_EXTERNALS, "ext1\next2"},
         {P_STACK_FILES, "Other,other.hx\n"},
         {P_MENUBAR, "Menu group"},
+        {P_LINK_COLOR, "17,34,51"},
         {P_LINK_HILITE_COLOR, "red"},
-        {P_UNDERLINE_LINKS, "true"},
+        {P_LINK_VISITED_COLOR, "visited"},
+        {P_UNDERLINE_LINKS, "false"},
         {P_CHARSET, "MacOS"},
         {P_SUBSTACKS, "Sub one\nSub two"},
         {P_CARD_NAMES, "one\ntwo"},
