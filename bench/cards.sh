@@ -33,10 +33,10 @@ printf '| cards | make | load | MB/s | go next | go next, screen | find | MB/s |
 printf '|---|---|---|---|---|---|---|---|---|---|\n'
 for n in "${sizes[@]}"; do
   export STACK="$work/s.hx"
-  tmake=$(CARDS=$n timeout $((limit * 2)) "$hxabs" cardsmake.hxs)
-  read -r cards bytes tload tgo tfind tsort < <(run "$hxabs" cards.hxs)
-  read -r _ _ _ tgoscreen _ _ < <(HXEVENTS="$work/wait.events" run "$hxabs" cards.hxs)
-  mem=$(ONLYLOAD=1 "$hxabs" cards.hxs)
+  tmake=$(CARDS=$n timeout $((limit * 2)) "$hxabs" cardsmake.hxs || true)
+  read -r cards bytes tload tgo tfind tsort < <(run "$hxabs" cards.hxs) || true
+  read -r _ _ _ tgoscreen _ _ < <(HXEVENTS="$work/wait.events" run "$hxabs" cards.hxs) || true
+  mem=$(ONLYLOAD=1 run "$hxabs" cards.hxs)
   size=$(stat -c %s "$work/s.hx")
   awk -v n="$n" -v b="${bytes:-}" -v m="${tmake:-}" -v l="${tload:-}" -v g="${tgo:-}" \
       -v gs="${tgoscreen:-}" -v f="${tfind:-}" -v s="${tsort:-}" -v mem="$mem" -v e="$empty" \

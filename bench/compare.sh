@@ -2,7 +2,8 @@
 # Runs each benchmark in the engine and in tclsh in turn (engine, Tcl, engine, Tcl...),
 # RUNS times each, checks that both print the same, and prints the median wall time of
 # each side, the median of the pair-by-pair ratios engine/tclsh (lower is better) and the
-# ratio of the two fastest runs, which a loaded machine disturbs least.
+# ratio of the two fastest runs, which a loaded machine disturbs least. A benchmark with a
+# NAME.py is compared with Python 3 the same way on a second line.
 #
 #   bench/compare.sh [-n RUNS] [-x HX] [NAME...]      (default: every NAME.hxs with a NAME.tcl)
 #
@@ -39,23 +40,34 @@ timed() {
 minimum() { tr ' ' '\n' | grep . | sort -g | head -1; }
 median() { tr ' ' '\n' | grep . | sort -g | awk '{ v[NR] = $1 } END { m = int((NR + 1) / 2); if (NR % 2) print v[m]; else printf "%.4f\n", (v[m] + v[m + 1]) / 2 }'; }
 
-printf '%-12s %10s %10s %9s %9s\n' benchmark "hx s" "tclsh s" hx/tclsh fastest
+printf '%-12s %10s %10s %9s %9s\n' benchmark "hx s" "peer s" hx/peer fastest
 status=0
-for name in "${names[@]}"; do
-  hxt="" tclt="" ratios=""
+# pair NAME LABEL PEER...: the engine on NAME.hxs and PEER in turn, RUNS times each.
+pair() {
+  local name=$1 label=$2
+  shift 2
+  local hxt="" peert="" ratios="" a b
   for ((r = 0; r < runs; r++)); do
     a=$(timed "$hx" "$name.hxs"); cp "$out" "$out.hx"
-    b=$(timed tclsh "$name.tcl"); cp "$out" "$out.tcl"
-    if ! cmp -s "$out.hx" "$out.tcl"; then
-      echo "$name: the engine and tclsh print different results:" >&2
-      diff "$out.hx" "$out.tcl" >&2 || true
+    b=$(timed "$@"); cp "$out" "$out.peer"
+    if ! cmp -s "$out.hx" "$out.peer"; then
+      echo "$label: the engine and its peer print different results:" >&2
+      diff "$out.hx" "$out.peer" >&2 || true
       status=1
     fi
-    hxt+=" $a" tclt+=" $b"
+    hxt+=" $a" peert+=" $b"
     ratios+=" $(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.4f", a / b }')"
   done
-  printf '%-12s %10s %10s %9.2f %9.2f\n' "$name" "$(median <<<"$hxt")" "$(median <<<"$tclt")" \
+  printf '%-12s %10s %10s %9.2f %9.2f\n' "$label" "$(median <<<"$hxt")" "$(median <<<"$peert")" \
     "$(median <<<"$ratios")" \
-    "$(awk -v a="$(minimum <<<"$hxt")" -v b="$(minimum <<<"$tclt")" 'BEGIN { print a / b }')"
+    "$(awk -v a="$(minimum <<<"$hxt")" -v b="$(minimum <<<"$peert")" 'BEGIN { print a / b }')"
+}
+# A NAME.py beside a pair is the same work in Python 3 as well.
+python=$(command -v /usr/bin/python3 || command -v python3 || true)
+for name in "${names[@]}"; do
+  pair "$name" "$name" tclsh "$name.tcl"
+  if [ -f "$name.py" ] && [ -n "$python" ]; then
+    pair "$name" "$name (py)" "$python" "$name.py"
+  fi
 done
 exit $status
