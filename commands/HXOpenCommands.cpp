@@ -17,6 +17,7 @@
 #include "objects/HXObject.h"
 #include "platform/host/HXPrinterDC.h"
 #include "platform/host/HXProcess.h"
+#include "platform/host/HXSocket.h"
 #include "platform/host/HXSystem.h"
 #include "script/HXChunk.h"
 #include "script/HXControlStructures.h"
@@ -221,6 +222,33 @@ Exec_stat HXOpen::openprocess(const char *pname)
     return ES_NORMAL;
 }
 
+Exec_stat HXOpen::opensocket(HXExecPoint &ep, char *sname)
+{
+    size_t index;
+    if (IO_findsocket(sname, index)) {
+        delete[] sname;
+        HXU_setresult("socket is already open");
+        return ES_NORMAL;
+    }
+    char *callback = nullptr;
+    if (message != nullptr) {
+        callback = evalname(message, ep, EE_OPEN_BADMESSAGE, line, pos);
+        if (callback == nullptr) {
+            delete[] sname;
+            return ES_ERROR;
+        }
+    }
+    std::string failure;
+    HXSocket *s = HXS_open_socket(sname, datagram, ep.getobj(), callback, failure);
+    if (s == nullptr)
+        HXU_setresult(failure.c_str());
+    else if (!HXS_addsocket(s)) {
+        delete s;
+        HXU_setresult("can't open endpoint");
+    }
+    return ES_NORMAL;
+}
+
 Exec_stat HXOpen::exec(HXExecPoint &ep)
 {
     if (go != nullptr)
@@ -250,6 +278,10 @@ Exec_stat HXOpen::exec(HXExecPoint &ep)
         break;
     case FK_PROCESS:
         stat = openprocess(fname);
+        break;
+    case FK_SOCKET:
+        stat = opensocket(ep, fname);
+        fname = nullptr;
         break;
     default:
         // Folders and the standard streams are not opened.
@@ -330,6 +362,19 @@ Exec_stat HXClose::exec(HXExecPoint &ep)
         } else
             HXU_setresult("process is not open");
         delete[] pname;
+        return ES_NORMAL;
+    }
+    case FK_SOCKET: {
+        char *sname = evalname(name, ep, EE_CLOSE_BADNAME, line, pos);
+        if (sname == nullptr)
+            return ES_ERROR;
+        size_t index;
+        if (IO_findsocket(sname, index)) {
+            HXS_close_socket(HXsockets[index]);
+            HXU_setresult(nullptr);
+        } else
+            HXU_setresult("socket is not open");
+        delete[] sname;
         return ES_NORMAL;
     }
     case FK_STACK: {

@@ -1,8 +1,8 @@
-// Opening and closing files, drivers, processes and the printer, seeking in files and
-// killing processes: open, close, seek and kill.
+// Opening and closing files, drivers, processes, sockets and the printer, seeking in files
+// and killing processes: open, close, seek and kill.
 //
-// open adds an entry to the stream layer's lists of open files and processes (foundation/
-// HXIO.h), close removes or empties it; read and write (commands/HXReadWrite.h) work on
+// open adds an entry to the stream layer's lists of open files, processes and sockets
+// (foundation/HXIO.h), close removes or empties it; read and write (commands/HXReadWrite.h) work on
 // them. "open" and "close" followed by a stack reference open and close the stack's
 // window. Failures a script should handle are texts in the result with a normal status;
 // a name or position that does not evaluate is an execution error.
@@ -48,6 +48,8 @@ class HXOpen : public HXStatement {
 
     Exec_stat openfile(HXExecPoint &ep, const char *fname);
     Exec_stat openprocess(const char *pname);
+    // Takes sname.
+    Exec_stat opensocket(HXExecPoint &ep, char *sname);
 
 public:
     HXOpen();

@@ -16,6 +16,7 @@
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
 #include "foundation/HXUtilText.h"
+#include "platform/host/HXSocket.h"
 #include "platform/host/HXSystem.h"
 #include "script/HXControlStructures.h"
 #include "script/HXExpression.h"
@@ -444,6 +445,16 @@ Exec_stat HXRead::exec(HXExecPoint &ep)
                 return ES_ERROR;
             }
             break;
+        case FK_SOCKET: {
+            size_t sindex;
+            bool open = IO_findsocket(fname, sindex);
+            delete[] fname;
+            if (!open) {
+                HXU_setresult("socket is not open");
+                return ES_NORMAL;
+            }
+            return readsocket(ep, HXsockets[sindex]);
+        }
         default:
             // Folders, the printer and the output streams have nothing to read.
             delete[] fname;
@@ -548,6 +559,53 @@ Exec_stat HXRead::exec(HXExecPoint &ep)
     // What was read is kept even when an aborted wait stops the handler.
     Exec_stat stat = it->set(ep, false);
     return outcome == RO_STOPPED ? ES_ERROR : stat;
+}
+
+Exec_stat HXRead::readsocket(HXExecPoint &ep, HXSocket *s)
+{
+    char *callback = nullptr;
+    if (at != nullptr) {
+        if (!evaltext(at, ep)) {
+            HXeerror->add(EE_WRITE_BADEXP, line, pos);
+            return ES_ERROR;
+        }
+        callback = ep.getsvalue().clone();
+    }
+    uint4 size = 0;
+    const char *terminator = nullptr;
+    std::string until;
+    if (mode == RF_FOR) {
+        if (amount != nullptr) {
+            if (amount->eval(ep) != ES_NORMAL || ep.getformat() == VF_ARRAY || !ep.ton()) {
+                delete[] callback;
+                HXeerror->add(EE_READ_BADCOUNT, line, pos);
+                return ES_ERROR;
+            }
+            real8 n = ep.getnvalue();
+            size = !(n > 0.0) ? 0 : n >= 4294967295.0 ? UINT32_MAX : (uint4)n;
+        }
+        terminator = unit == FU_LINE ? "\n" : unit == FU_ITEM ? "," : unit == FU_WORD ? " "
+                                                                               : nullptr;
+    } else if (amount != nullptr) {
+        if (!evaltext(amount, ep)) {
+            delete[] callback;
+            HXeerror->add(EE_READ_BADTERMINATOR, line, pos);
+            return ES_ERROR;
+        }
+        until.assign(ep.getsvalue().getstring(), ep.getsvalue().getlength());
+        terminator = until.c_str();
+    }
+    std::string data, result;
+    HXS_read_socket(s, size, terminator != nullptr ? strclone(terminator) : nullptr,
+                    ep.getobj(), callback, data, result);
+    if (callback != nullptr) {
+        HXU_setresult(nullptr);
+        return ES_NORMAL;
+    }
+    HXU_setresult(result.empty() ? nullptr : result.c_str());
+    if (!ep.copysvalue(data.data(), (uint4)data.size()))
+        return ES_ERROR;
+    return it->set(ep, false);
 }
 
 // write
@@ -691,6 +749,16 @@ Exec_stat HXWrite::exec(HXExecPoint &ep)
             if (!open)
                 HXU_setresult("process is not open for write");
             break;
+        case FK_SOCKET: {
+            size_t sindex;
+            open = IO_findsocket(fname, sindex);
+            delete[] fname;
+            if (!open) {
+                HXU_setresult("socket is not open");
+                return ES_NORMAL;
+            }
+            return writesocket(ep, HXsockets[sindex]);
+        }
         default:
             // Folders, the printer and the input stream take nothing.
             break;
@@ -762,5 +830,29 @@ Exec_stat HXWrite::exec(HXExecPoint &ep)
     }
     if (file)
         stream->flags |= IOF_WRITTEN;
+    return ES_NORMAL;
+}
+
+Exec_stat HXWrite::writesocket(HXExecPoint &ep, HXSocket *s)
+{
+    char *callback = nullptr;
+    if (at != nullptr) {
+        if (!evaltext(at, ep)) {
+            HXeerror->add(EE_WRITE_BADEXP, line, pos);
+            return ES_ERROR;
+        }
+        callback = ep.getsvalue().clone();
+    }
+    if (!evaltext(data, ep)) {
+        delete[] callback;
+        HXeerror->add(EE_WRITE_BADEXP, line, pos);
+        return ES_ERROR;
+    }
+    HXU_setresult(nullptr);
+    std::string result;
+    // No script runs while a write waits, so the bytes of ep stay where they are.
+    HXS_write_socket(ep.getsvalue().getstring(), ep.getsvalue().getlength(), s, ep.getobj(),
+                     callback, result);
+    HXU_setresult(result.empty() ? nullptr : result.c_str());
     return ES_NORMAL;
 }

@@ -1,5 +1,5 @@
-// Reading and writing open files, drivers, processes and the standard streams: read and
-// write.
+// Reading and writing open files, drivers, processes, sockets and the standard streams:
+// read and write.
 //
 // Both count in units: characters, lines, items, words, or binary numbers that move
 // between their big-endian byte form and comma-separated decimal text. A read that finds
@@ -16,6 +16,7 @@
 #include "script/HXStatement.h"
 
 class HXExpression;
+class HXSocket;
 class HXVarref;
 class IO_header;
 
@@ -51,6 +52,8 @@ public:
     // Reads count units' bytes; number units become their decimal texts, comma-separated.
     Outcome readfor(IO_header *stream, uint1 which, uint4 count, real8 &timeout,
                     HXExecPoint &ep, std::string &data);
+    // A read from a socket: waiting here for its bytes, or, with a message, through it.
+    Exec_stat readsocket(HXExecPoint &ep, HXSocket *s);
 };
 
 // write <data> to <kind> [<name>] [at <position> | with message <message>] [as <unit>]
@@ -71,6 +74,8 @@ public:
     // at the first item that is not a number, with bytes holding the items before it.
     static bool encode(const char *text, uint4 length, uint1 which, std::string &bytes,
                        std::string &bad);
+    // A write to a socket: waiting here until it is sent, or, with a message, through it.
+    Exec_stat writesocket(HXExecPoint &ep, HXSocket *s);
 };
 
 #endif

@@ -156,10 +156,10 @@ void removenode(Streamnode *list, uint2 &count, uint2 i)
     count--;
 }
 
-void removesocket(uint2 i)
+void removesocket(size_t i)
 {
     delete HXsockets[i];
-    for (uint2 j = i; j + 1 < HXnsockets; j++)
+    for (size_t j = i; j + 1 < HXnsockets; j++)
         HXsockets[j] = HXsockets[j + 1];
     HXnsockets--;
 }
@@ -613,10 +613,10 @@ void IO_cleanprocesses()
     }
 }
 
-bool IO_findsocket(const char *name, uint2 &index)
+bool IO_findsocket(const char *name, size_t &index)
 {
     IO_cleansockets(HXS_time());
-    for (uint2 i = 0; i < HXnsockets; i++)
+    for (size_t i = 0; i < HXnsockets; i++)
         if (strequal(HXsockets[i]->name, name)) {
             index = i;
             return true;
@@ -627,7 +627,7 @@ bool IO_findsocket(const char *name, uint2 &index)
 real8 IO_cleansockets(real8 now)
 {
     real8 earliest = now + 60.0;
-    uint2 i = 0;
+    size_t i = 0;
     while (i < HXnsockets) {
         HXSocket *s = HXsockets[i];
         if (!s->waiting && s->endpoint < 0 && s->buffered == 0) {
@@ -657,7 +657,7 @@ real8 IO_cleansockets(real8 now)
 void IO_freeobject(HXObject *optr)
 {
     IO_cleansockets(HXS_time());
-    uint2 i = 0;
+    size_t i = 0;
     while (i < HXnsockets)
         if (HXsockets[i]->object == optr)
             removesocket(i);

@@ -112,7 +112,7 @@ bool IO_findprocess(const char *name, uint2 &index);
 void IO_cleanprocesses();
 
 // IO_cleansockets at the current time, then the first open socket called name.
-bool IO_findsocket(const char *name, uint2 &index);
+bool IO_findsocket(const char *name, size_t &index);
 // Deletes the sockets that are finished (no script waits, endpoint closed, nothing
 // buffered); for a socket whose oldest read or write has timed out, re-arms both and
 // queues "socketTimeout" with its name to its object. Returns the earliest time-out still

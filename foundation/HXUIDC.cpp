@@ -86,14 +86,15 @@ HXEventnode::HXEventnode(const EventRecord &e)
 }
 
 // A socket's message goes to the queue of the screen in use.
-static void postsocket(HXObject *optr, const char *message, char *p1, char *p2)
+static void postsocket(HXObject *optr, const char *message, uint2 n, char **params,
+                       const uint4 *lengths)
 {
     if (HXscreen == nullptr) {
-        delete[] p1;
-        delete[] p2;
+        for (uint2 i = 0; i < n; i++)
+            delete[] params[i];
         return;
     }
-    HXscreen->delaymessage(optr, strclone(message), p1, p2);
+    HXscreen->delayparams(optr, strclone(message), n, params, lengths);
 }
 
 // The system layer waits on the screen, not dispatching, so that a long shell command or a
@@ -283,6 +284,29 @@ void HXUIDC::delaymessage(HXObject *optr, char *name, char *p1, char *p2)
     } else
         delete[] p2;
     HXMessageList m = {optr, name, HXS_time(), params, ++messageid, name, false};
+    appendmessage(m);
+}
+
+void HXUIDC::delayparams(HXObject *optr, char *name, uint2 n, char **params,
+                         const uint4 *lengths)
+{
+    if (optr == nullptr) {
+        delete[] name;
+        for (uint2 i = 0; i < n; i++)
+            delete[] params[i];
+        return;
+    }
+    HXParameter *first = nullptr, *last = nullptr;
+    for (uint2 i = 0; i < n; i++) {
+        HXParameter *p = new HXParameter;
+        p->setbuffer(params[i], lengths[i]);
+        if (last == nullptr)
+            first = p;
+        else
+            last->setnext(p);
+        last = p;
+    }
+    HXMessageList m = {optr, name, HXS_time(), first, ++messageid, name, false};
     appendmessage(m);
 }
 

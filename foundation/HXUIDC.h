@@ -253,6 +253,10 @@ public:
     // (p2 only with p1). The result is left alone. Without an object nothing is queued.
     virtual void delaymessage(HXObject *optr, char *name, char *p1 = nullptr,
                               char *p2 = nullptr);
+    // Queues name (owned) for object now with n parameters of any bytes: params[i] (new[],
+    // taken) of lengths[i] bytes. Socket data may hold NUL bytes, which a C string cannot.
+    virtual void delayparams(HXObject *optr, char *name, uint2 n, char **params,
+                             const uint4 *lengths);
     // Waits up to seconds: delivers what falls due (sent and delayed messages only while
     // dispatching), and with anyevent returns after the first input or delivery. True when
     // the engine is quitting.

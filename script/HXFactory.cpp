@@ -17,6 +17,7 @@
 #include "functions/HXMD5.h"
 #include "functions/HXMathFunctions.h"
 #include "functions/HXMediaFunctions.h"
+#include "functions/HXNetworkFunctions.h"
 #include "functions/HXObjectFunctions.h"
 #include "functions/HXProcessFunctions.h"
 #include "functions/HXRegexFunctions.h"
@@ -384,12 +385,28 @@ HXExpression *HXN_new_function(int2 code)
         return new HXGetResources;
     case F_LONG_FILE_PATH:
         return new HXLongFilePath;
+    case F_CACHED_URLS:
+        return new HXCachedUrls;
+    case F_DNS_SERVERS:
+        return new HXDNSServers;
+    case F_HOST_ADDRESS:
+        return new HXHostAddress;
+    case F_HOST_ADDRESS_TO_NAME:
+        return new HXHostAtoN;
+    case F_HOST_NAME:
+        return new HXHostName;
+    case F_HOST_NAME_TO_ADDRESS:
+        return new HXHostNtoA;
     case F_OPEN_FILES:
         return new HXOpenFiles;
     case F_OPEN_PROCESSES:
         return new HXOpenProcesses;
     case F_OPEN_PROCESS_IDS:
         return new HXOpenProcessIds;
+    case F_OPEN_SOCKETS:
+        return new HXOpenSockets;
+    case F_PEER_ADDRESS:
+        return new HXPeerAddress;
     case F_PROCESS_ID:
         return new HXPid;
     case F_QUERY_REGISTRY:
@@ -406,6 +423,8 @@ HXExpression *HXN_new_function(int2 code)
         return new HXSpecialFolderPath;
     case F_TEMP_NAME:
         return new HXTempName;
+    case F_URL_STATUS:
+        return new HXUrlStatus;
     default:
         return new HXExpression;
     }

@@ -5,6 +5,7 @@
 // which parses but whose exec reports the impossible state and fails.
 #include "script/HXFactory.h"
 
+#include "commands/HXAcceptReply.h"
 #include "commands/HXArithmeticCommands.h"
 #include "commands/HXConvert.h"
 #include "commands/HXDialogCommands.h"
@@ -229,8 +230,14 @@ HXStatement *HXN_new_statement(int2 number)
         return new HXClose;
     case S_FILTER:
         return new HXFilter;
+    case S_ACCEPT:
+        return new HXAccept;
     case S_KILL:
         return new HXKill;
+    case S_REPLY:
+        return new HXReply;
+    case S_REQUEST:
+        return new HXRequest;
     case S_LAUNCH:
         return new HXLaunch;
     case S_LOAD:

@@ -252,7 +252,7 @@ bool HXScreenDC::pump(real8 delay)
         fds.push_back({source->getfd(), POLLIN, 0});
     if (HXreadfd >= 0)
         fds.push_back({HXreadfd, POLLIN, 0});
-    for (uint2 i = 0; i < HXnsockets; i++) {
+    for (size_t i = 0; i < HXnsockets; i++) {
         const HXSocket *s = HXsockets[i];
         short events = s == nullptr ? 0
                                     : (short)((HXS_watchread(s) ? POLLIN : 0)

@@ -2,6 +2,7 @@
 #include "platform/host/HXSocket.h"
 
 #include <cstring>
+#include <new>
 
 #include <unistd.h>
 
@@ -9,6 +10,29 @@
 
 HXSocket **HXsockets = nullptr;
 HXS_Socketpost HXsocketpost = nullptr;
+
+// The list's room, for the list this file made; one made elsewhere (a test's) grows at
+// the next append.
+static size_t capacity = 0;
+static HXSocket **made = nullptr;
+
+bool HXS_addsocket(HXSocket *s)
+{
+    if (HXsockets != made || HXnsockets == capacity) {
+        size_t grown = HXnsockets + HXnsockets / 2 + 8;
+        HXSocket **list = new (std::nothrow) HXSocket *[grown];
+        if (list == nullptr)
+            return false;
+        for (size_t i = 0; i < HXnsockets; i++)
+            list[i] = HXsockets[i];
+        delete[] HXsockets;
+        HXsockets = list;
+        made = list;
+        capacity = grown;
+    }
+    HXsockets[HXnsockets++] = s;
+    return true;
+}
 
 HXSocketread::HXSocketread(uint4 s, char *u, HXObject *o, char *m)
     : size(s), until(u), timeout(HXcurtime + HXsockettimeoutinterval), optr(o), message(m)
@@ -43,7 +67,8 @@ HXSocketwrite::~HXSocketwrite()
 HXSocket::HXSocket(char *n, HXObject *o, char *m, uint1 isdatagram, int e, uint1 isaccepting,
                    uint1 isshared)
     : name(n), closing(0), waiting(0), datagram(isdatagram), accepting(isaccepting),
-      messagesent(0), connected(isdatagram), shared(isshared), object(o), message(m),
+      messagesent(0), connected(isdatagram), shared(isshared), quiet(0), peers(0),
+      listener(nullptr), object(o), message(m),
       reads(nullptr), writes(nullptr), buffer(nullptr), buffersize(0), buffered(0),
       error(nullptr), endpoint(e), events(0)
 {
@@ -51,6 +76,14 @@ HXSocket::HXSocket(char *n, HXObject *o, char *m, uint1 isdatagram, int e, uint1
 
 HXSocket::~HXSocket()
 {
+    // The sockets of a datagram listener's senders share its endpoint and go with it.
+    for (size_t i = 0; i < HXnsockets; i++)
+        if (HXsockets[i] != nullptr && HXsockets[i]->listener == this) {
+            HXsockets[i]->listener = nullptr;
+            HXsockets[i]->endpoint = -1;
+        }
+    if (listener != nullptr)
+        listener->peers--;
     while (reads != nullptr)
         delete reads->remove(reads);
     while (writes != nullptr)

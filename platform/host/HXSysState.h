@@ -20,7 +20,7 @@ extern Boolean HXnoui;                  // no user interface: the command-line e
 extern Boolean HXinterrupt;             // the user asked to stop; cleared after every wait
 extern real8 HXinfinity;                // stored by the system layer's start-up
 extern real8 HXsockettimeoutinterval;   // seconds
-extern uint2 HXnsockets;                // entries of HXsockets
+extern size_t HXnsockets;               // entries of HXsockets
 extern char *HXfiletype;                // "filetype": creator then type, 8 characters
 extern char *HXserialcontrolsettings;   // "serialcontrolstring"
 extern char *HXshellcmd;                // "shellcommand": the shell that runs shell()

@@ -35,7 +35,7 @@ Boolean HXnoui = 0;
 Boolean HXinterrupt = 0;
 real8 HXinfinity = 0;
 real8 HXsockettimeoutinterval = 10.0;
-uint2 HXnsockets = 0;
+size_t HXnsockets = 0;
 char *HXfiletype = nullptr;
 char *HXserialcontrolsettings = nullptr;
 char *HXshellcmd = nullptr;
@@ -429,7 +429,7 @@ bool HXS_poll(real8 delay, int4 fd)
     // the caller serves them at once (HXS_handle_sockets).
     fd_set writeset;
     FD_ZERO(&writeset);
-    for (uint2 i = 0; i < HXnsockets; i++) {
+    for (size_t i = 0; i < HXnsockets; i++) {
         const HXSocket *s = HXsockets[i];
         int e = s != nullptr ? s->endpoint : -1;
         if (e < 0 || e >= FD_SETSIZE)

@@ -834,7 +834,7 @@ protected:
     std::vector<std::string> names()
     {
         std::vector<std::string> n;
-        for (uint2 i = 0; i < HXnsockets; i++)
+        for (size_t i = 0; i < HXnsockets; i++)
             n.push_back(HXsockets[i]->name);
         return n;
     }
@@ -884,15 +884,15 @@ TEST_F(IOSocketTest, FindAndFreeObject)
     add("host:1", first, false);
     add("host:2", second, false);
     add("host:1", second, false);
-    uint2 index = 99;
+    size_t index = 99;
     EXPECT_TRUE(IO_findsocket("host:1", index));
-    EXPECT_EQ(index, 0);
+    EXPECT_EQ(index, 0u);
     EXPECT_FALSE(IO_findsocket("HOST:1", index));
 
     IO_freeobject(second);
     EXPECT_EQ(names(), (std::vector<std::string>{"host:1"}));
     IO_freeobject(first);
-    EXPECT_EQ(HXnsockets, 0);
+    EXPECT_EQ(HXnsockets, 0u);
 }
 
 } // namespace

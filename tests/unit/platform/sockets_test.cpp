@@ -33,6 +33,18 @@ template <class Screen> struct Recording : Screen {
         delete[] p1;
         delete[] p2;
     }
+    // Socket messages: "message,p1,p2[,p3]".
+    void delayparams(HXObject *, char *name, uint2 n, char **params,
+                     const uint4 *lengths) override
+    {
+        std::string q(name);
+        for (uint2 i = 0; i < n || i < 2; i++)
+            q += "," + (i < n ? std::string(params[i], lengths[i]) : std::string());
+        queued.push_back(q);
+        delete[] name;
+        for (uint2 i = 0; i < n; i++)
+            delete[] params[i];
+    }
 };
 
 template <class Screen> class SocketWait : public ::testing::Test {
