@@ -649,6 +649,9 @@ real8 IO_cleansockets(real8 now)
             earliest = w->timeout;
         if (r != nullptr && r->timeout < earliest)
             earliest = r->timeout;
+        // A socket whose peer has finished closes when it has been idle a while.
+        if (s->peerclosed && s->endpoint >= 0 && s->closeat < earliest)
+            earliest = s->closeat;
         i++;
     }
     return earliest;

@@ -22,6 +22,7 @@
 
 #include "foundation/HXError.h"
 #include "foundation/HXGlobals.h"
+#include "foundation/HXIO.h"
 #include "foundation/HXNames.h"
 #include "foundation/HXSaveprops.h"
 #include "foundation/HXUIDC.h"
@@ -326,6 +327,10 @@ bool X_init(int argc, char *argv[], char *envp[], void *externals)
 void X_main_loop()
 {
     while (!HXquit) {
+        // Sockets closed since the last wait are gone before the engine asks whether any
+        // is left.
+        if (HXnsockets != 0)
+            (void)IO_cleansockets(HXS_time());
         if (HXwindowid == 0 && HXiconifiedstacks == 0 && HXstacks->isempty()
             && HXnsockets == 0) {
             if (HXdefaultstackptr != nullptr)

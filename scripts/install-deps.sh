@@ -29,12 +29,14 @@ packages=(
   libswresample-dev
   libswscale-dev
   macutils
+  netcat-openbsd
   netpbm
   ninja-build
   pkg-config
   poppler-utils
   python3
   python3-pil
+  socat
   sox
   wine
   wine64

@@ -156,10 +156,10 @@ void dropendpoint(HXSocket *s)
     s->endpoint = -1;
 }
 
-bool nonblocking(int fd)
+// Whether no more bytes will arrive: the endpoint is closed or the peer has finished.
+bool ended(const HXSocket *s)
 {
-    int flags = fcntl(fd, F_GETFL);
-    return flags >= 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+    return s->endpoint < 0 || s->peerclosed;
 }
 
 // The address text and port of an IPv4 address.
@@ -242,7 +242,7 @@ bool readsome(HXSocket *s)
 {
     bool any = false;
     uint4 taken = 0;
-    while (s->endpoint >= 0 && taken < MAX_PASS_BYTES) {
+    while (s->endpoint >= 0 && !s->peerclosed && taken < MAX_PASS_BYTES) {
         if (s->buffersize - s->buffered < 512 && !makeroom(s, 512)) {
             if (s->endpoint < 0)
                 any = true;
@@ -261,11 +261,14 @@ bool readsome(HXSocket *s)
         }
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
             break;
-        // The peer closed, or the connection failed.
-        if (n < 0)
-            seterrno(s, errno);
-        dropendpoint(s);
         any = true;
+        // The peer has said all it will: what the script still writes can go out.
+        if (n == 0) {
+            s->peerclosed = 1;
+            break;
+        }
+        seterrno(s, errno);
+        dropendpoint(s);
         break;
     }
     return any;
@@ -275,7 +278,7 @@ bool readsome(HXSocket *s)
 // socket's end completed it.
 bool readdone(const HXSocket *s, const HXSocketread *r, uint4 &n, bool &eof)
 {
-    bool closed = s->endpoint < 0;
+    bool closed = ended(s);
     eof = false;
     if (r->until != nullptr) {
         size_t ul = strlen(r->until);
@@ -345,7 +348,7 @@ bool completereads(HXSocket *s)
         post2(r->optr, r->message, s->name, data.data(), (uint4)data.size());
         delete r->remove(s->reads);
         queued = true;
-        if (s->endpoint < 0 && s->buffered == 0)
+        if (ended(s) && s->buffered == 0)
             break;
     }
     return queued;
@@ -377,6 +380,7 @@ void doclose(HXSocket *s)
     dropendpoint(s);
     if (s->waiting || s->quiet)
         return;
+    s->quiet = 1;
     if (s->error != nullptr)
         post2(s->object, "socketError", s->name, s->error, (uint4)strlen(s->error));
     else if (s->buffered == 0)
@@ -659,16 +663,20 @@ void HXS_read_socket(HXSocket *s, uint4 size, char *until, HXObject *optr, char 
         bool eof;
         if (s->reads == r && readdone(s, r, n, eof)) {
             data = takebytes(s, r, n);
-            if (eof)
+            if (eof) {
                 result = "eof";
+                s->quiet = 1;   // the script knows
+            }
             break;
         }
         if (s->error != nullptr) {
             result = s->error;
+            s->quiet = 1;
             break;
         }
-        if (s->endpoint < 0) {
+        if (ended(s)) {
             result = "socket closed";
+            s->quiet = 1;
             break;
         }
         if (HXcurtime > r->timeout) {
@@ -721,7 +729,7 @@ void HXS_write_socket(const char *data, uint4 length, HXSocket *s, HXObject *opt
     }
     HXSocketwrite *w = new HXSocketwrite(data, length, optr, message);
     w->appendto(s->writes);
-    (void)HXS_time();
+    s->closeat = HXS_time() + HXsockettimeoutinterval;
     (void)writesome(s);
     if (message != nullptr)
         return;
@@ -879,10 +887,14 @@ bool HXS_ntoa(const std::string &text, std::string &answer)
 
 bool HXS_watchread(const HXSocket *s)
 {
+    // A finished peer stays readable, at its end, for ever.
+    if (s->peerclosed)
+        return false;
     // Datagrams that no message takes yet stay with the system.
     if (s->datagram && s->message == nullptr)
         return false;
-    return s->endpoint >= 0 && !s->shared && s->connected && s->buffered < HXS_maxvalue();
+    return s->endpoint >= 0 && !s->shared && (s->connected || s->accepting)
+           && s->buffered < HXS_maxvalue();
 }
 
 bool HXS_watchwrite(const HXSocket *s)
@@ -917,8 +929,7 @@ bool HXS_handle_sockets()
                 handled = true;
             continue;
         }
-        bool wasopen = s->endpoint >= 0;
-        if (wasopen && !s->connected && checkconnect(s)) {
+        if (s->endpoint >= 0 && !s->connected && checkconnect(s)) {
             handled = true;
             if (s->endpoint < 0)
                 continue;
@@ -931,20 +942,27 @@ bool HXS_handle_sockets()
         bool arrived = readsome(s);
         // A script waiting synchronously completes its own read, woken here.
         if (s->waiting) {
-            if (arrived || s->buffered != before || s->endpoint < 0)
+            if (arrived || s->buffered != before || ended(s))
                 handled = true;
             continue;
         }
         if (completereads(s))
             handled = true;
-        if (wasopen && s->endpoint < 0 && s->buffered == 0 && s->reads == nullptr
-            && !s->quiet && s->object != nullptr) {
-            if (s->error != nullptr)
-                post2(s->object, "socketError", s->name, s->error, (uint4)strlen(s->error));
-            else
-                post1(s->object, "socketClosed", s->name);
-            s->quiet = 1;
-            handled = true;
+        // Once the peer is done and everything is handed over, its object hears of it once.
+        // The handlers of the last bytes may still answer: the endpoint closes when the
+        // script closes the socket, or after a time-out interval without a write.
+        if (ended(s) && s->buffered == 0 && s->reads == nullptr && s->writes == nullptr) {
+            if (!s->quiet) {
+                if (s->error != nullptr)
+                    post2(s->object, "socketError", s->name, s->error,
+                          (uint4)strlen(s->error));
+                else
+                    post1(s->object, "socketClosed", s->name);
+                s->quiet = 1;
+                s->closeat = HXcurtime + HXsockettimeoutinterval;
+                handled = true;
+            } else if (s->endpoint >= 0 && HXcurtime > s->closeat)
+                doclose(s);
         }
     }
     return handled;

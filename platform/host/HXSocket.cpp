@@ -67,7 +67,7 @@ HXSocketwrite::~HXSocketwrite()
 HXSocket::HXSocket(char *n, HXObject *o, char *m, uint1 isdatagram, int e, uint1 isaccepting,
                    uint1 isshared)
     : name(n), closing(0), waiting(0), datagram(isdatagram), accepting(isaccepting),
-      messagesent(0), connected(isdatagram), shared(isshared), quiet(0), peers(0),
+      messagesent(0), connected(isdatagram), shared(isshared), quiet(0), peerclosed(0), closeat(0.0), peers(0),
       listener(nullptr), object(o), message(m),
       reads(nullptr), writes(nullptr), buffer(nullptr), buffersize(0), buffered(0),
       error(nullptr), endpoint(e), events(0)

@@ -82,7 +82,9 @@ public:
     uint1 messagesent;  // a write completion message was queued
     uint1 connected;
     uint1 shared;       // the endpoint belongs to another socket
-    uint1 quiet;        // closed after its last write: no socketClosed for it
+    uint1 quiet;        // its end was told (or needs no telling): no more socketClosed
+    uint1 peerclosed;   // the peer sent its last byte; the socket may still write
+    real8 closeat;      // after the peer finished: when an idle endpoint closes
     size_t peers;       // a datagram listener's sockets made for its senders
     HXSocket *listener; // the datagram listener that made this socket for a sender
     HXObject *object;   // receives the socket's messages

@@ -1,0 +1,202 @@
+#!/usr/bin/env bash
+# Sockets between engines and independent peers on loopback: a line server in one engine
+# and its client in another, socat and netcat as clients, a datagram from netcat, a server
+# that vanishes while its client reads, and a flood of connections that leaves no
+# descriptor open. Every listener takes a free port (port 0) and reports it in a file.
+# Usage: sockets.sh path/to/hx
+set -u
+hx=$1
+case $hx in /*) ;; *) hx=$PWD/$hx ;; esac
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+cd "$work" || exit 1
+export HOME=$work
+failures=0
+
+fail() {
+  echo "FAILED: $1"
+  failures=$((failures + 1))
+}
+
+check() {   # NAME GOT EXPECTED
+  [ "$2" == "$3" ] || fail "$1: got [$2], expected [$3]"
+}
+
+# waitfile FILE: waits up to 20 s for FILE to hold a line.
+waitfile() {
+  for ((i = 0; i < 400; i++)); do
+    [ -s "$1" ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# The server: echoes each line as "echo:" and the line; "quit" closes everything, which
+# ends the engine; "count" answers the number of open sockets.
+cat >server.hxs <<'HXS'
+on startUp
+  accept connections on port 0 with message "newClient"
+  put the openSockets into url ("file:" & $HXTEST_WORK & "/port")
+end startUp
+on newClient s
+  read from socket s until return with message "gotLine"
+end newClient
+on gotLine s, data
+  if data is empty then exit gotLine
+  if data is "quit" & return then
+    write "bye" & return to socket s
+    put the openSockets into all
+    repeat for each line x in all
+      close socket x
+    end repeat
+    exit gotLine
+  end if
+  if data is "count" & return then
+    write the number of lines of the openSockets & return to socket s
+  else if data is "vanish" & return then
+    write "par" to socket s
+  else
+    write "echo:" & data to socket s
+  end if
+  read from socket s until return with message "gotLine"
+end gotLine
+on socketClosed s
+  if s contains "|" then close socket s
+end socketClosed
+HXS
+
+export HXTEST_WORK=$work
+start_server() {   # NAME: starts a server engine, its port in $port, its id in $server
+  rm -f port
+  "$hx" server.hxs >"$1.out" 2>&1 &
+  server=$!
+  pids+=("$server")
+  waitfile port || { fail "$1: the server reported no port"; return 1; }
+  port=$(cat port)
+}
+
+# Two engines: the client reads and writes synchronously.
+cat >client.hxs <<'HXS'
+on startUp
+  put url ("file:" & $HXTEST_WORK & "/port") into port
+  put "127.0.0.1:" & port into s
+  open socket to s
+  write "hello" & return to socket s
+  put "[" & the result & "]"
+  read from socket s until return
+  put it & the result
+  write "quit" & return to socket s
+  read from socket s for 1 line
+  put it
+  read from socket s until return
+  put "[" & it & "]" & the result
+  close socket s
+end startUp
+HXS
+if start_server twoengines; then
+  got=$(timeout 20 "$hx" client.hxs 2>&1)
+  # The last read meets the server's close: nothing more, with eof.
+  check "two engines: the client" "$got" $'[]\necho:hello\nbye\n[]eof'
+  wait "$server"
+  check "two engines: the server ends once its sockets are closed" "$?" 0
+fi
+
+# socat and netcat as clients.
+if start_server peers; then
+  got=$(printf 'one\ntwo\n' | timeout 10 socat -t 2 - "TCP:127.0.0.1:$port")
+  check "socat" "$got" $'echo:one\necho:two'
+  got=$(printf 'three\n' | timeout 10 nc -q 1 127.0.0.1 "$port")
+  check "netcat" "$got" "echo:three"
+  # A server killed while its client waits for the rest of a line: the client gets what
+  # had come, with eof.
+  cat >vanish.hxs <<'HXS'
+on startUp
+  put url ("file:" & $HXTEST_WORK & "/port") into port
+  put "127.0.0.1:" & port into s
+  open socket to s
+  write "vanish" & return to socket s
+  put "x" into url ("file:" & $HXTEST_WORK & "/reading")
+  read from socket s until return
+  put it & "|" & the result
+  close socket s
+end startUp
+HXS
+  rm -f reading
+  "$hx" vanish.hxs >vanish.out 2>&1 &
+  client=$!
+  pids+=("$client")
+  waitfile reading || fail "vanish: the client did not read"
+  sleep 0.2
+  kill -9 "$server"
+  wait "$client"
+  check "vanish: the client's exit status" "$?" 0
+  check "vanish: what the client read" "$(cat vanish.out)" "par|eof"
+fi
+
+# A datagram from netcat is answered from the listener's port.
+cat >udp.hxs <<'HXS'
+on startUp
+  accept datagrams on port 0 with message "gotDatagram"
+  put the openSockets into url ("file:" & $HXTEST_WORK & "/port")
+end startUp
+on gotDatagram sender, data, listener
+  write "pong:" & data to socket sender
+  wait 0.5 seconds with messages
+  close socket listener
+end gotDatagram
+HXS
+rm -f port
+"$hx" udp.hxs >udp.out 2>&1 &
+udp=$!
+pids+=("$udp")
+if waitfile port; then
+  got=$(printf 'ping' | timeout 10 nc -u -w 1 127.0.0.1 "$(cat port)")
+  check "udp: netcat's answer" "$got" "pong:ping"
+  wait "$udp"
+  check "udp: the engine's exit status" "$?" 0
+else
+  fail "udp: no port"
+fi
+
+# A flood of connections, in batches, each closed by the server: afterwards the engine
+# holds the descriptors it held before.
+if start_server flood; then
+  before=$(ls /proc/"$server"/fd | wc -l)
+  python3 - "$port" <<'PY' || fail "flood: the client failed"
+import socket, sys
+port = int(sys.argv[1])
+total, batch = 10000, 250
+for first in range(0, total, batch):
+    open_ = []
+    for i in range(batch):
+        c = socket.create_connection(("127.0.0.1", port), timeout=10)
+        open_.append(c)
+    for c in open_:
+        c.close()
+c = socket.create_connection(("127.0.0.1", port), timeout=10)
+c.sendall(b"count\n")
+got = c.makefile().readline()
+c.close()
+# The listener and this connection are all that is left.
+if got.strip() != "2":
+    print("open sockets after the flood:", got.strip())
+    sys.exit(1)
+PY
+  after=-1
+  for ((i = 0; i < 100; i++)); do
+    after=$(ls /proc/"$server"/fd | wc -l)
+    [ "$after" -eq "$before" ] && break
+    sleep 0.05
+  done
+  check "flood: descriptors held" "$after" "$before"
+  printf 'quit\n' | timeout 10 nc -q 1 127.0.0.1 "$port" >/dev/null
+  wait "$server"
+fi
+
+[ "$failures" -eq 0 ] || exit 1
+exit 0
