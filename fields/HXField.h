@@ -257,6 +257,9 @@ public:
     Boolean getparagraphhtml(HXExecPoint &ep, HXParagraph *first, HXParagraph *last);
 
     // Chunk locators: marks give a range [si, ei) of the text on show, returns format it.
+    // The text the reports read: the paragraphs on show, else (a field not open, as in a
+    // closed stack that find searched) the current card's record; none without one.
+    HXParagraph *reporttext();
     Boolean foundmark(Boolean wholeline, int4 &si, int4 &ei);
     Boolean selectedmark(Boolean wholeline, int4 &si, int4 &ei, Boolean any);
     void returnchunk(HXExecPoint &ep, int4 si, int4 ei);

@@ -6,6 +6,7 @@
 #include "fields/HXField.h"
 #include "fields/HXFieldText.h"
 #include "fields/HXParagraph.h"
+#include "objects/HXCdata.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXUtil.h"
 #include "stacks/HXStack.h"
@@ -36,9 +37,18 @@ void HXField::clearfound()
     }
 }
 
+HXParagraph *HXField::reporttext()
+{
+    if (paragraphs != nullptr)
+        return paragraphs;
+    HXCdata *record = getcarddata(textcardid(0), false);
+    return record != nullptr ? record->getparagraphs() : nullptr;
+}
+
 Boolean HXField::foundmark(Boolean wholeline, int4 &si, int4 &ei)
 {
-    if (foundlength == 0 || paragraphs == nullptr)
+    HXParagraph *list = reporttext();
+    if (foundlength == 0 || list == nullptr)
         return false;
     if (!wholeline) {
         si = foundoffset;
@@ -46,10 +56,10 @@ Boolean HXField::foundmark(Boolean wholeline, int4 &si, int4 &ei)
         return true;
     }
     int4 s = foundoffset, e = foundoffset;
-    HXParagraph *pg = HXF_indextoparagraph(paragraphs, s, e);
-    si = (int4)HXF_paragraphstart(paragraphs, pg);
+    HXParagraph *pg = HXF_indextoparagraph(list, s, e);
+    si = (int4)HXF_paragraphstart(list, pg);
     ei = si + pg->gettextsize();
-    if (pg->next() == paragraphs)
+    if (pg->next() == list)
         ei--;
     return true;
 }
@@ -134,13 +144,18 @@ void HXField::returnchunk(HXExecPoint &ep, int4 si, int4 ei)
 
 void HXField::returnline(HXExecPoint &ep, int4 si, int4 ei)
 {
+    HXParagraph *list = reporttext();
+    if (list == nullptr) {
+        ep.clear();
+        return;
+    }
     int4 s = si, e = si;
-    HXParagraph *first = HXF_indextoparagraph(paragraphs, s, e);
-    uint4 from = HXF_paragraphnumber(paragraphs, first);
+    HXParagraph *first = HXF_indextoparagraph(list, s, e);
+    uint4 from = HXF_paragraphnumber(list, first);
     s = ei > si ? ei - 1 : si;
     e = s;
-    HXParagraph *last = HXF_indextoparagraph(paragraphs, s, e);
-    uint4 to = HXF_paragraphnumber(paragraphs, last);
+    HXParagraph *last = HXF_indextoparagraph(list, s, e);
+    uint4 to = HXF_paragraphnumber(list, last);
     char buffer[96];
     int n;
     if (to > from)
@@ -155,10 +170,11 @@ void HXField::returnline(HXExecPoint &ep, int4 si, int4 ei)
 bool HXField::returntext(HXExecPoint &ep, int4 si, int4 ei)
 {
     ep.clear();
-    if (paragraphs == nullptr)
+    HXParagraph *list = reporttext();
+    if (list == nullptr)
         return true;
     // Only the range is copied, straight from the paragraphs.
-    int4 total = (int4)HXF_textsize(paragraphs) - 1;
+    int4 total = (int4)HXF_textsize(list) - 1;
     si = HXU_max(si, 0);
     ei = HXU_min(ei, total);
     if (si >= ei)
@@ -168,7 +184,7 @@ bool HXField::returntext(HXExecPoint &ep, int4 si, int4 ei)
     if (buffer == nullptr)
         return false;
     int4 offset = si, e = ei;
-    HXParagraph *pg = HXF_indextoparagraph(paragraphs, offset, e);
+    HXParagraph *pg = HXF_indextoparagraph(list, offset, e);
     uint4 length = 0;
     while (length < want) {
         uint4 n = (uint4)HXU_min((int4)pg->gettextlength() - offset, (int4)(want - length));
