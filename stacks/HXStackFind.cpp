@@ -141,12 +141,11 @@ void HXStack::find(HXExecPoint &ep, Find_mode mode, const HXString &text, HXChun
     // Found text in a field the start card does not show (another stack's, another card's)
     // gives no place to go on from there: the start card is searched from its beginning.
     bool resume = startfound != nullptr && shows(start, controls, startfound);
-    // A handler run by a find field can delete cards while the walk goes on.
+    // A handler run by a find field can delete cards while the walk goes on. The walk does
+    // not come back to the start card's text before its found text: a find that found the
+    // last match says so ("not found", the found text cleared), and the next one starts
+    // again from the beginning.
     HXCardWalk ring = HXW_cards(this, start);
-    // Around the ring and back to the start card's text before its found text: a match
-    // there is as much in the stack as any other.
-    if (resume)
-        ring.add(start);
     bool first = true;
     for (HXCard *card : ring) {
         curcard = card;
