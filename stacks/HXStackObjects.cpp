@@ -356,8 +356,9 @@ HXCard *HXStack::getcard(Chunk_term spec, const HXString &value, const HXCardfil
         return start;
     }
     case CT_ID: {
+        // Id 0 names no card, though every card's alternate id is 0 until one is set.
         uint4 id;
-        if (!HXU_stoui4(value, id))
+        if (!HXU_stoui4(value, id) || id == 0)
             return nullptr;
         if (curcard != nullptr && curcard->findid(CT_CARD, id, true) != nullptr)
             return curcard;
