@@ -142,13 +142,13 @@ Exec_stat HXRevert::exec(HXExecPoint &ep)
         return ES_NORMAL;
     }
 
-    // Gone without its closing messages; freed by the main loop, since a handler of it
-    // may be running now.
+    // Gone as a deleted stack goes, but without its messages, so that no name, list or
+    // pointer finds it any more; freed by the main loop, since a handler of it may be
+    // running now.
     {
         HXScoped locked(HXlockmessages, true);
         HXScoped quiet(HXerrorlock, HXerrorlock + 1);
-        stack->close();
-        HXdispatcher->removestack(stack);
+        stack->detach();
     }
     HXtodestroy->add(stack);
 

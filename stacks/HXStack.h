@@ -218,6 +218,11 @@ public:
     // refused cut leaves the clipboard as it was. paste makes the clipboard's stack a new
     // substack of the default stack's main stack and opens it.
     Boolean del() override;
+    // What del does once it may: the stack leaves the clipboard, its window, the rings of
+    // stacks, the stacks in use, the card lists and the top and default stack pointers,
+    // after "deleteStack" to its current card. revert uses it on a stack whose handler may
+    // be running, which it then queues to be freed after the handler.
+    void detach();
     Boolean cut(Boolean home) override;
     Boolean copy(Boolean home) override;
     void paste(HXObject *&pasted) override;

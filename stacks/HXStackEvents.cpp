@@ -464,6 +464,12 @@ Boolean HXStack::del()
     if (parent == nullptr || isrunning() || HXdispatcher == nullptr
         || this == HXdispatcher->gethome())
         return false;
+    detach();
+    return true;
+}
+
+void HXStack::detach()
+{
     if (HXclipboard != nullptr)
         HXclipboard->clearmatch(this);
     if (opened != 0)
@@ -492,7 +498,6 @@ Boolean HXStack::del()
         HXtopstackptr = HXtopstack != this ? HXtopstack : nullptr;
     if (HXdefaultstackptr == this)
         HXdefaultstackptr = HXtopstackptr;
-    return true;
 }
 
 Boolean HXStack::cut(Boolean)
