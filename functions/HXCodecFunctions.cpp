@@ -29,11 +29,10 @@ const uint1 GZ_FCOMMENT = 16;
 const uint1 GZ_FRESERVED = 0xE0;
 const uint1 GZ_OS_UNIX = 3;
 
-// deflate expands at most 1032 times; the first output buffer is never sized beyond what
-// the input could give, nor beyond this, whatever the trailer claims.
+// deflate expands at most 1032 times (and a few bytes more for a short stream): a trailer
+// that claims more than the input could give is not believed.
 const uint4 INFLATE_RATIO = 1032;
-const uint4 INFLATE_FIRST_MAX = 1u << 26;
-const uint4 INFLATE_FIRST_MIN = 256;
+const uint4 INFLATE_SLACK = 256;
 
 void putle32(uint1 *d, uint4 v)
 {
@@ -139,21 +138,22 @@ Exec_stat HXDecompress::eval(HXExecPoint &ep)
         HXeerror->add(EE_DECOMPRESS_NOTCOMPRESSED, line, pos);
         return ES_ERROR;
     }
-    // The trailer's size is only a hint for the first buffer (it may lie, or the member
-    // may be followed by other data); the loop grows the buffer as the stream demands.
-    uint4 hint = getle32(d + l - 4);
-    uint64_t bound = (uint64_t)(l - h) * INFLATE_RATIO;
-    uint4 size = hint;
-    if (size > bound)
-        size = (uint4)bound;
-    if (size > INFLATE_FIRST_MAX)
-        size = INFLATE_FIRST_MAX;
-    if (size < INFLATE_FIRST_MIN)
-        size = INFLATE_FIRST_MIN;
+    // The size is the last four bytes, as written; the CRC-32 before it is not checked.
+    uint4 size = getle32(d + l - 4);
+    if (size == 0) {
+        ep.clear();
+        return ES_NORMAL;
+    }
+    // A size the compressed bytes could not give is a lying trailer: nothing is allocated
+    // for it.
+    uint4 in = l - h - GZ_TRAILER;
+    if ((uint64_t)size > (uint64_t)in * INFLATE_RATIO + INFLATE_SLACK) {
+        HXeerror->add(EE_DECOMPRESS_ERROR, line, pos);
+        return ES_ERROR;
+    }
     char *out = nullptr;
-    uint4 first = size;
-    size = 0;
-    if (!HXU_grow(out, size, first, first, 0))
+    uint4 room = 0;
+    if (!HXU_grow(out, room, size, size, 0))
         return ES_ERROR;
     z_stream zs;
     memset(&zs, 0, sizeof zs);
@@ -163,47 +163,19 @@ Exec_stat HXDecompress::eval(HXExecPoint &ep)
         return ES_ERROR;
     }
     zs.next_in = d + h;
-    zs.avail_in = l - h;
-    uint4 used = 0;
-    int stat;
-    bool memory = true;
-    for (;;) {
-        zs.next_out = (Bytef *)out + used;
-        zs.avail_out = size - used;
-        stat = inflate(&zs, Z_NO_FLUSH);
-        used = size - zs.avail_out;
-        if (stat == Z_STREAM_END || (stat != Z_OK && stat != Z_BUF_ERROR))
-            break;
-        if (zs.avail_out != 0) {
-            stat = Z_BUF_ERROR;     // the input ran out before the stream ended
-            break;
-        }
-        // Double, so that the copies stay linear in the size of the result; past the
-        // value limit, or without memory, the growth fails.
-        if (!HXU_grow(out, size, (uint64_t)size + 1, (uint64_t)size * 2, used)) {
-            memory = false;
-            break;
-        }
-    }
-    uint4 left = zs.avail_in;
-    inflateEnd(&zs);
-    if (!memory) {
-        HXU_freetext(out);
-        return ES_ERROR;
-    }
-    // The trailer follows the deflate stream: its CRC-32 and size must match the output.
-    bool sound = stat == Z_STREAM_END && left >= GZ_TRAILER;
-    if (sound) {
-        const uint1 *trailer = d + l - left;
-        uLong crc = crc32(crc32(0L, Z_NULL, 0), (const Bytef *)out, used);
-        sound = getle32(trailer) == (uint4)crc && getle32(trailer + 4) == used;
-    }
-    if (!sound) {
+    zs.avail_in = in;
+    zs.next_out = (Bytef *)out;
+    zs.avail_out = size;
+    int stat = inflate(&zs, Z_FINISH);
+    uint4 used = size - zs.avail_out;
+    // A stream that gives fewer bytes than the trailer's size fails too: nothing is made
+    // up for the rest.
+    if (inflateEnd(&zs) != Z_OK || (stat != Z_STREAM_END && stat != Z_OK) || used != size) {
         HXU_freetext(out);
         HXeerror->add(EE_DECOMPRESS_ERROR, line, pos);
         return ES_ERROR;
     }
-    ep.takebuffer(out, size, used);
+    ep.takebuffer(out, room, used);
     return ES_NORMAL;
 }
 

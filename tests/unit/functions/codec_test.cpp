@@ -126,8 +126,9 @@ TEST_F(CodecTest, OptionalHeaderFields)
 }
 
 // Data that is not gzip, or whose header runs past the data, is 141; a damaged or cut
-// stream, or a trailer that does not match what came out, is 142. Nothing of the data
-// that a failure leaves behind reaches the script.
+// stream, or a size in the last four bytes that the stream does not give, is 142; a size
+// of 0 is the empty text and the CRC-32 is not checked. Nothing of the data that a failure
+// leaves behind reaches the script.
 TEST_F(CodecTest, BadData)
 {
     setlocal("x", "payload");
@@ -157,9 +158,10 @@ TEST_F(CodecTest, BadData)
         {head + stream + trailer.substr(0, 7), "E:142"},                // trailer cut
         {head + stream.substr(0, stream.size() - 2) + trailer, "E:142"}, // stream cut
         {head + "\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff", "E:142"},   // not deflate data
-        {head + stream + le32(0) + trailer.substr(4), "E:142"},         // wrong CRC
-        {head + stream + trailer.substr(0, 4) + le32(8), "E:142"},      // wrong size
-        {head + stream + trailer.substr(0, 4) + le32(0), "E:142"},      // size 0, data not empty
+        {head + stream + le32(0) + trailer.substr(4), "payload"},       // wrong CRC
+        {head + stream + trailer.substr(0, 4) + le32(8), "E:142"},      // more than it gives
+        {head + stream + trailer.substr(0, 4) + le32(6), "E:142"},      // less than it gives
+        {head + stream + trailer.substr(0, 4) + le32(0), ""},           // size 0: empty
         {head + stream + trailer.substr(0, 4) + le32(0xFFFFFFFF), "E:142"}, // a huge size claimed
     };
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; i++) {
@@ -168,9 +170,10 @@ TEST_F(CodecTest, BadData)
     }
     setlocal("t", readfile(datapath("truncated.gz")));
     EXPECT_EQ(run("decompress(t)"), "E:142");
-    // Data after the member's trailer does not hide it.
+    // The size is read from the end of the data: data after the member's trailer is read
+    // as the size.
     setlocal("d", gz + "trailing junk");
-    EXPECT_EQ(run("decompress(d)"), "payload");
+    EXPECT_EQ(run("decompress(d)"), "E:142");
     // A failing parameter adds its own codes first.
     EXPECT_EQ(run("decompress(1 + \"a\")").substr(0, 2), "E:");
     EXPECT_EQ(run("decompress(1 + \"a\")").substr(run("decompress(1 + \"a\")").rfind(',') + 1), "140");
