@@ -101,17 +101,22 @@ static const struct {
 };
 static const int NSTYLETAGS = sizeof(styletags) / sizeof(styletags[0]);
 
-static void addstyles(uint2 oldstyle, uint2 newstyle, HXHtmlOut &out)
+// The tags of what newstyle adds to oldstyle, and of what it takes away. A feature of the
+// field's own style (base) is the field's, as its font is: no run opens or closes its tag,
+// so that no tag is closed that was never opened.
+static void addstyles(uint2 oldstyle, uint2 newstyle, uint2 base, HXHtmlOut &out)
 {
     for (int i = 0; i < NSTYLETAGS; i++)
-        if (styletags[i].has(newstyle) && !styletags[i].has(oldstyle))
+        if (styletags[i].has(newstyle) && !styletags[i].has(oldstyle)
+            && !styletags[i].has(base))
             out.append(styletags[i].open);
 }
 
-static void subtractstyles(uint2 oldstyle, uint2 newstyle, HXHtmlOut &out)
+static void subtractstyles(uint2 oldstyle, uint2 newstyle, uint2 base, HXHtmlOut &out)
 {
     for (int i = NSTYLETAGS - 1; i >= 0; i--)
-        if (styletags[i].has(oldstyle) && !styletags[i].has(newstyle))
+        if (styletags[i].has(oldstyle) && !styletags[i].has(newstyle)
+            && !styletags[i].has(base))
             out.append(styletags[i].close);
 }
 
@@ -189,7 +194,7 @@ static void paragraphhtml(HXParagraph *pg, HXHtmlOut &out)
         if (shift != curshift && curshift != 0)
             out.append(curshift > 0 ? "</sub>" : "</sup>");
         if (style != curstyle)
-            subtractstyles(curstyle, style, out);
+            subtractstyles(curstyle, style, hstyle, out);
         bool change = !strequal(name, openname) || size != opensize
             || (color != nullptr && colordiff(color, opencolor))
             || (color == nullptr && opencolor != nullptr)
@@ -226,7 +231,7 @@ static void paragraphhtml(HXParagraph *pg, HXHtmlOut &out)
             }
         }
         if (style != curstyle) {
-            addstyles(curstyle, style, out);
+            addstyles(curstyle, style, hstyle, out);
             curstyle = style;
         }
         if (shift != curshift) {
@@ -255,7 +260,7 @@ static void paragraphhtml(HXParagraph *pg, HXHtmlOut &out)
     } while (b != first);
     if (curshift != 0)
         out.append(curshift > 0 ? "</sub>" : "</sup>");
-    subtractstyles(curstyle, hstyle, out);
+    subtractstyles(curstyle, hstyle, hstyle, out);
     if (fontopen)
         out.append("</font>");
 }

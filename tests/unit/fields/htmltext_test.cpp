@@ -200,6 +200,31 @@ TEST_F(HtmlTextTest, WritingTable)
     }
 }
 
+// A style feature of the field itself is the field's, as its font is: no run opens or
+// closes its tag, so a run without it closes nothing that was never opened.
+TEST_F(HtmlTextTest, TheFieldsOwnStyleWritesNoTags)
+{
+    host.fontstyle = 0x4055;    // the field's text is link
+    struct {
+        uint2 start, end, style;
+        const char *link;
+        const char *expected;
+    } cases[] = {
+        { 4, 7, 0x57, nullptr, "<p>abc <b>def</b></p>" },           // bold, no link
+        { 4, 7, 0x5055, nullptr, "<p>abc <u>def</u></p>" },         // underline as well
+        { 4, 7, 0x4055, "to", "<p>abc <a href=\"to\">def</a></p>" }, // a link of its own
+    };
+    for (const auto &c : cases) {
+        HXParagraph *pg = paragraph("abc def");
+        pg->setatts(c.start, c.end, P_TEXT_STYLE, nullptr, 0, c.style, nullptr, nullptr, 0);
+        if (c.link != nullptr)
+            pg->setatts(c.start, c.end, P_LINK_TEXT, c.link, 0, 0, nullptr, nullptr, 0);
+        EXPECT_EQ(write(pg), c.expected) << c.style;
+        deleteparagraphs(pg);
+    }
+    host.fontstyle = 0x55;
+}
+
 // Attribute values are escaped and decoded, so any link text survives the round trip.
 TEST_F(HtmlTextTest, LinkTextsRoundTrip)
 {
