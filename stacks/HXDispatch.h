@@ -140,6 +140,7 @@ public:
     // The close box: "closeStackRequest" to the current card; unless a handler takes it
     // the stack loses the focus, closes and may be destroyed.
     void wclose(drawable *w) override;
+    void wquit() override;
     void configure(drawable *w) override;
     void redraw(drawable *w, const HXRectangle &rect) override;
     void cardmessage(const char *message, const char *param) override;

@@ -16,6 +16,7 @@
 #include "platform/host/HXScreenDC.h"
 #include "platform/host/HXSystem.h"
 #include "script/HXDebug.h"
+#include "script/HXHandler.h"
 #include "stacks/HXStack.h"
 #include "stacks/HXStacklist.h"
 
@@ -194,6 +195,14 @@ void HXDispatch::wclose(drawable *w)
     s->kunfocus();
     s->close();
     s->checkdestroy();
+}
+
+void HXDispatch::wquit()
+{
+    if (HXdefaultstackptr != nullptr)
+        (void)HXdefaultstackptr->message(HXshutdownstring);   // stops whatever it answers
+    HXquit = true;
+    HXexitall = true;
 }
 
 void HXDispatch::configure(drawable *w)

@@ -41,6 +41,9 @@ public:
     virtual void wkunfocus(drawable *) {}
     // The close box was clicked.
     virtual void wclose(drawable *) {}
+    // The display's window was closed or the event script ends: the engine ends as the
+    // quit command ends it, after "shutDown", without asking.
+    virtual void wquit() {}
     // The window moved or changed size.
     virtual void configure(drawable *) {}
     // Part of a window (window coordinates) must be drawn again into its contents.

@@ -429,6 +429,7 @@ Boolean HXScreenDC::dispatchevent(EventRecord &e, Boolean dispatch, Boolean &abo
             tg()->wheel(HXmousestackptr, (int4)e.message < 0 ? XK_SCROLL_DOWN : XK_SCROLL_UP);
         return true;
     case EV_QUIT:
+        tg()->wquit();
         HXquit = true;
         return true;
     default:
