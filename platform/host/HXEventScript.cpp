@@ -186,19 +186,10 @@ void HXEventScript::parseline(const std::string &raw, int number, real8 &at,
             return fail();
         e.kind = HXRawEvent::MOVE;
     } else if (strcasecmp(v, "down") == 0 || strcasecmp(v, "click") == 0) {
-        if (!point(0))
-            return fail();
-        size_t k = 2;
-        int4 button = 1;
-        if (args.size() >= 4 && strcasecmp(args[2].c_str(), "button") == 0) {
-            if (!readint(args[3], 1, 3, button))
-                return fail();
-            k = 4;
-        }
-        if (!readmods(args, k, e.evmods))
+        if (!point(0) || !readmods(args, 2, e.evmods))
             return fail();
         e.kind = HXRawEvent::DOWN;
-        e.button = (uint2)button;
+        e.button = 1;
         return pushpress(strcasecmp(v, "click") == 0, HXRawEvent::UP);
     } else if (strcasecmp(v, "up") == 0) {
         if (args.empty())

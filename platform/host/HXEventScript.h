@@ -2,11 +2,12 @@
 //
 // An event script is a text file, one input a line, each line optionally delayed from the
 // one before by "after SECONDS". Lines:
-//   move X Y | down X Y [button N] [MODS] | up [X Y] | click X Y [MODS]
+//   move X Y | down X Y [MODS] | up [X Y] | click X Y [MODS]
 //   key NAME [MODS] | keydown NAME [MODS] | keyup NAME | wheel DELTA
 //   suspend | resume | snap FILE.png | quit | quit-when-idle
-// where MODS are shift, command, option, control and capslock, and NAME is one character
-// or a key name (HXS_keycode). A "#" starts a comment. A line that cannot be read is
+// where MODS are shift, command, option, control and capslock (a press with control is
+// button 3: the mouse has one button), and NAME is one character or a key name
+// (HXS_keycode). A "#" starts a comment. A line that cannot be read is
 // reported on standard error with its number and skipped; the rest still runs.
 #ifndef HX_EVENTSCRIPT_H
 #define HX_EVENTSCRIPT_H
