@@ -3,10 +3,12 @@
 
 #include <cstdio>
 
+#include "controls/HXButton.h"
 #include "foundation/HXColors.h"
 #include "foundation/HXErrorCodes.h"
 #include "foundation/HXError.h"
 #include "foundation/HXExecPoint.h"
+#include "foundation/HXGeometryUtil.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXInputState.h"
 #include "foundation/HXNames.h"
@@ -14,10 +16,13 @@
 #include "foundation/HXScoped.h"
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
+#include "objects/HXCard.h"
 #include "objects/HXObject.h"
 #include "platform/host/HXScreenDC.h"
+#include "platform/host/HXSysState.h"
 #include "script/HXChunk.h"
 #include "script/HXControlStructures.h"
+#include "script/HXDebug.h"
 #include "script/HXExpression.h"
 #include "script/HXKeywords.h"
 #include "script/HXScriptPoint.h"
@@ -580,11 +585,27 @@ Exec_stat HXSubwindow::exec(HXExecPoint &ep)
                 return ES_ERROR;
             }
         }
-        // Button menus open once buttons exist as objects.
+        HXButton *bptr = dynamic_cast<HXButton *>(optr);
+        if (bptr == nullptr)
+            return ES_NORMAL;
+        bptr->setmenumode(WM_POPUP);
+        if (bptr->findmenu()) {
+            bptr->openmenu(true);
+            // The press that started it ends here: the menu now tracks the mouse.
+            if (HXbuttonstate != 0 && HXtargetptr != nullptr) {
+                HXObject *target = HXtargetptr;
+                (void)target->mup(0);
+                if (HXButton *held = dynamic_cast<HXButton *>(target))
+                    held->endpress();
+                if (HXCard *card = target->getcard())
+                    card->ungrab();
+            }
+        }
         return ES_NORMAL;
     }
     HXStack *sptr = static_cast<HXStack *>(optr);
     HXScoped defaultstack(HXdefaultstackptr);
+    HXScoped trace(HXtrace, false);
     if (mode > WM_TOP_LEVEL_LOCKED)
         HXlockscreen = 0;
     switch (mode) {
@@ -601,10 +622,32 @@ Exec_stat HXSubwindow::exec(HXExecPoint &ep)
     }
     case WM_PULLDOWN:
     case WM_POPUP:
-    case WM_OPTION:
-        // A stack opens as a menu of the object that runs the command, which must be a
-        // button: none can take a menu until buttons exist as objects.
+    case WM_OPTION: {
+        // The stack opens as the menu of the target, below, over or at the click on it.
+        // The point first: a menu attached and then not opened would keep the pointer.
+        int2 x = HXclicklocx, y = HXclicklocy;
+        if (mode == WM_POPUP && at != nullptr) {
+            if (at->eval(ep) != ES_NORMAL) {
+                HXeerror->add(EE_SUBWINDOW_BADEXP, line, pos);
+                return ES_ERROR;
+            }
+            ep.tos();
+            if (!HXU_stoi2x2(ep.getsvalue(), x, y)) {
+                HXeerror->add(EE_SUBWINDOW_BADEXP, line, pos);
+                return ES_ERROR;
+            }
+        }
+        HXObject *owner = HXtargetptr;
+        if (owner == nullptr || owner->getstack() == nullptr || !owner->attachmenu(sptr))
+            break;
+        HXclicklocx = x;
+        HXclicklocy = y;
+        HXRectangle r = HXU_recttoroot(owner->getstack(), owner->getrect());
+        sptr->openrect(r, mode);
+        if (HXinterrupt)
+            return ES_ERROR;
         break;
+    }
     default:
         fprintf(stderr, "Subwindow: ERROR bad mode\n");
         break;

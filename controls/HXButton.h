@@ -192,6 +192,10 @@ public:
     // The record of a card, appended (hilite 0) when missing.
     HXCdata *getbptr(uint4 cardid);
     void setdefault(Boolean on) override;
+    Boolean iscascade() const override { return menumode == MM_CASCADE; }
+    // A press that a menu took over ends without a release: the hilite goes back to what
+    // it was before it.
+    void endpress();
 
     // Icons, mnemonics and keyboard activation.
     void reseticon();

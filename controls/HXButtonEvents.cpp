@@ -62,6 +62,19 @@ void HXButton::togglehilite()
     (void)sethilite(0, on ? CD_HILITE_ON : CD_HILITE_OFF);
 }
 
+void HXButton::endpress()
+{
+    if (!getstate(BS_PRESSED) && pressed == 0)
+        return;
+    setstate(false, BS_PRESSED | BS_ARMED);
+    if ((getflag(BF_AUTO_HILITE) || family != 0) && !platformcheck()
+        && !(getstyle() == BS_RADIO && pressed == 0))
+        (void)sethilite(0, pressed == BS_HILITED ? CD_HILITE_OFF : CD_HILITE_ON);
+    pressed = 0;
+    reseticon();
+    redrawme(rect, false);
+}
+
 Boolean HXButton::mdown(uint2 which)
 {
     if (getstate(BS_MENU_OPEN))

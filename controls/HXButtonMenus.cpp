@@ -458,7 +458,11 @@ void HXButton::openmenu(Boolean grab)
 void HXButton::closemenu(Boolean kfocus, Boolean disarm)
 {
     if (!getstate(BS_MENU_OPEN)) {
+        Boolean attached = getstate(BS_GENERIC);
         HXObject::closemenu(kfocus, disarm);
+        // A stack menu that a press of this button opened takes the press with it.
+        if (attached)
+            endpress();
         return;
     }
     if (opened == 0)

@@ -1108,3 +1108,8 @@ uint2 HXControl::getfamily() const
 }
 
 void HXControl::setdefault(Boolean) {}
+
+Boolean HXControl::iscascade() const
+{
+    return false;
+}

@@ -160,11 +160,13 @@ public:
     virtual void flipv();
 
     // What buttons carry and other kinds lack: the hilite on a card (0: the current one),
-    // the family, being the default button.
+    // the family, being the default button, a cascade.
     virtual Boolean gethilite(uint4 parid);
     virtual void resethilite(uint4 parid, Boolean on);
     virtual uint2 getfamily() const;
     virtual void setdefault(Boolean on);
+    // A menu item that opens a submenu of its own.
+    virtual Boolean iscascade() const;
 
     // Placement and the pointer tool.
     void attach(Object_pos where);

@@ -262,8 +262,18 @@ Boolean HXObject::mup(uint2 which)
         return true;
     setstate(false, CS_MFOCUSED);
     HXStack *menu = attachedmenu;
+    HXCard *card = menu->getcurcard();
+    HXControl *chosen = card != nullptr ? card->getmfocused() : nullptr;
+    if (chosen != nullptr && chosen->iscascade()) {
+        (void)chosen->mup(which);
+        closemenu(true, true);
+        return true;
+    }
+    // The menu goes first, then the item under the mouse takes the release: a closed
+    // menu's card no longer knows which control that was.
     closemenu(true, true);
-    menu->mup(which);
+    if (chosen != nullptr)
+        (void)chosen->message(HXmouseupstring, (int4)which);
     return true;
 }
 

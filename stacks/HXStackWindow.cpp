@@ -157,9 +157,9 @@ Boolean HXStack::openrect(const HXRectangle &r, uint2 wmode)
     if (getstate(HX_STACK_S_FOREIGN))
         mode = (uint1)wmode;
     if (wmode != mode && window != nullptr) {
-        if (buffer == window)
-            buffer = nullptr;
+        // freepixmap leaves the old window as the buffer: the new window gets it below.
         freepixmap();
+        buffer = nullptr;
         if (HXscreen != nullptr)
             HXscreen->destroywindow(window);
         window = nullptr;

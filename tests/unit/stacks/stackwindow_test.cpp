@@ -304,6 +304,16 @@ TEST_F(StackWindow, ReopeningInAnotherModeSendsTheOpenMessages)
     EXPECT_EQ(stack->getmode(), WM_TOP_LEVEL_LOCKED);
 }
 
+// The window of the old mode goes: the stack draws into the new one, not into the old.
+TEST_F(StackWindow, ReopeningInAnotherModeDrawsIntoTheNewWindow)
+{
+    ASSERT_TRUE(stack->openrect(stack->getrect(), WM_MODELESS));
+    stack->close();
+    ASSERT_TRUE(stack->openrect(stack->getrect(), WM_PALETTE));
+    ASSERT_NE(stack->getwindow(), nullptr);
+    EXPECT_EQ(stack->getpixmap(), stack->getwindow());
+}
+
 TEST_F(StackWindow, TitlesShowTheCardNumber)
 {
     stack->setname(strclone("Deck"));
