@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# The shipped example stack: written by examples/make-example.sh, it runs headless as
+# scripts/run.sh runs it, and in windows (from an event script) its buttons move between
+# the cards, count, take typing in the field and greet through the ask and answer dialogs.
+set -u
+hx=$1
+mkstack=$2
+root=$(cd "$(dirname "$0")/../.." && pwd)
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+"$root/examples/make-example.sh" "$mkstack" "$dir/hello.hx" || { echo "make-example.sh failed"; exit 1; }
+
+expected='Hello from the stack "Hello"
+Its cards: Welcome, Counter, Notes
+Card 1: Back, Next, Say hello
+Card 2: Back, Next, Add one, By ten
+Card 3: Back, Next'
+got=$(timeout 30 "$hx" -u "$dir/hello.hx" 2>&1) || { echo "headless run failed: $got"; exit 1; }
+[ "$got" = "$expected" ] || { echo "headless output:"; echo "$got"; exit 1; }
+
+# The stack shows at 0,22. Next, Add one, By ten, Add one, Next, "ok" typed at the end of
+# the notes, Back twice, Say hello: "Ann" over the default, then Return for Thanks.
+cat > "$dir/click.events" <<'EVENTS'
+after 0.5 click 192 232
+after 0.3 click 128 108
+after 0.3 click 80 146
+after 0.3 click 128 108
+after 0.3 click 192 232
+after 0.3 click 230 182
+after 0.2 key o
+after 0.1 key k
+after 0.3 click 64 232
+after 0.3 click 64 232
+after 0.3 click 128 164
+after 1.0 key A shift
+after 0.1 key n
+after 0.1 key n
+after 0.2 key return
+after 1.0 key return
+after 0.5 key f9
+EVENTS
+# The script below is a backscript: F9, which the example leaves alone, reaches it and
+# reports. The last reply of a dialog stays in the dialogData.
+cat > "$dir/click.hxs" <<'SCRIPT'
+on startUp
+  insert the script of me into back
+  toplevel stack $EXAMPLE
+end startUp
+on functionKey n
+  if n is not 9 then pass functionKey
+  put "card:" && the short name of this card of stack "Hello"
+  put "total:" && field "Total" of card "Counter" of stack "Hello"
+  put "notes:" && field "Notes" of card "Notes" of stack "Hello"
+  put "last reply:" && the dialogData
+  quit
+end functionKey
+SCRIPT
+expected='card: Welcome
+total: 11
+notes: Type here: this field takes the keyboard.ok
+last reply: Thanks'
+got=$(cd "$dir" && EXAMPLE="$dir/hello.hx" HXEVENTS=click.events timeout 60 "$hx" click.hxs 2>&1) \
+  || { echo "windowed run failed: $got"; exit 1; }
+[ "$got" = "$expected" ] || { echo "windowed output:"; echo "$got"; exit 1; }
+echo "example test passed"
