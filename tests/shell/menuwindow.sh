@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# The menu bar and a dialog in a real window on an X server (Xvfb, started here): a press
+# in the menu bar through the X server opens the menu, which shows as the same press shows
+# it headless (read back from the X server and compared pixel for pixel); releasing on an
+# item reaches the button as menuPick; the item that asks opens the answer dialog, which
+# also shows as headless, and Return in it answers with the default button.
+set -u
+hx=$1
+mkstack=$2
+# shellcheck source=tests/shell/lib/xserver.sh
+. "$(dirname "$0")/lib/xserver.sh"
+needtools Xvfb xdotool xwd python3
+
+cat > "$dir/menus.hxs" <<'SCRIPT'
+on menuPick choice
+  if choice is "Greet" then
+    answer "Hello" with "Later" or "Thanks"
+    put "answered" && it into URL ("file:" & $HXMARK)
+    close this stack
+  else
+    put "picked" && choice into URL ("file:" & $HXMARK)
+  end if
+end menuPick
+SCRIPT
+printf 'Open/O\nGreet\n' >"$dir/file.txt"
+# The last button of the bar is its Help menu, at the right end.
+printf 'About\n' >"$dir/help.txt"
+"$mkstack" "$dir/menus.hx" --name Menus --script "$dir/menus.hxs" --menubar Bar --card One \
+  --background Bar --button File --button-rect 0,0,60,20 --button-text "$dir/file.txt" \
+  --button Help --button-rect 60,0,60,20 --button-text "$dir/help.txt" || exit 1
+
+# Headless: the same presses from an event script, and the screen with the menu open and
+# with the dialog up.
+cat > "$dir/menus.events" <<EVENTS
+after 0.5 down 90 10
+after 0.2 move 90 30
+after 0.3 snap $dir/menu.png
+after 0.1 up
+after 0.3 down 90 10
+after 0.2 move 90 48
+after 0.1 up
+after 1.0 snap $dir/dialog.png
+after 0.2 key return
+after 1 quit
+EVENTS
+HXMARK="$dir/mark" HXEVENTS="$dir/menus.events" timeout 30 "$hx" "$dir/menus.hx" \
+  || { echo "headless run failed"; exit 1; }
+[ "$(cat "$dir/mark")" = "answered Thanks" ] || { echo "headless: $(cat "$dir/mark")"; exit 1; }
+rm -f "$dir/mark"
+
+startxserver
+
+HXMARK="$dir/mark" timeout 60 "$hx" "$dir/menus.hx" >"$dir/hx.log" 2>&1 &
+hxpid=$!
+timeout 20 xdotool search --sync --name Halvorix >/dev/null || { echo "no window"; cat "$dir/hx.log"; exit 1; }
+sleep 0.5
+xdotool mousemove 90 10 mousedown 1
+sleep 0.2
+xdotool mousemove 90 30
+sleep 0.5
+xwd -root -silent >"$dir/menu.xwd" || exit 1
+python3 "$here/compare_shot.py" "$dir/menu.png" "$dir/menu.xwd" || { echo "the open menu differs"; exit 1; }
+xdotool mouseup 1
+for _ in $(seq 100); do [ -s "$dir/mark" ] && break; sleep 0.1; done
+[ "$(cat "$dir/mark" 2>/dev/null)" = "picked Open" ] || { echo "menu: $(cat "$dir/mark" 2>/dev/null)"; cat "$dir/hx.log"; exit 1; }
+rm -f "$dir/mark"
+
+xdotool mousemove 90 10 mousedown 1
+sleep 0.2
+xdotool mousemove 90 48
+sleep 0.2
+xdotool mouseup 1
+sleep 1.0
+xwd -root -silent >"$dir/dialog.xwd" || exit 1
+python3 "$here/compare_shot.py" "$dir/dialog.png" "$dir/dialog.xwd" || { echo "the dialog differs"; exit 1; }
+xdotool key Return
+for _ in $(seq 100); do [ -s "$dir/mark" ] && break; sleep 0.1; done
+[ "$(cat "$dir/mark" 2>/dev/null)" = "answered Thanks" ] || { echo "dialog: $(cat "$dir/mark" 2>/dev/null)"; cat "$dir/hx.log"; exit 1; }
+
+# Closing the only stack ends the engine by itself, cleanly.
+wait "$hxpid"
+status=$?
+hxpid=""
+[ "$status" -eq 0 ] || { echo "exit status $status"; cat "$dir/hx.log"; exit 1; }
+echo "menu and dialog window test passed"
