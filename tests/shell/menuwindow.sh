@@ -21,6 +21,12 @@ on menuPick choice
     put "picked" && choice into URL ("file:" & $HXMARK)
   end if
 end menuPick
+on openStack
+  send "ready" to me in 1 tick
+end openStack
+on ready
+  put "ready" into URL ("file:" & $HXMARK & ".ready")
+end ready
 SCRIPT
 printf 'Open/O\nGreet\n' >"$dir/file.txt"
 # The last button of the bar is its Help menu, at the right end.
@@ -46,20 +52,32 @@ EVENTS
 HXMARK="$dir/mark" HXEVENTS="$dir/menus.events" timeout 30 "$hx" "$dir/menus.hx" \
   || { echo "headless run failed"; exit 1; }
 [ "$(cat "$dir/mark")" = "answered Thanks" ] || { echo "headless: $(cat "$dir/mark")"; exit 1; }
-rm -f "$dir/mark"
+rm -f "$dir/mark" "$dir/mark.ready"
+
+# The X screen shows what the snapshot shows: read back until it does, since a loaded
+# machine may take a while to draw.
+showsas() {
+  for _ in $(seq 40); do
+    xwd -root -silent >"$dir/shot.xwd" || return 1
+    python3 "$here/compare_shot.py" "$1" "$dir/shot.xwd" >"$dir/compare.log" && return 0
+    sleep 0.25
+  done
+  cat "$dir/compare.log"
+  return 1
+}
 
 startxserver
 
 HXMARK="$dir/mark" timeout 60 "$hx" "$dir/menus.hx" >"$dir/hx.log" 2>&1 &
 hxpid=$!
 timeout 20 xdotool search --sync --name Halvorix >/dev/null || { echo "no window"; cat "$dir/hx.log"; exit 1; }
-sleep 0.5
+for _ in $(seq 200); do [ -s "$dir/mark.ready" ] && break; sleep 0.1; done
+[ -s "$dir/mark.ready" ] || { echo "the engine never waited"; cat "$dir/hx.log"; exit 1; }
+sleep 0.3
 xdotool mousemove 90 10 mousedown 1
 sleep 0.2
 xdotool mousemove 90 30
-sleep 0.5
-xwd -root -silent >"$dir/menu.xwd" || exit 1
-python3 "$here/compare_shot.py" "$dir/menu.png" "$dir/menu.xwd" || { echo "the open menu differs"; exit 1; }
+showsas "$dir/menu.png" || { echo "the open menu differs"; exit 1; }
 xdotool mouseup 1
 for _ in $(seq 100); do [ -s "$dir/mark" ] && break; sleep 0.1; done
 [ "$(cat "$dir/mark" 2>/dev/null)" = "picked Open" ] || { echo "menu: $(cat "$dir/mark" 2>/dev/null)"; cat "$dir/hx.log"; exit 1; }
@@ -70,9 +88,7 @@ sleep 0.2
 xdotool mousemove 90 48
 sleep 0.2
 xdotool mouseup 1
-sleep 1.0
-xwd -root -silent >"$dir/dialog.xwd" || exit 1
-python3 "$here/compare_shot.py" "$dir/dialog.png" "$dir/dialog.xwd" || { echo "the dialog differs"; exit 1; }
+showsas "$dir/dialog.png" || { echo "the dialog differs"; exit 1; }
 xdotool key Return
 for _ in $(seq 100); do [ -s "$dir/mark" ] && break; sleep 0.1; done
 [ "$(cat "$dir/mark" 2>/dev/null)" = "answered Thanks" ] || { echo "dialog: $(cat "$dir/mark" 2>/dev/null)"; cat "$dir/hx.log"; exit 1; }
