@@ -374,6 +374,17 @@ HXStack *HXDispatch::findstackname(const HXString &sname)
             return found;
         s = s->next();
     } while (stacks != nullptr && s != stacks);
+    // A main stack's own file names it, as its long id does: the stack read from that file
+    // answers, never a second copy read again (which an unnamed stack would give).
+    s = stacks;
+    if (s != nullptr)
+        do {
+            const char *file = s->getfilename();
+            if (file != nullptr && strlen(file) == sname.getlength()
+                && memcmp(file, sname.getstring(), sname.getlength()) == 0)
+                return s;
+            s = s->next();
+        } while (s != stacks);
 
     // Reading a stack file is a file operation of the script that named it: in secure mode
     // a name that no open stack answers is no stack, whether a file has it or not.
