@@ -374,8 +374,14 @@ HXStack *HXDispatch::findstackname(const HXString &sname)
             return found;
         s = s->next();
     } while (stacks != nullptr && s != stacks);
-    // A main stack's own file names it, as its long id does: the stack read from that file
-    // answers, never a second copy read again (which an unnamed stack would give).
+
+    // Reading a stack file is a file operation of the script that named it: in secure mode
+    // a name that no open stack answers is no stack, whether a file has it or not.
+    if (HXnofiles)
+        return nullptr;
+    // A main stack's own file names it, as its long id does (a file name, so not in secure
+    // mode): the stack read from that file answers, never a second copy read again (which
+    // an unnamed stack would give).
     s = stacks;
     if (s != nullptr)
         do {
@@ -385,11 +391,6 @@ HXStack *HXDispatch::findstackname(const HXString &sname)
                 return s;
             s = s->next();
         } while (s != stacks);
-
-    // Reading a stack file is a file operation of the script that named it: in secure mode
-    // a name that no open stack answers is no stack, whether a file has it or not.
-    if (HXnofiles)
-        return nullptr;
     // A name with a NUL byte names no file: as a path it would end early at another one.
     if (memchr(sname.getstring(), '\0', sname.getlength()) != nullptr)
         return nullptr;
