@@ -3,6 +3,7 @@
 #include "objects/HXControl.h"
 
 #include "controls/HXButton.h"
+#include "controls/HXColorPalette.h"
 #include "controls/HXGraphic.h"
 #include "controls/HXPlayer.h"
 #include "controls/HXScrollbar.h"
@@ -90,6 +91,10 @@ HXControl *playertemplate()
 {
     return HXtemplateplayer;
 }
+HXControl *makecolors()
+{
+    return new HXColors;
+}
 HXControl *makegraphic()
 {
     return new HXGraphic;
@@ -116,6 +121,7 @@ struct Controlkind {
 const Controlkind controlkinds[] = {
     {5, CT_GROUP, T_UNDEFINED, makegroup, grouptemplate},
     {HX_BUTTON_TAG, CT_BUTTON, T_BUTTON, makebutton, buttontemplate},
+    {HX_COLOR_PALETTE_TAG, CT_COLOR_PALETTE, T_UNDEFINED, makecolors, nullptr},
     {HX_FIELD_TAG, CT_FIELD, T_FIELD, makefield, fieldtemplate},
     {HX_GRAPHIC_TAG, CT_GRAPHIC, T_GRAPHIC, makegraphic, graphictemplate},
     {HX_PLAYER_TAG, CT_PLAYER, T_PLAYER, makeplayer, playertemplate},
@@ -206,7 +212,7 @@ HXControl *HXControl::gettemplate(Chunk_term kind)
 {
     for (const Controlkind &k : controlkinds)
         if (k.kind == kind)
-            return k.templ();
+            return k.templ != nullptr ? k.templ() : nullptr;
     return nullptr;
 }
 

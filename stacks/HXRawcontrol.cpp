@@ -21,7 +21,7 @@ struct Rawkind {
 };
 const Rawkind rawkinds[] = {
     {14, CT_IMAGE, HXimagestring},
-    {16, CT_MAGNIFIER, HXmagnifierstring}, {17, CT_COLOR_PALETTE, HXcolorpalettestring},
+    {16, CT_MAGNIFIER, HXmagnifierstring},
     {19, CT_EPS, HXepsstring},
 };
 
