@@ -24,6 +24,7 @@
 #include "functions/HXResourceFunctions.h"
 #include "functions/HXSelectionFunctions.h"
 #include "functions/HXStatFunctions.h"
+#include "functions/HXSystemFunctions.h"
 #include "functions/HXTextFunctions.h"
 #include "functions/HXValueFunctions.h"
 #include "script/HXEnums.h"
@@ -245,6 +246,34 @@ HXExpression *HXN_new_function(int2 code)
         return new HXTrunc;
     case F_VALUE:
         return new HXValue;
+    case F_ALTERNATE_LANGUAGES:
+        return new HXAlternateLanguages;
+    case F_BUILD_NUMBER:
+        return new HXBuildNumber;
+    case F_CLIPBOARD:
+        return new HXClipboard;
+    case F_ENVIRONMENT:
+        return new HXEnvironment;
+    case F_FLUSH_EVENTS:
+        return new HXFlushEvents;
+    case F_HAS_MEMORY:
+        return new HXHasMemory;
+    case F_HEAP_SPACE:
+        return new HXHeapSpace;
+    case F_MACHINE:
+        return new HXMachine;
+    case F_PLATFORM:
+        return new HXPlatform;
+    case F_PROCESSOR:
+        return new HXProcessor;
+    case F_STACK_SPACE:
+        return new HXStackSpace;
+    case F_SYS_ERROR:
+        return new HXSysError;
+    case F_SYSTEM_VERSION:
+        return new HXSystemVersion;
+    case F_VERSION:
+        return new HXVersion;
     case F_BACK_SCRIPTS:
         return new HXBackScripts;
     case F_COLOR_NAMES:
