@@ -41,6 +41,7 @@ void HXClipnode::clearlast()
 
 void HXCliplist::clear()
 {
+    clears++;
     {
         HXScoped locked(HXlockmessages, true);
         while (entries != nullptr) {
@@ -121,6 +122,7 @@ Boolean HXCliplist::paste(HXObject *&last)
         HXselected->clear(false);
     if (HXselected != nullptr)
         HXselected->lockclear();
+    uint4 before = clears;
     HXClipnode *node = entries;
     do {
         if (node->getmode() == CM_OBJECT) {
@@ -143,6 +145,9 @@ Boolean HXCliplist::paste(HXObject *&last)
             }
             if (pasted != nullptr)
                 last = pasted;
+            // Its new message's handlers emptied the clipboard: node and the rest are freed.
+            if (clears != before)
+                break;
         }
         node = node->next();
     } while (node != entries);

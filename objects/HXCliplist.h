@@ -47,9 +47,10 @@ public:
 
 class HXCliplist {
     HXClipnode *entries;
+    uint4 clears;           // counts the emptyings, which free the entries
 
 public:
-    HXCliplist() : entries(nullptr) {}
+    HXCliplist() : entries(nullptr), clears(0) {}
     ~HXCliplist() { clear(); }
     HXCliplist(const HXCliplist &) = delete;
     HXCliplist &operator=(const HXCliplist &) = delete;
@@ -65,7 +66,8 @@ public:
     void savetext(HXDLlist *paragraphs, drawable *window);
     // Puts the content back: objects onto the default stack's current card (selected), text
     // and images by the kinds that take them. False when nothing could be pasted, or after
-    // error 383 for objects going into a stack that cannot be modified.
+    // error 383 for objects going into a stack that cannot be modified. A handler of a
+    // pasted object that empties the clipboard ends the paste there.
     Boolean paste(HXObject *&last);
     // The mode of the first entry; for an empty clipboard, what the system clipboard holds.
     Clipboard_mode gettype() const;
