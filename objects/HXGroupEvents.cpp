@@ -54,9 +54,11 @@ void HXGroup::focuschild(HXControl *child)
         if (!HXW_holds(this, child)) {
             child = nullptr;
             if (HXW_holds(this, old))
-                for (HXControl *c = old->next(); c != old && child == nullptr; c = c->next())
-                    if (c->kfocusnext(true))
+                for (HXControl *c : HXW_children(this, WO_UP, old))
+                    if (c != old && c->kfocusnext(true)) {
                         child = c;
+                        break;
+                    }
             if (child == nullptr)
                 return;
         }
