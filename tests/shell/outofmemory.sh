@@ -14,7 +14,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 
-HXTEST_MAXVALUE=64000000 ASAN_OPTIONS=allocator_may_return_null=1:max_allocation_size_mb=8 \
+# Elsewhere the limit sits below the format's width too, which no allocation cap refuses.
+maxvalue=16000000
+grep -q __asan_init "$hx" && maxvalue=64000000
+HXTEST_MAXVALUE=$maxvalue ASAN_OPTIONS=allocator_may_return_null=1:max_allocation_size_mb=8 \
   "$hx" "$here/outofmemory.hxs" >out 2>err </dev/null
 code=$?
 printf '%s\n' "650 true" "650 true" "650" "still running" >expected
