@@ -12,6 +12,8 @@ namespace {
 
 // Levels entered, by every holder of the thread that parses and runs scripts.
 uint4 entered = 0;
+// Levels refused, ever: a parse that saw one may succeed from a shallower level.
+uint4 refused = 0;
 
 // The lowest address and the size of the calling thread's stack, read once a thread.
 struct Stackbounds {
@@ -65,8 +67,10 @@ bool HXDepth::enter()
 {
     // The first level starts a region, which must find room for all its levels.
     uintptr_t need = entered == 0 ? reserve() : HX_STACK_SLACK;
-    if (entered >= limit() || room() < need)
+    if (entered >= limit() || room() < need) {
+        refused++;
         return false;
+    }
     entered++;
     held++;
     return true;
@@ -75,6 +79,11 @@ bool HXDepth::enter()
 uint4 HXDepth::depth()
 {
     return entered;
+}
+
+uint4 HXDepth::refusals()
+{
+    return refused;
 }
 
 uint4 HXDepth::limit()

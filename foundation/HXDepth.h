@@ -39,6 +39,8 @@ public:
 
     // Levels entered by every holder.
     static uint4 depth();
+    // Levels refused so far by every holder (it wraps, and is only compared).
+    static uint4 refusals();
     // The levels a region may nest on this stack: HXmaxdepth, or fewer on a small stack.
     static uint4 limit();
     // The stack a region may need: limit() levels and the slack.

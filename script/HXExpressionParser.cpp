@@ -6,7 +6,6 @@
 // the place its rank in the precedence table gives it. Each token is one step of the
 // parser, chosen by its class and, for a word of the factor table, by the row's type.
 #include <cstddef>
-#include <cstdio>
 #include <cstring>
 
 #include "foundation/HXDepth.h"
@@ -630,35 +629,30 @@ Parse_stat HXScriptPoint::parsekey(HXExpression *&key, uint2 badkey, uint2 nobra
 Parse_stat HXScriptPoint::parseexp(Boolean single, Boolean items, HXExpression **result)
 {
     // A failure is kept, to be replayed where the same expression is tried again, unless
-    // the error lock hid its errors or the nesting limit made it (from a shallower level
-    // the same text may parse). Its first error line is replayed: the whole list, with
-    // the replays inside it, would grow at every level.
+    // the nesting limit refused a level on the way (from a shallower level the same text
+    // may parse). Its first error line is replayed: the whole list, with the replays
+    // inside it, would grow at every level. Under the error lock (a try of a property
+    // reference) failures are kept too, without errors: the tries nest as deep as the line.
     const char *start = curptr;
-    if (HXerrorlock == 0 && replayfailure(start, single, items)) {
+    if (replayfailure(start, single, items)) {
         *result = nullptr;
         return PS_ERROR;
     }
+    bool locked = HXerrorlock != 0;
+    uint4 refused = HXDepth::refusals();
     uint4 before = HXperror->getsvalue().getlength();
     Parse_stat stat = Expparser(*this, single, items, result).run();
+    if (stat == PS_NORMAL || HXDepth::refusals() != refused)
+        return stat;
     const HXString &all = HXperror->getsvalue();
-    if (stat != PS_NORMAL && HXerrorlock == 0 && all.getlength() >= before) {
+    if (locked) {
+        keepfailure(start, single, items, HXString(), true);
+    } else if (all.getlength() >= before) {
         uint4 skip = before != 0 && all.getlength() > before ? 1 : 0;   // the line feed
         HXString added(all.getstring() + before + skip, all.getlength() - before - skip);
-        char deep[16];
-        int n = snprintf(deep, sizeof deep, "%d,", (int)PE_SCRIPT_TOODEEP);
-        bool nesting = false;
-        for (const char *l = added.getstring(); l != nullptr && *l != '\0';) {
-            if (strncmp(l, deep, (size_t)n) == 0)
-                nesting = true;
-            l = strchr(l, '\n');
-            if (l != nullptr)
-                l++;
-        }
-        if (!nesting) {
-            const char *end = (const char *)memchr(added.getstring(), '\n', added.getlength());
-            uint4 first = end != nullptr ? (uint4)(end - added.getstring()) : added.getlength();
-            keepfailure(start, single, items, HXString(added.getstring(), first));
-        }
+        const char *end = (const char *)memchr(added.getstring(), '\n', added.getlength());
+        uint4 first = end != nullptr ? (uint4)(end - added.getstring()) : added.getlength();
+        keepfailure(start, single, items, HXString(added.getstring(), first), false);
     }
     return stat;
 }

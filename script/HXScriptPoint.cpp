@@ -42,6 +42,7 @@ struct HXParsefailures {
         uint2 line;
         uint2 pos;
         std::string errors;
+        bool locked;        // kept under the error lock: its errors are not known
     };
     std::unordered_map<uintptr_t, Failure> at;
 
@@ -156,6 +157,8 @@ bool HXScriptPoint::replayfailure(const char *start, Boolean single, Boolean ite
     if (found == failures->at.end())
         return false;
     const HXParsefailures::Failure &f = found->second;
+    if (f.locked && HXerrorlock == 0)
+        return false;
     curptr = f.curptr;
     tokenptr = f.tokenptr;
     backupptr = f.backupptr;
@@ -184,13 +187,18 @@ bool HXScriptPoint::replayfailure(const char *start, Boolean single, Boolean ite
 }
 
 void HXScriptPoint::keepfailure(const char *start, Boolean single, Boolean items,
-                                const HXString &errors)
+                                const HXString &errors, bool locked)
 {
     if (failures == nullptr)
         return;
+    uintptr_t k = HXParsefailures::key(start, single, items);
+    auto known = failures->at.find(k);
+    // One with its errors replaces one kept under the lock.
+    if (known != failures->at.end() && (locked || !known->second.locked))
+        return;
     HXParsefailures::Failure f{curptr, tokenptr, backupptr, token, line, pos,
-                               std::string(errors.getstring(), errors.getlength())};
-    failures->at.emplace(HXParsefailures::key(start, single, items), std::move(f));
+                               std::string(errors.getstring(), errors.getlength()), locked};
+    failures->at.insert_or_assign(k, std::move(f));
 }
 
 void HXScriptPoint::setlowered(const char *s, uint4 l, bool fold)

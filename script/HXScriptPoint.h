@@ -48,9 +48,11 @@ class HXScriptPoint {
     void setlowered(const char *s, uint4 l, bool fold);
     void relower();
     // A failure of parseexp from start with these flags: replayed (its kept error added
-    // again, the point left where it stopped) and true when one is known.
+    // again, the point left where it stopped) and true when one is known. A failure kept
+    // under the error lock has no error to add, so it is replayed only under the lock.
     bool replayfailure(const char *start, Boolean single, Boolean items);
-    void keepfailure(const char *start, Boolean single, Boolean items, const HXString &errors);
+    void keepfailure(const char *start, Boolean single, Boolean items, const HXString &errors,
+                     bool locked);
 
 public:
     // Parses text in place: the caller keeps it alive and unchanged.
