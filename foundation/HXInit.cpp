@@ -42,6 +42,7 @@
 #include "stacks/HXDispatch.h"
 #include "stacks/HXStack.h"
 #include "stacks/HXStacklist.h"
+#include "stacks/HXTooltip.h"
 
 // The "-g" argument, handed to the dispatcher's start-up with the first stack.
 static const char *geometry = nullptr;
@@ -278,7 +279,7 @@ bool X_init(int argc, char *argv[], char *envp[], void *externals)
 
     X_makeglobals(envp);
 
-    // The templates of the other kinds and the tooltip come with their kinds.
+    // The templates of the other kinds come with their kinds.
     HXtemplatestack = new HXStack;
     HXtemplateaudio = new HXAudioClip;
     HXtemplateaudio->init();
@@ -290,6 +291,7 @@ bool X_init(int argc, char *argv[], char *envp[], void *externals)
     HXtemplatebutton = new HXButton;
     HXtemplategraphic = new HXGraphic;
     HXtemplatescrollbar = new HXScrollbar;
+    HXtooltip = new HXTooltip;
     HXclipboard = new HXCliplist;
     HXundos = new HXUndolist;
     HXselected = new HXSellist;
@@ -343,7 +345,8 @@ void X_main_loop()
         HXU_resetprops(true);
         HXinterrupt = false;
         if (!HXtodestroy->isempty() || HXtodelete != nullptr) {
-            // The tooltip's text is cleared here once the tooltip exists.
+            // The tip may be the text of an object about to go.
+            HXtooltip->settip(nullptr);
             while (HXtodelete != nullptr) {
                 HXObject *object = HXtodelete;
                 object->remove(HXtodelete);

@@ -28,6 +28,7 @@
 #include "script/HXHandlerlist.h"
 #include "script/HXStatement.h"
 #include "stacks/HXStack.h"
+#include "stacks/HXTooltip.h"
 
 namespace {
 
@@ -103,6 +104,8 @@ void HXCard::close()
     if (opened == 0)
         clear();
     defbutton = odefbutton = nullptr;
+    if (HXtooltip != nullptr)
+        HXtooltip->clearmatch(this);
 }
 
 // Keyboard focus.
@@ -238,7 +241,8 @@ void HXCard::kfocusset(HXControl *target)
 
 Boolean HXCard::kdown(const char *string, uint4 key)
 {
-    // The tooltip closes once the tooltip exists.
+    if (HXtooltip != nullptr)
+        HXtooltip->closetip();
     HXStack *stack = getstack();
     if (kfocused != nullptr && stack != nullptr && stack->gettool() == T_BROWSE) {
         HXControl *c = kfocused->getref();
@@ -274,9 +278,11 @@ Boolean HXCard::mfocus(int2 x, int2 y)
 {
     if (getstate(CS_MENU_ATTACHED))
         return HXObject::mfocus(x, y);
-    if (!mgrab)
+    if (!mgrab) {
+        if (HXtooltip != nullptr)
+            HXtooltip->mousemove(x, y, this);
         setstate(HXU_point_in_rect(rect, x, y), CS_INSIDE);
-    else
+    } else
         setstate(true, CS_INSIDE);
     if (objptrs == nullptr) {
         (void)message(HXmousemovestring, x, y);
@@ -333,7 +339,8 @@ Boolean HXCard::mfocus(int2 x, int2 y)
                 c->munfocus();
         }
     }
-    // The tooltip is cleared once the tooltip exists.
+    if (HXtooltip != nullptr)
+        HXtooltip->settip(nullptr);
     (void)message(HXmousemovestring, x, y);
     return false;
 }

@@ -34,6 +34,7 @@
 #include "script/HXStatement.h"
 #include "stacks/HXRawcontrol.h"
 #include "stacks/HXStack.h"
+#include "stacks/HXTooltip.h"
 
 namespace {
 
@@ -366,7 +367,11 @@ void HXControl::enter()
     (void)message(HXmouseenterstring);
     if ((hashandlers & HH_MOUSE_WITHIN) && !(hashandlers & HH_IDLE) && HXscreen != nullptr)
         HXscreen->addtimer(this, HXidlestring, HXidlerate);
-    // The tooltip follows the control under the mouse once the tooltip exists.
+    if (HXtooltip != nullptr) {
+        HXStack *stack = getstack();
+        if (stack == nullptr || stack->gettool() == T_BROWSE)
+            HXtooltip->settip(tooltip);
+    }
     mfocused = this;
 }
 
@@ -511,11 +516,15 @@ Exec_stat HXControl::setprop(uint4 parid, Properties which, HXExecPoint &ep,
         }
         return stat;
     }
-    case P_TOOL_TIP:
+    case P_TOOL_TIP: {
+        bool showing = mfocused == this && HXtooltip != nullptr && tooltip != nullptr
+            && HXtooltip->gettip() != nullptr && strcmp(HXtooltip->gettip(), tooltip) == 0;
         delete[] tooltip;
         tooltip = value.getlength() == 0 ? nullptr : value.clone();
-        // The tooltip shows the new text at once once the tooltip exists.
+        if (showing)
+            HXtooltip->settip(tooltip);
         return ES_NORMAL;
+    }
     case P_MARGINS:
     case P_LEFT_MARGIN:
     case P_RIGHT_MARGIN:

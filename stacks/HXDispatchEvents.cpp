@@ -19,6 +19,7 @@
 #include "script/HXHandler.h"
 #include "stacks/HXStack.h"
 #include "stacks/HXStacklist.h"
+#include "stacks/HXTooltip.h"
 
 namespace {
 
@@ -57,6 +58,8 @@ HXStack *HXDispatch::findstackd(drawable *w)
     HXStack *found = findinring(stacks, w);
     if (found == nullptr)
         found = findinring(panels, w);
+    if (found == nullptr && HXtooltip != nullptr && HXtooltip->getwindow() == w)
+        found = HXtooltip;
     return found;
 }
 
@@ -213,7 +216,10 @@ void HXDispatch::configure(drawable *w)
 
 void HXDispatch::redraw(drawable *w, const HXRectangle &rect)
 {
-    if (HXStack *s = findstackd(w))
+    HXStack *s = findstackd(w);
+    if (s != nullptr && s == HXtooltip)
+        HXtooltip->drawtip(rect);
+    else if (s != nullptr)
         s->redraww(rect);
 }
 

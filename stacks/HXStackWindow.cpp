@@ -26,6 +26,7 @@
 #include "objects/HXGroup.h"
 #include "platform/host/HXScreenDC.h"
 #include "stacks/HXStacklist.h"
+#include "stacks/HXTooltip.h"
 
 namespace {
 
@@ -625,6 +626,8 @@ void HXStack::iconify()
 {
     if (isiconic())
         return;
+    if (HXtooltip != nullptr)
+        HXtooltip->settip(nullptr);
     HXiconifiedstacks++;
     setstate(true, HX_STACK_S_ICONIC);
     if (HXstacks != nullptr)
