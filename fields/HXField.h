@@ -127,6 +127,14 @@ class HXField : public HXControl, public HXTextHost {
     int4 scrolly;
     int4 contentheight;
     uint2 contentwidth;
+    // How many paragraphs the last layout found as wide as contentwidth (edits since may
+    // have made fewer so): a key that narrows one of several need not lay the text out.
+    uint4 widest;
+    // When one paragraph alone is the widest and none other was laid out since: that one
+    // (compared, never followed) and the greatest width of the others, so that narrowing
+    // it finds the new width without a walk of the text.
+    const HXParagraph *widestparagraph;
+    uint2 nextwidth;
     int2 firstindent;
     uint2 maxascent;
     uint2 maxdescent;
@@ -312,6 +320,14 @@ public:
 
     // The line layout (fields/HXFieldLayout.cpp): lays out the paragraphs on show.
     void recompute();
+    // Finds contentwidth and widest from the lines as laid out, without laying any out;
+    // false when a paragraph has no lines yet.
+    bool findwidest();
+    // Counts a laid-out paragraph of width w into contentwidth, widest and nextwidth.
+    void countwidth(const HXParagraph *pg, uint2 w);
+    // The new contentwidth when pg, the one known widest, narrowed to w; false when pg is
+    // not known to be the only widest.
+    bool narrowed(const HXParagraph *pg, uint2 w);
     void getpageheights(HXExecPoint &ep);
     Exec_stat getformattedatts(Properties which, HXExecPoint &ep, int4 si, int4 ei);
     void getparagraphformatted(HXParagraph *pg, HXExecPoint &ep);

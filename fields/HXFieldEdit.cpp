@@ -523,8 +523,14 @@ void HXField::fdel(uint2 action)
             delete[] deleted;
     }
     if (oldwidth == contentwidth && focusparagraph->getwidth() < oldwidth) {
-        recompute();
-        redrawme(rect, false);
+        // Another paragraph as wide keeps the width; without one the widest is found
+        // from the lines as laid out, and only a text not laid out is laid out again.
+        if (widest > 1)
+            widest--;
+        else if (!narrowed(focusparagraph, focusparagraph->getwidth()) && !findwidest()) {
+            recompute();
+            redrawme(rect, false);
+        }
     }
     clearfound();
     replacecursor(true, true);

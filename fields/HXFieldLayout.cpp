@@ -154,13 +154,17 @@ void HXField::recompute()
 {
     if (paragraphs == nullptr) {
         contentheight = contentwidth = 0;
+        widest = 0;
+        widestparagraph = nullptr;
         return;
     }
     const char *fname;
     uint2 height, size, style;
     HXFontStruct *font;
     HXObject::getfontatts(fname, height, size, style, font);
-    contentwidth = maxascent = maxdescent = 0;
+    contentwidth = maxascent = maxdescent = nextwidth = 0;
+    widest = 0;
+    widestparagraph = nullptr;
     HXParagraph *pg = paragraphs;
     do {
         if (getflag(F_DONT_WRAP))
@@ -169,8 +173,7 @@ void HXField::recompute()
             pg->flow(font);
         uint2 w, a, d;
         pg->getmaxline(w, a, d);
-        if (w > contentwidth)
-            contentwidth = w;
+        countwidth(pg, w);
         if (a > maxascent)
             maxascent = a;
         if (d > maxdescent)
@@ -194,12 +197,70 @@ void HXField::recompute()
         HXclickfield = nullptr;
 }
 
+bool HXField::findwidest()
+{
+    if (paragraphs == nullptr)
+        return false;
+    HXParagraph *pg = paragraphs;
+    do {
+        if (pg->getfirstline() == nullptr)
+            return false;
+        pg = pg->next();
+    } while (pg != paragraphs);
+    uint2 old = contentwidth;
+    contentwidth = nextwidth = 0;
+    widest = 0;
+    widestparagraph = nullptr;
+    do {
+        countwidth(pg, pg->getwidth());
+        pg = pg->next();
+    } while (pg != paragraphs);
+    if (contentwidth != old) {
+        redrawme(rect, false);
+        resetscrollbars(false);
+    }
+    return true;
+}
+
+void HXField::countwidth(const HXParagraph *pg, uint2 w)
+{
+    if (w > contentwidth) {
+        nextwidth = contentwidth;
+        contentwidth = w;
+        widest = 1;
+        widestparagraph = pg;
+    } else if (w == contentwidth) {
+        widest++;
+        widestparagraph = nullptr;
+    } else if (w > nextwidth)
+        nextwidth = w;
+}
+
+bool HXField::narrowed(const HXParagraph *pg, uint2 w)
+{
+    if (pg != widestparagraph || widest != 1)
+        return false;
+    if (w > nextwidth)
+        contentwidth = w;
+    else {
+        // The next widest, or as wide as it: how many are so is not known.
+        contentwidth = nextwidth;
+        widestparagraph = nullptr;
+    }
+    redrawme(rect, false);
+    resetscrollbars(false);
+    return true;
+}
+
 void HXField::flowparagraph(HXParagraph *pg)
 {
     const char *fname;
     uint2 height, size, style;
     HXFontStruct *font;
     HXObject::getfontatts(fname, height, size, style, font);
+    // Another paragraph may now be as wide as the one known widest.
+    if (pg != widestparagraph)
+        widestparagraph = nullptr;
     if (getflag(F_DONT_WRAP))
         pg->noflow(font);
     else
@@ -221,7 +282,11 @@ void HXField::updateparagraph(Boolean reflow, Boolean all)
         }
         uint2 w = focusparagraph->getwidth();
         if (w > contentwidth) {
+            // The old width bounds every other paragraph's.
+            nextwidth = contentwidth;
             contentwidth = w;
+            widest = 1;
+            widestparagraph = focusparagraph;
             if (w > getfrect().width)
                 all = true;
         }

@@ -592,6 +592,60 @@ TEST_F(FieldUiTest, TypingDeletingAndMoving)
     checkheight(f);
 }
 
+// The width of the widest line follows typing and deleting without a layout of the whole
+// text at each key: after each step it is what a full layout finds. Line i of the text
+// holds i % 40 + 1 letters, so that a thousand lines share the widest width; one line made
+// the only widest, then narrowed past the others, passes each way the width is kept.
+TEST_F(FieldUiTest, WidestLineFollowsTypingAndDeleting)
+{
+    std::string many;
+    for (int i = 0; i < 40000; i++)
+        many += std::string((size_t)(i % 40 + 1), 'm') + "\n";
+    many.pop_back();
+    HXField *f = openfield(many.c_str());
+    f->setflag(true, F_DONT_WRAP);
+    f->recompute();
+    focus(f);
+    auto letters = [this](int n) { return w(std::string((size_t)n, 'm').c_str()); };
+    ASSERT_EQ(f->getcontentwidth(), letters(40));
+    // The offset of the end of a line, from the text as it now is.
+    auto lineend = [this, f](int line) {
+        std::string t = textof(f);
+        size_t at = 0;
+        for (int i = 0; i < line; i++)
+            at = t.find('\n', at) + 1;
+        return (int4)t.find('\n', at);
+    };
+    const struct {
+        const char *what;
+        int line;       // the caret goes to its end first
+        int typed;
+        int deleted;    // after the typing
+        int widest;     // in letters, after
+    } steps[] = {
+        { "one of many widest narrows", 39, 0, 5, 40 },
+        { "a short line becomes the only widest", 20001, 60, 0, 62 },
+        { "the only widest narrows", 20001, 0, 10, 52 },
+        { "it narrows past the others", 20001, 0, 30, 40 },
+        { "as wide as the others, then one wider", 20001, 19, 0, 41 },
+        { "as wide again, then narrower", 20001, 0, 2, 40 },
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.what);
+        int4 end = lineend(step.line);
+        f->seltext(end, end, true);
+        for (int i = 0; i < step.typed; i++)
+            type(f, "m");
+        for (int i = 0; i < step.deleted; i++)
+            key(f, "", KEY_BACKSPACE);
+        int4 kept = f->getcontentwidth();
+        EXPECT_EQ(kept, letters(step.widest));
+        f->recompute();
+        EXPECT_EQ(kept, f->getcontentwidth());
+    }
+    checkheight(f);
+}
+
 TEST_F(FieldUiTest, KeyRoutingAndHandlers)
 {
     HXField *f = openfield("ab");
