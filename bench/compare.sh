@@ -30,7 +30,7 @@ fi
 
 # Seconds one run of "$@" takes; its output goes to $out.
 out=$(mktemp)
-trap 'rm -f "$out" "$out.hx" "$out.tcl"' EXIT
+trap 'rm -f "$out" "$out.hx" "$out.peer"' EXIT
 timed() {
   local t0=$EPOCHREALTIME
   "$@" >"$out" 2>&1
