@@ -286,7 +286,7 @@ inline std::string field(uint32_t id, const char *name)
     o.flags = 0x960 | 0x800000 | 0x4000000;    // vertical scrollbar, tab stops
     Bytes r;
     r.u1(10).raw(object(o));
-    r.u2(8).u2(8).u2(8).u2(8).u2(0);
+    r.u2(3).u2(5).u2(7).u2(9).u2(12);        // margins and first indent, none the default
     r.u2(2).u2(40).u2(80);                   // two tab stops
     r.u1(11).u4(1002);                        // paragraphs on card 1002
     r.u1(12).str("first line");             // one red run over the whole line

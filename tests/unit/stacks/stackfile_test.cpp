@@ -312,6 +312,28 @@ TEST_F(StackfileTest, TheFieldsOfTheStackRecord)
     EXPECT_EQ(std::string(sub->getscript()), "on mouseUp\nend mouseUp");
 }
 
+TEST_F(StackfileTest, TheFieldsOfTheFieldRecord)
+{
+    HXStack *stack = nullptr;
+    ASSERT_EQ(read("full.hx", stackfile(fullstack()), stack), IO_NORMAL);
+    HXControl *field = stack->getcontrolid(CT_FIELD, 1005);
+    ASSERT_NE(field, nullptr);
+    struct {
+        Properties which;
+        const char *expected;
+    } cases[] = {
+        {P_SHORT_NAME, "F"},
+        {P_LEFT_MARGIN, "3"},
+        {P_RIGHT_MARGIN, "5"},
+        {P_TOP_MARGIN, "7"},
+        {P_BOTTOM_MARGIN, "9"},
+        {P_FIRST_INDENT, "12"},
+        {P_TAB_STOPS, "40,80"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(prop(field, c.which), c.expected) << c.which;
+}
+
 // The font table: entries read from the file and entries added later are found by name
 // (as written), size and style, each at its first index, in a copy as well.
 TEST_F(StackfileTest, TheFontTableFindsEveryEntry)
