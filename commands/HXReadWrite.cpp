@@ -13,6 +13,7 @@
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXIO.h"
+#include "foundation/HXScoped.h"
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
 #include "foundation/HXUtilText.h"
@@ -489,7 +490,7 @@ Exec_stat HXRead::exec(HXExecPoint &ep)
     std::string data;
     Outcome outcome = RO_NORMAL;
     // A wait for the stream wakes as soon as something arrives.
-    int4 oldreadfd = HXreadfd;
+    HXScoped readfd(HXreadfd);
     if (stream->file == nullptr && stream->fd >= 0)
         HXreadfd = stream->fd;
     switch (mode) {
@@ -497,7 +498,6 @@ Exec_stat HXRead::exec(HXExecPoint &ep)
         std::string term;
         if (amount != nullptr) {
             if (!evaltext(amount, ep)) {
-                HXreadfd = oldreadfd;
                 HXeerror->add(EE_READ_BADTERMINATOR, line, pos);
                 return ES_ERROR;
             }
@@ -519,7 +519,6 @@ Exec_stat HXRead::exec(HXExecPoint &ep)
         if (amount != nullptr) {
             real8 n;
             if (amount->eval(ep) != ES_NORMAL || ep.getformat() == VF_ARRAY || !ep.ton()) {
-                HXreadfd = oldreadfd;
                 HXeerror->add(EE_READ_BADCOUNT, line, pos);
                 return ES_ERROR;
             }
@@ -543,11 +542,10 @@ Exec_stat HXRead::exec(HXExecPoint &ep)
         break;
     }
     default:
-        HXreadfd = oldreadfd;
         HXeerror->add(EE_READ_BADCOND, line, pos);
         return ES_ERROR;
     }
-    HXreadfd = oldreadfd;
+    readfd.restore();
 
     static const char *const outcomes[] = {nullptr, "eof", "timed out", "error reading file",
                                            "error reading file"};

@@ -16,6 +16,7 @@
 #include "foundation/HXIO.h"
 #include "foundation/HXNames.h"
 #include "foundation/HXSaveprops.h"
+#include "foundation/HXScoped.h"
 #include "foundation/HXUtil.h"
 #include "controls/HXPlayer.h"
 #include "fields/HXField.h"
@@ -320,14 +321,15 @@ Boolean HXCard::relayer(HXControl *control, uint2 layer)
     bool hadm = oldref != nullptr && mfocused == oldref;
     Boolean grabbed = mgrab;
 
-    HXlockscreen++;
-    control->open();
-    if (!ingroup) {
-        removecontrol(control, false, false);
-        stack->removecontrol(control);
-    } else
-        static_cast<HXGroup *>(oldparent)->removecontrol(control, false);
-    HXlockscreen--;
+    {
+        HXScoped screen(HXlockscreen, HXlockscreen + 1);
+        control->open();
+        if (!ingroup) {
+            removecontrol(control, false, false);
+            stack->removecontrol(control);
+        } else
+            static_cast<HXGroup *>(oldparent)->removecontrol(control, false);
+    }
 
     HXControl *anchor = nullptr;
     HXObjptr *anchorref = nullptr;

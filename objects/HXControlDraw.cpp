@@ -12,6 +12,7 @@
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGeometryUtil.h"
 #include "foundation/HXGlobals.h"
+#include "foundation/HXScoped.h"
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
 #include "stacks/HXStack.h"
@@ -36,9 +37,9 @@ real8 HXControl::getthumb(HXControl *sb)
         return pos;
     }
     HXExecPoint ep;
-    HXerrorlock++;
+    HXScoped errors(HXerrorlock, HXerrorlock + 1);
     Exec_stat stat = sb->getprop(0, P_THUMB_POSITION, ep, HXString(), false);
-    HXerrorlock--;
+    errors.restore();
     if (stat != ES_NORMAL || !ep.ton())
         return 0.0;
     return ep.getnvalue();
@@ -51,13 +52,12 @@ void HXControl::setthumb(HXControl *sb, real8 position, real8 size, real8 linein
         bar->setthumb(position, size, lineinc, endvalue);
         return;
     }
-    HXerrorlock++;
+    HXScoped errors(HXerrorlock, HXerrorlock + 1);
     setnumber(sb, P_END_VALUE, endvalue);
     setnumber(sb, P_THUMB_SIZE, size);
     setnumber(sb, P_PAGE_INCREMENT, size);
     setnumber(sb, P_LINE_INCREMENT, lineinc);
     setnumber(sb, P_THUMB_POSITION, position);
-    HXerrorlock--;
 }
 
 void HXControl::movethumb(HXControl *sb, real8 position)
@@ -68,9 +68,8 @@ void HXControl::movethumb(HXControl *sb, real8 position)
     }
     if (getthumb(sb) == position)
         return;
-    HXerrorlock++;
+    HXScoped errors(HXerrorlock, HXerrorlock + 1);
     setnumber(sb, P_THUMB_POSITION, position);
-    HXerrorlock--;
 }
 
 void HXControl::redraw(HXDC *dc, const HXRectangle &dirty)

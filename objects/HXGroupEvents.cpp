@@ -13,6 +13,7 @@
 #include "foundation/HXGlobals.h"
 #include "foundation/HXNames.h"
 #include "foundation/HXSaveprops.h"
+#include "foundation/HXScoped.h"
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
 #include "objects/HXCard.h"
@@ -473,17 +474,15 @@ void HXGroup::sethilitedname(uint4 parid, const HXString &bname)
 
 void HXGroup::setchildprops(uint4 parid, Properties which, HXExecPoint &value)
 {
-    HXlockscreen++;
-    if (controls != nullptr) {
-        HXerrorlock++;
-        // Setting a property can send a message, whose handler may delete children.
-        for (HXControl *child : HXW_children(this)) {
-            HXExecPoint ep(value);
-            (void)child->setprop(parid, which, ep, HXString(), HXString(), false);
-        }
-        HXerrorlock--;
+    HXScoped screen(HXlockscreen, HXlockscreen + 1);
+    if (controls == nullptr)
+        return;
+    HXScoped errors(HXerrorlock, HXerrorlock + 1);
+    // Setting a property can send a message, whose handler may delete children.
+    for (HXControl *child : HXW_children(this)) {
+        HXExecPoint ep(value);
+        (void)child->setprop(parid, which, ep, HXString(), HXString(), false);
     }
-    HXlockscreen--;
 }
 
 // Scrolling.

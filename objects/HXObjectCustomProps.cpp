@@ -443,7 +443,7 @@ Exec_stat HXObject::getproparray(HXExecPoint &ep)
         return ES_NORMAL;
     HXVariable *array = new HXVariable(HXString());
     array->presethash(64);
-    HXerrorlock++;
+    HXScoped errors(HXerrorlock, HXerrorlock + 1);
     for (uint2 i = 0; i < list->count; i++) {
         HXExecPoint value(ep);
         value.clear();
@@ -457,7 +457,7 @@ Exec_stat HXObject::getproparray(HXExecPoint &ep)
         // A value that cannot be stored leaves its key out, as a failing property does.
         (void)array->set(value, HXString(list->keys[i]), true, false, false);
     }
-    HXerrorlock--;
+    errors.restore();
     ep.setarray(array, true);
     return ES_NORMAL;
 }

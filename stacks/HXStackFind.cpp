@@ -221,7 +221,7 @@ void HXStack::mark(HXExpression *where, Boolean mark)
         } while (card != cards);
         return;
     }
-    HXerrorlock++;
+    HXScoped errors(HXerrorlock, HXerrorlock + 1);
     HXCardWalk ring = HXW_cards(this, cards);
     for (HXCard *card : ring) {
         curcard = card;
@@ -230,7 +230,6 @@ void HXStack::mark(HXExpression *where, Boolean mark)
             card->setmark(mark);
     }
     curcard = ring.holds(saved) ? saved : cards;
-    HXerrorlock--;
 }
 
 Exec_stat HXStack::sort(HXExecPoint &ep, Sort_type direction, Sort_type form,
@@ -245,7 +244,7 @@ Exec_stat HXStack::sort(HXExecPoint &ep, Sort_type direction, Sort_type form,
     HXCard *start = getfirstcard();
     HXCardWalk ring = HXW_cards(this, start);
     HXSortnode *nodes = new HXSortnode[ring.size()];
-    HXerrorlock++;
+    HXScoped errors(HXerrorlock, HXerrorlock + 1);
     uint4 count = 0;
     for (HXCard *card : ring) {
         curcard = card;
@@ -278,7 +277,7 @@ Exec_stat HXStack::sort(HXExecPoint &ep, Sort_type direction, Sort_type form,
                 node.nvalue = n;
         }
     }
-    HXerrorlock--;
+    errors.restore();
     curcard = ring.holds(start) ? start : cards;
     HXU_sort(nodes, count, direction, form);
     // The ring in node order. Cards a key deleted are left out; cards it made, which have

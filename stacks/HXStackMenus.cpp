@@ -13,6 +13,7 @@
 #include "foundation/HXDC.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
+#include "foundation/HXScoped.h"
 #include "foundation/HXUtil.h"
 #include "objects/HXCard.h"
 #include "objects/HXControl.h"
@@ -23,9 +24,9 @@ namespace {
 char *itemlabel(HXControl *control)
 {
     HXExecPoint ep(control, nullptr, nullptr);
-    HXerrorlock++;
+    HXScoped errors(HXerrorlock, HXerrorlock + 1);
     Exec_stat stat = control->getprop(0, P_LABEL, ep, HXString(), false);
-    HXerrorlock--;
+    errors.restore();
     if (stat == ES_NORMAL && ep.getsvalue().getlength() != 0)
         return ep.getsvalue().clone();
     return strclone(control->getname() != nullptr ? control->getname() : "");

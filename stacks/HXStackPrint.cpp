@@ -2,6 +2,7 @@
 // on the printer, and the card the stack was on is current again afterwards. Messages are
 // locked throughout, so no handler runs while the walk goes round the ring.
 #include "foundation/HXGlobals.h"
+#include "foundation/HXScoped.h"
 #include "objects/HXCard.h"
 #include "objects/HXWalk.h"
 #include "platform/host/HXPrinterDC.h"
@@ -45,8 +46,7 @@ IO_stat HXStack::print(Print_mode mode, uint2 count, HXCard *card, const HXRecta
         return IO_ERROR;
     }
     HXCard *remembered = curcard;
-    Boolean oldlock = HXlockmessages;
-    HXlockmessages = true;
+    HXScoped locked(HXlockmessages, true);
     IO_stat stat = IO_NORMAL;
     HXCard *c = start;
     for (uint4 i = 0; i < n && c != nullptr; i++) {
@@ -80,6 +80,5 @@ IO_stat HXStack::print(Print_mode mode, uint2 count, HXCard *card, const HXRecta
     }
     if (remembered != nullptr && HXW_holds(this, remembered) && remembered != curcard)
         (void)setcard(remembered, false, false);
-    HXlockmessages = oldlock;
     return stat;
 }

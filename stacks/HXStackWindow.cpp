@@ -237,7 +237,7 @@ Boolean HXStack::openrect(const HXRectangle &r, uint2 wmode)
     if (curcard == nullptr)
         curcard = cards;
 
-    HXlockscreen++;
+    HXScoped screen(HXlockscreen, HXlockscreen + 1);
     sethints();
     if (HXstacks != nullptr)
         HXstacks->add(this);
@@ -249,7 +249,7 @@ Boolean HXStack::openrect(const HXRectangle &r, uint2 wmode)
     clearredraw();
     // The lock of the moment ends before the interface state is saved: the state restored
     // at the end must hold the caller's lock count, not this one on top of it.
-    HXlockscreen--;
+    screen.restore();
     HXSaveprops saved;
     HXU_saveprops(saved);
     if (mode >= WM_MODELESS)
