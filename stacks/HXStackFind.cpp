@@ -156,15 +156,20 @@ void HXStack::find(HXExecPoint &ep, Find_mode mode, const HXString &text, HXChun
             if (card != start) {
                 // The card change opens and closes the found field, which would forget the
                 // found text while it is the found field.
-                curcard = ring.holds(start) ? start : card;
                 HXField *found = HXfoundfield;
+                int4 si = 0, ei = 0;
+                if (found != nullptr)
+                    (void)found->foundmark(false, si, ei);
+                curcard = ring.holds(start) ? start : card;
                 HXfoundfield = nullptr;
                 (void)setcard(card, true, false);
                 // A handler of the card change may have deleted the field or found
                 // something else; the found text holds only on the card it was found on.
+                // The keyboard focus the card gives its first field on opening clears
+                // that field's found text, which the find gives back.
                 bool exists = found != nullptr && holds(controls, found);
                 if (exists && HXfoundfield == nullptr && curcard == card)
-                    HXfoundfield = found;
+                    found->setfound(si, (int2)(ei - si));
                 else if (exists)
                     found->clearfound();
             }
