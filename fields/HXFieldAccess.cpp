@@ -61,6 +61,9 @@ void HXField::setparagraphs(HXParagraph *list, uint4 cardid)
 {
     HXCdata *c = getcarddata(textcardid(cardid), true);
     bool onshow = opened != 0 && c == cardtexts && paragraphs != nullptr;
+    // Text found in a closed stack has its place in the text that goes.
+    if (opened == 0 && HXfoundfield == this)
+        clearfound();
     HXParagraph *old = c->takeparagraphs();
     if (onshow)
         closeparagraphs(old);
@@ -103,6 +106,8 @@ Boolean HXField::settextindex(uint4 cardid, int4 si, int4 ei, const HXString &s,
         clearfound();
         unselect(false, true);
         focusparagraph->clearselection();
+    } else if (opened == 0 && HXfoundfield == this) {
+        clearfound();
     }
     HXF_replacetext(list, si, ei, s, forget, this);
     if (onshow)
