@@ -360,6 +360,8 @@ void HXCard::mfocustake(HXControl *target)
 
 void HXCard::munfocus()
 {
+    if (HXtooltip != nullptr)
+        HXtooltip->settip(nullptr);
     setstate(false, CS_INSIDE);
     if (mfocused != nullptr && !mgrab) {
         HXObjptr *ref = mfocused;
@@ -375,6 +377,8 @@ Boolean HXCard::mdown(uint2 which)
 {
     if (getstate(CS_MENU_ATTACHED))
         return HXObject::mdown(which);
+    if (HXtooltip != nullptr)
+        HXtooltip->closetip();
     mgrab = true;
     HXStack *stack = getstack();
     Tool tool = stack == nullptr ? T_BROWSE : stack->gettool();
