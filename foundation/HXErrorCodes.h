@@ -664,6 +664,13 @@ enum Exec_errors : uint2 {
     EE_HOSTNTOA_BADSOURCE = 249,
     EE_IF_BADCOND = 251,
     EE_IF_BADSTATEMENT = 252,
+    EE_IMAGE_BADPIXMAP = 253,               // not a pixmap of the screen, or of the wrong depth
+    EE_IMAGE_BADHOTSPOT = 254,
+    EE_IMAGE_IDNAN = 255,
+    EE_IMAGE_IDUSED = 256,
+    EE_IMAGE_NOTOPEN = 257,
+    EE_IMAGE_BADXHOT = 258,
+    EE_IMAGE_BADYHOT = 259,
     EE_INSERT_BADOBJECT = 264,              // not found, or its script does not parse
     EE_INTERSECT_NOOBJECT = 266,
     EE_IS_BADLEFT = 267,                    // also the value tested by "is a"

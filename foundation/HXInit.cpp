@@ -14,6 +14,7 @@
 #include "controls/HXScrollbar.h"
 #include "controls/HXVideoClip.h"
 #include "fields/HXField.h"
+#include "images/HXImage.h"
 
 #include <fcntl.h>
 
@@ -288,6 +289,7 @@ bool X_init(int argc, char *argv[], char *envp[], void *externals)
     HXtemplatecard = new HXCard;
     HXtemplategroup = new HXGroup;
     HXtemplatefield = new HXField;
+    HXtemplateimage = new HXImage;
     HXtemplatebutton = new HXButton;
     HXtemplategraphic = new HXGraphic;
     HXtemplatescrollbar = new HXScrollbar;

@@ -8,6 +8,7 @@
 #include "controls/HXPlayer.h"
 #include "controls/HXScrollbar.h"
 #include "fields/HXField.h"
+#include "images/HXImage.h"
 
 #include <cstdio>
 #include <cstring>
@@ -84,6 +85,14 @@ HXControl *fieldtemplate()
 {
     return HXtemplatefield;
 }
+HXControl *makeimage()
+{
+    return new HXImage;
+}
+HXControl *imagetemplate()
+{
+    return HXtemplateimage;
+}
 HXControl *makeplayer()
 {
     return new HXPlayer;
@@ -125,6 +134,7 @@ const Controlkind controlkinds[] = {
     {HX_COLOR_PALETTE_TAG, CT_COLOR_PALETTE, T_UNDEFINED, makecolors, nullptr},
     {HX_FIELD_TAG, CT_FIELD, T_FIELD, makefield, fieldtemplate},
     {HX_GRAPHIC_TAG, CT_GRAPHIC, T_GRAPHIC, makegraphic, graphictemplate},
+    {HX_IMAGE_TAG, CT_IMAGE, T_IMAGE, makeimage, imagetemplate},
     {HX_PLAYER_TAG, CT_PLAYER, T_PLAYER, makeplayer, playertemplate},
     {HX_SCROLLBAR_TAG, CT_SCROLLBAR, T_SCROLLBAR, makescrollbar, scrollbartemplate},
 };

@@ -68,6 +68,12 @@ struct Object {
     const char *colorname = nullptr;
     const char *tooltip = nullptr;
     uint16_t altid = 0;
+    // A colour table in place of the named slot: red, green and blue of each entry, with
+    // its slot mask (images keep their colours here).
+    std::vector<std::vector<uint16_t>> table;
+    uint16_t slots = 0;
+    // The ink byte; none: the default.
+    int ink = -1;
     // The default property set's elements.
     std::vector<std::pair<std::string, std::string>> props;
     // Named property sets follow the record: the default set is stored then, empty when
@@ -89,6 +95,10 @@ inline std::string object(const Object &o)
         r.str(o.script);
     if (o.colorname != nullptr) {
         r.u2(1).u2(1).u2(0x1111).u2(0x2222).u2(0x3333).str(o.colorname);
+    } else if (!o.table.empty()) {
+        r.u2(o.slots).u2((uint32_t)o.table.size());
+        for (const auto &c : o.table)
+            r.u2(c[0]).u2(c[1]).u2(c[2]).str(nullptr);
     } else
         r.u2(0).u2(0);
     uint32_t added = 0;
@@ -98,6 +108,8 @@ inline std::string object(const Object &o)
         added |= 0x1000;
     if (o.altid != 0)
         added |= 0x0800;
+    if (o.ink >= 0)
+        added |= 0x0400;
     if (longscript)
         added |= 0x0100;
     r.u2(added);
@@ -108,6 +120,8 @@ inline std::string object(const Object &o)
         r.str(o.tooltip);
     if (o.altid != 0)
         r.u2(o.altid);
+    if (o.ink >= 0)
+        r.u1((uint32_t)o.ink);
     if (longscript)
         r.str(o.script, 4);
     return r.b;
@@ -503,6 +517,66 @@ inline std::string graphic(const Graphicspec &g)
     }
     if (g.label != nullptr)
         r.str(g.label);
+    return r.b;
+}
+
+// An image as a stack holds it: the object record (the colour table among its colours),
+// then a file name, or the stored blocks with the mask and, with flag 0x800000, the pixel
+// size; the hot spot, the angle with flag 0x4000000 and the property sets.
+struct Imagespec {
+    uint32_t id = 0;
+    const char *name = nullptr;
+    uint32_t flags = 0x800;             // visible
+    const char *script = nullptr;
+    int16_t x = 0, y = 0;
+    uint16_t width = 32, height = 32;
+    std::vector<std::vector<uint16_t>> colors;
+    uint16_t slots = 0;
+    int ink = -1;
+    const char *file = nullptr;         // with flag 0x10000
+    int16_t repeat = 0;                 // one block and flag 0x100000
+    std::vector<std::string> blocks;    // one, or one per colour
+    std::string mask;
+    uint16_t pixwidth = 0, pixheight = 0;
+    int16_t xhot = 1, yhot = 1;
+    uint16_t angle = 0;
+    std::vector<std::pair<std::string, std::string>> props;
+};
+
+inline std::string image(const Imagespec &i)
+{
+    Object o;
+    o.id = i.id;
+    o.name = i.name;
+    o.flags = i.flags;
+    o.script = i.script;
+    o.x = i.x;
+    o.y = i.y;
+    o.width = i.width;
+    o.height = i.height;
+    o.table = i.colors;
+    o.slots = i.slots;
+    o.ink = i.ink;
+    o.props = i.props;
+    Bytes r;
+    r.u1(14).raw(object(o));
+    uint32_t kind = i.flags & 0x460000;
+    bool truecolor = (i.flags & 0x8000) != 0;
+    if (i.flags & 0x10000)
+        r.str(i.file);
+    else if (!i.colors.empty() || kind != 0 || truecolor) {
+        bool single = kind != 0 || truecolor || i.colors.size() > 8;
+        if (single && (i.flags & 0x100000))
+            r.u2((uint16_t)i.repeat);
+        for (const std::string &b : i.blocks)
+            r.u4((uint32_t)b.size()).raw(b);
+        r.u4((uint32_t)i.mask.size()).raw(i.mask);
+        if (i.flags & 0x800000)
+            r.u2(i.pixwidth).u2(i.pixheight);
+    }
+    r.u2((uint16_t)i.xhot).u2((uint16_t)i.yhot);
+    if (i.flags & 0x4000000)
+        r.u2(i.angle);
     return r.b;
 }
 

@@ -9,6 +9,8 @@
 //   PLAYER: --player NAME [--player-rect X,Y,W,H] [--player-flags HEX] [--player-file PATH]
 //          [--player-times START,END] [--player-rate CODE] [--player-callbacks FILE]
 //          [--player-script FILE]
+//   IMAGE: --image NAME [--image-rect X,Y,W,H] [--image-flags HEX] [--image-kept FILE]
+//          [--image-filename PATH] [--image-script FILE]
 //   BUTTON: --button NAME [--button-rect X,Y,W,H] [--button-style WORD] [--button-flags HEX]
 //          [--button-unset HEX] [--button-script FILE] [--button-label TEXT] [--button-text FILE]
 //          [--button-menu MODE] [--button-menuname NAME] [--button-family N]
@@ -30,7 +32,9 @@
 // takes them away, --button-text gives it the menu text of FILE, --button-menu its menu
 // mode number (6 pulldown, 7 popup, 8 option, 9 cascade, 10 combo box, 1 tabbed),
 // --button-hilite a hilite record for a card named so (0 the shared one), --button-accel
-// an accelerator key code and modifier bits.
+// an accelerator key code and modifier bits. --image adds an image in the same way:
+// --image-kept keeps the bytes of a GIF, PNG or JPEG file as its data (the kind from the
+// file's first bytes), --image-filename makes it refer to a file.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -54,6 +58,9 @@ struct Field {
     hxbuild::Buttonspec button;
     bool isplayer = false;
     hxbuild::Playerspec player;
+    bool isimage = false;
+    hxbuild::Imagespec image;
+    std::string kept;
     std::string file, callbacks;
     std::string script, label, menuname;
     // Hilite records by card name ("0" the shared record) until the cards have ids.
@@ -108,6 +115,8 @@ int main(int argc, char *argv[])
                         "PLAYER: --player N [--player-rect X,Y,W,H] [--player-flags HEX] "
                         "[--player-file P] [--player-times S,E] [--player-rate CODE] "
                         "[--player-callbacks FILE] [--player-script FILE]\n"
+                        "IMAGE: --image N [--image-rect X,Y,W,H] [--image-flags HEX] "
+                        "[--image-kept FILE] [--image-filename P] [--image-script FILE]\n"
                         "BUTTON: --button N [--button-rect X,Y,W,H] [--button-style W] "
                         "[--button-flags HEX] [--button-unset HEX] [--button-script FILE] "
                         "[--button-label T] [--button-text FILE] [--button-menu MODE] "
@@ -194,6 +203,44 @@ int main(int argc, char *argv[])
             f.isplayer = true;
             cur.last->back().fields.push_back(f);
             cur.lastfield = &cur.last->back().fields.back();
+        } else if (a == "--image" && hasvalue && cur.last != nullptr) {
+            Field f;
+            f.name = argv[++i];
+            f.id = cur.nextid++;
+            f.isimage = true;
+            cur.last->back().fields.push_back(f);
+            cur.lastfield = &cur.last->back().fields.back();
+        } else if (a.compare(0, 8, "--image-") == 0 && hasvalue && cur.lastfield != nullptr
+                   && cur.lastfield->isimage) {
+            Field &f = *cur.lastfield;
+            hxbuild::Imagespec &m = f.image;
+            const char *v = argv[++i];
+            bool ok = true;
+            if (a == "--image-rect")
+                ok = sscanf(v, "%d,%d,%d,%d", &f.x, &f.y, &f.w, &f.h) == 4 && f.w > 0 && f.h > 0;
+            else if (a == "--image-flags")
+                m.flags |= (uint32_t)strtoul(v, nullptr, 16);
+            else if (a == "--image-kept") {
+                ok = readfile(v, f.kept) && f.kept.size() > 4;
+                if (ok && f.kept.compare(0, 4, "GIF8") == 0)
+                    m.flags |= 0x20000;
+                else if (ok && f.kept.compare(0, 4, "\x89PNG") == 0)
+                    m.flags |= 0x60000;
+                else if (ok && f.kept.compare(0, 2, "\xFF\xD8") == 0)
+                    m.flags |= 0x40000;
+                else
+                    ok = false;
+            } else if (a == "--image-filename") {
+                f.file = v;
+                m.flags |= 0x10000;
+            } else if (a == "--image-script")
+                ok = readfile(v, f.script);
+            else
+                ok = false;
+            if (!ok) {
+                fprintf(stderr, "%s: bad %s %s\n", argv[0], a.c_str(), v);
+                return 2;
+            }
         } else if (a.compare(0, 9, "--player-") == 0 && hasvalue && cur.lastfield != nullptr
                    && cur.lastfield->isplayer) {
             Field &f = *cur.lastfield;
@@ -304,6 +351,24 @@ int main(int argc, char *argv[])
             std::string r;
             for (const Field &f : p.fields) {
                 bool placed = f.w > 0;
+                if (f.isimage) {
+                    hxbuild::Imagespec spec = f.image;
+                    spec.id = f.id;
+                    spec.name = f.name.c_str();
+                    spec.file = orempty(f.file);
+                    if (!f.kept.empty())
+                        spec.blocks = {f.kept};
+                    spec.x = (int16_t)(placed ? f.x : 8);
+                    spec.y = (int16_t)(placed ? f.y : 8 + 44 * b.nfields);
+                    if (placed) {
+                        spec.width = (uint16_t)f.w;
+                        spec.height = (uint16_t)f.h;
+                    }
+                    spec.script = orempty(f.script);
+                    r += hxbuild::image(spec);
+                    b.nfields++;
+                    continue;
+                }
                 if (f.isplayer) {
                     hxbuild::Playerspec spec = f.player;
                     spec.id = f.id;

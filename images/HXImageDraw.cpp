@@ -1,0 +1,147 @@
+// Drawing an image: the pixmaps through the screen's inks, and blending, through the mask
+// and the alpha plane, computed here on a copy of the target's pixels.
+#include <algorithm>
+#include <cstring>
+
+#include "foundation/HXDC.h"
+#include "foundation/HXGeometryUtil.h"
+#include "foundation/HXGlobals.h"
+#include "foundation/HXUIDC.h"
+#include "images/HXImage.h"
+
+namespace {
+
+constexpr uint1 INK_SRCCOPY = 3;
+constexpr uint1 INK_NOOP = 5;
+
+} // namespace
+
+uint4 HXImage::blend(uint4 source, uint4 dest, uint1 level)
+{
+    // The ends are exact: the formula would give 255/256 of the source at the top.
+    if (level == 0)
+        return dest & 0xFFFFFF;
+    if (level == 255)
+        return source & 0xFFFFFF;
+    uint4 n = level, m = 256 - level;
+    uint4 r = (((source >> 16) & 255) * n + ((dest >> 16) & 255) * m) >> 8;
+    uint4 g = (((source >> 8) & 255) * n + ((dest >> 8) & 255) * m) >> 8;
+    uint4 b = ((source & 255) * n + (dest & 255) * m) >> 8;
+    return r << 16 | g << 8 | b;
+}
+
+uint1 HXImage::blendweight() const
+{
+    uint2 level = ink == HX_BLEND_INK ? std::min(blendlevel, (uint2)100) : (uint2)0;
+    return (uint1)(((100 - level) * 255 / 100) & 0xFF);
+}
+
+void HXImage::draw(HXDC *dc, const HXRectangle &dirty)
+{
+    if (ink != INK_NOOP) {
+        HXRectangle r = HXU_intersect_rect(dirty, rect);
+        setflag(getalpha() == nullptr, OF_OPAQUE);
+        if (r.width != 0 && r.height != 0)
+            drawme(dc, (int2)(r.x - rect.x), (int2)(r.y - rect.y), r.width, r.height, r.x, r.y);
+    }
+    if (getstate(CS_SELECTED))
+        drawselected(dc);
+    if (ink == INK_NOOP)
+        return;
+    if (getstate(CS_KFOCUSED))
+        drawfocus(dc, rect, HX_FOCUS_BORDER);
+    if (getflag(OF_SHOW_BORDER)) {
+        if (getflag(OF_3D))
+            draw3d(dc, rect, ETCH_NONE, borderwidth);
+        else
+            drawborder(dc, rect, borderwidth);
+    }
+}
+
+void HXImage::drawme(HXDC *dc, int2 sx, int2 sy, uint2 sw, uint2 sh, int2 dx, int2 dy)
+{
+    if (getcompression() == HXI_PICT && !stored.blocks.empty()) {
+        HXRectangle frame = {(int2)(dx - sx), (int2)(dy - sy), rect.width, rect.height};
+        HXRectangle clip = {dx, dy, sw, sh};
+        dc->drawpict(stored.blocks[0].data(), frame, clip);
+        return;
+    }
+    HXUIDC *screen = dc == HXscreen ? HXscreen : nullptr;
+    drawable *target = screen != nullptr ? screen->getdest() : nullptr;
+    drawable *pm = getimagepm();
+    if (getstate(IS_FILE_FAILED)) {
+        HXRectangle area = {dx, dy, sw, sh};
+        setforeground(dc, DI_BACK, false);
+        dc->setfillstyle(FS_STIPPLED, getgraystipple(), 0, 0);
+        dc->fillrect(area);
+        dc->setfillstyle(FS_SOLID, nullptr, 0, 0);
+        return;
+    }
+    if (pm == nullptr)
+        return;
+    uint1 weight = blendweight();
+    const HXBitmap *alpha = getstate(IS_GIVEN_IMAGE) ? nullptr : displayedalpha();
+    if (screen != nullptr && target != nullptr && (alpha != nullptr || weight != 255))
+        alphablend(screen, target, sx, sy, sw, sh, dx, dy, weight, alpha);
+    else
+        dc->drawimage(getmaskpm(), pm, sx, sy, sw, sh, dx, dy, target,
+                      ink == HX_BLEND_INK ? INK_SRCCOPY : ink);
+    if (getstate(IS_START_TIMER)) {
+        setstate(false, IS_START_TIMER);
+        setframetimer();
+    }
+}
+
+void HXImage::alphablend(HXUIDC *screen, drawable *target, int2 sx, int2 sy, uint2 sw, uint2 sh,
+                         int2 dx, int2 dy, uint1 weight, const HXBitmap *alpha)
+{
+    const HXBitmap *pixels = displayedimage();
+    const HXBitmap *mask = displayedmask();
+    if (pixels == nullptr)
+        return;
+    HXRectangle r = HXU_intersect_rect({dx, dy, sw, sh}, screen->getcliprect());
+    uint2 tw, th, depth;
+    if (!screen->getpixmapgeometry(target, tw, th, depth)) {
+        HXRectangle bounds;
+        if (!screen->getwindowgeometry(target, bounds))
+            return;
+        tw = bounds.width;
+        th = bounds.height;
+    }
+    r = HXU_intersect_rect(r, {0, 0, tw, th});
+    if (r.width == 0 || r.height == 0)
+        return;
+    HXBitmap *d = screen->getimage(target, r.x, r.y, r.width, r.height, true);
+    if (d == nullptr)
+        return;
+    if (d->bits_per_pixel != 32) {
+        // The screen keeps 32-bit pixels; another depth is drawn without blending.
+        screen->destroyimage(d);
+        return;
+    }
+    int4 ox = sx + r.x - dx, oy = sy + r.y - dy;
+    for (uint2 y = 0; y < r.height; y++) {
+        int4 py = oy + y;
+        if (py < 0 || py >= pixels->height)
+            continue;
+        uint4 *out = (uint4 *)(d->data + (size_t)y * d->bytes_per_line);
+        const uint4 *in = HXI_row32(const_cast<HXBitmap *>(pixels), (uint2)py);
+        const uint1 *a = alpha != nullptr && py < alpha->height
+                             ? HXI_row(const_cast<HXBitmap *>(alpha), (uint2)py)
+                             : nullptr;
+        for (uint2 x = 0; x < r.width; x++) {
+            int4 px = ox + x;
+            if (px < 0 || px >= pixels->width)
+                continue;
+            if (mask != nullptr && (px >= mask->width || py >= mask->height
+                                    || !HXI_getbit(mask, (uint2)px, (uint2)py)))
+                continue;
+            uint1 w = weight;
+            if (a != nullptr && px < alpha->width)
+                w = weight == 255 ? a[px] : (uint1)(weight * a[px] / 255);
+            out[x] = (out[x] & 0xFF000000) | blend(in[px], out[x], w);
+        }
+    }
+    screen->putimage(d, 0, 0, r.x, r.y, r.width, r.height);
+    screen->destroyimage(d);
+}

@@ -1,0 +1,146 @@
+// libFuzzer target for images. An input whose first byte is even is a run of image
+// records (14), each after its tag: what was read is decoded, written, read back and
+// written again, and the two writings must be the same bytes. An odd first byte starts a
+// program for a new image: a size, then steps of a property, a value length and the
+// value's bytes (pixel planes, text, frames, hot spots, angles, colours), after which the
+// image is saved, loaded and saved again, and the two writings must be the same bytes.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "foundation/HXExecPoint.h"
+#include "foundation/HXIO.h"
+#include "images/HXImage.h"
+#include "tests/fuzz/fuzzsupport.h"
+
+namespace {
+
+const char *const version = "2.4";
+
+std::vector<HXImage *> readall(const std::string &bytes)
+{
+    std::vector<HXImage *> out;
+    IO_header stream(nullptr, 0, 0, nullptr, const_cast<char *>(bytes.data()),
+                     (uint4)bytes.size(), IOF_BORROWED);
+    while (true) {
+        uint1 tag;
+        if (IO_read_uint1(&tag, &stream) != IO_NORMAL || tag != HX_IMAGE_TAG)
+            break;
+        HXImage *o = new HXImage;
+        if (o->load(&stream, version) != IO_NORMAL) {
+            delete o;
+            break;
+        }
+        out.push_back(o);
+    }
+    return out;
+}
+
+std::string writeall(const std::vector<HXImage *> &objects)
+{
+    char *buffer = nullptr;
+    size_t size = 0;
+    FILE *file = open_memstream(&buffer, &size);
+    IO_header stream(file, 0, 0, nullptr, nullptr, 0, 0);
+    for (HXImage *o : objects)
+        if (o->save(&stream) != IO_NORMAL)
+            break;
+    (void)IO_write_uint1(0, &stream);
+    fclose(file);
+    std::string out(buffer, size);
+    free(buffer);
+    return out;
+}
+
+void freeall(std::vector<HXImage *> &objects)
+{
+    for (HXImage *o : objects)
+        delete o;
+    objects.clear();
+}
+
+// Reads what a script would read of a small image: the pixels decode within its bytes.
+void readback(HXImage *o)
+{
+    const HXRectangle &r = o->getrect();
+    if ((uint4)r.width * r.height > 1u << 16)
+        return;
+    const Properties reads[] = {P_IMAGE_DATA, P_MASK_DATA, P_ALPHA_DATA, P_FRAME_COUNT,
+                                P_FORMATTED_WIDTH, P_COLORS, P_SIZE, P_TEXT};
+    for (Properties p : reads) {
+        HXExecPoint ep;
+        (void)o->getprop(0, p, ep, HXString(), false);
+    }
+}
+
+const Properties settable[] = {
+    P_IMAGE_DATA, P_MASK_DATA, P_ALPHA_DATA, P_TEXT, P_CURRENT_FRAME, P_REPEAT_COUNT,
+    P_PALINDROME_FRAMES, P_HOT_SPOT, P_X_HOT, P_Y_HOT, P_ANGLE, P_BLEND_LEVEL, P_COLORS,
+    P_FORE_COLOR, P_BACK_PIXEL, P_DONT_DITHER, P_CONSTANT_MASK, P_IMAGE_PIXMAP_ID,
+    P_MASK_PIXMAP_ID, P_ALWAYS_BUFFER, P_INK, P_RECTANGLE,
+};
+
+void program(const uint8_t *data, size_t size)
+{
+    if (size < 3)
+        return;
+    HXImage *image = new HXImage;
+    image->setrect({0, 0, (uint2)(data[1] % 64 + 1), (uint2)(data[2] % 64 + 1)});
+    size_t at = 3;
+    while (at + 2 <= size) {
+        Properties which = settable[data[at] % (sizeof settable / sizeof settable[0])];
+        size_t n = data[at + 1] * 8;
+        at += 2;
+        n = std::min(n, size - at);
+        HXExecPoint ep;
+        ep.setsvalue(HXString((const char *)data + at, (uint4)n));
+        at += n;
+        // A rectangle stays small, so that the planes read back stay quick.
+        if (which == P_RECTANGLE) {
+            image->setrect({0, 0, (uint2)(n % 48 + 1), (uint2)(n / 8 % 48 + 1)});
+            continue;
+        }
+        (void)image->setprop(0, which, ep, HXString(), HXString(), false);
+        HXeerror->clear();
+        readback(image);
+    }
+    std::vector<HXImage *> one{image};
+    std::string once = writeall(one);
+    freeall(one);
+    std::vector<HXImage *> again = readall(once);
+    std::string twice = writeall(again);
+    freeall(again);
+    if (once != twice)
+        abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static bool ready = false;
+    if (!ready) {
+        fuzz::initengine();
+        ready = true;
+    }
+    if (size == 0)
+        return 0;
+    if (data[0] & 1) {
+        program(data, size);
+        return 0;
+    }
+    std::vector<HXImage *> first = readall(std::string((const char *)data + 1, size - 1));
+    for (HXImage *o : first)
+        readback(o);
+    std::string once = writeall(first);
+    freeall(first);
+    std::vector<HXImage *> again = readall(once);
+    std::string twice = writeall(again);
+    freeall(again);
+    if (once != twice)
+        abort();
+    HXeerror->clear();
+    return 0;
+}

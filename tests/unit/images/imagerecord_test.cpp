@@ -1,0 +1,282 @@
+// The image record: a table of records written by the test writer, read, checked through
+// the properties and written again byte for byte; the fields the writer changes for the
+// image's sake; damaged records; and the pixels of a kept file read from a record.
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "foundation/HXErrorCodes.h"
+#include "foundation/HXIO.h"
+#include "images/HXImage.h"
+#include "tests/stackbuilder/HXStackBuilder.h"
+#include "tests/unit/images/imagetest.h"
+#include "tests/unit/objects/modeltest.h"
+
+using namespace modeltest;
+
+namespace {
+
+std::string filebytes(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class ImageRecord : public Model {
+protected:
+    HXImage *load(const std::string &record, const char *version = "2.4")
+    {
+        std::string bytes = record.substr(1) + "\x06";
+        HXImage *i = new HXImage;
+        i->setparent(card);
+        Reader r(bytes);
+        EXPECT_EQ(i->load(r.stream, version), IO_NORMAL);
+        EXPECT_EQ(r.offset(), bytes.size() - 1);
+        return i;
+    }
+    std::string save(HXImage *i)
+    {
+        IO_stat stat;
+        std::string out = written([i](IO_header *s) { return i->save(s); }, &stat);
+        EXPECT_EQ(stat, IO_NORMAL);
+        return out;
+    }
+    std::string get(HXObject *o, Properties which)
+    {
+        HXExecPoint ep;
+        EXPECT_EQ(o->getprop(0, which, ep, HXString(), false), ES_NORMAL) << which;
+        ep.tos();
+        return text(ep);
+    }
+    Exec_stat set(HXObject *o, Properties which, const std::string &value)
+    {
+        HXExecPoint ep;
+        ep.setsvalue(HXString(value.data(), (uint4)value.size()));
+        return o->setprop(0, which, ep, HXString(), HXString(), false);
+    }
+};
+
+struct Recordcase {
+    const char *what;
+    std::function<void(hxbuild::Imagespec &)> make;
+    std::vector<std::pair<Properties, const char *>> reads;
+};
+
+const Recordcase recordcases[] = {
+    {"a new empty image: the object record, the hot spot, no data",
+     [](hxbuild::Imagespec &) {},
+     {{P_SIZE, "0"}, {P_HOT_SPOT, "1,1"}, {P_ANGLE, "0"}, {P_BLEND_LEVEL, "50"},
+      {P_PAINT_COMPRESSION, "rle"}, {P_FILE_NAME, ""}, {P_TEXT, ""}}},
+    {"a GIF without a repeat count",
+     [](hxbuild::Imagespec &i) {
+         i.flags |= 0x20000;
+         i.blocks = {"GIF89a-not-decoded"};
+     },
+     {{P_PAINT_COMPRESSION, "gif"}, {P_SIZE, "18"}, {P_TEXT, "GIF89a-not-decoded"},
+      {P_REPEAT_COUNT, "0"}}},
+    {"a GIF with a repeat count and palindrome frames",
+     [](hxbuild::Imagespec &i) {
+         i.flags |= 0x20000 | 0x100000 | 0x200000;
+         i.repeat = 3;
+         i.blocks = {"GIF87a"};
+     },
+     {{P_REPEAT_COUNT, "3"}, {P_PALINDROME_FRAMES, "true"}}},
+    {"a 4-colour image of the own format: a plane per colour and a mask",
+     [](hxbuild::Imagespec &i) {
+         i.colors = {{0, 0, 0}, {0xFFFF, 0, 0}, {0, 0xFFFF, 0}, {0xFFFF, 0xFFFF, 0xFFFF}};
+         i.slots = 0x0F;
+         i.blocks = {"\x01\x02", "", "\x03\x04\x05", "\x06"};
+         i.mask = "\x07\x08";
+     },
+     {{P_PAINT_COMPRESSION, "rle"}, {P_SIZE, "6"},
+      {P_COLORS, "0,0,0\n255,0,0\n0,255,0\n255,255,255"}}},
+    {"an image of the own format shown at another size",
+     [](hxbuild::Imagespec &i) {
+         i.flags |= 0x8000 | 0x800000;
+         i.blocks = {"\x10\x20"};
+         i.pixwidth = 64;
+         i.pixheight = 16;
+     },
+     {{P_FORMATTED_WIDTH, "64"}, {P_FORMATTED_HEIGHT, "16"}, {P_WIDTH, "32"}}},
+    {"an image that refers to a file",
+     [](hxbuild::Imagespec &i) {
+         i.flags |= 0x10000;
+         i.file = "pictures/none.gif";
+     },
+     {{P_FILE_NAME, "pictures/none.gif"}, {P_SIZE, "0"}}},
+    {"a blend level in the ink byte",
+     [](hxbuild::Imagespec &i) { i.ink = 30 | 0x80; },
+     {{P_BLEND_LEVEL, "30"}, {P_INK, "blend"}}},
+    {"an angle and a hot spot",
+     [](hxbuild::Imagespec &i) {
+         i.flags |= 0x4000000;
+         i.angle = 45;
+         i.xhot = 5;
+         i.yhot = 7;
+     },
+     {{P_ANGLE, "45"}, {P_HOT_SPOT, "5,7"}, {P_X_HOT, "5"}, {P_Y_HOT, "7"}}},
+    {"a picture", [](hxbuild::Imagespec &i) {
+         i.flags |= 0x400000;
+         i.blocks = {std::string("\0\0\0\0\0\0\0\x20\0\x20\0\x11\x02\xFF", 14)};
+     },
+     {{P_PAINT_COMPRESSION, "pict"}}},
+    {"flags and custom properties",
+     [](hxbuild::Imagespec &i) {
+         i.flags |= 0x1000000 | 0x2000000 | 0x4000;
+         i.props = {{"kind", "photo"}};
+     },
+     {{P_ALWAYS_BUFFER, "true"}, {P_CONSTANT_MASK, "true"}, {P_DONT_DITHER, "true"},
+      {P_CUSTOM_KEYS, "kind"}}},
+};
+
+class ImageRecords : public ImageRecord, public ::testing::WithParamInterface<Recordcase> {};
+
+TEST_P(ImageRecords, ReadAndWrittenAgainAsTheyWere)
+{
+    const Recordcase &c = GetParam();
+    hxbuild::Imagespec spec;
+    spec.id = 9;
+    spec.name = "Picture";
+    spec.x = 10;
+    spec.y = 20;
+    c.make(spec);
+    std::string record = hxbuild::image(spec);
+    HXImage *i = load(record);
+    for (const auto &r : c.reads)
+        EXPECT_EQ(get(i, r.first), r.second) << c.what << " " << r.first;
+    EXPECT_EQ(get(i, P_RECTANGLE), "10,20,42,52") << c.what;
+    EXPECT_EQ(hex(save(i)), hex(record)) << c.what;
+    // A copy writes the same record but for its id.
+    HXImage *copy = static_cast<HXImage *>(i->clone(false, OP_NONE));
+    EXPECT_EQ(hex(save(copy).substr(5)), hex(record.substr(5))) << c.what;
+    delete copy;
+    delete i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Image, ImageRecords, ::testing::ValuesIn(recordcases));
+
+// What the writer changes for the image's sake, and what it puts back.
+TEST_F(ImageRecord, WriterAdjustsTheObjectRecordAndRestoresIt)
+{
+    hxbuild::Imagespec spec;
+    spec.flags |= 0x20000;
+    spec.colors = {{0, 0, 0}, {0xFFFF, 0xFFFF, 0xFFFF}};
+    spec.slots = 3;
+    spec.blocks = {"GIF89a"};
+    HXImage *i = load(hxbuild::image(spec));
+    EXPECT_EQ(get(i, P_COLORS), "0,0,0\n255,255,255");
+    // A GIF stores no colour table.
+    hxbuild::Imagespec nocolors = spec;
+    nocolors.colors.clear();
+    nocolors.slots = 0;
+    EXPECT_EQ(hex(save(i)), hex(hxbuild::image(nocolors)));
+    EXPECT_EQ(get(i, P_COLORS), "0,0,0\n255,255,255");
+
+    // A blend level other than 50 rides in the ink byte; 50 keeps the plain blend ink.
+    ASSERT_EQ(set(i, P_BLEND_LEVEL, "30"), ES_NORMAL);
+    hxbuild::Imagespec blended = nocolors;
+    blended.ink = 0x9E;
+    EXPECT_EQ(hex(save(i)), hex(hxbuild::image(blended)));
+    ASSERT_EQ(set(i, P_BLEND_LEVEL, "50"), ES_NORMAL);
+    blended.ink = 18;
+    EXPECT_EQ(hex(save(i)), hex(hxbuild::image(blended)));
+    EXPECT_EQ(get(i, P_BLEND_LEVEL), "50");
+    delete i;
+
+    // An image that refers to a file stores no kind, true colour or pixel size.
+    hxbuild::Imagespec file;
+    file.flags |= 0x10000 | 0x20000 | 0x8000 | 0x800000;
+    file.file = "a.gif";
+    i = load(hxbuild::image(file));
+    hxbuild::Imagespec stored = file;
+    stored.flags &= 0xFFB17FFF;
+    EXPECT_EQ(hex(save(i)), hex(hxbuild::image(stored)));
+    delete i;
+}
+
+// Files of version 1.4 count 16 or 256 colours without the black their elements imply.
+TEST_F(ImageRecord, OldFilesWithoutBlackWidenTheElements)
+{
+    for (bool black : {false, true}) {
+        hxbuild::Imagespec spec;
+        for (uint16_t k = 0; k < 16; k++) {
+            uint16_t v = (uint16_t)((black ? k : k + 1) * 0x0F00);
+            spec.colors.push_back({v, v, v});
+        }
+        spec.slots = 0xFF;
+        spec.blocks = {"\x01"};
+        HXImage *i = load(hxbuild::image(spec), "1.4");
+        std::string out = save(i);
+        hxbuild::Imagespec widened = spec;
+        if (!black)
+            widened.flags |= 0x80000;
+        EXPECT_EQ(hex(out), hex(hxbuild::image(widened))) << black;
+        delete i;
+    }
+}
+
+// Each field cut short fails the load with an error, and nothing leaks or is read past.
+TEST_F(ImageRecord, TruncatedRecordsFail)
+{
+    hxbuild::Imagespec spec;
+    spec.flags |= 0x20000 | 0x100000 | 0x800000 | 0x4000000;
+    spec.repeat = 2;
+    spec.blocks = {"GIF89a-bytes"};
+    spec.mask = "mask";
+    spec.angle = 90;
+    std::string record = hxbuild::image(spec).substr(1);
+    for (size_t n = 0; n < record.size(); n++) {
+        HXImage *i = new HXImage;
+        i->setparent(card);
+        std::string cut = record.substr(0, n);
+        Reader r(cut);
+        EXPECT_NE(i->load(r.stream, "2.4"), IO_NORMAL) << n;
+        delete i;
+    }
+    // A block whose size passes what the file holds is refused before it is allocated.
+    hxbuild::Imagespec liar;
+    liar.flags |= 0x20000;
+    std::string lying = hxbuild::image(liar).substr(1);
+    size_t at = lying.size() - 4 - 4 - 4;    // the block size, the mask size, the hot spot
+    lying.replace(at, 4, "\xFF\xFF\xFF\xF0", 4);
+    HXImage *i = new HXImage;
+    i->setparent(card);
+    Reader r(lying);
+    EXPECT_NE(i->load(r.stream, "2.4"), IO_NORMAL);
+    delete i;
+}
+
+// A kept GIF read from a record shows the pixels an independent decoder gives.
+TEST_F(ImageRecord, KeptFilePixelsMatchAnIndependentDecoder)
+{
+    for (const char *name : {"python/python.gif", "made/palette-trns.png", "made/grey.jpg"}) {
+        std::string path = imagetest::shared(name);
+        std::string file = filebytes(path);
+        ASSERT_GT(file.size(), 8u) << name;
+        imagetest::Pixels want = imagetest::independent(path);
+        hxbuild::Imagespec spec;
+        spec.flags |= file[0] == 'G' ? 0x20000 : file[0] == '\x89' ? 0x60000 : 0x40000;
+        spec.blocks = {file};
+        spec.width = (uint16_t)want.width;
+        spec.height = (uint16_t)want.height;
+        HXImage *i = load(hxbuild::image(spec));
+        ASSERT_NE(i->frame(), nullptr) << name;
+        EXPECT_EQ(imagetest::compare(*i->frame(), nullptr, want, file[0] == '\xFF' ? 2 : 0), "")
+            << name;
+        // imageData gives the same pixels, four bytes each, and changes nothing.
+        std::string data = get(i, P_IMAGE_DATA);
+        ASSERT_EQ(data.size(), (size_t)want.width * want.height * 4) << name;
+        uint4 p = want.rgba[0];
+        if (p >> 24 != 0 && file[0] != '\xFF') {
+            EXPECT_EQ((uint1)data[1], (uint1)(p >> 16)) << name;
+            EXPECT_EQ((uint1)data[2], (uint1)(p >> 8)) << name;
+            EXPECT_EQ((uint1)data[3], (uint1)p) << name;
+        }
+        EXPECT_EQ(hex(save(i)), hex(hxbuild::image(spec))) << name;
+        delete i;
+    }
+}
+
+} // namespace
