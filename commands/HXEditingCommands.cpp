@@ -1,4 +1,7 @@
 // The editing commands.
+#include <algorithm>
+#include <cmath>
+
 #include "commands/HXEditingCommands.h"
 
 #include "foundation/HXError.h"
@@ -7,6 +10,8 @@
 #include "foundation/HXGlobals.h"
 #include "fields/HXField.h"
 #include "foundation/HXSaveprops.h"
+#include "foundation/HXUtil.h"
+#include "images/HXImage.h"
 #include "foundation/HXScoped.h"
 #include "objects/HXCard.h"
 #include "objects/HXCliplist.h"
@@ -187,6 +192,8 @@ Exec_stat HXCopyCmd::exec(HXExecPoint &ep)
     if (targets == nullptr) {
         if (HXactivefield != nullptr)
             HXactivefield->copytext();
+        else if (HXImage::getselowner() != nullptr)
+            (void)HXImage::getselowner()->copyimage();
         else if (HXselected != nullptr)
             (void)HXselected->copy();
         return ES_NORMAL;
@@ -221,6 +228,8 @@ Exec_stat HXCutCmd::exec(HXExecPoint &ep)
     if (targets == nullptr) {
         if (HXactivefield != nullptr)
             HXactivefield->cuttext();
+        else if (HXImage::getselowner() != nullptr)
+            HXImage::getselowner()->cutimage();
         else if (HXselected != nullptr)
             (void)HXselected->cut();
         return ES_NORMAL;
@@ -637,5 +646,160 @@ Exec_stat HXGrab::exec(HXExecPoint &ep)
         return ES_ERROR;
     }
     static_cast<HXControl *>(optr)->grab();
+    return ES_NORMAL;
+}
+
+// flip, rotate and crop of images.
+
+namespace {
+
+// An optional "image <reference>" before the command's operand.
+bool parseimage(HXScriptPoint &sp, HXChunk *&image)
+{
+    if (sp.skip_token(SP_FACTOR, TT_CHUNK, CT_IMAGE) != PS_NORMAL)
+        return true;
+    sp.backup();
+    image = new HXChunk(false);
+    return image->parse(sp, false) == PS_NORMAL;
+}
+
+// The image a reference names, or the error of the command: none found, or not an image
+// that holds its own pixels.
+HXImage *findimage(HXChunk *image, HXExecPoint &ep, uint2 nofound, uint2 notimage,
+                   bool fileok, uint2 line, uint2 pos)
+{
+    HXObject *optr = HXChunk::objectof(image, ep);
+    if (optr == nullptr) {
+        HXeerror->add(nofound, line, pos);
+        return nullptr;
+    }
+    if (optr->gettype() != CT_IMAGE || (!fileok && optr->getflag(HXI_FROM_FILE))) {
+        HXeerror->add(notimage, line, pos);
+        return nullptr;
+    }
+    return static_cast<HXImage *>(optr);
+}
+
+} // namespace
+
+HXFlip::~HXFlip()
+{
+    delete image;
+}
+
+Parse_stat HXFlip::parse(HXScriptPoint &sp)
+{
+    initpoint(sp);
+    if (!parseimage(sp, image)) {
+        HXperror->add(PE_FLIP_BADIMAGE, sp);
+        return PS_ERROR;
+    }
+    Symbol_type type;
+    const LT *te;
+    if (sp.next(type) != PS_NORMAL || sp.lookup(SP_FLIP, te) != PS_NORMAL) {
+        HXperror->add(PE_FLIP_NODIRECTION, sp);
+        return PS_ERROR;
+    }
+    direction = (uint1)te->code;
+    return PS_NORMAL;
+}
+
+Exec_stat HXFlip::exec(HXExecPoint &ep)
+{
+    if (image != nullptr) {
+        HXImage *i = findimage(image, ep, EE_FLIP_NOIMAGE, EE_FLIP_NOTIMAGE, true, line, pos);
+        if (i == nullptr)
+            return ES_ERROR;
+        i->selimage();
+    }
+    HXImage *edited = HXImage::getselowner();
+    if (edited != nullptr)
+        edited->flipsel(direction == 1);
+    return ES_NORMAL;
+}
+
+HXRotate::~HXRotate()
+{
+    delete image;
+    delete angle;
+}
+
+Parse_stat HXRotate::parse(HXScriptPoint &sp)
+{
+    initpoint(sp);
+    if (!parseimage(sp, image)) {
+        HXperror->add(PE_ROTATE_BADIMAGE, sp);
+        return PS_ERROR;
+    }
+    (void)sp.skip_token(SP_FACTOR, TT_PREP, PT_BY);
+    if (sp.parseexp(false, true, &angle) != PS_NORMAL) {
+        HXperror->add(PE_ROTATE_BADANGLE, sp);
+        return PS_ERROR;
+    }
+    return PS_NORMAL;
+}
+
+Exec_stat HXRotate::exec(HXExecPoint &ep)
+{
+    if (image != nullptr) {
+        HXImage *i = findimage(image, ep, EE_ROTATE_NOIMAGE, EE_ROTATE_NOTIMAGE, false, line, pos);
+        if (i == nullptr)
+            return ES_ERROR;
+        i->selimage();
+    }
+    real8 degrees;
+    if (angle->eval(ep) != ES_NORMAL || !HXU_stor8(ep.getsvalue(), degrees)
+        || !std::isfinite(degrees)) {
+        HXeerror->add(EE_ROTATE_BADANGLE, line, pos);
+        return ES_ERROR;
+    }
+    int4 a = (int4)std::fmod(std::trunc(degrees), 360.0);
+    if (a < 0)
+        a += 360;
+    HXImage *edited = HXImage::getselowner();
+    if (a != 0 && edited != nullptr)
+        (void)edited->rotatesel((int2)a);
+    return ES_NORMAL;
+}
+
+HXCrop::~HXCrop()
+{
+    delete image;
+    delete rectangle;
+}
+
+Parse_stat HXCrop::parse(HXScriptPoint &sp)
+{
+    initpoint(sp);
+    if (!parseimage(sp, image)) {
+        HXperror->add(PE_CROP_BADIMAGE, sp);
+        return PS_ERROR;
+    }
+    (void)sp.skip_token(SP_FACTOR, TT_TO);
+    if (sp.parseexp(false, true, &rectangle) != PS_NORMAL) {
+        HXperror->add(PE_CROP_BADRECT, sp);
+        return PS_ERROR;
+    }
+    return PS_NORMAL;
+}
+
+Exec_stat HXCrop::exec(HXExecPoint &ep)
+{
+    if (image == nullptr)
+        return ES_NORMAL;
+    HXImage *i = findimage(image, ep, EE_CROP_NOIMAGE, EE_CROP_NOTIMAGE, false, line, pos);
+    if (i == nullptr)
+        return ES_ERROR;
+    if (rectangle->eval(ep) != ES_NORMAL) {
+        HXeerror->add(EE_CROP_BADRECT, line, pos);
+        return ES_ERROR;
+    }
+    int2 l, t, r, b;
+    if (!HXU_stoi2x4(ep.getsvalue(), l, t, r, b)) {
+        HXeerror->add(EE_CROP_NAR, line, pos, ep.getsvalue());
+        return ES_ERROR;
+    }
+    HXRectangle to = {l, t, (uint2)std::max(r - l, 1), (uint2)std::max(b - t, 1)};
+    i->crop(&to);
     return ES_NORMAL;
 }

@@ -176,4 +176,41 @@ public:
     Exec_stat exec(HXExecPoint &ep) override;
 };
 
+// flip [image <image>] <direction>: mirrors the edited image's selection, after selecting
+// the named image whole.
+class HXFlip : public HXStatement {
+    HXChunk *image;
+    uint1 direction;
+
+public:
+    HXFlip() : image(nullptr), direction(0) {}
+    ~HXFlip() override;
+    Parse_stat parse(HXScriptPoint &sp) override;
+    Exec_stat exec(HXExecPoint &ep) override;
+};
+
+// rotate [image <image>] [by] <degrees>
+class HXRotate : public HXStatement {
+    HXChunk *image;
+    HXExpression *angle;
+
+public:
+    HXRotate() : image(nullptr), angle(nullptr) {}
+    ~HXRotate() override;
+    Parse_stat parse(HXScriptPoint &sp) override;
+    Exec_stat exec(HXExecPoint &ep) override;
+};
+
+// crop [image <image>] [to] <left,top,right,bottom>
+class HXCrop : public HXStatement {
+    HXChunk *image;
+    HXExpression *rectangle;
+
+public:
+    HXCrop() : image(nullptr), rectangle(nullptr) {}
+    ~HXCrop() override;
+    Parse_stat parse(HXScriptPoint &sp) override;
+    Exec_stat exec(HXExecPoint &ep) override;
+};
+
 #endif

@@ -15,6 +15,7 @@
 #include "foundation/HXGlobals.h"
 #include "foundation/HXSaveprops.h"
 #include "foundation/HXUtil.h"
+#include "images/HXImage.h"
 #include "objects/HXObject.h"
 #include "objects/HXSellist.h"
 #include "objects/HXUndolist.h"
@@ -360,6 +361,8 @@ bool HXU_choose_tool(HXExecPoint &ep, Tool tool, uint2 line, uint2 pos)
     HXcurtool = chosen;
     if (chosen == HXoldtool)
         return true;
+    if (HXImage::getselowner() != nullptr)
+        HXImage::getselowner()->endsel();
     if (HXundos != nullptr)
         HXundos->freestate();
     if (chosen != T_POINTER && HXselected != nullptr)

@@ -6,8 +6,10 @@
 
 #include "foundation/HXGeometryUtil.h"
 #include "foundation/HXGlobals.h"
+#include "foundation/HXMovingList.h"
 #include "foundation/HXNames.h"
 #include "foundation/HXUIDC.h"
+#include "objects/HXUndolist.h"
 #include "platform/host/HXRaster.h"
 #include "platform/host/HXStream.h"
 #include "platform/host/HXSysState.h"
@@ -65,6 +67,9 @@ HXImage::~HXImage()
 {
     while (opened != 0)
         close();
+    endsel();
+    if (undobuffer.owner == this)
+        freeundobuffer();
     for (size_t i = needs.size(); i-- > 0;)
         needs[i]->removelink(this);
     freepms();
@@ -91,6 +96,8 @@ void HXImage::open()
 void HXImage::close()
 {
     if (opened == 1) {
+        endsel();
+        frompixmaps();
         freepms();
         // What was painted stays in the stored form; the rest is decoded again when shown.
         recompress();
@@ -201,6 +208,7 @@ bool HXImage::decode()
 
 HXImageFrame *HXImage::frame()
 {
+    frompixmaps();
     if (!decode())
         return nullptr;
     int2 f = currentframe >= 0 && currentframe < (int2)stored.frames.size() ? currentframe : 0;
@@ -271,6 +279,7 @@ void HXImage::changed()
 
 void HXImage::recompress()
 {
+    frompixmaps();
     if (!getstate(IS_CHANGED) || stored.frames.empty())
         return;
     freepms();
@@ -292,10 +301,19 @@ void HXImage::recompress()
     }
 }
 
-void HXImage::freeraw()
+void HXImage::freeraw(bool all)
 {
+    if (HXundos != nullptr && HXundos->getobject() == this && all)
+        HXundos->freestate();
     stored.blocks.clear();
     stored.maskdata.clear();
+    flags &= ~HXI_KIND;
+    if (!all) {
+        // The pixels stay: they are compressed again before they are stored.
+        if (!stored.frames.empty())
+            setstate(true, IS_CHANGED);
+        return;
+    }
     stored.freeworking();
     freepms();
     decoded = false;
@@ -360,6 +378,18 @@ void HXImage::timer(const char *mname, HXParameter *params)
         HXControl::timer(mname, params);
         return;
     }
+    if (sel.owner == this) {
+        // The marching ants march.
+        sel.phase = (uint1)((sel.phase + 1) % 8);
+        if (opened != 0) {
+            HXRectangle r = {(int2)(sel.rect.x + rect.x), (int2)(sel.rect.y + rect.y),
+                             (uint2)(sel.rect.width + 1), (uint2)(sel.rect.height + 1)};
+            redrawme(r, true);
+            if (HXscreen != nullptr)
+                HXscreen->addtimer(this, HXinternalstring, HXmovespeed);
+        }
+        return;
+    }
     if ((opened == 0 || !getflag(OF_VISIBLE)) && needs.empty())
         return;
     if (stored.frames.size() < 2 || repeatsleft == 0)
@@ -407,16 +437,31 @@ bool HXImage::builddisplay()
     HXBitmap *alpha = stored.alphaimage;
     if (alpha != nullptr && (alpha->width != f->image->width || alpha->height != f->image->height))
         alpha = nullptr;
-    if (rect.width == f->image->width && rect.height == f->image->height) {
+    uint2 a = angle % 360;
+    if (a == 0 && rect.width == f->image->width && rect.height == f->image->height) {
         dispimage = f->image;
         dispmask = f->mask;
         dispalpha = alpha;
         return true;
     }
     dispowned = true;
-    dispimage = scalebitmap(f->image, rect.width, rect.height);
-    dispmask = scalebitmap(f->mask, rect.width, rect.height);
-    dispalpha = scalebitmap(alpha, rect.width, rect.height);
+    // Turned first, from the unturned pixels, then scaled to the rectangle.
+    HXBitmap *parts[3] = {f->image, f->mask, alpha};
+    HXBitmap **out[3] = {&dispimage, &dispmask, &dispalpha};
+    for (int k = 0; k < 3; k++) {
+        if (parts[k] == nullptr)
+            continue;
+        HXBitmap *turned = a != 0 ? rotate_bitmap(parts[k], a, 0) : parts[k];
+        if (turned == nullptr)
+            break;
+        if (turned->width == rect.width && turned->height == rect.height && turned != parts[k])
+            *out[k] = turned;
+        else {
+            *out[k] = scalebitmap(turned, rect.width, rect.height);
+            if (turned != parts[k])
+                HXI_freebitmap(turned);
+        }
+    }
     return dispimage != nullptr;
 }
 
@@ -424,7 +469,7 @@ drawable *HXImage::getimagepm()
 {
     if (getstate(IS_GIVEN_IMAGE))
         return imagepm;
-    if (!pmstale && imagepm != nullptr)
+    if ((!pmstale || pmtruth) && imagepm != nullptr)
         return imagepm;
     freepms();
     if (HXscreen == nullptr || !builddisplay())
@@ -481,7 +526,45 @@ void HXImage::setrect(const HXRectangle &nrect)
         r.width = rect.width;
         r.height = rect.height;
     }
+    if (r.width != rect.width || r.height != rect.height) {
+        // The pixels are shown scaled, from the unscaled ones.
+        frompixmaps();
+        pmstale = true;
+    }
     rect = r;
+}
+
+bool HXImage::rotate(uint2 previous)
+{
+    if (angle == 0 && previous == 0)
+        return true;
+    if (!decode())
+        return true;
+    HXImageFrame *f = frame();
+    uint2 nw = pixwidth, nh = pixheight;
+    if (angle != 0 && !rotatedsize(f->image->width, f->image->height, angle, nw, nh))
+        return false;
+    if (angle == 0) {
+        nw = f->image->width;
+        nh = f->image->height;
+    }
+    if (getflag(OF_LOCK_LOCATION)) {
+        nw = rect.width;
+        nh = rect.height;
+    }
+    HXRectangle old = rect;
+    if (nw != rect.width || nh != rect.height) {
+        int4 x = rect.x + ((rect.width - nw) >> 1), y = rect.y + ((rect.height - nh) >> 1);
+        if ((rect.width & 1) && !(nw & 1))
+            x++;
+        if ((rect.height & 1) && !(nh & 1))
+            y++;
+        rect = {(int2)x, (int2)y, nw, nh};
+    }
+    pmstale = true;
+    if (opened != 0)
+        redrawme(HXU_union_rect(old, rect), false);
+    return true;
 }
 
 Boolean HXImage::maskrect(const HXRectangle &probe)
@@ -563,19 +646,53 @@ HXBitmap *HXImage::shownpixels()
         HXscreen->destroyimage(b);
         return copy;
     }
-    HXImageFrame *f = frame();
-    return f != nullptr ? scalebitmap(f->image, rect.width, rect.height) : nullptr;
+    return showndisplay(0);
 }
 
 HXBitmap *HXImage::shownmask()
 {
-    HXImageFrame *f = frame();
-    return f != nullptr && f->mask != nullptr ? scalebitmap(f->mask, rect.width, rect.height)
-                                              : nullptr;
+    return showndisplay(1);
 }
 
 HXBitmap *HXImage::shownalpha()
 {
-    HXBitmap *a = getalpha();
-    return a != nullptr ? scalebitmap(a, rect.width, rect.height) : nullptr;
+    return showndisplay(2);
+}
+
+HXBitmap *HXImage::showndisplay(int which)
+{
+    frompixmaps();
+    if ((pmstale || dispimage == nullptr) && !builddisplay())
+        return nullptr;
+    const HXBitmap *b = which == 0 ? dispimage : which == 1 ? dispmask : dispalpha;
+    return b != nullptr ? scalebitmap(b, b->width, b->height) : nullptr;
+}
+
+void HXImage::frompixmaps()
+{
+    if (!pmtruth)
+        return;
+    pmtruth = false;
+    if (HXscreen == nullptr || stored.frames.empty() || imagepm == nullptr)
+        return;
+    HXImageFrame &f = stored.frames[0];
+    HXBitmap *b = HXscreen->getimage(imagepm, 0, 0, f.image->width, f.image->height, false);
+    if (b != nullptr && b->bits_per_pixel == 32)
+        for (uint2 y = 0; y < f.image->height; y++)
+            memcpy(HXI_row(f.image, y), b->data + (size_t)y * b->bytes_per_line,
+                   (size_t)f.image->width * 4);
+    if (b != nullptr)
+        HXscreen->destroyimage(b);
+    if (f.mask != nullptr && maskpm != nullptr) {
+        HXBitmap *m = HXscreen->getimage(maskpm, 0, 0, f.mask->width, f.mask->height, false);
+        if (m != nullptr && m->bits_per_pixel == 1)
+            for (uint2 y = 0; y < f.mask->height; y++)
+                memcpy(HXI_row(f.mask, y), m->data + (size_t)y * m->bytes_per_line,
+                       ((size_t)f.mask->width + 7) / 8);
+        if (m != nullptr)
+            HXscreen->destroyimage(m);
+        HXI_freebitmap(stored.maskimage);
+        stored.maskimage = scalebitmap(f.mask, f.mask->width, f.mask->height);
+    }
+    setstate(true, IS_CHANGED);
 }

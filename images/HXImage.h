@@ -8,15 +8,18 @@
 // drawn from them are made when the image is drawn and dropped when the pixels change.
 //
 // Sources: HXImage.cpp (life cycle, users, timer, mouse), HXImageRecord.cpp,
-// HXImageProps.cpp.
+// HXImageProps.cpp, HXImageDraw.cpp (drawing and blending), HXImageRotate.cpp (turns and
+// flips of bitmaps), HXImageEdit.cpp (the selection, crop, cut and paste, undo).
 #ifndef HX_IMAGE_H
 #define HX_IMAGE_H
 
 #include <string>
 #include <vector>
 
+#include "foundation/HXNames.h"
 #include "images/HXImagedata.h"
 #include "objects/HXControl.h"
+#include "platform/host/HXRaster.h"
 
 constexpr uint1 HX_IMAGE_TAG = 14;
 constexpr uint1 HX_BLEND_INK = 18;
@@ -28,11 +31,27 @@ constexpr uint1 HX_BLEND_INK = 18;
 
 // Run-time state bits of images.
 #define IS_FILE_FAILED 0x2          // the referenced file could not be read
+#define IS_FLOATING 0x2000          // the selection is lifted out of the picture
+#define IS_POLYGON 0x10000          // a polygon is being drawn
+#define IS_SELDRAG 0x8000           // the selection is being dragged
+#define IS_STROKE 0x20000           // a paint stroke is in progress
+#define IS_SELECTION 0x40000        // this image owns the paint selection
 #define IS_GIVEN_MASK 0x100000      // maskpm came from "maskpixmapid" and is not owned
 #define IS_GIVEN_IMAGE 0x200000     // imagepm came from "imagepixmapid" and is not owned
 #define IS_CHANGED 0x400000         // the pixels changed since they were compressed
 #define IS_BACKWARDS 0x1000000      // palindrome frames step backwards
 #define IS_START_TIMER 0x2000000    // start the frame timer at the next draw
+
+// A brush shape: 1-bit rows, most significant bit first, and the point that follows the
+// mouse.
+struct HXbrushmask {
+    std::vector<uint1> data;
+    uint2 width = 0;
+    uint2 height = 0;
+    uint2 bytes_per_line = 0;
+    int2 xhot = 1;
+    int2 yhot = 1;
+};
 
 class HXImage : public HXControl {
     friend struct HXImageProps;
@@ -61,6 +80,45 @@ class HXImage : public HXControl {
     HXBitmap *dispalpha = nullptr;
     bool dispowned = false;
     std::vector<HXDLlist *> needs;
+    // Painting draws into the pixmaps, which then hold newer pixels than the frame.
+    bool pmtruth = false;
+
+    // The paint selection, one for the engine, in the owner's coordinates.
+    struct Selection {
+        HXImage *owner = nullptr;
+        HXRectangle rect = {0, 0, 0, 0};
+        bool floating = false;
+        HXBitmap *workimage = nullptr;  // the floating pixels
+        HXBitmap *workmask = nullptr;
+        uint1 phase = 0;                // of the marching ants
+        Tool oldtool = T_BROWSE;        // the tool before the select command
+        bool hasoldtool = false;
+    };
+    static Selection sel;
+    // The picture before the last edit, which undo swaps back.
+    struct Undo {
+        HXImage *owner = nullptr;
+        HXBitmap *image = nullptr;
+        HXBitmap *mask = nullptr;
+    };
+    static Undo undobuffer;
+    // The stroke in progress, one for the engine.
+    struct Paint {
+        int2 startx = 0, starty = 0;        // card coordinates
+        HXBox rubber = {0, 0, 0, 0};        // image coordinates
+        HXBox changedbox = {0, 0, 0, 0};
+        HXBitmap *workimage = nullptr;      // the picture before the shape
+        HXBitmap *workmask = nullptr;
+        HXBitmap *stamp = nullptr;          // what the brush has covered
+        std::vector<HXIPoint> points;       // card coordinates
+        bool secondary = false;             // button 3: the stroke clears
+        uint2 polygonbutton = 1;
+    };
+    static Paint paint;
+    static HXbrushmask brush;
+    static HXbrushmask eraser;
+    static HXbrushmask spray;
+    bool canvasresize = false;
 
 public:
     HXImage();
@@ -72,6 +130,11 @@ public:
     const char *gettypestring() override;
     void open() override;
     void close() override;
+    Boolean mfocus(int2 x, int2 y) override;
+    Boolean mdown(uint2 which) override;
+    Boolean mup(uint2 which) override;
+    Boolean doubledown(uint2 which) override;
+    Boolean doubleup(uint2 which) override;
     void timer(const char *mname, HXParameter *params) override;
     void setrect(const HXRectangle &nrect) override;
     Exec_stat getprop(uint4 parid, Properties which, HXExecPoint &ep, const HXString &index,
@@ -114,8 +177,8 @@ public:
     void changed();
     // Rebuilds the stored form from changed pixels.
     void recompress();
-    // Drops the stored data, the working pixels and the pixmaps.
-    void freeraw();
+    // Drops the stored data, and with all the working pixels and the pixmaps too.
+    void freeraw(bool all = true);
     // Reads the pixels again from the stored form or the file.
     void reopen();
     // Goes to a frame, with the wrap-around and palindrome rules.
@@ -129,6 +192,75 @@ public:
     // A copy of a 1, 8 or 32-bit bitmap scaled to a size, pixel by pixel as the screen
     // scales; none when memory runs out.
     static HXBitmap *scalebitmap(const HXBitmap *source, uint2 width, uint2 height);
+
+    // Turns and flips (HXImageRotate.cpp), of 1, 8 and 32-bit bitmaps. Positive degrees
+    // turn counter-clockwise as the screen shows. rotate_bitmap returns b itself when there
+    // is nothing to turn, else a new bitmap, or none when the result cannot be made.
+    static HXBitmap *rotate_bitmap(HXBitmap *b, real8 degrees, uint4 background);
+    static HXBitmap *rotate_shear(HXBitmap *b, real8 degrees, uint4 background);
+    static void rotate_hskew(const HXBitmap *src, HXBitmap *dst, uint2 row, int4 skew,
+                             real8 fraction, uint4 background);
+    static void rotate_vskew(const HXBitmap *src, HXBitmap *dst, uint2 column, int4 skew,
+                             real8 fraction, uint4 background);
+    // The size rotate_bitmap gives a bitmap of w by h; false when it passes what a bitmap
+    // may hold.
+    static bool rotatedsize(uint2 w, uint2 h, uint2 degrees, uint2 &nw, uint2 &nh);
+    static HXBitmap *flip_bitmap(const HXBitmap *b, bool horizontal);
+    // Shows the picture at its angle after the angle changed from previous: the rectangle
+    // takes the turned size about its centre unless the location is locked. False, with
+    // nothing changed, when the turned picture would be too large.
+    bool rotate(uint2 previous);
+
+    // Editing (HXImageEdit.cpp). The editable picture: the current frame alone at the
+    // rectangle's size, unturned, with a mask; false for an image showing a given pixmap.
+    bool initpms();
+    HXBitmap *editimage();
+    HXBitmap *editmask();
+    void destroyalpha();
+    // The pixmaps' pixels back into the frame after painting.
+    void frompixmaps();
+    // The paint undo: the picture now is what undo brings back.
+    void saveundo();
+    void undo(_Ustruct *us) override;
+    void freeundo(_Ustruct *us) override;
+    // The selection: the whole picture (the select command), lifted, stamped back, ended.
+    void selimage();
+    void getsel(bool cut);
+    void cutoutsel();
+    void stampsel();
+    void endsel();
+    static HXImage *getselowner();
+    void flipsel(bool horizontal);
+    bool rotatesel(int2 degrees);
+    // To r (card coordinates), or without r the pixels cut or extended to the rectangle.
+    void crop(const HXRectangle *r);
+    void compute_gravity(HXRectangle &r, int2 &sx, int2 &sy);
+    bool copyimage();
+    void cutimage();
+    void delimage();
+    // Pastes a copy of from's pixels as a floating selection centred in this image.
+    void pasteimage(HXImage *from);
+
+    // Bucket fill and brushes (HXImageFill.cpp). The region of b holding (x, y) whose
+    // pixels all equal value, four-connected, is marked in the 1-bit fill of b's size.
+    static void bucket_fill(const HXBitmap *b, uint4 value, HXBitmap *fill, int2 x, int2 y);
+    static bool bucket_line(const HXBitmap *b, uint4 value, int2 x, int2 y, int2 &left,
+                            int2 &right);
+    // Sets the bits left to right of row y, kept to the bitmap.
+    static void fill_line(HXBitmap *fill, int2 left, int2 right, int2 y);
+    // ORs a shape into b with its hot spot at (x, y), within w by h.
+    static void put_brush(HXBitmap *b, int2 x, int2 y, uint2 w, uint2 h,
+                          const HXbrushmask &shape);
+    // The brush, eraser or spray shape from this image's pixels.
+    bool createbrush(Properties which);
+    static void initshapes();
+    static const HXbrushmask &shapeof(Tool t);
+
+    // The paint tools (HXImagePaint.cpp).
+    void startdraw(Tool t);
+    void continuedraw();
+    void enddraw();
+    void drawsel(HXDC *dc);
     // The pixmaps of the current frame for drawing; none for an image without pixels.
     drawable *getimagepm();
     drawable *getmaskpm();
@@ -150,11 +282,33 @@ private:
     void tostored();
     void fromstored();
     void freepms();
+    HXBitmap *showndisplay(int which);
+    void freeundobuffer();
     void freedisplay();
     bool builddisplay();
     void setframetimer();
     void alphablend(HXUIDC *screen, drawable *target, int2 sx, int2 sy, uint2 sw, uint2 sh,
                     int2 dx, int2 dy, uint1 weight, const HXBitmap *alpha);
+    Tool tool();
+    HXBox paintbox();
+    void paintregion(const HXRegion &shape, bool clear, HXRGB colour);
+    void paintstamp(const HXBox &area, bool clear);
+    void restorework(const HXBox &area);
+    static void freework();
+    void showchange(const HXBox &area);
+    static uint4 maxpoints();
+    HXRegion polyline(const std::vector<HXIPoint> &pts);
+    void polygonclick(uint2 which);
+    void drawpencil();
+    void drawbrush(Tool t);
+    void drawbucket(int4 x, int4 y);
+    void startrub();
+    HXBox continuerub(bool line, int4 &sx, int4 &sy, int4 &ex, int4 &ey);
+    void drawshape(Tool t);
+    void startselect();
+    void startseldrag();
+    void continueselect();
+    void endselect();
 };
 
 #endif

@@ -250,9 +250,14 @@ struct HXImageProps : HXObjectProps {
         int4 v = a;
         while (v < 0)
             v += 360;
+        uint2 previous = i->angle;
         i->angle = (uint2)(v % 360);
+        // A turn too large to hold is refused, and the image keeps its angle.
+        if (!i->rotate(previous)) {
+            i->angle = previous;
+            return fail(EE_PROPERTY_BADDASHES, value);
+        }
         i->setflag(i->angle != 0, IF_ANGLE);
-        c.dirty = true;
         return ES_NORMAL;
     }
 
@@ -350,6 +355,8 @@ struct HXImageProps : HXObjectProps {
         HXImage *i = img(o);
         uint2 w = i->rect.width, h = i->rect.height;
         std::vector<uint1> bytes;
+        if ((uint64_t)w * h > HXI_MAX_PIXELS)
+            return fail(EE_VALUE_TOOLONG, HXString());
         if (!HXU_checklength((uint64_t)w * h * 4))
             return ES_ERROR;
         bytes.assign((size_t)w * h * 4, 0);
@@ -372,6 +379,8 @@ struct HXImageProps : HXObjectProps {
     {
         HXImage *i = img(o);
         uint2 w = i->rect.width, h = i->rect.height;
+        if ((uint64_t)w * h > HXI_MAX_PIXELS)
+            return fail(EE_VALUE_TOOLONG, HXString());
         if (!HXU_checklength((uint64_t)w * h))
             return ES_ERROR;
         std::vector<uint1> bytes((size_t)w * h, 255);

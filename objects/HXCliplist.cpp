@@ -6,6 +6,7 @@
 #include "foundation/HXGlobals.h"
 #include "foundation/HXScoped.h"
 #include "foundation/HXUIDC.h"
+#include "images/HXImage.h"
 #include "objects/HXControl.h"
 #include "objects/HXGroup.h"
 #include "objects/HXSellist.h"
@@ -83,6 +84,17 @@ void HXCliplist::saveobject(HXObject *optr, drawable *window)
         HXscreen->grabselection(window, true, nullptr);
 }
 
+void HXCliplist::saveimage(HXObject *image, drawable *window)
+{
+    if (image == nullptr)
+        return;
+    HXClipnode *node = new HXClipnode(CM_IMAGE, image);
+    node->appendto(entries);
+    image->setparent(image->getstack());
+    if (HXscreen != nullptr)
+        HXscreen->grabselection(window, true, nullptr);
+}
+
 void HXCliplist::savetext(HXDLlist *paragraphs, drawable *window)
 {
     if (paragraphs == nullptr)
@@ -125,7 +137,12 @@ Boolean HXCliplist::paste(HXObject *&last)
     uint4 before = clears;
     HXClipnode *node = entries;
     do {
-        if (node->getmode() == CM_OBJECT) {
+        // An image goes into the image being painted as a floating selection.
+        HXImage *painted = HXImage::getselowner();
+        if (node->getmode() == CM_IMAGE && painted != nullptr) {
+            painted->pasteimage(static_cast<HXImage *>(node->getobject()));
+            last = painted;
+        } else if (node->getmode() == CM_OBJECT || node->getmode() == CM_IMAGE) {
             HXObject *o = node->getobject();
             if (o->gettype() != CT_STACK && HXdefaultstackptr != nullptr
                 && HXdefaultstackptr->islocked()) {

@@ -70,8 +70,14 @@ HXStatement *HXN_new_statement(int2 number)
         return new HXPasteCmd;
     case S_COPY:
         return new HXCopyCmd;
+    case S_CROP:
+        return new HXCrop;
     case S_CUT:
         return new HXCutCmd;
+    case S_FLIP:
+        return new HXFlip;
+    case S_ROTATE:
+        return new HXRotate;
     case S_SELECT:
         return new HXSelect;
     case S_UNDO:
