@@ -430,8 +430,8 @@ bool HXImage::rotatesel(int2 degrees)
             f.image = bigimage;
             f.mask = bigmask;
             HXRectangle old = rect;
-            rect.x = (int2)(rect.x + ((int4)pixwidth - pw) / 2);
-            rect.y = (int2)(rect.y + ((int4)pixheight - ph) / 2);
+            rect.x = (int2)(rect.x + (((int4)pixwidth - pw) >> 1));
+            rect.y = (int2)(rect.y + (((int4)pixheight - ph) >> 1));
             rect.width = (uint2)pw;
             rect.height = (uint2)ph;
             pixwidth = (uint2)pw;

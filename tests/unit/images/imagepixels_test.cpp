@@ -3,6 +3,8 @@
 // picture: select, flip, turn, crop and undo.
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "images/HXImage.h"
 #include "objects/HXUndolist.h"
@@ -209,6 +211,112 @@ TEST(ImageRotate, HugeTurnsAreRefused)
     EXPECT_EQ(HXImage::rotate_bitmap(tall, 89, 0), nullptr);
     EXPECT_FALSE(HXImage::rotatedsize(8, 65535, 89, nw, nh));
     HXI_freebitmap(tall);
+}
+
+// A bitmap drawn from rows of text: '#' is pixel 1, anything else 0.
+HXBitmap *drawn(const std::vector<std::string> &rows)
+{
+    HXBitmap *b = HXI_newbitmap(32, (uint2)rows[0].size(), (uint2)rows.size());
+    for (size_t y = 0; y < rows.size(); y++)
+        for (size_t x = 0; x < rows[y].size(); x++)
+            HXI_row32(b, (uint2)y)[x] = rows[y][x] == '#' ? 1 : 0;
+    return b;
+}
+
+std::vector<std::string> marks(const HXBitmap *fill)
+{
+    std::vector<std::string> out;
+    for (uint2 y = 0; y < fill->height; y++) {
+        std::string row;
+        for (uint2 x = 0; x < fill->width; x++)
+            row += HXI_getbit(fill, x, y) ? '*' : '.';
+        out.push_back(row);
+    }
+    return out;
+}
+
+struct Fillcase {
+    const char *what;
+    std::vector<std::string> picture;
+    int x, y;
+    uint4 value;
+    std::vector<std::string> want;
+};
+
+TEST(ImageBucket, FillsTheFourConnectedRegion)
+{
+    const Fillcase cases[] = {
+        {"a ring with a hole: the ring's inside, not the hole's island",
+         {"........", ".######.", ".#....#.", ".#.##.#.", ".#.##.#.", ".#....#.", ".######.", "........"},
+         2, 2, 0,
+         {"........", "........", "..****..", "..*..*..", "..*..*..", "..****..", "........", "........"}},
+        {"a diagonal gap in the outline does not leak",
+         {"#####...", "#...#...", "#...#...", "#...##..", "#####.#.", "......#."},
+         1, 1, 0,
+         {"........", ".***....", ".***....", ".***....", "........", "......"".."}},
+        {"the outside reaches the edges and round a U",
+         {"........", ".#...#..", ".#...#..", ".#####..", "........"},
+         0, 0, 0,
+         {"********", "*.***.**", "*.***.**", "*.....**", "********"}},
+        {"the outline itself by its own value",
+         {"......", ".####.", ".#..#.", ".####.", "......"},
+         1, 1, 1,
+         {"......", ".****.", ".*..*.", ".****.", "......"}},
+        {"a seed of another value marks nothing",
+         {"....", ".##.", "...."}, 1, 1, 0, {"....", "....", "...."}},
+        {"a seed outside marks nothing", {"...", "..."}, 5, 0, 0, {"...", "..."}},
+        {"a comb of teeth each reached through its own run",
+         {"..........", "#.#.#.#.#.", "#.#.#.#.#.", ".........."},
+         1, 0, 0,
+         {"**********", ".*.*.*.*.*", ".*.*.*.*.*", "**********"}},
+    };
+    for (const Fillcase &c : cases) {
+        HXBitmap *b = drawn(c.picture);
+        HXBitmap *fill = HXI_newbitmap(1, b->width, b->height);
+        HXImage::bucket_fill(b, c.value, fill, (int2)c.x, (int2)c.y);
+        EXPECT_EQ(marks(fill), c.want) << c.what;
+        HXI_freebitmap(b);
+        HXI_freebitmap(fill);
+    }
+}
+
+// A maze of many pending runs overflows the span table: the fill may stop short, but it
+// marks only pixels of the region and stays inside the buffer.
+TEST(ImageBucket, AFullSpanTableStaysInsideTheRegion)
+{
+    const uint2 w = 4001, h = 9;
+    HXBitmap *b = HXI_newbitmap(32, w, h);
+    for (uint2 y = 0; y < h; y++)
+        for (uint2 x = 0; x < w; x++)
+            HXI_row32(b, y)[x] = (x % 2 == 1 && y % 4 != (x / 2) % 4) ? 1 : 0;
+    HXBitmap *fill = HXI_newbitmap(1, w, h);
+    HXImage::bucket_fill(b, 0, fill, 0, 0);
+    size_t marked = 0;
+    for (uint2 y = 0; y < h; y++)
+        for (uint2 x = 0; x < w; x++)
+            if (HXI_getbit(fill, x, y)) {
+                marked++;
+                ASSERT_EQ(HXI_row32(b, y)[x], 0u) << x << "," << y;
+            }
+    EXPECT_GT(marked, 1000u);
+    HXI_freebitmap(b);
+    HXI_freebitmap(fill);
+}
+
+TEST(ImageBucket, StampsAreClippedToTheBuffer)
+{
+    HXbrushmask shape;
+    shape.width = shape.height = 3;
+    shape.bytes_per_line = 1;
+    shape.data = {0xE0, 0xE0, 0xE0};
+    shape.xhot = shape.yhot = 2;
+    HXBitmap *b = HXI_newbitmap(1, 5, 5);
+    HXImage::put_brush(b, 0, 0, 5, 5, shape);
+    EXPECT_EQ(marks(b), (std::vector<std::string>{"**...", "**...", ".....", ".....", "....."}));
+    HXImage::put_brush(b, 40, 40, 5, 5, shape);
+    HXImage::put_brush(b, 4, 4, 5, 5, shape);
+    EXPECT_EQ(marks(b), (std::vector<std::string>{"**...", "**...", ".....", "...**", "...**"}));
+    HXI_freebitmap(b);
 }
 
 class ImageEdit : public Model {
