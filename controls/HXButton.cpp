@@ -2,6 +2,7 @@
 // icon it would show, mnemonics and accelerators, and the card-data operations cards call
 // when they are copied, pasted, deleted and compacted.
 #include "controls/HXButton.h"
+#include "images/HXImage.h"
 
 #include <cassert>
 
@@ -159,8 +160,10 @@ void HXButton::close()
     if (opened == 1) {
         if (getstate(BS_MENU_OPEN))
             closemenu(false, true);
-        if (icons != nullptr)
+        if (icons != nullptr && icons->current != nullptr) {
+            icons->current->removeneed(this);
             icons->current = nullptr;
+        }
         if (HXlook == LF_MOTIF && getstate(CS_KFOCUSED) && !getextraflag(EF_NO_FOCUS_BORDER)
             && (getflag(OF_SHOW_BORDER) || !getflag(BF_AUTO_ARM)) && menumode != MM_TABBED) {
             rect = HXU_reduce_rect(rect, HX_FOCUS_BORDER);
@@ -469,6 +472,22 @@ void HXButton::reseticon()
     else
         slot = IS_ICON;
     icons->shown = icons->ids[slot] != 0 ? icons->ids[slot] : icons->ids[IS_ICON];
+    HXStack *stack = getstack();
+    HXObject *found = stack != nullptr ? stack->getobjid(CT_IMAGE, icons->shown) : nullptr;
+    HXImage *image = found != nullptr ? static_cast<HXImage *>(found) : nullptr;
+    if (image != icons->current) {
+        if (icons->current != nullptr)
+            icons->current->removeneed(this);
+        if (image != nullptr)
+            image->addneed(this);
+        icons->current = image;
+    }
+}
+
+void HXButton::drawframe()
+{
+    if (opened != 0)
+        redrawme(rect, false);
 }
 
 // Mnemonics and accelerators.

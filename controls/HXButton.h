@@ -140,6 +140,8 @@ public:
     ~HXButton() override;
 
     void removelink(HXObject *object) override;
+    // The icon's image shows another frame.
+    void drawframe() override;
     Chunk_term gettype() const override { return CT_BUTTON; }
     const char *gettypestring() override;
     void open() override;

@@ -6,6 +6,7 @@
 // This host has no platform theme: the Appearance Manager look draws with the pieces of
 // the Macintosh look, and nothing runs "on Mac OS X".
 #include "controls/HXButton.h"
+#include "images/HXImage.h"
 
 #include <cstring>
 #include <string>
@@ -266,7 +267,9 @@ void HXButton::draw(HXDC *dc, const HXRectangle &)
         } else
             dc->setforeground(dc->getgray());
 
-        // 10. The label.
+        // 10. The label, which makes room for the icon.
+        HXImage *icon = getflag(BF_SHOW_ICON) && icons != nullptr ? icons->current : nullptr;
+        int2 iconx = cx, icony = cy;
         const char *text = getlabeltext();
         if (getflag(BF_SHOW_NAME) && text != nullptr) {
             const char *fname;
@@ -290,9 +293,16 @@ void HXButton::draw(HXDC *dc, const HXRectangle &)
             int4 y = cy - (nlines * height) / 2 + ascent + descent - 2;
             uint2 align = (uint2)(flags & BF_ALIGN);
             int4 textheight = nlines == 1 ? ascent : nlines * height;
-            if (getflag(BF_SHOW_ICON) && icons != nullptr && icons->current != nullptr
-                && align == BF_ALIGN_CENTER)
-                y = (r.y + r.height - bottommargin) - textheight + ascent - descent - 1;
+            if (icon != nullptr) {
+                uint2 iw = icon->getrect().width;
+                if (align == BF_ALIGN_CENTER) {
+                    y = (r.y + r.height - bottommargin) - textheight + ascent - descent - 1;
+                    icony = (int2)(cy - textheight / 2 - 1);
+                } else if (align == BF_ALIGN_RIGHT)
+                    iconx = (int2)(r.x + leftmargin + iw / 2);
+                else
+                    iconx = (int2)(r.x + r.width - rightmargin - iw / 2);
+            }
             uint4 lineoffset = 0;
             for (const HXString &line : lines) {
                 int4 w = width(font, line.getstring(), line.getlength());
@@ -362,7 +372,9 @@ void HXButton::draw(HXDC *dc, const HXRectangle &)
             else
                 drawradio(dc, r, menuitemlook);
         }
-        // 13. An icon draws once images are objects: none is ever current here.
+        // 13. The icon.
+        if (icon != nullptr)
+            icon->drawcentered(dc, (int2)(iconx + offset), (int2)(icony + offset), hilited);
     }
     // 14. The ink back, and the selection handles.
     if (ink != 3 && ui != nullptr)

@@ -15,6 +15,7 @@
 #include "controls/HXVideoClip.h"
 #include "fields/HXField.h"
 #include "images/HXImage.h"
+#include "images/HXPixmaplist.h"
 
 #include <fcntl.h>
 
@@ -276,7 +277,7 @@ bool X_init(int argc, char *argv[], char *envp[], void *externals)
     HXS_init();
     HXU_init();
     HXprinter = new HXPrinterDC;
-    // The pattern cache comes with the images.
+    HXpatterns = new HXPixmaplist;
 
     X_makeglobals(envp);
 

@@ -271,6 +271,28 @@ bool HXImage::setpixels(HXBitmap *bitmap, HXBitmap *mask, HXBitmap *alpha)
     return true;
 }
 
+void HXImage::takestored(HXImagedata &data)
+{
+    freeraw();
+    std::swap(stored.blocks, data.blocks);
+    std::swap(stored.maskdata, data.maskdata);
+    stored.colors = data.colors;
+    stored.colorslots = data.colorslots;
+    stored.flags = data.flags;
+    stored.pixwidth = data.pixwidth;
+    stored.pixheight = data.pixheight;
+    fromstored();
+    flags &= ~HXI_FROM_FILE;
+    xhot = data.xhot;
+    yhot = data.yhot;
+    if (data.rect.width != 0 && data.rect.height != 0)
+        rect = data.rect;
+    else {
+        rect.width = pixwidth;
+        rect.height = pixheight;
+    }
+}
+
 void HXImage::changed()
 {
     setstate(true, IS_CHANGED);

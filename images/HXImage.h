@@ -42,6 +42,8 @@ constexpr uint1 HX_BLEND_INK = 18;
 #define IS_BACKWARDS 0x1000000      // palindrome frames step backwards
 #define IS_START_TIMER 0x2000000    // start the frame timer at the next draw
 
+struct Cursor;
+
 // A brush shape: 1-bit rows, most significant bit first, and the point that follows the
 // mouse.
 struct HXbrushmask {
@@ -172,6 +174,10 @@ public:
     // painted image, compressed again at once; false, with nothing changed, when the stored
     // form cannot be made.
     bool setpixels(HXBitmap *bitmap, HXBitmap *mask, HXBitmap *alpha);
+    // Takes over a stored form made elsewhere (the HyperCard importer's pictures): its
+    // blocks, mask, colours, kind, pixel size, hot spot, and the rectangle's size when it
+    // has one.
+    void takestored(HXImagedata &data);
     // The pixels changed in place: they are compressed again before the next save, copy or
     // clone, and the pixmaps rebuilt at the next draw.
     void changed();
@@ -270,6 +276,14 @@ public:
 
     // Drawing (HXImageDraw.cpp). The part (sx, sy, sw, sh) of the shown pixels at (dx, dy).
     void drawme(HXDC *dc, int2 sx, int2 sy, uint2 sw, uint2 sh, int2 dx, int2 dy);
+    // A cursor of the picture for the script's cursor or the default cursor (one of each
+    // is kept), or none; the pattern pixmap of the picture, owned by the caller.
+    Cursor *getcursor(bool forscript);
+    drawable *createpat();
+    // A new pixmap holding a bitmap's pixels, or none.
+    static drawable *pixmapof(const HXBitmap *b);
+    // The whole picture centred on (x, y), as a button's icon or a field's inline image.
+    void drawcentered(HXDC *dc, int2 x, int2 y, Boolean hilite);
     // The blend of two 0x00RRGGBB pixels at a level: each channel
     // (source * level + dest * (256 - level)) >> 8, the dest itself at 0 and the source
     // itself at 255.

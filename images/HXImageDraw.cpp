@@ -60,6 +60,12 @@ void HXImage::draw(HXDC *dc, const HXRectangle &dirty)
     }
 }
 
+void HXImage::drawcentered(HXDC *dc, int2 x, int2 y, Boolean)
+{
+    drawme(dc, 0, 0, rect.width, rect.height, (int2)(x - rect.width / 2),
+           (int2)(y - rect.height / 2));
+}
+
 void HXImage::drawme(HXDC *dc, int2 sx, int2 sy, uint2 sw, uint2 sh, int2 dx, int2 dy)
 {
     if (getcompression() == HXI_PICT && !stored.blocks.empty()) {
@@ -146,4 +152,60 @@ void HXImage::alphablend(HXUIDC *screen, drawable *target, int2 sx, int2 sy, uin
     }
     screen->putimage(d, 0, 0, r.x, r.y, r.width, r.height);
     screen->destroyimage(d);
+}
+
+// Cursors and patterns made from the picture; the screen takes the pixmaps.
+
+drawable *HXImage::pixmapof(const HXBitmap *b)
+{
+    if (b == nullptr || HXscreen == nullptr)
+        return nullptr;
+    drawable *dest = HXscreen->getdest();
+    HXRectangle clip = HXscreen->getcliprect();
+    drawable *pm = HXscreen->createpixmap(b->width, b->height, b->depth == 1 ? 1 : 32, false);
+    if (pm != nullptr) {
+        (void)HXscreen->setdest(pm, 0);
+        HXscreen->putimage(const_cast<HXBitmap *>(b), 0, 0, 0, 0, b->width, b->height);
+    }
+    (void)HXscreen->setdest(dest, 0);
+    HXscreen->setclip(clip);
+    return pm;
+}
+
+Cursor *HXImage::getcursor(bool forscript)
+{
+    // One cursor for the script's cursor and one for the default, so that making one
+    // never frees the other while it shows.
+    static Cursor *made[2] = {nullptr, nullptr};
+    if (HXscreen == nullptr)
+        return nullptr;
+    HXBitmap *image = shownpixels();
+    if (image == nullptr)
+        return nullptr;
+    HXBitmap *mask = shownmask();
+    drawable *pm = pixmapof(image);
+    drawable *mpm = pixmapof(mask);
+    Cursor *c = HXscreen->createcursor(mpm, pm, image->width, image->height, xhot, yhot,
+                                       colors, ncolors);
+    HXI_freebitmap(image);
+    HXI_freebitmap(mask);
+    if (c != nullptr) {
+        Cursor *&slot = made[forscript ? 0 : 1];
+        if (slot != nullptr && slot != c)
+            HXscreen->freecursor(slot);
+        slot = c;
+    }
+    return c;
+}
+
+drawable *HXImage::createpat()
+{
+    HXBitmap *image = shownpixels();
+    if (image == nullptr) {
+        // An image without pixels is an empty pattern of its size.
+        image = HXI_newbitmap(32, std::max(rect.width, (uint2)1), std::max(rect.height, (uint2)1));
+    }
+    drawable *pm = pixmapof(image);
+    HXI_freebitmap(image);
+    return pm;
 }

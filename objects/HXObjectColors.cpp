@@ -12,6 +12,7 @@
 #include "foundation/HXErrorCodes.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXUIDC.h"
+#include "images/HXPixmaplist.h"
 #include "foundation/HXUtil.h"
 #include "stacks/HXDispatch.h"
 #include "stacks/HXStack.h"
@@ -159,15 +160,17 @@ void HXObject::freecolor(HXColor &color)
         HXscreen->freecolor(color);
 }
 
-// The pattern cache belongs to the images; until it exists a pattern slot has no pixmap
-// and draws as an empty stipple.
+// A pattern slot's pixmap comes from the pattern cache, made from the image of its id; an
+// id that names no image has none and draws as an empty stipple.
 void HXObject::allocpattern(uint2 index)
 {
-    pixmaps[index] = nullptr;
+    pixmaps[index] = HXpatterns != nullptr ? HXpatterns->allocpat(pixmapids[index], this) : nullptr;
 }
 
 void HXObject::freepattern(uint2 index)
 {
+    if (HXpatterns != nullptr)
+        HXpatterns->freepat(pixmaps[index]);
     pixmaps[index] = nullptr;
 }
 

@@ -16,6 +16,7 @@
 #include "foundation/HXDate.h"
 #include "foundation/HXDepth.h"
 #include "foundation/HXSaveprops.h"
+#include "images/HXImage.h"
 #include "platform/host/HXPrinterDC.h"
 #include "platform/host/HXSystem.h"
 #include "script/HXProperty.h"
@@ -568,7 +569,7 @@ Exec_stat HXGlobalProps::settool(HXObject *, const Row &, Call &c)
     return status(HXU_choose_tool(c.ep, T_UNDEFINED, c.line, c.pos));
 }
 
-Exec_stat HXGlobalProps::setshape(HXObject *, const Row &, Call &c)
+Exec_stat HXGlobalProps::setshape(HXObject *, const Row &row, Call &c)
 {
     HXString value;
     if (!astext(c, value))
@@ -576,10 +577,16 @@ Exec_stat HXGlobalProps::setshape(HXObject *, const Row &, Call &c)
     uint4 id;
     if (!c.ep.getuint4(id, c.line, c.pos, EE_PROPERTY_BADBRUSH))
         return ES_ERROR;
-    // The shape is made from the image of that id (ids below 136 count from 100), and
-    // no stack holds images yet.
-    HXeerror->add(EE_PROPERTY_BRUSHNOIMAGE, c.line, c.pos, value);
-    return ES_ERROR;
+    // The shape is made from the image of that id (ids below 136 count from 100).
+    uint4 image = id < 136 ? id + 100 : id;
+    HXObject *o = HXdefaultstackptr != nullptr ? HXdefaultstackptr->getobjid(CT_IMAGE, image)
+                                                : nullptr;
+    if (o == nullptr || !static_cast<HXImage *>(o)->createbrush(row.which)) {
+        HXeerror->add(EE_PROPERTY_BRUSHNOIMAGE, c.line, c.pos, value);
+        return ES_ERROR;
+    }
+    (row.which == P_BRUSH ? HXbrush : row.which == P_ERASER ? HXeraser : HXspray) = id;
+    return ES_NORMAL;
 }
 
 Exec_stat HXGlobalProps::setpattern(HXObject *, const Row &row, Call &c)
@@ -791,9 +798,23 @@ Exec_stat HXGlobalProps::setcursor(HXObject *, const Row &row, Call &c)
     if (!c.ep.getuint4(id, c.line, c.pos, EE_PROPERTY_BADCURSOR))
         return ES_ERROR;
     if (id >= NBUILTIN_CURSORS) {
-        // Higher ids name images of the stack, and no stack holds images yet.
-        HXeerror->add(EE_PROPERTY_CURSORNOIMAGE, c.line, c.pos, value);
-        return ES_ERROR;
+        // Higher ids name images of the stacks.
+        HXStack *stack = cursorstack();
+        HXObject *o = stack != nullptr ? stack->getobjid(CT_IMAGE, id) : nullptr;
+        Cursor *image = o != nullptr ? static_cast<HXImage *>(o)->getcursor(script) : nullptr;
+        if (image == nullptr) {
+            HXeerror->add(EE_PROPERTY_CURSORNOIMAGE, c.line, c.pos, value);
+            return ES_ERROR;
+        }
+        if (script) {
+            HXcursor = image;
+            HXcursorid = id;
+        } else {
+            HXdefaultcursor = image;
+            HXdefaultcursorid = id;
+        }
+        stack->resetcursor(true);
+        return ES_NORMAL;
     }
     if (script && id == BUSY_CURSOR) {
         id = 16 + HXbusycount;
