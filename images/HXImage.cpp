@@ -68,6 +68,8 @@ HXImage::~HXImage()
     while (opened != 0)
         close();
     endsel();
+    if (magimage == this)
+        magimage = nullptr;
     if (undobuffer.owner == this)
         freeundobuffer();
     for (size_t i = needs.size(); i-- > 0;)
@@ -97,6 +99,8 @@ void HXImage::close()
 {
     if (opened == 1) {
         endsel();
+        if (getstate(IS_MAGNIFY))
+            endmag(true);
         frompixmaps();
         freepms();
         // What was painted stays in the stored form; the rest is decoded again when shown.
@@ -396,6 +400,10 @@ void HXImage::setframetimer()
 
 void HXImage::timer(const char *mname, HXParameter *params)
 {
+    if (strcmp(mname, HXinternal2string) == 0) {
+        magtimer();
+        return;
+    }
     if (strcmp(mname, HXinternalstring) != 0) {
         HXControl::timer(mname, params);
         return;

@@ -32,6 +32,8 @@ constexpr uint1 HX_BLEND_INK = 18;
 // Run-time state bits of images.
 #define IS_FILE_FAILED 0x2          // the referenced file could not be read
 #define IS_FLOATING 0x2000          // the selection is lifted out of the picture
+#define IS_MAGNIFY 0x4000           // magnify mode is on
+#define IS_MAGDRAG 0x80000          // the magnify rectangle is being dragged
 #define IS_POLYGON 0x10000          // a polygon is being drawn
 #define IS_SELDRAG 0x8000           // the selection is being dragged
 #define IS_STROKE 0x20000           // a paint stroke is in progress
@@ -117,6 +119,11 @@ class HXImage : public HXControl {
         uint2 polygonbutton = 1;
     };
     static Paint paint;
+    // Magnify mode, one image at a time: the part of the picture the magnifier shows
+    // (image coordinates) and the magnifier that shows it.
+    static HXImage *magimage;
+    static HXControl *magnifier;
+    static HXRectangle magrect;
     static HXbrushmask brush;
     static HXbrushmask eraser;
     static HXbrushmask spray;
@@ -262,6 +269,32 @@ public:
     static void initshapes();
     static const HXbrushmask &shapeof(Tool t);
 
+    // Magnify mode (HXImageMagnify.cpp). startmag centres the magnified part on (x, y)
+    // (image coordinates) and opens the stack named "Magnify", which shows it; endmag
+    // ends it, with close closing that stack too.
+    static bool ispainttool(Tool t);
+    static HXImage *getmagimage() { return magimage; }
+    static HXControl *getmagnifier() { return magnifier; }
+    static void setmagnifier(HXControl *m) { magnifier = m; }
+    static const HXRectangle &getmagrect() { return magrect; }
+    static constexpr int2 MAG_ZOOM = 8;
+    void startmag(int2 x, int2 y);
+    void endmag(Boolean close);
+    // The striped frame around the magnified part.
+    void drawmagrect(HXDC *dc);
+    // Shows again the part of the magnifier over the card rectangle r.
+    void magredrawdest(const HXRectangle &r);
+    // Draws the enlarged pixels of the magnifier's area r (magnifier coordinates).
+    void magredrawrect(HXDC *dc, const HXRectangle &r);
+    // The magnifier's mouse (x, y in its coordinates); true when the event was taken.
+    Boolean magmfocus(int2 x, int2 y);
+    Boolean magmdown(uint2 which);
+    Boolean magmup(uint2 which);
+    Boolean magdoubledown(uint2 which);
+    Boolean magdoubleup(uint2 which);
+    // Whether a stroke or a drag of the magnified part is in progress.
+    bool magbusy() const { return getstate(IS_STROKE | IS_SELDRAG | IS_POLYGON | IS_MAGDRAG); }
+
     // The paint tools (HXImagePaint.cpp).
     void startdraw(Tool t);
     void continuedraw();
@@ -319,6 +352,10 @@ private:
     void startrub();
     HXBox continuerub(bool line, int4 &sx, int4 &sy, int4 &ex, int4 &ey);
     void drawshape(Tool t);
+    HXRectangle magframe() const;
+    void magtimer();
+    bool startmagdrag();
+    void continuemagdrag();
     void startselect();
     void startseldrag();
     void continueselect();

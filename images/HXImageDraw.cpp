@@ -44,8 +44,10 @@ void HXImage::draw(HXDC *dc, const HXRectangle &dirty)
         if (r.width != 0 && r.height != 0)
             drawme(dc, (int2)(r.x - rect.x), (int2)(r.y - rect.y), r.width, r.height, r.x, r.y);
     }
-    if (ink != INK_NOOP)
+    if (ink != INK_NOOP) {
         drawsel(dc);
+        drawmagrect(dc);
+    }
     if (getstate(CS_SELECTED))
         drawselected(dc);
     if (ink == INK_NOOP)

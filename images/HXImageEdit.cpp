@@ -200,6 +200,7 @@ void HXImage::undo(_Ustruct *us)
     changed();
     if (opened != 0)
         redrawme(HXU_union_rect(old, rect), false);
+    magredrawdest(rect);
 }
 
 void HXImage::freeundo(_Ustruct *us)

@@ -94,6 +94,11 @@ HXBitmap *copyof(const HXBitmap *b)
 
 } // namespace
 
+bool HXImage::ispainttool(Tool t)
+{
+    return painttool(t);
+}
+
 Tool HXImage::tool()
 {
     HXStack *stack = getstack();
@@ -109,7 +114,7 @@ Boolean HXImage::mfocus(int2 x, int2 y)
     Tool t = tool();
     if (getflag(OF_DISABLED) && t == T_BROWSE)
         return false;
-    if (getstate(IS_STROKE | IS_SELDRAG | IS_POLYGON)) {
+    if (getstate(IS_STROKE | IS_SELDRAG | IS_POLYGON | IS_MAGDRAG)) {
         mx = x;
         my = y;
         continuedraw();
@@ -165,6 +170,8 @@ Boolean HXImage::mdown(uint2 which)
             (void)message(HXmousedownstring, (int4)which);
             return true;
         }
+        if (getstate(IS_MAGNIFY))
+            endmag(true);
         recompress();
         start(true);
         if (getstate(IS_GIVEN_IMAGE) && getstate(0xF00)) {
@@ -210,13 +217,16 @@ Boolean HXImage::mup(uint2 which)
                 crop(nullptr);
         }
         end();
+        magredrawdest(rect);
         if (maskrect(probe))
             (void)message(HXmouseupstring, (int4)which);
         return true;
     case T_POLYGON:
+        if (getstate(IS_MAGDRAG))
+            enddraw();
         return true;
     default:
-        if (getstate(IS_STROKE | IS_SELDRAG))
+        if (getstate(IS_STROKE | IS_SELDRAG | IS_MAGDRAG))
             enddraw();
         paint.secondary = false;
         return painttool(t);
@@ -321,11 +331,24 @@ void HXImage::showchange(const HXBox &area)
         r.x = (int2)(r.x + rect.x);
         r.y = (int2)(r.y + rect.y);
         redrawme(r, true);
+        magredrawdest(r);
     }
 }
 
 void HXImage::startdraw(Tool t)
 {
+    if (getstate(IS_MAGNIFY) && magimage == this && startmagdrag())
+        return;
+    if ((HXmodifierstate & MS_COMMAND)
+        && (t == T_BRUSH || t == T_ERASER || t == T_SPRAY || t == T_PENCIL)) {
+        // The command key turns magnify mode on at the pixel pressed, or off.
+        paint.secondary = false;
+        if (getstate(IS_MAGNIFY))
+            endmag(true);
+        else
+            startmag((int2)(mx - rect.x), (int2)(my - rect.y));
+        return;
+    }
     if (sel.owner != nullptr && sel.owner != this)
         sel.owner->endsel();
     destroyalpha();
@@ -386,6 +409,10 @@ void HXImage::startdraw(Tool t)
 
 void HXImage::continuedraw()
 {
+    if (getstate(IS_MAGDRAG)) {
+        continuemagdrag();
+        return;
+    }
     Tool t = tool();
     switch (t) {
     case T_BRUSH:
@@ -434,6 +461,10 @@ void HXImage::continuedraw()
 
 void HXImage::enddraw()
 {
+    if (getstate(IS_MAGDRAG)) {
+        setstate(false, IS_MAGDRAG);
+        return;
+    }
     Tool t = tool();
     setstate(false, IS_STROKE);
     switch (t) {

@@ -474,6 +474,25 @@ struct HXImageProps : HXObjectProps {
         return ES_NORMAL;
     }
 
+    static Exec_stat getmagnify(HXObject *o, const Row &, Call &c)
+    {
+        c.ep.setsvalue(HXU_btos(img(o)->getstate(IS_MAGNIFY)));
+        return ES_NORMAL;
+    }
+    static Exec_stat setmagnify(HXObject *o, const Row &, Call &c)
+    {
+        HXImage *i = img(o);
+        HXString value = valueof(c);
+        Boolean on;
+        if (!HXU_stob(value, on))
+            return fail(EE_OBJECT_NAB, value);
+        if (on && !i->getstate(IS_MAGNIFY))
+            i->startmag((int2)(i->rect.width / 2), (int2)(i->rect.height / 2));
+        else if (!on && i->getstate(IS_MAGNIFY))
+            i->endmag(true);
+        return ES_NORMAL;
+    }
+
     static Exec_stat getframe(HXObject *o, const Row &row, Call &c)
     {
         HXImage *i = img(o);
@@ -640,6 +659,7 @@ const Row HXImageProps::rows[] = {
     FLAGROW(P_ALWAYS_BUFFER, IF_ALWAYS_BUFFER, setflagrow),
     OWN(P_SIZE, 0, getsize, nullptr),
     OWN(P_ANGLE, 0, getangle, setangle),
+    OWN(P_MAGNIFY, 0, getmagnify, setmagnify),
     OWN(P_HOT_SPOT, 0, gethotspot, sethotspot),
     OWN(P_X_HOT, 0, gethotspot, sethotspot),
     OWN(P_Y_HOT, 0, gethotspot, sethotspot),

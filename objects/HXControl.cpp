@@ -5,6 +5,7 @@
 #include "controls/HXButton.h"
 #include "controls/HXColorPalette.h"
 #include "controls/HXGraphic.h"
+#include "controls/HXMagnify.h"
 #include "controls/HXPlayer.h"
 #include "controls/HXScrollbar.h"
 #include "fields/HXField.h"
@@ -93,6 +94,15 @@ HXControl *imagetemplate()
 {
     return HXtemplateimage;
 }
+HXControl *makemagnifier()
+{
+    return new HXMagnify;
+}
+// A magnifier is read from a stack, never made by create: it has no template.
+HXControl *magnifiertemplate()
+{
+    return nullptr;
+}
 HXControl *makeplayer()
 {
     return new HXPlayer;
@@ -135,6 +145,7 @@ const Controlkind controlkinds[] = {
     {HX_FIELD_TAG, CT_FIELD, T_FIELD, makefield, fieldtemplate},
     {HX_GRAPHIC_TAG, CT_GRAPHIC, T_GRAPHIC, makegraphic, graphictemplate},
     {HX_IMAGE_TAG, CT_IMAGE, T_IMAGE, makeimage, imagetemplate},
+    {HX_MAGNIFIER_TAG, CT_MAGNIFIER, T_UNDEFINED, makemagnifier, magnifiertemplate},
     {HX_PLAYER_TAG, CT_PLAYER, T_PLAYER, makeplayer, playertemplate},
     {HX_SCROLLBAR_TAG, CT_SCROLLBAR, T_SCROLLBAR, makescrollbar, scrollbartemplate},
 };

@@ -20,7 +20,6 @@ struct Rawkind {
     const char *name;
 };
 const Rawkind rawkinds[] = {
-    {16, CT_MAGNIFIER, HXmagnifierstring},
     {19, CT_EPS, HXepsstring},
 };
 

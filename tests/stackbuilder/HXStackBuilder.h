@@ -580,6 +580,23 @@ inline std::string image(const Imagespec &i)
     return r.b;
 }
 
+// A magnifier as a stack holds it: the object record alone.
+inline std::string magnifier(uint32_t id, const char *name, int16_t x, int16_t y, uint16_t w,
+                             uint16_t h)
+{
+    Object o;
+    o.id = id;
+    o.name = name;
+    o.flags = 0x800;
+    o.x = x;
+    o.y = y;
+    o.width = w;
+    o.height = h;
+    Bytes r;
+    r.u1(16).raw(object(o));
+    return r.b;
+}
+
 // One record of every other control and clip kind.
 inline std::string others(uint32_t id)
 {

@@ -11,6 +11,7 @@
 //          [--player-script FILE]
 //   IMAGE: --image NAME [--image-rect X,Y,W,H] [--image-flags HEX] [--image-kept FILE]
 //          [--image-filename PATH] [--image-script FILE]
+//   MAGNIFIER: --magnifier NAME [--magnifier-rect X,Y,W,H]
 //   BUTTON: --button NAME [--button-rect X,Y,W,H] [--button-style WORD] [--button-flags HEX]
 //          [--button-unset HEX] [--button-script FILE] [--button-label TEXT] [--button-text FILE]
 //          [--button-menu MODE] [--button-menuname NAME] [--button-family N]
@@ -34,7 +35,8 @@
 // --button-hilite a hilite record for a card named so (0 the shared one), --button-accel
 // an accelerator key code and modifier bits. --image adds an image in the same way:
 // --image-kept keeps the bytes of a GIF, PNG or JPEG file as its data (the kind from the
-// file's first bytes), --image-filename makes it refer to a file.
+// file's first bytes), --image-filename makes it refer to a file. --magnifier adds a
+// magnifier, 256 by 256 at the card's corner unless --magnifier-rect places it.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -59,6 +61,7 @@ struct Field {
     bool isplayer = false;
     hxbuild::Playerspec player;
     bool isimage = false;
+    bool ismagnifier = false;
     hxbuild::Imagespec image;
     std::string kept;
     std::string file, callbacks;
@@ -117,6 +120,7 @@ int main(int argc, char *argv[])
                         "[--player-callbacks FILE] [--player-script FILE]\n"
                         "IMAGE: --image N [--image-rect X,Y,W,H] [--image-flags HEX] "
                         "[--image-kept FILE] [--image-filename P] [--image-script FILE]\n"
+                        "MAGNIFIER: --magnifier N [--magnifier-rect X,Y,W,H]\n"
                         "BUTTON: --button N [--button-rect X,Y,W,H] [--button-style W] "
                         "[--button-flags HEX] [--button-unset HEX] [--button-script FILE] "
                         "[--button-label T] [--button-text FILE] [--button-menu MODE] "
@@ -210,6 +214,21 @@ int main(int argc, char *argv[])
             f.isimage = true;
             cur.last->back().fields.push_back(f);
             cur.lastfield = &cur.last->back().fields.back();
+        } else if (a == "--magnifier" && hasvalue && cur.last != nullptr) {
+            Field f;
+            f.name = argv[++i];
+            f.id = cur.nextid++;
+            f.ismagnifier = true;
+            cur.last->back().fields.push_back(f);
+            cur.lastfield = &cur.last->back().fields.back();
+        } else if (a == "--magnifier-rect" && hasvalue && cur.lastfield != nullptr
+                   && cur.lastfield->ismagnifier) {
+            Field &f = *cur.lastfield;
+            const char *v = argv[++i];
+            if (sscanf(v, "%d,%d,%d,%d", &f.x, &f.y, &f.w, &f.h) != 4 || f.w <= 0 || f.h <= 0) {
+                fprintf(stderr, "%s: bad %s %s\n", argv[0], a.c_str(), v);
+                return 2;
+            }
         } else if (a.compare(0, 8, "--image-") == 0 && hasvalue && cur.lastfield != nullptr
                    && cur.lastfield->isimage) {
             Field &f = *cur.lastfield;
@@ -351,6 +370,12 @@ int main(int argc, char *argv[])
             std::string r;
             for (const Field &f : p.fields) {
                 bool placed = f.w > 0;
+                if (f.ismagnifier) {
+                    r += hxbuild::magnifier(f.id, f.name.c_str(), (int16_t)f.x, (int16_t)f.y,
+                                            (uint16_t)(placed ? f.w : 256),
+                                            (uint16_t)(placed ? f.h : 256));
+                    continue;
+                }
                 if (f.isimage) {
                     hxbuild::Imagespec spec = f.image;
                     spec.id = f.id;
