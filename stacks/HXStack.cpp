@@ -179,6 +179,7 @@ HXStack::~HXStack()
         b->removelink(this);
     while (opened != 0)
         close();
+    unloadexternals();
     if (HXscreen != nullptr) {
         freepixmap();
         if (window != nullptr && !getstate(HX_STACK_S_FOREIGN))
@@ -279,6 +280,13 @@ Exec_stat HXStack::handle(Handler_type htype, const HXString &mname, HXParameter
     Exec_stat stat = ES_NOT_HANDLED;
     if (!dynamichere)
         stat = HXObject::handle(htype, mname, params, false, direct);
+    if (externalset != nullptr && (stat == ES_NOT_HANDLED || (stat == ES_PASS && passing))) {
+        Exec_stat xstat = call_external(htype, mname, params, passing);
+        if (xstat != ES_NOT_HANDLED)
+            stat = xstat;
+        if (stat == ES_ERROR && HXerrorptr == nullptr)
+            HXerrorptr = this;
+    }
     if (!passing || (stat != ES_NOT_HANDLED && stat != ES_PASS))
         return stat;
     HXObject *owner = parent;

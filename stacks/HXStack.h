@@ -26,6 +26,7 @@
 
 class IO_header;
 class HXRawrecord;
+struct HXExternalSet;
 
 // Flags word bits of a stack (stored in the stack file).
 #define HX_STACK_STYLE 0x07
@@ -161,6 +162,7 @@ class HXStack : public HXObject {
     uint2 nstackfiles = 0;
     HXLinkatts *linkatts = nullptr;     // none: the engine's defaults
     char *externals = nullptr;
+    HXExternalSet *externalset = nullptr;   // the loaded externals; none when none loaded
     char *filename = nullptr;
     char *menubar = nullptr;
     // The buttons that use this stack as their menu (told when it goes), and the
@@ -170,6 +172,8 @@ class HXStack : public HXObject {
 
     void freestackfiles();
     void freelinkatts();
+    // Unloads the libraries without the rest of stop_externals: for the destructor.
+    void unloadexternals();
     // The records of the stack's cards, controls and clips, until another tag.
     IO_stat loadobjects(IO_header *stream, const char *version);
     // The flag words and their bits read as booleans by getprop and setprop.
@@ -360,6 +364,21 @@ public:
     void scrollpm(drawable *d, int2 offset);
     void drawgrowicon(const HXRectangle &r);
     void destroywindowshape() {}
+    // Externals (stacks/HXStackExternals.cpp): the libraries of the externals text, loaded
+    // when the window is made (or would be, without a screen) and unloaded when it goes.
+    void start_externals();
+    void stop_externals();
+    // The externals' command or function of that name, called with the parameters;
+    // ES_NOT_HANDLED when no loaded external has it.
+    Exec_stat call_external(Handler_type type, const HXString &name, HXParameter *params,
+                            Boolean passing);
+    Exec_stat executeHXExternal(Handler_type type, const HXString &name, HXParameter *params);
+    // An idle function an external installs for this stack, owner's library holding it.
+    void setidlefunc(void (*function)(void), HXStack *owner);
+    Boolean hasidlefunc() const;
+    void external_idle();
+    // "externalPackages", "externalCommands" and "externalFunctions", one a line.
+    void getexternallist(Properties which, HXExecPoint &ep) const;
     void iconify();
     void uniconify();
     // Takes over another stack's window; false when one of its close messages failed.

@@ -167,6 +167,7 @@ void HXStack::close()
         Boolean keep = HXstandalone[0] != '\0' && HXdispatcher != nullptr
                        && HXdispatcher->gethome() == this;
         if (getflag(HX_STACK_DESTROY_WINDOW) && !keep) {
+            stop_externals();
             HXscreen->destroywindow(window);
             window = nullptr;
             buffer = nullptr;
@@ -420,10 +421,13 @@ void HXStack::timer(const char *mname, HXParameter *params)
         HXObject::timer(mname, params);
         return;
     }
-    if (opened == 0 || !(hashandlers & HH_IDLE) || !getstate(HX_STACK_S_KFOCUSED)
-        || gettool() != T_BROWSE)
+    if (opened == 0 || !((hashandlers & HH_IDLE) || hasidlefunc())
+        || !getstate(HX_STACK_S_KFOCUSED) || gettool() != T_BROWSE)
         return;
-    if (message(HXidlestring, params) == ES_ERROR) {
+    external_idle();
+    if (opened == 0)
+        return;
+    if ((hashandlers & HH_IDLE) && message(HXidlestring, params) == ES_ERROR) {
         senderror();
         return;
     }

@@ -142,11 +142,6 @@ struct HXStackProps {
         c.ep.setnvalue((uint4)0);
         return ES_NORMAL;
     }
-    static Exec_stat getempty(HXObject *, const Row &, Call &c)
-    {
-        c.ep.clear();
-        return ES_NORMAL;
-    }
     // A text of the stack's own, none when empty.
     static char *&textslot(HXStack *s, Properties which)
     {
@@ -174,6 +169,17 @@ struct HXStackProps {
         slot = value.getlength() == 0 ? nullptr : value.clone();
         if (row.bit != 0)
             o->setflag(slot != nullptr, row.bit);
+        return ES_NORMAL;
+    }
+    // The old externals go at once; the new ones load when the window is made again.
+    static Exec_stat setexternals(HXObject *o, const Row &row, Call &c)
+    {
+        st(o)->stop_externals();
+        return settext(o, row, c);
+    }
+    static Exec_stat getexternallist(HXObject *o, const Row &row, Call &c)
+    {
+        st(o)->getexternallist(row.which, c.ep);
         return ES_NORMAL;
     }
     // The label shows in the title bar at once.
@@ -455,11 +461,10 @@ const Row HXStackProps::rows[] = {
     OWN(P_BACKGROUND_NAMES, 0, S(getbackgroundlist), nullptr),
     OWN(P_CARD_IDS, 0, S(getcardlist), nullptr),
     OWN(P_CARD_NAMES, 0, S(getcardlist), nullptr),
-    OWN(P_EXTERNALS, 0, S(gettext), S(settext)),
-    // No external package is ever loaded on this host.
-    OWN(P_EXTERNAL_PACKAGES, 0, S(getempty), nullptr),
-    OWN(P_EXTERNAL_COMMANDS, 0, S(getempty), nullptr),
-    OWN(P_EXTERNAL_FUNCTIONS, 0, S(getempty), nullptr),
+    OWN(P_EXTERNALS, 0, S(gettext), S(setexternals)),
+    OWN(P_EXTERNAL_PACKAGES, 0, S(getexternallist), nullptr),
+    OWN(P_EXTERNAL_COMMANDS, 0, S(getexternallist), nullptr),
+    OWN(P_EXTERNAL_FUNCTIONS, 0, S(getexternallist), nullptr),
     OWN(P_PASSWORD, 0, S(getpassword), S(setpassword)),
     OWN(P_PASSKEY, 0, S(getpasskey), S(setpasskey)),
     OWN(P_MODE, 0, S(getmode), nullptr),

@@ -161,6 +161,7 @@ Boolean HXStack::openrect(const HXRectangle &r, uint2 wmode)
         // freepixmap leaves the old window as the buffer: the new window gets it below.
         freepixmap();
         buffer = nullptr;
+        stop_externals();
         if (HXscreen != nullptr)
             HXscreen->destroywindow(window);
         window = nullptr;
@@ -375,8 +376,12 @@ Boolean HXStack::openrect(const HXRectangle &r, uint2 wmode)
 void HXStack::realize()
 {
     HXScreenDC *sc = windowscreen();
-    if (sc == nullptr || window != nullptr)
+    if (sc == nullptr || window != nullptr) {
+        // Without a screen of windows the externals still load.
+        if (sc == nullptr)
+            start_externals();
         return;
+    }
     uint2 def = getWinStyle();
     uint2 frame = HX_WF_TITLE | HX_WF_BORDER;
     Boolean closable = false;
@@ -396,6 +401,7 @@ void HXStack::realize()
     window = sc->newwindow(r, name != nullptr ? gettitletext() : "", mode, frame);
     if (buffer == nullptr)
         buffer = window;
+    start_externals();
 }
 
 void HXStack::reopenwindow()
@@ -406,6 +412,7 @@ void HXStack::reopenwindow()
     HXscreen->closewindow(window);
     freepixmap();
     buffer = nullptr;
+    stop_externals();
     HXscreen->destroywindow(window);
     window = nullptr;
     delete[] windowtitle;
@@ -671,6 +678,7 @@ Boolean HXStack::takewindow(HXStack *other)
     }
     if (window != nullptr) {
         freepixmap();
+        stop_externals();
         if (HXscreen != nullptr)
             HXscreen->destroywindow(window);
         window = nullptr;
