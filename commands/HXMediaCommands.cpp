@@ -251,7 +251,13 @@ Exec_stat HXMM::execaudio(HXExecPoint &ep, HXStack *sptr)
                 (void)HXresult->copysvalue(HXString("no data in audioClip"));
                 return ES_NORMAL;
             }
-            stream = HXS_fakeopen(url.getsvalue());
+            // The fetched bytes go with url at the end of this block.
+            stream = HXS_copyopen(url.getsvalue());
+            if (stream == nullptr) {
+                delete[] path;
+                (void)HXresult->copysvalue(HXString("error reading audioClip"));
+                return ES_ERROR;
+            }
         }
         aclip = new HXAudioClip;
         aclip->setdisposable();

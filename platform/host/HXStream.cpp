@@ -316,6 +316,16 @@ IO_header *HXS_fakeopen(const char *bytes, uint4 length)
     return new IO_header(nullptr, 0, 0, nullptr, const_cast<char *>(bytes), length, IOF_BORROWED);
 }
 
+IO_header *HXS_copyopen(const char *bytes, uint4 length)
+{
+    char *copy = new (std::nothrow) char[length != 0 ? length : 1];
+    if (copy == nullptr)
+        return nullptr;
+    if (length != 0)
+        memcpy(copy, bytes, length);
+    return new IO_header(nullptr, 0, 0, nullptr, copy, length, 0);
+}
+
 IO_stat HXS_close(IO_header *&stream)
 {
     if (stream == nullptr)

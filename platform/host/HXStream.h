@@ -94,6 +94,13 @@ template <class Text> IO_header *HXS_fakeopen(const Text &s)
 {
     return HXS_fakeopen(s.getstring(), s.getlength());
 }
+// A read stream over its own copy of length bytes, for bytes that may go while it reads
+// (a fetched URL's); none when no memory is left for the copy.
+IO_header *HXS_copyopen(const char *bytes, uint4 length);
+template <class Text> IO_header *HXS_copyopen(const Text &s)
+{
+    return HXS_copyopen(s.getstring(), s.getlength());
+}
 // Closes the file or descriptor or frees an owned image (a new[] array; not one marked
 // IOF_BORROWED), deletes the header and clears the pointer. IO_ERROR when the file's last
 // buffered bytes could not be written (the stream is gone all the same).

@@ -90,6 +90,11 @@ open(sys.argv[2], 'wb').write(bytes(((linear[2*i+1] + 128) & 0xFF) for i in rang
 PY
 check pluck-ulaw.au 1 128
 
+# A clip fetched through a URL plays from bytes the stream keeps, not the fetch's.
+play "binfile:$sounds/pluck-pcm8.wav"
+sox "$sounds/pluck-pcm8.wav" -t raw -e unsigned -b 8 "$tmp/expected.raw" 2>/dev/null
+check "binfile: URL" 1 128
+
 # Played twice, a clip sounds the same both times (its form changed after the first).
 cat >"$tmp/twice.hxs" <<SCRIPT
 on startUp
