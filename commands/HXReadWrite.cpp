@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <vector>
 #include <unistd.h>
 
 #include "commands/HXOpenCommands.h"
@@ -251,17 +252,26 @@ HXRead::Outcome HXRead::readuntil(IO_header *stream, uint4 count, const std::str
 {
     // A terminator that never matches reads to the end, in pieces.
     bool never = !words && (term.empty() || term[0] == '\004');
-    uint4 piece = never ? 1024 : 1;
-    char buffer[1024];
+    uint4 piece = never ? 65536 : 1;
+    std::vector<char> buffer(piece);
     uint4 matches = 0;
     bool inword = false;
     size_t tl = term.size();
     for (;;) {
         uint4 n = piece;
-        IO_stat stat = HXS_read(buffer, 1, n, stream);
+        IO_stat stat;
+        if (piece == 1) {
+            stat = HXS_readbyte(stream, buffer[0]);
+            n = stat == IO_NORMAL ? 1 : 0;
+        } else
+            stat = HXS_read(buffer.data(), 1, n, stream);
         if (data.size() + n > HXU_maxvalue()) {
             HXeerror->add(EE_VALUE_TOOLONG, 0, 0);
             return RO_STOPPED;
+        }
+        if (never) {
+            data.append(buffer.data(), n);
+            n = 0;
         }
         for (uint4 i = 0; i < n; i++) {
             char b = buffer[i];
@@ -276,11 +286,11 @@ HXRead::Outcome HXRead::readuntil(IO_header *stream, uint4 count, const std::str
                 }
                 continue;
             }
-            if (never || data.size() < tl)
+            if (data.size() < tl)
                 continue;
             const char *end = data.data() + data.size() - tl;
-            if (memcmp(end + 1, term.data() + 1, tl - 1) != 0
-                || !(end[0] == term[0] || (term[0] == '\n' && end[0] == '\r')))
+            if (!(end[0] == term[0] || (term[0] == '\n' && end[0] == '\r'))
+                || (tl > 1 && memcmp(end + 1, term.data() + 1, tl - 1) != 0))
                 continue;
             // A carriage return ended the line: a line feed after it belongs to the same end.
             if (tl == 1 && term[0] == '\n' && b == '\r') {
@@ -292,7 +302,7 @@ HXRead::Outcome HXRead::readuntil(IO_header *stream, uint4 count, const std::str
             if (++matches == count)
                 return RO_NORMAL;
         }
-        if (n == piece)
+        if (stat == IO_NORMAL)
             continue;
         if (term.empty() && !words)
             return RO_EOF;
@@ -313,18 +323,23 @@ HXRead::Outcome HXRead::readfor(IO_header *stream, uint1 which, uint4 count, rea
     uint64_t want = (uint64_t)count * size;
     Outcome outcome = RO_NORMAL;
     std::string bytes;
-    char buffer[4096];
+    // Read in place, a piece at a time: a count far past what comes never takes its room.
+    const uint64_t piece = 1 << 20;
     while (bytes.size() < want) {
         uint64_t rest = want - bytes.size();
-        uint4 n = rest < sizeof buffer ? (uint4)rest : (uint4)sizeof buffer;
+        uint4 n = rest < piece ? (uint4)rest : (uint4)piece;
         uint4 asked = n;
-        IO_stat stat = HXS_read(buffer, 1, n, stream);
-        if (bytes.size() + n > HXU_maxvalue()) {
+        if (bytes.size() + n > HXU_maxvalue())
+            n = asked = (uint4)(HXU_maxvalue() - bytes.size() + 1);
+        size_t at = bytes.size();
+        bytes.resize(at + n);
+        IO_stat stat = HXS_read(&bytes[at], 1, n, stream);
+        bytes.resize(at + n);
+        if (bytes.size() > HXU_maxvalue()) {
             HXeerror->add(EE_VALUE_TOOLONG, 0, 0);
             outcome = RO_STOPPED;
             break;
         }
-        bytes.append(buffer, n);
         if (n == asked)
             continue;
         if (!pending(stream, stat)) {
@@ -342,7 +357,7 @@ HXRead::Outcome HXRead::readfor(IO_header *stream, uint1 which, uint4 count, rea
         }
     }
     if (!isnumberunit(which)) {
-        data = bytes;
+        data.swap(bytes);
         return outcome;
     }
     // Whole values only: the bytes of an incomplete last one are dropped.
@@ -488,6 +503,7 @@ Exec_stat HXRead::exec(HXExecPoint &ep)
     }
 
     std::string data;
+    bool inep = false;          // what was read is in ep already
     Outcome outcome = RO_NORMAL;
     // A wait for the stream wakes as soon as something arrives.
     HXScoped readfd(HXreadfd);
@@ -507,7 +523,7 @@ Exec_stat HXRead::exec(HXExecPoint &ep)
             if (IO_read_to_eof(stream, ep) != IO_NORMAL)
                 outcome = RO_ERROR;
             else {
-                data.assign(ep.getsvalue().getstring(), ep.getsvalue().getlength());
+                inep = true;
                 outcome = RO_EOF;
             }
         } else
@@ -550,7 +566,7 @@ Exec_stat HXRead::exec(HXExecPoint &ep)
     static const char *const outcomes[] = {nullptr, "eof", "timed out", "error reading file",
                                            "error reading file"};
     HXU_setresult(outcomes[outcome]);
-    if (!ep.copysvalue(data.data(), (uint4)data.size()))
+    if (!inep && !ep.copysvalue(data.data(), (uint4)data.size()))
         return ES_ERROR;
     if (textmode)
         ep.texttobinary();

@@ -383,6 +383,24 @@ IO_stat HXS_read(void *ptr, uint4 size, uint4 &n, IO_header *stream)
     return stat;
 }
 
+IO_stat HXS_readbyte(IO_header *stream, char &byte)
+{
+    if (stream != nullptr && !HXinterrupt && stream->file != nullptr && !isdescriptor(stream)) {
+        int c = getc_unlocked(stream->file);
+        if (c != EOF) {
+            byte = (char)c;
+            return IO_NORMAL;
+        }
+        if (feof(stream->file)) {
+            stream->flags |= IOF_EOF;
+            return IO_EOF;
+        }
+        return IO_ERROR;
+    }
+    uint4 n = 1;
+    return HXS_read(&byte, 1, n, stream);
+}
+
 void HXS_putback(IO_header *stream, char byte)
 {
     if (stream == nullptr)

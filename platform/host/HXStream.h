@@ -112,6 +112,8 @@ IO_stat HXS_close(IO_header *&stream);
 IO_stat HXS_read(void *ptr, uint4 size, uint4 &n, IO_header *stream);
 // Gives back the byte just read, so that the next read starts with it again.
 void HXS_putback(IO_header *stream, char byte);
+// One byte, as HXS_read of one byte answers, without its cost for a file.
+IO_stat HXS_readbyte(IO_header *stream, char &byte);
 // IO_NORMAL when all n items were written, else IO_ERROR (also for an image).
 IO_stat HXS_write(const void *ptr, uint4 size, uint4 n, IO_header *stream);
 // Seek from the start, the current position or the end. An image's position is clamped
