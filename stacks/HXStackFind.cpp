@@ -158,20 +158,30 @@ void HXStack::find(HXExecPoint &ep, Find_mode mode, const HXString &text, HXChun
                 // found text while it is the found field.
                 HXField *found = HXfoundfield;
                 int4 si = 0, ei = 0;
-                if (found != nullptr)
-                    (void)found->foundmark(false, si, ei);
+                HXExecPoint was(ep);
+                bool had = found != nullptr && found->foundmark(false, si, ei)
+                           && found->returntext(was, si, ei);
                 curcard = ring.holds(start) ? start : card;
                 HXfoundfield = nullptr;
                 (void)setcard(card, true, false);
                 // A handler of the card change may have deleted the field or found
                 // something else; the found text holds only on the card it was found on.
-                // The keyboard focus the card gives its first field on opening clears
-                // that field's found text, which the find gives back.
                 bool exists = found != nullptr && holds(controls, found);
-                if (exists && HXfoundfield == nullptr && curcard == card)
-                    found->setfound(si, (int2)(ei - si));
-                else if (exists)
+                if (exists && HXfoundfield == nullptr && curcard == card) {
+                    // The keyboard focus the card gives its first field as it opens clears
+                    // the field's found text: it is given back while the text is still
+                    // there as it was found.
+                    HXExecPoint now(ep);
+                    const HXString &a = was.getsvalue();
+                    if (had && found->returntext(now, si, ei)
+                        && now.getsvalue().getlength() == a.getlength()
+                        && memcmp(now.getsvalue().getstring(), a.getstring(), a.getlength()) == 0)
+                        found->setfound(si, (int2)(ei - si));
+                    else
+                        HXfoundfield = found;
+                } else if (exists) {
                     found->clearfound();
+                }
             }
             if (opened != 0 && HXfoundfield != nullptr)
                 HXfoundfield->centerfound();
