@@ -4,8 +4,9 @@
 // run the entries' distances from their home slots never drop by more than one from one
 // slot to the next, so a lookup stops at the first entry nearer its home than the key
 // would be, and an erase shifts the following entries back only until one sits at its
-// home. A slot whose value is null is empty. The table doubles before it passes three
-// quarters full, so inserts stay amortised constant, and halves when it falls below an
+// home. A slot whose value is null is empty. The table doubles before it passes seven
+// eighths full (the order keeps probe runs short that full, and a field holds an entry
+// for each card), so inserts stay amortised constant, and halves when it falls below an
 // eighth, so a map emptied by deletions gives its memory back. The map owns neither its
 // keys' objects nor their values.
 //
@@ -128,7 +129,7 @@ public:
         }
         if (bits == 0)
             rehash(MIN_BITS);
-        else if ((uint64_t)(count + 1) * 4 > (uint64_t)3 << bits)
+        else if ((uint64_t)(count + 1) * 8 > (uint64_t)7 << bits)
             rehash(bits + 1);
         count++;
         if (!place({ key, value }) && !scatter) {
