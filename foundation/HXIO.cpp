@@ -91,6 +91,12 @@ void swapbytes(void *value, size_t n)
 
 template <typename T> IO_stat readvalue(T *dest, IO_header *stream)
 {
+    const char *at = stream != nullptr && !HXinterrupt ? HXS_imagebytes(stream, sizeof(T))
+                                                       : nullptr;
+    if (at != nullptr) {
+        memcpy(dest, at, sizeof(T));
+        return IO_NORMAL;
+    }
     uint4 n = 1;
     return IO_read(dest, sizeof(T), n, stream);
 }

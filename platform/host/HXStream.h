@@ -9,6 +9,7 @@
 #ifndef HX_STREAM_H
 #define HX_STREAM_H
 
+#include <cstdint>
 #include <cstdio>
 
 #include "foundation/HXDefs.h"
@@ -110,6 +111,20 @@ IO_stat HXS_close(IO_header *&stream);
 // for a null stream, while the interrupt-request flag is raised, and when a descriptor
 // has nothing more yet (IOF_PENDING).
 IO_stat HXS_read(void *ptr, uint4 size, uint4 &n, IO_header *stream);
+// The next size bytes of a memory image, the position moved past them; none for a file or
+// a descriptor, or when fewer are left (HXS_read then tells why). A stack is parsed a few
+// bytes at a time, and a value read through this skips the checks of a read of any kind.
+inline const char *HXS_imagebytes(IO_header *stream, uint4 size)
+{
+    if (stream->file != nullptr || stream->fd >= 0 || stream->buffer == nullptr)
+        return nullptr;
+    uintptr_t b = (uintptr_t)stream->buffer, p = (uintptr_t)stream->position;
+    if (p < b || p - b > stream->length || stream->length - (p - b) < size)
+        return nullptr;
+    const char *at = stream->position;
+    stream->position += size;
+    return at;
+}
 // Gives back the byte just read, so that the next read starts with it again.
 void HXS_putback(IO_header *stream, char byte);
 // One byte, as HXS_read of one byte answers, without its cost for a file.
