@@ -225,6 +225,27 @@ TEST_F(StackWindow, QueuedEffectsPlayAtTheCardChangeAndEndOnTheCard)
     HXeffectrate = 2000;
 }
 
+// A card change draws the card it comes to once: each control of it once, both ways,
+// whatever the open and close messages do (none are handled here).
+TEST_F(StackWindow, ACardChangeDrawsTheNewCardOnce)
+{
+    HXCard *second = newcard();
+    Button *a = button(card, "a", 2, 2), *b = button(second, "b", 2, 2),
+           *c = button(second, "c", 2, 24);
+    ASSERT_TRUE(stack->openrect(stack->getrect(), WM_TOP_LEVEL));
+    (void)stack->setcard(card, false, false);
+    int before = a->draws;
+    EXPECT_GE(before, 1);
+    EXPECT_EQ(b->draws + c->draws, 0);
+    EXPECT_EQ(stack->setcard(second, false, false), ES_NORMAL);
+    EXPECT_EQ(b->draws, 1);
+    EXPECT_EQ(c->draws, 1);
+    EXPECT_EQ(a->draws, before);
+    EXPECT_EQ(stack->setcard(card, false, false), ES_NORMAL);
+    EXPECT_EQ(a->draws, before + 1);
+    EXPECT_EQ(b->draws + c->draws, 2);
+}
+
 // Window definitions by mode and decorations (every decoration word brings the title bar;
 // a number is a definition of its own).
 TEST_F(StackWindow, WindowStyleFollowsModeAndDecorations)
