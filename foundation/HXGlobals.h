@@ -115,6 +115,7 @@ extern HXObject *HXerrorptr;        // object in which the current execution err
 // they steer; the names in quotes are the scripts'. A setting whose reader does not exist
 // yet is still kept, so that a script reads back what it set.
 struct Cursor;
+struct drawable;
 extern Boolean HXallowinterrupts;       // "allowinterrupts"
 extern Boolean HXbufferimages;          // "bufferhiddenimages"
 extern Boolean HXsystemFS;              // "systemfileselector"
@@ -181,6 +182,8 @@ extern uint4 HXeraser;                  // "eraser"
 extern uint4 HXspray;                   // "spray"
 extern uint4 HXbrushpatternid;          // "brushpattern" without an object
 extern uint4 HXpenpatternid;            // "penpattern" without an object
+extern drawable *HXbrushpattern;        // its pixmap from the pattern cache, or none
+extern drawable *HXpenpattern;
 extern uint4 HXcursorid;                // "cursor": the id of the cursor a script set
 extern Cursor *HXdefaultcursor;         // "defaultcursor"; none for the tool's own
 extern uint4 HXdefaultcursorid;

@@ -338,7 +338,8 @@ private:
                     int2 dx, int2 dy, uint1 weight, const HXBitmap *alpha);
     Tool tool();
     HXBox paintbox();
-    void paintregion(const HXRegion &shape, bool clear, HXRGB colour);
+    // Paints a shape with the brush's colour or pattern, or the pen's; or clears it.
+    void paintregion(const HXRegion &shape, bool clear, bool brushside);
     void paintstamp(const HXBox &area, bool clear);
     void restorework(const HXBox &area);
     static void freework();

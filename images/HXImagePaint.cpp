@@ -20,6 +20,7 @@
 #include "images/HXImage.h"
 #include "objects/HXObject.h"
 #include "platform/host/HXRaster.h"
+#include "platform/host/HXScreenDC.h"
 #include "script/HXStatement.h"
 #include "stacks/HXStack.h"
 
@@ -52,6 +53,29 @@ bool painttool(Tool t)
 HXRGB rgbof(const HXColor &c)
 {
     return HXRGB_make(c.red >> 8, c.green >> 8, c.blue >> 8);
+}
+
+// What a stroke paints with: the brush or pen colour, or the tiles of its pattern laid
+// from the picture's corner. With the option key the pen paints as the brush does.
+struct Paintink {
+    HXRGB colour;
+    const HXPixmap *tiles;
+
+    HXRGB at(int4 x, int4 y) const
+    {
+        if (tiles == nullptr || tiles->getwidth() == 0 || tiles->getheight() == 0)
+            return colour;
+        return tiles->getrgb(x % tiles->getwidth(), y % tiles->getheight()) & 0xFFFFFF;
+    }
+};
+
+Paintink inkof(bool brushside)
+{
+    if (HXmodifierstate & MS_OPTION)
+        brushside = true;
+    drawable *pattern = brushside ? HXbrushpattern : HXpenpattern;
+    return {rgbof(brushside ? HXbrushcolor : HXpencolor),
+            pattern != nullptr ? pattern->pixmap : nullptr};
 }
 
 HXRectangle rectof(const HXBox &b)
@@ -258,8 +282,9 @@ HXBox HXImage::paintbox()
     return {0, 0, rect.width, rect.height};
 }
 
-void HXImage::paintregion(const HXRegion &shape, bool clear, HXRGB colour)
+void HXImage::paintregion(const HXRegion &shape, bool clear, bool brushside)
 {
+    Paintink with = inkof(brushside);
     HXBitmap *image = stored.frames.empty() ? nullptr : stored.frames[0].image;
     HXBitmap *mask = stored.frames.empty() ? nullptr : stored.frames[0].mask;
     if (image == nullptr || mask == nullptr)
@@ -269,7 +294,7 @@ void HXImage::paintregion(const HXRegion &shape, bool clear, HXRGB colour)
         for (int4 y = b.top; y < b.bottom; y++) {
             uint4 *row = HXI_row32(image, (uint2)y);
             for (int4 x = b.left; x < b.right; x++) {
-                row[x] = clear ? 0 : colour;
+                row[x] = clear ? 0 : with.at(x, y);
                 HXI_setbit(mask, (uint2)x, (uint2)y, !clear);
             }
         }
@@ -282,13 +307,13 @@ void HXImage::paintstamp(const HXBox &area, bool clear)
     HXBitmap *mask = stored.frames.empty() ? nullptr : stored.frames[0].mask;
     if (image == nullptr || mask == nullptr || paint.stamp == nullptr)
         return;
-    HXRGB colour = rgbof(HXbrushcolor);
+    Paintink with = inkof(true);
     int4 top = std::max(area.top, (int4)0), bottom = std::min(area.bottom, (int4)image->height);
     int4 left = std::max(area.left, (int4)0), right = std::min(area.right, (int4)image->width);
     for (int4 y = top; y < bottom; y++)
         for (int4 x = left; x < right; x++)
             if (HXI_getbit(paint.stamp, (uint2)x, (uint2)y)) {
-                HXI_row32(image, (uint2)y)[x] = clear ? 0 : colour;
+                HXI_row32(image, (uint2)y)[x] = clear ? 0 : with.at(x, y);
                 HXI_setbit(mask, (uint2)x, (uint2)y, !clear);
             }
 }
@@ -446,7 +471,7 @@ void HXImage::continuedraw()
             int4 w = linewidth();
             HXRegion seg = HXS_lineshape(last.x - rect.x, last.y - rect.y, mx - rect.x,
                                          my - rect.y, w, w, limit);
-            paintregion(seg, paint.secondary, rgbof(HXpencolor));
+            paintregion(seg, paint.secondary, false);
             showchange(grow(spanned(last.x - rect.x, last.y - rect.y, mx - rect.x, my - rect.y),
                             w / 2 + 1));
         }
@@ -499,11 +524,10 @@ void HXImage::enddraw()
         if (HXfilled && pts.size() > 2) {
             if (pts.back().x != pts.front().x || pts.back().y != pts.front().y)
                 pts.push_back(pts.front());
-            paintregion(HXS_polyshape(pts.data(), pts.size(), limit), paint.secondary,
-                        rgbof(HXbrushcolor));
+            paintregion(HXS_polyshape(pts.data(), pts.size(), limit), paint.secondary, true);
         }
         if (pts.size() > 1)
-            paintregion(polyline(pts), paint.secondary, rgbof(HXpencolor));
+            paintregion(polyline(pts), paint.secondary, false);
         paint.points.clear();
         showchange(limit);
         break;
@@ -561,8 +585,7 @@ void HXImage::polygonclick(uint2 which)
 void HXImage::drawpencil()
 {
     int4 x1 = paint.startx - rect.x, y1 = paint.starty - rect.y, x2 = mx - rect.x, y2 = my - rect.y;
-    paintregion(HXS_lineshape(x1, y1, x2, y2, 1, 1, paintbox()), paint.secondary,
-                rgbof(HXpencolor));
+    paintregion(HXS_lineshape(x1, y1, x2, y2, 1, 1, paintbox()), paint.secondary, false);
     showchange(spanned(x1, y1, x2, y2));
 }
 
@@ -702,7 +725,7 @@ void HXImage::drawshape(Tool t)
     HXBox r = continuerub(t == T_LINE || t == T_REGULAR_POLYGON, sx, sy, ex, ey);
     HXBox limit = paintbox();
     int4 w = linewidth();
-    HXRGB pen = rgbof(HXpencolor), fill = rgbof(HXbrushcolor);
+    const bool pen = false, fill = true;
     bool clear = paint.secondary;
     switch (t) {
     case T_LINE:

@@ -17,6 +17,7 @@
 #include "foundation/HXDepth.h"
 #include "foundation/HXSaveprops.h"
 #include "images/HXImage.h"
+#include "images/HXPixmaplist.h"
 #include "platform/host/HXPrinterDC.h"
 #include "platform/host/HXSystem.h"
 #include "script/HXProperty.h"
@@ -599,11 +600,26 @@ Exec_stat HXGlobalProps::setpattern(HXObject *, const Row &row, Call &c)
     if (!c.ep.getuint4(id, c.line, c.pos,
                        brush ? EE_PROPERTY_BADBRUSHPATTERN : EE_PROPERTY_BADPENPATTERN))
         return ES_ERROR;
-    // The pattern is made from the image of that id (ids below 300 count from 136),
-    // and no stack holds images yet: the stored id stays.
-    HXeerror->add(brush ? EE_PROPERTY_BRUSHPATNOIMAGE : EE_PROPERTY_PENPATNOIMAGE, c.line,
-                  c.pos, value);
-    return ES_ERROR;
+    // The pattern is made from the image of that id (ids below 300 count from 136);
+    // without one the stored id stays.
+    if (id < 300)
+        id += 136;
+    HXObject *from = c.ep.getobj() != nullptr ? c.ep.getobj() : HXdefaultstackptr;
+    drawable *pm = HXpatterns != nullptr && from != nullptr ? HXpatterns->allocpat(id, from)
+                                                           : nullptr;
+    if (pm == nullptr) {
+        HXeerror->add(brush ? EE_PROPERTY_BRUSHPATNOIMAGE : EE_PROPERTY_PENPATNOIMAGE, c.line,
+                      c.pos, value);
+        return ES_ERROR;
+    }
+    drawable *&pattern = brush ? HXbrushpattern : HXpenpattern;
+    if (pattern != nullptr)
+        HXpatterns->freepat(pattern);
+    else if (brush && HXscreen != nullptr)
+        HXscreen->freecolor(HXbrushcolor);
+    pattern = pm;
+    (brush ? HXbrushpatternid : HXpenpatternid) = id;
+    return ES_NORMAL;
 }
 
 Exec_stat HXGlobalProps::setdashlist(HXObject *, const Row &, Call &c)
@@ -779,9 +795,14 @@ Exec_stat HXGlobalProps::setpaintcolour(HXObject *, const Row &row, Call &c)
     }
     parsed.flags = HX_DO_RGB;
     HXscreen->alloccolor(parsed, false);
-    // No image holds the paint colours and no paint pattern is in use, so the old colour
-    // is given back to the screen.
-    HXscreen->freecolor(colour);
+    // The colour takes the place of a pattern in use; otherwise the old colour is given
+    // back to the screen.
+    drawable *&pattern = brush ? HXbrushpattern : HXpenpattern;
+    if (pattern != nullptr && HXpatterns != nullptr)
+        HXpatterns->freepat(pattern);
+    else
+        HXscreen->freecolor(colour);
+    pattern = nullptr;
     colour = parsed;
     delete[] colourname;
     colourname = name;
