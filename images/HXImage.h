@@ -253,6 +253,10 @@ public:
     void delimage();
     // Pastes a copy of from's pixels as a floating selection centred in this image.
     void pasteimage(HXImage *from);
+    // Takes a picture of the screen area r (or with a window id, of that window's area r),
+    // r clipped to what was taken, as the image's pixels at their size; false, with the
+    // image unchanged, when the screen gives none.
+    bool snapshot(HXRectangle &r, uint4 window, const char *display);
 
     // Bucket fill and brushes (HXImageFill.cpp). The region of b holding (x, y) whose
     // pixels all equal value, four-connected, is marked in the 1-bit fill of b's size.

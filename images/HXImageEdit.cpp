@@ -678,3 +678,32 @@ void HXImage::pasteimage(HXImage *from)
     if (opened != 0)
         redrawme(rect, false);
 }
+
+bool HXImage::snapshot(HXRectangle &r, uint4 window, const char *display)
+{
+    if (HXscreen == nullptr)
+        return false;
+    HXBitmap *shot = HXscreen->snapshot(r, window, display, this);
+    if (shot == nullptr)
+        return false;
+    HXBitmap *pixels = HXI_newbitmap(32, shot->width, shot->height, false);
+    if (pixels != nullptr)
+        for (uint2 y = 0; y < shot->height; y++) {
+            uint4 *row = HXI_row32(pixels, y);
+            for (uint2 x = 0; x < shot->width; x++)
+                row[x] = HXscreen->getpixel(shot, x, y) & 0xFFFFFF;
+        }
+    HXscreen->destroyimage(shot);
+    if (pixels == nullptr)
+        return false;
+    uint2 w = pixels->width, h = pixels->height;
+    if (!setpixels(pixels, nullptr, nullptr))
+        return false;
+    rect.width = w;
+    rect.height = h;
+    pixwidth = w;
+    pixheight = h;
+    if (opened != 0)
+        redrawme(rect, false);
+    return true;
+}

@@ -269,6 +269,51 @@ TEST_F(ImageDraw, PatternsAreSharedByTheirImage)
     EXPECT_EQ(HXpatterns->allocpat(9999, card), nullptr);
 }
 
+// A snapshot takes the screen's pixels as they show, windows and all, or a window's own.
+TEST_F(ImageDraw, SnapshotTakesTheScreensPixels)
+{
+    drawable *w = screen->HXScreenDC::newwindow({100, 100, 60, 40}, "w", 1, 0);
+    ASSERT_NE(w, nullptr);
+    screen->openwindow(w, false);
+    for (int y = 0; y < 40; y++)
+        for (int x = 0; x < 60; x++)
+            w->pixmap->setrgb(x, y, places(x, y));
+    screen->composite();
+    const HXPixmap *shown = screen->getscreenpixmap();
+    HXImage *i = picture(0, 0, 4, 4, orange);
+    // Across the window's corner: the desk and the window.
+    HXRectangle r = {90, 95, 20, 12};
+    ASSERT_TRUE(i->snapshot(r, 0, nullptr));
+    EXPECT_EQ(i->getrect().width, 20);
+    EXPECT_EQ(i->getrect().height, 12);
+    HXBitmap *b = i->frame()->image;
+    size_t differ = 0;
+    for (int y = 0; y < 12; y++)
+        for (int x = 0; x < 20; x++)
+            differ += HXI_row32(b, (uint2)y)[x] != (shown->getrgb(90 + x, 95 + y) & 0xFFFFFF);
+    EXPECT_EQ(differ, 0u);
+    // A window by its id, in its own coordinates: a red square drawn at 6,6 in it.
+    screen->setdest(w, 0);
+    HXColor red = {0, 0xFFFF, 0, 0, 0, 0};
+    screen->alloccolor(red, true);
+    screen->setforeground(red);
+    screen->fillrect({6, 6, 4, 4});
+    screen->cleardest();
+    r = {5, 6, 3, 2};
+    ASSERT_TRUE(i->snapshot(r, screen->dtouint4(w), nullptr));
+    EXPECT_EQ(i->getrect().width, 3);
+    EXPECT_EQ(HXI_row32(i->frame()->image, 1)[0], places(5, 7));
+    EXPECT_EQ(HXI_row32(i->frame()->image, 1)[2], 0xFF0000u);
+    // Nothing to take: the image keeps its pixels.
+    r = {30000, 30000, 10, 10};
+    EXPECT_FALSE(i->snapshot(r, 0, nullptr));
+    r = {0, 0, 5, 5};
+    EXPECT_FALSE(i->snapshot(r, 999999, nullptr));
+    EXPECT_EQ(i->getrect().width, 3);
+    EXPECT_EQ(HXI_row32(i->frame()->image, 1)[2], 0xFF0000u);
+    screen->destroywindow(w);
+}
+
 // The reference image: blend levels, an alpha ramp, a masked picture, a turned one at 30
 // degrees and a flipped one.
 TEST_F(ImageDraw, Snapshot)
