@@ -23,7 +23,7 @@
 #include "platform/host/HXMenus.h"
 #include "stacks/HXStack.h"
 #include "stacks/HXStacklist.h"
-#include "tests/fuzz/fuzzsupport.h"
+#include "tests/fuzz/recordfuzz.h"
 
 namespace {
 
@@ -53,16 +53,8 @@ void init()
 
 std::string writeone(HXButton *b)
 {
-    char *buffer = nullptr;
-    size_t size = 0;
-    FILE *file = open_memstream(&buffer, &size);
-    IO_header stream(file, 0, 0, nullptr, nullptr, 0, 0);
-    IO_stat stat = b->save(&stream);
-    // A record ends at the next tag, as in a stack file.
-    (void)IO_write_uint1(0, &stream);
-    fclose(file);
-    std::string out(buffer, size);
-    free(buffer);
+    IO_stat stat = IO_NORMAL;
+    std::string out = fuzz::writeout([&](IO_header *stream) { stat = b->save(stream); });
     return stat == IO_NORMAL ? out : std::string();
 }
 

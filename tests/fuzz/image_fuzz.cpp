@@ -4,62 +4,16 @@
 // program for a new image: a size, then steps of a property, a value length and the
 // value's bytes (pixel planes, text, frames, hot spots, angles, colours), after which the
 // image is saved, loaded and saved again, and the two writings must be the same bytes.
+#include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "foundation/HXExecPoint.h"
-#include "foundation/HXIO.h"
 #include "images/HXImage.h"
-#include "tests/fuzz/fuzzsupport.h"
+#include "tests/fuzz/recordfuzz.h"
 
 namespace {
-
-const char *const version = "2.4";
-
-std::vector<HXImage *> readall(const std::string &bytes)
-{
-    std::vector<HXImage *> out;
-    IO_header stream(nullptr, 0, 0, nullptr, const_cast<char *>(bytes.data()),
-                     (uint4)bytes.size(), IOF_BORROWED);
-    while (true) {
-        uint1 tag;
-        if (IO_read_uint1(&tag, &stream) != IO_NORMAL || tag != HX_IMAGE_TAG)
-            break;
-        HXImage *o = new HXImage;
-        if (o->load(&stream, version) != IO_NORMAL) {
-            delete o;
-            break;
-        }
-        out.push_back(o);
-    }
-    return out;
-}
-
-std::string writeall(const std::vector<HXImage *> &objects)
-{
-    char *buffer = nullptr;
-    size_t size = 0;
-    FILE *file = open_memstream(&buffer, &size);
-    IO_header stream(file, 0, 0, nullptr, nullptr, 0, 0);
-    for (HXImage *o : objects)
-        if (o->save(&stream) != IO_NORMAL)
-            break;
-    (void)IO_write_uint1(0, &stream);
-    fclose(file);
-    std::string out(buffer, size);
-    free(buffer);
-    return out;
-}
-
-void freeall(std::vector<HXImage *> &objects)
-{
-    for (HXImage *o : objects)
-        delete o;
-    objects.clear();
-}
 
 // Reads what a script would read of a small image: the pixels decode within its bytes.
 void readback(HXImage *o)
@@ -107,13 +61,12 @@ void program(const uint8_t *data, size_t size)
         readback(image);
     }
     std::vector<HXImage *> one{image};
-    std::string once = writeall(one);
-    freeall(one);
-    std::vector<HXImage *> again = readall(once);
-    std::string twice = writeall(again);
-    freeall(again);
-    if (once != twice)
-        abort();
+    std::string once = fuzz::writerecords(one);
+    fuzz::freerecords(one);
+    std::vector<HXImage *> again = fuzz::readrecords<HXImage>(once, HX_IMAGE_TAG);
+    std::string twice = fuzz::writerecords(again);
+    fuzz::freerecords(again);
+    fuzz::samewritings(once, twice);
 }
 
 } // namespace
@@ -131,16 +84,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         program(data, size);
         return 0;
     }
-    std::vector<HXImage *> first = readall(std::string((const char *)data + 1, size - 1));
-    for (HXImage *o : first)
-        readback(o);
-    std::string once = writeall(first);
-    freeall(first);
-    std::vector<HXImage *> again = readall(once);
-    std::string twice = writeall(again);
-    freeall(again);
-    if (once != twice)
-        abort();
+    fuzz::roundtrip<HXImage>(std::string((const char *)data + 1, size - 1), HX_IMAGE_TAG,
+                             [](std::vector<HXImage *> &first) {
+                                 for (HXImage *o : first)
+                                     readback(o);
+                             });
     HXeerror->clear();
     return 0;
 }

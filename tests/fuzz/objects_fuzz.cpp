@@ -24,12 +24,11 @@
 #include "objects/HXCliplist.h"
 #include "script/HXVariable.h"
 #include "stacks/HXStack.h"
-#include "tests/fuzz/fuzzsupport.h"
+#include "tests/fuzz/recordfuzz.h"
 
 namespace {
 
 HXStack *stack = nullptr;
-const char *const version = "2.4";
 
 // Owners that decide the layout of per-card content records.
 class Kind : public HXControl {
@@ -77,57 +76,44 @@ IO_stat writeone(const Loaded &l, IO_header *stream)
 std::vector<Loaded> readall(const std::string &bytes)
 {
     std::vector<Loaded> out;
-    IO_header stream(nullptr, 0, 0, nullptr, const_cast<char *>(bytes.data()),
-                     (uint4)bytes.size(), IOF_BORROWED);
-    while (true) {
-        uint1 tag;
-        if (IO_read_uint1(&tag, &stream) != IO_NORMAL)
-            break;
+    fuzz::readtags(bytes, [&](uint1 tag, IO_header *stream) {
         Loaded l = {tag, nullptr, nullptr};
         IO_stat stat;
         if (tag == 4) {
             HXCard *card = new HXCard;
             card->setparent(stack);
             l.object = card;
-            stat = card->load(&stream, version);
+            stat = card->load(stream, fuzz::recordversion);
         } else if (tag == 5) {
             HXGroup *group = new HXGroup;
             group->setparent(stack);
             l.object = group;
-            stat = group->load(&stream, version);
+            stat = group->load(stream, fuzz::recordversion);
         } else if (tag == 9 || tag == 11) {
             l.data = new HXCdata;
-            stat = l.data->load(&stream, tag == 9 ? buttonkind : fieldkind, version);
+            stat = l.data->load(stream, tag == 9 ? buttonkind : fieldkind, fuzz::recordversion);
         } else
-            break;
+            return false;
         // A record that fails refuses the file, so only the records read whole are kept;
         // the failed one must still be destroyed cleanly.
         if (stat != IO_NORMAL) {
             delete l.object;
             delete l.data;
-            break;
+            return false;
         }
         out.push_back(l);
-    }
+        return true;
+    });
     return out;
 }
 
 std::string writeall(const std::vector<Loaded> &objects)
 {
-    char *buffer = nullptr;
-    size_t size = 0;
-    FILE *file = open_memstream(&buffer, &size);
-    IO_header stream(file, 0, 0, nullptr, nullptr, 0, 0);
-    for (const Loaded &l : objects)
-        if (writeone(l, &stream) != IO_NORMAL)
-            break;
-    // A record ends at the next tag, as in a stack file, so the run ends with one that
-    // none of these records has.
-    (void)IO_write_uint1(0, &stream);
-    fclose(file);
-    std::string out(buffer, size);
-    free(buffer);
-    return out;
+    return fuzz::writeout([&](IO_header *stream) {
+        for (const Loaded &l : objects)
+            if (writeone(l, stream) != IO_NORMAL)
+                break;
+    });
 }
 
 void freeall(std::vector<Loaded> &objects)
