@@ -18,20 +18,11 @@ protected:
     // nothing of the next is taken.
     HXButton *load(const std::string &record, const char *version = "2.4")
     {
-        std::string bytes = record.substr(1) + "\x08";
-        HXButton *b = new HXButton;
-        b->setparent(card);
-        Reader r(bytes);
-        EXPECT_EQ(b->load(r.stream, version), IO_NORMAL);
-        EXPECT_EQ(r.offset(), bytes.size() - 1);
-        return b;
+        return loadrecord<HXButton>(record, '\x08', version);
     }
     std::string save(HXButton *b)
     {
-        IO_stat stat;
-        std::string out = written([b](IO_header *s) { return b->save(s); }, &stat);
-        EXPECT_EQ(stat, IO_NORMAL);
-        return out;
+        return saverecord(b);
     }
     std::string get(HXObject *o, Properties which)
     {
@@ -42,12 +33,7 @@ protected:
     }
 };
 
-struct Recordcase {
-    const char *what;
-    std::function<void(hxbuild::Buttonspec &)> make;
-    // Properties read back, "name=value" joined by spaces.
-    std::vector<std::pair<Properties, const char *>> reads;
-};
+using Recordcase = Recordrow<hxbuild::Buttonspec>;
 
 const Recordcase recordcases[] = {
     {"a plain standard button", [](hxbuild::Buttonspec &) {},

@@ -41,20 +41,11 @@ class Graphic : public Model {
 protected:
     HXGraphic *load(const std::string &record, const char *version = "2.4")
     {
-        std::string bytes = record.substr(1) + "\x12";
-        HXGraphic *g = new HXGraphic;
-        g->setparent(card);
-        Reader r(bytes);
-        EXPECT_EQ(g->load(r.stream, version), IO_NORMAL);
-        EXPECT_EQ(r.offset(), bytes.size() - 1);
-        return g;
+        return loadrecord<HXGraphic>(record, '\x12', version);
     }
     std::string save(HXGraphic *g)
     {
-        IO_stat stat;
-        std::string out = written([g](IO_header *io) { return g->save(io); }, &stat);
-        EXPECT_EQ(stat, IO_NORMAL);
-        return out;
+        return saverecord(g);
     }
     Exec_stat set(HXObject *o, Properties which, const char *value)
     {
@@ -84,11 +75,7 @@ protected:
     }
 };
 
-struct Recordcase {
-    const char *what;
-    std::function<void(hxbuild::Graphicspec &)> make;
-    std::vector<std::pair<Properties, const char *>> reads;
-};
+using Recordcase = Recordrow<hxbuild::Graphicspec>;
 
 const Recordcase recordcases[] = {
     {"a rectangle", [](hxbuild::Graphicspec &) {},
@@ -164,9 +151,7 @@ TEST_P(GraphicRecords, ReadAndWrittenAgainAsTheyWere)
         EXPECT_EQ(get(g, r.first), r.second) << c.what << " " << r.first;
     EXPECT_EQ(hex(save(g)), hex(record)) << c.what;
     // A copy writes the same record but for its id.
-    HXGraphic *copy = static_cast<HXGraphic *>(g->clone(false, OP_NONE));
-    EXPECT_EQ(hex(save(copy).substr(5)), hex(record.substr(5))) << c.what;
-    delete copy;
+    EXPECT_EQ(hex(savecopy(g).substr(5)), hex(record.substr(5))) << c.what;
     delete g;
 }
 

@@ -15,20 +15,11 @@ class PlayerRecord : public Model {
 protected:
     HXPlayer *load(const std::string &record)
     {
-        std::string bytes = record.substr(1) + "\x17";
-        HXPlayer *p = new HXPlayer;
-        p->setparent(card);
-        Reader r(bytes);
-        EXPECT_EQ(p->load(r.stream, "2.4"), IO_NORMAL);
-        EXPECT_EQ(r.offset(), bytes.size() - 1);
-        return p;
+        return loadrecord<HXPlayer>(record, '\x17');
     }
     std::string save(HXPlayer *p)
     {
-        IO_stat stat;
-        std::string out = written([p](IO_header *s) { return p->save(s); }, &stat);
-        EXPECT_EQ(stat, IO_NORMAL);
-        return out;
+        return saverecord(p);
     }
     std::string get(HXObject *o, Properties which)
     {
@@ -45,11 +36,7 @@ protected:
     }
 };
 
-struct Recordcase {
-    const char *what;
-    std::function<void(hxbuild::Playerspec &)> make;
-    std::vector<std::pair<Properties, const char *>> reads;
-};
+using Recordcase = Recordrow<hxbuild::Playerspec>;
 
 const Recordcase recordcases[] = {
     {"no file name, no selection", [](hxbuild::Playerspec &) {},
@@ -100,9 +87,7 @@ TEST_P(PlayerRecords, ReadAndWrittenAgainAsTheyWere)
     EXPECT_EQ(get(p, P_RECTANGLE), "10,20,170,155") << c.what;
     EXPECT_EQ(hex(save(p)), hex(record)) << c.what;
     // A copy writes the same record but for its id (a new one when it is placed).
-    HXPlayer *copy = static_cast<HXPlayer *>(p->clone(false, OP_NONE));
-    EXPECT_EQ(hex(save(copy).substr(5)), hex(record.substr(5))) << c.what;
-    delete copy;
+    EXPECT_EQ(hex(savecopy(p).substr(5)), hex(record.substr(5))) << c.what;
     delete p;
 }
 

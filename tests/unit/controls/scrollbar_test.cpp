@@ -42,20 +42,11 @@ protected:
     }
     HXScrollbar *load(const std::string &record, const char *version = "2.4")
     {
-        std::string bytes = record.substr(1) + "\x0F";
-        HXScrollbar *s = new HXScrollbar;
-        s->setparent(card);
-        Reader r(bytes);
-        EXPECT_EQ(s->load(r.stream, version), IO_NORMAL);
-        EXPECT_EQ(r.offset(), bytes.size() - 1);
-        return s;
+        return loadrecord<HXScrollbar>(record, '\x0F', version);
     }
     std::string save(HXScrollbar *s)
     {
-        IO_stat stat;
-        std::string out = written([s](IO_header *io) { return s->save(io); }, &stat);
-        EXPECT_EQ(stat, IO_NORMAL);
-        return out;
+        return saverecord(s);
     }
     Exec_stat set(HXObject *o, Properties which, const char *value)
     {
@@ -88,11 +79,7 @@ protected:
     }
 };
 
-struct Recordcase {
-    const char *what;
-    std::function<void(hxbuild::Scrollbarspec &)> make;
-    std::vector<std::pair<Properties, const char *>> reads;
-};
+using Recordcase = Recordrow<hxbuild::Scrollbarspec>;
 
 const Recordcase recordcases[] = {
     {"no values stored: the defaults", [](hxbuild::Scrollbarspec &) {},
@@ -168,9 +155,7 @@ TEST_P(ScrollbarRecords, ReadAndWrittenAgainAsTheyWere)
         EXPECT_EQ(get(s, r.first), r.second) << c.what << " " << r.first;
     EXPECT_EQ(hex(save(s)), hex(record)) << c.what;
     // A copy writes the same record but for its id.
-    HXScrollbar *copy = static_cast<HXScrollbar *>(s->clone(false, OP_NONE));
-    EXPECT_EQ(hex(save(copy).substr(5)), hex(record.substr(5))) << c.what;
-    delete copy;
+    EXPECT_EQ(hex(savecopy(s).substr(5)), hex(record.substr(5))) << c.what;
     delete s;
 }
 

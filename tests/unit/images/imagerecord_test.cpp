@@ -28,20 +28,11 @@ class ImageRecord : public Model {
 protected:
     HXImage *load(const std::string &record, const char *version = "2.4")
     {
-        std::string bytes = record.substr(1) + "\x06";
-        HXImage *i = new HXImage;
-        i->setparent(card);
-        Reader r(bytes);
-        EXPECT_EQ(i->load(r.stream, version), IO_NORMAL);
-        EXPECT_EQ(r.offset(), bytes.size() - 1);
-        return i;
+        return loadrecord<HXImage>(record, '\x06', version);
     }
     std::string save(HXImage *i)
     {
-        IO_stat stat;
-        std::string out = written([i](IO_header *s) { return i->save(s); }, &stat);
-        EXPECT_EQ(stat, IO_NORMAL);
-        return out;
+        return saverecord(i);
     }
     std::string get(HXObject *o, Properties which)
     {
@@ -58,11 +49,7 @@ protected:
     }
 };
 
-struct Recordcase {
-    const char *what;
-    std::function<void(hxbuild::Imagespec &)> make;
-    std::vector<std::pair<Properties, const char *>> reads;
-};
+using Recordcase = Recordrow<hxbuild::Imagespec>;
 
 const Recordcase recordcases[] = {
     {"a new empty image: the object record, the hot spot, no data",
@@ -149,9 +136,7 @@ TEST_P(ImageRecords, ReadAndWrittenAgainAsTheyWere)
     EXPECT_EQ(get(i, P_RECTANGLE), "10,20,42,52") << c.what;
     EXPECT_EQ(hex(save(i)), hex(record)) << c.what;
     // A copy writes the same record but for its id.
-    HXImage *copy = static_cast<HXImage *>(i->clone(false, OP_NONE));
-    EXPECT_EQ(hex(save(copy).substr(5)), hex(record.substr(5))) << c.what;
-    delete copy;
+    EXPECT_EQ(hex(savecopy(i).substr(5)), hex(record.substr(5))) << c.what;
     delete i;
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -372,6 +373,14 @@ public:
     }
 };
 
+// A row of a table of records: what it is, how it changes the test writer's spec, and the
+// properties read back with their values.
+template <class Spec> struct Recordrow {
+    const char *what;
+    std::function<void(Spec &)> make;
+    std::vector<std::pair<Properties, const char *>> reads;
+};
+
 class Model : public ::testing::Test {
 protected:
     HXObject *root = nullptr;
@@ -522,6 +531,37 @@ protected:
         c->newcontrol(g, false);
         recorder->names[g] = name;
         return g;
+    }
+
+    // Reads a record (after its tag) into a new object on the card: the whole record and
+    // nothing of the next, whose tag is next, is taken.
+    template <class T>
+    T *loadrecord(const std::string &record, char next, const char *version = "2.4")
+    {
+        std::string bytes = record.substr(1) + next;
+        T *o = new T;
+        o->setparent(card);
+        Reader r(bytes);
+        EXPECT_EQ(o->load(r.stream, version), IO_NORMAL);
+        EXPECT_EQ(r.offset(), bytes.size() - 1);
+        return o;
+    }
+    // The record an object writes; the write must succeed.
+    template <class T> std::string saverecord(T *o)
+    {
+        IO_stat stat;
+        std::string out = written([o](IO_header *s) { return o->save(s); }, &stat);
+        EXPECT_EQ(stat, IO_NORMAL);
+        return out;
+    }
+
+    // The record a copy of an object writes.
+    template <class T> std::string savecopy(T *o)
+    {
+        T *copy = static_cast<T *>(o->clone(false, OP_NONE));
+        std::string out = saverecord(copy);
+        delete copy;
+        return out;
     }
 
     // The stack opened with its current card, so that events reach controls.
