@@ -13,6 +13,7 @@
 #include "objects/HXControl.h"
 #include "objects/HXGroup.h"
 #include "objects/HXUndolist.h"
+#include "objects/HXWalk.h"
 #include "script/HXVariable.h"
 #include "stacks/HXStack.h"
 
@@ -310,23 +311,6 @@ Boolean HXSellist::cut()
     return true;
 }
 
-namespace {
-
-// Whether a script deleted the object, which now waits to be freed.
-bool awaitingdelete(HXObject *o)
-{
-    HXObject *d = HXtodelete;
-    if (d != nullptr)
-        do {
-            if (d == o)
-                return true;
-            d = d->next();
-        } while (d != HXtodelete);
-    return false;
-}
-
-} // namespace
-
 Boolean HXSellist::del()
 {
     if (HXundos != nullptr)
@@ -349,19 +333,20 @@ Boolean HXSellist::del()
         node = node->next();
     } while (node != entries);
     // The selection is let go of before anything goes: the delete messages may change it.
-    std::vector<HXObject *> objects;
+    std::vector<HXObject *> objects, owners;
     while (entries != nullptr) {
         HXSelnode *e = pophead();
         HXObject *o = e->getobject();
         e->setobject(nullptr);
         delete e;
         objects.push_back(o);
+        owners.push_back(o->getparent());
         o->deselect();
     }
     for (size_t i = 0; i < objects.size(); i++) {
         HXObject *o = objects[i];
-        // A handler of an earlier one may have deleted it already.
-        if (!iscontrol(o) || awaitingdelete(o) || !o->del())
+        // A handler of an earlier one may have deleted it already, or cut it.
+        if (!iscontrol(o) || !HXW_holds(owners[i], static_cast<HXControl *>(o)) || !o->del())
             continue;
         _Ustruct *us = new _Ustruct;
         us->type = UT_DELETE;

@@ -26,6 +26,17 @@ bool HXW_holds(const HXGroup *group, const HXControl *control)
     return group != nullptr && HXW_inring<HXControl>(group->peekcontrols(), control);
 }
 
+bool HXW_holds(const HXObject *owner, const HXControl *control)
+{
+    if (owner == nullptr)
+        return false;
+    if (owner->gettype() == CT_CARD)
+        return HXW_holds(static_cast<const HXCard *>(owner), control);
+    if (owner->gettype() == CT_GROUP)
+        return HXW_holds(static_cast<const HXGroup *>(owner), control);
+    return control->getparent() == owner;
+}
+
 namespace {
 
 // Adds the nodes of a ring to a walk in its order from start, the first node going up or

@@ -27,6 +27,7 @@
 class HXCard;
 class HXControl;
 class HXGroup;
+class HXObject;
 class HXStack;
 
 // Whether item is a node of the ring (none holds nothing).
@@ -48,6 +49,8 @@ bool HXW_holds(const HXStack *stack, const HXCard *card);
 bool HXW_holds(const HXCard *card, const HXControl *control);
 // Whether the group still holds the control as a child of its own (not of a subgroup).
 bool HXW_holds(const HXGroup *group, const HXControl *control);
+// Whether the owner a walk found the control in, a card or a group, still holds it.
+bool HXW_holds(const HXObject *owner, const HXControl *control);
 
 // A copy of a ring taken for one walk; iterating it yields the items the owner still holds
 // when the walk reaches them.
