@@ -76,7 +76,8 @@ void HXImage::drawme(HXDC *dc, int2 sx, int2 sy, uint2 sw, uint2 sh, int2 dx, in
         dc->drawpict(stored.blocks[0].data(), frame, clip);
         return;
     }
-    HXUIDC *screen = dc == HXscreen ? HXscreen : nullptr;
+    // The screen or the printer: blending reads back the pixels of the one drawn into.
+    HXUIDC *screen = dynamic_cast<HXUIDC *>(dc);
     drawable *target = screen != nullptr ? screen->getdest() : nullptr;
     drawable *pm = getimagepm();
     if (getstate(IS_FILE_FAILED)) {

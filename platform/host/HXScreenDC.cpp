@@ -125,6 +125,14 @@ drawable *HXScreenDC::checkdrawable(drawable *d) const
     return drawables.holds(d) ? d : nullptr;
 }
 
+drawable *HXScreenDC::checksource(drawable *d) const
+{
+    if (drawables.holds(d))
+        return d;
+    HXScreenDC *main = HXscreen != nullptr ? HXscreen->windowscreen() : nullptr;
+    return main != nullptr && main != this ? main->checkdrawable(d) : nullptr;
+}
+
 uint4 HXScreenDC::dtouint4(drawable *d)
 {
     return drawables.handleof(d);

@@ -204,6 +204,9 @@ public:
     HXPort &getport() { return port; }
     // The drawable behind a handle or pointer the screen holds, else none.
     drawable *checkdrawable(drawable *d) const;
+    // A drawable to copy from: this screen's own, or, for another screen (the printer),
+    // one of the main screen's, whose pixmaps the cards' images keep.
+    drawable *checksource(drawable *d) const;
     Cursor *checkcursor(Cursor *c) const;
     OpaqueRgnHandle *checkregion(OpaqueRgnHandle *r) const;
     uint4 getink() const { return ink; }

@@ -289,8 +289,8 @@ void HXScreenDC::fillarc(const HXRectangle &rect, uint2 start, uint2 angle)
 void HXScreenDC::drawimage(drawable *mask, drawable *image, int2 sx, int2 sy, uint2 w, uint2 h,
                            int2 dx, int2 dy, drawable *, uint4 drawink)
 {
-    image = checkdrawable(image);
-    mask = checkdrawable(mask);
+    image = checksource(image);
+    mask = checksource(mask);
     if (image == nullptr || drawink == INK_NOOP)
         return;
     HXBox from = {sx, sy, (int4)sx + w, (int4)sy + h};

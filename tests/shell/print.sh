@@ -26,6 +26,19 @@ on startUp
   -- A locked field takes no focus, so the screen shows it as it prints.
   set the lockText of field "F" to true
   set the traversalOn of field "F" to false
+  -- Images print as the screen shows them, blended ones too.
+  put empty into red
+  repeat 60 * 60
+    put numToChar(0) & numToChar(255) & numToChar(0) & numToChar(0) after red
+  end repeat
+  create image "Red"
+  set the rect of image "Red" to 230,20,290,80
+  set the imageData of image "Red" to red
+  create image "Half"
+  set the rect of image "Half" to 230,100,290,140
+  set the imageData of image "Half" to char 1 to 60 * 40 * 4 of red
+  set the ink of image "Half" to "blendSrcOver"
+  set the blendLevel of image "Half" to 50
   set the printcommand to "$dir/one.pdf"
   print card
   put the result & "|" & the rect of this stack
