@@ -89,7 +89,16 @@ void HXScreenDC::enqueue(const EventRecord &e)
 
 bool HXScreenDC::isidle() const
 {
-    return waitdispatching && HXwaitdepth == 1 && platform.empty() && queue == nullptr;
+    if (!waitdispatching || HXwaitdepth != 1 || !platform.empty() || queue != nullptr)
+        return false;
+    // A pointer move or a window's redraw still to come is input not yet handled: the
+    // wait makes events of them before it sleeps.
+    if (pointerx != mouseregionx || pointery != mouseregiony)
+        return false;
+    for (const drawable *w : windows)
+        if (w->window->visible && !w->window->collapsed && !w->window->update.isempty())
+            return false;
+    return backdrop == nullptr || backdrop->window->update.isempty();
 }
 
 uint4 HXScreenDC::countqueued() const
