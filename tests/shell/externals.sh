@@ -23,7 +23,7 @@ fail() {
 run() {
   local name=$1 script=$2
   shift 2
-  (cd "$work" && timeout 60 env HXEXTERNALS="$libs" HOME="$work" "$@" "$hx" "$script" \
+  (cd "$work" && timeout -k 5 60 env HXEXTERNALS="$libs" HOME="$work" "$@" "$hx" "$script" \
      >"$work/$name.out" 2>"$work/$name.err" </dev/null)
   local code=$?
   [ $code -eq 0 ] || fail "$name: exit status $code"
@@ -38,12 +38,17 @@ if ! diff -u --label expected --label actual "$here/externals.out" "$work/sample
 fi
 
 # Names without a folder: one in the current folder loads, one the system's loader would
-# find in its own folders (the C library) does not.
+# find in its own folders (the C library) does not. A pipe and a folder are no libraries:
+# the loader never opens them (a pipe nobody writes to would hold it for good).
 cp "$libs/libhxsample.so" "$work/local.so"
+mkfifo "$work/pipe.so"
+mkdir "$work/folder.so"
 cat >"$work/names.hxs" <<'HXS'
 on startUp
   create stack "ext"
-  set the externals of stack "ext" to "libc.so.6" & return & "local.so" & return & "missing.so"
+  put "libc.so.6,pipe.so,folder.so,local.so,missing.so" into names
+  replace comma with return in names
+  set the externals of stack "ext" to names
   set the destroyWindow of stack "ext" to true
   close stack "ext"
   go stack "ext"
