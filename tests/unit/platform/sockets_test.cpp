@@ -189,4 +189,28 @@ TYPED_TEST(SocketWait, ArrivalsStopAtTheValueLimitUntilAReadTakesSome)
     EXPECT_EQ(got, sent);
 }
 
+// Ports by number or by the name of a service, the first row of a name counting.
+TEST(SocketPorts, NumbersAndServiceNames)
+{
+    struct Case {
+        const char *text;
+        bool found;
+        uint2 port;
+    };
+    const Case cases[] = {
+        {"smtp", true, 25},     {"http", true, 80},     {"echo", true, 7},
+        {"www", true, 80},      {"swat", true, 901},    {"linuxconf", true, 98},
+        {"fido", true, 60179},  {"8080", true, 8080},   {"0", true, 0},
+        {"65535", true, 65535}, {"65536", false, 0},    {"12ab", false, 0},
+        {"SMTP", false, 0},     {"nosuchservice", false, 0}, {"", false, 0},
+    };
+    for (const Case &c : cases) {
+        uint2 port = 0;
+        EXPECT_EQ(HXS_portof(c.text, port), c.found) << c.text;
+        if (c.found) {
+            EXPECT_EQ(port, c.port) << c.text;
+        }
+    }
+}
+
 } // namespace
