@@ -60,17 +60,28 @@ int main(int argc, char **argv)
 
     drawable *target = screen->createpixmap(r.width, r.height, 32, false);
     HXPixmap *t = target->pixmap;
-    for (int y = 0; y < r.height; y++)
+    // The ground and the checksum go through the rows, as the peer's arrays do, once the
+    // pixmap is seen to keep its colours as they are.
+    uint4 grey[256];
+    for (uint4 v = 0; v < 256; v++)
+        grey[v] = t->rgbtopixel(v * 0x010101);
+    bool direct = t->getdepth() == 32 && t->pixeltorgb(grey[0x5A]) == 0x5A5A5Au
+                  && (grey[0x5A] & 0xFFFFFF) == 0x5A5A5Au;
+    for (int y = 0; y < r.height; y++) {
+        uint4 *row = (uint4 *)t->row(y);
         for (int x = 0; x < r.width; x++)
-            t->setrgb(x, y, (uint4)((x + y) & 255) * 0x010101);
+            row[x] = grey[(x + y) & 255];
+    }
     screen->setdest(target, 0);
     screen->setclip(r);
     image->draw(screen, r);
 
     uint4 sum = 0;
-    for (int y = 0; y < r.height; y++)
+    for (int y = 0; y < r.height; y++) {
+        const uint4 *row = (const uint4 *)t->row(y);
         for (int x = 0; x < r.width; x++)
-            sum = sum * 31 + (t->getrgb(x, y) & 0xFFFFFF);
+            sum = sum * 31 + (direct ? row[x] & 0xFFFFFF : t->getrgb(x, y) & 0xFFFFFF);
+    }
     printf("%u x %u %08x\n", r.width, r.height, sum);
     return 0;
 }

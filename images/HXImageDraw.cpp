@@ -8,6 +8,7 @@
 #include "foundation/HXGlobals.h"
 #include "foundation/HXUIDC.h"
 #include "images/HXImage.h"
+#include "platform/host/HXScreenDC.h"
 
 namespace {
 
@@ -122,10 +123,17 @@ void HXImage::alphablend(HXUIDC *screen, drawable *target, int2 sx, int2 sy, uin
     r = HXU_intersect_rect(r, {0, 0, tw, th});
     if (r.width == 0 || r.height == 0)
         return;
-    HXBitmap *d = screen->getimage(target, r.x, r.y, r.width, r.height, true);
-    if (d == nullptr)
+    // An offscreen 32-bit pixmap is blended in place; a window through a copy, so that
+    // the screen shows the change.
+    HXPixmap *inplace = target->kind != DC_WINDOW && target->pixmap != nullptr
+                                && target->pixmap->getdepth() == 32
+                            ? target->pixmap
+                            : nullptr;
+    HXBitmap *d = inplace != nullptr ? nullptr
+                                     : screen->getimage(target, r.x, r.y, r.width, r.height, true);
+    if (inplace == nullptr && d == nullptr)
         return;
-    if (d->bits_per_pixel != 32) {
+    if (d != nullptr && d->bits_per_pixel != 32) {
         // The screen keeps 32-bit pixels; another depth is drawn without blending.
         screen->destroyimage(d);
         return;
@@ -135,7 +143,8 @@ void HXImage::alphablend(HXUIDC *screen, drawable *target, int2 sx, int2 sy, uin
         int4 py = oy + y;
         if (py < 0 || py >= pixels->height)
             continue;
-        uint4 *out = (uint4 *)(d->data + (size_t)y * d->bytes_per_line);
+        uint4 *out = inplace != nullptr ? (uint4 *)inplace->row(r.y + y) + r.x
+                                        : (uint4 *)(d->data + (size_t)y * d->bytes_per_line);
         const uint4 *in = HXI_row32(const_cast<HXBitmap *>(pixels), (uint2)py);
         const uint1 *a = alpha != nullptr && py < alpha->height
                              ? HXI_row(const_cast<HXBitmap *>(alpha), (uint2)py)
@@ -153,8 +162,10 @@ void HXImage::alphablend(HXUIDC *screen, drawable *target, int2 sx, int2 sy, uin
             out[x] = (out[x] & 0xFF000000) | blend(in[px], out[x], w);
         }
     }
-    screen->putimage(d, 0, 0, r.x, r.y, r.width, r.height);
-    screen->destroyimage(d);
+    if (d != nullptr) {
+        screen->putimage(d, 0, 0, r.x, r.y, r.width, r.height);
+        screen->destroyimage(d);
+    }
 }
 
 // Cursors and patterns made from the picture; the screen takes the pixmaps.
