@@ -194,6 +194,15 @@ public:
     void freeraw(bool all = true);
     // Reads the pixels again from the stored form or the file.
     void reopen();
+
+    // Import and export (HXImageImport.cpp), 0 on success, 2 on failure. import reads an
+    // image file (and for netpbm files a PBM mask file) into the image, which takes the
+    // file's name when it has none and the pixels' size unless its location is locked.
+    // exportimage writes what the image shows as a file of the export format (GIF 4, JPEG
+    // 5, PNG 7, any other PPM) to stream, or into ep without one, and the mask as a PBM to
+    // maskstream when given.
+    uint1 import(const char *path, IO_header *stream, IO_header *maskstream);
+    uint1 exportimage(IO_header *stream, IO_header *maskstream, HXExecPoint &ep, uint1 format);
     // Goes to a frame, with the wrap-around and palindrome rules.
     void resetframe(int2 newframe);
     // New bitmaps of what the rectangle shows (the current frame or the given pixmap,

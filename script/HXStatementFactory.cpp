@@ -12,6 +12,7 @@
 #include "commands/HXEditingCommands.h"
 #include "commands/HXEngineCommands.h"
 #include "commands/HXFilter.h"
+#include "commands/HXImportExport.h"
 #include "commands/HXInputCommands.h"
 #include "commands/HXMediaCommands.h"
 #include "commands/HXMessageCommands.h"
@@ -234,8 +235,12 @@ HXStatement *HXN_new_statement(int2 number)
         return new HXPop;
     case S_CLOSE:
         return new HXClose;
+    case S_EXPORT:
+        return new HXExport;
     case S_FILTER:
         return new HXFilter;
+    case S_IMPORT:
+        return new HXImport;
     case S_ACCEPT:
         return new HXAccept;
     case S_KILL:

@@ -1,0 +1,44 @@
+// An image's pixels from an image file, and what it shows written as an image file: the
+// image's side of the import and export commands. The formats are the stored form's
+// (HXImagedata.cpp).
+#include "images/HXImage.h"
+
+#include <cstring>
+
+#include "foundation/HXUtil.h"
+
+uint1 HXImage::import(const char *path, IO_header *stream, IO_header *maskstream)
+{
+    HXImagedata file;
+    file.flags = flags & ~(HXI_KIND | HXI_TRUE_COLOR | HXI_EXTRA_COLOR | HXI_FROM_FILE);
+    file.rect = rect;
+    if (getname() != nullptr)
+        file.name = getname();
+    if (file.import(path, stream, maskstream) != IO_NORMAL)
+        return IO_ERROR;
+    if (getname() == nullptr && !file.name.empty())
+        setname(strclone(file.name.c_str()));
+    // The pixels are the image's own now, no longer the file it named.
+    delete[] filename;
+    filename = nullptr;
+    HXRectangle placed = file.rect;
+    takestored(file);
+    rect = placed;
+    return IO_NORMAL;
+}
+
+uint1 HXImage::exportimage(IO_header *stream, IO_header *maskstream, HXExecPoint &ep,
+                           uint1 format)
+{
+    // What the image shows: scaled to its rectangle, turned, painted on.
+    HXImageFrame shown;
+    shown.image = shownpixels();
+    if (shown.image != nullptr)
+        shown.mask = shownmask();
+    tostored();
+    uint1 stat = stored.exportimage(stream, maskstream, ep, format,
+                                    shown.image != nullptr ? &shown : nullptr);
+    HXI_freebitmap(shown.image);
+    HXI_freebitmap(shown.mask);
+    return stat;
+}
