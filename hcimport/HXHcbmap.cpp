@@ -9,6 +9,8 @@
 
 #include "foundation/HXUtil.h"
 #include "hcimport/HXHcimport.h"
+#include "foundation/HXGlobals.h"
+#include "images/HXImage.h"
 #include "images/HXImagedata.h"
 
 namespace {
@@ -481,4 +483,19 @@ bool HXHcbmap::store(HXImagedata &data) const
     data.xhot = hotx;
     data.yhot = hoty;
     return true;
+}
+
+HXImage *HXHcbmap::build() const
+{
+    HXImagedata data;
+    if (!store(data))
+        return nullptr;
+    HXImage *image = static_cast<HXImage *>(HXtemplateimage->clone(false, OP_NONE));
+    image->setid(id);
+    if (!data.name.empty())
+        image->setname(strclone(data.name.c_str()));
+    image->takestored(data);
+    if (!visible)
+        image->setflag(false, OF_VISIBLE);
+    return image;
 }

@@ -16,6 +16,7 @@
 #include "foundation/HXGeometry.h"
 #include "hcimport/HXHcbytes.h"
 
+class HXImage;
 class HXImagedata;
 
 // One 1-bit plane, rows of rowbytes bytes.
@@ -83,6 +84,10 @@ public:
     // the mask), its colours, rectangle, size, name and hot spot. False without an image
     // plane. The record keeps what it has.
     bool store(HXImagedata &data) const;
+    // A new image of the template's kind holding the stored form, with the record's id,
+    // name, rectangle, hot spot and visibility; none without an image plane. The record
+    // keeps what it has.
+    HXImage *build() const;
 
     HXHcbmap *next() const { return static_cast<HXHcbmap *>(HXDLlist::next()); }
 };

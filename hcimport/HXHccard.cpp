@@ -7,6 +7,7 @@
 #include "foundation/HXUtil.h"
 #include "hcimport/HXHcaccess.h"
 #include "hcimport/HXHcbmap.h"
+#include "images/HXImage.h"
 #include "hcimport/HXHcconvert.h"
 #include "hcimport/HXHcimport.h"
 #include "hcimport/HXHcstak.h"
@@ -204,7 +205,12 @@ HXGroup *HXHcbkgd::build(HXHcstak *stak, HXStack *stack)
         HXHcbmap *picture = stak->removebmap(bitmapid);
         if (picture != nullptr) {
             picture->setvisible(!(flags & HC_PICTURE_HIDDEN));
-            // The picture becomes the group's first control once images are objects.
+            // The picture lies below every part of the background.
+            HXImage *image = picture->build();
+            if (image != nullptr) {
+                image->setparent(group);
+                group->appendcontrol(image);
+            }
             delete picture;
         }
     }

@@ -4,6 +4,8 @@
 // line per block, so appends must stay linear) and becomes "hcimportstat" when it ends.
 #include "hcimport/HXHcimport.h"
 
+#include <algorithm>
+
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -20,6 +22,23 @@
 #include "stacks/HXStack.h"
 
 HXHcstate HXhcstate;
+
+void hc_keepid(uint4 id)
+{
+    std::vector<uint4> &kept = HXhcstate.kept;
+    auto at = std::lower_bound(kept.begin(), kept.end(), id);
+    if (at == kept.end() || *at != id)
+        kept.insert(at, id);
+}
+
+uint4 hc_newid()
+{
+    const std::vector<uint4> &kept = HXhcstate.kept;
+    do
+        HXhcstate.highest++;
+    while (std::binary_search(kept.begin(), kept.end(), HXhcstate.highest));
+    return HXhcstate.highest;
+}
 
 namespace {
 

@@ -8,6 +8,8 @@
 #ifndef HX_HCIMPORT_H
 #define HX_HCIMPORT_H
 
+#include <vector>
+
 #include "foundation/HXDefs.h"
 
 class HXStack;
@@ -20,6 +22,7 @@ struct HXHcstate {
     uint2 iconx = 0, icony = 0;     // where the next icon and the next cursor image go
     uint2 cursorx = 0, cursory = 0;
     uint64_t picturebytes = 0;      // the room the decoded picture planes may still take
+    std::vector<uint4> kept;        // the ids icons and cursors keep, sorted: no new id
 };
 
 // The room for decoded pictures, whatever the file: the pictures of a stack file may take
@@ -57,5 +60,9 @@ inline void hc_raiseid(uint4 id)
     if (id > HXhcstate.highest)
         HXhcstate.highest = id;
 }
+// Keeps an icon's or cursor's id from the new ids.
+void hc_keepid(uint4 id);
+// A new object id above the highest, none an icon or cursor keeps; it becomes the highest.
+uint4 hc_newid();
 
 #endif

@@ -206,7 +206,7 @@ HXField *HXHcfield::build(HXHcstak *stak, HXStack *stack)
     field->setname(name);
     name = nullptr;
     HXHcaccess::setaltid(field, partid);
-    field->setid(++HXhcstate.highest);
+    field->setid(hc_newid());
     HXHcaccess::setscript(field, script);
     script = nullptr;
     HXHcaccess::setrect(field, rect);
@@ -298,7 +298,7 @@ HXButton *HXHcbutton::build(HXHcstak *stak, HXStack *stack)
     button->setname(name);
     name = nullptr;
     HXHcaccess::setaltid(button, partid);
-    button->setid(++HXhcstate.highest);
+    button->setid(hc_newid());
     HXHcaccess::setscript(button, script);
     script = nullptr;
     HXHcaccess::setrect(button, rect);

@@ -11,6 +11,7 @@
 #include "hcimport/HXHcimport.h"
 #include "hcimport/HXHcresources.h"
 #include "hcimport/HXHcwrap.h"
+#include "images/HXImage.h"
 #include "objects/HXCard.h"
 #include "controls/HXAudioClip.h"
 #include "objects/HXGroup.h"
@@ -289,10 +290,12 @@ void HXHcstak::readresources(HXHcbytes fork)
             HXHcbmap *b = new HXHcbmap;
             b->appendto(icons);
             b->icon(r.id, rname, r.data);
+            hc_keepid(r.id);
         } else if (strcmp(r.type, "CURS") == 0) {
             HXHcbmap *b = new HXHcbmap;
             b->appendto(cursors);
             b->cursor(r.id, rname, r.data);
+            hc_keepid(r.id);
         } else if (strcmp(r.type, "snd ") == 0) {
             HXHcsnd *s = new HXHcsnd;
             if (s->import(r.id, rname, r.data))
@@ -384,6 +387,31 @@ void HXHcstak::readpages()
     pages.clear();
 }
 
+void HXHcstak::buildgroup(HXStack *stack, HXHcbmap *&ring, const char *groupname)
+{
+    if (ring == nullptr)
+        return;
+    // A group on no card: buttons and cursors find its images by id.
+    HXGroup *group = static_cast<HXGroup *>(HXtemplategroup->clone(false, OP_NONE));
+    group->setflag(false, GF_NOT_BACKGROUND);
+    group->setid(hc_newid());
+    group->setname(strclone(groupname));
+    group->setparent(stack);
+    stack->appendcontrol(group);
+    while (ring != nullptr) {
+        HXHcbmap *b = ring;
+        b->remove(ring);
+        HXImage *image = b->build();
+        if (image != nullptr) {
+            image->setparent(group);
+            group->appendcontrol(image);
+        }
+        // Objects made later number above the icons too.
+        hc_raiseid(b->id);
+        delete b;
+    }
+}
+
 HXStack *HXHcstak::build()
 {
     HXStack *stack = HXtemplatestack->clone();
@@ -432,8 +460,19 @@ HXStack *HXHcstak::build()
         stack->appendcontrol(b->build(this, stack));
         delete b;
     }
-    // Card pictures, icons and cursors become objects with the kinds of objects they are;
-    // until then they stay records.
+    // The card pictures; those of backgrounds went with them.
+    while (bitmaps != nullptr) {
+        HXHcbmap *b = bitmaps;
+        b->remove(bitmaps);
+        HXImage *image = b->build();
+        if (image != nullptr) {
+            image->setparent(stack);
+            stack->appendcontrol(image);
+        }
+        delete b;
+    }
+    buildgroup(stack, icons, "HC Icons");
+    buildgroup(stack, cursors, "HC cursors");
 
     // New objects number above every HyperCard id, the clips first.
     stack->setid(HXhcstate.highest);

@@ -81,6 +81,8 @@ public:
 private:
     IO_stat readblocks(HXHcbytes data);
     void readresources(HXHcbytes fork);
+    // The icons or cursors as images of a group of their own, named, on no card.
+    void buildgroup(HXStack *stack, HXHcbmap *&ring, const char *groupname);
 };
 
 #endif

@@ -10,6 +10,7 @@
 
 #include "controls/HXButton.h"
 #include "fields/HXField.h"
+#include "images/HXImage.h"
 #include "fields/HXTextHost.h"
 #include "foundation/HXError.h"
 #include "foundation/HXGlobals.h"
@@ -43,6 +44,7 @@ inline void inittemplates()
     HXtemplategroup = new HXGroup;
     HXtemplatefield = new HXField;
     HXtemplatebutton = new HXButton;
+    HXtemplateimage = new HXImage;
 }
 
 // Up to 64 fonts, each a name, size and style; the 65th and later get index 0.

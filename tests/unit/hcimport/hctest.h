@@ -19,6 +19,7 @@
 #include "foundation/HXUIDC.h"
 #include "hcimport/HXHcimport.h"
 #include "hcimport/HXHcstak.h"
+#include "images/HXImage.h"
 #include "objects/HXCard.h"
 #include "objects/HXGroup.h"
 #include "objects/HXObjptr.h"
@@ -74,6 +75,7 @@ protected:
         HXtemplategroup = new HXGroup;
         HXtemplatefield = new HXField;
         HXtemplatebutton = new HXButton;
+        HXtemplateimage = new HXImage;
         HXdispatcher = new HXDispatch;
         hc_begin("test");
     }
@@ -87,6 +89,8 @@ protected:
         delete HXtemplategroup;
         delete HXtemplatefield;
         delete HXtemplatebutton;
+        delete HXtemplateimage;
+        HXtemplateimage = nullptr;
         HXtemplatebutton = nullptr;
         HXtemplatestack = nullptr;
         HXtemplatecard = nullptr;

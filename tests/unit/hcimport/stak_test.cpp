@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "controls/HXAudioClip.h"
+#include "hcimport/HXHccard.h"
 #include "hcimport/HXHcconvert.h"
+#include "images/HXImage.h"
 #include "tests/unit/hcimport/hctest.h"
 
 namespace {
@@ -421,3 +423,148 @@ TEST_F(HcStak, Sounds)
 }
 
 } // namespace
+
+namespace {
+
+// The controls of a ring, in order.
+std::vector<HXControl *> ring(HXControl *first)
+{
+    std::vector<HXControl *> all;
+    HXControl *c = first;
+    if (c != nullptr)
+        do {
+            all.push_back(c);
+            c = c->next();
+        } while (c != first);
+    return all;
+}
+
+std::string rectof(HXControl *c)
+{
+    const HXRectangle &r = c->getrect();
+    return std::to_string(r.x) + "," + std::to_string(r.y) + "," + std::to_string(r.width) + ","
+           + std::to_string(r.height);
+}
+
+HXGroup *groupnamed(HXStack *stack, const char *name)
+{
+    for (HXControl *c : ring(stack->getcontrols()))
+        if (c->gettype() == CT_GROUP && c->getname() != nullptr && strcmp(c->getname(), name) == 0)
+            return static_cast<HXGroup *>(c);
+    return nullptr;
+}
+
+// Whether the image shows an opaque black pixel, an opaque white one or none at (x, y).
+char pixel(HXImage *image, uint2 x, uint2 y)
+{
+    HXImageFrame *f = image->frame();
+    if (f == nullptr || f->image == nullptr)
+        return '?';
+    if (f->mask != nullptr && !HXI_getbit(f->mask, x, y))
+        return '.';
+    return HXI_row32(f->image, y)[x] == 0 ? 'B' : HXI_row32(f->image, y)[x] == 0xFFFFFF ? 'W' : '?';
+}
+
+} // namespace
+
+TEST_F(HcStak, PicturesIconsAndCursorsBecomeImages)
+{
+    // Each picture: a black row over a white one, 32 pixels wide; the card's is hidden
+    // and has a mask that makes its white row opaque.
+    hcw::Layout bg, cd;
+    bg.bitmap = 100;
+    cd.bitmap = 101;
+    cd.flags = HC_PICTURE_HIDDEN;
+    hcw::Part part;
+    part.id = 1;
+    cd.parts = {part};
+    Bytes cursor(68, 0);
+    cursor[0] = 0x80;       // the image's first pixel
+    cursor[32] = 0xC0;      // the mask's first two
+    cursor[65] = 3;         // hot spot: vertical 3
+    cursor[67] = 5;         // horizontal 5
+    Bytes rsrc = hcw::resourcefork({{"ICON", 3000, "First", Bytes(128, 0xFF)},
+                                    {"ICON", 3001, "", Bytes(128, 0)},
+                                    {"ICON", 2004, "", Bytes(128, 0)},
+                                    {"CURS", 200, "Arrow", cursor}});
+    Bytes plain = hcw::file({hcw::stak(), hcw::bkgd(2002, bg), hcw::card(2003, 2002, cd),
+                             hcw::bmap(100, {0, 0, 0, 0}, {10, 40, 12, 70}, {}, {0x82, 0x81}),
+                             hcw::bmap(101, {0, 0, 2, 32}, {0, 0, 2, 32}, {0x82, 0x82}, {0x82, 0x81}),
+                             hcw::tail()});
+    HXStack *stack = import(hcw::macbinary("S", plain, rsrc));
+    ASSERT_NE(stack, nullptr);
+
+    // The card's part takes the first new id that no icon keeps.
+    std::vector<HXControl *> controls = ring(stack->getcontrols());
+    ASSERT_FALSE(controls.empty());
+    EXPECT_EQ(controls[0]->getid(), 2005u);
+
+    // The background's picture is its group's first control, below its parts.
+    HXGroup *bkgd = static_cast<HXGroup *>(stack->getcontrolid(CT_GROUP, 2002));
+    ASSERT_NE(bkgd, nullptr);
+    std::vector<HXControl *> inbkgd = ring(bkgd->getcontrols());
+    ASSERT_EQ(inbkgd.size(), 1u);
+    ASSERT_EQ(inbkgd[0]->gettype(), CT_IMAGE);
+    HXImage *bp = static_cast<HXImage *>(inbkgd[0]);
+    EXPECT_EQ(bp->getid(), 100u);
+    EXPECT_TRUE(bp->getflag(OF_VISIBLE));
+    EXPECT_EQ(rectof(bp), "32,10,64,2");            // left rounded down to 32, width to 32
+    EXPECT_EQ(std::string() + pixel(bp, 0, 0) + pixel(bp, 0, 1), "B.");   // no mask: white is clear
+
+    // The card's picture is a control of the stack that the card refers to.
+    HXImage *cp = static_cast<HXImage *>(stack->getcontrolid(CT_IMAGE, 101));
+    ASSERT_NE(cp, nullptr);
+    EXPECT_EQ(cp->getparent(), stack);
+    EXPECT_FALSE(cp->getflag(OF_VISIBLE));
+    EXPECT_EQ(std::string() + pixel(cp, 0, 0) + pixel(cp, 0, 1), "BW");
+    bool referred = false;
+    HXObjptr *ref = stack->getcards()->getrefs();
+    do {
+        referred |= ref->getid() == 101;
+        ref = ref->next();
+    } while (ref != stack->getcards()->getrefs());
+    EXPECT_TRUE(referred);
+
+    // Icons and cursors: images of a group each, laid out in rows, on no card.
+    HXGroup *icons = groupnamed(stack, "HC Icons");
+    HXGroup *cursors = groupnamed(stack, "HC cursors");
+    ASSERT_NE(icons, nullptr);
+    ASSERT_NE(cursors, nullptr);
+    // The groups take new ids, none that an icon or cursor keeps.
+    for (uint4 kept : {200u, 2004u, 3000u, 3001u}) {
+        EXPECT_NE(icons->getid(), kept);
+        EXPECT_NE(cursors->getid(), kept);
+    }
+    EXPECT_NE(icons->getid(), cursors->getid());
+    EXPECT_TRUE(icons->isbackground());
+    std::vector<HXControl *> iconimages = ring(icons->getcontrols());
+    ASSERT_EQ(iconimages.size(), 3u);
+    EXPECT_EQ(iconimages[0]->getid(), 3000u);
+    EXPECT_STREQ(iconimages[0]->getname(), "First");
+    EXPECT_EQ(rectof(iconimages[0]), "0,0,32,32");
+    EXPECT_EQ(rectof(iconimages[1]), "32,0,32,32");
+    EXPECT_EQ(pixel(static_cast<HXImage *>(iconimages[0]), 31, 31), 'B');
+    std::vector<HXControl *> cursorimages = ring(cursors->getcontrols());
+    ASSERT_EQ(cursorimages.size(), 1u);
+    HXImage *arrow = static_cast<HXImage *>(cursorimages[0]);
+    EXPECT_STREQ(arrow->getname(), "Arrow");
+    EXPECT_EQ(arrow->getxhot(), 5);
+    EXPECT_EQ(arrow->getyhot(), 3);
+    EXPECT_EQ(std::string() + pixel(arrow, 0, 0) + pixel(arrow, 1, 0) + pixel(arrow, 2, 0), "BW.");
+    ref = stack->getcards()->getrefs();
+    do {
+        EXPECT_NE(ref->getid(), icons->getid());
+        EXPECT_NE(ref->getid(), cursors->getid());
+        ref = ref->next();
+    } while (ref != stack->getcards()->getrefs());
+    // Objects made later number above every id the import used.
+    uint4 next = stack->newid();
+    EXPECT_GT(next, 3001u);
+    EXPECT_GT(next, cursors->getid());
+
+    // Without the resources there are no such groups.
+    HXStack *bare = import(plain);
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(groupnamed(bare, "HC Icons"), nullptr);
+    EXPECT_EQ(groupnamed(bare, "HC cursors"), nullptr);
+}
