@@ -96,7 +96,10 @@ for file in "$stacks"/*.stack; do
         'Not converting vers id     2 ""')
       [ "$(sed -n '/^log /,$p' "$name.$form.out")" = "$expected" ] \
         || fail "$name.$form log: $(sed -n '/^log /,$p' "$name.$form.out")"
-      noicons() { sed -e '/^log /,$d' -E -e 's/^(.* button .* show [a-z]+ [a-z]+ [a-z]+ [a-z]+) [0-9]+ font/\1 font/' "$1"; }
+      # The icons are images of a group of their own, a background on no card.
+      grep -qE '^bkgnd [0-9]+ HC Icons [0-9]+ false false \[\]$' "$name.$form.out" \
+        || fail "$name.$form has no HC Icons group"
+      noicons() { sed -e '/^log /,$d' -e '/^bkgnd [0-9]* HC Icons /d' -E -e 's/^(.* button .* show [a-z]+ [a-z]+ [a-z]+ [a-z]+) [0-9]+ font/\1 font/' "$1"; }
       diff <(noicons "$name.out") <(noicons "$name.$form.out") >/dev/null \
         || fail "$name.$form differs: $(diff <(noicons "$name.out") <(noicons "$name.$form.out") | head -5)"
       icons=$(sed -nE 's/^.* button .* show [a-z]+ [a-z]+ [a-z]+ [a-z]+ ([0-9]+) font.*/\1/p' "$name.$form.out" \
