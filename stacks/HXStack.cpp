@@ -610,6 +610,40 @@ uint4 HXStack::cardnumber(const HXObject *stop)
     return number;
 }
 
+HXCard *HXStack::cardat(uint4 n)
+{
+    uint4 total = cardnumber(nullptr);
+    if (n == 0 || n > total)
+        return nullptr;
+    HXCard *card = cards;
+    uint4 at = 1;
+    if (total - n < n - 1) {
+        card = cards->prev();
+        at = total;
+    }
+    if (cardplace.card != nullptr && cardplace.stamp == cardstamp) {
+        uint4 far = at > n ? at - n : n - at;
+        uint4 near = cardplace.number > n ? cardplace.number - n : n - cardplace.number;
+        if (near < far) {
+            // The place holds a card of this ring, which only this stack changes.
+            card = const_cast<HXCard *>(cardplace.card);
+            at = cardplace.number;
+        }
+    }
+    for (; at < n; at++)
+        card = card->next();
+    for (; at > n; at--)
+        card = card->prev();
+#ifndef NDEBUG
+    const HXCard *check = cards;
+    for (uint4 k = 1; k < n; k++)
+        check = check->next();
+    assert(check == card);
+#endif
+    cardplace = {card, n, cardstamp};
+    return card;
+}
+
 uint2 HXStack::countcards(const HXCardfilter &filter, const HXObject *stop)
 {
     if (filter.backgroundid == 0 && !filter.marked)

@@ -541,6 +541,10 @@ private:
     // The number of stop among all the cards, or their count when stop is none or not one
     // of them.
     uint4 cardnumber(const HXObject *stop);
+    // Card number n of all the cards, or none past the last; walked to from the first, the
+    // last or the card counted last, whichever is nearest, so that reading the cards by
+    // number in order costs a step each.
+    HXCard *cardat(uint4 n);
     HXRectangle pendingrect = {0, 0, 0, 0};
     // Deletes the cards and the controls (the destructor).
     void deleteobjects();

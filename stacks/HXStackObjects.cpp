@@ -393,6 +393,8 @@ HXCard *HXStack::getcard(Chunk_term spec, const HXString &value, const HXCardfil
         if (index < 0)
             return nullptr;
     }
+    if (filter.backgroundid == 0 && !filter.marked)
+        return cardat((uint4)index + 1);
     HXCard *card = cards;
     do {
         if (counts(card) && index-- == 0)
