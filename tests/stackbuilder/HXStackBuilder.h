@@ -81,6 +81,21 @@ struct Object {
     bool psets = false;
 };
 
+// The object record of a control's spec: its id, name, flags, script and rectangle.
+template <class Spec> Object specobject(const Spec &s)
+{
+    Object o;
+    o.id = s.id;
+    o.name = s.name;
+    o.flags = s.flags;
+    o.script = s.script;
+    o.x = s.x;
+    o.y = s.y;
+    o.width = s.width;
+    o.height = s.height;
+    return o;
+}
+
 inline std::string object(const Object &o)
 {
     Bytes r;
@@ -241,14 +256,7 @@ inline bool buttonstyle(const std::string &word, uint32_t &flags)
 
 inline std::string button(const Buttonspec &b)
 {
-    Object o;
-    o.id = b.id;
-    o.name = b.name;
-    o.script = b.script;
-    o.x = b.x;
-    o.y = b.y;
-    o.width = b.width;
-    o.height = b.height;
+    Object o = specobject(b);
     uint32_t flags = b.flags | 0x400000;        // default margins, left out
     if (b.label != nullptr)
         flags |= 0x200000;
@@ -389,15 +397,7 @@ struct Playerspec {
 
 inline std::string player(const Playerspec &p)
 {
-    Object o;
-    o.id = p.id;
-    o.name = p.name;
-    o.flags = p.flags;
-    o.script = p.script;
-    o.x = p.x;
-    o.y = p.y;
-    o.width = p.width;
-    o.height = p.height;
+    Object o = specobject(p);
     o.props = p.props;
     Bytes r;
     r.u1(23).raw(object(o)).str(p.file).u4(p.start).u4(p.end).u4(p.rate).str(p.callbacks);
@@ -422,15 +422,7 @@ struct Scrollbarspec {
 
 inline std::string scrollbar(const Scrollbarspec &s)
 {
-    Object o;
-    o.id = s.id;
-    o.name = s.name;
-    o.flags = s.flags;
-    o.script = s.script;
-    o.x = s.x;
-    o.y = s.y;
-    o.width = s.width;
-    o.height = s.height;
+    Object o = specobject(s);
     o.props = s.props;
     Bytes r;
     r.u1(15).raw(object(o));
@@ -467,19 +459,11 @@ struct Graphicspec {
 
 inline std::string graphic(const Graphicspec &g)
 {
-    Object o;
-    o.id = g.id;
-    o.name = g.name;
-    o.flags = g.flags;
+    Object o = specobject(g);
     if (!g.dashes.empty())
         o.flags |= 0x100000;
     if (g.label != nullptr)
         o.flags |= 0x2000000;
-    o.script = g.script;
-    o.x = g.x;
-    o.y = g.y;
-    o.width = g.width;
-    o.height = g.height;
     o.props = g.props;
     Bytes r;
     r.u1(18).raw(object(o)).u2(g.angle).u2(g.linesize);
@@ -545,15 +529,7 @@ struct Imagespec {
 
 inline std::string image(const Imagespec &i)
 {
-    Object o;
-    o.id = i.id;
-    o.name = i.name;
-    o.flags = i.flags;
-    o.script = i.script;
-    o.x = i.x;
-    o.y = i.y;
-    o.width = i.width;
-    o.height = i.height;
+    Object o = specobject(i);
     o.table = i.colors;
     o.slots = i.slots;
     o.ink = i.ink;

@@ -104,6 +104,23 @@ const char *orempty(const std::string &s)
     return s.empty() ? nullptr : s.c_str();
 }
 
+// A new control of the card or background before it: what follows on the line changes it.
+Field &addfield(Built &cur, const char *name)
+{
+    Field f;
+    f.name = name;
+    f.id = cur.nextid++;
+    cur.last->back().fields.push_back(f);
+    cur.lastfield = &cur.last->back().fields.back();
+    return *cur.lastfield;
+}
+
+// A control's rectangle X,Y,W,H; its width and height must be more than nothing.
+bool readrect(const char *v, Field &f)
+{
+    return sscanf(v, "%d,%d,%d,%d", &f.x, &f.y, &f.w, &f.h) == 4 && f.w > 0 && f.h > 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -167,16 +184,10 @@ int main(int argc, char *argv[])
             cur.backgrounds.push_back({argv[++i], "", cur.nextid++, {}});
             cur.last = &cur.backgrounds;
             cur.lastfield = nullptr;
-        } else if (a == "--field" && hasvalue && cur.last != nullptr) {
-            Field f;
-            f.name = argv[++i];
-            f.id = cur.nextid++;
-            cur.last->back().fields.push_back(f);
-            cur.lastfield = &cur.last->back().fields.back();
-        } else if (a == "--field-rect" && hasvalue && cur.lastfield != nullptr) {
-            Field &f = *cur.lastfield;
-            if (sscanf(argv[++i], "%d,%d,%d,%d", &f.x, &f.y, &f.w, &f.h) != 4 || f.w <= 0
-                || f.h <= 0) {
+        } else if (a == "--field" && hasvalue && cur.last != nullptr)
+            addfield(cur, argv[++i]);
+        else if (a == "--field-rect" && hasvalue && cur.lastfield != nullptr) {
+            if (!readrect(argv[++i], *cur.lastfield)) {
                 fprintf(stderr, "%s: bad rectangle %s\n", argv[0], argv[i]);
                 return 2;
             }
@@ -194,38 +205,17 @@ int main(int argc, char *argv[])
         else if (a == "--field-unset" && hasvalue && cur.lastfield != nullptr)
             cur.lastfield->unset |= (uint32_t)strtoul(argv[++i], nullptr, 16);
         else if (a == "--button" && hasvalue && cur.last != nullptr) {
-            Field f;
-            f.name = argv[++i];
-            f.id = cur.nextid++;
-            f.isbutton = true;
-            cur.last->back().fields.push_back(f);
-            cur.lastfield = &cur.last->back().fields.back();
+            addfield(cur, argv[++i]).isbutton = true;
         } else if (a == "--player" && hasvalue && cur.last != nullptr) {
-            Field f;
-            f.name = argv[++i];
-            f.id = cur.nextid++;
-            f.isplayer = true;
-            cur.last->back().fields.push_back(f);
-            cur.lastfield = &cur.last->back().fields.back();
+            addfield(cur, argv[++i]).isplayer = true;
         } else if (a == "--image" && hasvalue && cur.last != nullptr) {
-            Field f;
-            f.name = argv[++i];
-            f.id = cur.nextid++;
-            f.isimage = true;
-            cur.last->back().fields.push_back(f);
-            cur.lastfield = &cur.last->back().fields.back();
+            addfield(cur, argv[++i]).isimage = true;
         } else if (a == "--magnifier" && hasvalue && cur.last != nullptr) {
-            Field f;
-            f.name = argv[++i];
-            f.id = cur.nextid++;
-            f.ismagnifier = true;
-            cur.last->back().fields.push_back(f);
-            cur.lastfield = &cur.last->back().fields.back();
+            addfield(cur, argv[++i]).ismagnifier = true;
         } else if (a == "--magnifier-rect" && hasvalue && cur.lastfield != nullptr
                    && cur.lastfield->ismagnifier) {
-            Field &f = *cur.lastfield;
             const char *v = argv[++i];
-            if (sscanf(v, "%d,%d,%d,%d", &f.x, &f.y, &f.w, &f.h) != 4 || f.w <= 0 || f.h <= 0) {
+            if (!readrect(v, *cur.lastfield)) {
                 fprintf(stderr, "%s: bad %s %s\n", argv[0], a.c_str(), v);
                 return 2;
             }
@@ -236,7 +226,7 @@ int main(int argc, char *argv[])
             const char *v = argv[++i];
             bool ok = true;
             if (a == "--image-rect")
-                ok = sscanf(v, "%d,%d,%d,%d", &f.x, &f.y, &f.w, &f.h) == 4 && f.w > 0 && f.h > 0;
+                ok = readrect(v, f);
             else if (a == "--image-flags")
                 m.flags |= (uint32_t)strtoul(v, nullptr, 16);
             else if (a == "--image-kept") {
@@ -267,7 +257,7 @@ int main(int argc, char *argv[])
             const char *v = argv[++i];
             bool ok = true;
             if (a == "--player-rect")
-                ok = sscanf(v, "%d,%d,%d,%d", &f.x, &f.y, &f.w, &f.h) == 4 && f.w > 0 && f.h > 0;
+                ok = readrect(v, f);
             else if (a == "--player-flags")
                 p.flags |= (uint32_t)strtoul(v, nullptr, 16);
             else if (a == "--player-file")
@@ -293,7 +283,7 @@ int main(int argc, char *argv[])
             const char *v = argv[++i];
             bool ok = true;
             if (a == "--button-rect")
-                ok = sscanf(v, "%d,%d,%d,%d", &f.x, &f.y, &f.w, &f.h) == 4 && f.w > 0 && f.h > 0;
+                ok = readrect(v, f);
             else if (a == "--button-style")
                 ok = hxbuild::buttonstyle(v, b.flags);
             else if (a == "--button-flags")
@@ -366,7 +356,21 @@ int main(int argc, char *argv[])
                     return c.id;
             return (uint32_t)atoi(name.c_str());
         };
-        auto fieldrecords = [&b, &cardid](const Part &p) {
+        // A control's own spec with the name, script and place it was given: its rectangle,
+        // or the next place down the card at the size of its kind.
+        auto settle = [&b](const Field &f, auto &spec) {
+            spec.id = f.id;
+            spec.name = f.name.c_str();
+            spec.script = orempty(f.script);
+            bool placed = f.w > 0;
+            spec.x = (int16_t)(placed ? f.x : 8);
+            spec.y = (int16_t)(placed ? f.y : 8 + 44 * b.nfields);
+            if (placed) {
+                spec.width = (uint16_t)f.w;
+                spec.height = (uint16_t)f.h;
+            }
+        };
+        auto fieldrecords = [&b, &cardid, &settle](const Part &p) {
             std::string r;
             for (const Field &f : p.fields) {
                 bool placed = f.w > 0;
@@ -378,51 +382,31 @@ int main(int argc, char *argv[])
                 }
                 if (f.isimage) {
                     hxbuild::Imagespec spec = f.image;
-                    spec.id = f.id;
-                    spec.name = f.name.c_str();
+                    settle(f, spec);
                     spec.file = orempty(f.file);
                     if (!f.kept.empty())
                         spec.blocks = {f.kept};
-                    spec.x = (int16_t)(placed ? f.x : 8);
-                    spec.y = (int16_t)(placed ? f.y : 8 + 44 * b.nfields);
-                    if (placed) {
-                        spec.width = (uint16_t)f.w;
-                        spec.height = (uint16_t)f.h;
-                    }
-                    spec.script = orempty(f.script);
                     r += hxbuild::image(spec);
                     b.nfields++;
                     continue;
                 }
                 if (f.isplayer) {
                     hxbuild::Playerspec spec = f.player;
-                    spec.id = f.id;
-                    spec.name = f.name.c_str();
-                    spec.script = orempty(f.script);
+                    settle(f, spec);
                     spec.file = orempty(f.file);
                     spec.callbacks = orempty(f.callbacks);
-                    spec.x = (int16_t)(placed ? f.x : 8);
-                    spec.y = (int16_t)(placed ? f.y : 8 + 44 * b.nfields);
-                    if (placed) {
-                        spec.width = (uint16_t)f.w;
-                        spec.height = (uint16_t)f.h;
-                    }
                     r += hxbuild::player(spec);
                     b.nfields++;
                     continue;
                 }
                 if (f.isbutton) {
                     hxbuild::Buttonspec spec = f.button;
-                    spec.id = f.id;
-                    spec.name = f.name.c_str();
-                    spec.script = orempty(f.script);
+                    spec.width = 100;
+                    spec.height = 24;
+                    settle(f, spec);
                     spec.label = orempty(f.label);
                     spec.menuname = orempty(f.menuname);
                     spec.menutext = f.hastext ? f.text.c_str() : nullptr;
-                    spec.x = (int16_t)(placed ? f.x : 8);
-                    spec.y = (int16_t)(placed ? f.y : 8 + 44 * b.nfields);
-                    spec.width = (uint16_t)(placed ? f.w : 100);
-                    spec.height = (uint16_t)(placed ? f.h : 24);
                     for (const auto &h : f.hilites)
                         spec.hilites.push_back({cardid(h.first), h.second});
                     r += hxbuild::button(spec);
