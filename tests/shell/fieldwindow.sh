@@ -76,14 +76,7 @@ rm -f "$dir/mark" "$dir/mark.ready"
 # The X server, on the first free display.
 startxserver
 
-HXMARK="$dir/mark" timeout 60 "$hx" "$dir/edit.hx" >"$dir/hx.log" 2>&1 &
-hxpid=$!
-timeout 20 xdotool search --sync --name Halvorix >/dev/null || { echo "no window"; cat "$dir/hx.log"; exit 1; }
-# The engine marks when its main loop first waits: keys sent earlier could come before the
-# window takes them on a loaded machine.
-for _ in $(seq 200); do [ -s "$dir/mark.ready" ] && break; sleep 0.1; done
-[ -s "$dir/mark.ready" ] || { echo "the engine never waited"; cat "$dir/hx.log"; exit 1; }
-sleep 0.3
+openwindow "$dir/edit.hx"
 xdotool mousemove 210 55 click 1
 sleep 0.2
 for k in a b BackSpace c super+z Return Down Home ctrl+k Tab super+v F5; do

@@ -68,12 +68,7 @@ showsas() {
 
 startxserver
 
-HXMARK="$dir/mark" timeout 60 "$hx" "$dir/menus.hx" >"$dir/hx.log" 2>&1 &
-hxpid=$!
-timeout 20 xdotool search --sync --name Halvorix >/dev/null || { echo "no window"; cat "$dir/hx.log"; exit 1; }
-for _ in $(seq 200); do [ -s "$dir/mark.ready" ] && break; sleep 0.1; done
-[ -s "$dir/mark.ready" ] || { echo "the engine never waited"; cat "$dir/hx.log"; exit 1; }
-sleep 0.3
+openwindow "$dir/menus.hx"
 xdotool mousemove 90 10 mousedown 1
 sleep 0.2
 xdotool mousemove 90 30

@@ -38,14 +38,7 @@ rm -f "$dir/mark" "$dir/mark.ready"
 # The X server, on the first free display.
 startxserver
 
-HXMARK="$dir/mark" timeout 60 "$hx" "$dir/win.hx" >"$dir/hx.log" 2>&1 &
-hxpid=$!
-timeout 20 xdotool search --sync --name Halvorix >/dev/null || { echo "no window"; cat "$dir/hx.log"; exit 1; }
-# The engine marks when its main loop first waits: a click sent earlier could come before
-# the window takes it on a loaded machine.
-for _ in $(seq 200); do [ -s "$dir/mark.ready" ] && break; sleep 0.1; done
-[ -s "$dir/mark.ready" ] || { echo "the engine never waited"; cat "$dir/hx.log"; exit 1; }
-sleep 0.3
+openwindow "$dir/win.hx"
 xdotool mousemove 200 200 click 1
 for _ in $(seq 200); do [ -s "$dir/mark" ] && break; sleep 0.1; done
 [ "$(cat "$dir/mark" 2>/dev/null)" = "clicked 200,178" ] || { echo "the click did not arrive"; cat "$dir/hx.log"; exit 1; }
