@@ -201,6 +201,8 @@ public:
 
     // Icons, mnemonics and keyboard activation.
     void reseticon();
+    // A release inside: visited, showing the visited icon at once.
+    void becomevisited();
     void setupmnemonic();
     void clearmnemonic();
     // Triggers the button from the keyboard (accelerator, mnemonic, space or return).

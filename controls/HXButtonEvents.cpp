@@ -237,6 +237,15 @@ void HXButton::munfocus()
     HXControl::munfocus();
 }
 
+void HXButton::becomevisited()
+{
+    setstate(true, BS_VISITED);
+    HXImage *before = icons != nullptr ? icons->current : nullptr;
+    reseticon();
+    if (icons != nullptr && icons->current != before && opened != 0)
+        redrawme(rect, false);
+}
+
 Boolean HXButton::mup(uint2 which)
 {
     if (getstate(BS_MENU_OPEN) && (menubutton == 0 || menubutton == which))
@@ -295,7 +304,7 @@ Boolean HXButton::mup(uint2 which)
             if (getstate(BS_HILITED))
                 radio();
             if (inside) {
-                setstate(true, BS_VISITED);
+                becomevisited();
                 (void)message(HXmouseupstring, HXString("1"));
             } else
                 (void)message(HXmousereleasestring, HXString("1"));
@@ -312,7 +321,7 @@ Boolean HXButton::mup(uint2 which)
             break;
         }
     } else if (HXU_point_in_rect(rect, mx, my)) {
-        setstate(true, BS_VISITED);
+        becomevisited();
         (void)message(HXmouseupstring, (int4)which);
     } else
         (void)message(HXmousereleasestring, (int4)which);
