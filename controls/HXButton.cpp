@@ -14,6 +14,7 @@
 #include "foundation/HXDC.h"
 #include "foundation/HXGeometryUtil.h"
 #include "foundation/HXGlobals.h"
+#include "foundation/HXInputState.h"
 #include "foundation/HXNames.h"
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
@@ -464,7 +465,8 @@ void HXButton::reseticon()
     if (getflag(OF_DISABLED))
         slot = IS_DISABLED;
     else if (getstate(BS_ARMED))
-        slot = getstate(BS_PRESSED) ? IS_HILITED : IS_ARMED;
+        // An autoArm button is marked pressed as it arms: the mouse says whether it is.
+        slot = HXbuttonstate != 0 ? IS_HILITED : IS_ARMED;
     else if (getstate(BS_HILITED))
         slot = IS_HILITED;
     else if (getstate(BS_VISITED))
