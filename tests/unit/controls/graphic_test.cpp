@@ -468,4 +468,55 @@ TEST_F(GraphicDraw, EveryStyleAndSavedShapesDrawTheSame)
     }
 }
 
+// New shapes drawn with the mouse: a polygon takes a vertex at each press and ends when the
+// last point comes back to the first; Shift holds a segment to the nearest slice; a curve
+// takes every motion; a double click ends a polygon without its last point.
+TEST_F(GraphicDraw, NewShapesDrawnWithTheMouse)
+{
+    HXGraphic *g = make("P", {{P_STYLE, "polygon"}});
+    openstack();
+    g->setrect({10, 10, 1, 1});
+    g->setstate(true, CS_CREATING | CS_MFOCUSED);
+    EXPECT_TRUE(g->mfocus(50, 12));
+    EXPECT_TRUE(g->getstate(GS_DRAWING_POINTS));
+    EXPECT_TRUE(g->mdown(1));
+    EXPECT_TRUE(g->mfocus(30, 40));
+    EXPECT_TRUE(g->mdown(1));
+    EXPECT_TRUE(g->mfocus(10, 10));
+    EXPECT_TRUE(g->mdown(1));
+    EXPECT_FALSE(g->getstate(GS_DRAWING_POINTS));
+    EXPECT_EQ(get(g, P_POINTS), "10,10\n50,12\n30,40\n10,10");
+    // The rectangle follows the points (grown to hold the line).
+    HXRectangle r = g->getrect();
+    EXPECT_TRUE(r.x <= 10 && r.y <= 10 && r.x + r.width >= 50 && r.y + r.height >= 40);
+
+    // Shift: a segment from the anchor keeps to the nearest of the 16 slices.
+    HXGraphic *l = make("L", {{P_STYLE, "line"}});
+    l->setrect({100, 100, 1, 1});
+    l->setstate(true, CS_CREATING | CS_MFOCUSED);
+    HXmodifierstate = 1;
+    EXPECT_TRUE(l->mfocus(200, 103));
+    HXmodifierstate = 0;
+    EXPECT_EQ(get(l, P_POINTS), "100,100\n200,100");
+
+    // A curve takes each motion.
+    HXGraphic *c = make("C", {{P_STYLE, "curve"}});
+    c->setrect({0, 0, 1, 1});
+    c->setstate(true, CS_CREATING | CS_MFOCUSED);
+    for (int i = 1; i <= 4; i++)
+        EXPECT_TRUE(c->mfocus((int2)(i * 3), (int2)(i * i)));
+    EXPECT_EQ(get(c, P_POINTS), "3,1\n6,4\n9,9\n12,16");
+
+    // A double click ends a polygon, dropping the point that followed the mouse.
+    HXGraphic *d = make("D", {{P_STYLE, "polygon"}});
+    d->setrect({5, 5, 1, 1});
+    d->setstate(true, CS_CREATING | CS_MFOCUSED);
+    d->mfocus(40, 5);
+    d->mdown(1);
+    d->mfocus(20, 30);
+    EXPECT_TRUE(d->doubleup(1));
+    EXPECT_FALSE(d->getstate(GS_DRAWING_POINTS));
+    EXPECT_EQ(get(d, P_POINTS), "5,5\n40,5");
+}
+
 } // namespace
