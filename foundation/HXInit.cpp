@@ -9,6 +9,7 @@
 
 #include "controls/HXAudioClip.h"
 #include "controls/HXButton.h"
+#include "controls/HXEPS.h"
 #include "controls/HXGraphic.h"
 #include "controls/HXPlayer.h"
 #include "controls/HXScrollbar.h"
@@ -292,6 +293,7 @@ bool X_init(int argc, char *argv[], char *envp[], void *externals)
     HXtemplatefield = new HXField;
     HXtemplateimage = new HXImage;
     HXtemplatebutton = new HXButton;
+    HXtemplateeps = new HXEPS;
     HXtemplategraphic = new HXGraphic;
     HXtemplatescrollbar = new HXScrollbar;
     HXtooltip = new HXTooltip;

@@ -4,6 +4,7 @@
 
 #include "controls/HXButton.h"
 #include "controls/HXColorPalette.h"
+#include "controls/HXEPS.h"
 #include "controls/HXGraphic.h"
 #include "controls/HXMagnify.h"
 #include "controls/HXPlayer.h"
@@ -115,6 +116,14 @@ HXControl *makecolors()
 {
     return new HXColors;
 }
+HXControl *makeeps()
+{
+    return new HXEPS;
+}
+HXControl *epstemplate()
+{
+    return HXtemplateeps;
+}
 HXControl *makegraphic()
 {
     return new HXGraphic;
@@ -142,6 +151,7 @@ const Controlkind controlkinds[] = {
     {5, CT_GROUP, T_UNDEFINED, makegroup, grouptemplate},
     {HX_BUTTON_TAG, CT_BUTTON, T_BUTTON, makebutton, buttontemplate},
     {HX_COLOR_PALETTE_TAG, CT_COLOR_PALETTE, T_UNDEFINED, makecolors, nullptr},
+    {HX_EPS_TAG, CT_EPS, T_UNDEFINED, makeeps, epstemplate},
     {HX_FIELD_TAG, CT_FIELD, T_FIELD, makefield, fieldtemplate},
     {HX_GRAPHIC_TAG, CT_GRAPHIC, T_GRAPHIC, makegraphic, graphictemplate},
     {HX_IMAGE_TAG, CT_IMAGE, T_IMAGE, makeimage, imagetemplate},

@@ -3,6 +3,7 @@
 
 #include "controls/HXAudioClip.h"
 #include "controls/HXButton.h"
+#include "controls/HXEPS.h"
 #include "controls/HXGraphic.h"
 #include "controls/HXScrollbar.h"
 #include "fields/HXField.h"
@@ -49,6 +50,8 @@ HXObject *templateobject(uint1 kind)
         return HXtemplategroup;
     case CS_TEMPLATE_BUTTON + 5:
         return HXtemplategraphic;
+    case CS_TEMPLATE_BUTTON + 6:
+        return HXtemplateeps;
     case CS_TEMPLATE_BUTTON + 7:
         return HXtemplatescrollbar;
     case CS_TEMPLATE_STACK:

@@ -1,6 +1,7 @@
 // Controls kept as their records.
 #include "stacks/HXRawcontrol.h"
 
+#include <array>
 #include <climits>
 
 #include "foundation/HXError.h"
@@ -19,9 +20,8 @@ struct Rawkind {
     Chunk_term kind;
     const char *name;
 };
-const Rawkind rawkinds[] = {
-    {19, CT_EPS, HXepsstring},
-};
+// Every control kind is an object of its own now: none is kept as its record.
+const std::array<Rawkind, 0> rawkinds = {};
 
 const Rawkind *findkind(uint1 tag)
 {

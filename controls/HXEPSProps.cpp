@@ -1,0 +1,268 @@
+// The EPS object's properties.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "controls/HXEPS.h"
+#include "foundation/HXError.h"
+#include "foundation/HXErrorCodes.h"
+#include "foundation/HXExecPoint.h"
+#include "foundation/HXUtil.h"
+#include "objects/HXObjectProps.h"
+
+namespace {
+
+typedef HXObjectProps::Row Row;
+typedef HXObjectProps::Call Call;
+
+bool integer(Call &c, int2 &v)
+{
+    HXString text = HXObjectProps::valuetext(c.ep);
+    if (!HXU_stoi2(text, v)) {
+        HXeerror->add(EE_OBJECT_NAN, 0, 0, text);
+        return false;
+    }
+    return true;
+}
+
+bool number(Call &c, real8 &v)
+{
+    HXString text = HXObjectProps::valuetext(c.ep);
+    // A scale must be a size: a scale of nothing or less, or past any size, draws nothing.
+    if (!HXU_stor8(text, v) || !std::isfinite(v) || v <= 0.0) {
+        HXeerror->add(EE_OBJECT_NAN, 0, 0, text);
+        return false;
+    }
+    return true;
+}
+
+void settext(HXExecPoint &ep, const char *s)
+{
+    ep.copysvalue(s != nullptr ? s : "", s != nullptr ? (uint4)strlen(s) : 0);
+}
+
+} // namespace
+
+struct HXEPSProps : HXObjectProps {
+    static const Row rows[];
+
+    static HXEPS *eps(HXObject *o) { return static_cast<HXEPS *>(o); }
+
+    static Exec_stat getsize(HXObject *o, const Row &, Call &c)
+    {
+        c.ep.setnvalue(eps(o)->size);
+        return ES_NORMAL;
+    }
+    static Exec_stat gettext(HXObject *o, const Row &row, Call &c)
+    {
+        HXEPS *e = eps(o);
+        if (row.which == P_PROLOG)
+            settext(c.ep, e->prolog);
+        else
+            c.ep.copysvalue(e->getpostscript(), (uint4)strlen(e->getpostscript()));
+        return ES_NORMAL;
+    }
+    static Exec_stat settextrow(HXObject *o, const Row &row, Call &c)
+    {
+        HXEPS *e = eps(o);
+        HXString text = HXObjectProps::valuetext(c.ep);
+        if (row.which == P_PROLOG) {
+            delete[] e->prolog;
+            e->prolog = text.clone();
+            return ES_NORMAL;
+        }
+        // The size counts the NUL that ends the text, as stored files have it.
+        e->setpostscript(text.clone(), text.getlength() + 1);
+        e->setextents();
+        e->resetscale();
+        return ES_NORMAL;
+    }
+    static Exec_stat getnumber(HXObject *o, const Row &row, Call &c)
+    {
+        HXEPS *e = eps(o);
+        switch (row.which) {
+        case P_ANGLE:
+            c.ep.setnvalue(e->angle);
+            break;
+        case P_SCALE:
+        case P_X_SCALE:
+            c.ep.setnvalue(e->xscale);
+            break;
+        case P_Y_SCALE:
+            c.ep.setnvalue(e->yscale);
+            break;
+        case P_X_OFFSET:
+            c.ep.setnvalue(e->xoffset);
+            break;
+        case P_Y_OFFSET:
+            c.ep.setnvalue(e->yoffset);
+            break;
+        case P_X_EXTENT:
+            c.ep.setnvalue(e->xextent);
+            break;
+        case P_Y_EXTENT:
+            c.ep.setnvalue(e->yextent);
+            break;
+        case P_CURRENT_PAGE:
+            c.ep.setnvalue(std::clamp<uint2>(e->curpage, 1, std::max<uint2>(e->pagecount, 1)));
+            break;
+        default:
+            c.ep.setnvalue(std::max<uint2>(e->pagecount, 1));
+            break;
+        }
+        return ES_NORMAL;
+    }
+    static Exec_stat setinteger(HXObject *o, const Row &row, Call &c)
+    {
+        HXEPS *e = eps(o);
+        int2 v;
+        if (!integer(c, v))
+            return ES_ERROR;
+        switch (row.which) {
+        case P_ANGLE:
+            e->angle = v;
+            break;
+        case P_X_OFFSET:
+            e->xoffset = v;
+            break;
+        case P_Y_OFFSET:
+            e->yoffset = v;
+            break;
+        case P_X_EXTENT:
+        case P_Y_EXTENT:
+            (row.which == P_X_EXTENT ? e->xextent : e->yextent) = (uint2)std::max<int2>(v, 1);
+            e->resetscale();
+            break;
+        default:
+            e->curpage = (uint2)std::clamp<int2>(v, 1, (int2)std::min<uint2>(
+                                                      std::max<uint2>(e->pagecount, 1), 32767));
+            break;
+        }
+        return ES_NORMAL;
+    }
+    static Exec_stat setscale(HXObject *o, const Row &row, Call &c)
+    {
+        HXEPS *e = eps(o);
+        real8 v;
+        if (!number(c, v))
+            return ES_ERROR;
+        HXRectangle r = e->rect;
+        switch (row.which) {
+        case P_SCALE:
+            e->xscale = e->yscale = v;
+            break;
+        case P_X_SCALE:
+            e->xscale = v;
+            e->xextent = touint(r.width * HXEPS::xf / v + 0.5);
+            e->setflag(true, EPS_SCALE_INDEPENDENTLY);
+            break;
+        default:
+            e->yscale = v;
+            e->yextent = touint(r.height * HXEPS::yf / v + 0.5);
+            e->setflag(true, EPS_SCALE_INDEPENDENTLY);
+            break;
+        }
+        return ES_NORMAL;
+    }
+    static uint2 touint(real8 v) { return (uint2)std::clamp(std::trunc(v), 1.0, 65535.0); }
+    static Exec_stat getbox(HXObject *o, const Row &, Call &c)
+    {
+        HXEPS *e = eps(o);
+        char text[64];
+        snprintf(text, sizeof text, "%d,%d,%d,%d", e->xoffset, e->yoffset,
+                 e->xoffset + e->xextent, e->yoffset + e->yextent);
+        c.ep.copysvalue(text, (uint4)strlen(text));
+        return ES_NORMAL;
+    }
+    static Exec_stat setbox(HXObject *o, const Row &, Call &c)
+    {
+        HXEPS *e = eps(o);
+        HXString text = HXObjectProps::valuetext(c.ep);
+        int2 l, b, r, t;
+        if (!HXU_stoi2x4(text, l, b, r, t)) {
+            HXeerror->add(EE_PROPERTY_BADWINDOWRECT, 0, 0, text);
+            return ES_ERROR;
+        }
+        if (l == e->xoffset && b == e->yoffset && r == e->xoffset + e->xextent
+            && t == e->yoffset + e->yextent) {
+            c.dirty = false;
+            return ES_NORMAL;
+        }
+        e->xoffset = l;
+        e->yoffset = b;
+        e->xextent = (uint2)std::max<int4>((int4)r - l, 1);
+        e->yextent = (uint2)std::max<int4>((int4)t - b, 1);
+        e->resetscale();
+        return ES_NORMAL;
+    }
+    static Exec_stat setflagnodraw(HXObject *o, const Row &row, Call &c)
+    {
+        Boolean changed;
+        if (!setbit(o, row, c, changed))
+            return ES_ERROR;
+        c.dirty = false;
+        return ES_NORMAL;
+    }
+    static Exec_stat setindependent(HXObject *o, const Row &row, Call &c)
+    {
+        Boolean changed;
+        if (!setbit(o, row, c, changed))
+            return ES_ERROR;
+        if (changed)
+            eps(o)->resetscale();
+        return ES_NORMAL;
+    }
+};
+
+const Row HXEPSProps::rows[] = {
+    {P_ANGLE, PK_OWN, 0, getnumber, setinteger},
+    {P_BOUNDING_BOX, PK_OWN, 0, getbox, setbox},
+    {P_CURRENT_PAGE, PK_OWN, 0, getnumber, setinteger},
+    {P_PAGE_COUNT, PK_OWN, 0, getnumber, nullptr},
+    {P_POSTSCRIPT, PK_OWN, 0, gettext, settextrow},
+    {P_PROLOG, PK_OWN, 0, gettext, settextrow},
+    {P_RETAIN_IMAGE, PK_FLAG, EPS_RETAIN_IMAGE, getflagrow, setflagnodraw},
+    {P_RETAIN_POSTSCRIPT, PK_FLAG, EPS_RETAIN_POSTSCRIPT, getflagrow, setflagnodraw},
+    {P_SCALE, PK_OWN, 0, getnumber, setscale},
+    {P_SCALE_INDEPENDENTLY, PK_FLAG, EPS_SCALE_INDEPENDENTLY, getflagrow, setindependent},
+    {P_SIZE, PK_OWN, 0, getsize, nullptr},
+    {P_X_EXTENT, PK_OWN, 0, getnumber, setinteger},
+    {P_X_OFFSET, PK_OWN, 0, getnumber, setinteger},
+    {P_X_SCALE, PK_OWN, 0, getnumber, setscale},
+    {P_Y_EXTENT, PK_OWN, 0, getnumber, setinteger},
+    {P_Y_OFFSET, PK_OWN, 0, getnumber, setinteger},
+    {P_Y_SCALE, PK_OWN, 0, getnumber, setscale},
+};
+
+Exec_stat HXEPS::getprop(uint4 parid, Properties which, HXExecPoint &ep, const HXString &index,
+                         Boolean effective)
+{
+    const Row *row = HXObjectProps::findin(HXEPSProps::rows, which);
+    if (row == nullptr)
+        return HXControl::getprop(parid, which, ep, index, effective);
+    HXString none;
+    Call c = {parid, ep, none, index, effective, false, false, {}};
+    return row->get(this, *row, c);
+}
+
+Exec_stat HXEPS::setprop(uint4 parid, Properties which, HXExecPoint &ep, const HXString &pname,
+                         const HXString &index, Boolean effective)
+{
+    const Row *row = HXObjectProps::findin(HXEPSProps::rows, which);
+    if (row == nullptr) {
+        Exec_stat stat = HXControl::setprop(parid, which, ep, pname, index, effective);
+        if (stat == ES_NORMAL && (which == P_SHOW_BORDER || which == P_TRAVERSAL_ON))
+            resetscale();
+        return stat;
+    }
+    if (row->set == nullptr) {
+        HXeerror->add(EE_OBJECT_SETNOPROP, 0, 0);
+        return ES_ERROR;
+    }
+    Call c = {parid, ep, pname, index, effective, true, false, {}};
+    Exec_stat stat = row->set(this, *row, c);
+    if (stat == ES_NORMAL && c.dirty && opened != 0)
+        redrawme(rect, false);
+    return stat;
+}
