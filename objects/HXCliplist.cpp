@@ -1,11 +1,14 @@
 // The internal clipboard.
 #include "objects/HXCliplist.h"
 
+#include "fields/HXField.h"
+#include "fields/HXParagraph.h"
 #include "foundation/HXError.h"
 #include "foundation/HXErrorCodes.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXScoped.h"
 #include "foundation/HXUIDC.h"
+#include "foundation/HXUtil.h"
 #include "images/HXImage.h"
 #include "objects/HXControl.h"
 #include "objects/HXGroup.h"
@@ -122,13 +125,38 @@ Clipboard_mode HXCliplist::gettype() const
     return HXscreen == nullptr ? CM_NOTHING : (Clipboard_mode)HXscreen->getselectiontype(false);
 }
 
+char *HXCliplist::gettext() const
+{
+    if (entries == nullptr || entries->getmode() != CM_TEXT || entries->getring() == nullptr)
+        return nullptr;
+    std::string text;
+    HXDLlist *ring = entries->getring(), *p = ring;
+    do {
+        HXParagraph *para = static_cast<HXParagraph *>(p);
+        if (p != ring)
+            text += '\n';
+        text.append(para->gettext(), para->gettextlength());
+        p = p->next();
+    } while (p != ring);
+    return strclone(text.c_str());
+}
+
 Boolean HXCliplist::paste(HXObject *&last)
 {
     last = nullptr;
     if (entries == nullptr) {
-        // The system clipboard's text and images go to fields and images, which take them
-        // once they exist.
-        return false;
+        // The system clipboard's text goes into the field holding the text focus; other
+        // programs' pictures are not read.
+        if (HXactivefield == nullptr || HXscreen == nullptr)
+            return false;
+        HXStack *stack = HXactivefield->getstack();
+        char *text = HXscreen->gettextselection(stack != nullptr ? stack->getwindow() : nullptr,
+                                                true);
+        if (text == nullptr)
+            return false;
+        HXactivefield->deleteselection(false);
+        HXactivefield->typetext(text);
+        return true;
     }
     if (entries->getmode() == CM_OBJECT && HXselected != nullptr)
         HXselected->clear(false);

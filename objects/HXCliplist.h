@@ -73,6 +73,9 @@ public:
     Boolean paste(HXObject *&last);
     // The mode of the first entry; for an empty clipboard, what the system clipboard holds.
     Clipboard_mode gettype() const;
+    // The text held, lines joined by line feeds: a new string, the caller's; none when the
+    // clipboard holds no text.
+    char *gettext() const;
     Boolean isempty() const { return entries == nullptr; }
     HXClipnode *getentries() const { return entries; }
 };

@@ -42,6 +42,7 @@ packages=(
   wine64
   x11-apps
   xauth
+  xclip
   xdotool
   xvfb
   zlib1g-dev

@@ -11,6 +11,7 @@
 #include "foundation/HXDefs.h"
 
 class HXScreenDC;
+class HXSysClipboard;
 
 struct HXRawEvent {
     enum Kind {
@@ -50,6 +51,8 @@ public:
     virtual void warp(int4, int4) {}
     // Whether the source shows the screen (and wants present calls).
     virtual bool shows() const { return false; }
+    // The clipboard of the source's display, the source's; none without a display.
+    virtual HXSysClipboard *clipboard() { return nullptr; }
 };
 
 #endif

@@ -60,6 +60,24 @@ const HXSDLAudioLibrary *HXS_sdlaudiolibrary()
     return loaded ? &lib : nullptr;
 }
 
+const HXSDLClipboardLibrary *HXS_sdlclipboardlibrary()
+{
+    static HXSDLClipboardLibrary lib;
+    static const bool loaded = [] {
+        void *handle = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr)
+            return false;
+        bool ok = true;
+#define HX_SDL_BIND(name) ok = ok && bindfn(handle, #name, lib.name);
+        HX_SDL_CLIPBOARD_FUNCTIONS(HX_SDL_BIND)
+#undef HX_SDL_BIND
+        if (!ok)
+            dlclose(handle);
+        return ok;
+    }();
+    return loaded ? &lib : nullptr;
+}
+
 HXXConnectionNumber HXS_xconnectionnumber()
 {
     static const HXXConnectionNumber fn = [] {

@@ -68,6 +68,22 @@ struct HXSDLAudioLibrary {
 // SDL's audio functions, from the same library; nullptr when they cannot be had.
 const HXSDLAudioLibrary *HXS_sdlaudiolibrary();
 
+// The clipboard functions, a table of their own.
+#define HX_SDL_CLIPBOARD_FUNCTIONS(F) \
+    F(SDL_free)                       \
+    F(SDL_GetClipboardText)           \
+    F(SDL_HasClipboardText)           \
+    F(SDL_SetClipboardText)
+
+struct HXSDLClipboardLibrary {
+#define HX_SDL_SLOT(name) decltype(&::name) name;
+    HX_SDL_CLIPBOARD_FUNCTIONS(HX_SDL_SLOT)
+#undef HX_SDL_SLOT
+};
+
+// SDL's clipboard functions, from the same library; nullptr when they cannot be had.
+const HXSDLClipboardLibrary *HXS_sdlclipboardlibrary();
+
 // XConnectionNumber of libX11.so.6, opened on the first call; nullptr when it cannot be
 // had, and the window's events are then looked at on a timer.
 using HXXConnectionNumber = int (*)(_XDisplay *display);

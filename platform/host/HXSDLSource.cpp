@@ -7,6 +7,7 @@
 #include "platform/host/HXScreenDC.h"
 
 #ifdef HX_HAVE_SDL
+#include "platform/host/HXSDLClipboard.h"
 #include "platform/host/HXSDLLibrary.h"
 #endif
 
@@ -79,6 +80,7 @@ struct HXSDLSource::Impl {
     SDL_Texture *texture = nullptr;
     uint2 width = 0, height = 0;
     std::vector<uint4> pixels;
+    HXSDLClipboard *clipboard = nullptr;
 };
 
 HXSDLSource *HXSDLSource::open(uint2 width, uint2 height)
@@ -118,6 +120,7 @@ HXSDLSource *HXSDLSource::open(uint2 width, uint2 height)
     s->impl->height = height;
     s->impl->pixels.assign((size_t)width * height, 0);
     s->fd = HXS_sdldisplayfd(window);
+    s->impl->clipboard = HXSDLClipboard::open();
     return s;
 }
 
@@ -129,8 +132,14 @@ HXSDLSource::~HXSDLSource()
         sdl->SDL_DestroyRenderer(impl->renderer);
         sdl->SDL_DestroyWindow(impl->window);
         sdl->SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        delete impl->clipboard;
         delete impl;
     }
+}
+
+HXSysClipboard *HXSDLSource::clipboard()
+{
+    return impl != nullptr ? impl->clipboard : nullptr;
 }
 
 real8 HXSDLSource::timeuntil(real8)
@@ -193,6 +202,10 @@ bool HXSDLSource::next(HXScreenDC &, real8, HXRawEvent &e)
         case SDL_QUIT:
             e.kind = HXRawEvent::QUIT;
             return true;
+        case SDL_CLIPBOARDUPDATE:
+            if (impl->clipboard != nullptr)
+                impl->clipboard->notice();
+            break;
         default:
             break;
         }
@@ -239,5 +252,6 @@ real8 HXSDLSource::timeuntil(real8) { return -1.0; }
 bool HXSDLSource::next(HXScreenDC &, real8, HXRawEvent &) { return false; }
 void HXSDLSource::present(HXScreenDC &) {}
 void HXSDLSource::warp(int4, int4) {}
+HXSysClipboard *HXSDLSource::clipboard() { return nullptr; }
 
 #endif

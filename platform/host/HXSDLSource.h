@@ -21,6 +21,7 @@ public:
     void present(HXScreenDC &screen) override;
     void warp(int4 x, int4 y) override;
     bool shows() const override { return true; }
+    HXSysClipboard *clipboard() override;
 
 private:
     HXSDLSource() {}

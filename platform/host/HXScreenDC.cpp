@@ -1,5 +1,6 @@
 // The screen: construction, opening and closing, and the checked handles of drawables.
 #include "platform/host/HXScreenDC.h"
+#include "platform/host/HXSysClipboard.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -60,6 +61,7 @@ HXScreenDC::~HXScreenDC()
         delete node;
     }
     delete source;
+    delete ownclipboard;
     delete defaulttarget;
     if (titlefont != nullptr)
         HXS_freefont(titlefont);

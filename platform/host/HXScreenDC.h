@@ -75,6 +75,8 @@ constexpr uint2 HX_SCREEN_HEIGHT = 768;
 // The depth from the environment variable HXSCREENDEPTH (8, 16 or 32), else 32.
 uint2 HXS_screendepth();
 
+class HXSysClipboard;
+
 class HXScreenDC : public HXUIDC {
 public:
     // depth 0: HXS_screendepth().
@@ -287,6 +289,16 @@ public:
     HXEventSource *getsource() const { return source; }
     void settarget(HXEventTarget *t) { target = t; }
     HXEventTarget *gettarget() const { return target; }
+
+    // The system clipboard (HXScreenDCClipboard.cpp): the display's, else the engine's own.
+    HXSysClipboard *sysclipboard();
+    // Empties the internal clipboard once another program has put something on the
+    // display's: a paste then takes what it put there.
+    void checkclipboard();
+    uint1 getselectiontype(Boolean clipboard) override;
+    char *gettextselection(drawable *w, Boolean clipboard) override;
+    Boolean grabselection(drawable *w, Boolean clipboard, char *data) override;
+    void ungrabselection(Boolean clipboard) override;
     Boolean wait(real8 duration, Boolean dispatch, Boolean stoponevent) override;
     // One pass of input: true when something was handled.
     Boolean handle(real8 sleep, Boolean dispatch, Boolean stoponevent, Boolean &abort);
@@ -432,6 +444,7 @@ protected:
 
     // Events.
     HXEventSource *source = nullptr;    // owned
+    HXSysClipboard *ownclipboard = nullptr;     // owned: the clipboard without a display
     HXEventTarget *target = nullptr;
     HXEventTarget *defaulttarget = nullptr;     // owned: does nothing
     std::deque<EventRecord> platform;   // the system's queue: posted, not yet taken

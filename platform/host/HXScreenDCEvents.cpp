@@ -372,6 +372,7 @@ Boolean HXScreenDC::handle(real8 sleep, Boolean dispatch, Boolean, Boolean &abor
         abort = true;
         return true;
     }
+    checkclipboard();
     Boolean sockets = false;
     if (HXnsockets != 0 && HXS_handle_sockets()) {
         sleep = 0.0;

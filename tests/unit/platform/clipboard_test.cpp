@@ -1,0 +1,139 @@
+// The system clipboard without a display: what the screen reports it holds, in the order
+// its flavours are offered; text coming back with line feeds; the engine's copies put there
+// with returns, an empty copy as empty text; the clipboard flag; and the text conversions
+// of a display's clipboard.
+#include <gtest/gtest.h>
+
+#include "fields/HXParagraph.h"
+#include "foundation/HXGlobals.h"
+#include "foundation/HXUtil.h"
+#include "objects/HXCliplist.h"
+#include "platform/host/HXScreenDC.h"
+#include "platform/host/HXSysClipboard.h"
+
+namespace {
+
+class SystemClipboard : public ::testing::Test {
+protected:
+    HXScreenDC screen;
+    HXCliplist clips;
+    HXCliplist *saved = nullptr;
+    HXUIDC *savedscreen = nullptr;
+
+    void SetUp() override
+    {
+        saved = HXclipboard;
+        HXclipboard = &clips;
+        savedscreen = HXscreen;
+        HXscreen = &screen;
+    }
+    void TearDown() override
+    {
+        clips.clear();
+        HXclipboard = saved;
+        HXscreen = savedscreen;
+    }
+    HXSysClipboard *sys() { return screen.sysclipboard(); }
+    // Copies text of several lines to the internal clipboard, one paragraph a line.
+    void copylines(const std::vector<const char *> &lines)
+    {
+        HXDLlist *ring = nullptr;
+        for (const char *l : lines) {
+            HXParagraph *p = new HXParagraph;
+            p->settext(strclone(l), (uint2)(strlen(l) + 1));
+            p->appendto(ring);
+        }
+        clips.savetext(ring, nullptr);
+    }
+    std::string text()
+    {
+        std::string t;
+        EXPECT_TRUE(sys()->get(HXtextflavour, t));
+        return t;
+    }
+};
+
+TEST_F(SystemClipboard, KindIsTheFirstFlavourOffered)
+{
+    const struct {
+        std::vector<const char *> flavours;
+        uint1 kind;
+    } cases[] = {
+        {{}, 0},
+        {{"TEXT"}, 3},
+        {{"PNG", "TEXT"}, 1},
+        {{"TEXT", "PNG"}, 3},
+        {{"styl", "PNG"}, 1},
+        {{"styl", "snd "}, 0},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(sys()->clear());
+        for (const char *f : c.flavours)
+            ASSERT_TRUE(sys()->put(f, "x"));
+        // The flag does not matter for the kind.
+        EXPECT_EQ(screen.getselectiontype(false), c.kind) << c.flavours.size();
+        EXPECT_EQ(screen.getselectiontype(true), c.kind) << c.flavours.size();
+    }
+}
+
+TEST_F(SystemClipboard, TextComesBackWithLineFeeds)
+{
+    ASSERT_TRUE(sys()->put(HXtextflavour, "one\rtwo\r"));
+    char *t = screen.gettextselection(nullptr, true);
+    EXPECT_STREQ(t, "one\ntwo\n");
+    delete[] t;
+    // Without the clipboard flag nothing is read.
+    EXPECT_EQ(screen.gettextselection(nullptr, false), nullptr);
+    // Empty text is no text.
+    ASSERT_TRUE(sys()->clear());
+    ASSERT_TRUE(sys()->put(HXtextflavour, ""));
+    EXPECT_EQ(screen.gettextselection(nullptr, true), nullptr);
+}
+
+TEST_F(SystemClipboard, CopiesGoThereWithReturns)
+{
+    // Copying text puts it there: lines joined by returns.
+    copylines({"first line", "second"});
+    EXPECT_EQ(sys()->flavours(), std::vector<std::string>{"TEXT"});
+    EXPECT_EQ(text(), "first line\rsecond");
+    char *back = screen.gettextselection(nullptr, true);
+    EXPECT_STREQ(back, "first line\nsecond");
+    delete[] back;
+
+    // Without the flag, nothing changes; the data is freed either way.
+    EXPECT_FALSE(screen.grabselection(nullptr, false, strclone("ignored")));
+    EXPECT_EQ(text(), "first line\rsecond");
+    screen.ungrabselection(false);
+    EXPECT_EQ(screen.getselectiontype(false), 3);
+
+    // An empty internal clipboard gives empty text.
+    clips.clear();
+    EXPECT_TRUE(screen.grabselection(nullptr, true, nullptr));
+    EXPECT_EQ(sys()->flavours(), std::vector<std::string>{"TEXT"});
+    EXPECT_EQ(text(), "");
+    screen.ungrabselection(true);
+    EXPECT_EQ(screen.getselectiontype(false), 0);
+}
+
+TEST(SystemClipboardText, MacRomanAndUTF8)
+{
+    const struct {
+        const char *macroman, *utf8;
+    } cases[] = {
+        {"plain", "plain"},
+        {"caf\x8E", "caf\xC3\xA9"},                   // e acute
+        {"\xA5 \xAA \xC9", "\xE2\x80\xA2 \xE2\x84\xA2 \xE2\x80\xA6"}, // bullet, trade mark, ellipsis
+        {"\xF0", "\xEF\xA3\xBF"},                     // the apple, a private character
+        {"", ""},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(HXS_macromantoutf8(c.macroman), c.utf8) << c.macroman;
+        EXPECT_EQ(HXS_utf8tomacroman(c.utf8), c.macroman) << c.utf8;
+    }
+    // What Mac Roman has not becomes "?"; bytes that are no UTF-8 are taken as Latin-1.
+    EXPECT_EQ(HXS_utf8tomacroman("\xE4\xB8\xAD x"), "? x");
+    EXPECT_EQ(HXS_utf8tomacroman("\xE9t\xE9"), "\x8Et\x8E");
+    EXPECT_EQ(HXS_utf8tomacroman("cut \xC3"), "cut \xCC");   // a lead byte at the end: Latin-1 A tilde
+}
+
+} // namespace
