@@ -47,6 +47,14 @@ int4 toint4(real8 v)
     return (int4)std::clamp(std::trunc(v), -2147483648.0, 2147483647.0);
 }
 
+// A scale as stored: in 65535ths, cut. A scale read from a record gives back its own number
+// although the division and product round it just below.
+int4 storedscale(real8 scale)
+{
+    real8 v = scale * 65535.0, whole = std::round(v);
+    return toint4(std::fabs(v - whole) < 1e-6 ? whole : v);
+}
+
 // The first place at or after from where needle stands, without regard to case; -1 for none.
 int64_t findci(const char *text, uint4 size, uint4 from, const char *needle)
 {
@@ -419,10 +427,10 @@ IO_stat HXEPS::save(IO_header *stream)
     if (size != 0 && (stat = IO_write(postscript, 1, size, stream)) != IO_NORMAL)
         return stat;
     if ((stat = IO_write_string(prolog, stream, 2)) != IO_NORMAL
-        || (stat = IO_write_int4(toint4(xscale * 65535.0), stream)) != IO_NORMAL)
+        || (stat = IO_write_int4(storedscale(xscale), stream)) != IO_NORMAL)
         return stat;
     if (getflag(EPS_SCALE_INDEPENDENTLY)
-        && (stat = IO_write_int4(toint4(yscale * 65535.0), stream)) != IO_NORMAL)
+        && (stat = IO_write_int4(storedscale(yscale), stream)) != IO_NORMAL)
         return stat;
     if ((stat = IO_write_int2(angle, stream)) != IO_NORMAL
         || (stat = IO_write_int2(xoffset, stream)) != IO_NORMAL

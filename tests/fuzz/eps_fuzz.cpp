@@ -42,7 +42,6 @@ std::string record(HXEPS *e)
     FILE *file = open_memstream(&buffer, &size);
     IO_header stream(file, 0, 0, nullptr, nullptr, 0, 0);
     (void)e->save(&stream);
-    (void)IO_write_uint1(0, &stream);
     fclose(file);
     std::string out(buffer, size);
     free(buffer);
@@ -66,12 +65,13 @@ std::vector<HXEPS *> readall(const std::string &bytes)
     return out;
 }
 
+// The records, ended by a byte that is no tag.
 std::string writeall(const std::vector<HXEPS *> &objects)
 {
     std::string out;
     for (HXEPS *e : objects)
         out += record(e);
-    return out;
+    return out + '\0';
 }
 
 void drawpages(HXEPS *e)
@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         HXEPS e;
         if (e.import("fuzz.eps", &stream)) {
             drawpages(&e);
-            std::string once = record(&e);
+            std::string once = record(&e) + '\0';
             std::vector<HXEPS *> back = readall(once);
             if (back.size() != 1 || writeall(back) != once)
                 abort();
