@@ -20,8 +20,9 @@ got=$(timeout 30 "$hx" -u "$dir/hello.hx" 2>&1) || { echo "headless run failed: 
 
 # The stack shows at 0,22. Next, Add one, By ten, Add one, Next, "ok" typed at the end of
 # the notes, Back twice, Say hello: "Ann" over the default, then Return for Thanks.
-cat > "$dir/click.events" <<'EVENTS'
-after 0.5 click 192 232
+cat > "$dir/click.events" <<EVENTS
+after 0.5 snap $dir/welcome.png
+after 0.1 click 192 232
 after 0.3 click 128 108
 after 0.3 click 80 146
 after 0.3 click 128 108
@@ -62,4 +63,13 @@ last reply: Thanks'
 got=$(cd "$dir" && EXAMPLE="$dir/hello.hx" HXEVENTS=click.events timeout 60 "$hx" click.hxs 2>&1) \
   || { echo "windowed run failed: $got"; exit 1; }
 [ "$got" = "$expected" ] || { echo "windowed output:"; echo "$got"; exit 1; }
+
+# The picture of the first card, read back with netpbm: the sun's middle at 220,166 on the
+# screen, the sky at its corner.
+if command -v pngtopnm >/dev/null; then
+  at() { pngtopnm "$dir/welcome.png" | pamcut -left "$1" -top "$2" -width 1 -height 1 | pamtable | tr -s ' ' | sed 's/^ //'; }
+  [ "$(at 220 166)" = "255 200 40" ] || { echo "the sun shows $(at 220 166)"; exit 1; }
+  [ "$(at 201 147)" = "$(pngtopnm "$root/examples/sun.png" | pamcut -left 1 -top 1 -width 1 -height 1 | pamtable | tr -s ' ' | sed 's/^ //')" ] \
+    || { echo "the sky shows $(at 201 147)"; exit 1; }
+fi
 echo "example test passed"
