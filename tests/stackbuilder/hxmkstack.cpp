@@ -121,6 +121,124 @@ bool readrect(const char *v, Field &f)
     return sscanf(v, "%d,%d,%d,%d", &f.x, &f.y, &f.w, &f.h) == 4 && f.w > 0 && f.h > 0;
 }
 
+// Whether an option is one of the last control's own (--image-flags, --player-file, ...);
+// a magnifier has its rectangle only.
+bool ownsoption(const Field &f, const std::string &a)
+{
+    if (f.ismagnifier)
+        return a == "--magnifier-rect";
+    const char *kind = f.isimage    ? "--image-"
+                       : f.isplayer ? "--player-"
+                       : f.isbutton ? "--button-"
+                                    : nullptr;
+    return kind != nullptr && a.compare(0, strlen(kind), kind) == 0;
+}
+
+bool imageoption(const std::string &a, const char *v, Field &f)
+{
+    hxbuild::Imagespec &m = f.image;
+    bool ok = true;
+    if (a == "--image-rect")
+        ok = readrect(v, f);
+    else if (a == "--image-flags")
+        m.flags |= (uint32_t)strtoul(v, nullptr, 16);
+    else if (a == "--image-kept") {
+        ok = readfile(v, f.kept) && f.kept.size() > 4;
+        if (ok && f.kept.compare(0, 4, "GIF8") == 0)
+            m.flags |= 0x20000;
+        else if (ok && f.kept.compare(0, 4, "\x89PNG") == 0)
+            m.flags |= 0x60000;
+        else if (ok && f.kept.compare(0, 2, "\xFF\xD8") == 0)
+            m.flags |= 0x40000;
+        else
+            ok = false;
+    } else if (a == "--image-filename") {
+        f.file = v;
+        m.flags |= 0x10000;
+    } else if (a == "--image-script")
+        ok = readfile(v, f.script);
+    else
+        ok = false;
+    return ok;
+}
+
+bool playeroption(const std::string &a, const char *v, Field &f)
+{
+    hxbuild::Playerspec &p = f.player;
+    bool ok = true;
+    if (a == "--player-rect")
+        ok = readrect(v, f);
+    else if (a == "--player-flags")
+        p.flags |= (uint32_t)strtoul(v, nullptr, 16);
+    else if (a == "--player-file")
+        f.file = v;
+    else if (a == "--player-times")
+        ok = sscanf(v, "%u,%u", &p.start, &p.end) == 2;
+    else if (a == "--player-rate")
+        p.rate = (uint32_t)strtoul(v, nullptr, 0);
+    else if (a == "--player-callbacks")
+        ok = readfile(v, f.callbacks);
+    else if (a == "--player-script")
+        ok = readfile(v, f.script);
+    else
+        ok = false;
+    return ok;
+}
+
+bool buttonoption(const std::string &a, const char *v, Field &f)
+{
+    hxbuild::Buttonspec &b = f.button;
+    bool ok = true;
+    if (a == "--button-rect")
+        ok = readrect(v, f);
+    else if (a == "--button-style")
+        ok = hxbuild::buttonstyle(v, b.flags);
+    else if (a == "--button-flags")
+        b.flags |= (uint32_t)strtoul(v, nullptr, 16);
+    else if (a == "--button-unset")
+        b.flags &= ~(uint32_t)strtoul(v, nullptr, 16);
+    else if (a == "--button-script")
+        ok = readfile(v, f.script);
+    else if (a == "--button-label")
+        f.label = v;
+    else if (a == "--button-text") {
+        ok = readfile(v, f.text);
+        while (ok && !f.text.empty() && f.text.back() == '\n')
+            f.text.pop_back();
+        f.hastext = ok;
+    } else if (a == "--button-menu")
+        b.menumode = (uint8_t)atoi(v);
+    else if (a == "--button-menuname")
+        f.menuname = v;
+    else if (a == "--button-family")
+        b.family = (uint8_t)atoi(v);
+    else if (a == "--button-hilite") {
+        const char *colon = strrchr(v, ':');
+        ok = colon != nullptr;
+        if (ok)
+            f.hilites.push_back({std::string(v, colon), (uint8_t)atoi(colon + 1)});
+    } else if (a == "--button-accel") {
+        unsigned key = 0, mods = 0;
+        ok = sscanf(v, "%u,%u", &key, &mods) == 2;
+        b.accelkey = (uint16_t)key;
+        b.accelmods = (uint8_t)mods;
+    } else
+        ok = false;
+    return ok;
+}
+
+// Gives the last control one of its own options with its value; false when either is bad.
+bool controloption(const std::string &a, const char *v, Field &f)
+{
+    if (f.ismagnifier)
+        return readrect(v, f);
+    if (f.isimage)
+        return imageoption(a, v, f);
+    if (f.isplayer)
+        return playeroption(a, v, f);
+    return buttonoption(a, v, f);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -212,112 +330,9 @@ int main(int argc, char *argv[])
             addfield(cur, argv[++i]).isimage = true;
         } else if (a == "--magnifier" && hasvalue && cur.last != nullptr) {
             addfield(cur, argv[++i]).ismagnifier = true;
-        } else if (a == "--magnifier-rect" && hasvalue && cur.lastfield != nullptr
-                   && cur.lastfield->ismagnifier) {
+        } else if (hasvalue && cur.lastfield != nullptr && ownsoption(*cur.lastfield, a)) {
             const char *v = argv[++i];
-            if (!readrect(v, *cur.lastfield)) {
-                fprintf(stderr, "%s: bad %s %s\n", argv[0], a.c_str(), v);
-                return 2;
-            }
-        } else if (a.compare(0, 8, "--image-") == 0 && hasvalue && cur.lastfield != nullptr
-                   && cur.lastfield->isimage) {
-            Field &f = *cur.lastfield;
-            hxbuild::Imagespec &m = f.image;
-            const char *v = argv[++i];
-            bool ok = true;
-            if (a == "--image-rect")
-                ok = readrect(v, f);
-            else if (a == "--image-flags")
-                m.flags |= (uint32_t)strtoul(v, nullptr, 16);
-            else if (a == "--image-kept") {
-                ok = readfile(v, f.kept) && f.kept.size() > 4;
-                if (ok && f.kept.compare(0, 4, "GIF8") == 0)
-                    m.flags |= 0x20000;
-                else if (ok && f.kept.compare(0, 4, "\x89PNG") == 0)
-                    m.flags |= 0x60000;
-                else if (ok && f.kept.compare(0, 2, "\xFF\xD8") == 0)
-                    m.flags |= 0x40000;
-                else
-                    ok = false;
-            } else if (a == "--image-filename") {
-                f.file = v;
-                m.flags |= 0x10000;
-            } else if (a == "--image-script")
-                ok = readfile(v, f.script);
-            else
-                ok = false;
-            if (!ok) {
-                fprintf(stderr, "%s: bad %s %s\n", argv[0], a.c_str(), v);
-                return 2;
-            }
-        } else if (a.compare(0, 9, "--player-") == 0 && hasvalue && cur.lastfield != nullptr
-                   && cur.lastfield->isplayer) {
-            Field &f = *cur.lastfield;
-            hxbuild::Playerspec &p = f.player;
-            const char *v = argv[++i];
-            bool ok = true;
-            if (a == "--player-rect")
-                ok = readrect(v, f);
-            else if (a == "--player-flags")
-                p.flags |= (uint32_t)strtoul(v, nullptr, 16);
-            else if (a == "--player-file")
-                f.file = v;
-            else if (a == "--player-times")
-                ok = sscanf(v, "%u,%u", &p.start, &p.end) == 2;
-            else if (a == "--player-rate")
-                p.rate = (uint32_t)strtoul(v, nullptr, 0);
-            else if (a == "--player-callbacks")
-                ok = readfile(v, f.callbacks);
-            else if (a == "--player-script")
-                ok = readfile(v, f.script);
-            else
-                ok = false;
-            if (!ok) {
-                fprintf(stderr, "%s: bad %s %s\n", argv[0], a.c_str(), v);
-                return 2;
-            }
-        } else if (a.compare(0, 9, "--button-") == 0 && hasvalue && cur.lastfield != nullptr
-                   && cur.lastfield->isbutton) {
-            Field &f = *cur.lastfield;
-            hxbuild::Buttonspec &b = f.button;
-            const char *v = argv[++i];
-            bool ok = true;
-            if (a == "--button-rect")
-                ok = readrect(v, f);
-            else if (a == "--button-style")
-                ok = hxbuild::buttonstyle(v, b.flags);
-            else if (a == "--button-flags")
-                b.flags |= (uint32_t)strtoul(v, nullptr, 16);
-            else if (a == "--button-unset")
-                b.flags &= ~(uint32_t)strtoul(v, nullptr, 16);
-            else if (a == "--button-script")
-                ok = readfile(v, f.script);
-            else if (a == "--button-label")
-                f.label = v;
-            else if (a == "--button-text") {
-                ok = readfile(v, f.text);
-                while (ok && !f.text.empty() && f.text.back() == '\n')
-                    f.text.pop_back();
-                f.hastext = ok;
-            } else if (a == "--button-menu")
-                b.menumode = (uint8_t)atoi(v);
-            else if (a == "--button-menuname")
-                f.menuname = v;
-            else if (a == "--button-family")
-                b.family = (uint8_t)atoi(v);
-            else if (a == "--button-hilite") {
-                const char *colon = strrchr(v, ':');
-                ok = colon != nullptr;
-                if (ok)
-                    f.hilites.push_back({std::string(v, colon), (uint8_t)atoi(colon + 1)});
-            } else if (a == "--button-accel") {
-                unsigned key = 0, mods = 0;
-                ok = sscanf(v, "%u,%u", &key, &mods) == 2;
-                b.accelkey = (uint16_t)key;
-                b.accelmods = (uint8_t)mods;
-            } else
-                ok = false;
-            if (!ok) {
+            if (!controloption(a, v, *cur.lastfield)) {
                 fprintf(stderr, "%s: bad %s %s\n", argv[0], a.c_str(), v);
                 return 2;
             }
