@@ -161,7 +161,7 @@ TEST_F(ButtonDraw, EveryStyleUnderEachLook)
 }
 
 // A context that also writes down text, lines, polygons and the shapes of round styles.
-class LogDC : public RecordingDC {
+class LogDC : public ShapeDC {
 public:
     LogDC()
     {
@@ -176,18 +176,6 @@ public:
     {
         calls.push_back("text " + std::to_string(x) + "," + std::to_string(y) + " "
                         + std::string(s, n));
-    }
-    void drawline(int2 x1, int2 y1, int2 x2, int2 y2) override
-    {
-        calls.push_back("line " + std::to_string(x1) + "," + std::to_string(y1) + " "
-                        + std::to_string(x2) + "," + std::to_string(y2));
-    }
-    void fillpolygon(HXPoint *p, uint2 n) override
-    {
-        std::string s = "polygon";
-        for (uint2 i = 0; i < n; i++)
-            s += " " + std::to_string(p[i].x) + "," + std::to_string(p[i].y);
-        calls.push_back(s);
     }
     void fillroundrect(const HXRectangle &r, uint2) override
     {

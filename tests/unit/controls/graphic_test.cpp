@@ -20,23 +20,6 @@ using namespace modeltest;
 
 namespace {
 
-// A context that also writes down single lines and filled polygons.
-class ShapeDC : public RecordingDC {
-public:
-    void drawline(int2 x1, int2 y1, int2 x2, int2 y2) override
-    {
-        calls.push_back("line " + std::to_string(x1) + "," + std::to_string(y1) + " "
-                        + std::to_string(x2) + "," + std::to_string(y2));
-    }
-    void fillpolygon(HXPoint *p, uint2 n) override
-    {
-        std::string s = "polygon";
-        for (uint2 i = 0; i < n; i++)
-            s += " " + std::to_string(p[i].x) + "," + std::to_string(p[i].y);
-        calls.push_back(s);
-    }
-};
-
 class Graphic : public Model {
 protected:
     HXGraphic *load(const std::string &record, const char *version = "2.4")
