@@ -6,6 +6,7 @@
 #include <string>
 
 #include "controls/HXAudioClip.h"
+#include "controls/HXEPS.h"
 #include "controls/HXVideoClip.h"
 #include "foundation/HXError.h"
 #include "foundation/HXErrorCodes.h"
@@ -246,10 +247,18 @@ Exec_stat HXImport::execfile(HXExecPoint &ep, const char *path)
         }
         break;
     }
-    case EX_EPS:
-        // No object reads PostScript yet: the file is not one the engine can read.
-        stat = ES_ERROR;
+    case EX_EPS: {
+        HXEPS *eps = HXtemplateeps != nullptr
+                         ? static_cast<HXEPS *>(HXtemplateeps->clone(false, OP_NONE))
+                         : new HXEPS;
+        if (eps->import(path, stream))
+            eps->attach(OP_CENTER);
+        else {
+            delete eps;
+            stat = ES_ERROR;
+        }
         break;
+    }
     default:
         // The image formats report their own failures.
         stat = execimage(ep, path, stream);

@@ -5,7 +5,8 @@
 # - known pixels exported as GIF, PNG, JPEG and PPM, to files and to a container, decode
 #   to those pixels (JPEG within its loss);
 # - a screen snapshot holds what the window shows;
-# - a sound file becomes an audio clip of the stack, a HyperCard stack a stack of its own;
+# - a sound file becomes an audio clip of the stack, an EPS file an EPS object, a
+#   HyperCard stack a stack of its own;
 # - each card of the imported Home stack, as the engine draws it, equals the rendering that
 #   came with the stack wherever no part of the card lies.
 # Usage: importexport.sh path/to/hx
@@ -207,6 +208,8 @@ on startUp
   export last image to file "window.ppm"
   import audioClip from file "$shared/sounds/pluck-pcm16.wav"
   put the number of audioClips && the short name of last audioClip
+  import eps from file "$shared/eps/logo.eps"
+  put the number of epss && the short name of last eps
   set the cantModify of stack "Shown" to true
   import stack from file "$shared/hcstacks/TestContents.stack"
   put the short name of the topStack && the number of cards of the topStack && the hcStack of the topStack
@@ -216,7 +219,8 @@ SCRIPT
 run media
 [ "$(sed -n 1p media.out)" = "200 100" ] || fail "snapshot size: $(sed -n 1p media.out)"
 [ "$(sed -n 2p media.out)" = "1 pluck-pcm16.wav" ] || fail "audio clip: $(sed -n 2p media.out)"
-[ "$(sed -n 3p media.out)" = "TestContents.stack 2 true" ] || fail "stack: $(sed -n 3p media.out)"
+[ "$(sed -n 3p media.out)" = "1 logo.eps" ] || fail "EPS: $(sed -n 3p media.out)"
+[ "$(sed -n 4p media.out)" = "TestContents.stack 2 true" ] || fail "stack: $(sed -n 4p media.out)"
 result=$($py - <<'PY'
 from PIL import Image
 out = []
