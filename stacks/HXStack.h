@@ -574,17 +574,17 @@ public:
     Exec_stat setcard(HXCard *card, Boolean addtorecent, Boolean dynamic);
     // A card by ordinal, id or name or number (kind card; the current card for this), else
     // a control of the current card. None when nothing matches.
-    HXObject *getchild(Chunk_term spec, const HXString &value, Chunk_term kind);
+    HXObject *getchild(Chunk_term which, const HXString &value, Chunk_term kind);
     // A card by ordinal, id or name or number among those the filter lets count: the
     // current card for this, next and previous from it; None when nothing matches.
-    HXCard *getcard(Chunk_term spec, const HXString &value, const HXCardfilter &filter);
+    HXCard *getcard(Chunk_term which, const HXString &value, const HXCardfilter &filter);
     // The cards the filter lets count, up to and with stop when it is one of them.
     uint2 countcards(const HXCardfilter &filter, const HXObject *stop = nullptr);
     HXCard *getcardid(uint4 id);
     // A control of that kind and id anywhere among the stack's controls.
     HXControl *getcontrolid(Chunk_term kind, uint4 id);
     // A group among the stack's controls by ordinal, id or name or number.
-    HXGroup *getbackground(Chunk_term spec, const HXString &value, Chunk_term kind);
+    HXGroup *getbackground(Chunk_term which, const HXString &value, Chunk_term kind);
     // An object of a kind by id: among this stack's controls, then those of its main stack
     // and its substacks, then of every main stack and its substacks. None for id 0.
     HXObject *getobjid(Chunk_term kind, uint4 id);
@@ -593,7 +593,7 @@ public:
     HXObject *getobjname(Chunk_term kind, const HXString &value);
     // An audio clip (kind 40) or video clip (41) of this stack by ordinal, id or name or
     // number; none when nothing matches.
-    HXObject *getAV(Chunk_term spec, const HXString &value, Chunk_term kind);
+    HXObject *getAV(Chunk_term which, const HXString &value, Chunk_term kind);
     // The clip rings: append gives the clip a new id and the stack as its parent.
     void appendaclip(HXAudioClip *clip);
     void removeaclip(HXAudioClip *clip);

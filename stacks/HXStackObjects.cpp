@@ -37,13 +37,13 @@
 namespace {
 
 // The index an ordinal asks for among c candidates, or -1.
-int4 ordinalindex(Chunk_term spec, uint4 c)
+int4 ordinalindex(Chunk_term which, uint4 c)
 {
-    if (spec >= CT_FIRST && spec <= CT_TENTH)
-        return spec - CT_FIRST;
+    if (which >= CT_FIRST && which <= CT_TENTH)
+        return which - CT_FIRST;
     if (c == 0)
         return -1;
-    switch (spec) {
+    switch (which) {
     case CT_LAST:
         return (int4)c - 1;
     case CT_MIDDLE:
@@ -326,22 +326,22 @@ Exec_stat HXStack::openedcard(HXCard *card, HXCard *old, Boolean hadfocus)
     return ES_NORMAL;
 }
 
-HXObject *HXStack::getchild(Chunk_term spec, const HXString &value, Chunk_term kind)
+HXObject *HXStack::getchild(Chunk_term which, const HXString &value, Chunk_term kind)
 {
     if (kind != CT_CARD) {
         HXCard *card = getcard(CT_THIS, HXString(), HXCardfilter());
-        return card == nullptr ? nullptr : card->getchild(spec, value, kind, CT_UNDEFINED);
+        return card == nullptr ? nullptr : card->getchild(which, value, kind, CT_UNDEFINED);
     }
-    return getcard(spec, value, HXCardfilter());
+    return getcard(which, value, HXCardfilter());
 }
 
-HXCard *HXStack::getcard(Chunk_term spec, const HXString &value, const HXCardfilter &filter)
+HXCard *HXStack::getcard(Chunk_term which, const HXString &value, const HXCardfilter &filter)
 {
     (void)getfirstcard();
     auto counts = [&filter](HXCard *c) { return c->countme(filter.backgroundid, filter.marked); };
-    if (spec == CT_EXPRESSION && value == HXString("window"))
-        spec = CT_THIS;
-    switch (spec) {
+    if (which == CT_EXPRESSION && value == HXString("window"))
+        which = CT_THIS;
+    switch (which) {
     case CT_THIS:
         return curcard != nullptr ? curcard : cards;
     case CT_NEXT:
@@ -349,7 +349,7 @@ HXCard *HXStack::getcard(Chunk_term spec, const HXString &value, const HXCardfil
         HXCard *start = curcard != nullptr ? curcard : cards;
         HXCard *card = start;
         do {
-            card = spec == CT_NEXT ? card->next() : card->prev();
+            card = which == CT_NEXT ? card->next() : card->prev();
             if (counts(card))
                 return card;
         } while (card != start);
@@ -374,7 +374,7 @@ HXCard *HXStack::getcard(Chunk_term spec, const HXString &value, const HXCardfil
         break;
     }
     int4 index;
-    if (spec == CT_EXPRESSION) {
+    if (which == CT_EXPRESSION) {
         uint2 number;
         if (!HXU_stoui2(value, number)) {
             HXCard *card = cards;
@@ -389,7 +389,7 @@ HXCard *HXStack::getcard(Chunk_term spec, const HXString &value, const HXCardfil
             return nullptr;
         index = number - 1;
     } else {
-        index = ordinalindex(spec, countcards(filter));
+        index = ordinalindex(which, countcards(filter));
         if (index < 0)
             return nullptr;
     }
@@ -433,12 +433,12 @@ HXControl *HXStack::getcontrolid(Chunk_term kind, uint4 id)
     return nullptr;
 }
 
-HXGroup *HXStack::getbackground(Chunk_term spec, const HXString &value, Chunk_term kind)
+HXGroup *HXStack::getbackground(Chunk_term which, const HXString &value, Chunk_term kind)
 {
     if (kind != CT_GROUP && kind != CT_BACKGROUND)
         return nullptr;
     HXControl *list = editing != nullptr ? savecontrols : controls;
-    if (spec == CT_THIS) {
+    if (which == CT_THIS) {
         if (editing != nullptr)
             return editing;
         HXCard *card = curcard;
@@ -450,7 +450,7 @@ HXGroup *HXStack::getbackground(Chunk_term spec, const HXString &value, Chunk_te
     if (list == nullptr)
         return nullptr;
     HXControl *control = list;
-    if (spec == CT_ID) {
+    if (which == CT_ID) {
         uint4 id;
         if (!HXU_stoui4(value, id))
             return nullptr;
@@ -463,7 +463,7 @@ HXGroup *HXStack::getbackground(Chunk_term spec, const HXString &value, Chunk_te
         return nullptr;
     }
     uint2 index;
-    if (spec == CT_EXPRESSION) {
+    if (which == CT_EXPRESSION) {
         if (!HXU_stoui2(value, index)) {
             do {
                 HXControl *found = control->gettype() == CT_GROUP
@@ -480,7 +480,7 @@ HXGroup *HXStack::getbackground(Chunk_term spec, const HXString &value, Chunk_te
     } else {
         uint2 c;
         count(CT_BACKGROUND, CT_UNDEFINED, nullptr, c);
-        int4 i = ordinalindex(spec, c);
+        int4 i = ordinalindex(which, c);
         if (i < 0)
             return nullptr;
         index = (uint2)i;
@@ -587,15 +587,15 @@ HXObject *findclip(HXObject *ring, const HXString &value, bool byid)
 
 } // namespace
 
-HXObject *HXStack::getAV(Chunk_term spec, const HXString &value, Chunk_term kind)
+HXObject *HXStack::getAV(Chunk_term which, const HXString &value, Chunk_term kind)
 {
     HXObject *ring = kind == CT_AUDIO_CLIP ? static_cast<HXObject *>(aclips) : vclips;
     if (ring == nullptr)
         return nullptr;
-    if (spec == CT_ID)
+    if (which == CT_ID)
         return findclip(ring, value, true);
     int4 index;
-    if (spec == CT_EXPRESSION) {
+    if (which == CT_EXPRESSION) {
         uint2 number;
         if (!HXU_stoui2(value, number))
             return findclip(ring, value, false);
@@ -605,7 +605,7 @@ HXObject *HXStack::getAV(Chunk_term spec, const HXString &value, Chunk_term kind
     } else {
         uint2 c;
         count(kind, CT_UNDEFINED, nullptr, c);
-        index = ordinalindex(spec, c);
+        index = ordinalindex(which, c);
         if (index < 0)
             return nullptr;
     }

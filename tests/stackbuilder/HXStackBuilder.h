@@ -81,8 +81,8 @@ struct Object {
     bool psets = false;
 };
 
-// The object record of a control's spec: its id, name, flags, script and rectangle.
-template <class Spec> Object specobject(const Spec &s)
+// The object record of a control's desc: its id, name, flags, script and rectangle.
+template <class Desc> Object objectdesc(const Desc &s)
 {
     Object o;
     o.id = s.id;
@@ -204,7 +204,7 @@ inline std::string button(uint32_t id, const char *name, const char *label)
 }
 
 // A button as a stack written by a script would hold it, with the fields tests vary.
-struct Buttonspec {
+struct Buttondesc {
     uint32_t id = 0;
     const char *name = nullptr;
     uint32_t flags = 0xE005AB60;    // a new standard button: the control's and the button's
@@ -254,9 +254,9 @@ inline bool buttonstyle(const std::string &word, uint32_t &flags)
     return false;
 }
 
-inline std::string button(const Buttonspec &b)
+inline std::string button(const Buttondesc &b)
 {
-    Object o = specobject(b);
+    Object o = objectdesc(b);
     uint32_t flags = b.flags | 0x400000;        // default margins, left out
     if (b.label != nullptr)
         flags |= 0x200000;
@@ -381,7 +381,7 @@ inline std::string group(uint32_t id, const char *name, uint32_t flags = 0x800)
 // A player as a stack holds it: the object record (the player's flags among its flags),
 // the movie's file name, the selection (0xFFFFFFFF: none), the rate in tenths of the int32
 // range and the callbacks text.
-struct Playerspec {
+struct Playerdesc {
     uint32_t id = 0;
     const char *name = nullptr;
     uint32_t flags = 0x2800;            // visible, traversalOn
@@ -395,9 +395,9 @@ struct Playerspec {
     std::vector<std::pair<std::string, std::string>> props;
 };
 
-inline std::string player(const Playerspec &p)
+inline std::string player(const Playerdesc &p)
 {
-    Object o = specobject(p);
+    Object o = objectdesc(p);
     o.props = p.props;
     Bytes r;
     r.u1(23).raw(object(o)).str(p.file).u4(p.start).u4(p.end).u4(p.rate).str(p.callbacks);
@@ -407,7 +407,7 @@ inline std::string player(const Playerspec &p)
 // A scrollbar as a stack holds it: the object record (the scrollbar's flags among its
 // flags), with flag 0x4000 the four values scaled to 16 bits over the range, with 0x10000
 // also the range texts and the number format.
-struct Scrollbarspec {
+struct Scrollbardesc {
     uint32_t id = 0;
     const char *name = nullptr;
     uint32_t flags = 0x2800 | 1;        // visible, traversalOn, horizontal
@@ -420,9 +420,9 @@ struct Scrollbarspec {
     std::vector<std::pair<std::string, std::string>> props;
 };
 
-inline std::string scrollbar(const Scrollbarspec &s)
+inline std::string scrollbar(const Scrollbardesc &s)
 {
-    Object o = specobject(s);
+    Object o = objectdesc(s);
     o.props = s.props;
     Bytes r;
     r.u1(15).raw(object(o));
@@ -439,7 +439,7 @@ inline std::string scrollbar(const Scrollbarspec &s)
 // its flags), the angle and line size, then by style the round radius, the sides, the
 // start and arc angles, or (polygon) the marker line size and points and (polygon, curve,
 // line) the arrow size and points; the dashes with flag 0x100000, the label with 0x2000000.
-struct Graphicspec {
+struct Graphicdesc {
     uint32_t id = 0;
     const char *name = nullptr;
     uint32_t flags = 0x800 | 0x4000 | 0x200;    // visible, roundEnds, centred
@@ -457,9 +457,9 @@ struct Graphicspec {
     std::vector<std::pair<std::string, std::string>> props;
 };
 
-inline std::string graphic(const Graphicspec &g)
+inline std::string graphic(const Graphicdesc &g)
 {
-    Object o = specobject(g);
+    Object o = objectdesc(g);
     if (!g.dashes.empty())
         o.flags |= 0x100000;
     if (g.label != nullptr)
@@ -507,7 +507,7 @@ inline std::string graphic(const Graphicspec &g)
 // An image as a stack holds it: the object record (the colour table among its colours),
 // then a file name, or the stored blocks with the mask and, with flag 0x800000, the pixel
 // size; the hot spot, the angle with flag 0x4000000 and the property sets.
-struct Imagespec {
+struct Imagedesc {
     uint32_t id = 0;
     const char *name = nullptr;
     uint32_t flags = 0x800;             // visible
@@ -527,9 +527,9 @@ struct Imagespec {
     std::vector<std::pair<std::string, std::string>> props;
 };
 
-inline std::string image(const Imagespec &i)
+inline std::string image(const Imagedesc &i)
 {
-    Object o = specobject(i);
+    Object o = objectdesc(i);
     o.table = i.colors;
     o.slots = i.slots;
     o.ink = i.ink;

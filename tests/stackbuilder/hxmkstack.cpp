@@ -57,12 +57,12 @@ struct Field {
     std::string text;
     uint32_t flags = 0, unset = 0;
     bool isbutton = false;
-    hxbuild::Buttonspec button;
+    hxbuild::Buttondesc button;
     bool isplayer = false;
-    hxbuild::Playerspec player;
+    hxbuild::Playerdesc player;
     bool isimage = false;
     bool ismagnifier = false;
-    hxbuild::Imagespec image;
+    hxbuild::Imagedesc image;
     std::string kept;
     std::string file, callbacks;
     std::string script, label, menuname;
@@ -136,7 +136,7 @@ bool ownsoption(const Field &f, const std::string &a)
 
 bool imageoption(const std::string &a, const char *v, Field &f)
 {
-    hxbuild::Imagespec &m = f.image;
+    hxbuild::Imagedesc &m = f.image;
     bool ok = true;
     if (a == "--image-rect")
         ok = readrect(v, f);
@@ -164,7 +164,7 @@ bool imageoption(const std::string &a, const char *v, Field &f)
 
 bool playeroption(const std::string &a, const char *v, Field &f)
 {
-    hxbuild::Playerspec &p = f.player;
+    hxbuild::Playerdesc &p = f.player;
     bool ok = true;
     if (a == "--player-rect")
         ok = readrect(v, f);
@@ -187,7 +187,7 @@ bool playeroption(const std::string &a, const char *v, Field &f)
 
 bool buttonoption(const std::string &a, const char *v, Field &f)
 {
-    hxbuild::Buttonspec &b = f.button;
+    hxbuild::Buttondesc &b = f.button;
     bool ok = true;
     if (a == "--button-rect")
         ok = readrect(v, f);
@@ -371,18 +371,18 @@ int main(int argc, char *argv[])
                     return c.id;
             return (uint32_t)atoi(name.c_str());
         };
-        // A control's own spec with the name, script and place it was given: its rectangle,
+        // A control's own desc with the name, script and place it was given: its rectangle,
         // or the next place down the card at the size of its kind.
-        auto settle = [&b](const Field &f, auto &spec) {
-            spec.id = f.id;
-            spec.name = f.name.c_str();
-            spec.script = orempty(f.script);
+        auto settle = [&b](const Field &f, auto &desc) {
+            desc.id = f.id;
+            desc.name = f.name.c_str();
+            desc.script = orempty(f.script);
             bool placed = f.w > 0;
-            spec.x = (int16_t)(placed ? f.x : 8);
-            spec.y = (int16_t)(placed ? f.y : 8 + 44 * b.nfields);
+            desc.x = (int16_t)(placed ? f.x : 8);
+            desc.y = (int16_t)(placed ? f.y : 8 + 44 * b.nfields);
             if (placed) {
-                spec.width = (uint16_t)f.w;
-                spec.height = (uint16_t)f.h;
+                desc.width = (uint16_t)f.w;
+                desc.height = (uint16_t)f.h;
             }
         };
         auto fieldrecords = [&b, &cardid, &settle](const Part &p) {
@@ -396,35 +396,35 @@ int main(int argc, char *argv[])
                     continue;
                 }
                 if (f.isimage) {
-                    hxbuild::Imagespec spec = f.image;
-                    settle(f, spec);
-                    spec.file = orempty(f.file);
+                    hxbuild::Imagedesc desc = f.image;
+                    settle(f, desc);
+                    desc.file = orempty(f.file);
                     if (!f.kept.empty())
-                        spec.blocks = {f.kept};
-                    r += hxbuild::image(spec);
+                        desc.blocks = {f.kept};
+                    r += hxbuild::image(desc);
                     b.nfields++;
                     continue;
                 }
                 if (f.isplayer) {
-                    hxbuild::Playerspec spec = f.player;
-                    settle(f, spec);
-                    spec.file = orempty(f.file);
-                    spec.callbacks = orempty(f.callbacks);
-                    r += hxbuild::player(spec);
+                    hxbuild::Playerdesc desc = f.player;
+                    settle(f, desc);
+                    desc.file = orempty(f.file);
+                    desc.callbacks = orempty(f.callbacks);
+                    r += hxbuild::player(desc);
                     b.nfields++;
                     continue;
                 }
                 if (f.isbutton) {
-                    hxbuild::Buttonspec spec = f.button;
-                    spec.width = 100;
-                    spec.height = 24;
-                    settle(f, spec);
-                    spec.label = orempty(f.label);
-                    spec.menuname = orempty(f.menuname);
-                    spec.menutext = f.hastext ? f.text.c_str() : nullptr;
+                    hxbuild::Buttondesc desc = f.button;
+                    desc.width = 100;
+                    desc.height = 24;
+                    settle(f, desc);
+                    desc.label = orempty(f.label);
+                    desc.menuname = orempty(f.menuname);
+                    desc.menutext = f.hastext ? f.text.c_str() : nullptr;
                     for (const auto &h : f.hilites)
-                        spec.hilites.push_back({cardid(h.first), h.second});
-                    r += hxbuild::button(spec);
+                        desc.hilites.push_back({cardid(h.first), h.second});
+                    r += hxbuild::button(desc);
                     b.nfields++;
                     continue;
                 }

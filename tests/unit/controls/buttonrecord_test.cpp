@@ -33,22 +33,22 @@ protected:
     }
 };
 
-using Recordcase = Recordrow<hxbuild::Buttonspec>;
+using Recordcase = Recordrow<hxbuild::Buttondesc>;
 
 const Recordcase recordcases[] = {
-    {"a plain standard button", [](hxbuild::Buttonspec &) {},
+    {"a plain standard button", [](hxbuild::Buttondesc &) {},
      {{P_STYLE, "standard"}, {P_LABEL, ""}, {P_MENU_MODE, ""}, {P_FAMILY, "0"}}},
     {"a label",
-     [](hxbuild::Buttonspec &b) { b.label = "Go on"; },
+     [](hxbuild::Buttondesc &b) { b.label = "Go on"; },
      {{P_LABEL, "Go on"}}},
     {"a label width",
-     [](hxbuild::Buttonspec &b) { b.labelwidth = 50; },
+     [](hxbuild::Buttondesc &b) { b.labelwidth = 50; },
      {{P_LABEL_WIDTH, "50"}}},
     {"margins of their own",
-     [](hxbuild::Buttonspec &b) { b.margins = {1, 2, 3, 5}; },
+     [](hxbuild::Buttondesc &b) { b.margins = {1, 2, 3, 5}; },
      {{P_MARGINS, "1,3,2,5"}}},
     {"menu text and an option menu's history",
-     [](hxbuild::Buttonspec &b) {
+     [](hxbuild::Buttondesc &b) {
          b.flags = 0xE005AB65;
          b.menutext = "a\nb\nc";
          b.menumode = 8;
@@ -56,40 +56,40 @@ const Recordcase recordcases[] = {
      },
      {{P_TEXT, "a\nb\nc"}, {P_MENU_MODE, "option"}, {P_MENU_HISTORY, "3"}}},
     {"a tabbed button's history",
-     [](hxbuild::Buttonspec &b) {
+     [](hxbuild::Buttondesc &b) {
          b.menutext = "One\nTwo";
          b.menumode = 1;
          b.menuhistory = 2;
      },
      {{P_MENU_MODE, "tabbed"}, {P_MENU_HISTORY, "2"}}},
     {"a pulldown stores no history",
-     [](hxbuild::Buttonspec &b) {
+     [](hxbuild::Buttondesc &b) {
          b.menutext = "x";
          b.menumode = 6;
      },
      {{P_MENU_MODE, "pulldown"}, {P_MENU_HISTORY, "1"}}},
     {"a menu name",
-     [](hxbuild::Buttonspec &b) {
+     [](hxbuild::Buttondesc &b) {
          b.menuname = "Menus";
          b.menumode = 8;
          b.menuhistory = 2;
      },
      {{P_MENU_NAME, "Menus"}, {P_MENU_HISTORY, "2"}}},
     {"menu lines",
-     [](hxbuild::Buttonspec &b) { b.menulines = 9; },
+     [](hxbuild::Buttondesc &b) { b.menulines = 9; },
      {{P_MENU_LINES, "9"}}},
     {"five icons",
-     [](hxbuild::Buttonspec &b) { b.icons = {1, 2, 3, 4, 5}; },
+     [](hxbuild::Buttondesc &b) { b.icons = {1, 2, 3, 4, 5}; },
      {{P_ARMED_ICON, "1"}, {P_DISABLED_ICON, "2"}, {P_HILITED_ICON, "3"}, {P_ICON, "4"},
       {P_VISITED_ICON, "5"}}},
     {"family and mouse button share a byte",
-     [](hxbuild::Buttonspec &b) {
+     [](hxbuild::Buttondesc &b) {
          b.family = 9;
          b.menubutton = 3;
      },
      {{P_FAMILY, "9"}, {P_MENU_MOUSE_BUTTON, "3"}}},
     {"the accelerator",
-     [](hxbuild::Buttonspec &b) {
+     [](hxbuild::Buttondesc &b) {
          b.acceltext = "Cmd+K";
          b.accelkey = 'k';
          b.accelmods = 2 | 1;
@@ -98,10 +98,10 @@ const Recordcase recordcases[] = {
      {{P_ACCELERATOR_TEXT, "Cmd+K"}, {P_ACCELERATOR_KEY, "k"},
       {P_ACCELERATOR_MODIFIERS, "shift,command"}, {P_MNEMONIC, "2"}}},
     {"a key code accelerator",
-     [](hxbuild::Buttonspec &b) { b.accelkey = 0xFFC2; },
+     [](hxbuild::Buttondesc &b) { b.accelkey = 0xFFC2; },
      {{P_ACCELERATOR_KEY, "f5"}}},
     {"property sets before the hilites",
-     [](hxbuild::Buttonspec &b) {
+     [](hxbuild::Buttondesc &b) {
          b.psets = {"one", "two"};
          b.hilites = {{0, 1}};
      },
@@ -113,13 +113,13 @@ class Records : public ButtonRecord, public ::testing::WithParamInterface<Record
 TEST_P(Records, ReadAndWrittenAgainAsTheyWere)
 {
     const Recordcase &c = GetParam();
-    hxbuild::Buttonspec spec;
-    spec.id = 5;
-    spec.name = "B";
-    spec.width = 80;
-    spec.height = 20;
-    c.make(spec);
-    std::string record = hxbuild::button(spec);
+    hxbuild::Buttondesc desc;
+    desc.id = 5;
+    desc.name = "B";
+    desc.width = 80;
+    desc.height = 20;
+    c.make(desc);
+    std::string record = hxbuild::button(desc);
     HXButton *b = load(record);
     for (const auto &r : c.reads)
         EXPECT_EQ(get(b, r.first), r.second) << c.what << " " << r.first;
@@ -134,11 +134,11 @@ INSTANTIATE_TEST_SUITE_P(Button, Records, ::testing::ValuesIn(recordcases));
 TEST_F(ButtonRecord, HilitesPerCard)
 {
     HXCard *two = newcard();
-    hxbuild::Buttonspec spec;
-    spec.id = 5;
-    spec.flags &= ~0x10000u;                // a hilite per card
-    spec.hilites = {{card->getid(), 2}, {two->getid(), 1}};
-    std::string record = hxbuild::button(spec);
+    hxbuild::Buttondesc desc;
+    desc.id = 5;
+    desc.flags &= ~0x10000u;                // a hilite per card
+    desc.hilites = {{card->getid(), 2}, {two->getid(), 1}};
+    std::string record = hxbuild::button(desc);
     HXButton *b = load(record);
     EXPECT_EQ(b->gethilite(card->getid()), CD_HILITE_MIXED);
     EXPECT_EQ(b->gethilite(two->getid()), CD_HILITE_ON);
@@ -146,8 +146,8 @@ TEST_F(ButtonRecord, HilitesPerCard)
     EXPECT_EQ(get(b, P_HILITE), "true");
     delete b;
     // The same records with sharedHilite: the shared record, made when missing, answers.
-    spec.flags |= 0x10000;
-    b = load(hxbuild::button(spec));
+    desc.flags |= 0x10000;
+    b = load(hxbuild::button(desc));
     EXPECT_EQ(b->gethilite(card->getid()), CD_HILITE_OFF);
     (void)b->sethilite(two->getid(), CD_HILITE_ON);
     EXPECT_EQ(b->gethilite(card->getid()), CD_HILITE_ON);
@@ -158,14 +158,14 @@ TEST_F(ButtonRecord, HilitesPerCard)
 // after the first leaves them out: that record is 8 bytes shorter.
 TEST_F(ButtonRecord, DefaultMarginsAreLeftOutAfterTheFirstRead)
 {
-    hxbuild::Buttonspec spec;
-    spec.margins = {4, 4, 4, 4};
-    std::string record = hxbuild::button(spec);
+    hxbuild::Buttondesc desc;
+    desc.margins = {4, 4, 4, 4};
+    std::string record = hxbuild::button(desc);
     HXButton *b = load(record);
     std::string again = save(b);
     EXPECT_EQ(again.size(), record.size() - 8);
-    spec.margins.clear();
-    EXPECT_EQ(hex(again), hex(hxbuild::button(spec)));
+    desc.margins.clear();
+    EXPECT_EQ(hex(again), hex(hxbuild::button(desc)));
     delete b;
 }
 
@@ -202,14 +202,14 @@ TEST_F(ButtonRecord, OlderVersions)
         {"2.0", {0}, 0, "Menus", "12,12,88,28", "menu", "0", "0"},
     };
     for (const auto &c : cases) {
-        hxbuild::Buttonspec spec;
-        spec.x = spec.y = 10;
-        spec.width = 80;
-        spec.height = 20;
-        spec.icons = c.icons;
-        spec.flags |= c.addflags;
-        spec.menuname = c.menuname;
-        HXButton *b = load(hxbuild::button(spec), c.version);
+        hxbuild::Buttondesc desc;
+        desc.x = desc.y = 10;
+        desc.width = 80;
+        desc.height = 20;
+        desc.icons = c.icons;
+        desc.flags |= c.addflags;
+        desc.menuname = c.menuname;
+        HXButton *b = load(hxbuild::button(desc), c.version);
         EXPECT_EQ(get(b, P_RECTANGLE), c.rect) << c.version;
         EXPECT_EQ(get(b, P_STYLE), c.style) << c.version;
         EXPECT_EQ(get(b, P_ICON), c.icon) << c.version;
@@ -222,9 +222,9 @@ TEST_F(ButtonRecord, OlderVersions)
 // one in the engine's own character set keeps it exactly.
 TEST_F(ButtonRecord, AcceleratorKeysFollowTheCharacterSet)
 {
-    hxbuild::Buttonspec spec;
-    spec.accelkey = 0xE9;
-    std::string record = hxbuild::button(spec);
+    hxbuild::Buttondesc desc;
+    desc.accelkey = 0xE9;
+    std::string record = hxbuild::button(desc);
     HXButton *b = load(record);
     EXPECT_EQ(b->getaccelkey(), 0xE9);
     EXPECT_EQ(hex(save(b)), hex(record));
@@ -242,13 +242,13 @@ TEST_F(ButtonRecord, AcceleratorKeysFollowTheCharacterSet)
 // A record cut short anywhere fails with the stream's status, never reads past its end.
 TEST_F(ButtonRecord, ShortRecordsFail)
 {
-    hxbuild::Buttonspec spec;
-    spec.label = "L";
-    spec.menutext = "a\nb";
-    spec.menumode = 8;
-    spec.icons = {1, 2, 3, 4, 5};
-    spec.hilites = {{1, 1}};
-    std::string record = hxbuild::button(spec).substr(1);
+    hxbuild::Buttondesc desc;
+    desc.label = "L";
+    desc.menutext = "a\nb";
+    desc.menumode = 8;
+    desc.icons = {1, 2, 3, 4, 5};
+    desc.hilites = {{1, 1}};
+    std::string record = hxbuild::button(desc).substr(1);
     for (size_t n = 0; n < record.size(); n++) {
         std::string cut = record.substr(0, n);
         HXButton b;

@@ -58,33 +58,33 @@ protected:
     }
 };
 
-using Recordcase = Recordrow<hxbuild::Graphicspec>;
+using Recordcase = Recordrow<hxbuild::Graphicdesc>;
 
 const Recordcase recordcases[] = {
-    {"a rectangle", [](hxbuild::Graphicspec &) {},
+    {"a rectangle", [](hxbuild::Graphicdesc &) {},
      {{P_STYLE, "rectangle"}, {P_LINE_SIZE, "1"}}},
     {"a round rectangle",
-     [](hxbuild::Graphicspec &g) {
+     [](hxbuild::Graphicdesc &g) {
          g.flags |= 1;
          g.radius = 22;
      },
      {{P_STYLE, "roundrect"}, {P_ROUND_RADIUS, "22"}}},
     {"an arc",
-     [](hxbuild::Graphicspec &g) {
+     [](hxbuild::Graphicdesc &g) {
          g.flags |= 4 | 0x40;
          g.start = 30;
          g.arc = 120;
      },
      {{P_STYLE, "oval"}, {P_ANGLE, "30"}, {P_ARC_ANGLE, "120"}, {P_FILLED, "true"}}},
     {"a regular polygon",
-     [](hxbuild::Graphicspec &g) {
+     [](hxbuild::Graphicdesc &g) {
          g.flags |= 5;
          g.sides = 6;
          g.angle = 15;
      },
      {{P_STYLE, "regular"}, {P_POLY_SIDES, "6"}, {P_ANGLE, "15"}}},
     {"a polygon with markers and a separator",
-     [](hxbuild::Graphicspec &g) {
+     [](hxbuild::Graphicdesc &g) {
          g.flags |= 2 | 0x20000;
          g.markerlinesize = 2;
          g.markers = {{-2, -2}, {2, 2}};
@@ -92,13 +92,13 @@ const Recordcase recordcases[] = {
      },
      {{P_STYLE, "polygon"}, {P_MARKER_POINTS, "-2,-2\n2,2"}, {P_MARKER_LINE_SIZE, "2"},
       {P_POINTS, "10,10\n50,10\n30,40\n\n60,60\n70,70"}, {P_MARKER_DRAWN, "true"}}},
-    {"a curve", [](hxbuild::Graphicspec &g) {
+    {"a curve", [](hxbuild::Graphicdesc &g) {
          g.flags |= 3;
          g.points = {{0, 0}, {1, 2}, {3, 5}};
      },
      {{P_STYLE, "curve"}, {P_POINTS, "0,0\n1,2\n3,5"}}},
     {"a dashed line with arrows and a label",
-     [](hxbuild::Graphicspec &g) {
+     [](hxbuild::Graphicdesc &g) {
          g.flags |= 6 | 0x200000 | 0x400000 | 0x800000;
          g.arrowsize = 5;
          g.points = {{0, 0}, {100, 0}};
@@ -108,12 +108,12 @@ const Recordcase recordcases[] = {
      {{P_STYLE, "line"}, {P_ARROW_SIZE, "5"}, {P_DASHES, "4,2"}, {P_LABEL, "a line"},
       {P_START_ARROW, "true"}, {P_END_ARROW, "true"}, {P_SHOW_NAME, "true"}}},
     {"text: a rectangle without an outline showing its name",
-     [](hxbuild::Graphicspec &g) {
+     [](hxbuild::Graphicdesc &g) {
          g.flags |= 0x800000;
          g.linesize = 0;
      },
      {{P_STYLE, "text"}}},
-    {"custom properties", [](hxbuild::Graphicspec &g) { g.props = {{"kind", "arrow"}}; },
+    {"custom properties", [](hxbuild::Graphicdesc &g) { g.props = {{"kind", "arrow"}}; },
      {{P_CUSTOM_KEYS, "kind"}}},
 };
 
@@ -122,13 +122,13 @@ class GraphicRecords : public Graphic, public ::testing::WithParamInterface<Reco
 TEST_P(GraphicRecords, ReadAndWrittenAgainAsTheyWere)
 {
     const Recordcase &c = GetParam();
-    hxbuild::Graphicspec spec;
-    spec.id = 12;
-    spec.name = "Shape";
-    spec.x = 5;
-    spec.y = 6;
-    c.make(spec);
-    std::string record = hxbuild::graphic(spec);
+    hxbuild::Graphicdesc desc;
+    desc.id = 12;
+    desc.name = "Shape";
+    desc.x = 5;
+    desc.y = 6;
+    c.make(desc);
+    std::string record = hxbuild::graphic(desc);
     HXGraphic *g = load(record);
     for (const auto &r : c.reads)
         EXPECT_EQ(get(g, r.first), r.second) << c.what << " " << r.first;
@@ -142,13 +142,13 @@ INSTANTIATE_TEST_SUITE_P(Graphic, GraphicRecords, ::testing::ValuesIn(recordcase
 
 TEST_F(Graphic, TruncatedRecordsFail)
 {
-    hxbuild::Graphicspec spec;
-    spec.flags |= 2 | 0x20000;
-    spec.markers = {{1, 1}};
-    spec.points = {{1, 2}, {3, 4}};
-    spec.dashes = {3};
-    spec.label = "x";
-    std::string record = hxbuild::graphic(spec).substr(1);
+    hxbuild::Graphicdesc desc;
+    desc.flags |= 2 | 0x20000;
+    desc.markers = {{1, 1}};
+    desc.points = {{1, 2}, {3, 4}};
+    desc.dashes = {3};
+    desc.label = "x";
+    std::string record = hxbuild::graphic(desc).substr(1);
     for (size_t n = 0; n < record.size(); n++) {
         HXGraphic *g = new HXGraphic;
         g->setparent(card);
@@ -162,11 +162,11 @@ TEST_F(Graphic, TruncatedRecordsFail)
 // arrow size of 3 whatever they hold.
 TEST_F(Graphic, OldRecordsOfPointStyles)
 {
-    hxbuild::Graphicspec spec;
-    spec.flags |= 6;
-    spec.arrowsize = 9;
-    spec.points = {{0, 0}, {10, 10}};
-    std::string plain = hxbuild::graphic(spec);
+    hxbuild::Graphicdesc desc;
+    desc.flags |= 6;
+    desc.arrowsize = 9;
+    desc.points = {{0, 0}, {10, 10}};
+    std::string plain = hxbuild::graphic(desc);
     const struct {
         const char *version;
         std::string tail;       // after the points

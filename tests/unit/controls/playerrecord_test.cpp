@@ -36,34 +36,34 @@ protected:
     }
 };
 
-using Recordcase = Recordrow<hxbuild::Playerspec>;
+using Recordcase = Recordrow<hxbuild::Playerdesc>;
 
 const Recordcase recordcases[] = {
-    {"no file name, no selection", [](hxbuild::Playerspec &) {},
+    {"no file name, no selection", [](hxbuild::Playerdesc &) {},
      {{P_FILE_NAME, ""}, {P_START_TIME, ""}, {P_END_TIME, ""}, {P_PLAY_RATE, "1"},
       {P_CALLBACKS, ""}}},
     {"a file and a selection",
-     [](hxbuild::Playerspec &p) {
+     [](hxbuild::Playerdesc &p) {
          p.file = "movies/clip.mov";
          p.start = 100;
          p.end = 900;
      },
      {{P_FILE_NAME, "movies/clip.mov"}, {P_START_TIME, "100"}, {P_END_TIME, "900"}}},
-    {"a backwards rate", [](hxbuild::Playerspec &p) { p.rate = (uint32_t)-214748364; },
+    {"a backwards rate", [](hxbuild::Playerdesc &p) { p.rate = (uint32_t)-214748364; },
      {{P_PLAY_RATE, "-1"}}},
-    {"the largest rate", [](hxbuild::Playerspec &p) { p.rate = 0x7FFFFFFF; },
+    {"the largest rate", [](hxbuild::Playerdesc &p) { p.rate = 0x7FFFFFFF; },
      {{P_PLAY_RATE, "10"}}},
     {"a rate code that does not encode back from its rate",
-     [](hxbuild::Playerspec &p) { p.rate = 429496729; }, {{P_PLAY_RATE, "2"}}},
+     [](hxbuild::Playerdesc &p) { p.rate = 429496729; }, {{P_PLAY_RATE, "2"}}},
     {"callbacks",
-     [](hxbuild::Playerspec &p) { p.callbacks = "500,halfway\n1000,done now"; },
+     [](hxbuild::Playerdesc &p) { p.callbacks = "500,halfway\n1000,done now"; },
      {{P_CALLBACKS, "500,halfway\n1000,done now"}}},
     {"the player's flags",
-     [](hxbuild::Playerspec &p) { p.flags |= 0x8000 | 0x20000 | 0x80000 | 0x200000; },
+     [](hxbuild::Playerdesc &p) { p.flags |= 0x8000 | 0x20000 | 0x80000 | 0x200000; },
      {{P_ALWAYS_BUFFER, "true"}, {P_SHOW_CONTROLLER, "true"}, {P_LOOPING, "true"},
       {P_SHOW_SELECTION, "true"}, {P_SHOW_BADGE, "false"}, {P_PLAY_SELECTION, "false"},
       {P_DONT_REFRESH, "false"}}},
-    {"custom properties", [](hxbuild::Playerspec &p) { p.props = {{"kind", "trailer"}}; },
+    {"custom properties", [](hxbuild::Playerdesc &p) { p.props = {{"kind", "trailer"}}; },
      {{P_CUSTOM_KEYS, "kind"}}},
 };
 
@@ -72,15 +72,15 @@ class PlayerRecords : public PlayerRecord, public ::testing::WithParamInterface<
 TEST_P(PlayerRecords, ReadAndWrittenAgainAsTheyWere)
 {
     const Recordcase &c = GetParam();
-    hxbuild::Playerspec spec;
-    spec.id = 7;
-    spec.name = "Movie";
-    spec.x = 10;
-    spec.y = 20;
-    spec.width = 160;
-    spec.height = 135;
-    c.make(spec);
-    std::string record = hxbuild::player(spec);
+    hxbuild::Playerdesc desc;
+    desc.id = 7;
+    desc.name = "Movie";
+    desc.x = 10;
+    desc.y = 20;
+    desc.width = 160;
+    desc.height = 135;
+    c.make(desc);
+    std::string record = hxbuild::player(desc);
     HXPlayer *p = load(record);
     for (const auto &r : c.reads)
         EXPECT_EQ(get(p, r.first), r.second) << c.what << " " << r.first;
@@ -96,10 +96,10 @@ INSTANTIATE_TEST_SUITE_P(Player, PlayerRecords, ::testing::ValuesIn(recordcases)
 // Each field cut short fails the load with the stream's error, and nothing leaks.
 TEST_F(PlayerRecord, TruncatedRecordsFail)
 {
-    hxbuild::Playerspec spec;
-    spec.file = "a.mov";
-    spec.callbacks = "1,x";
-    std::string record = hxbuild::player(spec).substr(1);
+    hxbuild::Playerdesc desc;
+    desc.file = "a.mov";
+    desc.callbacks = "1,x";
+    std::string record = hxbuild::player(desc).substr(1);
     for (size_t n = 0; n < record.size(); n++) {
         HXPlayer *p = new HXPlayer;
         p->setparent(card);

@@ -79,14 +79,14 @@ protected:
     }
 };
 
-using Recordcase = Recordrow<hxbuild::Scrollbarspec>;
+using Recordcase = Recordrow<hxbuild::Scrollbardesc>;
 
 const Recordcase recordcases[] = {
-    {"no values stored: the defaults", [](hxbuild::Scrollbarspec &) {},
+    {"no values stored: the defaults", [](hxbuild::Scrollbardesc &) {},
      {{P_THUMB_POSITION, "0"}, {P_THUMB_SIZE, "8192"}, {P_END_VALUE, "65535"},
       {P_STYLE, "scrollbar"}}},
     {"values over the default range",
-     [](hxbuild::Scrollbarspec &s) {
+     [](hxbuild::Scrollbardesc &s) {
          s.flags |= 0x4000;
          s.values[0] = 1000;
          s.values[1] = 200;
@@ -96,7 +96,7 @@ const Recordcase recordcases[] = {
      {{P_THUMB_POSITION, "1000"}, {P_THUMB_SIZE, "200"}, {P_LINE_INCREMENT, "10"},
       {P_PAGE_INCREMENT, "190"}}},
     {"a custom range scales the stored values",
-     [](hxbuild::Scrollbarspec &s) {
+     [](hxbuild::Scrollbardesc &s) {
          s.flags |= 0x4000 | 0x10000;
          s.values[0] = 32767;
          s.values[1] = 6553;
@@ -108,14 +108,14 @@ const Recordcase recordcases[] = {
      {{P_THUMB_POSITION, "50"}, {P_THUMB_SIZE, "10"}, {P_START_VALUE, "0"},
       {P_END_VALUE, "100"}, {P_NUMBER_FORMAT, "0.##"}}},
     {"a range text is kept as it was written",
-     [](hxbuild::Scrollbarspec &s) {
+     [](hxbuild::Scrollbardesc &s) {
          s.flags |= 0x4000 | 0x10000;
          s.start = "1.50";
          s.end = "3.0";
      },
      {{P_START_VALUE, "1.50"}, {P_END_VALUE, "3.0"}}},
     {"a reversed range",
-     [](hxbuild::Scrollbarspec &s) {
+     [](hxbuild::Scrollbardesc &s) {
          s.flags |= 0x4000 | 0x10000;
          s.values[0] = 0;
          s.values[1] = 6553;
@@ -124,17 +124,17 @@ const Recordcase recordcases[] = {
      },
      {{P_THUMB_POSITION, "100"}, {P_THUMB_SIZE, "10"}}},
     {"a scale with showValue",
-     [](hxbuild::Scrollbarspec &s) { s.flags |= 0x8000 | 0x20000; },
+     [](hxbuild::Scrollbardesc &s) { s.flags |= 0x8000 | 0x20000; },
      {{P_STYLE, "scale"}, {P_SHOW_VALUE, "true"}}},
-    {"a progress bar", [](hxbuild::Scrollbarspec &s) { s.flags |= 0x40000; },
+    {"a progress bar", [](hxbuild::Scrollbardesc &s) { s.flags |= 0x40000; },
      {{P_STYLE, "progress"}}},
-    {"a vertical one", [](hxbuild::Scrollbarspec &s) {
+    {"a vertical one", [](hxbuild::Scrollbardesc &s) {
          s.flags &= ~7u;
          s.width = 16;
          s.height = 128;
      },
      {{P_ORIENTATION, "vertical"}}},
-    {"custom properties", [](hxbuild::Scrollbarspec &s) { s.props = {{"kind", "volume"}}; },
+    {"custom properties", [](hxbuild::Scrollbardesc &s) { s.props = {{"kind", "volume"}}; },
      {{P_CUSTOM_KEYS, "kind"}}},
 };
 
@@ -143,13 +143,13 @@ class ScrollbarRecords : public Scrollbar, public ::testing::WithParamInterface<
 TEST_P(ScrollbarRecords, ReadAndWrittenAgainAsTheyWere)
 {
     const Recordcase &c = GetParam();
-    hxbuild::Scrollbarspec spec;
-    spec.id = 9;
-    spec.name = "Bar";
-    spec.x = 10;
-    spec.y = 20;
-    c.make(spec);
-    std::string record = hxbuild::scrollbar(spec);
+    hxbuild::Scrollbardesc desc;
+    desc.id = 9;
+    desc.name = "Bar";
+    desc.x = 10;
+    desc.y = 20;
+    c.make(desc);
+    std::string record = hxbuild::scrollbar(desc);
     HXScrollbar *s = load(record);
     for (const auto &r : c.reads)
         EXPECT_EQ(get(s, r.first), r.second) << c.what << " " << r.first;
@@ -163,11 +163,11 @@ INSTANTIATE_TEST_SUITE_P(Scrollbar, ScrollbarRecords, ::testing::ValuesIn(record
 
 TEST_F(Scrollbar, TruncatedRecordsFail)
 {
-    hxbuild::Scrollbarspec spec;
-    spec.flags |= 0x4000 | 0x10000;
-    spec.start = "5";
-    spec.end = "50";
-    std::string record = hxbuild::scrollbar(spec).substr(1);
+    hxbuild::Scrollbardesc desc;
+    desc.flags |= 0x4000 | 0x10000;
+    desc.start = "5";
+    desc.end = "50";
+    std::string record = hxbuild::scrollbar(desc).substr(1);
     for (size_t n = 0; n < record.size(); n++) {
         HXScrollbar *s = new HXScrollbar;
         s->setparent(card);
@@ -192,11 +192,11 @@ TEST_F(Scrollbar, OldRecordsLoseTheirFocusBorder)
         {"1.4", 0x2801 | 0x8000 | 0x20000, "16,26,132,30"},
     };
     for (const auto &c : cases) {
-        hxbuild::Scrollbarspec spec;
-        spec.x = 10;
-        spec.y = 20;
-        spec.flags = c.flags;
-        HXScrollbar *s = load(hxbuild::scrollbar(spec), c.version);
+        hxbuild::Scrollbardesc desc;
+        desc.x = 10;
+        desc.y = 20;
+        desc.flags = c.flags;
+        HXScrollbar *s = load(hxbuild::scrollbar(desc), c.version);
         EXPECT_EQ(get(s, P_RECTANGLE), c.rect) << c.version << " " << c.flags;
         delete s;
     }
@@ -211,17 +211,17 @@ TEST_F(Scrollbar, ValuesSetByScriptsAreStoredScaled)
     ASSERT_EQ(set(&s, P_THUMB_SIZE, "0"), ES_NORMAL);
     ASSERT_EQ(set(&s, P_THUMB_POSITION, "50"), ES_NORMAL);
     std::string saved = save(&s);
-    hxbuild::Scrollbarspec spec;
-    spec.flags = 0x4000 | 0x10000 | 0x2000 | 0x960 | 1;
-    spec.values[0] = 32767;
-    spec.values[1] = 0;
-    spec.values[2] = 0;
-    spec.values[3] = 0;
-    spec.end = "100";
-    spec.width = 128;
-    spec.height = 20;
-    spec.x = spec.y = -1;
-    EXPECT_EQ(hex(saved), hex(hxbuild::scrollbar(spec)));
+    hxbuild::Scrollbardesc desc;
+    desc.flags = 0x4000 | 0x10000 | 0x2000 | 0x960 | 1;
+    desc.values[0] = 32767;
+    desc.values[1] = 0;
+    desc.values[2] = 0;
+    desc.values[3] = 0;
+    desc.end = "100";
+    desc.width = 128;
+    desc.height = 20;
+    desc.x = desc.y = -1;
+    EXPECT_EQ(hex(saved), hex(hxbuild::scrollbar(desc)));
     HXScrollbar *back = load(saved);
     real8 pos;
     back->getthumb(pos);

@@ -49,29 +49,29 @@ protected:
     }
 };
 
-using Recordcase = Recordrow<hxbuild::Imagespec>;
+using Recordcase = Recordrow<hxbuild::Imagedesc>;
 
 const Recordcase recordcases[] = {
     {"a new empty image: the object record, the hot spot, no data",
-     [](hxbuild::Imagespec &) {},
+     [](hxbuild::Imagedesc &) {},
      {{P_SIZE, "0"}, {P_HOT_SPOT, "1,1"}, {P_ANGLE, "0"}, {P_BLEND_LEVEL, "50"},
       {P_PAINT_COMPRESSION, "rle"}, {P_FILE_NAME, ""}, {P_TEXT, ""}}},
     {"a GIF without a repeat count",
-     [](hxbuild::Imagespec &i) {
+     [](hxbuild::Imagedesc &i) {
          i.flags |= 0x20000;
          i.blocks = {"GIF89a-not-decoded"};
      },
      {{P_PAINT_COMPRESSION, "gif"}, {P_SIZE, "18"}, {P_TEXT, "GIF89a-not-decoded"},
       {P_REPEAT_COUNT, "0"}}},
     {"a GIF with a repeat count and palindrome frames",
-     [](hxbuild::Imagespec &i) {
+     [](hxbuild::Imagedesc &i) {
          i.flags |= 0x20000 | 0x100000 | 0x200000;
          i.repeat = 3;
          i.blocks = {"GIF87a"};
      },
      {{P_REPEAT_COUNT, "3"}, {P_PALINDROME_FRAMES, "true"}}},
     {"a 4-colour image of the own format: a plane per colour and a mask",
-     [](hxbuild::Imagespec &i) {
+     [](hxbuild::Imagedesc &i) {
          i.colors = {{0, 0, 0}, {0xFFFF, 0, 0}, {0, 0xFFFF, 0}, {0xFFFF, 0xFFFF, 0xFFFF}};
          i.slots = 0x0F;
          i.blocks = {"\x01\x02", "", "\x03\x04\x05", "\x06"};
@@ -80,7 +80,7 @@ const Recordcase recordcases[] = {
      {{P_PAINT_COMPRESSION, "rle"}, {P_SIZE, "6"},
       {P_COLORS, "0,0,0\n255,0,0\n0,255,0\n255,255,255"}}},
     {"an image of the own format shown at another size",
-     [](hxbuild::Imagespec &i) {
+     [](hxbuild::Imagedesc &i) {
          i.flags |= 0x8000 | 0x800000;
          i.blocks = {"\x10\x20"};
          i.pixwidth = 64;
@@ -88,29 +88,29 @@ const Recordcase recordcases[] = {
      },
      {{P_FORMATTED_WIDTH, "64"}, {P_FORMATTED_HEIGHT, "16"}, {P_WIDTH, "32"}}},
     {"an image that refers to a file",
-     [](hxbuild::Imagespec &i) {
+     [](hxbuild::Imagedesc &i) {
          i.flags |= 0x10000;
          i.file = "pictures/none.gif";
      },
      {{P_FILE_NAME, "pictures/none.gif"}, {P_SIZE, "0"}}},
     {"a blend level in the ink byte",
-     [](hxbuild::Imagespec &i) { i.ink = 30 | 0x80; },
+     [](hxbuild::Imagedesc &i) { i.ink = 30 | 0x80; },
      {{P_BLEND_LEVEL, "30"}, {P_INK, "blend"}}},
     {"an angle and a hot spot",
-     [](hxbuild::Imagespec &i) {
+     [](hxbuild::Imagedesc &i) {
          i.flags |= 0x4000000;
          i.angle = 45;
          i.xhot = 5;
          i.yhot = 7;
      },
      {{P_ANGLE, "45"}, {P_HOT_SPOT, "5,7"}, {P_X_HOT, "5"}, {P_Y_HOT, "7"}}},
-    {"a picture", [](hxbuild::Imagespec &i) {
+    {"a picture", [](hxbuild::Imagedesc &i) {
          i.flags |= 0x400000;
          i.blocks = {std::string("\0\0\0\0\0\0\0\x20\0\x20\0\x11\x02\xFF", 14)};
      },
      {{P_PAINT_COMPRESSION, "pict"}}},
     {"flags and custom properties",
-     [](hxbuild::Imagespec &i) {
+     [](hxbuild::Imagedesc &i) {
          i.flags |= 0x1000000 | 0x2000000 | 0x4000;
          i.props = {{"kind", "photo"}};
      },
@@ -123,13 +123,13 @@ class ImageRecords : public ImageRecord, public ::testing::WithParamInterface<Re
 TEST_P(ImageRecords, ReadAndWrittenAgainAsTheyWere)
 {
     const Recordcase &c = GetParam();
-    hxbuild::Imagespec spec;
-    spec.id = 9;
-    spec.name = "Picture";
-    spec.x = 10;
-    spec.y = 20;
-    c.make(spec);
-    std::string record = hxbuild::image(spec);
+    hxbuild::Imagedesc desc;
+    desc.id = 9;
+    desc.name = "Picture";
+    desc.x = 10;
+    desc.y = 20;
+    c.make(desc);
+    std::string record = hxbuild::image(desc);
     HXImage *i = load(record);
     for (const auto &r : c.reads)
         EXPECT_EQ(get(i, r.first), r.second) << c.what << " " << r.first;
@@ -145,15 +145,15 @@ INSTANTIATE_TEST_SUITE_P(Image, ImageRecords, ::testing::ValuesIn(recordcases));
 // What the writer changes for the image's sake, and what it puts back.
 TEST_F(ImageRecord, WriterAdjustsTheObjectRecordAndRestoresIt)
 {
-    hxbuild::Imagespec spec;
-    spec.flags |= 0x20000;
-    spec.colors = {{0, 0, 0}, {0xFFFF, 0xFFFF, 0xFFFF}};
-    spec.slots = 3;
-    spec.blocks = {"GIF89a"};
-    HXImage *i = load(hxbuild::image(spec));
+    hxbuild::Imagedesc desc;
+    desc.flags |= 0x20000;
+    desc.colors = {{0, 0, 0}, {0xFFFF, 0xFFFF, 0xFFFF}};
+    desc.slots = 3;
+    desc.blocks = {"GIF89a"};
+    HXImage *i = load(hxbuild::image(desc));
     EXPECT_EQ(get(i, P_COLORS), "0,0,0\n255,255,255");
     // A GIF stores no colour table.
-    hxbuild::Imagespec nocolors = spec;
+    hxbuild::Imagedesc nocolors = desc;
     nocolors.colors.clear();
     nocolors.slots = 0;
     EXPECT_EQ(hex(save(i)), hex(hxbuild::image(nocolors)));
@@ -161,7 +161,7 @@ TEST_F(ImageRecord, WriterAdjustsTheObjectRecordAndRestoresIt)
 
     // A blend level other than 50 rides in the ink byte; 50 keeps the plain blend ink.
     ASSERT_EQ(set(i, P_BLEND_LEVEL, "30"), ES_NORMAL);
-    hxbuild::Imagespec blended = nocolors;
+    hxbuild::Imagedesc blended = nocolors;
     blended.ink = 0x9E;
     EXPECT_EQ(hex(save(i)), hex(hxbuild::image(blended)));
     ASSERT_EQ(set(i, P_BLEND_LEVEL, "50"), ES_NORMAL);
@@ -171,11 +171,11 @@ TEST_F(ImageRecord, WriterAdjustsTheObjectRecordAndRestoresIt)
     delete i;
 
     // An image that refers to a file stores no kind, true colour or pixel size.
-    hxbuild::Imagespec file;
+    hxbuild::Imagedesc file;
     file.flags |= 0x10000 | 0x20000 | 0x8000 | 0x800000;
     file.file = "a.gif";
     i = load(hxbuild::image(file));
-    hxbuild::Imagespec stored = file;
+    hxbuild::Imagedesc stored = file;
     stored.flags &= 0xFFB17FFF;
     EXPECT_EQ(hex(save(i)), hex(hxbuild::image(stored)));
     delete i;
@@ -185,16 +185,16 @@ TEST_F(ImageRecord, WriterAdjustsTheObjectRecordAndRestoresIt)
 TEST_F(ImageRecord, OldFilesWithoutBlackWidenTheElements)
 {
     for (bool black : {false, true}) {
-        hxbuild::Imagespec spec;
+        hxbuild::Imagedesc desc;
         for (uint16_t k = 0; k < 16; k++) {
             uint16_t v = (uint16_t)((black ? k : k + 1) * 0x0F00);
-            spec.colors.push_back({v, v, v});
+            desc.colors.push_back({v, v, v});
         }
-        spec.slots = 0xFF;
-        spec.blocks = {"\x01"};
-        HXImage *i = load(hxbuild::image(spec), "1.4");
+        desc.slots = 0xFF;
+        desc.blocks = {"\x01"};
+        HXImage *i = load(hxbuild::image(desc), "1.4");
         std::string out = save(i);
-        hxbuild::Imagespec widened = spec;
+        hxbuild::Imagedesc widened = desc;
         if (!black)
             widened.flags |= 0x80000;
         EXPECT_EQ(hex(out), hex(hxbuild::image(widened))) << black;
@@ -205,13 +205,13 @@ TEST_F(ImageRecord, OldFilesWithoutBlackWidenTheElements)
 // Each field cut short fails the load with an error, and nothing leaks or is read past.
 TEST_F(ImageRecord, TruncatedRecordsFail)
 {
-    hxbuild::Imagespec spec;
-    spec.flags |= 0x20000 | 0x100000 | 0x800000 | 0x4000000;
-    spec.repeat = 2;
-    spec.blocks = {"GIF89a-bytes"};
-    spec.mask = "mask";
-    spec.angle = 90;
-    std::string record = hxbuild::image(spec).substr(1);
+    hxbuild::Imagedesc desc;
+    desc.flags |= 0x20000 | 0x100000 | 0x800000 | 0x4000000;
+    desc.repeat = 2;
+    desc.blocks = {"GIF89a-bytes"};
+    desc.mask = "mask";
+    desc.angle = 90;
+    std::string record = hxbuild::image(desc).substr(1);
     for (size_t n = 0; n < record.size(); n++) {
         HXImage *i = new HXImage;
         i->setparent(card);
@@ -221,7 +221,7 @@ TEST_F(ImageRecord, TruncatedRecordsFail)
         delete i;
     }
     // A block whose size passes what the file holds is refused before it is allocated.
-    hxbuild::Imagespec liar;
+    hxbuild::Imagedesc liar;
     liar.flags |= 0x20000;
     std::string lying = hxbuild::image(liar).substr(1);
     size_t at = lying.size() - 4 - 4 - 4;    // the block size, the mask size, the hot spot
@@ -241,12 +241,12 @@ TEST_F(ImageRecord, KeptFilePixelsMatchAnIndependentDecoder)
         std::string file = filebytes(path);
         ASSERT_GT(file.size(), 8u) << name;
         imagetest::Pixels want = imagetest::independent(path);
-        hxbuild::Imagespec spec;
-        spec.flags |= file[0] == 'G' ? 0x20000 : file[0] == '\x89' ? 0x60000 : 0x40000;
-        spec.blocks = {file};
-        spec.width = (uint16_t)want.width;
-        spec.height = (uint16_t)want.height;
-        HXImage *i = load(hxbuild::image(spec));
+        hxbuild::Imagedesc desc;
+        desc.flags |= file[0] == 'G' ? 0x20000 : file[0] == '\x89' ? 0x60000 : 0x40000;
+        desc.blocks = {file};
+        desc.width = (uint16_t)want.width;
+        desc.height = (uint16_t)want.height;
+        HXImage *i = load(hxbuild::image(desc));
         ASSERT_NE(i->frame(), nullptr) << name;
         EXPECT_EQ(imagetest::compare(*i->frame(), nullptr, want, file[0] == '\xFF' ? 2 : 0), "")
             << name;
@@ -259,7 +259,7 @@ TEST_F(ImageRecord, KeptFilePixelsMatchAnIndependentDecoder)
             EXPECT_EQ((uint1)data[2], (uint1)(p >> 8)) << name;
             EXPECT_EQ((uint1)data[3], (uint1)p) << name;
         }
-        EXPECT_EQ(hex(save(i)), hex(hxbuild::image(spec))) << name;
+        EXPECT_EQ(hex(save(i)), hex(hxbuild::image(desc))) << name;
         delete i;
     }
 }

@@ -390,11 +390,11 @@ public:
     }
 };
 
-// A row of a table of records: what it is, how it changes the test writer's spec, and the
+// A row of a table of records: what it is, how it changes the test writer's desc, and the
 // properties read back with their values.
-template <class Spec> struct Recordrow {
+template <class Desc> struct Recordrow {
     const char *what;
-    std::function<void(Spec &)> make;
+    std::function<void(Desc &)> make;
     std::vector<std::pair<Properties, const char *>> reads;
 };
 
