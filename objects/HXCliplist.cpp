@@ -141,12 +141,36 @@ char *HXCliplist::gettext() const
     return strclone(text.c_str());
 }
 
+Boolean HXCliplist::pastesystemimage(HXObject *&last)
+{
+    HXStack *stack = HXdefaultstackptr;
+    HXImage *image = HXscreen->getimageselection(stack != nullptr ? stack->getwindow() : nullptr, true);
+    if (image == nullptr)
+        return false;
+    HXImage *painted = HXImage::getselowner();
+    if (painted != nullptr) {
+        painted->pasteimage(image);
+        last = painted;
+    } else if (stack != nullptr && stack->islocked()) {
+        HXeerror->add(EE_CLIPBOARD_CANTMODIFY, 0, 0);
+    } else {
+        image->setparent(stack);
+        HXObject *pasted = nullptr;
+        image->paste(pasted);
+        last = pasted;
+    }
+    delete image;
+    return last != nullptr;
+}
+
 Boolean HXCliplist::paste(HXObject *&last)
 {
     last = nullptr;
     if (entries == nullptr) {
-        // The system clipboard's text goes into the field holding the text focus; other
-        // programs' pictures are not read.
+        // The system clipboard's picture goes into the image being painted, else onto the
+        // current card as a new image; its text into the field holding the text focus.
+        if (HXscreen != nullptr && HXscreen->getselectiontype(false) == CM_IMAGE)
+            return pastesystemimage(last);
         if (HXactivefield == nullptr || HXscreen == nullptr)
             return false;
         HXStack *stack = HXactivefield->getstack();

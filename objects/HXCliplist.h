@@ -71,6 +71,8 @@ public:
     // error 383 for objects going into a stack that cannot be modified. A handler of a
     // pasted object that empties the clipboard ends the paste there.
     Boolean paste(HXObject *&last);
+    // Pastes the picture on the system clipboard, as paste pastes an image.
+    Boolean pastesystemimage(HXObject *&last);
     // The mode of the first entry; for an empty clipboard, what the system clipboard holds.
     Clipboard_mode gettype() const;
     // The text held, lines joined by line feeds: a new string, the caller's; none when the

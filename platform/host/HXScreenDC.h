@@ -298,6 +298,7 @@ public:
     uint1 getselectiontype(Boolean clipboard) override;
     char *gettextselection(drawable *w, Boolean clipboard) override;
     Boolean grabselection(drawable *w, Boolean clipboard, char *data) override;
+    HXImage *getimageselection(drawable *w, Boolean clipboard) override;
     void ungrabselection(Boolean clipboard) override;
     Boolean wait(real8 duration, Boolean dispatch, Boolean stoponevent) override;
     // One pass of input: true when something was handled.

@@ -1,14 +1,17 @@
-// The screen's side of the system clipboard: what it holds, its text, and putting the
-// internal clipboard there. Text goes with a return between lines and comes back with
-// line feeds.
+// The screen's side of the system clipboard: what it holds, its text and pictures, and
+// putting the internal clipboard there. Text goes with a return between lines and comes
+// back with line feeds; a picture goes as a PNG of what the image shows.
 #include "platform/host/HXScreenDC.h"
 
 #include <algorithm>
 #include <cstring>
 
+#include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
+#include "images/HXImage.h"
 #include "objects/HXCliplist.h"
 #include "platform/host/HXEventSource.h"
+#include "platform/host/HXStream.h"
 #include "platform/host/HXSysClipboard.h"
 
 HXSysClipboard *HXScreenDC::sysclipboard()
@@ -50,13 +53,44 @@ char *HXScreenDC::gettextselection(drawable *, Boolean clipboard)
     return out;
 }
 
+HXImage *HXScreenDC::getimageselection(drawable *, Boolean clipboard)
+{
+    std::string png;
+    if (!clipboard || !sysclipboard()->get(HXpictureflavour, png) || png.empty())
+        return nullptr;
+    IO_header *stream = HXS_copyopen(png.data(), (uint4)png.size());
+    if (stream == nullptr)
+        return nullptr;
+    HXImage *image = new HXImage;
+    uint1 stat = image->import(nullptr, stream, nullptr);
+    (void)HXS_close(stream);
+    // The import keeps the file and reads its header: a damaged picture shows only when
+    // its pixels are decoded.
+    HXBitmap *pixels = stat == IO_NORMAL ? image->shownpixels() : nullptr;
+    bool decoded = pixels != nullptr;
+    HXI_freebitmap(pixels);
+    if (!decoded) {
+        delete image;
+        return nullptr;
+    }
+    return image;
+}
+
 Boolean HXScreenDC::grabselection(drawable *, Boolean clipboard, char *data)
 {
     delete[] data;
     HXSysClipboard *c = sysclipboard();
     if (!clipboard || !c->clear())
         return false;
-    // A picture copied in the engine is not put there: the clipboard then holds no text.
+    if (HXclipboard != nullptr && !HXclipboard->isempty()
+        && HXclipboard->getentries()->getmode() == CM_IMAGE) {
+        HXImage *image = static_cast<HXImage *>(HXclipboard->getentries()->getobject());
+        HXExecPoint ep;
+        if (image == nullptr || image->exportimage(nullptr, nullptr, ep, HXI_PAINT_PNG) != IO_NORMAL)
+            return false;
+        HXString png = ep.getsvalue();
+        return c->put(HXpictureflavour, std::string(png.getstring(), png.getlength()));
+    }
     char *internal = HXclipboard != nullptr ? HXclipboard->gettext() : nullptr;
     std::string text = internal != nullptr ? internal : "";
     delete[] internal;

@@ -4,9 +4,15 @@
 // of a display's clipboard.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+
 #include "fields/HXParagraph.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXUtil.h"
+#include "images/HXImage.h"
 #include "objects/HXCliplist.h"
 #include "platform/host/HXScreenDC.h"
 #include "platform/host/HXSysClipboard.h"
@@ -73,6 +79,66 @@ TEST_F(SystemClipboard, KindIsTheFirstFlavourOffered)
         // The flag does not matter for the kind.
         EXPECT_EQ(screen.getselectiontype(false), c.kind) << c.flavours.size();
         EXPECT_EQ(screen.getselectiontype(true), c.kind) << c.flavours.size();
+    }
+}
+
+// A picture the engine copies goes there as a PNG of what the image shows, which an
+// independent decoder reads as the same pixels; with the internal clipboard emptied it
+// comes back as a new image of those pixels, and damaged bytes give none.
+TEST_F(SystemClipboard, PicturesGoAndComeAsPNG)
+{
+    const uint4 pixels[2][3] = {{0xFF0000, 0x00FF00, 0x0000FF}, {0x102030, 0xFFFFFF, 0x000000}};
+    HXBitmap *bitmap = HXI_newbitmap(32, 3, 2);
+    ASSERT_NE(bitmap, nullptr);
+    for (uint2 y = 0; y < 2; y++)
+        for (uint2 x = 0; x < 3; x++)
+            HXI_row32(bitmap, y)[x] = pixels[y][x];
+    HXImage *image = new HXImage;
+    image->setrect({0, 0, 3, 2});
+    ASSERT_TRUE(image->setpixels(bitmap, nullptr, nullptr));
+    clips.saveimage(image, nullptr);
+    ASSERT_EQ(sys()->flavours(), std::vector<std::string>{HXpictureflavour});
+    EXPECT_EQ(screen.getselectiontype(false), 1);
+    std::string png;
+    ASSERT_TRUE(sys()->get(HXpictureflavour, png));
+    std::string file = testing::TempDir() + "hxclip" + std::to_string(getpid()) + ".png";
+    std::ofstream(file, std::ios::binary) << png;
+    std::string command = "/usr/bin/python3 -c \"import sys; from PIL import Image; "
+                          "im = Image.open(sys.argv[1]).convert('RGB'); "
+                          "print(im.size, list(im.getdata()))\" " + file;
+    FILE *p = popen(command.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char line[512] = "";
+    if (fgets(line, sizeof line, p) == nullptr)
+        line[0] = '\0';
+    pclose(p);
+    remove(file.c_str());
+    EXPECT_STREQ(line, "(3, 2) [(255, 0, 0), (0, 255, 0), (0, 0, 255), (16, 32, 48), "
+                       "(255, 255, 255), (0, 0, 0)]\n");
+
+    clips.clear();
+    EXPECT_EQ(screen.getimageselection(nullptr, false), nullptr);
+    HXImage *back = screen.getimageselection(nullptr, true);
+    ASSERT_NE(back, nullptr);
+    HXBitmap *shown = back->shownpixels();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(shown->width, 3);
+    ASSERT_EQ(shown->height, 2);
+    for (uint2 y = 0; y < 2; y++)
+        for (uint2 x = 0; x < 3; x++)
+            EXPECT_EQ(HXI_row32(shown, y)[x] & 0xFFFFFF, pixels[y][x]) << x << "," << y;
+    HXI_freebitmap(shown);
+    delete back;
+
+    // Without a stack to paste onto, the picture is read and nothing is pasted.
+    HXObject *last = nullptr;
+    EXPECT_FALSE(clips.paste(last));
+    EXPECT_EQ(last, nullptr);
+
+    for (const std::string &damaged : {png.substr(0, 40), std::string("\x89PNG not a picture at all......")}) {
+        ASSERT_TRUE(sys()->clear());
+        ASSERT_TRUE(sys()->put(HXpictureflavour, damaged));
+        EXPECT_EQ(screen.getimageselection(nullptr, true), nullptr) << damaged.size();
     }
 }
 
