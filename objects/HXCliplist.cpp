@@ -144,7 +144,8 @@ char *HXCliplist::gettext() const
 Boolean HXCliplist::pastesystemimage(HXObject *&last)
 {
     HXStack *stack = HXdefaultstackptr;
-    HXImage *image = HXscreen->getimageselection(stack != nullptr ? stack->getwindow() : nullptr, true);
+    drawable *window = stack != nullptr ? stack->getwindow() : nullptr;
+    HXImage *image = HXscreen->getimageselection(window, true);
     if (image == nullptr)
         return false;
     HXImage *painted = HXImage::getselowner();

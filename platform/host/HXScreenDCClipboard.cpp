@@ -86,7 +86,8 @@ Boolean HXScreenDC::grabselection(drawable *, Boolean clipboard, char *data)
         && HXclipboard->getentries()->getmode() == CM_IMAGE) {
         HXImage *image = static_cast<HXImage *>(HXclipboard->getentries()->getobject());
         HXExecPoint ep;
-        if (image == nullptr || image->exportimage(nullptr, nullptr, ep, HXI_PAINT_PNG) != IO_NORMAL)
+        if (image == nullptr
+            || image->exportimage(nullptr, nullptr, ep, HXI_PAINT_PNG) != IO_NORMAL)
             return false;
         HXString png = ep.getsvalue();
         return c->put(HXpictureflavour, std::string(png.getstring(), png.getlength()));

@@ -135,7 +135,8 @@ TEST_F(SystemClipboard, PicturesGoAndComeAsPNG)
     EXPECT_FALSE(clips.paste(last));
     EXPECT_EQ(last, nullptr);
 
-    for (const std::string &damaged : {png.substr(0, 40), std::string("\x89PNG not a picture at all......")}) {
+    const std::string damages[] = {png.substr(0, 40), "\x89PNG not a picture at all......"};
+    for (const std::string &damaged : damages) {
         ASSERT_TRUE(sys()->clear());
         ASSERT_TRUE(sys()->put(HXpictureflavour, damaged));
         EXPECT_EQ(screen.getimageselection(nullptr, true), nullptr) << damaged.size();
