@@ -78,91 +78,67 @@ struct HXEPSProps : HXObjectProps {
         e->resetscale();
         return ES_NORMAL;
     }
-    static Exec_stat getnumber(HXObject *o, const Row &row, Call &c)
+    template <class T, T HXEPS::*field> static Exec_stat getfield(HXObject *o, const Row &, Call &c)
     {
-        HXEPS *e = eps(o);
-        switch (row.which) {
-        case P_ANGLE:
-            c.ep.setnvalue(e->angle);
-            break;
-        case P_SCALE:
-        case P_X_SCALE:
-            c.ep.setnvalue(e->xscale);
-            break;
-        case P_Y_SCALE:
-            c.ep.setnvalue(e->yscale);
-            break;
-        case P_X_OFFSET:
-            c.ep.setnvalue(e->xoffset);
-            break;
-        case P_Y_OFFSET:
-            c.ep.setnvalue(e->yoffset);
-            break;
-        case P_X_EXTENT:
-            c.ep.setnvalue(e->xextent);
-            break;
-        case P_Y_EXTENT:
-            c.ep.setnvalue(e->yextent);
-            break;
-        case P_CURRENT_PAGE:
-            c.ep.setnvalue(std::clamp<uint2>(e->curpage, 1, std::max<uint2>(e->pagecount, 1)));
-            break;
-        default:
-            c.ep.setnvalue(std::max<uint2>(e->pagecount, 1));
-            break;
-        }
+        c.ep.setnvalue(eps(o)->*field);
         return ES_NORMAL;
     }
-    static Exec_stat setinteger(HXObject *o, const Row &row, Call &c)
+    static Exec_stat getpage(HXObject *o, const Row &row, Call &c)
+    {
+        HXEPS *e = eps(o);
+        uint2 pages = std::max<uint2>(e->pagecount, 1);
+        bool current = row.which == P_CURRENT_PAGE;
+        c.ep.setnvalue(current ? std::clamp<uint2>(e->curpage, 1, pages) : pages);
+        return ES_NORMAL;
+    }
+    template <int2 HXEPS::*field> static Exec_stat setoffset(HXObject *o, const Row &, Call &c)
+    {
+        int2 v;
+        if (!integer(c, v))
+            return ES_ERROR;
+        eps(o)->*field = v;
+        return ES_NORMAL;
+    }
+    // An extent divides the scale: it is at least 1.
+    template <uint2 HXEPS::*field> static Exec_stat setextent(HXObject *o, const Row &, Call &c)
+    {
+        int2 v;
+        if (!integer(c, v))
+            return ES_ERROR;
+        eps(o)->*field = (uint2)std::max<int2>(v, 1);
+        eps(o)->resetscale();
+        return ES_NORMAL;
+    }
+    static Exec_stat setpage(HXObject *o, const Row &, Call &c)
     {
         HXEPS *e = eps(o);
         int2 v;
         if (!integer(c, v))
             return ES_ERROR;
-        switch (row.which) {
-        case P_ANGLE:
-            e->angle = v;
-            break;
-        case P_X_OFFSET:
-            e->xoffset = v;
-            break;
-        case P_Y_OFFSET:
-            e->yoffset = v;
-            break;
-        case P_X_EXTENT:
-        case P_Y_EXTENT:
-            (row.which == P_X_EXTENT ? e->xextent : e->yextent) = (uint2)std::max<int2>(v, 1);
-            e->resetscale();
-            break;
-        default:
-            e->curpage = (uint2)std::clamp<int2>(v, 1, (int2)std::min<uint2>(
-                                                      std::max<uint2>(e->pagecount, 1), 32767));
-            break;
-        }
+        e->curpage = (uint2)std::clamp<int2>(v, 1, (int2)std::min<uint2>(
+                                                  std::max<uint2>(e->pagecount, 1), 32767));
         return ES_NORMAL;
     }
-    static Exec_stat setscale(HXObject *o, const Row &row, Call &c)
+    static Exec_stat setscale(HXObject *o, const Row &, Call &c)
     {
         HXEPS *e = eps(o);
         real8 v;
         if (!number(c, v))
             return ES_ERROR;
-        HXRectangle r = e->rect;
-        switch (row.which) {
-        case P_SCALE:
-            e->xscale = e->yscale = v;
-            break;
-        case P_X_SCALE:
-            e->xscale = v;
-            e->xextent = touint(r.width * HXEPS::xf / v + 0.5);
-            e->setflag(true, EPS_SCALE_INDEPENDENTLY);
-            break;
-        default:
-            e->yscale = v;
-            e->yextent = touint(r.height * HXEPS::yf / v + 0.5);
-            e->setflag(true, EPS_SCALE_INDEPENDENTLY);
-            break;
-        }
+        e->xscale = e->yscale = v;
+        return ES_NORMAL;
+    }
+    // One scale alone: its extent follows, and the scales stay apart.
+    template <real8 HXEPS::*scale, uint2 HXEPS::*extent, uint2 HXRectangle::*side, real8 *factor>
+    static Exec_stat setonescale(HXObject *o, const Row &, Call &c)
+    {
+        HXEPS *e = eps(o);
+        real8 v;
+        if (!number(c, v))
+            return ES_ERROR;
+        e->*scale = v;
+        e->*extent = touint(e->rect.*side * *factor / v + 0.5);
+        e->setflag(true, EPS_SCALE_INDEPENDENTLY);
         return ES_NORMAL;
     }
     static uint2 touint(real8 v) { return (uint2)std::clamp(std::trunc(v), 1.0, 65535.0); }
@@ -216,23 +192,25 @@ struct HXEPSProps : HXObjectProps {
 };
 
 const Row HXEPSProps::rows[] = {
-    {P_ANGLE, PK_OWN, 0, getnumber, setinteger},
+    {P_ANGLE, PK_OWN, 0, getfield<int2, &HXEPS::angle>, setoffset<&HXEPS::angle>},
     {P_BOUNDING_BOX, PK_OWN, 0, getbox, setbox},
-    {P_CURRENT_PAGE, PK_OWN, 0, getnumber, setinteger},
-    {P_PAGE_COUNT, PK_OWN, 0, getnumber, nullptr},
+    {P_CURRENT_PAGE, PK_OWN, 0, getpage, setpage},
+    {P_PAGE_COUNT, PK_OWN, 0, getpage, nullptr},
     {P_POSTSCRIPT, PK_OWN, 0, gettext, settextrow},
     {P_PROLOG, PK_OWN, 0, gettext, settextrow},
     {P_RETAIN_IMAGE, PK_FLAG, EPS_RETAIN_IMAGE, getflagrow, setflagnodraw},
     {P_RETAIN_POSTSCRIPT, PK_FLAG, EPS_RETAIN_POSTSCRIPT, getflagrow, setflagnodraw},
-    {P_SCALE, PK_OWN, 0, getnumber, setscale},
+    {P_SCALE, PK_OWN, 0, getfield<real8, &HXEPS::xscale>, setscale},
     {P_SCALE_INDEPENDENTLY, PK_FLAG, EPS_SCALE_INDEPENDENTLY, getflagrow, setindependent},
     {P_SIZE, PK_OWN, 0, getsize, nullptr},
-    {P_X_EXTENT, PK_OWN, 0, getnumber, setinteger},
-    {P_X_OFFSET, PK_OWN, 0, getnumber, setinteger},
-    {P_X_SCALE, PK_OWN, 0, getnumber, setscale},
-    {P_Y_EXTENT, PK_OWN, 0, getnumber, setinteger},
-    {P_Y_OFFSET, PK_OWN, 0, getnumber, setinteger},
-    {P_Y_SCALE, PK_OWN, 0, getnumber, setscale},
+    {P_X_EXTENT, PK_OWN, 0, getfield<uint2, &HXEPS::xextent>, setextent<&HXEPS::xextent>},
+    {P_X_OFFSET, PK_OWN, 0, getfield<int2, &HXEPS::xoffset>, setoffset<&HXEPS::xoffset>},
+    {P_X_SCALE, PK_OWN, 0, getfield<real8, &HXEPS::xscale>,
+     setonescale<&HXEPS::xscale, &HXEPS::xextent, &HXRectangle::width, &HXEPS::xf>},
+    {P_Y_EXTENT, PK_OWN, 0, getfield<uint2, &HXEPS::yextent>, setextent<&HXEPS::yextent>},
+    {P_Y_OFFSET, PK_OWN, 0, getfield<int2, &HXEPS::yoffset>, setoffset<&HXEPS::yoffset>},
+    {P_Y_SCALE, PK_OWN, 0, getfield<real8, &HXEPS::yscale>,
+     setonescale<&HXEPS::yscale, &HXEPS::yextent, &HXRectangle::height, &HXEPS::yf>},
 };
 
 Exec_stat HXEPS::getprop(uint4 parid, Properties which, HXExecPoint &ep, const HXString &index,

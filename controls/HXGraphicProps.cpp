@@ -54,6 +54,11 @@ void unparse(const HXPoint *pts, uint2 count, HXExecPoint &ep)
     ep.copysvalue(text.c_str(), (uint4)text.size());
 }
 
+// How a number property keeps its value (a row's bit), and whether it widens the line.
+enum : uint4 {
+    NUM_SIZE = 0, NUM_SIDES = 1, NUM_ANGLE = 2, NUM_ARC = 3, NUM_KIND = 3, NUM_ROOM = 4
+};
+
 } // namespace
 
 struct HXGraphicProps : HXObjectProps {
@@ -61,28 +66,13 @@ struct HXGraphicProps : HXObjectProps {
 
     static HXGraphic *gr(HXObject *o) { return static_cast<HXGraphic *>(o); }
 
-    static uint2 *number(HXGraphic *g, Properties which)
+    // A number property's field: a member, or the angle, which an oval keeps as its start.
+    typedef uint2 &(*Slot)(HXGraphic *g);
+    template <uint2 HXGraphic::*field> static uint2 &member(HXGraphic *g) { return g->*field; }
+    static uint2 &angle(HXGraphic *g)
     {
-        switch (which) {
-        case P_START_ANGLE:
-            return &g->startangle;
-        case P_ARC_ANGLE:
-            return &g->arcangle;
-        case P_ROUND_RADIUS:
-            return &g->roundradius;
-        case P_ARROW_SIZE:
-            return &g->arrowsize;
-        case P_POLY_SIDES:
-            return &g->nsides;
-        case P_MARKER_LINE_SIZE:
-            return &g->markerlsize;
-        case P_ANGLE:
-            return g->getgstyle() == GS_OVAL ? &g->startangle : &g->angle;
-        default:
-            return &g->linesize;
-        }
+        return g->getgstyle() == GS_OVAL ? g->startangle : g->angle;
     }
-
     static Exec_stat getstyle(HXObject *o, const Row &, Call &c)
     {
         HXGraphic *g = gr(o);
@@ -115,27 +105,27 @@ struct HXGraphicProps : HXObjectProps {
         g->delpoints();
         return ES_NORMAL;
     }
-    static Exec_stat getnumber(HXObject *o, const Row &row, Call &c)
+    template <Slot slot> static Exec_stat getnumber(HXObject *o, const Row &, Call &c)
     {
-        c.ep.setnvalue(*number(gr(o), row.which));
+        c.ep.setnvalue(slot(gr(o)));
         return ES_NORMAL;
     }
-    static Exec_stat setnumber(HXObject *o, const Row &row, Call &c)
+    // The row's bit says how a value is kept and whether it changes the line's room.
+    template <Slot slot> static Exec_stat setnumber(HXObject *o, const Row &row, Call &c)
     {
         HXGraphic *g = gr(o);
         int2 v;
         if (!integer(c, v))
             return ES_ERROR;
-        uint2 &field = *number(g, row.which);
-        switch (row.which) {
-        case P_POLY_SIDES:
+        uint2 &field = slot(g);
+        switch (row.bit & NUM_KIND) {
+        case NUM_SIDES:
             field = (uint2)std::max<int2>(v, 3);
             break;
-        case P_ANGLE:
-        case P_START_ANGLE:
+        case NUM_ANGLE:
             field = normalangle(v);
             break;
-        case P_ARC_ANGLE:
+        case NUM_ARC:
             field = (uint2)std::clamp<int2>(v, 0, 360);
             break;
         default:
@@ -143,17 +133,8 @@ struct HXGraphicProps : HXObjectProps {
             field = (uint2)std::max<int2>(v, 0);
             break;
         }
-        switch (row.which) {
-        case P_LINE_SIZE:
-        case P_PEN_WIDTH:
-        case P_PEN_HEIGHT:
-        case P_ARROW_SIZE:
-        case P_MARKER_LINE_SIZE:
+        if (row.bit & NUM_ROOM)
             g->compute_minrect();
-            break;
-        default:
-            break;
-        }
         g->delpoints();
         return ES_NORMAL;
     }
@@ -291,29 +272,38 @@ struct HXGraphicProps : HXObjectProps {
 };
 
 const Row HXGraphicProps::rows[] = {
-    {P_ANGLE, PK_OWN, 0, getnumber, setnumber},
-    {P_ARC_ANGLE, PK_OWN, 0, getnumber, setnumber},
-    {P_ARROW_SIZE, PK_OWN, 0, getnumber, setnumber},
+    {P_ANGLE, PK_OWN, NUM_ANGLE, getnumber<angle>, setnumber<angle>},
+    {P_ARC_ANGLE, PK_OWN, NUM_ARC, getnumber<member<&HXGraphic::arcangle>>,
+     setnumber<member<&HXGraphic::arcangle>>},
+    {P_ARROW_SIZE, PK_OWN, NUM_SIZE | NUM_ROOM, getnumber<member<&HXGraphic::arrowsize>>,
+     setnumber<member<&HXGraphic::arrowsize>>},
     {P_DASHES, PK_OWN, 0, getdashes, setdashes},
     {P_DONT_RESIZE, PK_FLAG, GRF_DONT_RESIZE, getflagrow, setflag},
     {P_END_ARROW, PK_FLAG, GRF_END_ARROW, getflagrow, setflag},
     {P_FILLED, PK_FLAG, GRF_FILLED, getflagrow, setflag},
     {P_LABEL, PK_OWN, 0, getlabel, setlabel},
-    {P_LINE_SIZE, PK_OWN, 0, getnumber, setnumber},
+    {P_LINE_SIZE, PK_OWN, NUM_SIZE | NUM_ROOM, getnumber<member<&HXGraphic::linesize>>,
+     setnumber<member<&HXGraphic::linesize>>},
     {P_MARKER_DRAWN, PK_FLAG, GRF_MARKER_DRAWN, getflagrow, setflag},
     {P_MARKER_FILLED, PK_FLAG, GRF_MARKER_FILLED, getflagrow, setflag},
-    {P_MARKER_LINE_SIZE, PK_OWN, 0, getnumber, setnumber},
+    {P_MARKER_LINE_SIZE, PK_OWN, NUM_SIZE | NUM_ROOM, getnumber<member<&HXGraphic::markerlsize>>,
+     setnumber<member<&HXGraphic::markerlsize>>},
     {P_MARKER_POINTS, PK_OWN, 0, getpoints, setpoints},
     {P_OPAQUE, PK_FLAG, GRF_FILLED, getflagrow, setflag},
-    {P_PEN_HEIGHT, PK_OWN, 0, getnumber, setnumber},
-    {P_PEN_WIDTH, PK_OWN, 0, getnumber, setnumber},
+    {P_PEN_HEIGHT, PK_OWN, NUM_SIZE | NUM_ROOM, getnumber<member<&HXGraphic::linesize>>,
+     setnumber<member<&HXGraphic::linesize>>},
+    {P_PEN_WIDTH, PK_OWN, NUM_SIZE | NUM_ROOM, getnumber<member<&HXGraphic::linesize>>,
+     setnumber<member<&HXGraphic::linesize>>},
     {P_POINTS, PK_OWN, 0, getpoints, setpoints},
-    {P_POLY_SIDES, PK_OWN, 0, getnumber, setnumber},
+    {P_POLY_SIDES, PK_OWN, NUM_SIDES, getnumber<member<&HXGraphic::nsides>>,
+     setnumber<member<&HXGraphic::nsides>>},
     {P_RELATIVE_POINTS, PK_OWN, 0, getpoints, setpoints},
     {P_ROUND_ENDS, PK_FLAG, GRF_ROUND_ENDS, getflagrow, setflag},
-    {P_ROUND_RADIUS, PK_OWN, 0, getnumber, setnumber},
+    {P_ROUND_RADIUS, PK_OWN, NUM_SIZE, getnumber<member<&HXGraphic::roundradius>>,
+     setnumber<member<&HXGraphic::roundradius>>},
     {P_SHOW_NAME, PK_FLAG, GRF_SHOW_NAME, getflagrow, setflag},
-    {P_START_ANGLE, PK_OWN, 0, getnumber, setnumber},
+    {P_START_ANGLE, PK_OWN, NUM_ANGLE, getnumber<member<&HXGraphic::startangle>>,
+     setnumber<member<&HXGraphic::startangle>>},
     {P_START_ARROW, PK_FLAG, GRF_START_ARROW, getflagrow, setflag},
     {P_STYLE, PK_OWN, 0, getstyle, setstyle},
     {P_TEXT, PK_OWN, 0, getlabel, setlabel},

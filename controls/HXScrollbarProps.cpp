@@ -34,20 +34,6 @@ struct HXScrollbarProps : HXObjectProps {
 
     static HXScrollbar *sb(HXObject *o) { return static_cast<HXScrollbar *>(o); }
 
-    static real8 &field(HXScrollbar *s, Properties which)
-    {
-        switch (which) {
-        case P_THUMB_SIZE:
-            return s->thumbsize;
-        case P_LINE_INCREMENT:
-            return s->lineinc;
-        case P_PAGE_INCREMENT:
-            return s->pageinc;
-        default:
-            return s->thumbpos;
-        }
-    }
-
     static Exec_stat getstyle(HXObject *o, const Row &, Call &c)
     {
         HXScrollbar *s = sb(o);
@@ -68,10 +54,11 @@ struct HXScrollbarProps : HXObjectProps {
             s->flags &= ~SBF_SHOW_VALUE;
         return ES_NORMAL;
     }
-    static Exec_stat getvalue(HXObject *o, const Row &row, Call &c)
+    template <real8 HXScrollbar::*field>
+    static Exec_stat getvalue(HXObject *o, const Row &, Call &c)
     {
         HXScrollbar *s = sb(o);
-        c.ep.setr8(field(s, row.which), s->nffw, s->nftrailing, s->nfforce);
+        c.ep.setr8(s->*field, s->nffw, s->nftrailing, s->nfforce);
         return ES_NORMAL;
     }
     static Exec_stat setthumbsize(HXObject *o, const Row &, Call &c)
@@ -97,14 +84,15 @@ struct HXScrollbarProps : HXObjectProps {
         sb(o)->update(v, HXscrollbardragstring);
         return ES_NORMAL;
     }
-    static Exec_stat setincrement(HXObject *o, const Row &row, Call &c)
+    template <real8 HXScrollbar::*field>
+    static Exec_stat setincrement(HXObject *o, const Row &, Call &c)
     {
         HXScrollbar *s = sb(o);
         real8 v;
         if (!number(c, v))
             return ES_ERROR;
         // An increment goes the way the range does.
-        field(s, row.which) = s->endvalue <= s->startvalue ? -std::fabs(v) : std::fabs(v);
+        s->*field = s->endvalue <= s->startvalue ? -std::fabs(v) : std::fabs(v);
         return ES_NORMAL;
     }
     static Exec_stat getorientation(HXObject *o, const Row &, Call &c)
@@ -184,15 +172,17 @@ struct HXScrollbarProps : HXObjectProps {
 
 const Row HXScrollbarProps::rows[] = {
     {P_END_VALUE, PK_OWN, 0, getrange, setrange},
-    {P_LINE_INCREMENT, PK_OWN, 0, getvalue, setincrement},
+    {P_LINE_INCREMENT, PK_OWN, 0, getvalue<&HXScrollbar::lineinc>,
+     setincrement<&HXScrollbar::lineinc>},
     {P_NUMBER_FORMAT, PK_OWN, 0, getnumberformat, setnumberformat},
     {P_ORIENTATION, PK_OWN, 0, getorientation, nullptr},
-    {P_PAGE_INCREMENT, PK_OWN, 0, getvalue, setincrement},
+    {P_PAGE_INCREMENT, PK_OWN, 0, getvalue<&HXScrollbar::pageinc>,
+     setincrement<&HXScrollbar::pageinc>},
     {P_SHOW_VALUE, PK_FLAG, SBF_SHOW_VALUE, getflagrow, setshowvalue},
     {P_START_VALUE, PK_OWN, 0, getrange, setrange},
     {P_STYLE, PK_OWN, 0, getstyle, setstyle},
-    {P_THUMB_POSITION, PK_OWN, 0, getvalue, setthumbpos},
-    {P_THUMB_SIZE, PK_OWN, 0, getvalue, setthumbsize},
+    {P_THUMB_POSITION, PK_OWN, 0, getvalue<&HXScrollbar::thumbpos>, setthumbpos},
+    {P_THUMB_SIZE, PK_OWN, 0, getvalue<&HXScrollbar::thumbsize>, setthumbsize},
 };
 
 Exec_stat HXScrollbar::getprop(uint4 parid, Properties which, HXExecPoint &ep,
