@@ -135,6 +135,23 @@ bool evaltext(HXExpression *e, HXExecPoint &ep)
     return e->eval(ep) == ES_NORMAL && ep.getformat() != VF_ARRAY && ep.tos();
 }
 
+// Moves a file stream to the position that at gives (see position). ES_NORMAL with moved
+// false when the move failed, which the result says.
+Exec_stat moveto(HXExpression *at, IO_header *stream, HXExecPoint &ep, int4 first, uint2 code,
+                 uint2 line, uint2 pos, bool &moved)
+{
+    moved = false;
+    if (!evaltext(at, ep)) {
+        HXeerror->add(code, line, pos);
+        return ES_ERROR;
+    }
+    if (!position(stream, ep, first, code, line, pos, moved))
+        return ES_ERROR;
+    if (!moved)
+        HXU_setresult("error seeking in file");
+    return ES_NORMAL;
+}
+
 // Whether a short read should wait for more: a descriptor whose writer is still there.
 bool pending(IO_header *stream, IO_stat stat)
 {
@@ -486,17 +503,10 @@ Exec_stat HXRead::exec(HXExecPoint &ep)
             textmode = f.textmode;
             file = true;
             if (at != nullptr) {
-                if (at->eval(ep) != ES_NORMAL || ep.getformat() == VF_ARRAY || !ep.tos()) {
-                    HXeerror->add(EE_READ_BADAT, line, pos);
-                    return ES_ERROR;
-                }
                 bool moved;
-                if (!position(stream, ep, 1, EE_READ_BADAT, line, pos, moved))
-                    return ES_ERROR;
-                if (!moved) {
-                    HXU_setresult("error seeking in file");
-                    return ES_NORMAL;
-                }
+                Exec_stat stat = moveto(at, stream, ep, 1, EE_READ_BADAT, line, pos, moved);
+                if (stat != ES_NORMAL || !moved)
+                    return stat;
             } else
                 turnaround(f, true);
         }
@@ -788,17 +798,10 @@ Exec_stat HXWrite::exec(HXExecPoint &ep)
             stream = f.ohandle;
             file = true;
             if (at != nullptr) {
-                if (at->eval(ep) != ES_NORMAL || ep.getformat() == VF_ARRAY || !ep.tos()) {
-                    HXeerror->add(EE_WRITE_BADEXP, line, pos);
-                    return ES_ERROR;
-                }
                 bool moved;
-                if (!position(stream, ep, 0, EE_WRITE_BADEXP, line, pos, moved))
-                    return ES_ERROR;
-                if (!moved) {
-                    HXU_setresult("error seeking in file");
-                    return ES_NORMAL;
-                }
+                Exec_stat stat = moveto(at, stream, ep, 0, EE_WRITE_BADEXP, line, pos, moved);
+                if (stat != ES_NORMAL || !moved)
+                    return stat;
             } else
                 turnaround(f, false);
         }
