@@ -466,7 +466,9 @@ uint2 HXStack::getWinStyle() const
 
 void HXStack::sethints()
 {
-    if (opened == 0 || !getflag(HX_STACK_RESIZABLE) || windowscreen() == nullptr)
+    // A menu keeps its full height: opening fits it to the screen and scrolls the rest.
+    if (opened == 0 || !getflag(HX_STACK_RESIZABLE) || windowscreen() == nullptr
+        || menumode(mode))
         return;
     uint2 sw = HXscreen->getwidth(), sh = HXscreen->getheight();
     uint2 w = rect.width, h = rect.height;
