@@ -1,21 +1,25 @@
 // The system clipboard without a display: what the screen reports it holds, in the order
 // its flavours are offered; text coming back with line feeds; the engine's copies put there
 // with returns, an empty copy as empty text; the clipboard flag; and the text conversions
-// of a display's clipboard.
+// of a display's clipboard; and another program's picture pasted onto the card of a stack.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 
+#include "../objects/modeltest.h"
 #include "fields/HXParagraph.h"
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXUtil.h"
 #include "images/HXImage.h"
 #include "objects/HXCliplist.h"
 #include "platform/host/HXScreenDC.h"
 #include "platform/host/HXSysClipboard.h"
+#include "stacks/HXStacklist.h"
 
 namespace {
 
@@ -141,6 +145,83 @@ TEST_F(SystemClipboard, PicturesGoAndComeAsPNG)
         ASSERT_TRUE(sys()->put(HXpictureflavour, damaged));
         EXPECT_EQ(screen.getimageselection(nullptr, true), nullptr) << damaged.size();
     }
+}
+
+// A stack open in a window on the headless screen, for pastes onto its current card.
+class PictureOnACard : public modeltest::Model {
+protected:
+    HXScreenDC *sc = nullptr;
+
+    void SetUp() override
+    {
+        Model::SetUp();
+        delete HXscreen;
+        sc = new HXScreenDC(32, 320, 240);
+        HXscreen = sc;
+        ASSERT_TRUE(sc->open());
+        HXstacks = new HXStacklist;
+        stack->setrect({40, 40, 64, 48});
+        ASSERT_TRUE(stack->openrect(stack->getrect(), WM_TOP_LEVEL));
+    }
+    void TearDown() override
+    {
+        Model::TearDown();
+        delete HXstacks;
+        HXstacks = nullptr;
+        HXtopstack = nullptr;
+        HXfocusstackptr = nullptr;
+    }
+};
+
+// Another program's picture, written by an independent encoder, pasted with the engine's
+// own clipboard empty: a new image on the current card with the picture's pixels; a stack
+// that cannot change gets none and the error.
+TEST_F(PictureOnACard, ASystemPicturePastesAsANewImage)
+{
+    std::string file = testing::TempDir() + "hxcard" + std::to_string(getpid()) + ".png";
+    std::string command = "/usr/bin/python3 -c \"import sys; from PIL import Image; "
+                          "im = Image.new('RGB', (4, 3)); "
+                          "im.putdata([(x * 60, y * 100, 255 - x * 20) for y in range(3) "
+                          "for x in range(4)]); im.save(sys.argv[1])\" " + file;
+    ASSERT_EQ(system(command.c_str()), 0);
+    std::ifstream in(file, std::ios::binary);
+    std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    remove(file.c_str());
+    ASSERT_GT(png.size(), 8u);
+    HXSysClipboard *sys = sc->sysclipboard();
+    ASSERT_TRUE(sys->clear());
+    ASSERT_TRUE(sys->put(HXpictureflavour, png));
+    ASSERT_EQ(HXclipboard->gettype(), CM_IMAGE);
+
+    stack->setflag(true, HX_STACK_CANT_MODIFY);
+    HXObject *last = nullptr;
+    EXPECT_FALSE(HXclipboard->paste(last));
+    EXPECT_EQ(last, nullptr);
+    EXPECT_EQ(errors(), std::vector<int>{EE_CLIPBOARD_CANTMODIFY});
+    stack->setflag(false, HX_STACK_CANT_MODIFY);
+
+    ASSERT_TRUE(HXclipboard->paste(last));
+    ASSERT_NE(last, nullptr);
+    ASSERT_EQ(last->gettype(), CT_IMAGE);
+    EXPECT_EQ(last->getparent(), card);
+    EXPECT_TRUE(card->checkid(last->getid()));
+    HXImage *pasted = static_cast<HXImage *>(last);
+    EXPECT_EQ(pasted->getrect().width, 4);
+    EXPECT_EQ(pasted->getrect().height, 3);
+    HXBitmap *shown = pasted->shownpixels();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(shown->width, 4);
+    ASSERT_EQ(shown->height, 3);
+    for (uint2 y = 0; y < 3; y++)
+        for (uint2 x = 0; x < 4; x++)
+            EXPECT_EQ(HXI_row32(shown, y)[x] & 0xFFFFFF,
+                      (uint4)(x * 60 << 16 | y * 100 << 8 | (255 - x * 20))) << x << "," << y;
+    HXI_freebitmap(shown);
+    // The system clipboard keeps the picture for the next paste.
+    HXObject *again = nullptr;
+    ASSERT_TRUE(HXclipboard->paste(again));
+    EXPECT_NE(again, last);
+    EXPECT_TRUE(card->checkid(again->getid()));
 }
 
 TEST_F(SystemClipboard, TextComesBackWithLineFeeds)
