@@ -182,7 +182,6 @@ class HXStack : public HXObject {
     Exec_stat setdecorations(const HXString &value);
     Exec_stat setmainstack(const HXString &value);
     void getlinkcolor(const HXLinkcolor &color, HXExecPoint &ep);
-    Exec_stat setlinkprop(Properties which, HXExecPoint &ep, const HXString &value);
 
 public:
     HXStack();
@@ -377,8 +376,9 @@ public:
     void setidlefunc(void (*function)(void), HXStack *owner);
     Boolean hasidlefunc() const;
     void external_idle();
-    // "externalPackages", "externalCommands" and "externalFunctions", one a line.
-    void getexternallist(Properties which, HXExecPoint &ep) const;
+    // The names of the loaded packages (type 0), or of their entries of a type ('C' the
+    // commands, 'F' the functions), one a line.
+    void getexternallist(char type, HXExecPoint &ep) const;
     void iconify();
     void uniconify();
     // Takes over another stack's window; false when one of its close messages failed.

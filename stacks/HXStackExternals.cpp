@@ -644,7 +644,7 @@ void HXStack::external_idle()
 
 // The lists of the loaded externals.
 
-void HXStack::getexternallist(Properties which, HXExecPoint &ep) const
+void HXStack::getexternallist(char type, HXExecPoint &ep) const
 {
     std::string list;
     bool first = true;
@@ -656,11 +656,11 @@ void HXStack::getexternallist(Properties which, HXExecPoint &ep) const
     };
     if (externalset != nullptr)
         for (const HXExternalPackage &p : externalset->packages) {
-            if (which == P_EXTERNAL_PACKAGES) {
+            if (type == '\0') {
                 add(p.name.data(), p.name.size());
                 continue;
             }
-            const char *wanted = which == P_EXTERNAL_FUNCTIONS ? "F" : "C";
+            const char wanted[2] = {type, '\0'};
             for (size_t i = 0; p.table != nullptr && i < HX_MAX_EXTERNAL_ENTRIES; i++) {
                 const HXExternalEntry &e = p.table[i];
                 if (e.name == nullptr || e.name[0] == '\0')

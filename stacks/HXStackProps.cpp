@@ -50,6 +50,9 @@ const HXLinkcolor defaultlink = {0, 0, 61374, nullptr};
 const HXLinkcolor defaulthilite = {65535, 0, 0, nullptr};
 const HXLinkcolor defaultvisited = {20804, 6241, 32824, nullptr};
 
+// What a list row answers of each object, in its bit.
+enum : uint4 { LIST_IDS = 0, LIST_NAMES = 1 };
+
 // What "passkey" answers for a password stack whose password was not given.
 const char lockedkey[] = "aaaaaaaa";
 
@@ -142,83 +145,60 @@ struct HXStackProps {
         c.ep.setnvalue((uint4)0);
         return ES_NORMAL;
     }
-    // A text of the stack's own, none when empty.
-    static char *&textslot(HXStack *s, Properties which)
+    // A text of the stack's own, none when empty; row.bit, when set, is the flag that says
+    // whether there is one.
+    typedef char *HXStack::*Text;
+    template <Text slot> static Exec_stat gettext(HXObject *o, const Row &, Call &c)
     {
-        switch (which) {
-        case P_FILE_NAME:
-            return s->filename;
-        case P_EXTERNALS:
-            return s->externals;
-        case P_MENUBAR:
-            return s->menubar;
-        default:
-            return s->title;
-        }
-    }
-    static Exec_stat gettext(HXObject *o, const Row &row, Call &c)
-    {
-        putstring(c.ep, textslot(st(o), row.which));
+        putstring(c.ep, st(o)->*slot);
         return ES_NORMAL;
     }
-    static Exec_stat settext(HXObject *o, const Row &row, Call &c)
+    template <Text slot> static Exec_stat settext(HXObject *o, const Row &row, Call &c)
     {
-        char *&slot = textslot(st(o), row.which);
+        char *&own = st(o)->*slot;
         const HXString &value = text(c);
-        delete[] slot;
-        slot = value.getlength() == 0 ? nullptr : value.clone();
+        delete[] own;
+        own = value.getlength() == 0 ? nullptr : value.clone();
         if (row.bit != 0)
-            o->setflag(slot != nullptr, row.bit);
+            o->setflag(own != nullptr, row.bit);
         return ES_NORMAL;
     }
     // The old externals go at once; the new ones load when the window is made again.
     static Exec_stat setexternals(HXObject *o, const Row &row, Call &c)
     {
         st(o)->stop_externals();
-        return settext(o, row, c);
+        return settext<&HXStack::externals>(o, row, c);
     }
+    // The packages (row.bit 0), or the entries of the type row.bit names.
     static Exec_stat getexternallist(HXObject *o, const Row &row, Call &c)
     {
-        st(o)->getexternallist(row.which, c.ep);
+        st(o)->getexternallist((char)row.bit, c.ep);
         return ES_NORMAL;
     }
     // The label shows in the title bar at once.
     static Exec_stat setlabel(HXObject *o, const Row &row, Call &c)
     {
-        Exec_stat stat = settext(o, row, c);
+        Exec_stat stat = settext<&HXStack::title>(o, row, c);
         st(o)->setwindowname();
         return stat;
     }
     // A whole number of the stack's own.
-    static uint4 &numberslot(HXStack *s, Properties which)
+    template <uint4 HXStack::*slot>
+    static Exec_stat getnumberslot(HXObject *o, const Row &, Call &c)
     {
-        return which == P_ICON ? s->iconid : s->windowshape;
-    }
-    static Exec_stat getnumberslot(HXObject *o, const Row &row, Call &c)
-    {
-        c.ep.setnvalue(numberslot(st(o), row.which));
+        c.ep.setnvalue(st(o)->*slot);
         return ES_NORMAL;
     }
-    // The size limits; a minimum above the maximum raises it, and the other way round.
-    static uint2 &sizeslot(HXStack *s, Properties which)
+    // The size limits: each names its own and the other end of its range, which a minimum
+    // above the maximum raises, and a maximum below the minimum lowers.
+    typedef uint2 HXStack::*Size;
+    template <Size slot> static Exec_stat getlimit(HXObject *o, const Row &, Call &c)
     {
-        switch (which) {
-        case P_MIN_WIDTH:
-            return s->minwidth;
-        case P_MIN_HEIGHT:
-            return s->minheight;
-        case P_MAX_WIDTH:
-            return s->maxwidth;
-        default:
-            return s->maxheight;
-        }
-    }
-    static Exec_stat getsize(HXObject *o, const Row &row, Call &c)
-    {
-        c.ep.setnvalue(sizeslot(st(o), row.which));
+        c.ep.setnvalue(st(o)->*slot);
         return ES_NORMAL;
     }
-    static Exec_stat setsize(HXObject *o, const Row &row, Call &c);
+    template <Size slot, Size other, bool minimum>
+    static Exec_stat setlimit(HXObject *o, const Row &row, Call &c);
     // The decoration bit row.bit, while the stack has decorations of its own.
     static Exec_stat getdecorbit(HXObject *o, const Row &row, Call &c)
     {
@@ -255,7 +235,17 @@ struct HXStackProps {
         return ES_NORMAL;
     }
     static Exec_stat setlockscreen(HXObject *, const Row &, Call &c);
-    static Exec_stat getlinkcolor(HXObject *o, const Row &row, Call &c);
+    // A link colour; the stack's own, or without them the defaults when effective.
+    typedef HXLinkcolor HXLinkatts::*Link;
+    template <Link which> static Exec_stat getlinkcolor(HXObject *o, const Row &, Call &c)
+    {
+        HXStack *s = st(o);
+        if (s->linkatts == nullptr && !c.effective)
+            c.ep.clear();
+        else
+            s->getlinkcolor(s->getlinkatts().*which, c.ep);
+        return ES_NORMAL;
+    }
     static Exec_stat getunderlinelinks(HXObject *o, const Row &, Call &c)
     {
         HXStack *s = st(o);
@@ -265,10 +255,42 @@ struct HXStackProps {
             putbool(c.ep, s->linkatts == nullptr || s->linkatts->underline != 0);
         return ES_NORMAL;
     }
-    static Exec_stat setlinkprop(HXObject *o, const Row &row, Call &c)
+    // The stack's own link attributes, made from the defaults at the first change; an empty
+    // value gives them all up and answers none.
+    static HXLinkatts *ownlinks(HXStack *s, Call &c)
     {
-        const HXString value = text(c);
-        return st(o)->setlinkprop(row.which, c.ep, value);
+        if (text(c).getlength() == 0) {
+            s->freelinkatts();
+            return nullptr;
+        }
+        if (s->linkatts == nullptr)
+            s->linkatts = new HXLinkatts{defaultlink, defaulthilite, defaultvisited, 1};
+        return s->linkatts;
+    }
+    static Exec_stat setunderlinelinks(HXObject *o, const Row &, Call &c)
+    {
+        HXLinkatts *links = ownlinks(st(o), c);
+        if (links == nullptr)
+            return ES_NORMAL;
+        Boolean on;
+        if (!c.ep.getboolean(on, 0, 0, EE_PROPERTY_NAB))
+            return ES_ERROR;
+        links->underline = on ? 1 : 0;
+        return ES_NORMAL;
+    }
+    template <Link which> static Exec_stat setlinkcolor(HXObject *o, const Row &, Call &c)
+    {
+        HXLinkatts *links = ownlinks(st(o), c);
+        if (links == nullptr)
+            return ES_NORMAL;
+        HXLinkcolor &link = links->*which;
+        HXColor color{0, link.red, link.green, link.blue, 0, 0};
+        if (!HXU_change_color(color, link.name, c.ep, 0, 0))
+            return ES_ERROR;
+        link.red = color.red;
+        link.green = color.green;
+        link.blue = color.blue;
+        return ES_NORMAL;
     }
     static Exec_stat setname(HXObject *o, const Row &, Call &c);
     static Exec_stat setid(HXObject *o, const Row &, Call &c);
@@ -285,17 +307,17 @@ struct HXStackProps {
     {
         if (c.effective && st(o)->issubstack())
             return o->getparent()->getprop(c.parid, row.which, c.ep, c.index, c.effective);
-        return gettext(o, row, c);
+        return gettext<&HXStack::filename>(o, row, c);
     }
     static Exec_stat setcantmodify(HXObject *o, const Row &, Call &c);
     static Exec_stat getrecent(HXObject *o, const Row &row, Call &c)
     {
         c.ep.clear();
         if (HXrecent != nullptr) {
-            if (row.which == P_RECENT_CARDS)
-                HXrecent->getlongids(st(o), c.ep);
-            else
+            if (row.bit == LIST_NAMES)
                 HXrecent->getnames(st(o), c.ep);
+            else
+                HXrecent->getlongids(st(o), c.ep);
         }
         return ES_NORMAL;
     }
@@ -378,7 +400,7 @@ struct HXStackProps {
         HXStack *s = st(o);
         if (s->menubar != nullptr && text(c) == HXString(s->menubar))
             return ES_NORMAL;
-        return settext(o, row, c);
+        return settext<&HXStack::menubar>(o, row, c);
     }
     static Exec_stat getcharset(HXObject *o, const Row &, Call &c)
     {
@@ -435,36 +457,43 @@ const Row HXStackProps::rows[] = {
     OWN(P_EDIT_BACKGROUND, 0, S(geteditbackground), S(seteditbackground)),
     OWN(P_STACK_FILES, 0, S(getstackfiles), S(setstackfiles)),
     OWN(P_LOCK_SCREEN, 0, S(getlockscreen), S(setlockscreen)),
-    OWN(P_LINK_COLOR, 0, S(getlinkcolor), S(setlinkprop)),
-    OWN(P_LINK_HILITE_COLOR, 0, S(getlinkcolor), S(setlinkprop)),
-    OWN(P_LINK_VISITED_COLOR, 0, S(getlinkcolor), S(setlinkprop)),
-    OWN(P_UNDERLINE_LINKS, 0, S(getunderlinelinks), S(setlinkprop)),
+    OWN(P_LINK_COLOR, 0, S(getlinkcolor<&HXLinkatts::color>),
+        S(setlinkcolor<&HXLinkatts::color>)),
+    OWN(P_LINK_HILITE_COLOR, 0, S(getlinkcolor<&HXLinkatts::hilitecolor>),
+        S(setlinkcolor<&HXLinkatts::hilitecolor>)),
+    OWN(P_LINK_VISITED_COLOR, 0, S(getlinkcolor<&HXLinkatts::visitedcolor>),
+        S(setlinkcolor<&HXLinkatts::visitedcolor>)),
+    OWN(P_UNDERLINE_LINKS, 0, S(getunderlinelinks), S(setunderlinelinks)),
     OWN(P_NAME, 0, nullptr, S(setname)),
     OWN(P_ID, 0, nullptr, S(setid)),
-    OWN(P_LONG_NAME, 0, S(getlongname), nullptr),
-    OWN(P_LONG_ID, 0, S(getlongname), nullptr),
+    OWN(P_LONG_NAME, P_LONG_NAME, S(getlongname), nullptr),
+    OWN(P_LONG_ID, P_LONG_NAME, S(getlongname), nullptr),
     OWN(P_NUMBER, 0, S(getnumber), nullptr),
-    OWN(P_FILE_NAME, 0, S(getfilename), S(settext)),
+    OWN(P_FILE_NAME, 0, S(getfilename), S(settext<&HXStack::filename>)),
     OWN(P_CANT_MODIFY, 0, nullptr, S(setcantmodify)),
     OWN(P_CLOSE_BOX, HX_DECOR_CLOSE, S(getdecorbit), S(setdecorbit)),
     OWN(P_DRAGGABLE, HX_DECOR_TITLE, S(getdecorbit), S(setdecorbit)),
     OWN(P_ZOOM_BOX, HX_DECOR_MAXIMIZE, S(getdecorbit), S(setdecorbit)),
-    OWN(P_MIN_WIDTH, 0, S(getsize), S(setsize)),
-    OWN(P_MIN_HEIGHT, 0, S(getsize), S(setsize)),
-    OWN(P_MAX_WIDTH, 0, S(getsize), S(setsize)),
-    OWN(P_MAX_HEIGHT, 0, S(getsize), S(setsize)),
-    OWN(P_RECENT_CARDS, 0, S(getrecent), nullptr),
-    OWN(P_RECENT_NAMES, 0, S(getrecent), nullptr),
+    OWN(P_MIN_WIDTH, 0, S(getlimit<&HXStack::minwidth>),
+        (HXStackProps::setlimit<&HXStack::minwidth, &HXStack::maxwidth, true>)),
+    OWN(P_MIN_HEIGHT, 0, S(getlimit<&HXStack::minheight>),
+        (HXStackProps::setlimit<&HXStack::minheight, &HXStack::maxheight, true>)),
+    OWN(P_MAX_WIDTH, 0, S(getlimit<&HXStack::maxwidth>),
+        (HXStackProps::setlimit<&HXStack::maxwidth, &HXStack::minwidth, false>)),
+    OWN(P_MAX_HEIGHT, 0, S(getlimit<&HXStack::maxheight>),
+        (HXStackProps::setlimit<&HXStack::maxheight, &HXStack::minheight, false>)),
+    OWN(P_RECENT_CARDS, LIST_IDS, S(getrecent), nullptr),
+    OWN(P_RECENT_NAMES, LIST_NAMES, S(getrecent), nullptr),
     OWN(P_MAIN_STACK, 0, S(getmainstack), S(setmainstack)),
     OWN(P_SUBSTACKS, 0, S(getsubstacks), S(setsubstacks)),
-    OWN(P_BACKGROUND_IDS, 0, S(getbackgroundlist), nullptr),
-    OWN(P_BACKGROUND_NAMES, 0, S(getbackgroundlist), nullptr),
-    OWN(P_CARD_IDS, 0, S(getcardlist), nullptr),
-    OWN(P_CARD_NAMES, 0, S(getcardlist), nullptr),
-    OWN(P_EXTERNALS, 0, S(gettext), S(setexternals)),
+    OWN(P_BACKGROUND_IDS, LIST_IDS, S(getbackgroundlist), nullptr),
+    OWN(P_BACKGROUND_NAMES, LIST_NAMES, S(getbackgroundlist), nullptr),
+    OWN(P_CARD_IDS, LIST_IDS, S(getcardlist), nullptr),
+    OWN(P_CARD_NAMES, LIST_NAMES, S(getcardlist), nullptr),
+    OWN(P_EXTERNALS, 0, S(gettext<&HXStack::externals>), S(setexternals)),
     OWN(P_EXTERNAL_PACKAGES, 0, S(getexternallist), nullptr),
-    OWN(P_EXTERNAL_COMMANDS, 0, S(getexternallist), nullptr),
-    OWN(P_EXTERNAL_FUNCTIONS, 0, S(getexternallist), nullptr),
+    OWN(P_EXTERNAL_COMMANDS, 'C', S(getexternallist), nullptr),
+    OWN(P_EXTERNAL_FUNCTIONS, 'F', S(getexternallist), nullptr),
     OWN(P_PASSWORD, 0, S(getpassword), S(setpassword)),
     OWN(P_PASSKEY, 0, S(getpasskey), S(setpasskey)),
     OWN(P_MODE, 0, S(getmode), nullptr),
@@ -475,12 +504,12 @@ const Row HXStackProps::rows[] = {
     OWN(P_SIZE, 0, S(getstacksize), nullptr),
     OWN(P_FREE_SIZE, 0, S(getfreesize), nullptr),
     OWN(P_OWNER, 0, S(getowner), nullptr),
-    OWN(P_MENUBAR, HX_STACK_MENU_BAR, S(gettext), S(setmenubar)),
+    OWN(P_MENUBAR, HX_STACK_MENU_BAR, S(gettext<&HXStack::menubar>), S(setmenubar)),
     OWN(P_CHARSET, 0, S(getcharset), nullptr),
-    OWN(P_WINDOW_SHAPE, 0, S(getnumberslot), S(setwindowshape)),
+    OWN(P_WINDOW_SHAPE, 0, S(getnumberslot<&HXStack::windowshape>), S(setwindowshape)),
     OWN(P_STYLE, 0, S(getstyle), S(setstyle)),
-    OWN(P_ICON, 0, S(getnumberslot), S(seticon)),
-    OWN(P_LABEL, HX_STACK_TITLE, S(gettext), S(setlabel)),
+    OWN(P_ICON, 0, S(getnumberslot<&HXStack::iconid>), S(seticon)),
+    OWN(P_LABEL, HX_STACK_TITLE, S(gettext<&HXStack::title>), S(setlabel)),
     OWN(P_VSCROLL, 0, S(getvscroll), nullptr),
 };
 
@@ -491,24 +520,6 @@ const Row HXStackProps::rows[] = {
 #undef S
 
 // Readers.
-
-Exec_stat HXStackProps::getlinkcolor(HXObject *o, const Row &row, Call &c)
-{
-    HXStack *s = st(o);
-    if (s->linkatts == nullptr && !c.effective) {
-        c.ep.clear();
-        return ES_NORMAL;
-    }
-    const HXLinkcolor *color;
-    if (row.which == P_LINK_COLOR)
-        color = s->linkatts != nullptr ? &s->linkatts->color : &defaultlink;
-    else if (row.which == P_LINK_HILITE_COLOR)
-        color = s->linkatts != nullptr ? &s->linkatts->hilitecolor : &defaulthilite;
-    else
-        color = s->linkatts != nullptr ? &s->linkatts->visitedcolor : &defaultvisited;
-    s->getlinkcolor(*color, c.ep);
-    return ES_NORMAL;
-}
 
 Exec_stat HXStackProps::getlongname(HXObject *o, const Row &row, Call &c)
 {
@@ -525,10 +536,9 @@ Exec_stat HXStackProps::getlongname(HXObject *o, const Row &row, Call &c)
         c.ep.setstrlen();
         return ES_NORMAL;
     }
-    // A substack is found by its name in its main stack, never by an id.
-    if (row.which == P_LONG_ID && s->name != nullptr)
-        return base(o, P_LONG_NAME, c);
-    return base(o, row.which, c);
+    // A substack is found by its name in its main stack, never by an id: a named one
+    // answers the form row.bit names.
+    return base(o, s->name != nullptr ? (Properties)row.bit : row.which, c);
 }
 
 Exec_stat HXStackProps::getsubstacks(HXObject *o, const Row &, Call &c)
@@ -557,7 +567,7 @@ Exec_stat HXStackProps::getbackgroundlist(HXObject *o, const Row &row, Call &c)
     if (control != nullptr)
         do {
             if (control->gettype() == CT_GROUP && static_cast<HXGroup *>(control)->isbackground())
-                listobject(c.ep, control, row.which == P_BACKGROUND_NAMES, first);
+                listobject(c.ep, control, row.bit == LIST_NAMES, first);
             control = control->next();
         } while (control != list);
     return ES_NORMAL;
@@ -572,7 +582,7 @@ Exec_stat HXStackProps::getcardlist(HXObject *o, const Row &row, Call &c)
     HXCard *card = list;
     if (card != nullptr)
         do {
-            listobject(c.ep, card, row.which == P_CARD_NAMES, first);
+            listobject(c.ep, card, row.bit == LIST_NAMES, first);
             card = card->next();
         } while (card != list);
     return ES_NORMAL;
@@ -601,7 +611,8 @@ Exec_stat HXStackProps::getdecorations(HXObject *o, const Row &, Call &c)
 
 // Setters.
 
-Exec_stat HXStackProps::setsize(HXObject *o, const Row &row, Call &c)
+template <HXStackProps::Size slot, HXStackProps::Size other, bool minimum>
+Exec_stat HXStackProps::setlimit(HXObject *o, const Row &, Call &c)
 {
     HXStack *s = st(o);
     uint2 size;
@@ -609,21 +620,9 @@ Exec_stat HXStackProps::setsize(HXObject *o, const Row &row, Call &c)
         HXeerror->add(EE_STACK_BADSIZE, 0, 0, text(c));
         return ES_ERROR;
     }
-    sizeslot(s, row.which) = size;
-    switch (row.which) {
-    case P_MIN_WIDTH:
-        s->maxwidth = s->maxwidth < size ? size : s->maxwidth;
-        break;
-    case P_MIN_HEIGHT:
-        s->maxheight = s->maxheight < size ? size : s->maxheight;
-        break;
-    case P_MAX_WIDTH:
-        s->minwidth = s->minwidth > size ? size : s->minwidth;
-        break;
-    default:
-        s->minheight = s->minheight > size ? size : s->minheight;
-        break;
-    }
+    s->*slot = size;
+    if (minimum ? s->*other < size : s->*other > size)
+        s->*other = size;
     return ES_NORMAL;
 }
 
@@ -899,34 +898,6 @@ Exec_stat HXStack::setmainstack(const HXString &value)
         parent = target;
     }
     (void)message(HXmainstackchangedstring);     // a notification
-    return ES_NORMAL;
-}
-
-Exec_stat HXStack::setlinkprop(Properties which, HXExecPoint &ep, const HXString &value)
-{
-    if (value.getlength() == 0) {
-        freelinkatts();
-        return ES_NORMAL;
-    }
-    if (linkatts == nullptr) {
-        linkatts = new HXLinkatts{defaultlink, defaulthilite, defaultvisited, 1};
-    }
-    if (which == P_UNDERLINE_LINKS) {
-        Boolean on;
-        if (!ep.getboolean(on, 0, 0, EE_PROPERTY_NAB))
-            return ES_ERROR;
-        linkatts->underline = on ? 1 : 0;
-        return ES_NORMAL;
-    }
-    HXLinkcolor &c = which == P_LINK_COLOR           ? linkatts->color
-                     : which == P_LINK_HILITE_COLOR ? linkatts->hilitecolor
-                                                     : linkatts->visitedcolor;
-    HXColor color{0, c.red, c.green, c.blue, 0, 0};
-    if (!HXU_change_color(color, c.name, ep, 0, 0))
-        return ES_ERROR;
-    c.red = color.red;
-    c.green = color.green;
-    c.blue = color.blue;
     return ES_NORMAL;
 }
 
