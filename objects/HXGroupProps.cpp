@@ -71,20 +71,30 @@ struct HXGroupProps {
     }
 
     static Exec_stat getcardnames(HXObject *o, const Row &, Call &c);
-    static Exec_stat gethilited(HXObject *o, const Row &row, Call &c)
+    // The hilited button of the card parid: its number, id or name.
+    static Exec_stat gethilited(HXObject *o, const Row &, Call &c)
     {
-        HXGroup *g = gp(o);
-        if (row.which == P_HILITED_BUTTON)
-            c.ep.setnvalue(g->gethilited(c.parid));
-        else if (row.which == P_HILITED_BUTTON_ID)
-            c.ep.setnvalue(g->gethilitedid(c.parid));
-        else {
-            const char *n = g->gethilitedname(c.parid);
-            c.ep.copysvalue(n, (uint4)strlen(n));
-        }
+        c.ep.setnvalue(gp(o)->gethilited(c.parid));
         return ES_NORMAL;
     }
-    static Exec_stat sethilited(HXObject *o, const Row &row, Call &c);
+    static Exec_stat gethilitedid(HXObject *o, const Row &, Call &c)
+    {
+        c.ep.setnvalue(gp(o)->gethilitedid(c.parid));
+        return ES_NORMAL;
+    }
+    static Exec_stat gethilitedname(HXObject *o, const Row &, Call &c)
+    {
+        const char *n = gp(o)->gethilitedname(c.parid);
+        c.ep.copysvalue(n, (uint4)strlen(n));
+        return ES_NORMAL;
+    }
+    static Exec_stat sethilited(HXObject *o, const Row &, Call &c);
+    static Exec_stat sethilitedid(HXObject *o, const Row &, Call &c);
+    static Exec_stat sethilitedname(HXObject *o, const Row &, Call &c)
+    {
+        gp(o)->sethilitedname(c.parid, text(c));
+        return ES_NORMAL;
+    }
     static Exec_stat gettrue(HXObject *, const Row &, Call &c)
     {
         c.ep.setsvalue(HXU_btos(true));
@@ -111,18 +121,16 @@ struct HXGroupProps {
         return ES_NORMAL;
     }
     static Exec_stat setlabel(HXObject *o, const Row &, Call &c);
-    // The rectangle the children take.
-    static Exec_stat getformatted(HXObject *o, const Row &row, Call &c);
-    static Exec_stat getscroll(HXObject *o, const Row &row, Call &c)
+    // The rectangle the children take, or the part of it the row's bit names.
+    static Exec_stat getformatted(HXObject *o, const Row &row, Call &c)
     {
-        HXGroup *g = gp(o);
-        if (row.which == P_HSCROLLBAR || row.which == P_VSCROLLBAR)
-            c.ep.setsvalue(HXU_btos(o->getflag(row.which == P_HSCROLLBAR ? CF_HSCROLLBAR
-                                                                         : CF_VSCROLLBAR)));
-        else
-            c.ep.setnvalue(row.which == P_HSCROLL   ? g->hoffset
-                           : row.which == P_VSCROLL ? g->voffset
-                                                    : (int4)g->scrollbarwidth);
+        return HXObjectProps::getrectpart(gp(o)->minrect, row, c);
+    }
+    // A scroll offset or the scrollbars' width.
+    template <class T, T HXGroup::*field>
+    static Exec_stat getscroll(HXObject *o, const Row &, Call &c)
+    {
+        c.ep.setnvalue((int4)(gp(o)->*field));
         return ES_NORMAL;
     }
     static Exec_stat setscroll(HXObject *o, const Row &row, Call &c)
@@ -141,6 +149,7 @@ struct HXGroupProps {
 #define FLAG(p, bit, set) {p, HXObjectProps::PK_FLAG, bit, HXObjectProps::getflagrow, HXGroupProps::set}
 #define OWN(p, get, set) {p, HXObjectProps::PK_OWN, 0, get, set}
 #define G(f) HXGroupProps::f
+#define PART(p, part) {p, HXObjectProps::PK_OWN, HXObjectProps::part, G(getformatted), nullptr}
 
 const Row HXGroupProps::rows[] = {
     FLAG(P_CANT_DELETE, GF_CANT_DELETE, setflag),
@@ -154,21 +163,22 @@ const Row HXGroupProps::rows[] = {
     {P_ENABLED, HXObjectProps::PK_NOT_FLAG, OF_DISABLED, nullptr, G(setdisabled)},
     OWN(P_CARD_NAMES, G(getcardnames), nullptr),
     OWN(P_HILITED_BUTTON, G(gethilited), G(sethilited)),
-    OWN(P_HILITED_BUTTON_ID, G(gethilited), G(sethilited)),
-    OWN(P_HILITED_BUTTON_NAME, G(gethilited), G(sethilited)),
+    OWN(P_HILITED_BUTTON_ID, G(gethilitedid), G(sethilitedid)),
+    OWN(P_HILITED_BUTTON_NAME, G(gethilitedname), G(sethilitedname)),
     OWN(P_SHOW_PICT, G(gettrue), G(setnothing)),
     OWN(P_BACK_SIZE, G(getbacksize), G(setbacksize)),
     OWN(P_LABEL, G(getlabel), G(setlabel)),
-    OWN(P_FORMATTED_LEFT, G(getformatted), nullptr),
-    OWN(P_FORMATTED_TOP, G(getformatted), nullptr),
-    OWN(P_FORMATTED_WIDTH, G(getformatted), nullptr),
-    OWN(P_FORMATTED_HEIGHT, G(getformatted), nullptr),
-    OWN(P_FORMATTED_RECT, G(getformatted), nullptr),
-    OWN(P_HSCROLL, G(getscroll), G(setscroll)),
-    OWN(P_VSCROLL, G(getscroll), G(setscroll)),
-    OWN(P_HSCROLLBAR, G(getscroll), G(setscroll)),
-    OWN(P_VSCROLLBAR, G(getscroll), G(setscroll)),
-    OWN(P_SCROLLBAR_WIDTH, G(getscroll), G(setscroll)),
+    PART(P_FORMATTED_LEFT, RP_LEFT),
+    PART(P_FORMATTED_TOP, RP_TOP),
+    PART(P_FORMATTED_WIDTH, RP_WIDTH),
+    PART(P_FORMATTED_HEIGHT, RP_HEIGHT),
+    PART(P_FORMATTED_RECT, RP_RECT),
+    OWN(P_HSCROLL, (HXGroupProps::getscroll<int4, &HXGroup::hoffset>), G(setscroll)),
+    OWN(P_VSCROLL, (HXGroupProps::getscroll<int4, &HXGroup::voffset>), G(setscroll)),
+    FLAG(P_HSCROLLBAR, CF_HSCROLLBAR, setscroll),
+    FLAG(P_VSCROLLBAR, CF_VSCROLLBAR, setscroll),
+    OWN(P_SCROLLBAR_WIDTH, (HXGroupProps::getscroll<uint2, &HXGroup::scrollbarwidth>),
+        G(setscroll)),
     OWN(P_SHOW_BORDER, nullptr, G(setlook)),
     OWN(P_BORDER_WIDTH, nullptr, G(setlook)),
     OWN(P_TEXT_SIZE, nullptr, G(setlook)),
@@ -183,6 +193,7 @@ const Row HXGroupProps::rows[] = {
 #undef FLAG
 #undef OWN
 #undef G
+#undef PART
 
 Exec_stat HXGroupProps::getcardnames(HXObject *o, const Row &, Call &c)
 {
@@ -207,29 +218,27 @@ Exec_stat HXGroupProps::getcardnames(HXObject *o, const Row &, Call &c)
     return ES_NORMAL;
 }
 
-Exec_stat HXGroupProps::sethilited(HXObject *o, const Row &row, Call &c)
+Exec_stat HXGroupProps::sethilited(HXObject *o, const Row &, Call &c)
 {
-    HXGroup *g = gp(o);
     HXString value = text(c);
-    if (row.which == P_HILITED_BUTTON_NAME) {
-        g->sethilitedname(c.parid, value);
-        return ES_NORMAL;
+    uint2 number;
+    if (!HXU_stoui2(value, number)) {
+        HXeerror->add(EE_GROUP_BADHILITED, 0, 0, value);
+        return ES_ERROR;
     }
-    if (row.which == P_HILITED_BUTTON) {
-        uint2 number;
-        if (!HXU_stoui2(value, number)) {
-            HXeerror->add(EE_GROUP_BADHILITED, 0, 0, value);
-            return ES_ERROR;
-        }
-        g->sethilited(c.parid, number);
-        return ES_NORMAL;
-    }
+    gp(o)->sethilited(c.parid, number);
+    return ES_NORMAL;
+}
+
+Exec_stat HXGroupProps::sethilitedid(HXObject *o, const Row &, Call &c)
+{
+    HXString value = text(c);
     uint4 id;
     if (!HXU_stoui4(value, id)) {
         HXeerror->add(EE_GROUP_BADHILITED, 0, 0, value);
         return ES_ERROR;
     }
-    g->sethilitedid(c.parid, id);
+    gp(o)->sethilitedid(c.parid, id);
     return ES_NORMAL;
 }
 
@@ -268,30 +277,6 @@ Exec_stat HXGroupProps::setlabel(HXObject *o, const Row &, Call &c)
     g->setflag(g->label != nullptr, GF_HAS_LABEL);
     c.dirty = true;
     return ES_NORMAL;
-}
-
-Exec_stat HXGroupProps::getformatted(HXObject *o, const Row &row, Call &c)
-{
-    const HXRectangle &m = gp(o)->minrect;
-    switch (row.which) {
-    case P_FORMATTED_LEFT:
-        c.ep.setnvalue((int4)m.x);
-        return ES_NORMAL;
-    case P_FORMATTED_TOP:
-        c.ep.setnvalue((int4)m.y);
-        return ES_NORMAL;
-    case P_FORMATTED_WIDTH:
-        c.ep.setnvalue((int4)m.width);
-        return ES_NORMAL;
-    case P_FORMATTED_HEIGHT:
-        c.ep.setnvalue((int4)m.height);
-        return ES_NORMAL;
-    default: {
-        char buffer[64];
-        return answer(c, buffer, snprintf(buffer, sizeof buffer, "%d,%d,%d,%d", m.x, m.y,
-                                          m.x + m.width, m.y + m.height));
-    }
-    }
 }
 
 Exec_stat HXGroupProps::setlook(HXObject *o, const Row &row, Call &c)

@@ -296,9 +296,9 @@ const HXObjectProps::Row HXObjectProps::rows[] = {
     OWN(P_NUMBER, 0, getnumber, nullptr),
     OWN(P_LAYER, 0, getlayer, setlayer),
     FLAG(P_SHOW_BORDER, OF_SHOW_BORDER),
-    OWN(P_BOTTOM, 0, getgeometry, setedge),
-    OWN(P_BOTTOM_LEFT, 0, getgeometry, setpoint),
-    OWN(P_BOTTOM_RIGHT, 0, getgeometry, setpoint),
+    OWN(P_BOTTOM, RP_BOTTOM, getgeometry, setedge),
+    OWN(P_BOTTOM_LEFT, RP_BOTTOM_LEFT, getgeometry, setpoint),
+    OWN(P_BOTTOM_RIGHT, RP_BOTTOM_RIGHT, getgeometry, setpoint),
     OWN(P_FORE_PIXEL, DI_FORE, getpixel, setpixel),
     OWN(P_BACK_PIXEL, DI_BACK, getpixel, setpixel),
     OWN(P_HILITE_PIXEL, DI_HILITE, getpixel, setpixel),
@@ -325,29 +325,29 @@ const HXObjectProps::Row HXObjectProps::rows[] = {
     OWN(P_SHADOW_PATTERN, DI_SHADOW, getpattern, setpattern),
     OWN(P_FOCUS_PATTERN, DI_FOCUS, getpattern, setpattern),
     OWN(P_PATTERNS, 0, getpatterns, setpatterns),
-    OWN(P_HEIGHT, 0, getgeometry, setedge),
-    OWN(P_LEFT, 0, getgeometry, setedge),
-    OWN(P_LOCATION, 0, getgeometry, setpoint),
+    OWN(P_HEIGHT, RP_HEIGHT, getgeometry, setedge),
+    OWN(P_LEFT, RP_LEFT, getgeometry, setedge),
+    OWN(P_LOCATION, RP_LOCATION, getgeometry, setpoint),
     FLAG(P_LOCK_LOCATION, OF_LOCK_LOCATION),
     {P_DISABLED, HXObjectProps::PK_FLAG, OF_DISABLED, HXObjectProps::getflagrow,
      HXObjectProps::setdisabled},
     {P_ENABLED, HXObjectProps::PK_NOT_FLAG, OF_DISABLED, HXObjectProps::getflagrow,
      HXObjectProps::setdisabled},
     FLAG(P_OPAQUE, OF_OPAQUE),
-    OWN(P_RECTANGLE, 0, getgeometry, setbounds),
-    OWN(P_RIGHT, 0, getgeometry, setedge),
+    OWN(P_RECTANGLE, RP_RECT, getgeometry, setbounds),
+    OWN(P_RIGHT, RP_RIGHT, getgeometry, setedge),
     {P_SHADOW, HXObjectProps::PK_FLAG, OF_SHADOW, HXObjectProps::getflagrow,
      HXObjectProps::setshadow},
     OWN(P_SHADOW_OFFSET, P_SHADOW_OFFSET, getuint, setuint),
     FLAG(P_THREED, OF_3D),
-    OWN(P_TOP, 0, getgeometry, setedge),
-    OWN(P_TOP_LEFT, 0, getgeometry, setpoint),
-    OWN(P_TOP_RIGHT, 0, getgeometry, setpoint),
+    OWN(P_TOP, RP_TOP, getgeometry, setedge),
+    OWN(P_TOP_LEFT, RP_TOP_LEFT, getgeometry, setpoint),
+    OWN(P_TOP_RIGHT, RP_TOP_RIGHT, getgeometry, setpoint),
     {P_INVISIBLE, HXObjectProps::PK_NOT_FLAG, OF_VISIBLE, HXObjectProps::getflagrow,
      HXObjectProps::setvisible},
     {P_VISIBLE, HXObjectProps::PK_FLAG, OF_VISIBLE, HXObjectProps::getflagrow,
      HXObjectProps::setvisible},
-    OWN(P_WIDTH, 0, getgeometry, setedge),
+    OWN(P_WIDTH, RP_WIDTH, getgeometry, setedge),
     OWN(P_BORDER_WIDTH, P_BORDER_WIDTH, getuint, setuint),
     OWN(P_PEN_WIDTH, P_BORDER_WIDTH, getuint, setuint),
     OWN(P_PEN_HEIGHT, P_BORDER_WIDTH, getuint, setuint),
@@ -725,42 +725,41 @@ Exec_stat HXObjectProps::setink(HXObject *o, const Row &, Call &c)
 
 // Geometry.
 
-Exec_stat HXObjectProps::getgeometry(HXObject *o, const Row &row, Call &c)
+Exec_stat HXObjectProps::getrectpart(const HXRectangle &r, const Row &row, Call &c)
 {
-    HXRectangle r = shown(o, c.effective);
     int4 left = r.x, top = r.y, right = r.x + r.width, bottom = r.y + r.height;
-    switch (row.which) {
-    case P_LOCATION:
+    switch (row.bit) {
+    case RP_LOCATION:
         putpoint(c.ep, r.x + r.width / 2, r.y + r.height / 2);
         break;
-    case P_LEFT:
+    case RP_LEFT:
         c.ep.setnvalue(left);
         break;
-    case P_TOP:
+    case RP_TOP:
         c.ep.setnvalue(top);
         break;
-    case P_RIGHT:
+    case RP_RIGHT:
         c.ep.setnvalue(right);
         break;
-    case P_BOTTOM:
+    case RP_BOTTOM:
         c.ep.setnvalue(bottom);
         break;
-    case P_TOP_LEFT:
+    case RP_TOP_LEFT:
         putpoint(c.ep, left, top);
         break;
-    case P_TOP_RIGHT:
+    case RP_TOP_RIGHT:
         putpoint(c.ep, right, top);
         break;
-    case P_BOTTOM_LEFT:
+    case RP_BOTTOM_LEFT:
         putpoint(c.ep, left, bottom);
         break;
-    case P_BOTTOM_RIGHT:
+    case RP_BOTTOM_RIGHT:
         putpoint(c.ep, right, bottom);
         break;
-    case P_WIDTH:
+    case RP_WIDTH:
         c.ep.setnvalue(r.width);
         break;
-    case P_HEIGHT:
+    case RP_HEIGHT:
         c.ep.setnvalue(r.height);
         break;
     default:
@@ -768,6 +767,11 @@ Exec_stat HXObjectProps::getgeometry(HXObject *o, const Row &row, Call &c)
         break;
     }
     return ES_NORMAL;
+}
+
+Exec_stat HXObjectProps::getgeometry(HXObject *o, const Row &row, Call &c)
+{
+    return getrectpart(shown(o, c.effective), row, c);
 }
 
 // The geometry setters: each finds the new rectangle, in the coordinates the property
@@ -790,13 +794,13 @@ Exec_stat HXObjectProps::setpoint(HXObject *o, const Row &row, Call &c)
         HXeerror->add(EE_OBJECT_BADPOINT, 0, 0, value);
         return ES_ERROR;
     }
-    if (row.which == P_LOCATION) {
+    if (row.bit == RP_LOCATION) {
         x = (int2)(x - r.width / 2);
         y = (int2)(y - r.height / 2);
     }
-    if (row.which == P_TOP_RIGHT || row.which == P_BOTTOM_RIGHT)
+    if (row.bit == RP_TOP_RIGHT || row.bit == RP_BOTTOM_RIGHT)
         x = (int2)(x - r.width);
-    if (row.which == P_BOTTOM_LEFT || row.which == P_BOTTOM_RIGHT)
+    if (row.bit == RP_BOTTOM_LEFT || row.bit == RP_BOTTOM_RIGHT)
         y = (int2)(y - r.height);
     if (x == r.x && y == r.y)
         return ES_NORMAL;
@@ -818,20 +822,20 @@ Exec_stat HXObjectProps::setedge(HXObject *o, const Row &row, Call &c)
     }
     bool centred = !o->getflag(OF_LOCK_LOCATION);
     uint2 size = n < 1 ? 1 : (uint2)n;
-    switch (row.which) {
-    case P_LEFT:
+    switch (row.bit) {
+    case RP_LEFT:
         r.x = (int2)n;
         break;
-    case P_TOP:
+    case RP_TOP:
         r.y = (int2)n;
         break;
-    case P_RIGHT:
+    case RP_RIGHT:
         r.x = (int2)(n - r.width);
         break;
-    case P_BOTTOM:
+    case RP_BOTTOM:
         r.y = (int2)(n - r.height);
         break;
-    case P_WIDTH:
+    case RP_WIDTH:
         if (centred)
             r.x = (int2)(r.x + ((int4)r.width - (int4)size) / 2);
         r.width = size;

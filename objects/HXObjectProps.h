@@ -72,6 +72,13 @@ struct HXObjectProps {
 
     // The rectangle the geometry properties use.
     static HXRectangle shown(HXObject *o, Boolean effective);
+    // What a geometry row reads or sets of a rectangle, in its bit.
+    enum Rectpart : uint4 {
+        RP_RECT, RP_LEFT, RP_TOP, RP_RIGHT, RP_BOTTOM, RP_WIDTH, RP_HEIGHT,
+        RP_TOP_LEFT, RP_TOP_RIGHT, RP_BOTTOM_LEFT, RP_BOTTOM_RIGHT, RP_LOCATION
+    };
+    // The part of r that the row names, as a number, a point or left,top,right,bottom.
+    static Exec_stat getrectpart(const HXRectangle &r, const Row &row, Call &c);
 
     // Readers.
     static Exec_stat getnames(HXObject *o, const Row &row, Call &c);

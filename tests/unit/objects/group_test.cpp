@@ -52,6 +52,15 @@ TEST_F(Groups, FittingToTheChildren)
     ASSERT_EQ(set(g, P_LOCK_LOCATION, "true"), ES_NORMAL);
     child(g, "B", 200, 200, 20, 20);
     EXPECT_EQ(get(g, P_RECTANGLE), "94,94,126,126");
+    // The formatted parts are the children's room, not the rectangle the group keeps.
+    struct {
+        Properties which;
+        const char *value;
+    } parts[] = {{P_FORMATTED_LEFT, "94"},   {P_FORMATTED_TOP, "94"},
+                 {P_FORMATTED_WIDTH, "132"}, {P_FORMATTED_HEIGHT, "132"},
+                 {P_FORMATTED_RECT, "94,94,226,226"}};
+    for (const auto &p : parts)
+        EXPECT_EQ(get(g, p.which), p.value) << p.which;
     // Moving the group moves its children.
     ASSERT_EQ(set(g, P_LOCK_LOCATION, "false"), ES_NORMAL);
     g->computeminrect();
