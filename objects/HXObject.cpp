@@ -583,14 +583,16 @@ Exec_stat HXObject::handle(Handler_type htype, const HXString &mname, HXParamete
         if (HXtracestack != nullptr && HXtracereturn) {
             char *objname = longid(this);
             ep.setobjname(objname);
-            Boolean oldtrace = HXtrace;
+            // Tracing this handler turned on ends with it; tracing already on goes on as
+            // the handlers inside leave it (an abort of the trace stops it).
+            HXScoped trace(HXtrace);
             if (getstack() == HXtracestack)
                 HXtrace = true;
             stat = hptr->exec(ep, params);
-            if (HXtrace && !oldtrace) {
+            if (trace.old())
+                trace.keep();
+            else if (HXtrace)
                 HXB_done(ep);
-                HXtrace = false;
-            }
             ep.setobjname(nullptr);
             delete[] objname;
         } else
