@@ -166,11 +166,9 @@ void HXField::recompute()
     widest = 0;
     widestparagraph = nullptr;
     HXParagraph *pg = paragraphs;
+    bool wrap = !getflag(F_DONT_WRAP);
     do {
-        if (getflag(F_DONT_WRAP))
-            pg->noflow(font);
-        else
-            pg->flow(font);
+        pg->layout(font, wrap);
         uint2 w, a, d;
         pg->getmaxline(w, a, d);
         countwidth(pg, w);
@@ -203,7 +201,7 @@ bool HXField::findwidest()
         return false;
     HXParagraph *pg = paragraphs;
     do {
-        if (pg->getfirstline() == nullptr)
+        if (!pg->islaidout())
             return false;
         pg = pg->next();
     } while (pg != paragraphs);

@@ -20,6 +20,18 @@ int4 HXF_textwidth(HXFontStruct *font, const char *text, uint2 length)
     return HXS_textwidth(font, text, length);
 }
 
+int4 HXF_fontascent(HXFontStruct *font)
+{
+    int4 fa = font != nullptr ? font->ascent : 11;
+    int4 fd = font != nullptr ? font->descent : 2;
+    return HXF_heightfromsize((uint2)fa) - fd;
+}
+
+int4 HXF_fontdescent(HXFontStruct *font)
+{
+    return font != nullptr ? font->descent : 2;
+}
+
 namespace {
 
 bool iswhite(char c)
@@ -228,12 +240,8 @@ uint2 HXBlock::getascent(HXFontStruct *fieldfont)
     int4 a;
     if (getimagesize(w, h))
         a = h - shift;
-    else {
-        HXFontStruct *f = usefont(fieldfont);
-        int4 fa = f != nullptr ? f->ascent : 11;
-        int4 fd = f != nullptr ? f->descent : 2;
-        a = HXF_heightfromsize((uint2)fa) - fd - shift;
-    }
+    else
+        a = HXF_fontascent(usefont(fieldfont)) - shift;
     return (uint2)(a > 0 ? a : 0);
 }
 
@@ -246,10 +254,8 @@ uint2 HXBlock::getdescent(HXFontStruct *fieldfont)
     int4 d;
     if (getimagesize(w, h))
         d = shift;
-    else {
-        HXFontStruct *f = usefont(fieldfont);
-        d = (f != nullptr ? f->descent : 2) + shift;
-    }
+    else
+        d = HXF_fontdescent(usefont(fieldfont)) + shift;
     return (uint2)(d > 0 ? d : 0);
 }
 

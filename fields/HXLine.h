@@ -67,6 +67,9 @@ public:
 // The width of text in a font as the screen measures it; a missing font counts a pixel a
 // byte, so that layout still ends.
 int4 HXF_textwidth(HXFontStruct *font, const char *text, uint2 length);
+// The ascent and descent of unshifted text in a font, as a run measures them.
+int4 HXF_fontascent(HXFontStruct *font);
+int4 HXF_fontdescent(HXFontStruct *font);
 // The default line height of a text size.
 inline uint2 HXF_heightfromsize(uint2 size) { return (uint2)(size * 4 / 3); }
 

@@ -357,6 +357,7 @@ void HXParagraph::deletelines()
 {
     // Every change of the text, and the destructor, lay the lines out again from here.
     touched();
+    measured = 0;
     while (lines != nullptr) {
         HXDLlist *l = lines;
         l->remove(lines);

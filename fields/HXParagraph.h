@@ -58,8 +58,17 @@ class HXParagraph : public HXDLlist {
     // height; edits drop the lines, so these say what a new layout replaces.
     uint2 flowlines = 0;
     uint2 flowheight = 0;
+    // A paragraph that layout only measured (see layout) has no lines yet: these hold its
+    // one line's measures, and measured how to make the line when it is asked for.
+    uint2 flowwidth = 0;
+    uint2 flowascent = 0;
+    uint2 flowdescent = 0;
+    uint1 measured = 0;
 
     void keepflow();
+    // Measures a paragraph of one plain run without tabs that lays out as one line, as
+    // flow (wrap) or noflow would lay it out; false, measuring nothing, for any other.
+    bool measure(HXFontStruct *font, bool wrap);
     // The text changed (or may have).
     void touched()
     {
@@ -172,7 +181,14 @@ public:
     // fixedheight is the field's fixed line height or 0.
     void flow(HXFontStruct *font);
     void noflow(HXFontStruct *font);
-    HXLine *getfirstline() const;
+    // Lays the paragraph out as flow (wrap) or noflow does, except that a paragraph that
+    // measure can measure keeps no lines until getfirstline makes them: laying out a big
+    // text then allocates nothing for the paragraphs never drawn.
+    void layout(HXFontStruct *font, bool wrap);
+    // Whether the measures below hold: laid out, or measured, since the last change.
+    bool islaidout() const { return lines != nullptr || measured != 0; }
+    // The first line, made from the host's font first when the paragraph was measured.
+    HXLine *getfirstline();
     // The height of the last layout (0 before the first).
     uint2 getflowheight(uint2 fixedheight) const
     {

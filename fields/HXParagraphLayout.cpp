@@ -33,9 +33,61 @@ bool iswhite(char c)
 
 } // namespace
 
-HXLine *HXParagraph::getfirstline() const
+HXLine *HXParagraph::getfirstline()
 {
+    if (lines == nullptr && measured != 0 && parent != nullptr) {
+        const char *name;
+        uint2 size, style;
+        HXFontStruct *font = nullptr;
+        parent->getfontatts(name, size, style, font);
+        uint1 how = measured;
+        measured = 0;
+        if (how == 1)
+            flow(font);
+        else
+            noflow(font);
+    }
     return static_cast<HXLine *>(lines);
+}
+
+bool HXParagraph::measure(HXFontStruct *font, bool wrap)
+{
+    if (parent == nullptr || text == nullptr)
+        return false;
+    uint2 n = gettextlength();
+    if (blocks != nullptr) {
+        if (blocks->next() != blocks || blocks->haveatts() || blocks->getflag(BF_HAS_TAB)
+            || blocks->getindex() != 0 || blocks->getsize() != n)
+            return false;
+    } else if (memchr(text, '\t', n) != nullptr)
+        return false;
+    int4 w = HXF_textwidth(font, text, n);
+    if (wrap) {
+        uint2 c = wrapwidth(parent);
+        int4 first = (int4)c - parent->getlayoutindent();
+        if (w > (first > 1 ? first : 1))
+            return false;
+    }
+    if (w > 0xFFFF)
+        return false;
+    int4 a = HXF_fontascent(font), d = HXF_fontdescent(font);
+    flowwidth = (uint2)w;
+    flowascent = (uint2)(a > 0 ? a : 0);
+    flowdescent = (uint2)(d > 0 ? d : 0);
+    flowlines = 1;
+    flowheight = (uint2)(flowascent + flowdescent);
+    measured = wrap ? 1 : 2;
+    return true;
+}
+
+void HXParagraph::layout(HXFontStruct *font, bool wrap)
+{
+    if (lines == nullptr && measure(font, wrap))
+        return;
+    if (wrap)
+        flow(font);
+    else
+        noflow(font);
 }
 
 void HXParagraph::keepflow()
@@ -140,10 +192,10 @@ HXLine *HXParagraph::indextoline(uint2 index)
 
 uint2 HXParagraph::getheight(uint2 fixedheight)
 {
+    if (lines == nullptr)
+        return measured != 0 ? getflowheight(fixedheight) : 0;
     uint4 h = 0;
     HXLine *l = getfirstline();
-    if (l == nullptr)
-        return 0;
     do {
         h += lineheight(l, fixedheight);
         l = l->next();
@@ -161,9 +213,15 @@ uint2 HXParagraph::getwidth()
 void HXParagraph::getmaxline(uint2 &width, uint2 &ascent, uint2 &descent)
 {
     width = ascent = descent = 0;
-    HXLine *l = getfirstline();
-    if (l == nullptr)
+    if (lines == nullptr) {
+        if (measured != 0) {
+            width = flowwidth;
+            ascent = flowascent;
+            descent = flowdescent;
+        }
         return;
+    }
+    HXLine *l = getfirstline();
     do {
         if (l->getwidth() > width)
             width = l->getwidth();
@@ -177,10 +235,10 @@ void HXParagraph::getmaxline(uint2 &width, uint2 &ascent, uint2 &descent)
 
 uint2 HXParagraph::linecount()
 {
+    if (lines == nullptr)
+        return measured != 0 ? flowlines : 0;
     uint2 n = 0;
     HXLine *l = getfirstline();
-    if (l == nullptr)
-        return 0;
     do {
         n++;
         l = l->next();

@@ -153,6 +153,71 @@ TEST_F(LineLayoutTest, WrapsOverSeveralRuns)
     }
 }
 
+// A paragraph laid out without lines (measured only) answers the measures a full layout
+// gives, and the lines it makes when first asked for are the full layout's.
+TEST_F(LineLayoutTest, MeasuredLayoutMatchesTheFullOne)
+{
+    struct {
+        const char *text;
+        bool wrap;
+        int indent;
+        bool bold;      // a style on the first character
+        bool lazy;      // whether layout keeps no lines
+    } cases[] = {
+        { "aaa bbb", true, 0, false, true },
+        { "aaa bbb ccc", true, 0, false, false },     // wraps
+        { "aaa bbb", true, 9, false, false },         // the indent makes it wrap
+        { "aaa bb", true, 3, false, true },
+        { "aaa bbb ccc ddd", false, 0, false, true }, // no wrapping: one line
+        { "aa\tbb", true, 0, false, false },          // tabs measure by stops
+        { "aaa bb", true, 0, true, false },           // styled runs
+        { "", true, 0, false, true },
+        { "", false, 0, false, true },
+    };
+    for (const auto &c : cases) {
+        layout.fwidth = (uint2)(w("aaa bbb") + 2);
+        layout.indent = (int2)c.indent;
+        for (uint2 fixed : { (uint2)0, (uint2)20 }) {
+            HXParagraph *full = HXParagraph::fromtext(&layout, HXString(c.text), false);
+            full->open();
+            make(c.text);
+            if (c.bold) {
+                pg->setatts(0, 1, P_TEXT_STYLE, nullptr, 0, 0x55 | 0x700, nullptr, nullptr, 0);
+                full->setatts(0, 1, P_TEXT_STYLE, nullptr, 0, 0x55 | 0x700, nullptr, nullptr, 0);
+            }
+            if (c.wrap)
+                full->flow(layout.font);
+            else
+                full->noflow(layout.font);
+            pg->layout(layout.font, c.wrap);
+            EXPECT_EQ(pg->getlines() == nullptr, c.lazy) << c.text;
+            EXPECT_TRUE(pg->islaidout()) << c.text;
+            uint2 fw, fa, fd, mw, ma, md;
+            full->getmaxline(fw, fa, fd);
+            pg->getmaxline(mw, ma, md);
+            EXPECT_EQ(mw, fw) << c.text;
+            EXPECT_EQ(ma, fa) << c.text;
+            EXPECT_EQ(md, fd) << c.text;
+            EXPECT_EQ(pg->getheight(fixed), full->getheight(fixed)) << c.text;
+            EXPECT_EQ(pg->getflowheight(fixed), full->getflowheight(fixed)) << c.text;
+            EXPECT_EQ(pg->linecount(), full->linecount()) << c.text;
+            // The lines made on demand, and the measures after them.
+            ASSERT_NE(pg->getfirstline(), nullptr) << c.text;
+            EXPECT_EQ(pg->getfirstline()->getwidth(), full->getfirstline()->getwidth()) << c.text;
+            EXPECT_EQ(pg->getheight(fixed), full->getheight(fixed)) << c.text;
+            EXPECT_EQ(pg->linecount(), full->linecount()) << c.text;
+            deleteparagraphs(full);
+        }
+        // An edit drops a measured paragraph's measures with its lines.
+        make(c.text);
+        pg->layout(layout.font, c.wrap);
+        pg->setfocusindex(0);
+        pg->finsert(HXString("x"));
+        EXPECT_FALSE(pg->islaidout()) << c.text;
+        EXPECT_EQ(pg->getheight(0), 0) << c.text;
+    }
+}
+
 TEST_F(LineLayoutTest, FirstIndentShortensTheFirstLine)
 {
     layout.fwidth = (uint2)(w("aaa bbb") + 2);
