@@ -72,7 +72,7 @@ HXBitmap *HXImagedata::indicestorgb(const HXBitmap *indices) const
     return b;
 }
 
-void HXImagedata::countcolors(HXBitmap *bitmap, bool setflags)
+void HXImagedata::tallycolors(const HXBitmap *bitmap, bool setflags)
 {
     const HXBitmap *mask = maskfor(bitmap);
     std::unordered_map<uint4, uint4> seen;
@@ -101,11 +101,6 @@ void HXImagedata::countcolors(HXBitmap *bitmap, bool setflags)
     if (truecolor) {
         flags |= HXI_TRUE_COLOR;
         colorslots = 0;
-        for (uint2 y = 0; y < bitmap->height; y++) {
-            uint4 *row = HXI_row32(bitmap, y);
-            for (uint2 x = 0; x < bitmap->width; x++)
-                row[x] &= 0xFFFFFF;
-        }
         return;
     }
     flags &= ~HXI_TRUE_COLOR;
@@ -117,15 +112,51 @@ void HXImagedata::countcolors(HXBitmap *bitmap, bool setflags)
         c.blue = (uint2)((p & 255) * 257);
         colors.push_back(c);
     }
-    for (uint2 y = 0; y < bitmap->height; y++) {
-        uint4 *row = HXI_row32(bitmap, y);
-        for (uint2 x = 0; x < bitmap->width; x++)
-            row[x] = mask != nullptr && !HXI_getbit(mask, x, y) ? 0 : seen[row[x] & 0xFFFFFF];
-    }
     if (setflags) {
         size_t n = colors.size() < 7 ? colors.size() : 7;
         colorslots = (uint2)((1u << n) - 1);
     }
+}
+
+void HXImagedata::toindices(const HXBitmap *bitmap, HXBitmap *dest) const
+{
+    const HXBitmap *mask = maskfor(bitmap);
+    std::unordered_map<uint4, uint4> index;
+    for (size_t i = 0; i < colors.size(); i++)
+        index.emplace(colors[i].pixel, (uint4)i);
+    for (uint2 y = 0; y < bitmap->height; y++) {
+        const uint4 *row = HXI_row32(bitmap, y);
+        uint4 *out = HXI_row32(dest, y);
+        // Runs of one colour are common: a run costs one look-up.
+        uint4 last = 0xFFFFFFFF, lastindex = 0;
+        for (uint2 x = 0; x < bitmap->width; x++) {
+            if (mask != nullptr && !HXI_getbit(mask, x, y)) {
+                out[x] = 0;
+                continue;
+            }
+            uint4 p = row[x] & 0xFFFFFF;
+            if (p != last) {
+                auto found = index.find(p);
+                lastindex = found != index.end() ? found->second : 0;
+                last = p;
+            }
+            out[x] = lastindex;
+        }
+    }
+}
+
+void HXImagedata::countcolors(HXBitmap *bitmap, bool setflags)
+{
+    tallycolors(bitmap, setflags);
+    if (flags & HXI_TRUE_COLOR) {
+        for (uint2 y = 0; y < bitmap->height; y++) {
+            uint4 *row = HXI_row32(bitmap, y);
+            for (uint2 x = 0; x < bitmap->width; x++)
+                row[x] &= 0xFFFFFF;
+        }
+        return;
+    }
+    toindices(bitmap, bitmap);
 }
 
 // The cube.

@@ -182,7 +182,7 @@ bool HXImagedata::decode_jpeg()
     return true;
 }
 
-uint4 HXImagedata::encode_jpeg(HXBitmap *bitmap, HXImageSink &sink, uint2 quality)
+uint4 HXImagedata::encode_jpeg(const HXBitmap *bitmap, HXImageSink &sink, uint2 quality)
 {
     jpeg_compress_struct cinfo;
     JPEGError err;
@@ -195,7 +195,15 @@ uint4 HXImagedata::encode_jpeg(HXBitmap *bitmap, HXImageSink &sink, uint2 qualit
     err.pub.error_exit = jpg_HXerr_exit;
     err.pub.output_message = jpg_HXsilent;
     uint4 start = sink.written();
-    std::vector<JSAMPLE> rgb((size_t)bitmap->width * 3);
+    bool truecolor = (flags & HXI_TRUE_COLOR) != 0;
+#ifdef JCS_EXTENSIONS
+    // True-colour rows go to the library as they are: 0x??RRGGBB words are B, G, R and an
+    // ignored byte on a little-endian host.
+    bool direct = truecolor;
+#else
+    bool direct = false;
+#endif
+    std::vector<JSAMPLE> rgb(direct ? 0 : (size_t)bitmap->width * 3);
     if (setjmp(err.recovery)) {
         jpeg_destroy_compress(&cinfo);
         return 0;
@@ -206,20 +214,35 @@ uint4 HXImagedata::encode_jpeg(HXBitmap *bitmap, HXImageSink &sink, uint2 qualit
     cinfo.image_height = bitmap->height;
     cinfo.input_components = 3;
     cinfo.in_color_space = JCS_RGB;
+#ifdef JCS_EXTENSIONS
+    if (direct) {
+        cinfo.input_components = 4;
+        cinfo.in_color_space = JCS_EXT_BGRX;
+    }
+#endif
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality > 100 ? 100 : quality, TRUE);
     jpeg_start_compress(&cinfo, TRUE);
-    bool truecolor = (flags & HXI_TRUE_COLOR) != 0;
     while (cinfo.next_scanline < cinfo.image_height) {
-        const uint4 *row = HXI_row32(bitmap, (uint2)cinfo.next_scanline);
-        for (uint4 x = 0; x < bitmap->width; x++) {
-            uint4 p = truecolor ? row[x] : colorrgb(row[x]);
-            rgb[3 * x] = (JSAMPLE)(p >> 16);
-            rgb[3 * x + 1] = (JSAMPLE)(p >> 8);
-            rgb[3 * x + 2] = (JSAMPLE)p;
+        uint2 y = (uint2)cinfo.next_scanline;
+        JSAMPROW rows[16];
+        JDIMENSION many = 1;
+        if (direct) {
+            many = cinfo.image_height - y < 16 ? cinfo.image_height - y : 16;
+            for (JDIMENSION k = 0; k < many; k++)
+                rows[k] = (JSAMPROW)HXI_row32(bitmap, (uint2)(y + k));
+        } else {
+            const uint4 *row = HXI_row32(bitmap, y);
+            for (uint4 x = 0; x < bitmap->width; x++) {
+                uint4 p = truecolor ? row[x] : colorrgb(row[x]);
+                rgb[3 * x] = (JSAMPLE)(p >> 16);
+                rgb[3 * x + 1] = (JSAMPLE)(p >> 8);
+                rgb[3 * x + 2] = (JSAMPLE)p;
+            }
+            rows[0] = rgb.data();
         }
-        JSAMPROW rows[1] = {rgb.data()};
-        jpeg_write_scanlines(&cinfo, rows, 1);
+        if (jpeg_write_scanlines(&cinfo, rows, many) == 0)
+            longjmp(err.recovery, 1);
     }
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);

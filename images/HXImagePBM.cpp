@@ -178,7 +178,7 @@ uint1 HXImagedata::read_pbm(const uint1 *file, uint4 length, bool ismask)
     return stored ? IO_NORMAL : IO_ERROR;
 }
 
-uint4 HXImagedata::encode_pbm(HXBitmap *bitmap, HXImageSink &sink)
+uint4 HXImagedata::encode_pbm(const HXBitmap *bitmap, HXImageSink &sink)
 {
     char header[40];
     int len = snprintf(header, sizeof header, "P6\n%d %d\n255\n", bitmap->width, bitmap->height);

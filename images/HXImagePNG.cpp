@@ -255,7 +255,7 @@ bool HXImagedata::decode_png()
     return true;
 }
 
-uint4 HXImagedata::encode_png(HXBitmap *bitmap, HXImageSink &sink, real8 gamma)
+uint4 HXImagedata::encode_png(const HXBitmap *bitmap, HXImageSink &sink, real8 gamma)
 {
     uint2 w = bitmap->width, h = bitmap->height;
     // Read after the recovery point below: kept in memory, not in registers a jump loses.
@@ -275,7 +275,7 @@ uint4 HXImagedata::encode_png(HXBitmap *bitmap, HXImageSink &sink, real8 gamma)
             const uint4 *row = HXI_row32(bitmap, y);
             for (uint2 x = 0; x < w; x++) {
                 uint4 p = (truecolor ? row[x] : colorrgb(row[x])) & 0xFFFFFF;
-                uint4 a = alpha != nullptr ? HXI_row((HXBitmap *)alpha, y)[x]
+                uint4 a = alpha != nullptr ? HXI_row(alpha, y)[x]
                           : mask == nullptr || HXI_getbit(mask, x, y) ? 0xFF
                                                                       : 0;
                 if (mask != nullptr && !HXI_getbit(mask, x, y))

@@ -58,7 +58,7 @@ HXBitmap *copybitmap(const HXBitmap *b)
 {
     if (b == nullptr)
         return nullptr;
-    HXBitmap *c = HXI_newbitmap(b->depth, b->width, b->height);
+    HXBitmap *c = HXI_newbitmap(b->depth, b->width, b->height, false);
     if (c != nullptr)
         memcpy(c->data, b->data, (size_t)b->bytes_per_line * b->height);
     return c;
@@ -442,9 +442,13 @@ uint1 HXImagedata::exportimage(IO_header *stream, IO_header *maskstream, HXExecP
 {
     HXImagedata out;
     out.flags = flags & (HXI_DONT_DITHER);
-    HXBitmap *pixels = nullptr;
+    // The pixels are read where they are; a bitmap is made here only for a picture's
+    // drawing, for colour indices and for the GIF writer, which rewrites what it is given.
+    const HXBitmap *source = nullptr;
+    HXBitmap *made = nullptr;
+    HXImagedata scratch;
     if (current != nullptr && current->image != nullptr) {
-        pixels = copybitmap(current->image);
+        source = current->image;
         out.maskimage = copybitmap(current->mask);
     } else if (getcompression() == HXI_PICT) {
         // A picture has no working form of its own: it is drawn, on white, at its size.
@@ -454,14 +458,14 @@ uint1 HXImagedata::exportimage(IO_header *stream, IO_header *maskstream, HXExecP
             HXPort port(canvas.get());
             HXS_drawpicture(port, blocks[0].data(), blocks[0].size(),
                             {0, 0, (int4)pixwidth, (int4)pixheight});
-            pixels = HXI_newbitmap(32, pixwidth, pixheight);
-            if (pixels != nullptr)
+            made = HXI_newbitmap(32, pixwidth, pixheight, false);
+            if (made != nullptr)
                 for (uint2 y = 0; y < pixheight; y++)
                     for (uint2 x = 0; x < pixwidth; x++)
-                        HXI_row32(pixels, y)[x] = canvas->getrgb(x, y) & 0xFFFFFF;
+                        HXI_row32(made, y)[x] = canvas->getrgb(x, y) & 0xFFFFFF;
+            source = made;
         }
     } else {
-        HXImagedata scratch;
         scratch.flags = flags;
         scratch.blocks = blocks;
         scratch.maskdata = maskdata;
@@ -469,24 +473,38 @@ uint1 HXImagedata::exportimage(IO_header *stream, IO_header *maskstream, HXExecP
         scratch.pixwidth = pixwidth;
         scratch.pixheight = pixheight;
         if (scratch.decompress()) {
-            pixels = copybitmap(scratch.frames[0].image);
+            source = scratch.frames[0].image;
             out.maskimage = copybitmap(scratch.frames[0].mask);
         }
     }
-    if (pixels == nullptr) {
+    if (source == nullptr) {
         HXI_freebitmap(out.maskimage);
         return IO_ERROR;
     }
-    out.pixwidth = pixels->width;
-    out.pixheight = pixels->height;
-    out.countcolors(pixels, true);
+    out.pixwidth = source->width;
+    out.pixheight = source->height;
+    out.tallycolors(source, true);
+    const HXBitmap *pixels = source;
+    if (!(out.flags & HXI_TRUE_COLOR) || format == HXI_PAINT_GIF) {
+        HXBitmap *own = made != nullptr ? made : HXI_newbitmap(32, source->width, source->height, false);
+        if (own == nullptr) {
+            HXI_freebitmap(out.maskimage);
+            return IO_ERROR;
+        }
+        if (!(out.flags & HXI_TRUE_COLOR))
+            out.toindices(source, own);
+        else if (own != source)
+            memcpy(own->data, source->data, (size_t)source->bytes_per_line * source->height);
+        made = own;
+        pixels = own;
+    }
     std::vector<uint1> memory;
     std::unique_ptr<HXImageSink> sink(stream != nullptr ? new HXImageSink(stream)
                                                         : new HXImageSink(memory));
     uint4 n;
     switch (format) {
     case HXI_PAINT_GIF:
-        n = out.encode_gif(pixels, *sink);
+        n = out.encode_gif(made, *sink);
         break;
     case HXI_PAINT_JPEG:
         n = out.encode_jpeg(pixels, *sink, HXjpegquality);
@@ -498,7 +516,7 @@ uint1 HXImagedata::exportimage(IO_header *stream, IO_header *maskstream, HXExecP
         n = out.encode_pbm(pixels, *sink);
         break;
     }
-    HXI_freebitmap(pixels);
+    HXI_freebitmap(made);
     bool ok = n != 0 && sink->ok();
     // What the C library still buffers fails only when it is written: a full disk must
     // fail the export, not the close after it.

@@ -64,6 +64,14 @@ HXBitmap *HXI_newbitmap(uint1 depth, uint2 width, uint2 height, bool clear = tru
 void HXI_freebitmap(HXBitmap *&bitmap);
 inline uint4 *HXI_row32(HXBitmap *b, uint2 y) { return (uint4 *)(b->data + (size_t)y * b->bytes_per_line); }
 inline uint1 *HXI_row(HXBitmap *b, uint2 y) { return (uint1 *)b->data + (size_t)y * b->bytes_per_line; }
+inline const uint4 *HXI_row32(const HXBitmap *b, uint2 y)
+{
+    return (const uint4 *)(b->data + (size_t)y * b->bytes_per_line);
+}
+inline const uint1 *HXI_row(const HXBitmap *b, uint2 y)
+{
+    return (const uint1 *)b->data + (size_t)y * b->bytes_per_line;
+}
 inline bool HXI_getbit(const HXBitmap *b, uint2 x, uint2 y)
 {
     return ((uint1)b->data[(size_t)y * b->bytes_per_line + (x >> 3)] & (0x80 >> (x & 7))) != 0;
@@ -186,9 +194,9 @@ public:
     // colors, or pixels with HXI_TRUE_COLOR; the GIF and PNG writers carry maskimage,
     // the PNG writer alphaimage. The GIF writer may overwrite the bitmap's elements.
     uint4 encode_gif(HXBitmap *bitmap, HXImageSink &sink);
-    uint4 encode_jpeg(HXBitmap *bitmap, HXImageSink &sink, uint2 quality);
-    uint4 encode_png(HXBitmap *bitmap, HXImageSink &sink, real8 gamma);
-    uint4 encode_pbm(HXBitmap *bitmap, HXImageSink &sink);
+    uint4 encode_jpeg(const HXBitmap *bitmap, HXImageSink &sink, uint2 quality);
+    uint4 encode_png(const HXBitmap *bitmap, HXImageSink &sink, real8 gamma);
+    uint4 encode_pbm(const HXBitmap *bitmap, HXImageSink &sink);
     uint1 write_pbm_mask(HXImageSink &sink);
 
     // Colours (HXImageColors.cpp).
@@ -196,6 +204,11 @@ public:
     // first appearance (with setflags the colour-slot mask too), or, beyond 256 colours,
     // leaves the pixels and sets HXI_TRUE_COLOR. Pixels outside maskimage are not counted.
     void countcolors(HXBitmap *bitmap, bool setflags);
+    // countcolors without changing the pixels: the table and flags alone.
+    void tallycolors(const HXBitmap *bitmap, bool setflags);
+    // After tallycolors found at most 256 colours: the index of each pixel of bitmap in
+    // the table written to dest (of bitmap's size, may be bitmap), 0 outside maskimage.
+    void toindices(const HXBitmap *bitmap, HXBitmap *dest) const;
     // The pixel of colour-table entry i as 0x00RRGGBB (black past the table's end).
     uint4 colorrgb(uint4 index) const;
     // A bitmap of 0x00RRGGBB pixels from one of indices; none when memory runs out.

@@ -243,6 +243,69 @@ TEST(Export, JPEGLengthAndEnd)
     EXPECT_EQ(file.back(), 0xD9);
 }
 
+// The JPEG writer gives the library's own encoding: the bytes cjpeg makes at the same
+// quality from a PPM of the same pixels, whether the rows go to the library as they are
+// (true colour) or through the colour table, and for heights that are no multiple of the
+// rows handed over at a time.
+TEST(Export, JPEGIsTheLibrarysEncoding)
+{
+    const struct {
+        size_t colors;
+        uint2 width, height;
+    } cases[] = {{1000, 61, 37}, {1000, 40, 16}, {1000, 3, 1}, {5, 23, 9}, {200, 1, 1}};
+    TempDir dir;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.colors) + " colours, " + std::to_string(c.width) + " x "
+                     + std::to_string(c.height));
+        HXImagedata image;
+        makeimage(image, c.width, c.height, c.colors, false);
+        ASSERT_TRUE(image.decompress());
+        // The PPM is written here from the decoded pixels, not by the engine's writer.
+        std::string head = "P6\n" + std::to_string(c.width) + " " + std::to_string(c.height) + "\n255\n";
+        Bytes ppm(head.begin(), head.end());
+        for (uint2 y = 0; y < c.height; y++)
+            for (uint2 x = 0; x < c.width; x++) {
+                uint4 p = HXI_row32(image.frames[0].image, y)[x];
+                ppm.insert(ppm.end(), {(uint1)(p >> 16), (uint1)(p >> 8), (uint1)p});
+            }
+        std::string path = dir.file("in.ppm");
+        writefile(path, ppm);
+        Bytes mine = exportbytes(image, HXI_PAINT_JPEG);
+        std::string theirs
+            = run("cjpeg -quality " + std::to_string(HXjpegquality) + " -baseline " + quote(path));
+        EXPECT_EQ(std::string(mine.begin(), mine.end()), theirs);
+    }
+}
+
+// Export reads the frame it is given where it is: in every format the frame's pixels and
+// mask stay as they were, and a byte above the colour in a pixel is no part of it.
+TEST(Export, LeavesTheFrameAlone)
+{
+    const uint1 formats[] = {HXI_PAINT_GIF, HXI_PAINT_JPEG, HXI_PAINT_PNG, HXI_EXPORT_PPM};
+    for (size_t colors : {5, 1000})
+        for (uint1 format : formats) {
+            SCOPED_TRACE(std::to_string(colors) + " colours, format " + std::to_string(format));
+            HXImagedata image;
+            makeimage(image, 29, 11, colors, true);
+            Bytes clean = exportbytes(image, format);
+            ASSERT_FALSE(clean.empty());
+            ASSERT_TRUE(image.decompress());
+            HXImageFrame &f = image.frames[0];
+            ASSERT_NE(f.mask, nullptr);
+            for (uint2 y = 0; y < 11; y++)
+                for (uint2 x = 0; x < 29; x += 2)
+                    HXI_row32(f.image, y)[x] |= 0xFF000000;
+            size_t size = (size_t)f.image->bytes_per_line * 11, masksize = (size_t)f.mask->bytes_per_line * 11;
+            Bytes pixels(f.image->data, f.image->data + size), mask(f.mask->data, f.mask->data + masksize);
+            HXExecPoint ep;
+            ASSERT_EQ(image.exportimage(nullptr, nullptr, ep, format, &f), 0);
+            const uint1 *got = (const uint1 *)ep.getsvalue().getstring();
+            EXPECT_EQ(Bytes(got, got + ep.getsvalue().getlength()), clean);
+            EXPECT_EQ(Bytes(f.image->data, f.image->data + size), pixels);
+            EXPECT_EQ(Bytes(f.mask->data, f.mask->data + masksize), mask);
+        }
+}
+
 // A PNG with a mask: palette plus one white, fully transparent entry.
 TEST(Export, PNGPaletteWithMask)
 {
