@@ -495,15 +495,28 @@ bool HXImage::builddisplay()
     return dispimage != nullptr;
 }
 
+bool HXImage::currentdisplay()
+{
+    if (!pmstale && dispimage != nullptr)
+        return true;
+    freepms();
+    if (!builddisplay())
+        return false;
+    pmstale = false;
+    return true;
+}
+
 drawable *HXImage::getimagepm()
 {
     if (getstate(IS_GIVEN_IMAGE))
         return imagepm;
     if ((!pmstale || pmtruth) && imagepm != nullptr)
         return imagepm;
-    freepms();
-    if (HXscreen == nullptr || !builddisplay())
+    // The shown pixels may be current without their pixmaps: a blended draw needs none.
+    if (HXscreen == nullptr || !currentdisplay())
         return nullptr;
+    if (!getstate(IS_GIVEN_MASK))
+        HXscreen->freepixmap(maskpm);
     // The pixmaps are filled through the screen's destination, which drawing has set.
     drawable *dest = HXscreen->getdest();
     HXRectangle clip = HXscreen->getcliprect();

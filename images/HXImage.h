@@ -346,6 +346,8 @@ private:
     void freeundobuffer();
     void freedisplay();
     bool builddisplay();
+    // The shown pixels, built again when stale, without pixmaps; false when there are none.
+    bool currentdisplay();
     void setframetimer();
     void alphablend(HXUIDC *screen, drawable *target, int2 sx, int2 sy, uint2 sw, uint2 sh,
                     int2 dx, int2 dy, uint1 weight, const HXBitmap *alpha);

@@ -80,6 +80,18 @@ void HXImage::drawme(HXDC *dc, int2 sx, int2 sy, uint2 sw, uint2 sh, int2 dx, in
     // The screen or the printer: blending reads back the pixels of the one drawn into.
     HXUIDC *screen = dynamic_cast<HXUIDC *>(dc);
     drawable *target = screen != nullptr ? screen->getdest() : nullptr;
+    uint1 weight = blendweight();
+    // A blend reads the shown pixels themselves, so it makes no pixmaps.
+    if (screen != nullptr && target != nullptr && !getstate(IS_GIVEN_IMAGE)) {
+        if (currentdisplay() && (dispalpha != nullptr || weight != 255)) {
+            alphablend(screen, target, sx, sy, sw, sh, dx, dy, weight, dispalpha);
+            if (getstate(IS_START_TIMER)) {
+                setstate(false, IS_START_TIMER);
+                setframetimer();
+            }
+            return;
+        }
+    }
     drawable *pm = getimagepm();
     if (getstate(IS_FILE_FAILED)) {
         HXRectangle area = {dx, dy, sw, sh};
@@ -91,10 +103,8 @@ void HXImage::drawme(HXDC *dc, int2 sx, int2 sy, uint2 sw, uint2 sh, int2 dx, in
     }
     if (pm == nullptr)
         return;
-    uint1 weight = blendweight();
-    const HXBitmap *alpha = getstate(IS_GIVEN_IMAGE) ? nullptr : displayedalpha();
-    if (screen != nullptr && target != nullptr && (alpha != nullptr || weight != 255))
-        alphablend(screen, target, sx, sy, sw, sh, dx, dy, weight, alpha);
+    if (screen != nullptr && target != nullptr && weight != 255)
+        alphablend(screen, target, sx, sy, sw, sh, dx, dy, weight, nullptr);
     else
         dc->drawimage(getmaskpm(), pm, sx, sy, sw, sh, dx, dy, target,
                       ink == HX_BLEND_INK ? INK_SRCCOPY : ink);
@@ -107,8 +117,8 @@ void HXImage::drawme(HXDC *dc, int2 sx, int2 sy, uint2 sw, uint2 sh, int2 dx, in
 void HXImage::alphablend(HXUIDC *screen, drawable *target, int2 sx, int2 sy, uint2 sw, uint2 sh,
                          int2 dx, int2 dy, uint1 weight, const HXBitmap *alpha)
 {
-    const HXBitmap *pixels = displayedimage();
-    const HXBitmap *mask = displayedmask();
+    const HXBitmap *pixels = dispimage;
+    const HXBitmap *mask = dispmask;
     if (pixels == nullptr)
         return;
     HXRectangle r = HXU_intersect_rect({dx, dy, sw, sh}, screen->getcliprect());
@@ -139,6 +149,8 @@ void HXImage::alphablend(HXUIDC *screen, drawable *target, int2 sx, int2 sy, uin
         return;
     }
     int4 ox = sx + r.x - dx, oy = sy + r.y - dy;
+    // The columns of the target over the shown pixels.
+    int4 first = std::max((int4)0, -ox), last = std::min((int4)r.width, (int4)pixels->width - ox);
     for (uint2 y = 0; y < r.height; y++) {
         int4 py = oy + y;
         if (py < 0 || py >= pixels->height)
@@ -149,10 +161,8 @@ void HXImage::alphablend(HXUIDC *screen, drawable *target, int2 sx, int2 sy, uin
         const uint1 *a = alpha != nullptr && py < alpha->height
                              ? HXI_row(const_cast<HXBitmap *>(alpha), (uint2)py)
                              : nullptr;
-        for (uint2 x = 0; x < r.width; x++) {
+        for (int4 x = first; x < last; x++) {
             int4 px = ox + x;
-            if (px < 0 || px >= pixels->width)
-                continue;
             if (mask != nullptr && (px >= mask->width || py >= mask->height
                                     || !HXI_getbit(mask, (uint2)px, (uint2)py)))
                 continue;

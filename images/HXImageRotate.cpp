@@ -7,6 +7,7 @@
 // bitmap can be gives none as well.
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "images/HXImage.h"
 
@@ -39,12 +40,13 @@ void setpx(HXBitmap *b, int4 x, int4 y, uint4 p)
     }
 }
 
-// A bitmap of a size that may not fit: none when it does not.
+// A bitmap of a size that may not fit: none when it does not. Every pixel of a turn is
+// written, so 32-bit rows (which have no padding) are not cleared first.
 HXBitmap *make(uint1 depth, int64_t w, int64_t h)
 {
     if (w < 1 || h < 1 || w > 65535 || h > 65535)
         return nullptr;
-    return HXI_newbitmap(depth, (uint2)w, (uint2)h);
+    return HXI_newbitmap(depth, (uint2)w, (uint2)h, depth != 32);
 }
 
 // The left part of each channel, (int)(c * fraction), by channel value: one table a row.
@@ -67,6 +69,64 @@ inline uint4 shearpixel(uint4 p, const Leftparts &f, uint4 carry, uint4 &left)
     uint4 ng = std::min(g - lg + (carry >> 8 & 255), (uint4)255);
     uint4 nb = std::min(b - lb + (carry & 255), (uint4)255);
     return nr << 16 | ng << 8 | nb;
+}
+
+// The vertical shear of 32-bit pixels, a band of columns at a time going down the rows,
+// so that each row is read and written a cache line at a time: column by column, every
+// pixel was a line of its own. The same pixels as rotate_vskew column by column.
+void vskewbands(const HXBitmap *src, HXBitmap *dst, const std::vector<int4> &skews,
+                const std::vector<real8> &fractions, uint4 background)
+{
+    constexpr int4 BAND = 16;
+    int4 dh = dst->height, sh = src->height, width = dst->width;
+    HXBitmap *s = const_cast<HXBitmap *>(src);
+    uint1 parts[BAND][256];
+    uint4 carry[BAND];
+    for (int4 x0 = 0; x0 < width; x0 += BAND) {
+        int4 n = std::min(BAND, width - x0);
+        const int4 *skew = &skews[(size_t)x0];
+        int4 top = 0, bottom = dh;
+        for (int4 k = 0; k < n; k++) {
+            for (int c = 0; c < 256; c++)
+                parts[k][c] = (uint1)(int4)(c * fractions[(size_t)(x0 + k)]);
+            carry[k] = background;
+            top = std::max(top, std::min(skew[k], dh));
+            bottom = std::min(bottom, std::max(sh + skew[k] + 1, (int4)0));
+        }
+        for (int4 y = 0; y < top; y++) {
+            uint4 *out = HXI_row32(dst, (uint2)y) + x0;
+            for (int4 k = 0; k < n; k++)
+                if (y < skew[k])
+                    out[k] = background;
+        }
+        for (int4 y = 0; y < sh; y++) {
+            const uint4 *in = HXI_row32(s, (uint2)y) + x0;
+            for (int4 k = 0; k < n; k++) {
+                uint4 p = in[k], r = p >> 16 & 255, g = p >> 8 & 255, b = p & 255;
+                uint4 lr = parts[k][r], lg = parts[k][g], lb = parts[k][b];
+                uint4 c = carry[k];
+                carry[k] = lr << 16 | lg << 8 | lb;
+                int4 at = y + skew[k];
+                if (at < 0 || at >= dh)
+                    continue;
+                uint4 nr = std::min(r - lr + (c >> 16 & 255), (uint4)255);
+                uint4 ng = std::min(g - lg + (c >> 8 & 255), (uint4)255);
+                uint4 nb = std::min(b - lb + (c & 255), (uint4)255);
+                HXI_row32(dst, (uint2)at)[x0 + k] = nr << 16 | ng << 8 | nb;
+            }
+        }
+        for (int4 k = 0; k < n; k++) {
+            int4 end = sh + skew[k];
+            if (end >= 0 && end < dh)
+                HXI_row32(dst, (uint2)end)[x0 + k] = carry[k];
+        }
+        for (int4 y = bottom; y < dh; y++) {
+            uint4 *out = HXI_row32(dst, (uint2)y) + x0;
+            for (int4 k = 0; k < n; k++)
+                if (y > sh + skew[k])
+                    out[k] = background;
+        }
+    }
 }
 
 } // namespace
@@ -157,11 +217,19 @@ HXBitmap *HXImage::rotate_shear(HXBitmap *b, real8 degrees, uint4 background)
         return nullptr;
     }
     real8 o = s > 0 ? (w - 1) * s : -s * (w - (real8)b2->width);
+    std::vector<int4> skews((size_t)b2->width);
+    std::vector<real8> fractions((size_t)b2->width);
     for (int4 x = 0; x < b2->width; x++) {
         real8 fl = std::floor(o);
-        rotate_vskew(b1, b2, (uint2)x, (int4)fl, o - fl, background);
+        skews[(size_t)x] = (int4)fl;
+        fractions[(size_t)x] = o - fl;
         o -= s;
     }
+    if (b->depth == 32)
+        vskewbands(b1, b2, skews, fractions, background);
+    else
+        for (int4 x = 0; x < b2->width; x++)
+            rotate_vskew(b1, b2, (uint2)x, skews[(size_t)x], fractions[(size_t)x], background);
     HXI_freebitmap(b1);
     HXBitmap *b3 = make(b->depth, (int64_t)(h * std::fabs(s) + w * c) + 1, b2->height);
     if (b3 == nullptr) {
