@@ -1,6 +1,7 @@
 // The pixel operations of images: the blend of two pixels against its formula, quarter
 // turns (exact), small turns (by their relations), flips, shears, and the editing of a
 // picture: select, flip, turn, crop and undo.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -180,6 +181,100 @@ TEST(ImageRotate, ShearBlendsHalfIntoTheNextPixel)
     EXPECT_EQ(at(out, 4, 0), 0x000000u);    // the last left part
     HXI_freebitmap(row);
     HXI_freebitmap(out);
+}
+
+// The three shears written out plainly, the fraction of each channel carried to the next
+// pixel, as the formula gives them: the turn of a 32-bit picture must give exactly these
+// pixels, whatever order it works in.
+struct Plain {
+    int w, h;
+    std::vector<uint4> p;
+    uint4 &at(int x, int y) { return p[(size_t)y * w + x]; }
+};
+
+uint4 plainshear(uint4 p, double f, uint4 carry, uint4 &left)
+{
+    uint4 out = 0;
+    left = 0;
+    for (int sh = 0; sh < 24; sh += 8) {
+        uint4 c = p >> sh & 255, l = (uint4)(int)(c * f);
+        out |= std::min(c - l + (carry >> sh & 255), (uint4)255) << sh;
+        left |= l << sh;
+    }
+    return out;
+}
+
+void plainskew(Plain &s, Plain &d, int line, int skew, double f, bool rows)
+{
+    int n = rows ? s.w : s.h, room = rows ? d.w : d.h;
+    auto put = [&](int i, uint4 v) {
+        if (i >= 0 && i < room)
+            (rows ? d.at(i, line) : d.at(line, i)) = v;
+    };
+    for (int i = 0; i < room; i++)
+        put(i, 0);
+    uint4 carry = 0, left;
+    for (int i = 0; i < n; i++) {
+        put(i + skew, plainshear(rows ? s.at(i, line) : s.at(line, i), f, carry, left));
+        carry = left;
+    }
+    put(n + skew, carry);
+}
+
+Plain plainturn(Plain b, double degrees)
+{
+    double th = degrees * M_PI / 180, s = std::sin(th), t = std::tan(th / 2), c = std::cos(th);
+    int w = b.w, h = b.h;
+    Plain b1{w + (int)(h * std::fabs(t)), h, {}};
+    b1.p.resize((size_t)b1.w * b1.h);
+    for (int y = 0; y < h; y++) {
+        double o = ((t >= 0 ? y : y - h) + 0.5) * t, fl = std::floor(o);
+        plainskew(b, b1, y, (int)fl, o - fl, true);
+    }
+    Plain b2{b1.w, (int)(w * std::fabs(s) + h * c) + 1, {}};
+    b2.p.resize((size_t)b2.w * b2.h);
+    double o = s > 0 ? (w - 1) * s : -s * (w - (double)b2.w);
+    for (int x = 0; x < b2.w; x++, o -= s)
+        plainskew(b1, b2, x, (int)std::floor(o), o - std::floor(o), false);
+    Plain b3{(int)(h * std::fabs(s) + w * c) + 1, b2.h, {}};
+    b3.p.resize((size_t)b3.w * b3.h);
+    o = s < 0 ? t * ((w - 1) * -s + 1 - (double)b3.h) : -t * (w - 1) * s;
+    for (int y = 0; y < b3.h; y++, o += t)
+        plainskew(b2, b3, y, (int)std::floor(o), o - std::floor(o), true);
+    return b3;
+}
+
+TEST(ImageRotate, ShearedTurnsGiveTheFormulasPixels)
+{
+    struct Turncase {
+        uint2 w, h;
+        double degrees;
+    };
+    // Widths on and off a multiple of 16, both signs, near the quarter.
+    const Turncase cases[] = {{37, 23, 30}, {37, 23, -30}, {16, 5, 10}, {33, 40, 44},
+                              {50, 17, -44}, {1, 1, 20}, {3, 70, -7}};
+    for (const Turncase &k : cases) {
+        Plain plain{k.w, k.h, {}};
+        HXBitmap *b = HXI_newbitmap(32, k.w, k.h);
+        for (uint2 y = 0; y < k.h; y++)
+            for (uint2 x = 0; x < k.w; x++) {
+                uint4 v = ((x * 2654435761u) ^ (y * 40503u)) & 0xFFFFFF;
+                HXI_row32(b, y)[x] = v;
+                plain.p.push_back(v);
+            }
+        Plain want = plainturn(plain, k.degrees);
+        HXBitmap *got = HXImage::rotate_bitmap(b, k.degrees < 0 ? k.degrees + 360 : k.degrees, 0);
+        ASSERT_NE(got, nullptr);
+        ASSERT_EQ(got->width, want.w) << k.w << "x" << k.h << " " << k.degrees;
+        ASSERT_EQ(got->height, want.h) << k.w << "x" << k.h << " " << k.degrees;
+        int wrong = 0;
+        for (int y = 0; y < want.h; y++)
+            for (int x = 0; x < want.w; x++)
+                wrong += at(got, x, y) != want.at(x, y);
+        EXPECT_EQ(wrong, 0) << k.w << "x" << k.h << " " << k.degrees;
+        HXI_freebitmap(got);
+        HXI_freebitmap(b);
+    }
 }
 
 TEST(ImageRotate, FlipsMirror)
