@@ -45,6 +45,7 @@ struct HXHcaccess {
     {
         c->setparent(s);
         c->appendto(s->cards);
+        s->indexcard(c);
         if (s->curcard == nullptr)
             s->curcard = c;
     }

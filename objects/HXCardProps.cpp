@@ -216,8 +216,13 @@ Exec_stat HXCard::setprop(uint4 parid, Properties which, HXExecPoint &ep, const 
                           const HXString &index, Boolean effective)
 {
     const Row *row = HXObjectProps::findin(HXCardProps::rows, which);
-    if (row == nullptr || row->set == nullptr)
-        return HXObject::setprop(parid, which, ep, pname, index, effective);
+    if (row == nullptr || row->set == nullptr) {
+        Exec_stat stat = HXObject::setprop(parid, which, ep, pname, index, effective);
+        HXStack *stack = which == P_ALT_ID ? getstack() : nullptr;
+        if (stack != nullptr)
+            stack->cardaltidchanged();
+        return stat;
+    }
     Call c = {parid, ep, pname, index, effective, false, false, {}};
     return row->set(this, *row, c);
 }

@@ -156,6 +156,7 @@ HXStack::HXStack(const HXStack &source) : HXObject(source)
             copy->setid(card->getid());
             copy->setparent(this);
             copy->appendto(cards);
+            indexcard(copy);
             cardsmoved();
             copy->clonedata(card);
             copy->replacedata(nullptr);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "foundation/HXGeometryUtil.h"
+#include "foundation/HXIdmap.h"
 #include "foundation/HXNames.h"
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
@@ -538,6 +539,22 @@ private:
     uint4 cardtotalstamp = 0;
     uint4 cardstamp = 1;
     void cardsmoved() { cardstamp++; }
+    // The cards of the ring by id, so that a card by id costs no walk. Kept in step by
+    // indexcard and unindexcard at every link and unlink of a card; a change of the whole
+    // ring (a background edited on its own, the stack emptied) or of an alternate id marks
+    // it stale, and the next lookup builds it again in one pass. Two cards of one id (a
+    // damaged file) or a card with an alternate id make the lookups walk, which finds
+    // the first in card order.
+    struct Cardindex {
+        HXIdmap<HXCard> map;
+        bool stale = true;
+        bool duplicates = false;
+        uint4 alternates = 0;   // cards of the ring whose alternate id is set
+    } cardindex;
+    void unindexcard(HXCard *card);
+    void reindexcards() { cardindex.stale = true; }
+    // The index, built again first when it is stale.
+    const Cardindex &indexedcards();
     // The number of stop among all the cards, or their count when stop is none or not one
     // of them.
     uint4 cardnumber(const HXObject *stop);
@@ -580,7 +597,12 @@ public:
     HXCard *getcard(Chunk_term which, const HXString &value, const HXCardfilter &filter);
     // The cards the filter lets count, up to and with stop when it is one of them.
     uint2 countcards(const HXCardfilter &filter, const HXObject *stop = nullptr);
+    // The card of the ring with that id (the first, in a stack that holds the id twice).
     HXCard *getcardid(uint4 id);
+    // Indexes a card just linked into the ring.
+    void indexcard(HXCard *card);
+    // A card's alternate id changed.
+    void cardaltidchanged() { reindexcards(); }
     // A control of that kind and id anywhere among the stack's controls.
     HXControl *getcontrolid(Chunk_term kind, uint4 id);
     // A group among the stack's controls by ordinal, id or name or number.

@@ -45,6 +45,7 @@ void HXStack::createmenu(HXControl *ctls, uint2 width, uint2 height)
     card->setparent(this);
     card->setid(newid());
     card->appendto(cards);
+    indexcard(card);
     cardsmoved();
     curcard = card;
     card->allowmessages(false);

@@ -82,12 +82,14 @@ void HXStack::deleteobjects()
         editing = nullptr;
     }
     cardsmoved();
+    reindexcards();
     // Cards first: their references must not outlive the controls they name.
     while (cards != nullptr) {
         HXCard *card = cards;
         card->remove(cards);
         delete card;
     }
+    reindexcards();
     curcard = nullptr;
     while (controls != nullptr) {
         HXControl *control = controls;
@@ -105,6 +107,7 @@ HXCard *HXStack::getfirstcard()
         blank->setparent(this);
         blank->setid(newid());
         blank->appendto(cards);
+        indexcard(blank);
         curcard = blank;
         cardsmoved();
     }
@@ -117,9 +120,11 @@ void HXStack::appendcard(HXCard *card)
     card->setparent(this);
     if (cards == nullptr || curcard == nullptr) {
         card->appendto(cards);
+        indexcard(card);
         curcard = card;
     } else {
         curcard->append(card);
+        indexcard(card);
         (void)setcard(card, true, false);
     }
     (void)card->message(HXnewcardstring);
@@ -132,12 +137,14 @@ void HXStack::removecard(HXCard *card)
         if (card == curcard)
             curcard = card->next() != card ? card->next() : nullptr;
         card->remove(cards);
+        unindexcard(card);
         cardsmoved();
         if (cards == nullptr) {
             HXCard *blank = HXtemplatecard != nullptr ? new HXCard(*HXtemplatecard) : new HXCard;
             blank->setparent(this);
             blank->setid(newid());
             blank->appendto(cards);
+            indexcard(blank);
             curcard = blank;
         }
     } else {
@@ -165,6 +172,7 @@ void HXStack::removecard(HXCard *card)
             }
         }
         card->remove(cards);
+        unindexcard(card);
         cardsmoved();
         setwindowname();
     }
@@ -362,6 +370,11 @@ HXCard *HXStack::getcard(Chunk_term which, const HXString &value, const HXCardfi
             return nullptr;
         if (curcard != nullptr && curcard->findid(CT_CARD, id, true) != nullptr)
             return curcard;
+        const Cardindex &x = indexedcards();
+        if (!x.duplicates && x.alternates == 0) {
+            HXCard *card = x.map.find(id);
+            return card != nullptr && counts(card) ? card : nullptr;
+        }
         HXCard *card = cards;
         do {
             if (card->findid(CT_CARD, id, true) != nullptr && counts(card))
@@ -404,10 +417,63 @@ HXCard *HXStack::getcard(Chunk_term which, const HXString &value, const HXCardfi
     return nullptr;
 }
 
+void HXStack::indexcard(HXCard *card)
+{
+    Cardindex &x = cardindex;
+    if (x.stale)
+        return;
+    // A second card of an id: the build decides how lookups go.
+    if (x.duplicates || x.map.find(card->getid()) != nullptr) {
+        x.stale = true;
+        return;
+    }
+    x.map.set(card->getid(), card);
+    if (card->getaltid() != 0)
+        x.alternates++;
+}
+
+void HXStack::unindexcard(HXCard *card)
+{
+    Cardindex &x = cardindex;
+    if (x.stale)
+        return;
+    if (x.duplicates || x.map.find(card->getid()) != card) {
+        x.stale = true;
+        return;
+    }
+    x.map.erase(card->getid());
+    if (card->getaltid() != 0)
+        x.alternates--;
+}
+
+const HXStack::Cardindex &HXStack::indexedcards()
+{
+    Cardindex &x = cardindex;
+    if (!x.stale)
+        return x;
+    x.map.clear();
+    x.duplicates = false;
+    x.alternates = 0;
+    HXCard *card = cards;
+    if (card != nullptr)
+        do {
+            if (x.map.find(card->getid()) != nullptr)
+                x.duplicates = true;
+            else
+                x.map.set(card->getid(), card);
+            if (card->getaltid() != 0)
+                x.alternates++;
+            card = card->next();
+        } while (card != cards);
+    x.stale = false;
+    return x;
+}
+
 HXCard *HXStack::getcardid(uint4 id)
 {
-    if (cards == nullptr)
-        return nullptr;
+    const Cardindex &x = indexedcards();
+    if (!x.duplicates)
+        return x.map.find(id);
     HXCard *card = cards;
     do {
         if (card->getid() == id)
@@ -799,6 +865,7 @@ void HXStack::startedit(HXGroup *group)
     cards = nullptr;
     temporary->appendto(cards);
     cardsmoved();
+    reindexcards();
     curcard = temporary;
     HXControl *control = controls;
     if (control != nullptr)
@@ -860,6 +927,7 @@ void HXStack::stopedit()
     controls = savecontrols;
     cards = savecards;
     cardsmoved();
+    reindexcards();
     curcard = savecurcard;
     savecontrols = nullptr;
     savecards = savecurcard = nullptr;

@@ -232,6 +232,7 @@ IO_stat HXStack::loadobjects(IO_header *stream, const char *version)
                 return stat;
             }
             card->appendto(cards);
+            indexcard(card);
             cardsmoved();
             if (curcard == nullptr)
                 curcard = card;

@@ -233,6 +233,7 @@ Boolean HXStack::openrect(const HXRectangle &r, uint2 wmode)
         blank->setparent(this);
         blank->setid(newid());
         blank->appendto(cards);
+        indexcard(blank);
         cardsmoved();
     }
     if (curcard == nullptr)

@@ -418,3 +418,131 @@ TEST_F(Cards, CardProperties)
     EXPECT_EQ(errors(), (std::vector<int>{360, 360}));
     EXPECT_EQ(get(card, P_SHORT_NAME), "card id 1002");
 }
+
+// Cards by id.
+
+namespace {
+
+// What a walk of the ring in card order answers: the first card of the id, and with
+// alternate ids (the current card first) what "card id N" names.
+HXCard *walkid(HXStack *s, uint4 id, bool alternate)
+{
+    HXCard *cur = s->getcurcard();
+    if (alternate && cur != nullptr && cur->findid(CT_CARD, id, true) != nullptr)
+        return cur;
+    HXCard *c = s->getcards();
+    if (c != nullptr)
+        do {
+            if (c->findid(CT_CARD, id, alternate) != nullptr)
+                return c;
+            c = c->next();
+        } while (c != s->getcards());
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(Cards, CardsByIdFollowEveryChangeOfTheRing)
+{
+    HXCard *second = newcard();
+    HXCard *third = newcard();
+    std::vector<HXCard *> gone;
+    auto check = [this](const char *step) {
+        std::vector<uint4> ids = {0, 1, 999999, stack->newid()};
+        HXCard *c = stack->getcards();
+        do {
+            ids.push_back(c->getid());
+            ids.push_back(c->getaltid());
+            c = c->next();
+        } while (c != stack->getcards());
+        for (uint4 id : ids) {
+            SCOPED_TRACE(std::string(step) + ", id " + std::to_string(id));
+            EXPECT_EQ(stack->getcardid(id), walkid(stack, id, false));
+            HXObject *named = stack->getchild(CT_ID, HXString(std::to_string(id).c_str()),
+                                              CT_CARD);
+            EXPECT_EQ(named, id == 0 ? nullptr : walkid(stack, id, true));
+        }
+    };
+    struct Step {
+        const char *what;
+        std::function<void()> run;
+    };
+    const Step steps[] = {
+        {"made", [] {}},
+        {"created", [this] { newcard(); }},
+        {"removed", [this, &second, &gone] { stack->removecard(second); gone.push_back(second); }},
+        {"cut and pasted",
+         [this, &third] {
+             ASSERT_EQ(stack->setcard(third, false, false), ES_NORMAL);
+             ASSERT_TRUE(third->cut(true));
+             HXObject *pasted = nullptr;
+             ASSERT_TRUE(HXclipboard->paste(pasted));
+             ASSERT_NE(pasted, nullptr);
+             third = static_cast<HXCard *>(pasted);
+         }},
+        {"copied in", [this] { (void)card->clone(true, true); }},
+        {"moved first", [this, &third] { stack->renumber(third, 1); }},
+        {"an alternate id", [this, &third] { ASSERT_EQ(set(third, P_ALT_ID, "4242"), ES_NORMAL); }},
+        {"an alternate id of another card's id",
+         [this] { ASSERT_EQ(set(card, P_ALT_ID, std::to_string(stack->getcards()->prev()->getid()).c_str()), ES_NORMAL); }},
+        {"alternate ids cleared",
+         [this, &third] {
+             ASSERT_EQ(set(card, P_ALT_ID, "0"), ES_NORMAL);
+             ASSERT_EQ(set(third, P_ALT_ID, "0"), ES_NORMAL);
+         }},
+        // As a damaged file gives them: two cards of one id, the first in order found.
+        {"a second card of an id",
+         [this, &third] {
+             HXCard *twin = new HXCard;
+             twin->setid(third->getid());
+             Boolean oldlock = HXlockmessages;
+             HXlockmessages = true;
+             stack->appendcard(twin);
+             HXlockmessages = oldlock;
+         }},
+        {"moved before its twin", [this] { stack->renumber(stack->getcurcard(), 1); }},
+        {"the twin removed",
+         [this, &gone] {
+             HXCard *twin = stack->getcards();
+             stack->removecard(twin);
+             gone.push_back(twin);
+         }},
+        {"sorted backwards",
+         [this] {
+             HXCard *c = stack->getcards();
+             for (int i = 0, n = (int)stack->countcards(HXCardfilter()); i < n; i++) {
+                 HXCard *last = c->prev();
+                 stack->renumber(last, (uint4)i + 1);
+                 c = stack->getcards();
+             }
+         }},
+    };
+    for (const Step &s : steps) {
+        s.run();
+        check(s.what);
+    }
+    for (HXCard *c : gone)
+        delete c;
+}
+
+// A card by id costs a lookup, not a walk: this many cards looked up by id one by one
+// took minutes walking the ring.
+TEST_F(Cards, ManyCardsById)
+{
+    const int n = 50000;
+    std::vector<HXCard *> made;
+    for (int i = 0; i < n; i++)
+        made.push_back(newcard());
+    for (int i = n - 1; i >= 0; i--) {
+        uint4 id = made[i]->getid();
+        ASSERT_EQ(stack->getcardid(id), made[i]);
+        ASSERT_EQ(stack->getchild(CT_ID, HXString(std::to_string(id).c_str()), CT_CARD),
+                  made[i]);
+    }
+    for (int i = 0; i < n; i += 2)
+        stack->removecard(made[i]);
+    for (int i = 0; i < n; i++)
+        ASSERT_EQ(stack->getcardid(made[i]->getid()), i % 2 == 0 ? nullptr : made[i]);
+    for (int i = 0; i < n; i += 2)
+        delete made[i];
+}
