@@ -150,7 +150,16 @@ void HXVariable::operator delete(void *p, size_t size)
 HXVariable::~HXVariable()
 {
     clear(true);
+    delete cache;
     delete[] ownedname;
+}
+
+HXChunkCache *HXVariable::getcache()
+{
+    // Only a speed-up: without the memory for it, chunks are found from the start.
+    if (cache == nullptr)
+        cache = new (std::nothrow) HXChunkCache;
+    return cache;
 }
 
 void HXVariable::setname(char *newname)
@@ -216,7 +225,7 @@ void HXVariable::freetable()
     delete[] extents;
     extents = nullptr;
     dimensions = 2;
-    cache.reset();
+    resetcache();
     gapsize = 0;
 }
 
@@ -355,7 +364,7 @@ bool HXVariable::store(HXExecPoint &ep, const HXString &key, Boolean element, Bo
     if (append)
         closegap();
     gapsize = 0;
-    cache.reset();
+    resetcache();
     if (ep.getformat() == VF_ARRAY) {
         if (element) {
             HXeerror->add(EE_VARIABLE_BADINDEX, 0, 0);
@@ -434,7 +443,7 @@ bool HXVariable::store(HXExecPoint &ep, const HXString &key, Boolean element, Bo
 
 void HXVariable::sets(const HXString &s)
 {
-    cache.reset();
+    resetcache();
     gapsize = 0;
     if (s.getlength() == 0) {
         clear(true);
@@ -448,7 +457,7 @@ void HXVariable::sets(const HXString &s)
 
 bool HXVariable::copysvalue(const HXString &s)
 {
-    cache.reset();
+    resetcache();
     gapsize = 0;
     uint4 l = s.getlength();
     if (value.buffer == nullptr || value.size < l) {
@@ -471,7 +480,7 @@ bool HXVariable::copysvalue(const HXString &s)
 
 void HXVariable::setnvalue(real8 n)
 {
-    cache.reset();
+    resetcache();
     gapsize = 0;
     if (table != nullptr)
         freetable();
@@ -482,7 +491,7 @@ void HXVariable::setnvalue(real8 n)
 
 void HXVariable::clear(Boolean freebuffer)
 {
-    cache.reset();
+    resetcache();
     gapsize = 0;
     if (table != nullptr || extents != nullptr || dimensions != 2)
         freetable();
@@ -552,7 +561,8 @@ bool HXVariable::replacetext(uint4 start, uint4 end, const HXString &s)
         // As long as what it replaces: in place, no gap.
         HXU_copybytes(b + start, s.getstring(), slength);
         value.format = VF_STRING;
-        cache.changedfrom(start, b);
+        if (cache != nullptr)
+            cache->changedfrom(start, b);
         return true;
     }
     // The gap moves to start, taking in the bytes replaced.
@@ -592,13 +602,14 @@ bool HXVariable::replacetext(uint4 start, uint4 end, const HXString &s)
     gapsize -= slength;
     value.string.set(b, (uint4)newlength);
     value.format = VF_STRING;
-    cache.changedfrom(start, b);
+    if (cache != nullptr)
+        cache->changedfrom(start, b);
     return true;
 }
 
 void HXVariable::dofree(HXExecPoint &ep, Boolean element)
 {
-    cache.reset();
+    resetcache();
     gapsize = 0;
     if (!element) {
         clear(true);

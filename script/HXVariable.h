@@ -52,10 +52,16 @@ class HXVariable {
     uint1 dimensions;       // with extents: their count; else 2 fresh, 1 unknown, 0 none
     uint1 special;          // Variable_special of the name, decided when it is named
     HXExtent *extents;      // new[] of dimensions, or none
-    // Chunk positions in the value's own text. Every change to the value resets it (set,
-    // sets, copysvalue, setnvalue, clear, freetable) or, for an edit in place, keeps what
-    // lies before the edit (replacetext).
-    HXChunkCache cache;
+    // Chunk positions in the value's own text, made when a chunk of it is first read:
+    // most variables (a call's parameters, loop counters) never have one. Every change to
+    // the value resets it (set, sets, copysvalue, setnvalue, clear, freetable) or, for an
+    // edit in place, keeps what lies before the edit (replacetext).
+    HXChunkCache *cache = nullptr;
+    void resetcache() {
+        if (cache != nullptr)
+            cache->reset();
+    }
+    HXChunkCache *getcache();
     // A gap in the text's buffer at gapat, gapsize bytes long, left by the last edit in
     // place (replacetext), so that the next edit further on moves only the text between
     // the two and not the rest of the text. The text is the buffer's [0, gapat) followed
@@ -137,7 +143,7 @@ public:
         // kept for later texts, as store keeps it.
         if (ep.getformat() == VF_NUMBER && !element && !append && table == nullptr
             && special == VS_NONE && !(notify && HXtrace)) {
-            cache.reset();
+            resetcache();
             gapsize = 0;
             value.number = ep.getnvalue();
             value.format = VF_NUMBER;
@@ -166,7 +172,7 @@ public:
             || text.getstring() != value.string.getstring()
             || text.getlength() != value.string.getlength())
             return nullptr;
-        return &cache;
+        return getcache();
     }
     // Whether replacetext may put s into the text where it lies: the text is plain, at the
     // start of the variable's own buffer, s lies elsewhere and storing has no side effects.
@@ -182,7 +188,7 @@ public:
     uint4 gettextlength() const { return value.string.getlength(); }
     uint4 getgapat() const { return gapat; }
     HXString textafter(uint4 offset) const;
-    HXChunkCache *gapcache() { return gapsize != 0 ? &cache : nullptr; }
+    HXChunkCache *gapcache() { return gapsize != 0 ? getcache() : nullptr; }
     // Deletes the value or (with element) the element keyed by ep's text.
     void dofree(HXExecPoint &ep, Boolean element);
     // Makes e numeric when its text reads as a number; false otherwise.
