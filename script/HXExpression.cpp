@@ -420,13 +420,13 @@ bool HXExpression::compare(HXExecPoint &ep, int2 &result)
 
 HXParameter::HXParameter()
     : line(0), pos(0), exp(nullptr), next(nullptr), buffer(nullptr), buffersize(0),
-      nvalue(0.0), value_format(VF_UNDEFINED)
+      nvalue(0.0), value_format(VF_UNDEFINED), lasting(0)
 {
 }
 
 HXParameter::HXParameter(const HXString &s)
     : line(0), pos(0), exp(nullptr), svalue(s), next(nullptr), buffer(nullptr),
-      buffersize(0), nvalue(0.0), value_format(VF_STRING)
+      buffersize(0), nvalue(0.0), value_format(VF_STRING), lasting(0)
 {
 }
 
@@ -444,6 +444,8 @@ Parse_stat HXParameter::parse(HXScriptPoint &sp)
         HXperror->add(PE_PARAMETER_BADEXP, line, pos);
         return PS_ERROR;
     }
+    lasting = dynamic_cast<HXLiteral *>(exp) != nullptr
+              || dynamic_cast<HXConstant *>(exp) != nullptr;
     return PS_NORMAL;
 }
 

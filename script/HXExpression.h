@@ -124,6 +124,7 @@ class HXParameter {
     uint4 buffersize;
     real8 nvalue;
     uint1 value_format;     // 0 use the expression, 1 string, 2 number, 3 both
+    uint1 lasting;          // the expression is a literal or constant of the script
 
 public:
     HXParameter();
@@ -139,6 +140,9 @@ public:
     // Stores ep's value; text in ep's own buffer is copied, any other text is viewed.
     void set(HXExecPoint &ep);
     HXVariable *getvar();
+    // Whether the value is text of the script, which lasts at least as long as the call it
+    // is passed to, and evaluating it can neither fail nor change anything.
+    bool islasting() const { return lasting && value_format == 0; }
     void sets(const HXString &s);
     void setn(real8 n);
     // Takes ownership of b (new[], length bytes) and views it; frees the old buffer.

@@ -5,7 +5,7 @@
 // are saved at the start of exec and restored at its end, so a recursive call sees fresh
 // locals made from the declarations while the parsed references (handler and index) stay
 // the same. A parameter slot whose formal is written "@x" aliases the caller's variable and
-// is never deleted here.
+// is never recycled here.
 #include "script/HXHandler.h"
 
 #include <cassert>
@@ -68,17 +68,52 @@ void freestring(HXString &s)
 
 } // namespace
 
+// The variables of one call, reused by later calls.
+struct HXHandler::Frame {
+    Frame *next = nullptr;
+    HXVariable **params = nullptr;  // as bound: own ones, or the caller's for "@" formals
+    HXVariable **own = nullptr;     // the frame's parameter variables, made when first bound
+    HXVariable **vars = nullptr;    // locals, nvars of them made; HXU_growarray's room
+    uint4 varroom = 0;
+    uint2 paramroom = 0;
+    uint2 nvars = 0;
+
+    Frame() = default;
+    Frame(const Frame &) = delete;
+    Frame &operator=(const Frame &) = delete;
+    ~Frame()
+    {
+        for (uint2 i = 0; i < paramroom; i++)
+            delete own[i];
+        for (uint2 i = 0; i < nvars; i++)
+            delete vars[i];
+        delete[] params;
+        delete[] own;
+        delete[] vars;
+    }
+};
+
+// Spare frames a handler keeps: enough for a few calls of it deep; deeper recursion makes
+// frames that go when their calls end.
+static const uint2 SPARE_FRAMES = 4;
+
 HXHandler::HXHandler()
     : hlist(nullptr), statements(nullptr), vars(nullptr), globals(nullptr), params(nullptr),
       varnames(nullptr), varinits(nullptr), pnames(nullptr), constants(nullptr), nglobals(0),
       npassedparams(0), nparams(0), nvnames(0), npnames(0), nconstants(0), executing(0),
-      firstline(0), lastline(0), next(nullptr), prop(0), array(0)
+      nfixedvars(0), nspareframes(0), spareframes(nullptr), firstline(0), lastline(0),
+      next(nullptr), prop(0), array(0)
 {
 }
 
 HXHandler::~HXHandler()
 {
     // No call can be in progress: the object's script depth keeps a running list alive.
+    while (spareframes != nullptr) {
+        Frame *f = spareframes;
+        spareframes = f->next;
+        delete f;
+    }
     deletestatements(statements);
     delete[] globals;
     delete[] varnames;
@@ -216,8 +251,64 @@ static Exec_stat runguarded(HXStatement *s, HXExecPoint &ep)
     }
 }
 
-// Parameters of a call up to which their array needs no allocation.
-static const uint2 CALL_ARRAY = 8;
+HXHandler::Frame *HXHandler::takeframe(uint2 n)
+{
+    Frame *f = spareframes;
+    if (f != nullptr) {
+        spareframes = f->next;
+        nspareframes--;
+    } else
+        f = new Frame;
+    if (f->paramroom < n) {
+        HXVariable **own = new HXVariable *[n];
+        for (uint2 i = 0; i < n; i++)
+            own[i] = i < f->paramroom ? f->own[i] : nullptr;
+        delete[] f->own;
+        delete[] f->params;
+        f->own = own;
+        f->params = new HXVariable *[n];
+        f->paramroom = n;
+    }
+    // do and value may add locals while the call runs: the room HXU_growarray expects.
+    uint4 room = HXU_arrayroom(nvnames);
+    if (f->varroom < room) {
+        HXVariable **grown = new HXVariable *[room];
+        for (uint2 i = 0; i < f->nvars; i++)
+            grown[i] = f->vars[i];
+        delete[] f->vars;
+        f->vars = grown;
+        f->varroom = room;
+    }
+    for (; f->nvars < nvnames; f->nvars++)
+        f->vars[f->nvars] = new HXVariable(varnames[f->nvars]);
+    for (uint2 i = 0; i < nvnames; i++)
+        if (varinits[i].getlength() != 0)
+            f->vars[i]->sets(varinits[i]);
+    return f;
+}
+
+void HXHandler::releaseframe(Frame *f, uint2 nbound)
+{
+    for (uint2 i = 0; i < nbound; i++)
+        if (f->own[i] != nullptr && f->params[i] == f->own[i])
+            f->own[i]->recycle();
+    // The locals that do or value added are named by copies that go with the call that
+    // made them: a spare frame keeps only the others.
+    for (uint2 i = 0; i < f->nvars; i++) {
+        if (i < nfixedvars)
+            f->vars[i]->recycle();
+        else
+            delete f->vars[i];
+    }
+    if (f->nvars > nfixedvars)
+        f->nvars = nfixedvars;
+    if (nspareframes < SPARE_FRAMES) {
+        f->next = spareframes;
+        spareframes = f;
+        nspareframes++;
+    } else
+        delete f;
+}
 
 Exec_stat HXHandler::exec(HXExecPoint &ep, HXParameter *plist)
 {
@@ -234,49 +325,38 @@ Exec_stat HXHandler::exec(HXExecPoint &ep, HXParameter *plist)
     // Bind the actuals before the running call's arrays change: a recursive call's actuals
     // name the caller's variables.
     uint2 newnparams = newnpassed > npnames ? newnpassed : npnames;
-    // The parameters of a call with few of them live in this frame: calls are frequent and
-    // mostly small, and the array lasts exactly as long as the call (locals can grow while
-    // it runs, parameters cannot).
-    HXVariable *paramspace[CALL_ARRAY];
-    HXVariable **newparams = newnparams == 0 ? nullptr
-        : newnparams <= CALL_ARRAY ? paramspace : new HXVariable *[newnparams];
+    Frame *f = takeframe(newnparams);
+    HXVariable **newparams = f->params;
     HXParameter *p = plist;
     Boolean failed = false;
     uint2 made = 0;
     for (; made < newnparams; made++) {
-        HXString formal = made < npnames ? pnames[made] : HXString();
-        Boolean reference = isreference(formal);
-        if (p == nullptr) {
-            if (reference) {
+        Boolean reference = made < npnames && isreference(pnames[made]);
+        if (reference) {
+            newparams[made] = p != nullptr ? p->getvar() : nullptr;
+            if (newparams[made] == nullptr) {
                 failed = true;
                 break;
             }
-            newparams[made] = new HXVariable(formal);
         } else {
-            if (reference) {
-                newparams[made] = p->getvar();
-                if (newparams[made] == nullptr) {
-                    failed = true;
-                    break;
-                }
-            } else {
+            HXVariable *v = f->own[made];
+            if (v == nullptr)
+                v = f->own[made] = new HXVariable(made < npnames ? pnames[made] : HXString());
+            newparams[made] = v;
+            if (p != nullptr) {
                 if (p->eval(ep) != ES_NORMAL) {
                     failed = true;
                     break;
                 }
-                newparams[made] = new HXVariable(formal);
                 // A whole variable takes any value, an array too.
-                (void)newparams[made]->set(ep, HXString(), false, false, false);
+                (void)v->bind(ep, p->islasting());
             }
-            p = p->getnext();
         }
+        if (p != nullptr)
+            p = p->getnext();
     }
     if (failed) {
-        for (uint2 i = 0; i < made; i++)
-            if (!(i < npnames && isreference(pnames[i])))
-                delete newparams[i];
-        if (newparams != paramspace)
-            delete[] newparams;
+        releaseframe(f, made);
         HXeerror->add(EE_HANDLER_BADPARAM, firstline - 1, 1, name);
         return ES_ERROR;
     }
@@ -290,12 +370,7 @@ Exec_stat HXHandler::exec(HXExecPoint &ep, HXParameter *plist)
     npassedparams = newnpassed;
     nparams = newnparams;
     params = newparams;
-    // do and value may add locals while the call runs: the room HXU_growarray expects.
-    vars = nvnames > 0 ? new HXVariable *[HXU_arrayroom(nvnames)] : nullptr;
-    for (uint2 i = 0; i < nvnames; i++) {
-        vars[i] = new HXVariable(varnames[i]);
-        vars[i]->sets(varinits[i]);
-    }
+    vars = f->vars;
     executing++;
 
     HXresult->clear();
@@ -339,14 +414,13 @@ Exec_stat HXHandler::exec(HXExecPoint &ep, HXParameter *plist)
     if (HXtrace)
         HXB_trace(ep, lastline, 0);
     executing--;
-    for (uint2 i = 0; i < nparams; i++)
-        if (!(i < npnames && isreference(pnames[i])))
-            delete params[i];
-    if (params != paramspace)
-        delete[] params;
-    for (uint2 i = 0; i < nvnames; i++)
-        delete vars[i];
-    delete[] vars;
+    // Locals that do or value made while the call ran may have moved the array.
+    if (vars != f->vars) {
+        f->vars = vars;
+        f->varroom = HXU_arrayroom(nvnames);
+    }
+    f->nvars = nvnames;
+    releaseframe(f, nparams);
     // Locals and constants that do or value made while the call ran go with it.
     if (nvnames > oldnvnames || nconstants > oldnconstants)
         freecopies(oldnvnames, oldnconstants);
@@ -422,6 +496,7 @@ Parse_stat HXHandler::newvar(const HXString &vname, const HXString &init, HXVarr
     } else {
         varnames[nvnames] = vname;
         varinits[nvnames] = init;
+        nfixedvars = nvnames + 1;
     }
     if (dptr != nullptr)
         *dptr = new HXVarref(this, nvnames, false);

@@ -1,10 +1,12 @@
 // One handler of a script: a message handler, a function, a getprop or a setprop handler.
 //
 // The parse tree (statements, names, declarations) is built once; the variables of a call
-// live in per-call arrays that exec saves and restores, so recursive and nested calls of one
-// handler each see their own parameters and locals. Names, initial values and constants are
+// live in a frame whose arrays exec puts in place and restores, so recursive and nested
+// calls of one handler each see their own parameters and locals. A frame outlives its call
+// on the handler's short list of spare frames, and the next call rebinds its variables: a
+// call makes no variable and allocates nothing. Names, initial values and constants are
 // views into the script text, except those added while a call runs (do, value), which are
-// copies freed when that call ends.
+// copies freed when that call ends; a spare frame keeps only the locals named by views.
 #ifndef HX_HANDLER_H
 #define HX_HANDLER_H
 
@@ -37,6 +39,7 @@ struct _constant {
 };
 
 class HXHandler {
+    struct Frame;
     HXHandlerlist *hlist;
     HXStatement *statements;  // owned list
     HXVariable **vars;        // locals of the running call
@@ -53,6 +56,9 @@ class HXHandler {
     uint2 npnames;
     uint2 nconstants;
     uint2 executing;          // calls of this handler in progress
+    uint2 nfixedvars;         // the first locals, whose names are views of the script
+    uint2 nspareframes;
+    Frame *spareframes;       // owned list
     uint2 firstline;
     uint2 lastline;
     HXString name;
@@ -65,6 +71,10 @@ class HXHandler {
     // text that dies before the call ends, so they are copies; the call that added them
     // frees them (from these indexes on) when it ends.
     void freecopies(uint2 fromvar, uint2 fromconstant);
+    // A frame with room for nparams parameters and the locals, these made and set to
+    // their initial values; releaseframe recycles its variables for the next call.
+    Frame *takeframe(uint2 nparams);
+    void releaseframe(Frame *f, uint2 nbound);
 
 public:
     HXHandler();

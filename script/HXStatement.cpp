@@ -362,8 +362,9 @@ Exec_stat HXComref::exec(HXExecPoint &ep)
 
 bool evalcallparams(HXParameter *params, HXExecPoint &ep, uint2 line, uint2 pos, uint2 code)
 {
+    // Variables are read and literals taken when the parameters are bound.
     for (HXParameter *pptr = params; pptr != nullptr; pptr = pptr->getnext()) {
-        if (pptr->getvar() != nullptr)
+        if (pptr->islasting() || pptr->getvar() != nullptr)
             continue;
         pptr->clear();
         while (pptr->eval(ep) != ES_NORMAL) {

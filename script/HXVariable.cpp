@@ -501,6 +501,21 @@ void HXVariable::clear(Boolean freebuffer)
         freevalue(value);
 }
 
+void HXVariable::recycle()
+{
+    // A reused variable keeps a buffer up to this size: most texts of a call are short.
+    static const uint4 KEEP_BUFFER = 1024;
+    if (table != nullptr || extents != nullptr || dimensions != 2)
+        freetable();
+    gapsize = 0;
+    delete cache;
+    cache = nullptr;
+    if (value.size > KEEP_BUFFER)
+        freevalue(value);
+    value.format = VF_UNDEFINED;
+    value.string = emptystring;
+}
+
 void HXVariable::clearuql()
 {
     // An implicit local starts as a view of its name's text (sets); anything a script

@@ -8,6 +8,9 @@
 #ifndef HX_VARIABLE_H
 #define HX_VARIABLE_H
 
+#include <cassert>
+#include <cstring>
+
 #include "foundation/HXDefs.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXString.h"
@@ -151,6 +154,37 @@ public:
         }
         return store(ep, key, element, notify, append);
     }
+    // A parameter of a call takes the actual's value. The variable is fresh (new or
+    // recycled); a text that lasts as long as the call (with lasting: a literal of the
+    // calling script) is viewed, not copied. False as for set.
+    [[nodiscard]] bool bind(HXExecPoint &ep, bool lasting) {
+        assert(table == nullptr && gapsize == 0 && value.format == VF_UNDEFINED);
+        if (special == VS_NONE) {
+            Value_format f = ep.getformat();
+            if (f == VF_NUMBER) {
+                value.number = ep.getnvalue();
+                value.format = VF_NUMBER;
+                return true;
+            }
+            // A view equal to the name would read as an implicit local's first value.
+            if (lasting && (f == VF_STRING || f == VF_BOTH)) {
+                const HXString &s = ep.getsvalue();
+                if (s.getlength() != 0 && !(s.getlength() == name.getlength()
+                                            && memcmp(s.getstring(), name.getstring(),
+                                                      s.getlength()) == 0)) {
+                    value.string = s;
+                    value.number = ep.getnvalue();
+                    value.format = f;
+                    return true;
+                }
+            }
+        }
+        return set(ep, HXString(), false, false, false);
+    }
+    // Undefined and fresh again, for the next call that reuses the variable: the array,
+    // the chunk positions and a large text buffer go, a small buffer stays for the next
+    // text.
+    void recycle();
     // The value becomes a view of s, which must outlive it; empty s makes it undefined.
     void sets(const HXString &s);
     // False (the value as it was) when the text cannot be held.
