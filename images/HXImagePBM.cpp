@@ -187,25 +187,23 @@ uint4 HXImagedata::encode_pbm(const HXBitmap *bitmap, HXImageSink &sink)
     uint4 rgb[256];
     for (uint4 i = 0; i < 256; i++)
         rgb[i] = colorrgb(i);
-    std::vector<uint1> row((size_t)bitmap->width * 3);
-    for (uint2 y = 0; y < bitmap->height; y++) {
-        const uint4 *in = HXI_row32(bitmap, y);
-        uint1 *out = row.data();
-        if (truecolor)
-            for (uint2 x = 0; x < bitmap->width; x++, out += 3) {
-                uint4 p = in[x];
-                out[0] = (uint1)(p >> 16);
-                out[1] = (uint1)(p >> 8);
-                out[2] = (uint1)p;
+    size_t w = bitmap->width, rowbytes = w * 3;
+    // Rows go out a few at a time; each pixel is stored as 4 bytes R, G, B, 0 whose last
+    // byte the next pixel overwrites, so the buffer has one byte to spare.
+    size_t many = rowbytes >= 65536 ? 1 : 65536 / rowbytes;
+    std::vector<uint1> out(many * rowbytes + 1);
+    for (uint2 y = 0; y < bitmap->height;) {
+        uint1 *o = out.data();
+        size_t n = 0;
+        for (; n < many && y < bitmap->height; n++, y++) {
+            const uint4 *in = HXI_row32(bitmap, y);
+            for (size_t x = 0; x < w; x++, o += 3) {
+                uint4 p = truecolor ? in[x] : in[x] < 256 ? rgb[in[x]] : 0;
+                uint4 bytes = __builtin_bswap32(p) >> 8;
+                memcpy(o, &bytes, 4);
             }
-        else
-            for (uint2 x = 0; x < bitmap->width; x++, out += 3) {
-                uint4 p = in[x] < 256 ? rgb[in[x]] : 0;
-                out[0] = (uint1)(p >> 16);
-                out[1] = (uint1)(p >> 8);
-                out[2] = (uint1)p;
-            }
-        sink.write(row.data(), (uint4)row.size());
+        }
+        sink.write(out.data(), (uint4)(n * rowbytes));
     }
     return sink.ok() ? sink.written() : 0;
 }

@@ -113,6 +113,8 @@ struct RoundTrip {
     size_t colors;
     bool masked;
     int tolerance;
+    // Tall enough for the PPM writer's rows to go out in several pieces.
+    uint2 width = 61, height = 17;
 };
 
 // What is exported reads back, through this engine and through an independent decoder, as
@@ -129,13 +131,15 @@ TEST(Export, RoundTrips)
         {HXI_PAINT_PNG, "png", 1000, false, 0},
         {HXI_EXPORT_PPM, "ppm", 30, false, 0},
         {HXI_EXPORT_PPM, "ppm", 1000, false, 0},
+        {HXI_EXPORT_PPM, "ppm", 30, false, 0, 300, 250},
+        {HXI_EXPORT_PPM, "ppm", 1000, false, 0, 300, 250},
         {HXI_PAINT_JPEG, "jpg", 1000, false, 40},
     };
     TempDir dir;
     for (const RoundTrip &c : cases) {
         SCOPED_TRACE(std::string(c.suffix) + " of " + std::to_string(c.colors) + " colours");
         HXImagedata image;
-        makeimage(image, 61, 17, c.colors, c.masked);
+        makeimage(image, c.width, c.height, c.colors, c.masked);
         ASSERT_TRUE(image.decompress());
         Bytes file = exportbytes(image, c.format);
         ASSERT_FALSE(file.empty());
