@@ -483,7 +483,12 @@ uint1 HXImagedata::exportimage(IO_header *stream, IO_header *maskstream, HXExecP
     }
     out.pixwidth = source->width;
     out.pixheight = source->height;
-    out.tallycolors(source, true);
+    // JPEG and PPM files hold colours, not indices: without a mask (whose hidden pixels
+    // become the first colour) the count would change no byte of them.
+    if ((format == HXI_PAINT_GIF || format == HXI_PAINT_PNG) || out.maskfor(source) != nullptr)
+        out.tallycolors(source, true);
+    else
+        out.flags |= HXI_TRUE_COLOR;
     const HXBitmap *pixels = source;
     if (!(out.flags & HXI_TRUE_COLOR) || format == HXI_PAINT_GIF) {
         HXBitmap *own = made != nullptr ? made : HXI_newbitmap(32, source->width, source->height, false);

@@ -249,27 +249,32 @@ TEST(Export, JPEGLengthAndEnd)
 
 // The JPEG writer gives the library's own encoding: the bytes cjpeg makes at the same
 // quality from a PPM of the same pixels, whether the rows go to the library as they are
-// (true colour) or through the colour table, and for heights that are no multiple of the
-// rows handed over at a time.
+// or through the colour table (a masked image's colours are counted, its hidden pixels
+// becoming the first colour), and for heights that are no multiple of the rows handed
+// over at a time.
 TEST(Export, JPEGIsTheLibrarysEncoding)
 {
     const struct {
         size_t colors;
         uint2 width, height;
-    } cases[] = {{1000, 61, 37}, {1000, 40, 16}, {1000, 3, 1}, {5, 23, 9}, {200, 1, 1}};
+        bool masked;
+    } cases[] = {{1000, 61, 37, false}, {1000, 40, 16, false}, {1000, 3, 1, false},
+                 {5, 23, 9, false},     {5, 23, 9, true},      {200, 1, 1, false}};
     TempDir dir;
     for (const auto &c : cases) {
         SCOPED_TRACE(std::to_string(c.colors) + " colours, " + std::to_string(c.width) + " x "
-                     + std::to_string(c.height));
+                     + std::to_string(c.height) + (c.masked ? ", masked" : ""));
         HXImagedata image;
-        makeimage(image, c.width, c.height, c.colors, false);
+        makeimage(image, c.width, c.height, c.colors, c.masked);
         ASSERT_TRUE(image.decompress());
+        const HXImageFrame &f = image.frames[0];
         // The PPM is written here from the decoded pixels, not by the engine's writer.
         std::string head = "P6\n" + std::to_string(c.width) + " " + std::to_string(c.height) + "\n255\n";
         Bytes ppm(head.begin(), head.end());
+        uint4 first = HXI_row32(f.image, 0)[c.masked ? 1 : 0];
         for (uint2 y = 0; y < c.height; y++)
             for (uint2 x = 0; x < c.width; x++) {
-                uint4 p = HXI_row32(image.frames[0].image, y)[x];
+                uint4 p = c.masked && !HXI_getbit(f.mask, x, y) ? first : HXI_row32(f.image, y)[x];
                 ppm.insert(ppm.end(), {(uint1)(p >> 16), (uint1)(p >> 8), (uint1)p});
             }
         std::string path = dir.file("in.ppm");
