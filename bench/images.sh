@@ -5,6 +5,9 @@
 # pictures again (the peer's decoder piped into pnmtopng, cjpeg at the engine's default
 # quality 100, pamtogif). The files are made here with netpbm and PIL. Prints the median of
 # the pair-by-pair ratios engine/peer (lower is better) and the ratio of the fastest runs.
+# djpeg -pnm streams a few rows at a time, where the engine keeps the whole picture; the
+# line "decode jpeg held" pairs the engine with djpeg -bmp, which keeps the whole picture
+# too (a BMP's rows are written bottom-up) before writing it.
 #
 #   bench/images.sh [-n RUNS] [-x IMAGE_BENCH]
 # IMAGE_BENCH is built by: cmake -S . -B build -G Ninja -DHX_TESTS=OFF -DHX_BENCH=ON &&
@@ -62,13 +65,14 @@ compare() {
     at+=" $a" bt+=" $b"
     ratios+=" $(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.4f", a / b }')"
   done
-  printf '%-14s %9s %9s %9.2f %9.2f\n' "$name" "$(median <<<"$at")" "$(median <<<"$bt")" \
+  printf '%-17s %9s %9s %9.2f %9.2f\n' "$name" "$(median <<<"$at")" "$(median <<<"$bt")" \
     "$(median <<<"$ratios")" "$(awk -v a="$(minimum <<<"$at")" -v b="$(minimum <<<"$bt")" 'BEGIN { print a / b }')"
 }
 
-printf '%-14s %9s %9s %9s %9s\n' benchmark "hx s" "peer s" hx/peer fastest
+printf '%-17s %9s %9s %9s %9s\n' benchmark "hx s" "peer s" hx/peer fastest
 compare "decode png" "$tool decode $work/big.png" "pngtopnm $work/big.png"
 compare "decode jpeg" "$tool decode $work/photo.jpg" "djpeg -pnm $work/photo.jpg"
+compare "decode jpeg held" "$tool decode $work/photo.jpg" "djpeg -bmp $work/photo.jpg"
 compare "decode gif" "$tool decode $work/anim.gif" "giftopnm -image=all $work/anim.gif"
 compare "encode png" "$tool encode png $work/big.png" "pngtopnm $work/big.png | pnmtopng"
 compare "encode jpeg" "$tool encode jpeg $work/photo.jpg" "djpeg -pnm $work/photo.jpg | cjpeg -quality 100 -baseline"
