@@ -58,6 +58,7 @@ HXImage::HXImage(const HXImage &source)
             stored.alphaimage = copybitmap(source.stored.alphaimage);
             decoded = true;
             state |= IS_CHANGED;
+            ownlater = source.ownlater;
         } else
             HXI_freebitmap(copy.mask);
     }
@@ -221,6 +222,12 @@ HXImageFrame *HXImage::frame()
 
 bool HXImage::setpixels(HXBitmap *bitmap, HXBitmap *mask, HXBitmap *alpha)
 {
+    return makestored(bitmap, mask, alpha, HXpaintcompression, true);
+}
+
+bool HXImage::makestored(HXBitmap *bitmap, HXBitmap *mask, HXBitmap *alpha, uint1 form,
+                         bool deferown)
+{
     if (bitmap == nullptr) {
         HXI_freebitmap(mask);
         HXI_freebitmap(alpha);
@@ -230,12 +237,17 @@ bool HXImage::setpixels(HXBitmap *bitmap, HXBitmap *mask, HXBitmap *alpha)
     made.flags = flags & ~(HXI_KIND | HXI_TRUE_COLOR | HXI_EXTRA_COLOR | HXI_FROM_FILE);
     made.maskimage = mask;
     made.alphaimage = alpha;
-    HXBitmap *indices = HXI_newbitmap(32, bitmap->width, bitmap->height, false);
-    bool ok = indices != nullptr;
-    if (ok) {
+    // The own form is made from the pixels when it is next needed (a save, a copy, a
+    // clone, the close); only a file format's encoder can fail, so it runs at once.
+    bool later = deferown && made.ownform(form);
+    HXBitmap *indices = later ? nullptr : HXI_newbitmap(32, bitmap->width, bitmap->height, false);
+    bool ok = later || indices != nullptr;
+    if (later)
+        made.describe(bitmap);
+    else if (ok) {
         memcpy(indices->data, bitmap->data, (size_t)bitmap->bytes_per_line * bitmap->height);
         made.countcolors(indices, true);
-        ok = made.compress(indices, HXpaintcompression);
+        ok = made.compress(indices, form);
         HXI_freebitmap(indices);
     }
     if (!ok) {
@@ -272,6 +284,8 @@ bool HXImage::setpixels(HXBitmap *bitmap, HXBitmap *mask, HXBitmap *alpha)
     decoded = true;
     currentframe = 0;
     pmstale = true;
+    setstate(later, IS_CHANGED);
+    ownlater = later;
     return true;
 }
 
@@ -300,6 +314,7 @@ void HXImage::takestored(HXImagedata &data)
 void HXImage::changed()
 {
     setstate(true, IS_CHANGED);
+    ownlater = false;
     pmstale = true;
 }
 
@@ -320,7 +335,9 @@ void HXImage::recompress()
     stored.freeworking();
     HXBitmap *maskcopy = copybitmap(mask);
     HXI_freebitmap(mask);
-    if (!setpixels(image, maskcopy, alpha)) {
+    // Pixels set and not yet compressed keep the form chosen when they were set.
+    if (!makestored(image, maskcopy, alpha, ownlater ? (uint1)HXI_PAINT_RLE : HXpaintcompression,
+                    false)) {
         // Kept changed: the pixels are gone, so the stored form stays what it was.
         setstate(false, IS_CHANGED);
         decoded = false;
@@ -338,6 +355,7 @@ void HXImage::freeraw(bool all)
         // The pixels stay: they are compressed again before they are stored.
         if (!stored.frames.empty())
             setstate(true, IS_CHANGED);
+        ownlater = false;
         return;
     }
     stored.freeworking();
@@ -349,6 +367,7 @@ void HXImage::freeraw(bool all)
 
 void HXImage::reopen()
 {
+    recompress();
     stored.freeworking();
     freepms();
     decoded = false;
@@ -738,4 +757,5 @@ void HXImage::frompixmaps()
         stored.maskimage = scalebitmap(f.mask, f.mask->width, f.mask->height);
     }
     setstate(true, IS_CHANGED);
+    ownlater = false;
 }

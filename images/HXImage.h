@@ -86,6 +86,8 @@ class HXImage : public HXControl {
     std::vector<HXDLlist *> needs;
     // Painting draws into the pixmaps, which then hold newer pixels than the frame.
     bool pmtruth = false;
+    // The pixels were set to wait for the own form, which their paint compression chose.
+    bool ownlater = false;
 
     // The paint selection, one for the engine, in the owner's coordinates.
     struct Selection {
@@ -178,8 +180,8 @@ public:
     // The alpha plane, or none.
     HXBitmap *getalpha() { return decode() ? stored.alphaimage : nullptr; }
     // Takes bitmap (32-bit 0x00RRGGBB) and mask (1 bit or none) as the single frame of a
-    // painted image, compressed again at once; false, with nothing changed, when the stored
-    // form cannot be made.
+    // painted image. The engine's own form is compressed when it is next needed, a file
+    // format at once; false, with nothing changed, when that fails.
     bool setpixels(HXBitmap *bitmap, HXBitmap *mask, HXBitmap *alpha);
     // Takes over a stored form made elsewhere (the HyperCard importer's pictures): its
     // blocks, mask, colours, kind, pixel size, hot spot, and the rectangle's size when it
@@ -192,7 +194,8 @@ public:
     void recompress();
     // Drops the stored data, and with all the working pixels and the pixmaps too.
     void freeraw(bool all = true);
-    // Reads the pixels again from the stored form or the file.
+    // Reads the pixels again from the stored form (compressed first when they changed) or
+    // the file.
     void reopen();
 
     // Import and export (HXImageImport.cpp), 0 on success, 2 on failure. import reads an
@@ -342,6 +345,9 @@ private:
     void tostored();
     void fromstored();
     void freepms();
+    // setpixels by the paint compression form; with deferown the own form waits.
+    bool makestored(HXBitmap *bitmap, HXBitmap *mask, HXBitmap *alpha, uint1 form,
+                    bool deferown);
     HXBitmap *showndisplay(int which);
     void freeundobuffer();
     void freedisplay();

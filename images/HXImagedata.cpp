@@ -134,18 +134,35 @@ bool keptsize(const std::vector<uint1> &f, uint4 kind, uint2 &w, uint2 &h)
     return false;
 }
 
+// The row alignment the stored form records.
+constexpr uint4 ROWPAD = 32 / 8 & HXI_PAD;
+
 } // namespace
 
 // Compression.
 
-bool HXImagedata::compress(HXBitmap *bitmap, uint1 paintcompression)
+bool HXImagedata::ownform(uint1 paintcompression) const
 {
-    uint4 pad = 32 / 8 & HXI_PAD;
-    bool own = paintcompression != HXI_PAINT_GIF && paintcompression != HXI_PAINT_JPEG
-               && paintcompression != HXI_PAINT_PNG;
+    return paintcompression != HXI_PAINT_GIF && paintcompression != HXI_PAINT_JPEG
+           && paintcompression != HXI_PAINT_PNG && alphaimage == nullptr;
+}
+
+void HXImagedata::describe(const HXBitmap *bitmap)
+{
+    tallycolors(bitmap, true);
     pixwidth = bitmap->width;
     pixheight = bitmap->height;
-    if (!own || alphaimage != nullptr) {
+    blocks.clear();
+    maskdata.clear();
+    flags = (flags & ~(HXI_KIND | HXI_EXTRA_COLOR | HXI_PAD)) | ROWPAD;
+}
+
+bool HXImagedata::compress(HXBitmap *bitmap, uint1 paintcompression)
+{
+    uint4 pad = ROWPAD;
+    pixwidth = bitmap->width;
+    pixheight = bitmap->height;
+    if (!ownform(paintcompression)) {
         std::vector<uint1> file;
         file.reserve((size_t)bitmap->height * bitmap->bytes_per_line / 8 + 64);
         HXImageSink sink(file);

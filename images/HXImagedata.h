@@ -157,6 +157,13 @@ public:
     // The bitmap may be overwritten. False when an encoder fails: the stored form is then
     // unchanged.
     bool compress(HXBitmap *bitmap, uint1 paintcompression);
+    // Whether compress makes the engine's own planes (which it fails to make only when
+    // memory runs out) rather than a file format.
+    bool ownform(uint1 paintcompression) const;
+    // What compress sets for the own form from a bitmap of 0x00RRGGBB pixels, but the
+    // blocks and mask data, which are emptied: the colour table, flags and size. The
+    // bitmap is left as it is.
+    void describe(const HXBitmap *bitmap);
     // Decodes the stored form into frames (at least one on success) and maskimage (the
     // first frame's mask); false, with no frames, for a PICT, an image without blocks or
     // data that cannot be decoded at all. Damaged data decodes to what came before the

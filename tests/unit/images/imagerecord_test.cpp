@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "foundation/HXErrorCodes.h"
+#include "foundation/HXGlobals.h"
 #include "foundation/HXIO.h"
 #include "images/HXImage.h"
 #include "tests/stackbuilder/HXStackBuilder.h"
@@ -200,6 +201,47 @@ TEST_F(ImageRecord, OldFilesWithoutBlackWidenTheElements)
         EXPECT_EQ(hex(out), hex(hxbuild::image(widened))) << black;
         delete i;
     }
+}
+
+// Pixels set are stored in the form the paint compression chose when they were set, even
+// when it changed before the save; pixels painted after that take the one of the time.
+TEST_F(ImageRecord, SetPixelsKeepTheFormChosenWhenTheyWereSet)
+{
+    uint1 was = HXpaintcompression;
+    auto picture = [] {
+        HXBitmap *b = HXI_newbitmap(32, 8, 4);
+        for (uint2 y = 0; y < 4; y++)
+            for (uint2 x = 0; x < 8; x++)
+                HXI_row32(b, y)[x] = (x + y) % 2 ? 0xFF0000 : 0x0000FF;
+        return b;
+    };
+    auto made = [&](uint1 atsave) {
+        HXImage *i = new HXImage;
+        i->setparent(card);
+        i->setrect({0, 0, 8, 4});
+        HXpaintcompression = HXI_PAINT_RLE;
+        EXPECT_TRUE(i->setpixels(picture(), nullptr, nullptr));
+        HXpaintcompression = atsave;
+        return i;
+    };
+    HXImage *plain = made(HXI_PAINT_RLE);
+    std::string want = save(plain);
+    HXImage *changed = made(HXI_PAINT_PNG);
+    EXPECT_EQ(get(changed, P_PAINT_COMPRESSION), "rle");
+    EXPECT_EQ(get(changed, P_COLORS), get(plain, P_COLORS));
+    EXPECT_EQ(hex(save(changed)), hex(want));
+    EXPECT_EQ(get(changed, P_IMAGE_DATA), get(plain, P_IMAGE_DATA));
+    // Painted again: compressed by the paint compression of now.
+    changed->changed();
+    EXPECT_NE(get(changed, P_SIZE), "0");
+    EXPECT_EQ(get(changed, P_PAINT_COMPRESSION), "png");
+    // Read back, the record has the pixels that were set.
+    HXImage *back = load(want);
+    EXPECT_EQ(get(back, P_IMAGE_DATA), get(plain, P_IMAGE_DATA));
+    HXpaintcompression = was;
+    delete plain;
+    delete changed;
+    delete back;
 }
 
 // Each field cut short fails the load with an error, and nothing leaks or is read past.
