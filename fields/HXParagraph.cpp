@@ -21,16 +21,16 @@ uint4 HXParagraph::moves = 0;
 const HXParagraph *HXParagraph::steady = nullptr;
 
 HXParagraph::HXParagraph()
-    : parent(nullptr), text(nullptr), buffersize(0), textsize(0), blocks(nullptr),
-      lines(nullptr), focusedindex(0), startindex(HX_PG_NONE), endindex(HX_PG_NONE),
-      originalindex(HX_PG_NONE), opened(0), state(0)
+    : parent(nullptr), text(nullptr), shared(nullptr), blocks(nullptr), lines(nullptr),
+      buffersize(0), textsize(0), focusedindex(0), startindex(HX_PG_NONE),
+      endindex(HX_PG_NONE), originalindex(HX_PG_NONE), opened(0), state(0)
 {
     moved();
 }
 
 HXParagraph::HXParagraph(const HXParagraph &pref)
-    : HXDLlist(pref), parent(pref.parent), text(nullptr), buffersize(0), textsize(0),
-      blocks(nullptr), lines(nullptr), focusedindex(0), startindex(HX_PG_NONE),
+    : HXDLlist(pref), parent(pref.parent), text(nullptr), shared(nullptr), blocks(nullptr),
+      lines(nullptr), buffersize(0), textsize(0), focusedindex(0), startindex(HX_PG_NONE),
       endindex(HX_PG_NONE), originalindex(HX_PG_NONE), opened(0), state(0)
 {
     moved();
@@ -63,7 +63,20 @@ HXParagraph::~HXParagraph()
         b->remove(blocks);
         delete b;
     }
-    delete[] text;
+    releasetext();
+}
+
+void HXParagraph::releasetext()
+{
+    if (shared != nullptr) {
+        if (--shared->refs == 0) {
+            delete[] shared->data;
+            delete shared;
+        }
+        shared = nullptr;
+    } else
+        delete[] text;
+    text = nullptr;
 }
 
 static char *makebuffer(const char *s, uint4 n, bool linefeedspace)
@@ -128,8 +141,7 @@ IO_stat HXParagraph::load(IO_header *stream, const char *version)
 {
     IO_stat stat;
     touched();
-    delete[] text;
-    text = nullptr;
+    releasetext();
     if ((stat = IO_read_string(text, stream, 2)) != IO_NORMAL)
         return stat;
     if (text != nullptr) {
@@ -226,9 +238,11 @@ void HXParagraph::open()
     if (opened++ != 0)
         return;
     state = 0;
-    if (blocks == nullptr)
+    // A text without runs gets its run when one is first needed (inittext), so that a
+    // big plain text opens without a run for each paragraph.
+    if (text == nullptr)
         inittext();
-    else {
+    else if (blocks != nullptr) {
         HXBlock *b = blocks;
         do {
             b->open();
@@ -293,7 +307,7 @@ void HXParagraph::settext(char *buffer, uint2 size)
         delete b;
     }
     if (buffer != text)
-        delete[] text;
+        releasetext();
     text = buffer;
     textsize = buffersize = size;
     HXBlock *b = new HXBlock;
@@ -313,9 +327,16 @@ void HXParagraph::adopttext(char *buffer, uint2 size)
         b->remove(blocks);
         delete b;
     }
-    delete[] text;
+    releasetext();
     text = buffer;
     textsize = buffersize = size;
+}
+
+void HXParagraph::sharetext(HXTextblock *block, char *t, uint2 size)
+{
+    adopttext(t, size);
+    shared = block;
+    block->refs++;
 }
 
 bool HXParagraph::isplain()
@@ -326,6 +347,8 @@ bool HXParagraph::isplain()
 void HXParagraph::resettext(char *buffer, uint2 size)
 {
     touched();
+    if (shared != nullptr)
+        releasetext();
     text = buffer;
     textsize = buffersize = size;
     if (blocks == nullptr)
@@ -385,7 +408,7 @@ void HXParagraph::grow(uint4 needed)
     char *nt = new char[newsize];
     if (text != nullptr)
         memcpy(nt, text, textsize);
-    delete[] text;
+    releasetext();
     text = nt;
     buffersize = (uint2)newsize;
 }
@@ -635,8 +658,10 @@ void HXParagraph::split()
     head[f] = '\0';
     memmove(text, text + f + d, tailsize);
     np->text = text;
+    np->shared = shared;
     np->buffersize = buffersize;
     np->textsize = tailsize;
+    shared = nullptr;
     text = head;
     buffersize = textsize = f + 1;
 

@@ -3,8 +3,9 @@
 // The text is Mac Roman, NUL-terminated, and never holds a NUL or a line break; text size
 // counts the NUL. A paragraph holds at most HX_PARAGRAPH_MAX characters, so that its
 // buffer, grown to (size + 32) rounded down to 32, still fits 16 bits; every text that
-// would go past it is split into further paragraphs, never cut. The runs cover the text
-// without gap or overlap once the paragraph has been opened or a run looked up.
+// would go past it is split into further paragraphs, never cut. A text without runs (as
+// read, or plain) gets its one run when a run is first looked up; from then on the runs
+// cover the text without gap or overlap.
 #ifndef HX_PARAGRAPH_H
 #define HX_PARAGRAPH_H
 
@@ -41,13 +42,23 @@ constexpr uint2 HX_PARAGRAPH_MAX = 65502;
 #define PM_COLOR 8
 #define PM_SHIFT 0x10
 
+// The texts of many paragraphs in one buffer (a record's lines as they were read): each
+// paragraph's text is a stretch of it that the paragraph alone writes, and the last
+// paragraph to let go frees it. A text that must grow past its stretch, or is replaced,
+// moves to a buffer of its own.
+struct HXTextblock {
+    uint4 refs;
+    char *data;                 // new[]
+};
+
 class HXParagraph : public HXDLlist {
     HXTextHost *parent;
     char *text;
+    HXTextblock *shared;        // where text lies when it is a stretch of a shared buffer
+    HXBlock *blocks;            // none until a run is needed: a plain text has one
+    HXDLlist *lines;            // ring of display lines (layout), none when not laid out
     uint2 buffersize;
     uint2 textsize;
-    HXBlock *blocks;
-    HXDLlist *lines;            // ring of display lines (layout), none when not laid out
     uint2 focusedindex;
     uint2 startindex;
     uint2 endindex;
@@ -61,8 +72,7 @@ class HXParagraph : public HXDLlist {
     // A paragraph that layout only measured (see layout) has no lines yet: these hold its
     // one line's measures, and measured how to make the line when it is asked for.
     uint2 flowwidth = 0;
-    uint2 flowascent = 0;
-    uint2 flowdescent = 0;
+    uint1 flowascent = 0;       // the descent is the rest of flowheight
     uint1 measured = 0;
 
     void keepflow();
@@ -79,6 +89,8 @@ class HXParagraph : public HXDLlist {
 
     // Room for needed bytes of text (NUL included), keeping the text.
     void grow(uint4 needed);
+    // Lets go of the text: frees a buffer of its own, drops a shared one's reference.
+    void releasetext();
     // Inserts bytes that hold no line feed at the focus, NUL as a space; they must fit.
     void insertbytes(const char *s, uint2 length);
     // Makes the runs cover the text after a read: a file's indexes are never trusted.
@@ -132,8 +144,10 @@ public:
     // Takes buffer (new[], size bytes counting its NUL) as the text with one plain run.
     void settext(char *buffer, uint2 size);
     // Takes buffer (new[], size bytes counting its NUL) as the text of a record read
-    // without runs: the runs are made when it is opened, as for a paragraph read.
+    // without runs: the run is made when one is first needed.
     void adopttext(char *buffer, uint2 size);
+    // The same for a text of size bytes (NUL included) at t inside block's buffer.
+    void sharetext(HXTextblock *block, char *t, uint2 size);
     // Whether the paragraph is what a record of text without runs reads back as: text,
     // and no run with attributes of its own.
     bool isplain();

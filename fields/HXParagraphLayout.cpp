@@ -71,11 +71,14 @@ bool HXParagraph::measure(HXFontStruct *font, bool wrap)
     if (w > 0xFFFF)
         return false;
     int4 a = HXF_fontascent(font), d = HXF_fontdescent(font);
+    a = a > 0 ? a : 0;
+    d = d > 0 ? d : 0;
+    if (a > 0xFF || a + d > 0xFFFF)
+        return false;
     flowwidth = (uint2)w;
-    flowascent = (uint2)(a > 0 ? a : 0);
-    flowdescent = (uint2)(d > 0 ? d : 0);
+    flowascent = (uint1)a;
     flowlines = 1;
-    flowheight = (uint2)(flowascent + flowdescent);
+    flowheight = (uint2)(a + d);
     measured = wrap ? 1 : 2;
     return true;
 }
@@ -217,7 +220,7 @@ void HXParagraph::getmaxline(uint2 &width, uint2 &ascent, uint2 &descent)
         if (measured != 0) {
             width = flowwidth;
             ascent = flowascent;
-            descent = flowdescent;
+            descent = (uint2)(flowheight - flowascent);
         }
         return;
     }

@@ -33,9 +33,6 @@ IO_stat HXF_loadparagraphs(IO_header *stream, HXTextHost *host, const char *vers
 
 // The spare room a buffer of lines may keep after reading.
 static const uint4 SPARE_LINES = 32;
-// The most bytes a record's text keeps as lines: a longer text is a field's big text, which
-// is read as paragraphs, each of its own size, so that no large block is needed at once.
-static const uint4 MAX_LINES = 65536;
 
 IO_stat HXF_loadlines(IO_header *stream, HXTextHost *host, const char *version, char *&lines,
                       uint4 &size, HXParagraph *&ring)
@@ -89,10 +86,10 @@ IO_stat HXF_loadlines(IO_header *stream, HXTextHost *host, const char *version, 
             return fail(stat);          // a record ends at the next record's tag
         if ((stat = HXS_seek_cur(stream, -1)) != IO_NORMAL)
             return fail(stat);
-        if (!none && next != HX_BLOCK_TAG && size <= MAX_LINES)
+        if (!none && next != HX_BLOCK_TAG)
             continue;
-        // No text, runs, or a text too long for one buffer: the lines so far become
-        // paragraphs, this one is read on as a paragraph, and so are the rest.
+        // No text, or runs: the lines so far become paragraphs, this one is read on as a
+        // paragraph, and so are the rest.
         ring = HXF_linestoring(lines, before, host);
         HXParagraph *pg = new HXParagraph;
         pg->setparent(host);
@@ -116,13 +113,21 @@ IO_stat HXF_loadlines(IO_header *stream, HXTextHost *host, const char *version, 
 HXParagraph *HXF_linestoring(const char *lines, uint4 size, HXTextHost *host)
 {
     HXParagraph *ring = nullptr;
+    if (size == 0)
+        return nullptr;
+    // One copy of the lines that every paragraph's text points into, in place of a
+    // buffer each.
+    HXTextblock *block = new HXTextblock{ 0, new char[size] };
+    memcpy(block->data, lines, size);
     for (uint4 at = 0; at < size;) {
-        uint4 n = (uint4)strlen(lines + at);
-        char *text = new char[n + 1];
-        memcpy(text, lines + at, n + 1);
+        const char *nul = (const char *)memchr(lines + at, '\0', size - at);
+        uint4 n = nul != nullptr ? (uint4)(nul - (lines + at)) : size - at - 1;
+        if (n > HX_PARAGRAPH_MAX)
+            n = HX_PARAGRAPH_MAX;   // lines are made with their NULs: never so
+        block->data[at + n] = '\0';
         HXParagraph *pg = new HXParagraph;
         pg->setparent(host);
-        pg->adopttext(text, (uint2)(n + 1));
+        pg->sharetext(block, block->data + at, (uint2)(n + 1));
         pg->appendto(ring);
         at += n + 1;
     }

@@ -15,7 +15,7 @@ class HXTextHost;
 IO_stat HXF_loadparagraphs(IO_header *stream, HXTextHost *host, const char *version,
                            HXParagraph *&ring);
 // Reads paragraph records as HXF_loadparagraphs does. While every one holds text without
-// runs (and their texts are short), their texts go into one buffer, lines (new[], size
+// runs, their texts go into one buffer, lines (new[], size
 // bytes), each ended by a NUL, and ring stays none; at the first other record the lines
 // become paragraphs of ring and lines goes. Both stay none without paragraph records.
 IO_stat HXF_loadlines(IO_header *stream, HXTextHost *host, const char *version, char *&lines,

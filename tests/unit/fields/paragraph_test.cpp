@@ -458,3 +458,67 @@ TEST_F(ParagraphTest, VisitedIsNeverReadFromAFile)
     EXPECT_EQ(HXS_close(in), IO_NORMAL);
     delete pg;
 }
+
+// The paragraphs made from lines point into one shared copy of them: each edits its own
+// stretch (in place while it fits, in a buffer of its own past it), a split hands the
+// stretch on, and they may go in any order (the sanitizer sees a double free or a leak).
+TEST_F(ParagraphTest, ParagraphsFromLinesShareOneBuffer)
+{
+    static const char lines[] = "alpha\0beta\0\0gamma";
+    const uint4 size = sizeof lines;   // every line ends with a NUL
+    struct {
+        const char *what;
+        std::vector<std::string> after;
+    } cases[] = {
+        { "none", { "alpha", "beta", "", "gamma" } },
+        { "grow", { "alphaXYZ", "beta", "", "gamma" } },
+        { "shrink", { "aa", "beta", "", "gamma" } },
+        { "split", { "al", "pha", "beta", "", "gamma" } },
+        { "join", { "alphabeta", "", "gamma" } },
+        { "empty", { "alpha", "beta", "Q", "gamma" } },
+        { "settext", { "new", "beta", "", "gamma" } },
+        { "copy", { "alpha", "beta", "", "gamma" } },
+    };
+    for (const auto &c : cases) {
+        for (int order = 0; order < 2; order++) {
+            HXParagraph *ring = HXF_linestoring(lines, size, &host);
+            ASSERT_EQ(texts(ring), (std::vector<std::string>{ "alpha", "beta", "", "gamma" }));
+            std::string what = c.what;
+            HXParagraph *first = ring;
+            if (what == "grow") {
+                first->setfocusindex(5);
+                first->finsert(HXString("XYZ"));
+            } else if (what == "shrink") {
+                first->deletestring(1, 4);
+            } else if (what == "split") {
+                first->setfocusindex(2);
+                first->split();
+            } else if (what == "join") {
+                first->join();
+            } else if (what == "empty") {
+                ring->next()->next()->setfocusindex(0);
+                ring->next()->next()->finsert(HXString("Q"));
+            } else if (what == "settext") {
+                char *t = new char[4];
+                memcpy(t, "new", 4);
+                first->settext(t, 4);
+            } else if (what == "copy") {
+                HXParagraph *copy = HXF_copyparagraphs(ring);
+                HXF_deleteparagraphs(ring);
+                ring = copy;
+            }
+            EXPECT_EQ(texts(ring), c.after) << c.what;
+            // The neighbours' texts are untouched by an edit that grew past its stretch.
+            EXPECT_STREQ(ring->prev()->gettext(), "gamma") << c.what;
+            if (order == 0)
+                HXF_deleteparagraphs(ring);
+            else
+                while (ring != nullptr) {   // from the last
+                    HXParagraph *pg = ring->prev();
+                    pg->remove(ring);
+                    delete pg;
+                }
+        }
+    }
+    EXPECT_EQ(HXF_linestoring(lines, 0, &host), nullptr);
+}
