@@ -33,6 +33,10 @@ IO_stat HXF_loadparagraphs(IO_header *stream, HXTextHost *host, const char *vers
 
 // The spare room a buffer of lines may keep after reading.
 static const uint4 SPARE_LINES = 32;
+// The most bytes a record's text keeps as lines: a longer text is a field's big text, whose
+// lines become paragraphs a chunk of about this size at a time, each chunk's texts in one
+// shared block, so that no block as large as the whole text is needed at once.
+static const uint4 MAX_LINES = 65536;
 
 IO_stat HXF_loadlines(IO_header *stream, HXTextHost *host, const char *version, char *&lines,
                       uint4 &size, HXParagraph *&ring)
@@ -41,6 +45,13 @@ IO_stat HXF_loadlines(IO_header *stream, HXTextHost *host, const char *version, 
     size = 0;
     ring = nullptr;
     uint4 capacity = 0;
+    bool big = false;
+    // The lines so far (up to end) become paragraphs at the end of ring.
+    auto flush = [&lines, &ring, host](uint4 end) {
+        HXParagraph *more = HXF_linestoring(lines, end, host);
+        if (more != nullptr)
+            more->appendto(ring);
+    };
     auto fail = [&lines, &size, &ring](IO_stat stat) {
         delete[] lines;
         lines = nullptr;
@@ -64,7 +75,12 @@ IO_stat HXF_loadlines(IO_header *stream, HXTextHost *host, const char *version, 
         if (stat != IO_NORMAL)
             return fail(stat);
         if (tag != HX_PARAGRAPH_TAG) {
-            if (lines != nullptr && capacity - size > SPARE_LINES) {
+            if (big) {
+                flush(size);
+                delete[] lines;
+                lines = nullptr;
+                size = 0;
+            } else if (lines != nullptr && capacity - size > SPARE_LINES) {
                 // The doubling's spare room goes: a card keeps its text for long.
                 char *fit = new char[size];
                 memcpy(fit, lines, size);
@@ -86,11 +102,17 @@ IO_stat HXF_loadlines(IO_header *stream, HXTextHost *host, const char *version, 
             return fail(stat);          // a record ends at the next record's tag
         if ((stat = HXS_seek_cur(stream, -1)) != IO_NORMAL)
             return fail(stat);
-        if (!none && next != HX_BLOCK_TAG)
+        if (!none && next != HX_BLOCK_TAG) {
+            if (size > MAX_LINES) {
+                flush(size);
+                size = 0;       // the buffer serves the next chunk
+                big = true;
+            }
             continue;
+        }
         // No text, or runs: the lines so far become paragraphs, this one is read on as a
         // paragraph, and so are the rest.
-        ring = HXF_linestoring(lines, before, host);
+        flush(before);
         HXParagraph *pg = new HXParagraph;
         pg->setparent(host);
         if (!none) {

@@ -15,9 +15,10 @@ class HXTextHost;
 IO_stat HXF_loadparagraphs(IO_header *stream, HXTextHost *host, const char *version,
                            HXParagraph *&ring);
 // Reads paragraph records as HXF_loadparagraphs does. While every one holds text without
-// runs, their texts go into one buffer, lines (new[], size
+// runs and their texts stay short, their texts go into one buffer, lines (new[], size
 // bytes), each ended by a NUL, and ring stays none; at the first other record the lines
-// become paragraphs of ring and lines goes. Both stay none without paragraph records.
+// become paragraphs of ring and lines goes; a long text becomes paragraphs of ring a chunk
+// of lines at a time. Both stay none without paragraph records.
 IO_stat HXF_loadlines(IO_header *stream, HXTextHost *host, const char *version, char *&lines,
                       uint4 &size, HXParagraph *&ring);
 // The paragraphs of lines (size bytes, each line ended by a NUL), as their records read.

@@ -522,3 +522,63 @@ TEST_F(ParagraphTest, ParagraphsFromLinesShareOneBuffer)
     }
     EXPECT_EQ(HXF_linestoring(lines, 0, &host), nullptr);
 }
+
+// Records of plain text read as lines while short; a long text comes back as paragraphs,
+// chunk by chunk, with every text and the record after it where they were, and runs after
+// the lines still read as runs.
+TEST_F(ParagraphTest, LongTextsOfLinesReadAsParagraphs)
+{
+    struct {
+        uint4 count;        // records of text without runs
+        bool styled;        // and one with a run after them
+        bool keptaslines;
+    } cases[] = {
+        { 3, false, true },
+        { 3, true, false },
+        { 3000, false, false },      // about 100 KB
+        { 3000, true, false },
+    };
+    for (const auto &c : cases) {
+        std::vector<std::string> want;
+        std::string text;
+        for (uint4 i = 0; i < c.count; i++) {
+            want.push_back("line " + std::to_string(i) + std::string(i % 50, 'x'));
+            text += want.back() + "\n";
+        }
+        text += "last";
+        want.push_back("last");
+        HXParagraph *ring = HXParagraph::fromtext(&host, HXString(text.data(), (uint4)text.size()),
+                                                  false);
+        if (c.styled)
+            ring->prev()->setatts(0, 2, P_TEXT_STYLE, nullptr, 0, 0x57, nullptr, nullptr, 0);
+        MemoryWriter w;
+        ASSERT_EQ(HXF_saveparagraphs(w.stream, ring), IO_NORMAL);
+        HXF_deleteparagraphs(ring);
+        std::string bytes = w.bytes() + "\x0F";
+        IO_header *in = readstream(bytes);
+        char *lines = nullptr;
+        uint4 size = 0;
+        HXParagraph *back = nullptr;
+        ASSERT_EQ(HXF_loadlines(in, &host, "2.4", lines, size, back), IO_NORMAL);
+        EXPECT_EQ(lines != nullptr, c.keptaslines) << c.count;
+        if (lines != nullptr) {
+            back = HXF_linestoring(lines, size, &host);
+            delete[] lines;
+        }
+        EXPECT_EQ(texts(back), want) << c.count;
+        EXPECT_EQ(back->prev()->hasatts(), c.styled) << c.count;
+        uint1 next;
+        ASSERT_EQ(IO_read_uint1(&next, in), IO_NORMAL);
+        EXPECT_EQ(next, 0x0F);
+        EXPECT_EQ(HXS_close(in), IO_NORMAL);
+        // Cut short inside the last record: nothing is kept.
+        std::string cutbytes = w.bytes().substr(0, w.bytes().size() - 3);
+        IO_header *cut = readstream(cutbytes);
+        HXParagraph *partial = nullptr;
+        EXPECT_NE(HXF_loadlines(cut, &host, "2.4", lines, size, partial), IO_NORMAL);
+        EXPECT_EQ(partial, nullptr);
+        EXPECT_EQ(lines, nullptr);
+        EXPECT_EQ(HXS_close(cut), IO_NORMAL);
+        HXF_deleteparagraphs(back);
+    }
+}
