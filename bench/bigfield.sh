@@ -3,7 +3,9 @@
 # and typing keys into the middle of its text and deleting them again (bigfield.hxs). The
 # two sizes run in turn, RUNS times each, and the table gives the median of each side and
 # the median of the pair-by-pair ratios big/small: an edit that costs what the edited
-# paragraph costs keeps the key columns' ratio near 1.
+# paragraph costs keeps the key columns' ratio near 1. The last line is the memory the
+# bigger text's field takes for each byte of text: the difference of the resident memory
+# of the two processes once the stack is open, over the difference of their texts.
 #   bench/bigfield.sh [-n RUNS] [-x HX] [-k KEYS]      (default 7 runs of 200 keys)
 set -euo pipefail
 runs=7 keys=200 hx=$(dirname "$0")/../build/hx
@@ -39,12 +41,14 @@ for ((r = 0; r < runs; r++)); do
   small+="$a"$'\n' big+="$b"$'\n'
 done
 paste <(printf '%s' "$small") <(printf '%s' "$big") | awk -v s="$(stat -c %s "$work/100000.hx")" \
-    -v b="$(stat -c %s "$work/20000000.hx")" -F'\t' '
+    -v b="$(stat -c %s "$work/20000000.hx")" -v ts="$(stat -c %s "$work/100000.txt")" \
+    -v tb="$(stat -c %s "$work/20000000.txt")" -F'\t' '
   function median(a, n,   i, j, t) {
     for (i = 2; i <= n; i++) for (j = i; j > 1 && a[j - 1] > a[j]; j--) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
     return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
   }
-  { n++; for (c = 1; c <= 3; c++) { S[c, n] = $c; B[c, n] = $(c + 4); R[c, n] = $c > 0 ? $(c + 4) / $c : 0 } }
+  { n++; for (c = 1; c <= 3; c++) { S[c, n] = $c; B[c, n] = $(c + 5); R[c, n] = $c > 0 ? $(c + 5) / $c : 0 }
+    M[n] = ($10 - $5) * 1024 / (tb - ts) }
   END {
     split("open the stack (ms)|a typed key (µs)|a deleted key (µs)", what, "|")
     printf "| | 100 KB | 20 MB | 20 MB / 100 KB |\n|---|---|---|---|\n"
@@ -54,4 +58,5 @@ paste <(printf '%s' "$small") <(printf '%s' "$big") | awk -v s="$(stat -c %s "$w
       if (c == 1) { ms = median(x, n); mb = median(y, n) }
     }
     printf "| open, MB/s | %.0f | %.0f | |\n", s / 1000 / ms, b / 1000 / mb
+    printf "| memory, bytes per byte of text | | %.2f | |\n", median(M, n)
   }'
