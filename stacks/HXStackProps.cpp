@@ -623,6 +623,10 @@ Exec_stat HXStackProps::setlimit(HXObject *o, const Row &, Call &c)
     s->*slot = size;
     if (minimum ? s->*other < size : s->*other > size)
         s->*other = size;
+    if (s->opened != 0) {
+        s->sethints();
+        s->setgeom();
+    }
     return ES_NORMAL;
 }
 
@@ -808,6 +812,17 @@ Exec_stat HXStack::setflagprop(uint4 bit, const HXString &value, bool isstate)
         HXeerror->add(EE_OBJECT_NAB, 0, 0, value);
         return ES_ERROR;
     }
+    if (!changed || opened == 0)
+        return ES_NORMAL;
+    // The window of an open stack follows the bits that shape it.
+    if (isstate && bit == HX_STACK_S_ICONIC) {
+        sethints();
+        if (!isiconic())
+            reopenwindow();
+        else if (HXscreen != nullptr && window != nullptr)
+            HXscreen->iconifywindow(window);
+    } else if (!isstate && bit == HX_STACK_STARTUP_ICONIC)
+        sethints();
     return ES_NORMAL;
 }
 
