@@ -445,6 +445,7 @@ Exec_stat HXMove::exec(HXExecPoint &ep)
         npts = 2;
     } else {
         if (!HXU_parsepoints(pts, npts, ep.getsvalue())) {
+            delete[] pts;   // a failed parse may leave its separators
             HXeerror->add(EE_MOVE_ENDNAP, line, pos, ep.getsvalue());
             return ES_ERROR;
         }
