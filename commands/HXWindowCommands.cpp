@@ -228,18 +228,33 @@ Exec_stat HXShow::exec(HXExecPoint &ep)
 {
     switch (kind) {
     case SK_ALL:
-    case SK_MARKED:
-        // Cards are flipped through once they exist as objects: a stack of records only
-        // has none to show.
-        return ES_NORMAL;
-    case SK_CARDS:
-        if (object == nullptr)
+    case SK_MARKED: {
+        HXStack *stack = HXdefaultstackptr;
+        if (stack == nullptr)
+            return ES_NORMAL;
+        bool marked = kind == SK_MARKED;
+        uint2 n = 0;
+        HXCard *card = stack->getcards();
+        if (card != nullptr)
+            do {
+                if (card->countme(0, marked) && n < 65535)
+                    n++;
+                card = card->next();
+            } while (card != stack->getcards());
+        return n == 0 ? ES_NORMAL : stack->flip(n, marked);
+    }
+    case SK_CARDS: {
+        if (object == nullptr || HXdefaultstackptr == nullptr)
             return ES_NORMAL;
         if (object->eval(ep) != ES_NORMAL || !ep.ton()) {
             HXeerror->add(EE_SHOW_BADNUMBER, line, pos);
             return ES_ERROR;
         }
-        return ES_NORMAL;
+        real8 n = ep.getnvalue();
+        if (n < 1.0)
+            return ES_NORMAL;
+        return HXdefaultstackptr->flip((uint2)(n > 65535.0 ? 65535.0 : n));
+    }
     case SK_OBJECT: {
         HXObject *optr = nullptr;
         uint4 part;

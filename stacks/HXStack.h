@@ -463,9 +463,9 @@ public:
     // The milliseconds an effect of a kind lasts at a speed, from "effectrate".
     static uint4 effectduration(uint1 speed, uint1 type);
     // n 0: plays the pending effects over the card, else redraws what is pending (a
-    // screen lock ended). Otherwise shows the next n cards in turn; error 487 when the
-    // user aborts.
-    Exec_stat flip(uint2 n);
+    // screen lock ended). Otherwise shows the next n cards in turn (with marked, the next
+    // n marked ones); error 487 when the user aborts.
+    Exec_stat flip(uint2 n, bool marked = false);
 
     // ---- Finding, marking and sorting cards (stacks/HXStackFind.cpp). ----
     // The words of a find text: for the modes normal, word and characters the runs between

@@ -88,7 +88,7 @@ uint4 HXStack::effectduration(uint1 speed, uint1 type)
     HXscreen->copyarea(window, window, 0, (int2)(sx), (int2)(sy), (uint2)(w), (uint2)(h),    \
                        (int2)(dx), (int2)(dy), INK_COPY)
 
-Exec_stat HXStack::flip(uint2 n)
+Exec_stat HXStack::flip(uint2 n, bool marked)
 {
     if (curcard == nullptr)
         return ES_NORMAL;
@@ -101,8 +101,19 @@ Exec_stat HXStack::flip(uint2 n)
             redraw(getstate(HX_STACK_S_REDRAW) ? pendingrect : curcard->getrect());
         return ES_NORMAL;
     }
-    while (n > 0 && curcard != nullptr) {
-        (void)setcard(curcard->next(), true, false);
+    // A round of the ring without a card that counts ends it: no marked card is left.
+    uint2 total = 0;
+    (void)count(CT_CARD, CT_UNDEFINED, nullptr, total);
+    uint4 passed = 0;
+    HXCard *card = curcard;
+    while (n > 0 && card != nullptr && passed <= total) {
+        card = card->next();
+        passed++;
+        if (!card->countme(0, marked))
+            continue;
+        passed = 0;
+        (void)setcard(card, true, false);
+        card = curcard;     // where the card's handlers left the stack
         n--;
         if (HXscreen != nullptr && HXscreen->abortkey()) {
             HXeerror->add(EE_REPEAT_ABORT, 0, 0);
