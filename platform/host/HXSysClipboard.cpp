@@ -117,6 +117,13 @@ std::string HXS_utf8tomacroman(const std::string &text)
         unsigned int c = b & (0x3F >> more);
         for (size_t k = 1; k <= more; k++)
             c = c << 6 | ((unsigned char)text[i + k] & 0x3F);
+        // A character written longer than it needs (a NUL as C0 80) is no UTF-8.
+        static const unsigned int shortest[4] = {0, 0x80, 0x800, 0x10000};
+        if (c < shortest[more]) {
+            out += macromanof(b);
+            i++;
+            continue;
+        }
         i += more + 1;
         out += macromanof(c);
     }

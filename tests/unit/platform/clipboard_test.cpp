@@ -282,6 +282,9 @@ TEST(SystemClipboardText, MacRomanAndUTF8)
     EXPECT_EQ(HXS_utf8tomacroman("\xE4\xB8\xAD x"), "? x");
     EXPECT_EQ(HXS_utf8tomacroman("\xE9t\xE9"), "\x8Et\x8E");
     EXPECT_EQ(HXS_utf8tomacroman("cut \xC3"), "cut \xCC");   // a lead byte at the end: Latin-1 A tilde
+    // A character written longer than it needs is no UTF-8: no NUL hides in C0 80.
+    EXPECT_EQ(HXS_utf8tomacroman("a\xC0\x80z"), "a\xCB?z");
+    EXPECT_EQ(HXS_utf8tomacroman("\xE0\x80\xAF"), "\x88?\xF8");   // and a macron
 }
 
 } // namespace
