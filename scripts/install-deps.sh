@@ -28,6 +28,7 @@ packages=(
   libsdl2-dev
   libswresample-dev
   libswscale-dev
+  libx11-dev
   macutils
   netcat-openbsd
   netpbm

@@ -1,6 +1,6 @@
-// The clipboard of the display an SDL window is on: its text, which SDL offers as UTF-8
-// with line feeds, in the engine's flavour of Mac Roman with returns. SDL 2 carries no
-// pictures, so only the text flavour is had.
+// The clipboard of the display an SDL window is on, where that is not X (HXXClipboard): its
+// text, which SDL offers as UTF-8 with line feeds, in the engine's flavour of Mac Roman with
+// returns. SDL 2 carries no pictures, so only the text flavour is had.
 #ifndef HX_SDLCLIPBOARD_H
 #define HX_SDLCLIPBOARD_H
 

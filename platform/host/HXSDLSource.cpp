@@ -9,6 +9,7 @@
 #ifdef HX_HAVE_SDL
 #include "platform/host/HXSDLClipboard.h"
 #include "platform/host/HXSDLLibrary.h"
+#include "platform/host/HXXClipboard.h"
 #endif
 
 namespace {
@@ -54,6 +55,8 @@ namespace {
 // How often the window's events are looked at when the display's connection cannot be
 // waited on, and at the least in any case (SDL may hold events it already read).
 const real8 POLL_INTERVAL = 0.1;
+// How often while a transfer to another program is under way.
+const real8 TRANSFER_INTERVAL = 0.005;
 
 uint2 evmodsof(SDL_Keymod m)
 {
@@ -80,7 +83,9 @@ struct HXSDLSource::Impl {
     SDL_Texture *texture = nullptr;
     uint2 width = 0, height = 0;
     std::vector<uint4> pixels;
-    HXSDLClipboard *clipboard = nullptr;
+    // On X the selection itself, which carries pictures too; elsewhere SDL's text.
+    HXXClipboard *xclipboard = nullptr;
+    HXSDLClipboard *sdlclipboard = nullptr;
 };
 
 HXSDLSource *HXSDLSource::open(uint2 width, uint2 height)
@@ -120,7 +125,10 @@ HXSDLSource *HXSDLSource::open(uint2 width, uint2 height)
     s->impl->height = height;
     s->impl->pixels.assign((size_t)width * height, 0);
     s->fd = HXS_sdldisplayfd(window);
-    s->impl->clipboard = HXSDLClipboard::open();
+    if (s->fd >= 0)
+        s->impl->xclipboard = HXXClipboard::open();
+    if (s->impl->xclipboard == nullptr)
+        s->impl->sdlclipboard = HXSDLClipboard::open();
     return s;
 }
 
@@ -132,23 +140,33 @@ HXSDLSource::~HXSDLSource()
         sdl->SDL_DestroyRenderer(impl->renderer);
         sdl->SDL_DestroyWindow(impl->window);
         sdl->SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        delete impl->clipboard;
+        delete impl->xclipboard;
+        delete impl->sdlclipboard;
         delete impl;
     }
 }
 
 HXSysClipboard *HXSDLSource::clipboard()
 {
-    return impl != nullptr ? impl->clipboard : nullptr;
+    if (impl == nullptr)
+        return nullptr;
+    if (impl->xclipboard != nullptr)
+        return impl->xclipboard;
+    return impl->sdlclipboard;
 }
 
 real8 HXSDLSource::timeuntil(real8)
 {
+    // A picture going to another program in pieces wants each piece sent soon.
+    if (impl->xclipboard != nullptr && impl->xclipboard->busy())
+        return TRANSFER_INTERVAL;
     return POLL_INTERVAL;
 }
 
 bool HXSDLSource::next(HXScreenDC &, real8, HXRawEvent &e)
 {
+    if (impl->xclipboard != nullptr)
+        impl->xclipboard->serve();
     SDL_Event ev;
     while (impl->sdl->SDL_PollEvent(&ev)) {
         e = HXRawEvent();
@@ -203,8 +221,8 @@ bool HXSDLSource::next(HXScreenDC &, real8, HXRawEvent &e)
             e.kind = HXRawEvent::QUIT;
             return true;
         case SDL_CLIPBOARDUPDATE:
-            if (impl->clipboard != nullptr)
-                impl->clipboard->notice();
+            if (impl->sdlclipboard != nullptr)
+                impl->sdlclipboard->notice();
             break;
         default:
             break;

@@ -1,7 +1,8 @@
 // The system clipboard the screen puts the engine's copies on and reads other programs'
 // from, in two flavours: "TEXT", Mac Roman with a return between lines, and "PNG", a
-// picture. A real display's clipboard (HXSDLClipboard) translates to and from its own
-// text; without one the engine keeps a clipboard of its own, in this process.
+// picture. A real display's clipboard (HXXClipboard on X, else HXSDLClipboard) translates
+// to and from its own forms; without one the engine keeps a clipboard of its own, in this
+// process.
 #ifndef HX_SYSCLIPBOARD_H
 #define HX_SYSCLIPBOARD_H
 

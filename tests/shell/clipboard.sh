@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The system clipboard of a real display (Xvfb, started here): text the engine copies is
-# read back by another program (xclip) as UTF-8 lines, and text another program puts there
-# is what the engine's clipboard function and paste see, in Mac Roman with its lines.
+# read back by another program (xclip) as UTF-8 or Latin-1 lines, and text another program
+# puts there is what the engine's clipboard function and paste see, in Mac Roman with its
+# lines.
 set -u
 hx=$1
 mkstack=$2
@@ -48,6 +49,10 @@ for _ in $(seq 300); do [ -s "$dir/mark.copied" ] && break; sleep 0.1; done
 got=$(timeout 10 xclip -o -selection clipboard | od -An -c | tr -s ' ')
 want=$(printf 'line one\ncaf\xc3\xa9 two' | od -An -c | tr -s ' ')
 [ "$got" = "$want" ] || { echo "xclip read: $got"; echo "expected:   $want"; exit 1; }
+# Or Latin-1, for a program that asks for STRING.
+got=$(timeout 10 xclip -o -selection clipboard -t STRING | od -An -c | tr -s ' ')
+want=$(printf 'line one\ncaf\xe9 two' | od -An -c | tr -s ' ')
+[ "$got" = "$want" ] || { echo "xclip read STRING: $got"; echo "expected:   $want"; exit 1; }
 
 # What another program puts there, lines ended with returns and line feeds.
 printf 'from X\r\nna\xc3\xafve' | timeout 30 xclip -quiet -i -selection clipboard &
