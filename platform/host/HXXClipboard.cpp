@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -153,12 +154,13 @@ struct HXXClipboard::Impl {
     }
     bool owns() { return owner || x->XGetSelectionOwner(d, atom(A_CLIPBOARD)) == w; }
 
-    // Reads events until one matches, serving the rest, for at most HX_XSEL_WAIT seconds.
-    template <class Match> bool wait(Match match, XEvent &ev)
+    // Reads events until one matches, serving the rest, for at most HX_XSEL_WAIT seconds
+    // and never past until (a flood of other events ends it too).
+    template <class Match> bool wait(Match match, XEvent &ev, double until = HUGE_VAL)
     {
-        double end = seconds() + HX_XSEL_WAIT;
+        double end = std::min(seconds() + HX_XSEL_WAIT, until);
         for (;;) {
-            while (x->XPending(d) > 0) {
+            while (x->XPending(d) > 0 && seconds() < end) {
                 x->XNextEvent(d, &ev);
                 if (match(ev))
                     return true;
@@ -370,6 +372,8 @@ struct HXXClipboard::Impl {
     {
         if (!convert(target))
             return false;
+        // However the owner paces its pieces, the whole read ends in time.
+        double until = seconds() + HX_XSEL_READ;
         HXXReceive in;
         if (!readproperty([&](Atom t, int format, const unsigned char *data, size_t n) {
                 type = t;
@@ -383,7 +387,7 @@ struct HXXClipboard::Impl {
                     return e.type == PropertyNotify && e.xproperty.window == w
                            && e.xproperty.atom == atom(A_PROPERTY)
                            && e.xproperty.state == PropertyNewValue;
-                }, ev))
+                }, ev, until))
                 return false;
             if (!readproperty([&](Atom t, int format, const unsigned char *data, size_t n) {
                     if (n != 0)

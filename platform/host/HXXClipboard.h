@@ -6,7 +6,7 @@
 // the two never take each other's events. libX11 is opened at run time as the window's
 // libraries are. Requests of other programs are answered when the screen looks at its
 // events (serve), as the window's own are; reading waits for the owner at most
-// HX_XSEL_WAIT seconds for each step.
+// HX_XSEL_WAIT seconds for each step and HX_XSEL_READ in all.
 #ifndef HX_XCLIPBOARD_H
 #define HX_XCLIPBOARD_H
 
@@ -15,6 +15,8 @@
 // How long a read waits for the owner's answer or its next INCR piece, and how long a
 // transfer to another program waits for it to take a piece before it is dropped.
 constexpr double HX_XSEL_WAIT = 2.0;
+// How long a read of another owner's value may take in all, pieces included.
+constexpr double HX_XSEL_READ = 20.0;
 
 class HXXClipboard : public HXSysClipboard {
 public:

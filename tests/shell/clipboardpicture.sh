@@ -63,7 +63,10 @@ for _ in $(seq 400); do [ -s "$dir/mark.copied" ] && break; sleep 0.1; done
 targets=$(timeout 10 xclip -o -selection clipboard -t TARGETS)
 echo "$targets" | grep -qx image/png || { echo "targets: $targets"; exit 1; }
 # A reader that goes away in the middle of the pieces leaves the engine serving the next.
+# The next one waits until the engine has seen the first one's request: the server may give
+# it the same window, which would take that answer for its own.
 timeout -s KILL 0.1 xclip -o -selection clipboard -t image/png >/dev/null 2>&1
+sleep 1
 timeout 20 xclip -o -selection clipboard -t image/png >"$dir/read.png" || { echo "xclip read nothing"; exit 1; }
 same() {
   $py - "$1" "$2" <<'PY'
