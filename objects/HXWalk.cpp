@@ -1,11 +1,13 @@
-// The walk family: copies of the rings of cards, controls and children, and the checks of
-// whether their owner still holds them.
+// The walk family: copies of the rings of cards, controls, children and stacks, and the
+// checks of whether their owner still holds them.
 #include "objects/HXWalk.h"
 
 #include "objects/HXCard.h"
 #include "objects/HXGroup.h"
 #include "objects/HXObjptr.h"
+#include "stacks/HXDispatch.h"
 #include "stacks/HXStack.h"
+#include "stacks/HXStacklist.h"
 
 bool HXW_holds(const HXStack *stack, const HXCard *card)
 {
@@ -35,6 +37,21 @@ bool HXW_holds(const HXObject *owner, const HXControl *control)
     if (owner->gettype() == CT_GROUP)
         return HXW_holds(static_cast<const HXGroup *>(owner), control);
     return control->getparent() == owner;
+}
+
+bool HXW_holds(const HXStacklist *list, const HXStack *stack)
+{
+    return list != nullptr && list->holds(stack);
+}
+
+bool HXW_holds(const HXDispatch *dispatcher, const HXStack *stack)
+{
+    return dispatcher != nullptr && dispatcher->ismainstack(stack);
+}
+
+bool HXW_holds(const HXStacksinuse *, const HXStack *stack)
+{
+    return HXStack::inuse(stack);
 }
 
 namespace {
@@ -82,5 +99,29 @@ HXChildWalk HXW_children(HXGroup *group, Walk_order order, HXControl *start)
 {
     HXChildWalk walk(group);
     takering(walk, group->peekcontrols(), start, order, [](HXControl *c) { return c; });
+    return walk;
+}
+
+HXStackWalk HXW_stacks(HXStacklist *list)
+{
+    HXStackWalk walk(list);
+    takering(walk, list->getnodes(), static_cast<HXStacknode *>(nullptr), WO_UP,
+             [](HXStacknode *node) { return node->getstack(); });
+    return walk;
+}
+
+HXMainstackWalk HXW_mainstacks(HXDispatch *dispatcher)
+{
+    HXMainstackWalk walk(dispatcher);
+    takering(walk, dispatcher->gethome(), static_cast<HXStack *>(nullptr), WO_UP,
+             [](HXStack *s) { return s; });
+    return walk;
+}
+
+HXLibraryWalk HXW_libraries()
+{
+    HXLibraryWalk walk(nullptr);
+    for (uint2 i = HXStack::getnuse(); i > 0; i--)
+        walk.add(HXStack::getuse((uint2)(i - 1)));
     return walk;
 }

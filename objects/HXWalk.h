@@ -1,8 +1,8 @@
-// Walks over cards, controls and groups that can run a script: the HXW_ walk family.
+// Walks over cards, controls, groups and stacks that can run a script: the HXW_ walk family.
 //
-// The rule: a walk over the cards of a stack, the controls of a card or the children of a
-// group that sends a message, or calls anything that can, and goes on after it, walks an
-// HXWalk. A handler can delete, move or add any object while a message is out, the one the
+// The rule: a walk over the cards of a stack, the controls of a card, the children of a
+// group, or the open stacks, the main stacks or the stacks in use, that sends a message, or
+// calls anything that can, and goes on after it, walks an HXWalk. A handler can delete, move or add any object while a message is out, the one the
 // walk stands on and the next one included. A deleted object is freed only after the
 // script (HXtodelete), so a pointer taken before stays valid to compare, but its links lead
 // elsewhere then (into that list), and a card's references are freed at once. So the walk
@@ -26,9 +26,14 @@
 
 class HXCard;
 class HXControl;
+class HXDispatch;
 class HXGroup;
 class HXObject;
 class HXStack;
+class HXStacklist;
+// The stacks in use, the libraries of the message path, are a list of no object: walks
+// over them name this as their owner.
+struct HXStacksinuse;
 
 // Whether item is a node of the ring (none holds nothing).
 template <class T> bool HXW_inring(const T *ring, const T *item)
@@ -51,6 +56,12 @@ bool HXW_holds(const HXCard *card, const HXControl *control);
 bool HXW_holds(const HXGroup *group, const HXControl *control);
 // Whether the owner a walk found the control in, a card or a group, still holds it.
 bool HXW_holds(const HXObject *owner, const HXControl *control);
+// Whether the list (the open stacks) still holds the stack.
+bool HXW_holds(const HXStacklist *list, const HXStack *stack);
+// Whether the stack is still one of the dispatcher's main stacks.
+bool HXW_holds(const HXDispatch *dispatcher, const HXStack *stack);
+// Whether the stack is still in use.
+bool HXW_holds(const HXStacksinuse *, const HXStack *stack);
 
 // A copy of a ring taken for one walk; iterating it yields the items the owner still holds
 // when the walk reaches them.
@@ -95,6 +106,9 @@ public:
 using HXCardWalk = HXWalk<HXStack, HXCard>;
 using HXCardControlWalk = HXWalk<HXCard, HXControl>;
 using HXChildWalk = HXWalk<HXGroup, HXControl>;
+using HXStackWalk = HXWalk<HXStacklist, HXStack>;
+using HXMainstackWalk = HXWalk<HXDispatch, HXStack>;
+using HXLibraryWalk = HXWalk<HXStacksinuse, HXStack>;
 
 // The order of a walk from its start: up the ring (bottom layer first) and around to the
 // item before the start, down it (top first) and around, or only as far as the last or
@@ -110,5 +124,11 @@ HXCardControlWalk HXW_controls(HXCard *card, Walk_order order = WO_UP,
 // The group's children in the same orders.
 HXChildWalk HXW_children(HXGroup *group, Walk_order order = WO_UP,
                          HXControl *start = nullptr);
+// The stacks of the list, front first.
+HXStackWalk HXW_stacks(HXStacklist *list);
+// The dispatcher's main stacks in their order, the home stack first.
+HXMainstackWalk HXW_mainstacks(HXDispatch *dispatcher);
+// The stacks in use, the one put in use last first.
+HXLibraryWalk HXW_libraries();
 
 #endif

@@ -31,6 +31,7 @@
 #include "objects/HXCard.h"
 #include "objects/HXGroup.h"
 #include "objects/HXObjectList.h"
+#include "objects/HXWalk.h"
 #include "platform/host/HXS_stackfiles.h"
 #include "platform/host/HXScreenDC.h"
 #include "platform/host/HXSystem.h"
@@ -367,13 +368,13 @@ HXStack *HXDispatch::findstackname(const HXString &sname)
             return found;
         s = s->next();
     } while (s != stacks);
-    s = stacks;
-    do {
-        HXStack *found = s->findstackfile(sname);
+    // Reading a stack file sends messages (reloadStack) whose handlers may delete any main
+    // stack, the one walked included.
+    for (HXStack *main : HXW_mainstacks(this)) {
+        HXStack *found = main->findstackfile(sname);
         if (found != nullptr)
             return found;
-        s = s->next();
-    } while (stacks != nullptr && s != stacks);
+    }
 
     // Reading a stack file is a file operation of the script that named it: in secure mode
     // a name that no open stack answers is no stack, whether a file has it or not.

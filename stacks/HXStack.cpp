@@ -6,6 +6,7 @@
 #include "controls/HXAudioClip.h"
 #include "controls/HXVideoClip.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +23,7 @@
 #include "objects/HXCard.h"
 #include "objects/HXCardlist.h"
 #include "objects/HXGroup.h"
+#include "objects/HXWalk.h"
 #include "script/HXHandlerlist.h"
 #include "stacks/HXDispatch.h"
 #include "stacks/HXRawrecord.h"
@@ -307,10 +309,12 @@ Exec_stat HXStack::handle(Handler_type htype, const HXString &mname, HXParameter
                 dstat = ES_PASS;
             return dstat;
         }
-        for (uint2 i = getnuse(); i > 0 && (stat == ES_NOT_HANDLED || stat == ES_PASS); i--) {
+        // A library's handler may stop using or delete any other: that one is passed over.
+        for (HXStack *library : HXW_libraries()) {
+            if (stat != ES_NOT_HANDLED && stat != ES_PASS)
+                break;
             // A library that the message passed through already is not offered it again.
-            HXStack *library = getuse((uint2)(i - 1));
-            if (library == nullptr || library == this)
+            if (library == this)
                 continue;
             Exec_stat lstat = library->handle(htype, mname, params, false, direct);
             if (lstat != ES_NOT_HANDLED)
@@ -368,6 +372,12 @@ Boolean HXStack::removeuse(HXStack *stack)
             return true;
         }
     return false;
+}
+
+bool HXStack::inuse(const HXStack *stack)
+{
+    const std::vector<HXStack *> &list = stacksinuse();
+    return std::find(list.begin(), list.end(), stack) != list.end();
 }
 
 uint2 HXStack::getnuse()

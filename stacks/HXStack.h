@@ -239,6 +239,8 @@ public:
     // Takes a stack out of the list; false when it was not in it.
     static Boolean removeuse(HXStack *stack);
     static uint2 getnuse();
+    // Whether the stack is in use.
+    static bool inuse(const HXStack *stack);
     static HXStack *getuse(uint2 index);
     // Makes text (new[], owned from here on) the stack's script and parses it. False after
     // a diagnostic on standard error when the script does not parse or has no handler.

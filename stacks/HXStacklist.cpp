@@ -15,6 +15,7 @@
 #include "objects/HXCard.h"
 #include "objects/HXCliplist.h"
 #include "objects/HXControl.h"
+#include "objects/HXWalk.h"
 #include "platform/host/HXScreenDC.h"
 #include "stacks/HXDispatch.h"
 #include "stacks/HXStack.h"
@@ -57,6 +58,18 @@ HXStacknode *HXStacklist::find(HXStack *stack) const
             node = node->next();
         } while (node != stacks);
     return nullptr;
+}
+
+bool HXStacklist::holds(const HXStack *stack) const
+{
+    const HXStacknode *node = stacks;
+    if (node != nullptr)
+        do {
+            if (node->getstack() == stack)
+                return true;
+            node = node->next();
+        } while (node != stacks);
+    return false;
 }
 
 void HXStacklist::add(HXStack *stack)
@@ -184,14 +197,15 @@ drawable *HXStacklist::getbottomwindow()
 
 void HXStacklist::closeall()
 {
-    // The node goes first: a stack's close takes it out of the list itself, and a close
-    // that does not must not keep this loop going.
-    while (stacks != nullptr) {
-        HXStacknode *node = static_cast<HXStacknode *>(stacks->remove(stacks));
-        HXStack *stack = node->getstack();
-        delete node;
-        stack->close();
-    }
+    // A close handler may close or delete any other stack, which is then passed over, or
+    // open one, which the next pass closes.
+    while (stacks != nullptr)
+        for (HXStack *stack : HXW_stacks(this)) {
+            // The node goes first: a stack's close takes it out of the list itself, and a
+            // close that does not must not keep this loop going.
+            delete static_cast<HXStacknode *>(find(stack)->HXDLlist::remove(stacks));
+            stack->close();
+        }
 }
 
 void HXStacklist::destroy()

@@ -64,6 +64,10 @@ public:
     HXStacklist &operator=(const HXStacklist &) = delete;
 
     bool isempty() const { return stacks == nullptr; }
+    // Whether the stack is in the list.
+    bool holds(const HXStack *stack) const;
+    // The ring of nodes, front first; none when empty.
+    HXStacknode *getnodes() const { return stacks; }
     // The front-most stack; none when the list is empty.
     HXStack *gettop() const { return stacks == nullptr ? nullptr : stacks->getstack(); }
     // Puts a stack at the front; one that is in the list already moves there. On the
@@ -84,7 +88,8 @@ public:
     void redrawall(Boolean force);
     // Raises every window that is not iconified, back to front; the back-most one's.
     drawable *getbottomwindow();
-    // Closes every stack of the list, front first, emptying the list.
+    // Closes every stack of the list, front first, emptying the list; a stack a close
+    // handler opens is closed in a pass after.
     void closeall();
     // With messages locked, empties the list and has the dispatcher destroy each stack.
     void destroy();

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "objects/HXWalk.h"
+#include "stacks/HXStacklist.h"
 
 using namespace modeltest;
 
@@ -208,6 +209,46 @@ TEST_F(Walks, ChildrenOfAGroup)
         ASSERT_TRUE(other->del());
         gone.push_back(g);
         gone.push_back(other);
+    }
+}
+
+// The open stacks, front first, and the stacks in use, the one put in use last first: a
+// stack taken out of the list or no longer in use is passed over.
+TEST_F(Walks, OpenStacksAndStacksInUse)
+{
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.what);
+        std::vector<HXStack *> ring, added;
+        for (int i = 0; i < 4; i++) {
+            ring.push_back(new Stack);
+            ring.back()->setparent(root);
+        }
+        HXStacklist list;
+        for (HXStack *st : ring)
+            list.append(st);
+        for (size_t i = ring.size(); i > 0; i--)
+            HXStack::adduse(ring[i - 1]);
+        auto another = [&] {
+            added.push_back(new Stack);
+            added.back()->setparent(root);
+            return added.back();
+        };
+        HXStackWalk open = HXW_stacks(&list);
+        EXPECT_EQ(walked(open, ring, s, [&](HXStack *st) { list.remove(st); },
+                         [&] { list.add(another()); }),
+                  s.visited);
+        HXLibraryWalk used = HXW_libraries();
+        EXPECT_EQ(walked(used, ring, s, [](HXStack *st) { (void)HXStack::removeuse(st); },
+                         [&] { HXStack::adduse(another()); }),
+                  s.visited);
+        if (s.remove >= 0) {
+            EXPECT_FALSE(open.holds(ring[s.remove]));
+            EXPECT_FALSE(used.holds(ring[s.remove]));
+        }
+        for (std::vector<HXStack *> *v : {&ring, &added})
+            for (HXStack *st : *v)
+                delete st;
+        EXPECT_EQ(0, HXStack::getnuse());
     }
 }
 

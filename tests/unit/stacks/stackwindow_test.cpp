@@ -427,6 +427,51 @@ TEST_F(StackWindow, AReopenDuringTheOpenMessagesEndsThePass)
     stack->setstate(false, HX_STACK_S_OPENING);
 }
 
+// Closing every stack: a close handler that closes a stack the walk has not reached yet
+// leaves it closed once, and a stack a handler opens meanwhile closes in a pass after.
+TEST_F(StackWindow, ClosingAllWhileHandlersCloseAndOpenStacks)
+{
+    Stack *a = new Stack, *b = new Stack, *late = new Stack;
+    const char *names[] = {"a", "b", "late"};
+    int n = 0;
+    for (Stack *s : {a, b, late}) {
+        s->setparent(root);
+        s->setrect({20, 20, 40, 40});
+        recorder->names[s] = names[n++];
+    }
+    // A front script that logs the stack each closeStack comes from and acts on it.
+    struct Actor : HXObject {
+        std::function<void(HXObject *)> act;
+        Exec_stat handle(Handler_type, const HXString &mname, HXParameter *, Boolean,
+                         Boolean) override
+        {
+            if (mname == HXString("closeStack") && HXtargetptr != nullptr)
+                act(HXtargetptr);
+            return ES_NOT_HANDLED;
+        }
+    } actor;
+    Log closed;
+    actor.act = [&](HXObject *target) {
+        HXStack *closing = target->getstack();
+        closed.push_back(closing == stack ? "S" : recorder->names[closing]);
+        if (closing == b)
+            stack->close();
+        if (closing == a && late->getopened() == 0)
+            (void)late->openrect(late->getrect(), WM_TOP_LEVEL);
+    };
+    HXObjectList::add(HXfrontscripts, &actor);
+    for (Stack *s : {stack, a, b})
+        ASSERT_TRUE(s->openrect(s->getrect(), WM_TOP_LEVEL));
+    HXstacks->closeall();
+    EXPECT_EQ(closed, (Log{"b", "S", "a", "late"}));
+    EXPECT_TRUE(HXstacks->isempty());
+    for (Stack *s : {stack, a, b, late})
+        EXPECT_EQ(0, s->getopened()) << recorder->names[s];
+    delete a;
+    delete b;
+    delete late;
+}
+
 // The top stack is the front-most of the lowest mode; palettes and dialogs stay in front.
 TEST_F(StackWindow, TopStackAndPalettesInFront)
 {
