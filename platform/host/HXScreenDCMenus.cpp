@@ -29,8 +29,13 @@ void HXScreenDC::updatemenubar(Boolean force)
     if (height != menubarheight) {
         menubarheight = height;
         usable = {0, (int2)menubarheight, width, (uint2)(this->height - menubarheight)};
-        // A window that the bar would cover comes down from under it.
-        for (drawable *w : windows) {
+        // A window that the bar would cover comes down from under it. Its stack is told of
+        // the move, and a handler may close or destroy any window: the walk goes over a copy
+        // and passes over the windows gone.
+        const std::vector<drawable *> shown = windows;
+        for (drawable *w : shown) {
+            if (std::find(windows.begin(), windows.end(), w) == windows.end())
+                continue;
             HXWindow &r = *w->window;
             int4 top = r.structure().top;
             if (r.visible && top < (int4)menubarheight) {

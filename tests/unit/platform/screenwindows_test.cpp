@@ -266,3 +266,44 @@ TEST_F(ScreenWindows, UpdatesAskForRedraw)
 }
 
 } // namespace
+
+// The menu bar's arrival moves the windows under it down, and each move is told to its
+// stack, whose handler may destroy another window (here the last): that one is passed over,
+// the rest still move.
+TEST_F(ScreenWindows, MenubarMovesWindowsWhoseHandlersDestroyOthers)
+{
+    struct Destroyer : windowtest::Recorder {
+        HXScreenDC *screen = nullptr;
+        drawable *victim = nullptr;
+        void updatemenubar(HXMenulist &menus, Boolean) override
+        {
+            if (menus.getmenu(2) == nullptr) {
+                menus.newmenu(2, "File");
+                menus.appendtobar(2);
+            }
+        }
+        void configure(drawable *w) override
+        {
+            add("configure " + nameof(w));
+            if (victim != nullptr)
+                screen->destroywindow(victim);
+        }
+    } destroyer;
+    for (const char *name : {"one", "two", "three"})
+        addwindow(name, 40, 22, 100, 80);
+    std::vector<drawable *> order = screen->getwindowlist();
+    ASSERT_EQ(3u, order.size());
+    destroyer.names = rec.names;
+    destroyer.stacks = rec.stacks;
+    destroyer.screen = screen;
+    destroyer.victim = order[2];
+    screen->settarget(&destroyer);
+    screen->updatemenubar(false);
+    EXPECT_EQ((std::vector<std::string>{"configure " + rec.nameof(order[0]),
+                                        "configure " + rec.nameof(order[1])}),
+              destroyer.log);
+    ASSERT_EQ(2u, screen->getwindowlist().size());
+    for (drawable *w : screen->getwindowlist())
+        EXPECT_EQ(HXMenubarview::HEIGHT, w->window->structure().top) << rec.nameof(w);
+    screen->settarget(&rec);
+}
