@@ -4,6 +4,8 @@
 // which record their names here and leave no statement behind.
 #include "script/HXHandlerlist.h"
 
+#include <cstring>
+
 #include "foundation/HXError.h"
 #include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
@@ -106,11 +108,17 @@ Parse_stat HXHandlerlist::findhandler(Handler_type htype, const HXString &hname,
 {
     if (htype < HT_MESSAGE || htype > HT_SETPROP)
         return PS_NO_MATCH;
-    for (HXHandler *hptr = handlers[htype - 1]; hptr != nullptr; hptr = hptr->getnext())
-        if (hptr->getname() == hname) {
-            handler = hptr;
-            return PS_NORMAL;
-        }
+    uint4 l = hname.getlength();
+    const char *s = hname.getstring();
+    for (HXHandler *hptr = handlers[htype - 1]; hptr != nullptr; hptr = hptr->getnext()) {
+        // Mostly the name is written as the handler's own: the bytes match before any case
+        // is folded.
+        const HXString &n = hptr->getname();
+        if (n.getlength() != l || (l != 0 && memcmp(n.getstring(), s, l) != 0 && !(n == hname)))
+            continue;
+        handler = hptr;
+        return PS_NORMAL;
+    }
     return PS_NO_MATCH;
 }
 
