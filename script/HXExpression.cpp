@@ -420,13 +420,13 @@ bool HXExpression::compare(HXExecPoint &ep, int2 &result)
 
 HXParameter::HXParameter()
     : line(0), pos(0), exp(nullptr), next(nullptr), buffer(nullptr), buffersize(0),
-      nvalue(0.0), value_format(VF_UNDEFINED), lasting(0)
+      nvalue(0.0), value_format(VF_UNDEFINED), lasting(0), whole(0)
 {
 }
 
 HXParameter::HXParameter(const HXString &s)
     : line(0), pos(0), exp(nullptr), svalue(s), next(nullptr), buffer(nullptr),
-      buffersize(0), nvalue(0.0), value_format(VF_STRING), lasting(0)
+      buffersize(0), nvalue(0.0), value_format(VF_STRING), lasting(0), whole(0)
 {
 }
 
@@ -446,6 +446,8 @@ Parse_stat HXParameter::parse(HXScriptPoint &sp)
     }
     lasting = dynamic_cast<HXLiteral *>(exp) != nullptr
               || dynamic_cast<HXConstant *>(exp) != nullptr;
+    HXVarref *ref = dynamic_cast<HXVarref *>(exp);
+    whole = ref != nullptr && !ref->haskey();
     return PS_NORMAL;
 }
 

@@ -125,6 +125,7 @@ class HXParameter {
     real8 nvalue;
     uint1 value_format;     // 0 use the expression, 1 string, 2 number, 3 both
     uint1 lasting;          // the expression is a literal or constant of the script
+    uint1 whole;            // the expression names a whole variable
 
 public:
     HXParameter();
@@ -143,6 +144,9 @@ public:
     // Whether the value is text of the script, which lasts at least as long as the call it
     // is passed to, and evaluating it can neither fail nor change anything.
     bool islasting() const { return lasting && value_format == 0; }
+    // Whether the caller leaves the value to be read when the parameter is bound: a
+    // literal, or a whole variable, whose value is read then and not copied before.
+    bool isdeferred() const { return (lasting || whole) && value_format == 0; }
     void sets(const HXString &s);
     void setn(real8 n);
     // Takes ownership of b (new[], length bytes) and views it; frees the old buffer.

@@ -44,6 +44,7 @@ Parse_stat HXFuncref::parse(HXScriptPoint &sp, Boolean the)
         HXperror->add(PE_FUNCREF_BADPARAMS, sp);
         return PS_ERROR;
     }
+    deferred = calldeferred(params);
     return PS_NORMAL;
 }
 
@@ -54,12 +55,13 @@ Exec_stat HXFuncref::eval(HXExecPoint &ep)
         return ES_ERROR;
     }
     HXexitall = false;
-    if (!evalcallparams(params, ep, line, pos, EE_FUNCTION_BADSOURCE))
+    if (!deferred && !evalcallparams(params, ep, line, pos, EE_FUNCTION_BADSOURCE))
         return ES_ERROR;
     Exec_stat stat = sendcall(object, HT_FUNCTION, name, params, ep);
 
     if (stat == ES_NORMAL || stat == ES_EXIT_HANDLER || stat == ES_PASS) {
-        HXresult->eval(ep, false);
+        if (!HXresult->evalvalue(ep))
+            HXresult->eval(ep, false);
         // The result variable changes with the next call, so its text must not be viewed
         // (a number-and-text value included: f(1) & f(2) would see the second text twice).
         if ((ep.getformat() == VF_STRING || ep.getformat() == VF_BOTH) && !ep.grabsvalue()) {

@@ -17,6 +17,7 @@ class HXFuncref : public HXExpression {
     HXObject *object;       // not owned
     HXString name;          // a view into the script text
     HXParameter *params;    // owned list
+    bool deferred = false;  // every parameter is read when bound (calldeferred)
 
 public:
     explicit HXFuncref(const HXString &n);

@@ -102,7 +102,7 @@ HXHandler::HXHandler()
       varnames(nullptr), varinits(nullptr), pnames(nullptr), constants(nullptr), nglobals(0),
       npassedparams(0), nparams(0), nvnames(0), npnames(0), nconstants(0), executing(0),
       nfixedvars(0), nspareframes(0), spareframes(nullptr), firstline(0), lastline(0),
-      next(nullptr), prop(0), array(0)
+      next(nullptr), prop(0), array(0), references(0)
 {
 }
 
@@ -192,6 +192,9 @@ Parse_stat HXHandler::parse(HXScriptPoint &sp, uint1 property)
         HXU_growarray(pnames, npnames);
         pnames[npnames++] = sp.gettoken();
     }
+    for (uint2 i = 0; i < npnames; i++)
+        if (isreference(pnames[i]))
+            references = 1;
     if (sp.skip_eol() != PS_NORMAL) {
         HXperror->add(PE_HANDLER_BADPARAMEOF, sp);
         return PS_ERROR;
@@ -290,8 +293,8 @@ HXHandler::Frame *HXHandler::takeframe(uint2 n)
 void HXHandler::releaseframe(Frame *f, uint2 nbound)
 {
     for (uint2 i = 0; i < nbound; i++)
-        if (f->own[i] != nullptr && f->params[i] == f->own[i])
-            f->own[i]->recycle();
+        if (!references || f->params[i] == f->own[i])
+            f->params[i]->recycle();
     // The locals that do or value added are named by copies that go with the call that
     // made them: a spare frame keeps only the others.
     for (uint2 i = 0; i < f->nvars; i++) {
@@ -331,7 +334,7 @@ Exec_stat HXHandler::exec(HXExecPoint &ep, HXParameter *plist)
     Boolean failed = false;
     uint2 made = 0;
     for (; made < newnparams; made++) {
-        Boolean reference = made < npnames && isreference(pnames[made]);
+        Boolean reference = references && made < npnames && isreference(pnames[made]);
         if (reference) {
             newparams[made] = p != nullptr ? p->getvar() : nullptr;
             if (newparams[made] == nullptr) {

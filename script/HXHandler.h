@@ -65,6 +65,7 @@ class HXHandler {
     HXHandler *next;
     uint1 prop;               // getprop or setprop
     uint1 array;              // the property key is a bracketed formal
+    uint1 references;         // a formal is written "@x"
     static Boolean passed;
 
     // Names, initial values and constants added while a call runs come from do or value

@@ -332,6 +332,7 @@ Parse_stat HXComref::parse(HXScriptPoint &sp)
         HXperror->add(PE_STATEMENT_BADPARAMS, sp);
         return PS_ERROR;
     }
+    deferred = calldeferred(params);
     return PS_NORMAL;
 }
 
@@ -341,7 +342,7 @@ Exec_stat HXComref::exec(HXExecPoint &ep)
         HXeerror->add(EE_STATEMENT_ABORT, 0, 0);
         return ES_ERROR;
     }
-    if (!evalcallparams(params, ep, line, pos, EE_STATEMENT_BADPARAM))
+    if (!deferred && !evalcallparams(params, ep, line, pos, EE_STATEMENT_BADPARAM))
         return ES_ERROR;
     bool byfront;
     Exec_stat stat = sendcall(ep.getobj(), HT_MESSAGE, name, params, ep, &byfront);
@@ -360,11 +361,19 @@ Exec_stat HXComref::exec(HXExecPoint &ep)
     }
 }
 
+bool calldeferred(HXParameter *params)
+{
+    for (HXParameter *pptr = params; pptr != nullptr; pptr = pptr->getnext())
+        if (!pptr->isdeferred())
+            return false;
+    return true;
+}
+
 bool evalcallparams(HXParameter *params, HXExecPoint &ep, uint2 line, uint2 pos, uint2 code)
 {
     // Variables are read and literals taken when the parameters are bound.
     for (HXParameter *pptr = params; pptr != nullptr; pptr = pptr->getnext()) {
-        if (pptr->islasting() || pptr->getvar() != nullptr)
+        if (pptr->isdeferred())
             continue;
         pptr->clear();
         while (pptr->eval(ep) != ES_NORMAL) {

@@ -104,6 +104,7 @@ public:
 class HXComref : public HXStatement {
     HXString name;          // a view into the script text
     HXParameter *params;    // owned list
+    bool deferred = false;  // every parameter is read when bound (calldeferred)
 
 public:
     explicit HXComref(const HXString &n);
@@ -117,9 +118,13 @@ public:
 extern HXExecPoint *HXcurrentep;
 
 // Evaluates the actual parameters of a user command or function call once, before the
-// front scripts see it; variables stay references. A failure adds code at (line, pos), or
-// while tracing goes to the debugger and is retried; returns false after an error.
+// front scripts see it; variables and literals are read when the parameters are bound. A
+// failure adds code at (line, pos), or while tracing goes to the debugger and is retried;
+// returns false after an error.
 [[nodiscard]] bool evalcallparams(HXParameter *params, HXExecPoint &ep, uint2 line, uint2 pos, uint2 code);
+// Whether evalcallparams has nothing to evaluate in a parsed list: a call whose
+// parameters are all variables and literals skips it.
+bool calldeferred(HXParameter *params);
 
 // Offers a call to the front scripts, then to target along its message path (target may be
 // none); returns the status of whoever handled it. byfront, when given, tells whether a

@@ -501,10 +501,8 @@ void HXVariable::clear(Boolean freebuffer)
         freevalue(value);
 }
 
-void HXVariable::recycle()
+void HXVariable::recycleall()
 {
-    // A reused variable keeps a buffer up to this size: most texts of a call are short.
-    static const uint4 KEEP_BUFFER = 1024;
     if (table != nullptr || extents != nullptr || dimensions != 2)
         freetable();
     gapsize = 0;
@@ -516,12 +514,10 @@ void HXVariable::recycle()
     value.string = emptystring;
 }
 
-void HXVariable::clearuql()
+void HXVariable::clearview()
 {
     // An implicit local starts as a view of its name's text (sets); anything a script
     // stores is copied into the buffer, so a view equal to the name is that first value.
-    if (value.format != VF_STRING)
-        return;
     const char *s = value.string.getstring();
     bool inbuffer = value.buffer != nullptr && s >= value.buffer
                     && s < value.buffer + value.size;

@@ -74,6 +74,16 @@ class HXVariable {
     mutable uint4 gapat = 0;
     mutable uint4 gapsize = 0;
     void closegap() const;
+    // Neither an array, a gap nor chunk positions: a value alone, which clear and recycle
+    // change in place.
+    bool isplain() const {
+        return table == nullptr && extents == nullptr && dimensions == 2 && cache == nullptr
+            && gapsize == 0;
+    }
+    // The most text buffer a recycled variable keeps: most texts of a call are short.
+    static constexpr uint4 KEEP_BUFFER = 1024;
+    void recycleall();
+    void clearview();
 
     // What storing into the variable does besides storing.
     enum Variable_special {
@@ -169,9 +179,9 @@ public:
             // A view equal to the name would read as an implicit local's first value.
             if (lasting && (f == VF_STRING || f == VF_BOTH)) {
                 const HXString &s = ep.getsvalue();
-                if (s.getlength() != 0 && !(s.getlength() == name.getlength()
-                                            && memcmp(s.getstring(), name.getstring(),
-                                                      s.getlength()) == 0)) {
+                uint4 l = s.getlength();
+                if (l != 0 && !(l == name.getlength() && s.getstring()[0] == name.getstring()[0]
+                                && memcmp(s.getstring(), name.getstring(), l) == 0)) {
                     value.string = s;
                     value.number = ep.getnvalue();
                     value.format = f;
@@ -184,7 +194,13 @@ public:
     // Undefined and fresh again, for the next call that reuses the variable: the array,
     // the chunk positions and a large text buffer go, a small buffer stays for the next
     // text.
-    void recycle();
+    void recycle() {
+        if (isplain() && value.size <= KEEP_BUFFER) {
+            value.format = VF_UNDEFINED;
+            value.string.set("", 0);
+        } else
+            recycleall();
+    }
     // The value becomes a view of s, which must outlive it; empty s makes it undefined.
     void sets(const HXString &s);
     // False (the value as it was) when the text cannot be held.
@@ -192,10 +208,20 @@ public:
     void setnvalue(real8 n);
     // Undefined, without the array; with freebuffer the text buffer goes too.
     void clear(Boolean freebuffer);
-    void clear() { clear(0); }
+    // Inline: every call clears the result.
+    void clear() {
+        if (isplain()) {
+            value.format = VF_UNDEFINED;
+            value.string.set("", 0);
+        } else
+            clear(0);
+    }
     // Undefined when the value is still the view of its own name that an implicit local
     // starts with.
-    void clearuql();
+    void clearuql() {
+        if (value.format == VF_STRING)
+            clearview();
+    }
 
     // Chunks of the value's text.
 

@@ -32,19 +32,13 @@ Parse_stat HXVarref::parsearray(HXScriptPoint &sp)
     return sp.parsekey(key, PE_VARIABLE_BADINDEX, PE_VARIABLE_NOBRACKET);
 }
 
-Exec_stat HXVarref::eval(HXExecPoint &ep)
+Exec_stat HXVarref::evalelement(HXExecPoint &ep)
 {
-    if (key == nullptr) {
-        HXVariable *v = fetchvar();
-        if (!v->evalvalue(ep))
-            v->eval(ep, false);
-        return ES_NORMAL;
-    }
     if (key->eval(ep) != ES_NORMAL) {
         HXeerror->add(EE_VARIABLE_BADINDEX, line, pos);
         return ES_ERROR;
     }
-    fetchvar()->eval(ep, key != nullptr);
+    fetchvar()->eval(ep, true);
     return ES_NORMAL;
 }
 
@@ -53,10 +47,8 @@ HXVariable *HXVarref::getvar()
     return key != nullptr ? nullptr : fetchvar();
 }
 
-Exec_stat HXVarref::set(HXExecPoint &ep, Boolean append)
+Exec_stat HXVarref::setelement(HXExecPoint &ep, Boolean append)
 {
-    if (key == nullptr)
-        return fetchvar()->set(ep, HXString(), false, true, append) ? ES_NORMAL : ES_ERROR;
     // The key goes into its own execution point: ep holds the value to store.
     HXExecPoint kep(ep);
     if (key->eval(kep) != ES_NORMAL) {
@@ -69,11 +61,6 @@ Exec_stat HXVarref::set(HXExecPoint &ep, Boolean append)
 void HXVarref::clear()
 {
     fetchvar()->clear(true);
-}
-
-void HXVarref::clearuql()
-{
-    fetchvar()->clearuql();
 }
 
 Exec_stat HXVarref::dofree(HXExecPoint &ep)

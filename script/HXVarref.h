@@ -12,6 +12,7 @@
 #include "foundation/HXDefs.h"
 #include "script/HXExpression.h"
 #include "script/HXHandler.h"
+#include "script/HXVariable.h"
 
 class HXExecPoint;
 class HXScriptPoint;
@@ -37,19 +38,33 @@ public:
     HXVarref(HXHandler *h, uint2 i, uint1 param);
     ~HXVarref() override;
 
+    bool haskey() const { return key != nullptr; }
     // Reads an optional key in brackets ("[" or "{", closed by either "]" or "}").
     // Parse errors 441 (the key) and 442 (no closing bracket).
     Parse_stat parsearray(HXScriptPoint &sp);
     // The variable's or the element's value; a key that fails is execution error 617.
-    Exec_stat eval(HXExecPoint &ep) override;
+    Exec_stat eval(HXExecPoint &ep) override {
+        if (key != nullptr)
+            return evalelement(ep);
+        HXVariable *v = fetchvar();
+        if (!v->evalvalue(ep))
+            v->eval(ep, false);
+        return ES_NORMAL;
+    }
+    Exec_stat evalelement(HXExecPoint &ep);
     // The variable; none for an element, which is no variable.
     HXVariable *getvar() override;
     // Stores (with append: appends) ep's value into the variable or the element.
-    Exec_stat set(HXExecPoint &ep, Boolean append);
+    Exec_stat set(HXExecPoint &ep, Boolean append) {
+        if (key != nullptr)
+            return setelement(ep, append);
+        return fetchvar()->set(ep, HXString(), false, true, append) ? ES_NORMAL : ES_ERROR;
+    }
+    Exec_stat setelement(HXExecPoint &ep, Boolean append);
     // The variable becomes undefined, without its array and text buffer, key or not.
     void clear();
     // The variable becomes undefined when it still holds its own name as its value.
-    void clearuql();
+    void clearuql() { fetchvar()->clearuql(); }
     // Deletes the variable's value or the element.
     Exec_stat dofree(HXExecPoint &ep);
 };
