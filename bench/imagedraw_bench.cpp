@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "foundation/HXError.h"
 #include "foundation/HXExecPoint.h"
@@ -31,12 +32,15 @@ int main(int argc, char **argv)
         HXcurtool = T_BRUSH;
         (void)canvas->mfocus(10, 10);
         (void)canvas->mdown(1);
+        // The processor time too: on a loaded machine the wall time says more of the load.
         auto start = std::chrono::steady_clock::now();
+        std::clock_t cpu = std::clock();
         for (int i = 0; i < 1000; i++)
             (void)canvas->mfocus((int2)(10 + (i * 37) % 620), (int2)(10 + (i * 53) % 460));
         (void)canvas->mup(1);
         double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
-        printf("%.1f microseconds a point\n", us / 1000);
+        double cpuus = (double)(std::clock() - cpu) * 1e6 / CLOCKS_PER_SEC;
+        printf("%.1f microseconds a point (%.1f of processor time)\n", us / 1000, cpuus / 1000);
         return 0;
     }
 

@@ -74,14 +74,23 @@ int main(void)
         hskew(&b2, &b3, y, (int)fl, o - fl);
         o += t;
     }
-    uint32_t sum = 0;
+    /* The ground the picture is drawn onto, the blend into it in place, then the sum over
+     * its rows: the three passes the engine makes over its target. */
+    bm g = make(b3.w, b3.h);
+    for (int y = 0; y < g.h; y++)
+        for (int x = 0; x < g.w; x++)
+            g.p[(size_t)y * g.w + x] = (uint32_t)((x + y) & 255) * 0x010101;
     for (int y = 0; y < b3.h; y++)
         for (int x = 0; x < b3.w; x++) {
-            uint32_t src = b3.p[(size_t)y * b3.w + x], dst = (uint32_t)((x + y) & 255) * 0x010101, r = 0;
+            uint32_t src = b3.p[(size_t)y * b3.w + x], *dst = &g.p[(size_t)y * g.w + x], r = 0;
             for (int sh = 0; sh < 24; sh += 8)
-                r |= (((src >> sh & 255) * 127 + (dst >> sh & 255) * (256 - 127)) >> 8) << sh;
-            sum = sum * 31 + r;
+                r |= (((src >> sh & 255) * 127 + (*dst >> sh & 255) * (256 - 127)) >> 8) << sh;
+            *dst = r;
         }
+    uint32_t sum = 0;
+    for (int y = 0; y < g.h; y++)
+        for (int x = 0; x < g.w; x++)
+            sum = sum * 31 + g.p[(size_t)y * g.w + x];
     printf("%d x %d %08x\n", b3.w, b3.h, sum);
     return 0;
 }
