@@ -14,6 +14,7 @@
 #ifndef HX_CARD_H
 #define HX_CARD_H
 
+#include "foundation/HXPool.h"
 #include "objects/HXObject.h"
 #include "script/HXEnums.h"
 
@@ -47,6 +48,9 @@ public:
     HXCard();
     HXCard(const HXCard &cref);
     ~HXCard() override;
+    // A stack holds them by the thousand: they come from the pool.
+    static void *operator new(size_t size) { return HXPool::shared().allocate(size); }
+    static void operator delete(void *block, size_t size) { HXPool::shared().release(block, size); }
 
     Chunk_term gettype() const override { return CT_CARD; }
     const char *gettypestring() override;

@@ -18,20 +18,21 @@ const uint1 TAG_BUTTON_DATA = 9;
 }
 
 HXCdata::HXCdata()
-    : id(0), content(CD_EMPTY), hilite(CD_HILITE_OFF), linessize(0), text(nullptr),
-      paragraphs(nullptr)
+    : id(0), content(CD_EMPTY), hilite(CD_HILITE_OFF), pooledlines(false), linessize(0),
+      text(nullptr), paragraphs(nullptr)
 {
 }
 
 HXCdata::HXCdata(uint4 cardid)
-    : id(cardid), content(CD_EMPTY), hilite(CD_HILITE_OFF), linessize(0), text(nullptr),
-      paragraphs(nullptr)
+    : id(cardid), content(CD_EMPTY), hilite(CD_HILITE_OFF), pooledlines(false), linessize(0),
+      text(nullptr), paragraphs(nullptr)
 {
 }
 
 HXCdata::HXCdata(const HXCdata &cref)
     : HXDLlist(cref), id(cref.id), content(cref.content), hilite(cref.hilite),
-      linessize(cref.linessize), text(nullptr), paragraphs(HXF_copyparagraphs(cref.paragraphs))
+      pooledlines(false), linessize(cref.linessize), text(nullptr),
+      paragraphs(HXF_copyparagraphs(cref.paragraphs))
 {
     if (cref.content == CD_LINES) {
         text = new char[linessize];
@@ -47,7 +48,11 @@ HXCdata::~HXCdata()
 
 void HXCdata::freecontent()
 {
-    delete[] text;
+    if (pooledlines)
+        HXPool::shared().release(text, linessize);
+    else
+        delete[] text;
+    pooledlines = false;
     text = nullptr;
     linessize = 0;
     HXF_deleteparagraphs(paragraphs);
@@ -145,6 +150,14 @@ IO_stat HXCdata::load(IO_header *stream, HXObject *owner, const char *version,
         content = CD_LINES;
         text = lines;
         linessize = size;
+        // A card's text is kept for long, beside its record: in the pool, with it. The
+        // buffer it was read into goes back at once, for the next record to read into.
+        if (size <= HXPool::MAXBLOCK) {
+            text = static_cast<char *>(HXPool::shared().allocate(size));
+            memcpy(text, lines, size);
+            delete[] lines;
+            pooledlines = true;
+        }
     } else
         setparagraphs(ring);
     return IO_NORMAL;

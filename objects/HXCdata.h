@@ -12,6 +12,7 @@
 #include "foundation/HXDLlist.h"
 #include "foundation/HXDefs.h"
 #include "foundation/HXIdmap.h"
+#include "foundation/HXPool.h"
 
 class HXExecPoint;
 class HXObject;
@@ -36,6 +37,7 @@ class HXCdata : public HXDLlist {
     uint4 id;               // the card id, with bit 31 as read or to be written
     uint1 content;
     uint1 hilite;
+    bool pooledlines;       // the lines' bytes are a block of the pool, as read
     uint4 linessize;
     char *text;
     HXParagraph *paragraphs;
@@ -48,6 +50,9 @@ public:
     HXCdata(const HXCdata &cref);
     HXCdata &operator=(const HXCdata &) = delete;
     ~HXCdata() override;
+    // A stack holds one for every card and field: they come from the pool.
+    static void *operator new(size_t size) { return HXPool::shared().allocate(size); }
+    static void operator delete(void *block, size_t size) { HXPool::shared().release(block, size); }
 
     uint4 getid() const { return id & 0x7FFFFFFF; }
     void setid(uint4 newid) { id = (id & 0x80000000) | (newid & 0x7FFFFFFF); }

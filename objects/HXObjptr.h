@@ -8,6 +8,7 @@
 
 #include "foundation/HXDLlist.h"
 #include "foundation/HXDefs.h"
+#include "foundation/HXPool.h"
 
 class HXControl;
 class HXObject;
@@ -20,6 +21,9 @@ class HXObjptr : public HXDLlist {
 
 public:
     HXObjptr() : id(0), ref(nullptr), parent(nullptr) {}
+    // Every card holds some: they come from the pool.
+    static void *operator new(size_t size) { return HXPool::shared().allocate(size); }
+    static void operator delete(void *block, size_t size) { HXPool::shared().release(block, size); }
     uint4 getid() const { return id; }
     void setid(uint4 newid)
     {

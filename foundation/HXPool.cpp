@@ -1,0 +1,136 @@
+// The pool of small blocks.
+#include "foundation/HXPool.h"
+
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+#include <sys/mman.h>
+
+// Older headers lack it; an older system refuses it, and the pages fill as they are used.
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+
+namespace {
+
+// The leak checker does not look into the chunks: what only a pooled block points to
+// would be taken for leaked.
+#if defined(__SANITIZE_ADDRESS__)
+const bool SANITIZED = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+const bool SANITIZED = true;
+#else
+const bool SANITIZED = false;
+#endif
+#else
+const bool SANITIZED = false;
+#endif
+
+} // namespace
+
+HXPool::HXPool(bool carve) : carving(carve) {}
+
+HXPool::~HXPool()
+{
+    for (size_t i = 0; i < nchunks; i++)
+        (void)munmap(chunklist[i], CHUNK);
+    delete[] chunklist;
+}
+
+HXPool &HXPool::shared()
+{
+    static HXPool *pool = new HXPool(!SANITIZED);
+    return *pool;
+}
+
+void HXPool::newchunk()
+{
+    if (nchunks == chunkroom) {
+        size_t room = chunkroom == 0 ? 16 : chunkroom * 2;
+        void **grown = new void *[room];
+        if (nchunks > 0)
+            memcpy(grown, chunklist, nchunks * sizeof(void *));
+        delete[] chunklist;
+        chunklist = grown;
+        chunkroom = room;
+    }
+    // Twice the size, then cut to a chunk on a 2 MB boundary: a system that gives huge
+    // pages unasked can give it one.
+    void *m = mmap(nullptr, 2 * CHUNK, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                   -1, 0);
+    if (m == MAP_FAILED)
+        throw std::bad_alloc();
+    uintptr_t at = (uintptr_t)m;
+    uintptr_t aligned = (at + CHUNK - 1) & ~(uintptr_t)(CHUNK - 1);
+    if (aligned > at)
+        (void)munmap(m, aligned - at);
+    if (aligned + CHUNK < at + 2 * CHUNK)
+        (void)munmap((void *)(aligned + CHUNK), at + 2 * CHUNK - (aligned + CHUNK));
+    chunklist[nchunks++] = (void *)aligned;
+    bump = filled = (char *)aligned;
+    end = bump + CHUNK;
+}
+
+void HXPool::fill(size_t bytes)
+{
+    // The first chunk's pages come as they are touched: a few cards cost a few pages.
+    if (nchunks < 2) {
+        filled = end;
+        return;
+    }
+    // A step of pages in one call rather than a fault for each, which is most of what a
+    // big stack's load costs; a step at a time, so that what is filled and not used stays
+    // small. Not huge pages: where memory is fragmented the system stops to compact it for
+    // them, which took longer than the faults.
+    while (filled < bump + bytes) {
+        size_t step = (size_t)(end - filled) < FILLSTEP ? (size_t)(end - filled) : FILLSTEP;
+        (void)madvise(filled, step, MADV_POPULATE_WRITE);
+        filled += step;
+    }
+}
+
+void *HXPool::allocate(size_t size)
+{
+    if (!carving || size == 0 || size > MAXBLOCK)
+        return ::operator new(size);
+    size_t c = (size - 1) / GRAIN;
+    Free *f = lists[c];
+    if (f != nullptr) {
+        lists[c] = f->next;
+        return f;
+    }
+    size_t bytes = (c + 1) * GRAIN;
+    if (bump == nullptr || (size_t)(end - bump) < bytes) {
+        // The end of the last chunk goes to the lists of the sizes it can still hold.
+        while (bump != nullptr && end - bump >= (ptrdiff_t)GRAIN) {
+            size_t rest = (size_t)(end - bump);
+            size_t k = (rest < MAXBLOCK ? rest : MAXBLOCK) / GRAIN - 1;
+            Free *piece = reinterpret_cast<Free *>(bump);
+            piece->next = lists[k];
+            lists[k] = piece;
+            bump += (k + 1) * GRAIN;
+        }
+        newchunk();
+    }
+    if (bump + bytes > filled)
+        fill(bytes);
+    void *block = bump;
+    bump += bytes;
+    return block;
+}
+
+void HXPool::release(void *block, size_t size)
+{
+    if (block == nullptr)
+        return;
+    if (!carving || size == 0 || size > MAXBLOCK) {
+        ::operator delete(block);
+        return;
+    }
+    size_t c = (size - 1) / GRAIN;
+    Free *f = static_cast<Free *>(block);
+    f->next = lists[c];
+    lists[c] = f;
+}

@@ -1,0 +1,62 @@
+// Small blocks for what a stack holds by the thousand: cards, their references and the
+// per-card content of fields and buttons.
+//
+// A stack file's load makes several such blocks for every card; through the general
+// allocator its bookkeeping, and above all the page faults of its heap's fresh pages, took
+// most of the load. The pool carves blocks from chunks of 2 MB, whose pages (past the first
+// chunk) come in steps of FILLSTEP by one call each.
+// Blocks come in sizes of 16 bytes up to MAXBLOCK; a freed block goes on its size's list
+// for the next block of that size, and chunks are never given back (a stack closed leaves
+// its blocks to the next one read). Anything larger goes to operator new.
+//
+// Main thread only. In the sanitizer builds the shared pool hands every block to operator
+// new, so that the sanitizers watch each one; a pool made for a test can still carve.
+#ifndef HX_POOL_H
+#define HX_POOL_H
+
+#include <cstddef>
+
+class HXPool {
+public:
+    static constexpr size_t MAXBLOCK = 512;
+    static constexpr size_t GRAIN = 16;
+    static constexpr size_t CHUNK = (size_t)2 << 20;
+    static constexpr size_t FILLSTEP = (size_t)256 << 10;
+
+    explicit HXPool(bool carving = true);
+    // Unmaps the chunks: every block of the pool must be gone.
+    ~HXPool();
+    HXPool(const HXPool &) = delete;
+    HXPool &operator=(const HXPool &) = delete;
+
+    // A block of size bytes (any size; 0 gives a block of its own), aligned for any object;
+    // throws std::bad_alloc when memory runs out, as new does.
+    void *allocate(size_t size);
+    // Gives back a block of this pool, with the size it was asked with.
+    void release(void *block, size_t size);
+    // The chunks mapped so far.
+    size_t chunks() const { return nchunks; }
+
+    // The pool of the engine's objects (never destroyed: blocks may outlive static data).
+    static HXPool &shared();
+
+private:
+    struct Free {
+        Free *next;
+    };
+    static constexpr size_t NCLASSES = MAXBLOCK / GRAIN;
+    bool carving;
+    Free *lists[NCLASSES] = {};
+    char *bump = nullptr;       // the rest of the last chunk
+    char *end = nullptr;
+    char *filled = nullptr;     // the chunk's pages up to here are in memory
+    void **chunklist = nullptr; // every chunk, to unmap them
+    size_t nchunks = 0;
+    size_t chunkroom = 0;
+
+    void newchunk();
+    // Brings the pages for bytes more at the bump into memory.
+    void fill(size_t bytes);
+};
+
+#endif
