@@ -12,6 +12,7 @@
 #include "foundation/HXGlobals.h"
 #include "foundation/HXInputState.h"
 #include "foundation/HXNames.h"
+#include "foundation/HXScoped.h"
 #include "foundation/HXUIDC.h"
 #include "objects/HXCard.h"
 #include "objects/HXCdata.h"
@@ -503,24 +504,22 @@ void HXButton::activate(Boolean groupradio, uint2 key)
             radio();
         } else if (style == BS_CHECKBOX) {
             (void)sethilite(0, getstate(BS_HILITED) ? CD_HILITE_OFF : CD_HILITE_ON);
-            uint2 buttons = HXbuttonstate;
-            HXbuttonstate |= 1;
+            // Drawn as pressed while the screen shows it.
+            HXScoped pressed(HXbuttonstate, HXbuttonstate | 1);
             redrawme(rect, false);
             if (HXscreen != nullptr)
                 HXscreen->expose();
-            HXbuttonstate = buttons;
         } else {
             Boolean was = getstate(BS_HILITED);
             setstate(true, BS_HILITED);
-            uint2 buttons = HXbuttonstate;
-            HXbuttonstate |= 1;
+            HXScoped pressed(HXbuttonstate, HXbuttonstate | 1);
             redrawme(rect, true);
             if (HXscreen != nullptr) {
                 HXscreen->expose();
                 // A short flash, so that the activation shows.
                 (void)HXscreen->wait(0.2, false, false);
             }
-            HXbuttonstate = buttons;
+            pressed.restore();
             setstate(was, BS_HILITED);
         }
     }
