@@ -6,6 +6,7 @@
 #include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
+#include "foundation/HXScoped.h"
 #include "script/HXChunk.h"
 #include "script/HXExpression.h"
 #include "script/HXKeywords.h"
@@ -138,9 +139,9 @@ Parse_stat HXConvert::parse(HXScriptPoint &sp)
     }
     HXScriptPoint start(sp);
     container = new HXChunk(true);
-    HXerrorlock++;
+    HXScoped quiet(HXerrorlock, HXerrorlock + 1);
     Parse_stat stat = container->parse(sp, false);
-    HXerrorlock--;
+    quiet.restore();
     if (stat == PS_NORMAL && !formsfollow(sp))
         stat = PS_ERROR;
     if (stat != PS_NORMAL) {

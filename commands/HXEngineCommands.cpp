@@ -11,6 +11,7 @@
 #include "foundation/HXGeometryUtil.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXNames.h"
+#include "foundation/HXScoped.h"
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
 #include "foundation/HXUtilText.h"
@@ -476,9 +477,9 @@ Parse_stat HXQuit::parse(HXScriptPoint &sp)
     sp.backup();
     // The code is optional: what does not read as one is left to the handler's parser.
     HXScriptPoint saved(sp);
-    HXerrorlock++;
+    HXScoped quiet(HXerrorlock, HXerrorlock + 1);
     Parse_stat stat = sp.parseexp(false, true, &code);
-    HXerrorlock--;
+    quiet.restore();
     if (stat != PS_NORMAL) {
         delete code;
         code = nullptr;

@@ -10,6 +10,7 @@
 #include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
+#include "foundation/HXScoped.h"
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
 #include "foundation/HXUtilText.h"
@@ -65,9 +66,9 @@ uint2 playword(HXScriptPoint &sp)
 bool tryexp(HXScriptPoint &sp, HXExpression *&exp)
 {
     HXScriptPoint saved(sp);
-    HXerrorlock++;
+    HXScoped quiet(HXerrorlock, HXerrorlock + 1);
     Parse_stat stat = sp.parseexp(false, true, &exp);
-    HXerrorlock--;
+    quiet.restore();
     if (stat == PS_NORMAL)
         return true;
     delete exp;

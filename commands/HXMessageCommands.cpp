@@ -161,7 +161,7 @@ HXParameter *HXMessage::getparams(HXExecPoint &ep, const char *text)
     HXParameter *first = nullptr;
     HXParameter *last = nullptr;
     // Failed readings of a piece are no errors of the command: the piece is its text.
-    HXerrorlock++;
+    HXScoped quiet(HXerrorlock, HXerrorlock + 1);
     const char *piece = text;
     while (true) {
         const char *end = piece;
@@ -189,7 +189,7 @@ HXParameter *HXMessage::getparams(HXExecPoint &ep, const char *text)
             break;
         piece = end + 1;
     }
-    HXerrorlock--;
+    quiet.restore();
     return first;
 }
 
@@ -479,9 +479,9 @@ Parse_stat HXStop::parse(HXScriptPoint &sp)
         sp.backup();
     HXScriptPoint saved(sp);
     target = new HXChunk(false);
-    HXerrorlock++;
+    HXScoped quiet(HXerrorlock, HXerrorlock + 1);
     Parse_stat stat = target->parse(sp, false);
-    HXerrorlock--;
+    quiet.restore();
     if (stat == PS_NORMAL)
         return PS_NORMAL;
     delete target;

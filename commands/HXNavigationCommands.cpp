@@ -263,13 +263,13 @@ Parse_stat HXGo::parse(HXScriptPoint &sp)
             else if (word == CT_BACK || word == CT_FORTH) {
                 // A count that does not read as an expression is left to the handler.
                 HXScriptPoint saved(sp);
-                HXerrorlock++;
+                HXScoped quiet(HXerrorlock, HXerrorlock + 1);
                 Parse_stat cstat = sp.next(type);
                 if (cstat == PS_NORMAL) {
                     sp.backup();
                     cstat = sp.parseexp(false, true, &count);
                 }
-                HXerrorlock--;
+                quiet.restore();
                 if (cstat != PS_NORMAL) {
                     delete count;
                     count = nullptr;

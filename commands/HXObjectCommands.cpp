@@ -87,9 +87,9 @@ HXExpression *tryexpression(HXScriptPoint &sp)
     sp.backup();
     HXScriptPoint saved(sp);
     HXExpression *exp = nullptr;
-    HXerrorlock++;
+    HXScoped quiet(HXerrorlock, HXerrorlock + 1);
     stat = sp.parseexp(false, true, &exp);
-    HXerrorlock--;
+    quiet.restore();
     if (stat != PS_NORMAL) {
         delete exp;
         sp = saved;

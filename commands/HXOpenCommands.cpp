@@ -11,6 +11,7 @@
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXIO.h"
+#include "foundation/HXScoped.h"
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
 #include "foundation/HXUtilText.h"
@@ -121,9 +122,9 @@ Parse_stat HXOpen::parse(HXScriptPoint &sp)
         // Not a kind: a stack to go to.
         sp.backup();
         go = new HXGo;
-        HXerrorlock++;
+        HXScoped quiet(HXerrorlock, HXerrorlock + 1);
         Parse_stat stat = go->parse(sp);
-        HXerrorlock--;
+        quiet.restore();
         if (stat != PS_NORMAL) {
             HXperror->add(PE_OPEN_BADSTACK, sp);
             return PS_ERROR;

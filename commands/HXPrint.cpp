@@ -11,6 +11,7 @@
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXSaveprops.h"
+#include "foundation/HXScoped.h"
 #include "foundation/HXUtil.h"
 #include "objects/HXCard.h"
 #include "platform/host/HXPrinterDC.h"
@@ -104,9 +105,9 @@ Parse_stat HXPrint::parse(HXScriptPoint &sp)
         sp.backup();
         HXScriptPoint start(sp);
         target = new HXChunk(false);
-        HXerrorlock++;
+        HXScoped quiet(HXerrorlock, HXerrorlock + 1);
         Parse_stat stat = target->parse(sp, false);
-        HXerrorlock--;
+        quiet.restore();
         if (stat != PS_NORMAL) {
             delete target;
             target = nullptr;
@@ -119,9 +120,9 @@ Parse_stat HXPrint::parse(HXScriptPoint &sp)
         sp.backup();
         // A count of cards, else an object reference.
         HXScriptPoint start(sp);
-        HXerrorlock++;
+        HXScoped quiet(HXerrorlock, HXerrorlock + 1);
         Parse_stat stat = sp.parseexp(false, true, &count);
-        HXerrorlock--;
+        quiet.restore();
         if (stat == PS_NORMAL && count != nullptr && cardsfollow(sp)) {
             mode = PM_COUNT;
             break;

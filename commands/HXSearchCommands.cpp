@@ -8,6 +8,7 @@
 #include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
+#include "foundation/HXScoped.h"
 #include "foundation/HXUtil.h"
 #include "objects/HXObject.h"
 #include "script/HXChunk.h"
@@ -328,9 +329,9 @@ Exec_stat HXSort::exec(HXExecPoint &ep)
     HXObject *optr = nullptr;
     uint4 part = 0;
     if (of != nullptr) {
-        HXerrorlock++;
+        HXScoped quiet(HXerrorlock, HXerrorlock + 1);
         bool resolved = of->getobj(ep, optr, part, true);
-        HXerrorlock--;
+        quiet.restore();
         // A range of a field's text is sorted as any container's text, and the rest of
         // the field stays as it is.
         if (!resolved || optr->gettype() == CT_BUTTON || of->istextrange())

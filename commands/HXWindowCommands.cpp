@@ -562,10 +562,10 @@ Exec_stat HXSubwindow::exec(HXExecPoint &ep)
     HXObject *optr = nullptr;
     uint4 part;
     // An object reference first, quietly; else a stack named by the value.
-    HXerrorlock++;
+    HXScoped quiet(HXerrorlock, HXerrorlock + 1);
     bool found = target->getobj(ep, optr, part, true) && optr != nullptr
                  && (optr->gettype() == CT_STACK || optr->gettype() == CT_BUTTON);
-    HXerrorlock--;
+    quiet.restore();
     if (!found) {
         optr = nullptr;
         if (target->eval(ep) != ES_NORMAL) {

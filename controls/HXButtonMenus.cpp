@@ -22,6 +22,7 @@
 #include "foundation/HXInputState.h"
 #include "foundation/HXNames.h"
 #include "foundation/HXSaveprops.h"
+#include "foundation/HXScoped.h"
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
 #include "objects/HXCard.h"
@@ -183,10 +184,10 @@ Boolean HXButton::findmenu()
     if (menuname != nullptr) {
         if (menu == nullptr) {
             HXStack *stack = getstack();
-            HXerrorlock++;
+            HXScoped quiet(HXerrorlock, HXerrorlock + 1);
             HXStack *found = stack != nullptr ? stack->findstackname(HXString(menuname))
                                               : nullptr;
-            HXerrorlock--;
+            quiet.restore();
             if (found != nullptr) {
                 menu = found;
                 menu->addneed(this);

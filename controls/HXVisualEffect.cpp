@@ -5,6 +5,7 @@
 #include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
+#include "foundation/HXScoped.h"
 #include "foundation/HXUtil.h"
 #include "script/HXExpression.h"
 #include "script/HXKeywords.h"
@@ -111,9 +112,9 @@ Exec_stat HXVisualEffect::exec(HXExecPoint &ep)
         HXExpression *kept = nameexp;
         uint2 keptline = line, keptpos = pos;
         nameexp = nullptr;
-        HXerrorlock++;
+        HXScoped quiet(HXerrorlock, HXerrorlock + 1);
         (void)parse(sp);
-        HXerrorlock--;
+        quiet.restore();
         line = keptline;
         pos = keptpos;
         delete nameexp;

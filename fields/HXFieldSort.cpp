@@ -14,6 +14,7 @@
 #include "foundation/HXDate.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
+#include "foundation/HXScoped.h"
 #include "foundation/HXUtil.h"
 #include "objects/HXCdata.h"
 #include "objects/HXUndolist.h"
@@ -64,7 +65,7 @@ uint4 HXField::additem(HXExecPoint &ep, HXSortnode *&nodes, uint4 &count, Sort_t
     HXExecPoint value(ep);      // owns the buffer of an evaluated key
     HXString keytext = text;
     if (key != nullptr) {
-        HXerrorlock++;
+        HXScoped quiet(HXerrorlock, HXerrorlock + 1);
         if (HXeachvar != nullptr)
             (void)HXeachvar->copysvalue(text);
         value.setsvalue(text);
@@ -72,7 +73,6 @@ uint4 HXField::additem(HXExecPoint &ep, HXSortnode *&nodes, uint4 &count, Sort_t
             keytext = value.getsvalue();
         else
             keytext = HXString();
-        HXerrorlock--;
     }
     switch (form) {
     case ST_NUMERIC:

@@ -9,6 +9,7 @@
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGeometryUtil.h"
 #include "foundation/HXGlobals.h"
+#include "foundation/HXScoped.h"
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
 #include "objects/HXControl.h"
@@ -160,9 +161,9 @@ Parse_stat HXExists::parse(HXScriptPoint &sp, Boolean the)
 
 Exec_stat HXExists::eval(HXExecPoint &ep)
 {
-    HXerrorlock++;
+    HXScoped quiet(HXerrorlock, HXerrorlock + 1);
     bool found = HXChunk::objectof(object, ep) != nullptr;
-    HXerrorlock--;
+    quiet.restore();
     ep.setsvalue((found) ? HXtruestring : HXfalsestring);
     return ES_NORMAL;
 }

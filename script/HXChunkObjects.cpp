@@ -9,6 +9,7 @@
 #include "fields/HXField.h"
 #include "foundation/HXError.h"
 #include "foundation/HXErrorCodes.h"
+#include "foundation/HXScoped.h"
 #include "objects/HXCard.h"
 #include "objects/HXCardlist.h"
 #include "objects/HXGroup.h"
@@ -254,10 +255,10 @@ bool HXChunk::reparseobject(HXExecPoint &ep, HXObject *&optr, uint4 &part)
     // only by words, numbers and ordinals: text from outside must not run code here.
     HXScriptPoint sp(value);
     HXChunk *spelled = new HXChunk(false);
-    HXerrorlock++;
+    HXScoped quiet(HXerrorlock, HXerrorlock + 1);
     bool parsed = spelled->parse(sp, false) == PS_NORMAL && sp.nexttoken() == PS_EOF
         && spelled->isplainreference();
-    HXerrorlock--;
+    quiet.restore();
     bool found = parsed && spelled->getobj(value, optr, part, false);
     if (found)
         take_components(spelled);
@@ -279,11 +280,11 @@ bool HXChunk::spellsobject(HXExecPoint &ep, const HXString &text, HXObject *&opt
     value.setsvalue(text);
     HXScriptPoint sp(value);
     HXChunk spelled(false);
-    HXerrorlock++;
+    HXScoped quiet(HXerrorlock, HXerrorlock + 1);
     bool found = spelled.parse(sp, false) == PS_NORMAL && sp.nexttoken() == PS_EOF
                  && spelled.isplainreference() && spelled.getobj(value, optr, part, false)
                  && optr != nullptr;
-    HXerrorlock--;
+    quiet.restore();
     if (!found) {
         optr = nullptr;
         part = 0;

@@ -13,6 +13,7 @@
 #include "foundation/HXError.h"
 #include "foundation/HXErrorCodes.h"
 #include "foundation/HXSaveprops.h"
+#include "foundation/HXScoped.h"
 #include "objects/HXCard.h"
 #include "objects/HXGroup.h"
 #include "script/HXChunkShared.h"
@@ -89,11 +90,11 @@ int4 countwords(const char *p, const char *q, HXExecPoint &ep)
 int4 counttokens(const char *p, const char *q, HXExecPoint &)
 {
     HXScriptPoint sp(HXString(p, (uint4)(q - p)));
-    HXerrorlock++;
+    HXScoped quiet(HXerrorlock, HXerrorlock + 1);
     int4 n = 0;
     while (sp.nexttoken() == PS_NORMAL && n < INT32_MAX)
         n++;
-    HXerrorlock--;
+    quiet.restore();
     return n;
 }
 
@@ -242,7 +243,7 @@ void scantokens(const char *text, int4 e, int4 from, int4 index, int4 first, int
     // at beyond (an exponent's sign) lie inside the window.
     const int4 SLACK = 4;
     int4 window = 256;
-    HXerrorlock++;
+    HXScoped quiet(HXerrorlock, HXerrorlock + 1);
     for (;;) {
         int4 wend = e - from <= window ? e : from + window;
         bool whole = wend == e;
@@ -290,7 +291,6 @@ void scantokens(const char *text, int4 e, int4 from, int4 index, int4 first, int
             }
         }
     }
-    HXerrorlock--;
 }
 
 // Where element fromend (1: the last) counted from the end of the delimited elements of

@@ -12,6 +12,7 @@
 #include "foundation/HXError.h"
 #include "foundation/HXErrorCodes.h"
 #include "foundation/HXGlobals.h"
+#include "foundation/HXScoped.h"
 #include "foundation/HXUtil.h"
 #include "script/HXChunk.h"
 #include "script/HXConstant.h"
@@ -116,9 +117,9 @@ void tryproperty(HXScriptPoint &sp, Boolean the, HXExpression **dest)
     HXScriptPoint afterword(sp);
     sp.backup();
     HXProperty *prop = new HXProperty;
-    HXerrorlock++;
+    HXScoped quiet(HXerrorlock, HXerrorlock + 1);
     Parse_stat stat = prop->parse(sp, the);
-    HXerrorlock--;
+    quiet.restore();
     if (stat == PS_NORMAL) {
         *dest = prop;
         return;

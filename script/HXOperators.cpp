@@ -17,6 +17,7 @@
 #include "foundation/HXGeometry.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXIO.h"
+#include "foundation/HXScoped.h"
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
 #include "platform/host/HXSystem.h"
@@ -744,9 +745,8 @@ Exec_stat HXThere::eval(HXExecPoint &ep)
         // A missing object is an answer here, not an error.
         HXObject *optr;
         uint4 part;
-        HXerrorlock++;
+        HXScoped quiet(HXerrorlock, HXerrorlock + 1);
         found = object->getobj(ep, optr, part, false) && optr != nullptr;
-        HXerrorlock--;
     } else {
         if (right == nullptr || right->eval(ep) != ES_NORMAL) {
             adderror(EE_THERE_BADSOURCE, this);
