@@ -30,15 +30,18 @@ uint1 HXImage::import(const char *path, IO_header *stream, IO_header *maskstream
 uint1 HXImage::exportimage(IO_header *stream, IO_header *maskstream, HXExecPoint &ep,
                            uint1 format)
 {
-    // What the image shows: scaled to its rectangle, turned, painted on.
+    // What the image shows (scaled to its rectangle, turned, painted on), read where the
+    // display keeps it; a given image's pixels are copied out of its pixmap.
     HXImageFrame shown;
-    shown.image = shownpixels();
-    if (shown.image != nullptr)
-        shown.mask = shownmask();
+    HXBitmap *given = getstate(IS_GIVEN_IMAGE) ? shownpixels() : nullptr;
+    frompixmaps();
+    bool display = (!pmstale && dispimage != nullptr) || builddisplay();
+    shown.image = given != nullptr ? given : display && !getstate(IS_GIVEN_IMAGE) ? dispimage : nullptr;
+    if (shown.image != nullptr && display)
+        shown.mask = dispmask;
     tostored();
     uint1 stat = stored.exportimage(stream, maskstream, ep, format,
                                     shown.image != nullptr ? &shown : nullptr);
-    HXI_freebitmap(shown.image);
-    HXI_freebitmap(shown.mask);
+    HXI_freebitmap(given);
     return stat;
 }

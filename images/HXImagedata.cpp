@@ -516,7 +516,8 @@ uint1 HXImagedata::exportimage(IO_header *stream, IO_header *maskstream, HXExecP
         if (!(out.flags & HXI_TRUE_COLOR))
             out.toindices(source, own);
         else if (own != source)
-            memcpy(own->data, source->data, (size_t)source->bytes_per_line * source->height);
+            for (uint2 y = 0; y < source->height; y++)
+                memcpy(HXI_row32(own, y), HXI_row32(source, y), (size_t)source->width * 4);
         made = own;
         pixels = own;
     }
