@@ -259,6 +259,8 @@ public:
     // Puts ep's value into (PT_INTO), after (PT_AFTER) or before (PT_BEFORE) what the
     // chunk names. False after an execution error (95, 85, 96, 83); ep is unchanged.
     [[nodiscard]] bool set(HXExecPoint &ep, Preposition_type prep);
+    // set's way for all but a value put into a whole variable.
+    [[nodiscard]] bool setgeneral(HXExecPoint &ep, Preposition_type prep);
 
     // A property of the object the chunk names (error 77 when there is none, 90 when the
     // object refuses it), or a text attribute of the range of a field it names (78, 84;

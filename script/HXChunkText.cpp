@@ -318,6 +318,20 @@ bool HXChunk::setinplace(HXExecPoint &ep, Preposition_type prep, bool &failed)
 
 bool HXChunk::set(HXExecPoint &ep, Preposition_type prep)
 {
+    // The commonest store, apart from the general way, which needs room for copies of ep.
+    if (destvar != nullptr && prep == PT_INTO && !hastext()) {
+        destvar->clearuql();
+        if (destvar->set(ep, false) != ES_NORMAL) {
+            HXeerror->add(EE_CHUNK_CANTSET, line, pos);
+            return false;
+        }
+        return true;
+    }
+    return setgeneral(ep, prep);
+}
+
+bool HXChunk::setgeneral(HXExecPoint &ep, Preposition_type prep)
+{
     if (destvar != nullptr) {
         destvar->clearuql();
         // The common stores need no copy of ep: a variable takes or appends the value, or

@@ -254,7 +254,7 @@ static Exec_stat runguarded(HXStatement *s, HXExecPoint &ep)
     }
 }
 
-HXHandler::Frame *HXHandler::takeframe(uint2 n)
+inline HXHandler::Frame *HXHandler::takeframe(uint2 n)
 {
     Frame *f = spareframes;
     if (f != nullptr) {
@@ -290,7 +290,7 @@ HXHandler::Frame *HXHandler::takeframe(uint2 n)
     return f;
 }
 
-void HXHandler::releaseframe(Frame *f, uint2 nbound)
+inline void HXHandler::releaseframe(Frame *f, uint2 nbound)
 {
     for (uint2 i = 0; i < nbound; i++)
         if (!references || f->params[i] == f->own[i])

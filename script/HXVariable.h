@@ -77,8 +77,9 @@ class HXVariable {
     // Neither an array, a gap nor chunk positions: a value alone, which clear and recycle
     // change in place.
     bool isplain() const {
-        return table == nullptr && extents == nullptr && dimensions == 2 && cache == nullptr
-            && gapsize == 0;
+        // One test of all of them: a call recycles every variable it bound.
+        return ((uintptr_t)table | (uintptr_t)extents | (uintptr_t)cache | gapsize
+                | (uint4)(dimensions ^ 2)) == 0;
     }
     // The most text buffer a recycled variable keeps: most texts of a call are short.
     static constexpr uint4 KEEP_BUFFER = 1024;
@@ -131,16 +132,19 @@ public:
     // The common case of eval, inline: a number, or a text with or without its number,
     // as the variable's own value. False for the other formats, which eval handles.
     bool evalvalue(HXExecPoint &ep) const {
-        if (gapsize != 0)
-            closegap();
+        // A number alone needs no text, nor the gap in it closed.
         switch (value.format) {
         case 1:
+            if (gapsize != 0)
+                closegap();
             ep.setsvalue(value.string);
             return true;
         case 2:
             ep.setnvalue(value.number);
             return true;
         case 3:
+            if (gapsize != 0)
+                closegap();
             ep.setboth(value.string, value.number);
             return true;
         default:
