@@ -4,8 +4,9 @@
 // The stored form (blocks, mask, colour table while decoding) is an HXImagedata; the
 // colour table and the flags also live in the object part, which the record writes, and
 // are handed to the stored form before every compress or decompress. The working pixels
-// are 32-bit 0x00RRGGBB bitmaps, one per frame with its own mask, and the screen pixmaps
-// drawn from them are made when the image is drawn and dropped when the pixels change.
+// are 32-bit 0x00RRGGBB bitmaps, one per frame with its own mask; the pixels as shown
+// (turned, scaled) are made when the image is drawn, and the screen pixmaps from them when
+// a drawing needs them (a blend reads the pixels), both dropped when the pixels change.
 //
 // Sources: HXImage.cpp (life cycle, users, timer, mouse), HXImageRecord.cpp,
 // HXImageProps.cpp, HXImageDraw.cpp (drawing and blending), HXImageRotate.cpp (turns and
