@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Running out of memory is a catchable execution error, never the end of the process. Under
 # the sanitizers no allocation may pass 8 MB (and the allocator answers a failure with none,
-# as malloc does when memory runs out); in other builds the lowered value limit stops the
-# same growths. Either way outofmemory.hxs prints the same lines and the engine exits 0.
+# as malloc does when memory runs out); in other builds with the tests the lowered value
+# limit stops the same growths, and a build without them (the release engine) runs in 300 MB
+# of address space, so that memory itself runs out. Every way outofmemory.hxs prints the
+# same lines and the engine exits 0.
 # The sanitizer's warnings about the refused allocations are expected on standard error;
 # a report of an error there is not.
 # Usage: outofmemory.sh path/to/hx
@@ -17,6 +19,8 @@ cd "$work" || exit 1
 # Elsewhere the limit sits below the format's width too, which no allocation cap refuses.
 maxvalue=16000000
 grep -q __asan_init "$hx" && maxvalue=64000000
+# The sanitizers reserve far more address space than any limit would leave them.
+grep -q __asan_init "$hx" || grep -q HXTEST_MAXVALUE "$hx" || ulimit -v 300000
 HXTEST_MAXVALUE=$maxvalue ASAN_OPTIONS=allocator_may_return_null=1:max_allocation_size_mb=8 \
   "$hx" "$here/outofmemory.hxs" >out 2>err </dev/null
 code=$?
