@@ -84,6 +84,8 @@ struct _Ustruct {
 };
 
 class HXControl : public HXObject {
+    friend struct HXControlProps;
+
 protected:
     int2 mx;
     int2 my;
