@@ -133,6 +133,9 @@ TEST(Export, RoundTrips)
         {HXI_EXPORT_PPM, "ppm", 1000, false, 0},
         {HXI_EXPORT_PPM, "ppm", 30, false, 0, 300, 250},
         {HXI_EXPORT_PPM, "ppm", 1000, false, 0, 300, 250},
+        // Rows narrower than four pixels, and four pixels and three.
+        {HXI_EXPORT_PPM, "ppm", 30, false, 0, 3, 4},
+        {HXI_EXPORT_PPM, "ppm", 1000, false, 0, 7, 5},
         {HXI_PAINT_JPEG, "jpg", 1000, false, 40},
     };
     TempDir dir;
