@@ -269,7 +269,7 @@ HXControl *HXButton::findname(Chunk_term kind, const HXString &cname)
     return nullptr;
 }
 
-Boolean HXButton::count(Chunk_term kind, HXObject *stop, uint2 &n)
+Boolean HXButton::count(Chunk_term kind, HXObject *stop, uint4 &n)
 {
     if (answers(this, kind))
         n++;
@@ -345,7 +345,7 @@ void HXButton::radio()
         return;
     Chunk_term part = parent != nullptr && parent->gettype() == CT_GROUP ? CT_BACKGROUND
                                                                           : CT_CARD;
-    uint2 n = 0;
+    uint4 n = 0;
     (void)card->count(CT_BUTTON, part, nullptr, n, false);
     // Last to first; nothing here sends a message, so the card's ring stays as it is.
     for (uint2 i = n; i > 0; i--) {

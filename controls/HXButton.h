@@ -172,7 +172,7 @@ public:
     HXControl *clone(Boolean attach, Object_pos where) override;
     HXControl *findnum(Chunk_term kind, uint2 &n) override;
     HXControl *findname(Chunk_term kind, const HXString &cname) override;
-    Boolean count(Chunk_term kind, HXObject *stop, uint2 &n) override;
+    Boolean count(Chunk_term kind, HXObject *stop, uint4 &n) override;
     Boolean maskrect(const HXRectangle &srect) override;
     void installaccels(HXStack *stack) override;
     void removeaccels(HXStack *stack) override;

@@ -543,7 +543,7 @@ Boolean HXButton::menumfocus(int2 x, int2 y)
         if (card == nullptr || HXU_point_in_rect(menu->getrect(), sx, sy)
             || !HXU_point_in_rect(card->getrect(), x, y) || HXU_point_in_rect(rect, x, y))
             return true;
-        uint2 n = 0;
+        uint4 n = 0;
         (void)card->count(CT_MENU, CT_UNDEFINED, nullptr, n, false);
         for (uint2 i = n; i > 0; i--) {
             char number[8];
@@ -624,7 +624,7 @@ HXButton *HXButton::nextpulldown(Boolean forward)
     if (card == nullptr)
         return nullptr;
     std::vector<HXButton *> menus;
-    uint2 n = 0;
+    uint4 n = 0;
     (void)card->count(CT_MENU, CT_UNDEFINED, nullptr, n, false);
     for (uint2 i = 1; i <= n; i++) {
         char number[8];

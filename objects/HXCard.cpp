@@ -380,7 +380,7 @@ Boolean HXCard::relayer(HXControl *control, uint2 layer)
         } else if (anchoringroup) {
             // The card-level group that holds the anchor.
             HXObjptr *groupref = anchorref;
-            uint2 after = 0;
+            uint4 after = 0;
             bool beyond = false;
             if (groupref->next() != objptrs) {
                 HXControl *nextc = groupref->next()->getref();
@@ -427,7 +427,7 @@ Boolean HXCard::candidate(HXControl *control, Chunk_term kind, Chunk_term part)
     return part == CT_BACKGROUND ? background : !background;
 }
 
-Boolean HXCard::count(Chunk_term kind, Chunk_term part, HXObject *stop, uint2 &n, Boolean hyper)
+Boolean HXCard::count(Chunk_term kind, Chunk_term part, HXObject *stop, uint4 &n, Boolean hyper)
 {
     HXStack *stack = getstack();
     if (hyper && kind != CT_CONTROL && kind != CT_MENU && part == CT_UNDEFINED
@@ -475,7 +475,7 @@ HXControl *HXCard::getchild(Chunk_term how, const HXString &what, Chunk_term kin
     if (how >= CT_FIRST && how <= CT_TENTH)
         position = how - CT_FIRST;
     else if (how == CT_LAST || how == CT_MIDDLE || how == CT_ANY) {
-        uint2 c;
+        uint4 c;
         count(kind, part, nullptr, c, false);
         if (c == 0)
             return nullptr;

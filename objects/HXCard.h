@@ -94,7 +94,7 @@ public:
     void clearfocus(HXObjptr *oldptr, HXObjptr *newptr);
     Boolean relayer(HXControl *control, uint2 layer);
     HXControl *getchild(Chunk_term how, const HXString &what, Chunk_term kind, Chunk_term part);
-    Boolean count(Chunk_term kind, Chunk_term part, HXObject *stop, uint2 &n, Boolean hyper);
+    Boolean count(Chunk_term kind, Chunk_term part, HXObject *stop, uint4 &n, Boolean hyper);
     Boolean countme(uint4 groupid, Boolean marked);
     HXCard *findname(Chunk_term kind, const HXString &cname);
     HXCard *findid(Chunk_term kind, uint4 id, Boolean alt);

@@ -50,7 +50,7 @@ struct HXCardProps {
     // The card's place among the stack's cards.
     static Exec_stat getnumber(HXObject *o, const Row &, Call &c)
     {
-        uint2 n = 0;
+        uint4 n = 0;
         HXStack *stack = o->getstack();
         if (stack != nullptr)
             stack->count(CT_CARD, CT_UNDEFINED, o, n);
@@ -142,7 +142,7 @@ Exec_stat HXCardProps::setnumber(HXObject *o, const Row &, Call &c)
     HXString value = text(c);
     uint4 number;
     if (value == HXString(HXtopstring))
-        number = 0xFFFF;
+        number = 0xFFFFFFFFu;
     else if (value == HXString(HXbottomstring))
         number = 1;
     else if (!HXU_stoui4(value, number)) {

@@ -983,7 +983,7 @@ HXControl *HXControl::findid(Chunk_term kind, uint4 id, Boolean alt)
     return nullptr;
 }
 
-Boolean HXControl::count(Chunk_term kind, HXObject *stop, uint2 &n)
+Boolean HXControl::count(Chunk_term kind, HXObject *stop, uint4 &n)
 {
     if (kindmatches(gettype(), kind))
         n++;

@@ -144,7 +144,7 @@ public:
     virtual HXControl *findname(Chunk_term kind, const HXString &cname);
     virtual HXControl *findid(Chunk_term kind, uint4 id, Boolean alt);
     // Adds itself to n when of the kind; true when it is stop.
-    virtual Boolean count(Chunk_term kind, HXObject *stop, uint2 &n);
+    virtual Boolean count(Chunk_term kind, HXObject *stop, uint4 &n);
     virtual Boolean maskrect(const HXRectangle &srect);
     virtual void installaccels(HXStack *stack);
     virtual void removeaccels(HXStack *stack);

@@ -133,7 +133,7 @@ void HXGroup::setcontrols(HXControl *list)
 
 HXControl *HXGroup::getcontrols()
 {
-    uint2 n = 0;
+    uint4 n = 0;
     HXCard *card = getcard();
     if (card != nullptr && card->count(CT_CONTROL, CT_UNDEFINED, this, n, false))
         layer = n;
@@ -213,7 +213,7 @@ HXControl *HXGroup::getchild(Chunk_term etype, const HXString &expression, Chunk
     if (etype >= CT_FIRST && etype <= CT_TENTH)
         index = etype - CT_FIRST;
     else if (etype == CT_LAST || etype == CT_MIDDLE || etype == CT_ANY) {
-        uint2 n = 0;
+        uint4 n = 0;
         HXControl *child = controls;
         do {
             child->count(otype, nullptr, n);
@@ -314,7 +314,7 @@ HXControl *HXGroup::findid(Chunk_term kind, uint4 id, Boolean alt)
     return nullptr;
 }
 
-Boolean HXGroup::count(Chunk_term kind, HXObject *stop, uint2 &n)
+Boolean HXGroup::count(Chunk_term kind, HXObject *stop, uint4 &n)
 {
     if (kind == CT_CARD) {
         HXStack *stack = getstack();

@@ -82,7 +82,7 @@ public:
     HXControl *findnum(Chunk_term kind, uint2 &n) override;
     HXControl *findname(Chunk_term kind, const HXString &cname) override;
     HXControl *findid(Chunk_term kind, uint4 id, Boolean alt) override;
-    Boolean count(Chunk_term kind, HXObject *stop, uint2 &n) override;
+    Boolean count(Chunk_term kind, HXObject *stop, uint4 &n) override;
     Boolean maskrect(const HXRectangle &srect) override;
     void installaccels(HXStack *stack) override;
     void removeaccels(HXStack *stack) override;

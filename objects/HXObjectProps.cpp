@@ -400,7 +400,7 @@ const HXObjectProps::Row *HXObjectProps::find(Properties which)
 
 Exec_stat HXObjectProps::getlayer(HXObject *o, const Row &, Call &c)
 {
-    uint2 n = 0;
+    uint4 n = 0;
     HXCard *card = o->parent == nullptr ? nullptr : o->getcard(c.parid);
     if (card == nullptr || o->gettype() < CT_GROUP
         || !card->count(CT_CONTROL, CT_UNDEFINED, o, n, false))
@@ -411,7 +411,7 @@ Exec_stat HXObjectProps::getlayer(HXObject *o, const Row &, Call &c)
 
 Exec_stat HXObjectProps::getnumber(HXObject *o, const Row &, Call &c)
 {
-    uint2 n = 0;
+    uint4 n = 0;
     HXCard *card = o->parent == nullptr ? nullptr : o->getcard(c.parid);
     if (card != nullptr && o->gettype() >= CT_GROUP) {
         Chunk_term part = CT_UNDEFINED;

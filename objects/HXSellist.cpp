@@ -176,7 +176,7 @@ void HXSellist::sort()
     uint4 i = 0;
     while (entries != nullptr) {
         HXSelnode *e = pophead();
-        uint2 layer = 0;
+        uint4 layer = 0;
         if (card != nullptr)
             card->count(CT_CONTROL, CT_UNDEFINED, e->getobject(), layer, false);
         items[i].svalue = nullptr;
@@ -321,10 +321,10 @@ Boolean HXSellist::del()
     // Every layer is taken before anything goes, lowest first, so that undoing the records
     // in order puts each control back where it was.
     sort();
-    std::vector<uint2> layers;
+    std::vector<uint4> layers;
     HXSelnode *node = entries;
     do {
-        uint2 layer = 0;
+        uint4 layer = 0;
         HXObject *o = node->getobject();
         HXCard *card = iscontrol(o) ? o->getcard() : nullptr;
         if (card != nullptr)

@@ -761,7 +761,7 @@ bool HXChunk::count(Chunk_term kind, Chunk_term restriction, HXExecPoint &ep)
         if (optr == nullptr)
             return false;
     }
-    uint2 n = 0;
+    uint4 n = 0;
     if (kind == CT_MARKED) {
         HXStack *stack = optr->getstack();
         if (stack != nullptr) {

@@ -655,11 +655,11 @@ HXCard *HXStack::cardat(uint4 n)
     return card;
 }
 
-uint2 HXStack::countcards(const HXCardfilter &filter, const HXObject *stop)
+uint4 HXStack::countcards(const HXCardfilter &filter, const HXObject *stop)
 {
     if (filter.backgroundid == 0 && !filter.marked)
-        return (uint2)cardnumber(stop);     // as the walk below counts, 16 bits
-    uint2 n = 0;
+        return cardnumber(stop);
+    uint4 n = 0;
     HXCard *card = cards;
     if (card != nullptr)
         do {
@@ -672,7 +672,7 @@ uint2 HXStack::countcards(const HXCardfilter &filter, const HXObject *stop)
     return n;
 }
 
-bool HXStack::count(Chunk_term kind, Chunk_term restriction, HXObject *stop, uint2 &n)
+bool HXStack::count(Chunk_term kind, Chunk_term restriction, HXObject *stop, uint4 &n)
 {
     n = 0;
     switch (kind) {

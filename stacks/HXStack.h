@@ -282,7 +282,7 @@ public:
     void setstackfiles(const HXString &text);
     // Counts the objects of a kind: substacks (39), audio (40) and video clips (41), cards
     // (43), backgrounds (42). Always true.
-    bool count(Chunk_term kind, Chunk_term parentkind, HXObject *stop, uint2 &n);
+    bool count(Chunk_term kind, Chunk_term parentkind, HXObject *stop, uint4 &n);
     // Ends group editing, compacts the controls' per-card content, deletes the groups that
     // are not backgrounds and that no card places, and compacts the substacks.
     void compact();
@@ -598,7 +598,7 @@ public:
     // current card for this, next and previous from it; None when nothing matches.
     HXCard *getcard(Chunk_term which, const HXString &value, const HXCardfilter &filter);
     // The cards the filter lets count, up to and with stop when it is one of them.
-    uint2 countcards(const HXCardfilter &filter, const HXObject *stop = nullptr);
+    uint4 countcards(const HXCardfilter &filter, const HXObject *stop = nullptr);
     // The card of the ring with that id (the first, in a stack that holds the id twice).
     HXCard *getcardid(uint4 id);
     // Indexes a card just linked into the ring.

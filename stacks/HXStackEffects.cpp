@@ -102,7 +102,7 @@ Exec_stat HXStack::flip(uint2 n, bool marked)
         return ES_NORMAL;
     }
     // A round of the ring without a card that counts ends it: no marked card is left.
-    uint2 total = 0;
+    uint4 total = 0;
     (void)count(CT_CARD, CT_UNDEFINED, nullptr, total);
     uint4 passed = 0;
     HXCard *card = curcard;

@@ -97,7 +97,9 @@ Boolean HXStack::menumup(uint2 which, char *&label, uint2 &item)
                && (dynamic_cast<HXButton *>(chosen) == nullptr
                    || dynamic_cast<HXButton *>(chosen)->getmenumode() != MM_CASCADE)) {
         label = itemlabel(chosen);
-        (void)curcard->count(CT_CONTROL, CT_UNDEFINED, chosen, item, true);
+        uint4 layer = 0;
+        (void)curcard->count(CT_CONTROL, CT_UNDEFINED, chosen, layer, true);
+        item = (uint2)layer;
     }
     return curcard->mup(which);
 }
@@ -111,7 +113,9 @@ Boolean HXStack::menukdown(const char *string, uint4 key, char *&label, uint2 &i
     HXControl *focused = curcard->getkfocused();
     if (focused != nullptr) {
         label = itemlabel(focused);
-        (void)curcard->count(CT_CONTROL, CT_UNDEFINED, focused, item, true);
+        uint4 layer = 0;
+        (void)curcard->count(CT_CONTROL, CT_UNDEFINED, focused, layer, true);
+        item = (uint2)layer;
     }
     Boolean done = curcard->kdown(string, key);
     curcard->kunfocus();

@@ -388,8 +388,8 @@ HXCard *HXStack::getcard(Chunk_term which, const HXString &value, const HXCardfi
     }
     int4 index;
     if (which == CT_EXPRESSION) {
-        uint2 number;
-        if (!HXU_stoui2(value, number)) {
+        uint4 number;
+        if (!HXU_stoui4(value, number)) {
             HXCard *card = cards;
             do {
                 if (counts(card) && card->findname(CT_CARD, value) != nullptr)
@@ -544,7 +544,7 @@ HXGroup *HXStack::getbackground(Chunk_term which, const HXString &value, Chunk_t
             return nullptr;
         index--;
     } else {
-        uint2 c;
+        uint4 c;
         count(CT_BACKGROUND, CT_UNDEFINED, nullptr, c);
         int4 i = ordinalindex(which, c);
         if (i < 0)
@@ -669,7 +669,7 @@ HXObject *HXStack::getAV(Chunk_term which, const HXString &value, Chunk_term kin
             return nullptr;
         index = number - 1;
     } else {
-        uint2 c;
+        uint4 c;
         count(kind, CT_UNDEFINED, nullptr, c);
         index = ordinalindex(which, c);
         if (index < 0)

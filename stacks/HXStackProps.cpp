@@ -297,7 +297,7 @@ struct HXStackProps {
     static Exec_stat getlongname(HXObject *o, const Row &row, Call &c);
     static Exec_stat getnumber(HXObject *o, const Row &, Call &c)
     {
-        uint2 number = 0;
+        uint4 number = 0;
         if (st(o)->issubstack())
             static_cast<HXStack *>(o->getparent())->count(CT_STACK, CT_UNDEFINED, o, number);
         c.ep.setnvalue(number);

@@ -743,9 +743,9 @@ void HXStack::setwindowname()
         const char *g = editing->getname() != nullptr ? editing->getname() : "";
         text = newformat("%s (%s \"%s\")", t, HXbackgroundstring, g);
     } else {
-        uint2 ncards = 0;
+        uint4 ncards = 0;
         (void)count(CT_CARD, CT_UNDEFINED, nullptr, ncards);
-        uint2 number = 0;
+        uint4 number = 0;
         if (curcard != nullptr)
             (void)count(CT_CARD, CT_UNDEFINED, curcard, number);
         if (title == nullptr && mode == WM_TOP_LEVEL)

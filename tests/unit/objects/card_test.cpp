@@ -102,7 +102,7 @@ TEST_F(Cards, ChildrenByNumberIdNameAndOrdinal)
     // With HyperCard addressing button 1 is the first card button.
     stack->setflag(true, HX_STACK_HC_ADDRESSING);
     EXPECT_EQ(find(CT_EXPRESSION, "2", CT_BUTTON), c);
-    uint2 n;
+    uint4 n;
     card->count(CT_BUTTON, CT_UNDEFINED, nullptr, n, true);
     EXPECT_EQ(n, 2);
     card->count(CT_BUTTON, CT_UNDEFINED, nullptr, n, false);
@@ -118,7 +118,7 @@ TEST_F(Cards, ReferencesToMissingControlsAreDropped)
     uint4 gone = a->getid();
     stack->removecontrol(a);
     delete a;
-    uint2 n;
+    uint4 n;
     card->count(CT_CONTROL, CT_UNDEFINED, nullptr, n, false);
     EXPECT_EQ(n, 1);
     EXPECT_FALSE(card->checkid(gone));
@@ -189,7 +189,7 @@ TEST_F(Cards, CopiesToAnotherStackGetNewIds)
     HXCard *copy = card->clone(true, true);
     EXPECT_TRUE(copy->checkid(bgid));
     EXPECT_FALSE(copy->checkid(a->getid()));
-    uint2 n;
+    uint4 n;
     copy->count(CT_BUTTON, CT_UNDEFINED, nullptr, n, false);
     EXPECT_EQ(n, 1);
     // Into another stack: the background is cloned there with a new id of that stack.

@@ -98,7 +98,7 @@ TEST_F(Editing, CopyAndPasteSelectedControls)
     EXPECT_EQ(HXclipboard->gettype(), CM_OBJECT);
     HXObject *last = nullptr;
     ASSERT_TRUE(HXclipboard->paste(last));
-    uint2 n;
+    uint4 n;
     card->count(CT_BUTTON, CT_UNDEFINED, nullptr, n, false);
     EXPECT_EQ(n, 5);
     // Both copies are selected, the originals not.
@@ -135,7 +135,7 @@ TEST_F(Editing, DeleteAndUndoPutBackAtTheLayers)
     recorder->log.clear();
     ASSERT_TRUE(HXselected->del());
     EXPECT_EQ(recorder->only({"undoChanged"}), (Log{"A:undoChanged", "C:undoChanged"}));
-    uint2 n;
+    uint4 n;
     card->count(CT_CONTROL, CT_UNDEFINED, nullptr, n, false);
     EXPECT_EQ(n, 1);
     EXPECT_EQ(get(b, P_LAYER), "1");
@@ -215,7 +215,7 @@ TEST_F(Editing, DraggingCopies)
     HXselected->startmove(15, 15, true);
     // No distance: nothing is copied.
     HXselected->continuemove(15, 15);
-    uint2 n;
+    uint4 n;
     card->count(CT_BUTTON, CT_UNDEFINED, nullptr, n, false);
     EXPECT_EQ(n, 3);
     // The first real move copies the selection and moves the copies.

@@ -183,7 +183,7 @@ TEST_F(Groups, ChildrenByOrdinalNumberAndId)
     EXPECT_EQ(g->getchild(CT_ID, HXString("77"), CT_BUTTON, CT_UNDEFINED), deep);
     // Without the flag only the group itself is asked for its id.
     EXPECT_EQ(g->findid(CT_BUTTON, deep->getid(), false), nullptr);
-    uint2 n = 0;
+    uint4 n = 0;
     g->count(CT_CONTROL, nullptr, n);
     EXPECT_EQ(n, 6);
 }
@@ -388,7 +388,7 @@ TEST_F(Groups, CardNamesOfABackground)
     card->setname(strclone("first"));
     second->setname(strclone("second"));
     EXPECT_EQ(get(bg, P_CARD_NAMES), "first\nsecond");
-    uint2 n = 0;
+    uint4 n = 0;
     bg->count(CT_CARD, nullptr, n);
     EXPECT_EQ(n, 2);
 }

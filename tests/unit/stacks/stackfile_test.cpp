@@ -297,7 +297,7 @@ TEST_F(StackfileTest, TheFieldsOfTheStackRecord)
     for (const auto &c : cases)
         EXPECT_EQ(prop(stack, c.which), c.expected) << c.which;
     EXPECT_TRUE(stack->iskeyed());
-    uint2 n;
+    uint4 n;
     stack->count(CT_CARD, CT_UNDEFINED, nullptr, n);
     EXPECT_EQ(n, 2);
     stack->count(CT_AUDIO_CLIP, CT_UNDEFINED, nullptr, n);
@@ -845,13 +845,13 @@ TEST_F(StackfileTest, CardsAndGroupsAreObjects)
     // Counts and lookups by kind go through the current card's references.
     struct {
         Chunk_term kind;
-        uint2 count;
+        uint4 count;
     } counts[] = {
         {CT_CARD, 2}, {CT_BACKGROUND, 1}, {CT_BUTTON, 2}, {CT_GROUP, 2}, {CT_FIELD, 0},
         {CT_IMAGE, 1}, {CT_CONTROL, 5}, {CT_VIDEO_CLIP, 1},
     };
     for (const auto &c : counts) {
-        uint2 n = 99;
+        uint4 n = 99;
         EXPECT_TRUE(stack->count(c.kind, CT_UNDEFINED, nullptr, n));
         EXPECT_EQ(n, c.count) << c.kind;
     }
@@ -928,7 +928,7 @@ TEST_F(StackfileTest, EditingABackground)
     EXPECT_EQ(stack->getcards(), shown);
     EXPECT_EQ(shown->next(), shown);
     EXPECT_EQ(std::string(shown->getscript()).rfind("This is not the card script", 0), 0u);
-    uint2 n;
+    uint4 n;
     stack->count(CT_CONTROL, CT_UNDEFINED, nullptr, n);
     EXPECT_EQ(n, 3);    // the button, the nested group and its image
     EXPECT_EQ(prop(stack, P_CARD_IDS), "1002\n1003");
