@@ -566,7 +566,10 @@ static char *longid(HXObject *optr)
 Exec_stat HXObject::handle(Handler_type htype, const HXString &mname, HXParameter *params,
                            Boolean passing, Boolean direct)
 {
-    parsescript(true);
+    // A script parsed before has nothing more to do there.
+    if (hlist == nullptr || script == nullptr || parent == nullptr
+        || (hashandlers & HH_BAD_SCRIPT) != 0)
+        parsescript(true);
     if (HXcheckstack && HXstackbase != nullptr && stackused() > HXrecursionlimit) {
         HXeerror->add(EE_RECURSION_LIMIT, 0, 0);
         HXerrorptr = this;

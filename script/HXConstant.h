@@ -15,7 +15,7 @@ class HXConstant : public HXExpression {
     real8 nvalue;
 
 public:
-    HXConstant(const HXString &s, real8 n) : svalue(s), nvalue(n) {}
+    HXConstant(const HXString &s, real8 n) : svalue(s), nvalue(n) { ready = RK_CONSTANT; }
     Exec_stat eval(HXExecPoint &ep) override;
     const HXString &getsvalue() const { return svalue; }
     real8 getnvalue() const { return nvalue; }

@@ -34,11 +34,19 @@ enum Factor_rank {
     FR_VALUE        // operands, and a grouping after its ")"
 };
 
+// The nodes whose number a reader may take without evaluating them (HXV_readynumber).
+enum Ready_kind {
+    RK_NONE,
+    RK_VARIABLE,    // an HXVarref
+    RK_CONSTANT     // an HXConstant
+};
+
 class HXExpression {
 protected:
     uint2 line;
     uint2 pos;
     uint1 rank;
+    uint1 ready = RK_NONE;  // Ready_kind, set by the node's constructor
     HXExpression *root;
     HXExpression *left;
     HXExpression *right;
@@ -108,6 +116,7 @@ public:
     HXExpression *getright() const { return right; }
     void setright(HXExpression *e) { right = e; }
     Factor_rank getrank() const { return (Factor_rank)rank; }
+    Ready_kind getready() const { return (Ready_kind)ready; }
     void setrank(Factor_rank r) { rank = r; }
 };
 

@@ -20,6 +20,7 @@
 #include "foundation/HXScoped.h"
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
+#include "script/HXConstant.h"
 #include "script/HXDebug.h"
 #include "script/HXExpression.h"
 #include "script/HXFactory.h"
@@ -254,6 +255,29 @@ static Exec_stat runguarded(HXStatement *s, HXExecPoint &ep)
     }
 }
 
+// Binds v to an actual left to be read when bound that is a whole variable holding a number
+// alone or a numeric constant, without evaluating it; false for the others, which are
+// evaluated and bound.
+static inline bool bindready(HXVariable *v, HXParameter *p)
+{
+    if (!p->isdeferred())
+        return false;
+    HXExpression *e = p->getexp();
+    switch (e->getready()) {
+    case RK_VARIABLE: {
+        HXVariable *source = static_cast<HXVarref *>(e)->getwhole();
+        return source->getformat() == VF_NUMBER && v->bindnumber(source->getnumber());
+    }
+    case RK_CONSTANT: {
+        HXConstant *c = static_cast<HXConstant *>(e);
+        return c->getnvalue() != HX_MAXREAL8
+            && v->bindview(c->getsvalue(), c->getnvalue(), VF_BOTH);
+    }
+    default:
+        return false;
+    }
+}
+
 inline HXHandler::Frame *HXHandler::takeframe(uint2 n)
 {
     Frame *f = spareframes;
@@ -346,7 +370,7 @@ Exec_stat HXHandler::exec(HXExecPoint &ep, HXParameter *plist)
             if (v == nullptr)
                 v = f->own[made] = new HXVariable(made < npnames ? pnames[made] : HXString());
             newparams[made] = v;
-            if (p != nullptr) {
+            if (p != nullptr && !bindready(v, p)) {
                 if (p->eval(ep) != ES_NORMAL) {
                     failed = true;
                     break;

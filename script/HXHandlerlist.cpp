@@ -103,6 +103,35 @@ Parse_stat HXHandlerlist::parse(HXObject *objptr, const char *script)
     }
 }
 
+// Whether l bytes at a and b are the same. Names are mostly short: up to 16 bytes they are
+// compared as two words each, which may overlap, without a call of memcmp.
+static inline bool samebytes(const char *a, const char *b, uint4 l)
+{
+    if (l >= 8 && l <= 16) {
+        uint64_t a0, a1, b0, b1;
+        memcpy(&a0, a, 8);
+        memcpy(&b0, b, 8);
+        memcpy(&a1, a + l - 8, 8);
+        memcpy(&b1, b + l - 8, 8);
+        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+    }
+    if (l >= 4 && l < 8) {
+        uint32_t a0, a1, b0, b1;
+        memcpy(&a0, a, 4);
+        memcpy(&b0, b, 4);
+        memcpy(&a1, a + l - 4, 4);
+        memcpy(&b1, b + l - 4, 4);
+        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+    }
+    if (l < 4) {
+        for (uint4 i = 0; i < l; i++)
+            if (a[i] != b[i])
+                return false;
+        return true;
+    }
+    return memcmp(a, b, l) == 0;
+}
+
 Parse_stat HXHandlerlist::findhandler(Handler_type htype, const HXString &hname,
                                      HXHandler *&handler)
 {
@@ -114,7 +143,7 @@ Parse_stat HXHandlerlist::findhandler(Handler_type htype, const HXString &hname,
         // Mostly the name is written as the handler's own: the bytes match before any case
         // is folded.
         const HXString &n = hptr->getname();
-        if (n.getlength() != l || (l != 0 && memcmp(n.getstring(), s, l) != 0 && !(n == hname)))
+        if (n.getlength() != l || (!samebytes(n.getstring(), s, l) && !(n == hname)))
             continue;
         handler = hptr;
         return PS_NORMAL;

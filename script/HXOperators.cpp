@@ -25,6 +25,7 @@
 #include "script/HXKeywords.h"
 #include "script/HXScriptPoint.h"
 #include "script/HXVariable.h"
+#include "script/HXVarref.h"
 
 static const HXString truetext("true", 4);
 
@@ -335,30 +336,23 @@ struct Arith_codes {
     uint2 overflow;
 };
 
-static const Arith_codes *arithcodes(Operators op)
+static constexpr Arith_codes arithcodes(Operators op)
 {
-    static const Arith_codes plus = {EE_PLUS_BADLEFT, EE_PLUS_BADRIGHT, EE_ADD_BADARRAY, 0, 0, EE_PLUS_RANGE};
-    static const Arith_codes minus = {EE_MINUS_BADLEFT, EE_MINUS_BADRIGHT, EE_MINUS_BADARRAY, EE_MINUS_MISMATCH, 0, EE_MINUS_RANGE};
-    static const Arith_codes times = {EE_TIMES_BADLEFT, EE_TIMES_BADRIGHT, EE_TIMES_BADARRAY, 0, 0, EE_TIMES_RANGE};
-    static const Arith_codes over = {EE_OVER_BADLEFT, EE_OVER_BADRIGHT, EE_OVER_BADARRAY, EE_OVER_MISMATCH, EE_OVER_ZERO, EE_OVER_RANGE};
-    static const Arith_codes div = {EE_DIV_BADLEFT, EE_DIV_BADRIGHT, EE_DIV_BADARRAY, EE_DIV_MISMATCH, EE_DIV_ZERO, EE_DIV_RANGE};
-    static const Arith_codes mod = {EE_MOD_BADLEFT, EE_MOD_BADRIGHT, EE_MOD_BADARRAY, EE_MOD_MISMATCH, EE_MOD_ZERO, EE_MOD_RANGE};
-    static const Arith_codes pow = {EE_POW_BADLEFT, EE_POW_BADRIGHT, 0, 0, 0, EE_POW_RANGE};
     switch (op) {
     case O_PLUS:
-        return &plus;
+        return {EE_PLUS_BADLEFT, EE_PLUS_BADRIGHT, EE_ADD_BADARRAY, 0, 0, EE_PLUS_RANGE};
     case O_MINUS:
-        return &minus;
+        return {EE_MINUS_BADLEFT, EE_MINUS_BADRIGHT, EE_MINUS_BADARRAY, EE_MINUS_MISMATCH, 0, EE_MINUS_RANGE};
     case O_TIMES:
-        return &times;
+        return {EE_TIMES_BADLEFT, EE_TIMES_BADRIGHT, EE_TIMES_BADARRAY, 0, 0, EE_TIMES_RANGE};
     case O_OVER:
-        return &over;
+        return {EE_OVER_BADLEFT, EE_OVER_BADRIGHT, EE_OVER_BADARRAY, EE_OVER_MISMATCH, EE_OVER_ZERO, EE_OVER_RANGE};
     case O_DIV:
-        return &div;
+        return {EE_DIV_BADLEFT, EE_DIV_BADRIGHT, EE_DIV_BADARRAY, EE_DIV_MISMATCH, EE_DIV_ZERO, EE_DIV_RANGE};
     case O_MOD:
-        return &mod;
+        return {EE_MOD_BADLEFT, EE_MOD_BADRIGHT, EE_MOD_BADARRAY, EE_MOD_MISMATCH, EE_MOD_ZERO, EE_MOD_RANGE};
     default:
-        return &pow;
+        return {EE_POW_BADLEFT, EE_POW_BADRIGHT, 0, 0, 0, EE_POW_RANGE};
     }
 }
 
@@ -371,8 +365,6 @@ static inline bool wholenumber(real8 x, int64_t &i)
     i = (int64_t)x;
     return (real8)i == x;
 }
-
-HXArithmetic::HXArithmetic(Operators o) : op(o), codes(arithcodes(o)) {}
 
 // Applies the operator to every element of a copy of array, with operand (a number or an
 // array) from ep2; ep takes the new array.
@@ -418,41 +410,46 @@ rightarray(HXExpression *node, HXExecPoint &ep, real8 l, Operators op,
     return arrayop(node, ep, ep.getarray(), number, op, codes);
 }
 
-Exec_stat HXArithmetic::eval(HXExecPoint &ep)
+template <Operators O> Exec_stat HXArithmetic::evalop(HXExecPoint &ep)
 {
-    bool arrays = op != O_POW;
+    static constexpr Arith_codes codes = arithcodes(O);
+    constexpr bool arrays = O != O_POW;
 
-    // A unary sign has no left operand: it counts as 0.
+    // A unary sign has no left operand: it counts as 0. An operand that is a variable or
+    // a constant holding a number is read as it is.
     real8 l = 0.0;
-    if (left != nullptr) {
+    if (left != nullptr && !HXV_readynumber(left, l)) {
         if (left->eval(ep) != ES_NORMAL || !ep.ton()
             || (!arrays && ep.getformat() == VF_ARRAY)) {
-            adderror(codes->left, this);
+            adderror(codes.left, this);
             return ES_ERROR;
         }
         if (ep.getformat() == VF_ARRAY)
-            return leftarray(this, ep, right, op, codes);
+            return leftarray(this, ep, right, O, &codes);
         l = ep.getnvalue();
     }
 
     // The left value is a plain number now, so the right one can go into ep itself.
-    if (right == nullptr || right->eval(ep) != ES_NORMAL || !ep.ton()
-        || (!arrays && ep.getformat() == VF_ARRAY)) {
-        adderror(codes->right, this);
-        return ES_ERROR;
+    real8 r;
+    if (right == nullptr || !HXV_readynumber(right, r)) {
+        if (right == nullptr || right->eval(ep) != ES_NORMAL || !ep.ton()
+            || (!arrays && ep.getformat() == VF_ARRAY)) {
+            adderror(codes.right, this);
+            return ES_ERROR;
+        }
+        if (ep.getformat() == VF_ARRAY)
+            return rightarray(this, ep, l, O, &codes);
+        r = ep.getnvalue();
     }
-    if (ep.getformat() == VF_ARRAY)
-        return rightarray(this, ep, l, op, codes);
-    real8 r = ep.getnvalue();
-    if (codes->zero != 0 && r == 0.0) {
-        adderror(codes->zero, this);
+    if (codes.zero != 0 && r == 0.0) {
+        adderror(codes.zero, this);
         return ES_ERROR;
     }
 
     real8 result;
     bool infinite = false;      // a result (or a quotient) of positive infinity
     bool failed = false;        // the C library reported a range or domain error
-    switch (op) {
+    switch (O) {
     case O_PLUS:
         result = l + r;
         break;
@@ -475,15 +472,15 @@ Exec_stat HXArithmetic::eval(HXExecPoint &ep)
             // reaches the next whole number. C's % takes the sign of the left, as fmod.
             if (a == (int32_t)a && b == (int32_t)b && b != -1)
                 // The narrower division is several times faster where it suffices.
-                result = (real8)(op == O_DIV ? (int32_t)a / (int32_t)b
+                result = (real8)(O == O_DIV ? (int32_t)a / (int32_t)b
                                              : (int32_t)a % (int32_t)b);
             else
-                result = (real8)(op == O_DIV ? a / b : a % b);
+                result = (real8)(O == O_DIV ? a / b : a % b);
             break;
         }
         real8 q = l / r;
         infinite = q == HUGE_VAL;
-        if (op == O_DIV)
+        if (O == O_DIV)
             result = q < 0.0 ? ceil(q) : floor(q);
         else if (infinite)
             result = q;
@@ -502,12 +499,40 @@ Exec_stat HXArithmetic::eval(HXExecPoint &ep)
     }
     if (failed || infinite) {
         errno = 0;
-        adderror(codes->overflow, this);
+        adderror(codes.overflow, this);
         return ES_ERROR;
     }
     ep.setnvalue(result);
     return ES_NORMAL;
 }
+
+Exec_stat HXArithmetic::eval(HXExecPoint &ep)
+{
+    switch (op) {
+    case O_PLUS:
+        return evalop<O_PLUS>(ep);
+    case O_MINUS:
+        return evalop<O_MINUS>(ep);
+    case O_TIMES:
+        return evalop<O_TIMES>(ep);
+    case O_OVER:
+        return evalop<O_OVER>(ep);
+    case O_DIV:
+        return evalop<O_DIV>(ep);
+    case O_MOD:
+        return evalop<O_MOD>(ep);
+    default:
+        return evalop<O_POW>(ep);
+    }
+}
+
+Exec_stat HXPow::eval(HXExecPoint &ep) { return evalop<O_POW>(ep); }
+Exec_stat HXTimes::eval(HXExecPoint &ep) { return evalop<O_TIMES>(ep); }
+Exec_stat HXOver::eval(HXExecPoint &ep) { return evalop<O_OVER>(ep); }
+Exec_stat HXDiv::eval(HXExecPoint &ep) { return evalop<O_DIV>(ep); }
+Exec_stat HXMod::eval(HXExecPoint &ep) { return evalop<O_MOD>(ep); }
+Exec_stat HXPlus::eval(HXExecPoint &ep) { return evalop<O_PLUS>(ep); }
+Exec_stat HXMinus::eval(HXExecPoint &ep) { return evalop<O_MINUS>(ep); }
 
 // "is".
 

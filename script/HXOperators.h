@@ -48,16 +48,16 @@ enum There_mode {
     TM_URL
 };
 
-// Operators of the arithmetic family share one evaluation; the table of their codes is in
-// HXOperators.cpp.
-struct Arith_codes;
-
+// Operators of the arithmetic family share one evaluation, compiled once for each; the
+// table of their codes is in HXOperators.cpp.
 class HXArithmetic : public HXExpression {
     Operators op;
-    const Arith_codes *codes;   // the operator's row of the table, found once
 
 protected:
-    explicit HXArithmetic(Operators o);
+    explicit HXArithmetic(Operators o) : op(o) {}
+    // The evaluation of operator O: each operator's own eval, with its codes and its case
+    // fixed when it is compiled.
+    template <Operators O> Exec_stat evalop(HXExecPoint &ep);
 
 public:
     Exec_stat eval(HXExecPoint &ep) override;
@@ -81,36 +81,43 @@ public:
 class HXPow : public HXArithmetic {
 public:
     HXPow() : HXArithmetic(O_POW) {}
+    Exec_stat eval(HXExecPoint &ep) override;
 };
 
 class HXTimes : public HXArithmetic {
 public:
     HXTimes() : HXArithmetic(O_TIMES) {}
+    Exec_stat eval(HXExecPoint &ep) override;
 };
 
 class HXOver : public HXArithmetic {
 public:
     HXOver() : HXArithmetic(O_OVER) {}
+    Exec_stat eval(HXExecPoint &ep) override;
 };
 
 class HXDiv : public HXArithmetic {
 public:
     HXDiv() : HXArithmetic(O_DIV) {}
+    Exec_stat eval(HXExecPoint &ep) override;
 };
 
 class HXMod : public HXArithmetic {
 public:
     HXMod() : HXArithmetic(O_MOD) {}
+    Exec_stat eval(HXExecPoint &ep) override;
 };
 
 class HXPlus : public HXArithmetic {
 public:
     HXPlus() : HXArithmetic(O_PLUS) {}
+    Exec_stat eval(HXExecPoint &ep) override;
 };
 
 class HXMinus : public HXArithmetic {
 public:
     HXMinus() : HXArithmetic(O_MINUS) {}
+    Exec_stat eval(HXExecPoint &ep) override;
 };
 
 class HXConcat : public HXExpression {

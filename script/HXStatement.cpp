@@ -392,7 +392,9 @@ Exec_stat sendcall(HXObject *target, Handler_type which, const HXString &name,
                    HXParameter *params, HXExecPoint &ep, bool *byfront)
 {
     HXScoped current(HXcurrentep, &ep);
-    Exec_stat stat = HXObjectList::offer(HXfrontscripts, which, name, params);
+    Exec_stat stat = ES_NOT_HANDLED;
+    if (HXfrontscripts != nullptr)
+        stat = HXObjectList::offer(HXfrontscripts, which, name, params);
     HXScoped dynamic(HXdynamicpath, HXdynamiccard != nullptr);
     bool passed = stat == ES_PASS || stat == ES_NOT_HANDLED;
     if (byfront != nullptr)
@@ -401,9 +403,9 @@ Exec_stat sendcall(HXObject *target, Handler_type which, const HXString &name,
         // A call that starts at a card or at a control placed directly on it is offered to
         // the card's background groups too.
         HXObject *parent = target->getparent();
-        Boolean direct = target->gettype() == CT_CARD
-            || (target->gettype() != CT_GROUP && parent != nullptr
-                && parent->gettype() == CT_CARD);
+        Chunk_term type = target->gettype();
+        Boolean direct = type == CT_CARD
+            || (type != CT_GROUP && parent != nullptr && parent->gettype() == CT_CARD);
         stat = target->handle(which, name, params, true, direct);
     }
     return stat;

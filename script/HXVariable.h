@@ -151,6 +151,13 @@ public:
             return false;
         }
     }
+    // The number, when the value has one (a number, or a text with its number).
+    bool readynumber(real8 &n) const {
+        if (value.format != VF_NUMBER && value.format != VF_BOTH)
+            return false;
+        n = value.number;
+        return true;
+    }
     // Stores ep's value into the variable or into the element of key. Returns false with
     // execution error 617 when an array would go into an element, or EE_VALUE_TOOLONG when
     // the text cannot grow; the value is then as it was.
@@ -172,29 +179,41 @@ public:
     // recycled); a text that lasts as long as the call (with lasting: a literal of the
     // calling script) is viewed, not copied. False as for set.
     [[nodiscard]] bool bind(HXExecPoint &ep, bool lasting) {
-        assert(table == nullptr && gapsize == 0 && value.format == VF_UNDEFINED);
-        if (special == VS_NONE) {
-            Value_format f = ep.getformat();
-            if (f == VF_NUMBER) {
-                value.number = ep.getnvalue();
-                value.format = VF_NUMBER;
+        Value_format f = ep.getformat();
+        if (f == VF_NUMBER) {
+            if (bindnumber(ep.getnvalue()))
                 return true;
-            }
-            // A view equal to the name would read as an implicit local's first value.
-            if (lasting && (f == VF_STRING || f == VF_BOTH)) {
-                const HXString &s = ep.getsvalue();
-                uint4 l = s.getlength();
-                if (l != 0 && !(l == name.getlength() && s.getstring()[0] == name.getstring()[0]
-                                && memcmp(s.getstring(), name.getstring(), l) == 0)) {
-                    value.string = s;
-                    value.number = ep.getnvalue();
-                    value.format = f;
-                    return true;
-                }
-            }
+        } else if (lasting && (f == VF_STRING || f == VF_BOTH)) {
+            if (bindview(ep.getsvalue(), ep.getnvalue(), f))
+                return true;
         }
         return set(ep, HXString(), false, false, false);
     }
+    // bind's short ways, for a number alone and for a lasting text (with its number when
+    // f is VF_BOTH); false, with the variable untouched, where bind takes the general way.
+    bool bindnumber(real8 n) {
+        assert(table == nullptr && gapsize == 0 && value.format == VF_UNDEFINED);
+        if (special != VS_NONE)
+            return false;
+        value.number = n;
+        value.format = VF_NUMBER;
+        return true;
+    }
+    bool bindview(const HXString &s, real8 n, Value_format f) {
+        assert(table == nullptr && gapsize == 0 && value.format == VF_UNDEFINED);
+        // A view equal to the name would read as an implicit local's first value.
+        uint4 l = s.getlength();
+        if (special != VS_NONE || l == 0
+            || (l == name.getlength() && s.getstring()[0] == name.getstring()[0]
+                && memcmp(s.getstring(), name.getstring(), l) == 0))
+            return false;
+        value.string = s;
+        value.number = n;
+        value.format = f;
+        return true;
+    }
+    // The number of a value that is a number alone (getformat() VF_NUMBER).
+    real8 getnumber() const { return value.number; }
     // Undefined and fresh again, for the next call that reuses the variable: the array,
     // the chunk positions and a large text buffer go, a small buffer stays for the next
     // text.

@@ -15,11 +15,13 @@
 HXVarref::HXVarref(HXVariable *v)
     : ref(v), handler(nullptr), key(nullptr), isparam(0), index(0)
 {
+    ready = RK_VARIABLE;
 }
 
 HXVarref::HXVarref(HXHandler *h, uint2 i, uint1 param)
     : ref(nullptr), handler(h), key(nullptr), isparam(param), index(i)
 {
+    ready = RK_VARIABLE;
 }
 
 HXVarref::~HXVarref()

@@ -10,6 +10,7 @@
 #include <cassert>
 
 #include "foundation/HXDefs.h"
+#include "script/HXConstant.h"
 #include "script/HXExpression.h"
 #include "script/HXHandler.h"
 #include "script/HXVariable.h"
@@ -52,6 +53,15 @@ public:
         return ES_NORMAL;
     }
     Exec_stat evalelement(HXExecPoint &ep);
+    // The variable of a reference without a key.
+    HXVariable *getwhole() {
+        assert(key == nullptr);
+        return fetchvar();
+    }
+    // The variable's number, when it holds one; false for an element.
+    bool readynumber(real8 &n) {
+        return key == nullptr && fetchvar()->readynumber(n);
+    }
     // The variable; none for an element, which is no variable.
     HXVariable *getvar() override;
     // Stores (with append: appends) ep's value into the variable or the element.
@@ -68,5 +78,21 @@ public:
     // Deletes the variable's value or the element.
     Exec_stat dofree(HXExecPoint &ep);
 };
+
+// The number of e, a whole variable or a constant, as eval and ton would give it, read
+// without evaluating anything; false for every other node or value, which the caller
+// evaluates instead. Arithmetic reads its operands through it.
+inline bool HXV_readynumber(HXExpression *e, real8 &n)
+{
+    switch (e->getready()) {
+    case RK_VARIABLE:
+        return static_cast<HXVarref *>(e)->readynumber(n);
+    case RK_CONSTANT:
+        n = static_cast<HXConstant *>(e)->getnvalue();
+        return n != HX_MAXREAL8;
+    default:
+        return false;
+    }
+}
 
 #endif
