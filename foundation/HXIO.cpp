@@ -89,21 +89,14 @@ void swapbytes(void *value, size_t n)
     }
 }
 
-template <typename T> IO_stat readvalue(T *dest, IO_header *stream)
-{
-    const char *at = stream != nullptr && !HXinterrupt ? HXS_imagebytes(stream, sizeof(T))
-                                                       : nullptr;
-    if (at != nullptr) {
-        memcpy(dest, at, sizeof(T));
-        return IO_NORMAL;
-    }
-    uint4 n = 1;
-    return IO_read(dest, sizeof(T), n, stream);
-}
-
 // Bytes between the position and the end, when the system can tell.
 bool bytesleft(IO_header *stream, uint64_t &left)
 {
+    uint4 inimage;
+    if (HXS_imageleft(stream, inimage)) {
+        left = inimage;
+        return inimage > 0 || stream->length > 0;
+    }
     int64_t size = HXS_fsize(stream);
     int64_t at = HXS_tell(stream);
     if (size <= 0 || at < 0 || at > size)
@@ -254,9 +247,15 @@ IO_stat IO_fgets(char *buffer, uint4 size, IO_header *stream)
     return IO_NORMAL;
 }
 
+IO_stat IO_read_value(void *dest, uint4 size, IO_header *stream)
+{
+    uint4 n = 1;
+    return IO_read(dest, size, n, stream);
+}
+
 IO_stat IO_read_real8(real8 *dest, IO_header *stream)
 {
-    IO_stat stat = readvalue(dest, stream);
+    IO_stat stat = IO_read_raw(dest, stream);
     if (stat != IO_ERROR)
         swapbytes(dest, sizeof *dest);
     return stat;
@@ -264,52 +263,10 @@ IO_stat IO_read_real8(real8 *dest, IO_header *stream)
 
 IO_stat IO_read_real4(real4 *dest, IO_header *stream)
 {
-    IO_stat stat = readvalue(dest, stream);
+    IO_stat stat = IO_read_raw(dest, stream);
     if (stat != IO_ERROR)
         swapbytes(dest, sizeof *dest);
     return stat;
-}
-
-IO_stat IO_read_uint4(uint4 *dest, IO_header *stream)
-{
-    IO_stat stat = readvalue(dest, stream);
-    if (stat != IO_ERROR)
-        swap_uint4(dest);
-    return stat;
-}
-
-IO_stat IO_read_int4(int4 *dest, IO_header *stream)
-{
-    IO_stat stat = readvalue(dest, stream);
-    if (stat != IO_ERROR)
-        swap_int4(dest);
-    return stat;
-}
-
-IO_stat IO_read_uint2(uint2 *dest, IO_header *stream)
-{
-    IO_stat stat = readvalue(dest, stream);
-    if (stat != IO_ERROR)
-        swap_uint2(dest);
-    return stat;
-}
-
-IO_stat IO_read_int2(int2 *dest, IO_header *stream)
-{
-    IO_stat stat = readvalue(dest, stream);
-    if (stat != IO_ERROR)
-        swap_int2(dest);
-    return stat;
-}
-
-IO_stat IO_read_uint1(uint1 *dest, IO_header *stream)
-{
-    return readvalue(dest, stream);
-}
-
-IO_stat IO_read_int1(int1 *dest, IO_header *stream)
-{
-    return readvalue(dest, stream);
 }
 
 IO_stat IO_write_real8(real8 value, IO_header *stream)
@@ -446,37 +403,20 @@ IO_stat IO_append_string(char *&buffer, uint4 &used, uint4 &capacity, IO_header 
     if (stat != IO_NORMAL || length == 0)
         return stat;
     uint64_t left;
-    if (!bytesleft(stream, left)) {
-        // A stream of unknown size: read as a record of its own, then appended.
-        char *s = nullptr;
-        if ((stat = IO_read_string(s, stream, size)) != IO_NORMAL)
-            return stat;
-        uint4 n = (uint4)strlen(s);
-        if ((uint64_t)used + n + 1 > capacity) {
-            uint64_t grown = growncapacity(used, n + 1, capacity);
-            if (grown > UINT32_MAX) {
-                delete[] s;
-                return IO_ERROR;
-            }
-            char *nb = new char[(size_t)grown];
-            if (used > 0)
-                memcpy(nb, buffer, used);
-            delete[] buffer;
-            buffer = nb;
-            capacity = (uint4)grown;
-        }
-        memcpy(buffer + used, s, n + 1);
-        used += n + 1;
-        delete[] s;
-        none = false;
-        return IO_NORMAL;
-    }
-    if (length > left)
+    bool known = bytesleft(stream, left);
+    if (known && length > left)
         return IO_EOF;
+    // A stream of unknown size: the record is read on its own first, so that a damaged
+    // length costs only the bytes that arrive.
+    char *record = nullptr;
+    if (!known && (stat = readrecord(record, length, stream)) != IO_NORMAL)
+        return stat;
     if ((uint64_t)used + length + 1 > capacity) {
         uint64_t grown = growncapacity(used, length + 1, capacity);
-        if (grown > UINT32_MAX)
+        if (grown > UINT32_MAX) {
+            delete[] record;
             return IO_ERROR;
+        }
         char *nb = new char[(size_t)grown];
         if (used > 0)
             memcpy(nb, buffer, used);
@@ -485,9 +425,17 @@ IO_stat IO_append_string(char *&buffer, uint4 &used, uint4 &capacity, IO_header 
         capacity = (uint4)grown;
     }
     char *s = buffer + used;
-    uint4 n = length;
-    if ((stat = IO_read(s, 1, n, stream)) != IO_NORMAL)
-        return stat;
+    const char *at = record == nullptr && !HXinterrupt ? HXS_imagebytes(stream, length) : nullptr;
+    if (record != nullptr) {
+        memcpy(s, record, length);
+        delete[] record;
+    } else if (at != nullptr)
+        memcpy(s, at, length);
+    else {
+        uint4 n = length;
+        if ((stat = IO_read(s, 1, n, stream)) != IO_NORMAL)
+            return stat;
+    }
     if (HXstackkey != nullptr)
         HXX_passde(s, HXstackkey, length);
     if (HXisotranslate)

@@ -12,10 +12,13 @@
 #define HX_IO_H
 
 #include <cstdio>
+#include <cstring>
 
 #include "foundation/HXDefs.h"
+#include "foundation/HXUtil.h"
 #include "platform/host/HXProcess.h"
 #include "platform/host/HXStream.h"
+#include "platform/host/HXSysState.h"
 
 class HXExecPoint;
 class HXObject;
@@ -49,16 +52,61 @@ IO_stat IO_read_to_eof(IO_header *stream, HXExecPoint &ep);
 // line. IO_EOF (and the empty string) when the stream held no byte at all.
 IO_stat IO_fgets(char *buffer, uint4 size, IO_header *stream);
 
+// One value of size bytes as it is stored, through the stream's general read; what the
+// typed readers fall back on where no memory image serves.
+IO_stat IO_read_value(void *dest, uint4 size, IO_header *stream);
+
 // One big-endian value. A reader leaves the destination in file order only when the
-// read fails with IO_ERROR.
+// read fails with IO_ERROR. A stack is read a few bytes at a time from a memory image, so
+// the image's bytes are taken inline; anything else goes through IO_read_value.
 IO_stat IO_read_real8(real8 *dest, IO_header *stream);
 IO_stat IO_read_real4(real4 *dest, IO_header *stream);
-IO_stat IO_read_uint4(uint4 *dest, IO_header *stream);
-IO_stat IO_read_int4(int4 *dest, IO_header *stream);
-IO_stat IO_read_uint2(uint2 *dest, IO_header *stream);
-IO_stat IO_read_int2(int2 *dest, IO_header *stream);
-IO_stat IO_read_uint1(uint1 *dest, IO_header *stream);
-IO_stat IO_read_int1(int1 *dest, IO_header *stream);
+
+template <typename T> inline IO_stat IO_read_raw(T *dest, IO_header *stream)
+{
+    const char *at = stream != nullptr && !HXinterrupt ? HXS_imagebytes(stream, sizeof(T))
+                                                       : nullptr;
+    if (at == nullptr)
+        return IO_read_value(dest, sizeof(T), stream);
+    memcpy(dest, at, sizeof(T));
+    return IO_NORMAL;
+}
+inline IO_stat IO_read_uint4(uint4 *dest, IO_header *stream)
+{
+    IO_stat stat = IO_read_raw(dest, stream);
+    if (stat != IO_ERROR)
+        swap_uint4(dest);
+    return stat;
+}
+inline IO_stat IO_read_int4(int4 *dest, IO_header *stream)
+{
+    IO_stat stat = IO_read_raw(dest, stream);
+    if (stat != IO_ERROR)
+        swap_int4(dest);
+    return stat;
+}
+inline IO_stat IO_read_uint2(uint2 *dest, IO_header *stream)
+{
+    IO_stat stat = IO_read_raw(dest, stream);
+    if (stat != IO_ERROR)
+        swap_uint2(dest);
+    return stat;
+}
+inline IO_stat IO_read_int2(int2 *dest, IO_header *stream)
+{
+    IO_stat stat = IO_read_raw(dest, stream);
+    if (stat != IO_ERROR)
+        swap_int2(dest);
+    return stat;
+}
+inline IO_stat IO_read_uint1(uint1 *dest, IO_header *stream)
+{
+    return IO_read_raw(dest, stream);
+}
+inline IO_stat IO_read_int1(int1 *dest, IO_header *stream)
+{
+    return IO_read_raw(dest, stream);
+}
 
 IO_stat IO_write_real8(real8 value, IO_header *stream);
 IO_stat IO_write_real4(real4 value, IO_header *stream);

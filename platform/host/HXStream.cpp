@@ -433,7 +433,7 @@ IO_stat HXS_seek_set(IO_header *stream, int4 offset)
     return seekimage(stream, 0, offset);
 }
 
-IO_stat HXS_seek_cur(IO_header *stream, int4 offset)
+IO_stat HXS_seek_by(IO_header *stream, int4 offset)
 {
     if (stream == nullptr)
         return IO_ERROR;

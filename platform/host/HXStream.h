@@ -118,8 +118,9 @@ inline const char *HXS_imagebytes(IO_header *stream, uint4 size)
 {
     if (stream->file != nullptr || stream->fd >= 0 || stream->buffer == nullptr)
         return nullptr;
-    uintptr_t b = (uintptr_t)stream->buffer, p = (uintptr_t)stream->position;
-    if (p < b || p - b > stream->length || stream->length - (p - b) < size)
+    // Unsigned: a position before the start lies as far off as one past the end.
+    uintptr_t off = (uintptr_t)stream->position - (uintptr_t)stream->buffer;
+    if (off > stream->length || stream->length - off < size)
         return nullptr;
     const char *at = stream->position;
     stream->position += size;
@@ -135,8 +136,34 @@ IO_stat HXS_write(const void *ptr, uint4 size, uint4 n, IO_header *stream);
 // to the image; a file's failing fseek gives IO_ERROR, and so does any seek of a
 // descriptor stream.
 IO_stat HXS_seek_set(IO_header *stream, int4 offset);
-IO_stat HXS_seek_cur(IO_header *stream, int4 offset);
 IO_stat HXS_seek_end(IO_header *stream, int4 offset);
+// HXS_seek_cur where the inline step below does not serve.
+IO_stat HXS_seek_by(IO_header *stream, int4 offset);
+// A record ends at the next record's tag, which is read and given back: within a memory
+// image that step is taken inline.
+inline IO_stat HXS_seek_cur(IO_header *stream, int4 offset)
+{
+    if (stream != nullptr && stream->file == nullptr && stream->fd < 0) {
+        uintptr_t b = (uintptr_t)stream->buffer, p = (uintptr_t)stream->position;
+        if (p >= b && p - b <= stream->length) {
+            int64_t target = (int64_t)(p - b) + offset;
+            if (target >= 0 && target <= (int64_t)stream->length) {
+                stream->position = stream->buffer + target;
+                return IO_NORMAL;
+            }
+        }
+    }
+    return HXS_seek_by(stream, offset);
+}
+// The bytes from a memory image's position to its end; false for a file or a descriptor.
+inline bool HXS_imageleft(const IO_header *stream, uint4 &left)
+{
+    if (stream == nullptr || stream->file != nullptr || stream->fd >= 0)
+        return false;
+    uintptr_t b = (uintptr_t)stream->buffer, p = (uintptr_t)stream->position;
+    left = p <= b ? stream->length : p - b >= stream->length ? 0 : stream->length - (uint4)(p - b);
+    return true;
+}
 // The current position; -1 when the system cannot tell.
 int64_t HXS_tell(IO_header *stream);
 // True at the end (a file: its end-of-file indicator).

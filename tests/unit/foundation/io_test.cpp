@@ -261,6 +261,49 @@ TEST_F(IOTest, TruncatedStringRecordsAreRefused)
     }
 }
 
+// Records appended one after another give the same lines from an image, a file and a pipe
+// (which cannot tell its size): each text up to its first NUL, then a NUL; a record of
+// length 0 appends nothing; a length past the end leaves the buffer as it was.
+TEST_F(IOTest, AppendedStringRecordsAgreeOnEveryStream)
+{
+    const Bytes records = {0x00, 0x03, 'a', 'b', 0x00,          // "ab"
+                           0x00, 0x00,                           // no string
+                           0x00, 0x05, 'c', 'd', 0x00, 'e', 'f', // cut at its NUL
+                           0x00, 0x02, 'g', 'h',                 // no NUL stored
+                           0x00, 0x09, 'i'};                     // runs past the end
+    const std::string want("ab\0cd\0gh\0", 9);
+    const bool nones[] = {false, true, false, false};
+    auto check = [&](IO_header *stream, const char *kind) {
+        char *buffer = nullptr;
+        uint4 used = 0, capacity = 0;
+        for (bool wantnone : nones) {
+            bool none = !wantnone;
+            EXPECT_EQ(IO_append_string(buffer, used, capacity, stream, 2, none), IO_NORMAL) << kind;
+            EXPECT_EQ(none, wantnone) << kind;
+        }
+        bool none = false;
+        EXPECT_NE(IO_append_string(buffer, used, capacity, stream, 2, none), IO_NORMAL) << kind;
+        ASSERT_NE(buffer, nullptr) << kind;
+        EXPECT_EQ(std::string(buffer, used), want) << kind;
+        delete[] buffer;
+    };
+    Image image(records);
+    check(&image.stream, "image");
+    IO_header *f = tempstream();
+    ASSERT_NE(f, nullptr);
+    fwrite(records.data(), 1, records.size(), f->file);
+    rewind(f->file);
+    check(f, "file");
+    EXPECT_EQ(HXS_close(f), IO_NORMAL);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    ASSERT_EQ(write(fds[1], records.data(), records.size()), (ssize_t)records.size());
+    close(fds[1]);
+    IO_header *p = new IO_header(fdopen(fds[0], "rb"), 0, 0, nullptr, nullptr, 0, 0);
+    check(p, "pipe");
+    EXPECT_EQ(HXS_close(p), IO_NORMAL);
+}
+
 TEST_F(IOTest, StringRecordFromPipeArrivesWhole)
 {
     // Longer than one read chunk, so the buffer has to grow.
