@@ -121,12 +121,19 @@ public:
     // Makes value (not null) the entry of key, replacing any.
     void set(uint4 key, T *value)
     {
+        T *had = insert(key, value);
+        if (had != nullptr)
+            slots[locate(key)].value = value;
+    }
+
+    // Makes value (not null) the entry of key unless key has one; returns the entry it
+    // had, or none. One lookup, where a find before a set takes two.
+    T *insert(uint4 key, T *value)
+    {
         assert(value != nullptr);
         uint4 i = locate(key);
-        if (bits != 0 && i != 1u << bits) {
-            slots[i].value = value;
-            return;
-        }
+        if (bits != 0 && i != 1u << bits)
+            return slots[i].value;
         if (bits == 0)
             rehash(MIN_BITS);
         else if ((uint64_t)(count + 1) * 8 > (uint64_t)7 << bits)
@@ -136,6 +143,7 @@ public:
             scatter = true;
             rehash(bits);
         }
+        return nullptr;
     }
 
     void erase(uint4 key)

@@ -211,17 +211,16 @@ void HXCdata::compact()
 void HXCdataindex::link(HXCdata *&ring, HXCdata *c, bool first)
 {
     uint4 id = c->getid();
-    HXCdata *had = map.find(id);
-    if (had != nullptr)
+    HXCdata *had = map.insert(id, c);
+    if (had != nullptr) {
         duplicates = true;
-    if (first) {
-        c->insertto(ring);
-        map.set(id, c);
-    } else {
-        c->appendto(ring);
-        if (had == nullptr)
+        if (first)
             map.set(id, c);
     }
+    if (first)
+        c->insertto(ring);
+    else
+        c->appendto(ring);
 }
 
 void HXCdataindex::unlink(HXCdata *&ring, HXCdata *c)

@@ -66,8 +66,15 @@ TEST(Idmap, AgreesWithAStandardMapThroughGrowthAndShrinking)
             bool filling = (step / 1000) % 2 == 0;
             if (random() % 4 != 0 ? filling : !filling) {
                 int *v = &values[random() % values.size()];
-                map.set(key, v);
-                model[key] = v;
+                if (random() % 2 == 0) {
+                    map.set(key, v);
+                    model[key] = v;
+                } else {
+                    // An insert keeps an entry there was and answers with it.
+                    auto had = model.find(key);
+                    EXPECT_EQ(map.insert(key, v), had == model.end() ? nullptr : had->second);
+                    model.emplace(key, v);
+                }
             } else {
                 map.erase(key);
                 model.erase(key);
