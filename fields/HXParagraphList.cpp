@@ -31,45 +31,30 @@ IO_stat HXF_loadparagraphs(IO_header *stream, HXTextHost *host, const char *vers
     }
 }
 
-// The spare room a buffer of lines may keep after reading.
-static const uint4 SPARE_LINES = 32;
 // The most bytes a record's text keeps as lines: a longer text is a field's big text, whose
 // lines become paragraphs a chunk of about this size at a time, each chunk's texts in one
-// shared block, so that no block as large as the whole text is needed at once.
+// shared block, so that no block as large as the whole text is needed at once. The buffer
+// the lines are read into so never grows much past twice this.
 static const uint4 MAX_LINES = 65536;
 
-IO_stat HXF_loadlines(IO_header *stream, HXTextHost *host, const char *version, char *&lines,
-                      uint4 &size, HXParagraph *&ring)
+IO_stat HXF_loadlines(IO_header *stream, HXTextHost *host, const char *version, char *&buffer,
+                      uint4 &capacity, uint4 &size, HXParagraph *&ring)
 {
-    lines = nullptr;
     size = 0;
     ring = nullptr;
-    uint4 capacity = 0;
     bool big = false;
     // The lines so far (up to end) become paragraphs at the end of ring.
-    auto flush = [&lines, &ring, host](uint4 end) {
-        HXParagraph *more = HXF_linestoring(lines, end, host);
+    auto flush = [&buffer, &ring, host](uint4 end) {
+        HXParagraph *more = HXF_linestoring(buffer, end, host);
         if (more != nullptr)
             more->appendto(ring);
     };
-    auto fail = [&lines, &size, &ring](IO_stat stat) {
-        delete[] lines;
-        lines = nullptr;
+    auto fail = [&size, &ring](IO_stat stat) {
         size = 0;
         HXF_deleteparagraphs(ring);
         return stat;
     };
     while (true) {
-        if (lines == nullptr && ring != nullptr) {
-            // Paragraphs with runs came: the rest are read as paragraphs.
-            HXParagraph *rest = nullptr;
-            IO_stat stat = HXF_loadparagraphs(stream, host, version, rest);
-            if (stat != IO_NORMAL)
-                return fail(stat);
-            if (rest != nullptr)
-                rest->appendto(ring);
-            return IO_NORMAL;
-        }
         uint1 tag;
         IO_stat stat = IO_read_uint1(&tag, stream);
         if (stat != IO_NORMAL)
@@ -77,25 +62,17 @@ IO_stat HXF_loadlines(IO_header *stream, HXTextHost *host, const char *version, 
         if (tag != HX_PARAGRAPH_TAG) {
             if (big) {
                 flush(size);
-                delete[] lines;
-                lines = nullptr;
                 size = 0;
-            } else if (lines != nullptr && capacity - size > SPARE_LINES) {
-                // The doubling's spare room goes: a card keeps its text for long.
-                char *fit = new char[size];
-                memcpy(fit, lines, size);
-                delete[] lines;
-                lines = fit;
             }
             return HXS_seek_cur(stream, -1);
         }
         uint4 before = size;
         bool none;
-        if ((stat = IO_append_string(lines, size, capacity, stream, 2, none)) != IO_NORMAL)
+        if ((stat = IO_append_string(buffer, size, capacity, stream, 2, none)) != IO_NORMAL)
             return fail(stat);
         if (!none && size - before - 1 > HX_PARAGRAPH_MAX) {
             size = before + HX_PARAGRAPH_MAX;   // as a paragraph read cuts it
-            lines[size++] = '\0';
+            buffer[size++] = '\0';
         }
         uint1 next;
         if ((stat = IO_read_uint1(&next, stream)) != IO_NORMAL)
@@ -118,17 +95,21 @@ IO_stat HXF_loadlines(IO_header *stream, HXTextHost *host, const char *version, 
         if (!none) {
             uint4 n = size - before;
             char *text = new char[n];
-            memcpy(text, lines + before, n);
+            memcpy(text, buffer + before, n);
             pg->adopttext(text, (uint2)n);
         }
-        delete[] lines;
-        lines = nullptr;
         size = 0;
         if ((stat = pg->loadruns(stream, version)) != IO_NORMAL) {
             delete pg;
             return fail(stat);
         }
         pg->appendto(ring);
+        HXParagraph *rest = nullptr;
+        if ((stat = HXF_loadparagraphs(stream, host, version, rest)) != IO_NORMAL)
+            return fail(stat);
+        if (rest != nullptr)
+            rest->appendto(ring);
+        return IO_NORMAL;
     }
 }
 

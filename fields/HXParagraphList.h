@@ -15,12 +15,14 @@ class HXTextHost;
 IO_stat HXF_loadparagraphs(IO_header *stream, HXTextHost *host, const char *version,
                            HXParagraph *&ring);
 // Reads paragraph records as HXF_loadparagraphs does. While every one holds text without
-// runs and their texts stay short, their texts go into one buffer, lines (new[], size
+// runs and their texts stay short, their texts go into buffer as lines (the first size
 // bytes), each ended by a NUL, and ring stays none; at the first other record the lines
-// become paragraphs of ring and lines goes; a long text becomes paragraphs of ring a chunk
-// of lines at a time. Both stay none without paragraph records.
-IO_stat HXF_loadlines(IO_header *stream, HXTextHost *host, const char *version, char *&lines,
-                      uint4 &size, HXParagraph *&ring);
+// become paragraphs of ring and size is 0; a long text becomes paragraphs of ring a chunk
+// of lines at a time. Size is 0 and ring none without paragraph records, and on a failure.
+// The buffer (new[], capacity bytes, or none) is the caller's, grown here and kept for the
+// next records, so that reading record after record allocates for none of them.
+IO_stat HXF_loadlines(IO_header *stream, HXTextHost *host, const char *version, char *&buffer,
+                      uint4 &capacity, uint4 &size, HXParagraph *&ring);
 // The paragraphs of lines (size bytes, each line ended by a NUL), as their records read.
 HXParagraph *HXF_linestoring(const char *lines, uint4 size, HXTextHost *host);
 // The texts of ring as lines (new[], size bytes), when every paragraph is plain

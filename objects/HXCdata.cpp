@@ -15,6 +15,11 @@ namespace {
 // Bit 31 of a record's id: the field text is one plain string.
 const uint4 CD_PLAIN_TEXT = 0x80000000;
 const uint1 TAG_BUTTON_DATA = 9;
+
+// What every record's lines are read into before they get a block of their own size: it
+// grows to the longest record's (bounded: see HXF_loadlines) and is kept.
+char *readbuffer = nullptr;
+uint4 readcapacity = 0;
 }
 
 HXCdata::HXCdata()
@@ -140,24 +145,21 @@ IO_stat HXCdata::load(IO_header *stream, HXObject *owner, const char *version,
     // Paragraph records up to the next record's tag, kept as lines while they have no
     // runs; the owner is their field when it is a text host.
     HXParagraph *ring = nullptr;
-    char *lines = nullptr;
     uint4 size = 0;
     if (host == nullptr)
         host = dynamic_cast<HXTextHost *>(owner);
-    if ((stat = HXF_loadlines(stream, host, version, lines, size, ring)) != IO_NORMAL)
+    if ((stat = HXF_loadlines(stream, host, version, readbuffer, readcapacity, size, ring))
+        != IO_NORMAL)
         return stat;
-    if (lines != nullptr) {
+    if (size != 0) {
+        // A card's text is kept for long, beside its record: in the pool, with it, at its
+        // exact size; the buffer it was read into serves the next record.
         content = CD_LINES;
-        text = lines;
         linessize = size;
-        // A card's text is kept for long, beside its record: in the pool, with it. The
-        // buffer it was read into goes back at once, for the next record to read into.
-        if (size <= HXPool::MAXBLOCK) {
-            text = static_cast<char *>(HXPool::shared().allocate(size));
-            memcpy(text, lines, size);
-            delete[] lines;
-            pooledlines = true;
-        }
+        pooledlines = size <= HXPool::MAXBLOCK;
+        text = pooledlines ? static_cast<char *>(HXPool::shared().allocate(size))
+                           : new char[size];
+        memcpy(text, readbuffer, size);
     } else
         setparagraphs(ring);
     return IO_NORMAL;

@@ -556,15 +556,17 @@ TEST_F(ParagraphTest, LongTextsOfLinesReadAsParagraphs)
         HXF_deleteparagraphs(ring);
         std::string bytes = w.bytes() + "\x0F";
         IO_header *in = readstream(bytes);
-        char *lines = nullptr;
+        // A buffer left from a longer record than any here, as a stack's load leaves it.
+        uint4 capacity = 1 << 18;
+        char *lines = new char[capacity];
+        memset(lines, 'q', capacity);
         uint4 size = 0;
         HXParagraph *back = nullptr;
-        ASSERT_EQ(HXF_loadlines(in, &host, "2.4", lines, size, back), IO_NORMAL);
-        EXPECT_EQ(lines != nullptr, c.keptaslines) << c.count;
-        if (lines != nullptr) {
+        ASSERT_EQ(HXF_loadlines(in, &host, "2.4", lines, capacity, size, back), IO_NORMAL);
+        EXPECT_EQ(size != 0, c.keptaslines) << c.count;
+        EXPECT_EQ(back == nullptr, c.keptaslines) << c.count;
+        if (size != 0)
             back = HXF_linestoring(lines, size, &host);
-            delete[] lines;
-        }
         EXPECT_EQ(texts(back), want) << c.count;
         EXPECT_EQ(back->prev()->hasatts(), c.styled) << c.count;
         uint1 next;
@@ -575,10 +577,11 @@ TEST_F(ParagraphTest, LongTextsOfLinesReadAsParagraphs)
         std::string cutbytes = w.bytes().substr(0, w.bytes().size() - 3);
         IO_header *cut = readstream(cutbytes);
         HXParagraph *partial = nullptr;
-        EXPECT_NE(HXF_loadlines(cut, &host, "2.4", lines, size, partial), IO_NORMAL);
+        EXPECT_NE(HXF_loadlines(cut, &host, "2.4", lines, capacity, size, partial), IO_NORMAL);
         EXPECT_EQ(partial, nullptr);
-        EXPECT_EQ(lines, nullptr);
+        EXPECT_EQ(size, 0u);
         EXPECT_EQ(HXS_close(cut), IO_NORMAL);
+        delete[] lines;
         HXF_deleteparagraphs(back);
     }
 }
