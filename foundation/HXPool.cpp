@@ -91,7 +91,7 @@ void HXPool::fill(size_t bytes)
     }
 }
 
-void *HXPool::allocate(size_t size)
+void *HXPool::carve(size_t size)
 {
     if (!carving || size == 0 || size > MAXBLOCK)
         return ::operator new(size);

@@ -30,8 +30,26 @@ public:
     HXPool &operator=(const HXPool &) = delete;
 
     // A block of size bytes (any size; 0 gives a block of its own), aligned for any object;
-    // throws std::bad_alloc when memory runs out, as new does.
-    void *allocate(size_t size);
+    // throws std::bad_alloc when memory runs out, as new does. A block from a list or from
+    // pages already filled is taken inline: a stack's load takes several for every card.
+    void *allocate(size_t size)
+    {
+        if (carving && size != 0 && size <= MAXBLOCK) {
+            size_t c = (size - 1) / GRAIN;
+            Free *f = lists[c];
+            if (f != nullptr) {
+                lists[c] = f->next;
+                return f;
+            }
+            size_t bytes = (c + 1) * GRAIN;
+            if (bump != nullptr && (size_t)(filled - bump) >= bytes) {
+                void *block = bump;
+                bump += bytes;
+                return block;
+            }
+        }
+        return carve(size);
+    }
     // Gives back a block of this pool, with the size it was asked with.
     void release(void *block, size_t size);
     // The chunks mapped so far.
@@ -54,6 +72,8 @@ private:
     size_t nchunks = 0;
     size_t chunkroom = 0;
 
+    // allocate where it cannot take a block inline.
+    void *carve(size_t size);
     void newchunk();
     // Brings the pages for bytes more at the bump into memory.
     void fill(size_t bytes);
