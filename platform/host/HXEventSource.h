@@ -40,6 +40,9 @@ public:
     virtual ~HXEventSource() {}
     // A descriptor to wait on for input, -1 for none.
     virtual int getfd() const { return -1; }
+    // A descriptor of other programs' requests that next answers (the display's
+    // clipboard), -1 for none: waits wake for them, as for input.
+    virtual int getservicefd() const { return -1; }
     // Seconds from now until the source has input of its own accord; negative for none.
     virtual real8 timeuntil(real8 now) = 0;
     // Takes the next input ready now; false when there is none. A source may act on the

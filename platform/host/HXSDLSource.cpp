@@ -155,8 +155,17 @@ HXSysClipboard *HXSDLSource::clipboard()
     return impl->sdlclipboard;
 }
 
+int HXSDLSource::getservicefd() const
+{
+    return impl != nullptr && impl->xclipboard != nullptr ? impl->xclipboard->getfd() : -1;
+}
+
 real8 HXSDLSource::timeuntil(real8)
 {
+    // Requests read off the clipboard's connection while it waited for something else no
+    // longer show on its descriptor.
+    if (impl->xclipboard != nullptr && impl->xclipboard->queued())
+        return 0.0;
     // A picture going to another program in pieces wants each piece sent soon.
     if (impl->xclipboard != nullptr && impl->xclipboard->busy())
         return TRANSFER_INTERVAL;
@@ -266,6 +275,7 @@ HXSDLSource *HXSDLSource::open(uint2, uint2)
 }
 
 HXSDLSource::~HXSDLSource() {}
+int HXSDLSource::getservicefd() const { return -1; }
 real8 HXSDLSource::timeuntil(real8) { return -1.0; }
 bool HXSDLSource::next(HXScreenDC &, real8, HXRawEvent &) { return false; }
 void HXSDLSource::present(HXScreenDC &) {}

@@ -16,6 +16,7 @@ public:
     ~HXSDLSource() override;
 
     int getfd() const override { return fd; }
+    int getservicefd() const override;
     real8 timeuntil(real8 now) override;
     bool next(HXScreenDC &screen, real8 now, HXRawEvent &event) override;
     void present(HXScreenDC &screen) override;

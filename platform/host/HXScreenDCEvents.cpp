@@ -259,6 +259,8 @@ bool HXScreenDC::pump(real8 delay)
         fds.push_back({HXwakereadfd, POLLIN, 0});
     if (source != nullptr && source->getfd() >= 0)
         fds.push_back({source->getfd(), POLLIN, 0});
+    if (source != nullptr && source->getservicefd() >= 0)
+        fds.push_back({source->getservicefd(), POLLIN, 0});
     if (HXreadfd >= 0)
         fds.push_back({HXreadfd, POLLIN, 0});
     for (size_t i = 0; i < HXnsockets; i++) {
@@ -280,7 +282,8 @@ bool HXScreenDC::pump(real8 delay)
     // A socket that became ready is served by the caller's next pass.
     for (size_t i = 0; i < fds.size(); i++)
         if (fds[i].revents != 0 && fds[i].fd != HXwakereadfd
-            && (source == nullptr || fds[i].fd != source->getfd()))
+            && (source == nullptr
+                || (fds[i].fd != source->getfd() && fds[i].fd != source->getservicefd())))
             woken = true;
     if (source != nullptr) {
         HXRawEvent raw;

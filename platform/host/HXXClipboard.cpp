@@ -28,6 +28,7 @@ namespace {
     F(XDefaultRootWindow)      \
     F(XDeleteProperty)         \
     F(XDestroyWindow)          \
+    F(XEventsQueued)           \
     F(XExtendedMaxRequestSize) \
     F(XFree)                   \
     F(XGetSelectionOwner)      \
@@ -462,6 +463,16 @@ bool HXXClipboard::busy() const
     return !impl->transfers.empty();
 }
 
+int HXXClipboard::getfd() const
+{
+    return impl->fd;
+}
+
+bool HXXClipboard::queued() const
+{
+    return impl->x->XEventsQueued(impl->d, QueuedAlready) > 0;
+}
+
 std::vector<std::string> HXXClipboard::flavours()
 {
     Quiet q(impl->x, impl->d);
@@ -569,5 +580,7 @@ bool HXXClipboard::clear() { return false; }
 bool HXXClipboard::taken() { return false; }
 void HXXClipboard::serve() {}
 bool HXXClipboard::busy() const { return false; }
+int HXXClipboard::getfd() const { return -1; }
+bool HXXClipboard::queued() const { return false; }
 
 #endif

@@ -33,6 +33,10 @@ public:
     void serve();
     // Whether an INCR transfer to another program is under way, which wants serving soon.
     bool busy() const;
+    // The descriptor of the layer's connection, readable when other programs ask.
+    int getfd() const;
+    // Whether events already read off the connection wait to be served.
+    bool queued() const;
 
 private:
     struct Impl;

@@ -2,6 +2,7 @@
 // resume, input kept while not dispatching, the window parts, and the wake pipe.
 #include <chrono>
 #include <csignal>
+#include <poll.h>
 #include <thread>
 #include <unistd.h>
 
@@ -301,6 +302,50 @@ TEST_F(ScreenEvents, SignalWakesABlockedWait)
     later.join();
     EXPECT_LT(clock::now() - t0, std::chrono::seconds(5));
     HXsigusr2 = 0;
+}
+
+// A source whose display's clipboard is asked by other programs: a pipe stands for its
+// connection, and next answers what came.
+class ServiceSource : public HXEventSource {
+public:
+    int ends[2] = {-1, -1};
+    std::chrono::steady_clock::time_point answered{};
+    ServiceSource() { EXPECT_EQ(pipe(ends), 0); }
+    ~ServiceSource() override
+    {
+        close(ends[0]);
+        close(ends[1]);
+    }
+    int getservicefd() const override { return ends[0]; }
+    real8 timeuntil(real8) override { return -1.0; }
+    bool next(HXScreenDC &, real8, HXRawEvent &) override
+    {
+        struct pollfd p = {ends[0], POLLIN, 0};
+        char c;
+        if (poll(&p, 1, 0) == 1 && read(ends[0], &c, 1) == 1)
+            answered = std::chrono::steady_clock::now();
+        return false;
+    }
+};
+
+TEST_F(ScreenEvents, AnotherProgramsRequestWakesAWait)
+{
+    ServiceSource *source = new ServiceSource;
+    screen->setsource(source);
+    using clock = std::chrono::steady_clock;
+    clock::time_point asked;
+    std::thread later([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        asked = clock::now();
+        EXPECT_EQ(write(source->ends[1], "r", 1), 1);
+    });
+    screen->wait(3.0, true, false);
+    later.join();
+    ASSERT_NE(source->answered, clock::time_point{});
+    // Answered as it came, not when the wait ended.
+    using std::chrono::duration_cast;
+    using std::chrono::milliseconds;
+    EXPECT_LT(duration_cast<milliseconds>(source->answered - asked).count(), 1500);
 }
 
 TEST_F(ScreenEvents, WindowParts)
