@@ -29,7 +29,7 @@ HXString valuetext(HXExecPoint &ep)
 }
 
 // Stores a plain value (not an element) into an engine variable.
-bool setvariable(HXVariable *v, HXExecPoint &ep)
+inline bool setvariable(HXVariable *v, HXExecPoint &ep)
 {
     return v != nullptr && v->set(ep, HXString(), false, false, false);
 }
@@ -96,6 +96,15 @@ Exec_stat HXPut::exec(HXExecPoint &ep)
         return ES_ERROR;
     }
     if (dest != nullptr) {
+        // Into a whole variable, the commonest store, as the chunk would store it.
+        HXVarref *whole = prep == PT_INTO ? dest->getwholevar() : nullptr;
+        if (whole != nullptr) {
+            if (whole->putinto(ep) == ES_NORMAL)
+                return ES_NORMAL;
+            HXeerror->add(EE_CHUNK_CANTSET, dest->getline(), dest->getpos());
+            HXeerror->add(EE_PUT_CANTSET, line, pos);
+            return ES_ERROR;
+        }
         if (!dest->set(ep, (Preposition_type)prep)) {
             HXeerror->add(EE_PUT_CANTSET, line, pos);
             return ES_ERROR;

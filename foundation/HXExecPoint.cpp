@@ -55,44 +55,6 @@ static void adderror(uint2 code, uint2 line, uint2 pos, const HXString &token)
         HXeerror->add(code, line, pos, token);
 }
 
-void HXExecPoint::init()
-{
-    curobj = nullptr;
-    curhlist = nullptr;
-    curhandler = nullptr;
-    array = nullptr;
-    buffer = nullptr;
-    curobjname = nullptr;
-    size = 0;
-    svalue.set(nullptr, 0);
-    nvalue = 0.0;
-    format = VF_UNDEFINED;
-    nffw = 8;
-    nftrailing = 6;
-    nfforce = 0;
-    cutoff = 35;
-    convertoctals = false;
-    casesensitive = false;
-    wholematches = false;
-    usesystemdate = false;
-    deletearray = false;
-    itemdel = ',';
-    columndel = '\t';
-    linedel = '\n';
-}
-
-HXExecPoint::HXExecPoint()
-{
-    init();
-}
-
-HXExecPoint::HXExecPoint(HXObject *op, HXHandlerlist *hlp, HXHandler *hp)
-{
-    init();
-    curobj = op;
-    curhlist = hlp;
-    curhandler = hp;
-}
 
 
 void HXExecPoint::deleteownedarray()

@@ -64,15 +64,45 @@ class HXExecPoint {
     char columndel;
     char linedel;
 
-    void init();
+    // The settings every handler starts with. Inline, with the constructors: every call of
+    // a handler makes an execution point.
+    void init() {
+        curobj = nullptr;
+        curhlist = nullptr;
+        curhandler = nullptr;
+        array = nullptr;
+        buffer = nullptr;
+        curobjname = nullptr;
+        size = 0;
+        svalue.set(nullptr, 0);
+        nvalue = 0.0;
+        format = VF_UNDEFINED;
+        nffw = 8;
+        nftrailing = 6;
+        nfforce = 0;
+        cutoff = 35;
+        convertoctals = false;
+        casesensitive = false;
+        wholematches = false;
+        usesystemdate = false;
+        deletearray = false;
+        itemdel = ',';
+        columndel = '\t';
+        linedel = '\n';
+    }
     void deleteownedarray();
     // Puts the current text at the buffer's start with room for newlength bytes
     // (concat, pad, fill). A grown buffer is freed only after the text was copied.
     bool growtext(uint64_t newlength);
 
 public:
-    HXExecPoint();
-    HXExecPoint(HXObject *op, HXHandlerlist *hlp, HXHandler *hp);
+    HXExecPoint() { init(); }
+    HXExecPoint(HXObject *op, HXHandlerlist *hlp, HXHandler *hp) {
+        init();
+        curobj = op;
+        curhlist = hlp;
+        curhandler = hp;
+    }
     // Copies every field but owns nothing: no buffer, no array. The copy's text still points
     // at the source's text until it changes, so the source must outlive that use. Inline,
     // with the destructor: every operator with two operands makes one.

@@ -563,6 +563,28 @@ static char *longid(HXObject *optr)
     return ep.getsvalue().clone();
 }
 
+// Runs the handler while the debugger may trace it, apart from the usual way so that the
+// usual way stays short.
+Exec_stat __attribute__((noinline))
+HXObject::exectraced(HXHandler *hptr, HXExecPoint &ep, HXParameter *params)
+{
+    char *objname = longid(this);
+    ep.setobjname(objname);
+    // Tracing this handler turned on ends with it; tracing already on goes on as the
+    // handlers inside leave it (an abort of the trace stops it).
+    HXScoped trace(HXtrace);
+    if (getstack() == HXtracestack)
+        HXtrace = true;
+    Exec_stat stat = hptr->exec(ep, params);
+    if (trace.old())
+        trace.keep();
+    else if (HXtrace)
+        HXB_done(ep);
+    ep.setobjname(nullptr);
+    delete[] objname;
+    return stat;
+}
+
 Exec_stat HXObject::handle(Handler_type htype, const HXString &mname, HXParameter *params,
                            Boolean passing, Boolean direct)
 {
@@ -583,22 +605,9 @@ Exec_stat HXObject::handle(Handler_type htype, const HXString &mname, HXParamete
             HXreleaseonclose = false;
         HXhandlerdepth++;
         HXExecPoint ep(this, hlist, hptr);
-        if (HXtracestack != nullptr && HXtracereturn) {
-            char *objname = longid(this);
-            ep.setobjname(objname);
-            // Tracing this handler turned on ends with it; tracing already on goes on as
-            // the handlers inside leave it (an abort of the trace stops it).
-            HXScoped trace(HXtrace);
-            if (getstack() == HXtracestack)
-                HXtrace = true;
-            stat = hptr->exec(ep, params);
-            if (trace.old())
-                trace.keep();
-            else if (HXtrace)
-                HXB_done(ep);
-            ep.setobjname(nullptr);
-            delete[] objname;
-        } else
+        if (HXtracestack != nullptr && HXtracereturn)
+            stat = exectraced(hptr, ep, params);
+        else
             stat = hptr->exec(ep, params);
         if (stat == ES_ERROR) {
             char *id = longid(this);

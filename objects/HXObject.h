@@ -21,6 +21,7 @@
 #include "script/HXEnums.h"
 
 class HXExecPoint;
+class HXHandler;
 class HXHandlerlist;
 class HXVariable;
 class HXParameter;
@@ -389,6 +390,8 @@ protected:
 private:
     // Set while a queued message whose parameters a script supplied is being delivered.
     static Boolean timerfromscript;
+    // handle's run of a handler found while the debugger may trace it.
+    Exec_stat exectraced(HXHandler *hptr, HXExecPoint &ep, HXParameter *params);
 };
 
 // The message path's engine state.

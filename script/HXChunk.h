@@ -104,6 +104,12 @@ class HXChunk : public HXExpression {
     bool outerknown = false;    // the text mark is given starts at the one element the
                                 // outer line or item level names (markaftergap); used once
 
+public:
+    // The variable (or element) the chunk names as a whole, as it stands now (a reference
+    // text may lend it levels while it is evaluated); none for every other chunk.
+    HXVarref *getwholevar() const { return hastext() ? nullptr : destvar; }
+
+private:
     bool hastext() const {
         return cline != nullptr || item != nullptr || word != nullptr || token != nullptr
             || character != nullptr;

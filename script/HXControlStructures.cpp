@@ -749,17 +749,21 @@ Exec_stat HXRepeat::execwith(HXExecPoint &ep)
         return ES_ERROR;
     }
     while (true) {
-        // The variable as the last pass left it decides: the body may steer the loop.
-        if (loopvar->eval(ep) != ES_NORMAL || !getnumber(ep, n)) {
+        // The variable as the last pass left it decides: the body may steer the loop. A
+        // loop variable has no key.
+        HXVariable *v = loopvar->getwhole();
+        if (!v->readynumber(n) && (loopvar->eval(ep) != ES_NORMAL || !getnumber(ep, n))) {
             HXeerror->add(EE_REPEAT_BADWITHVAR, line, pos);
             return ES_ERROR;
         }
         if (stepval >= 0.0 ? n >= endn : n <= endn)
             return ES_NORMAL;
-        ep.setnvalue(n + stepval);
-        if (loopvar->set(ep, false) != ES_NORMAL) {
-            HXeerror->add(EE_REPEAT_BADWITHVAR, line, pos);
-            return ES_ERROR;
+        if (!v->setnumber(n + stepval)) {
+            ep.setnvalue(n + stepval);
+            if (loopvar->set(ep, false) != ES_NORMAL) {
+                HXeerror->add(EE_REPEAT_BADWITHVAR, line, pos);
+                return ES_ERROR;
+            }
         }
         Boolean done;
         Exec_stat stat = runbody(ep, done);

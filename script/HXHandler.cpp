@@ -80,6 +80,28 @@ struct HXHandler::Frame {
     uint2 nvars = 0;
 
     Frame() = default;
+    // Room for at least n parameters (n within HX_MAX_PARAMS); the variables made so far
+    // and the first bound ones stay. Doubles the room, so that a run of actuals past the
+    // formals grows it a few times only.
+    void growparams(uint2 n, uint2 bound)
+    {
+        uint4 room = (uint4)paramroom * 2;
+        if (room < n)
+            room = n;
+        if (room > HX_MAX_PARAMS)
+            room = HX_MAX_PARAMS;
+        HXVariable **grownown = new HXVariable *[room];
+        HXVariable **grownparams = new HXVariable *[room];
+        for (uint4 i = 0; i < room; i++)
+            grownown[i] = i < paramroom ? own[i] : nullptr;
+        for (uint2 i = 0; i < bound; i++)
+            grownparams[i] = params[i];
+        delete[] own;
+        delete[] params;
+        own = grownown;
+        params = grownparams;
+        paramroom = (uint2)room;
+    }
     Frame(const Frame &) = delete;
     Frame &operator=(const Frame &) = delete;
     ~Frame()
@@ -286,19 +308,12 @@ inline HXHandler::Frame *HXHandler::takeframe(uint2 n)
         nspareframes--;
     } else
         f = new Frame;
-    if (f->paramroom < n) {
-        HXVariable **own = new HXVariable *[n];
-        for (uint2 i = 0; i < n; i++)
-            own[i] = i < f->paramroom ? f->own[i] : nullptr;
-        delete[] f->own;
-        delete[] f->params;
-        f->own = own;
-        f->params = new HXVariable *[n];
-        f->paramroom = n;
-    }
-    // do and value may add locals while the call runs: the room HXU_growarray expects.
-    uint4 room = HXU_arrayroom(nvnames);
-    if (f->varroom < room) {
+    if (f->paramroom < n)
+        f->growparams(n, 0);
+    // do and value may add locals while the call runs: the room HXU_growarray expects, a
+    // power of two, which a room that is one already holds when it holds nvnames.
+    if (f->varroom < nvnames) {
+        uint4 room = HXU_arrayroom(nvnames);
         HXVariable **grown = new HXVariable *[room];
         for (uint2 i = 0; i < f->nvars; i++)
             grown[i] = f->vars[i];
@@ -316,9 +331,12 @@ inline HXHandler::Frame *HXHandler::takeframe(uint2 n)
 
 inline void HXHandler::releaseframe(Frame *f, uint2 nbound)
 {
+    HXVariable **bound = f->params;
+    HXVariable **own = f->own;
+    const bool anyreference = references != 0;
     for (uint2 i = 0; i < nbound; i++)
-        if (!references || f->params[i] == f->own[i])
-            f->params[i]->recycle();
+        if (!anyreference || bound[i] == own[i])
+            bound[i]->recycle();
     // The locals that do or value added are named by copies that go with the call that
     // made them: a spare frame keeps only the others.
     for (uint2 i = 0; i < f->nvars; i++) {
@@ -342,33 +360,37 @@ Exec_stat HXHandler::exec(HXExecPoint &ep, HXParameter *plist)
     // A property handler's first actual is the property's key unless a formal takes it.
     if (prop && !array && plist != nullptr)
         plist = plist->getnext();
-    uint4 counted = 0;
-    for (HXParameter *p = plist; p != nullptr; p = p->getnext())
-        counted++;
-    // Parameter lists come from the parser, which keeps them within a 16-bit count.
-    assert(counted <= HX_MAX_PARAMS);
-    uint2 newnpassed = (uint2)counted;
 
     // Bind the actuals before the running call's arrays change: a recursive call's actuals
-    // name the caller's variables.
-    uint2 newnparams = newnpassed > npnames ? newnpassed : npnames;
-    Frame *f = takeframe(newnparams);
+    // name the caller's variables. The frame has room for the formals; actuals past them
+    // make their room as they come.
+    Frame *f = takeframe(npnames);
+    // Locals, which a store into a variable cannot be taken to change.
     HXVariable **newparams = f->params;
+    HXVariable **own = f->own;
+    const bool anyreference = references != 0;
     HXParameter *p = plist;
     Boolean failed = false;
     uint2 made = 0;
-    for (; made < newnparams; made++) {
-        Boolean reference = references && made < npnames && isreference(pnames[made]);
-        if (reference) {
+    uint2 newnpassed = 0;
+    for (; made < npnames || p != nullptr; made++) {
+        if (made == f->paramroom) {
+            // Parameter lists come from the parser, which keeps them within a 16-bit count.
+            assert(made < HX_MAX_PARAMS);
+            f->growparams(made + 1, made);
+            newparams = f->params;
+            own = f->own;
+        }
+        if (anyreference && made < npnames && isreference(pnames[made])) {
             newparams[made] = p != nullptr ? p->getvar() : nullptr;
             if (newparams[made] == nullptr) {
                 failed = true;
                 break;
             }
         } else {
-            HXVariable *v = f->own[made];
+            HXVariable *v = own[made];
             if (v == nullptr)
-                v = f->own[made] = new HXVariable(made < npnames ? pnames[made] : HXString());
+                v = own[made] = new HXVariable(made < npnames ? pnames[made] : HXString());
             newparams[made] = v;
             if (p != nullptr && !bindready(v, p)) {
                 if (p->eval(ep) != ES_NORMAL) {
@@ -379,14 +401,17 @@ Exec_stat HXHandler::exec(HXExecPoint &ep, HXParameter *plist)
                 (void)v->bind(ep, p->islasting());
             }
         }
-        if (p != nullptr)
+        if (p != nullptr) {
+            newnpassed++;
             p = p->getnext();
+        }
     }
     if (failed) {
         releaseframe(f, made);
         HXeerror->add(EE_HANDLER_BADPARAM, firstline - 1, 1, name);
         return ES_ERROR;
     }
+    uint2 newnparams = made;
 
     uint2 oldnpassed = npassedparams;
     uint2 oldnparams = nparams;

@@ -175,6 +175,17 @@ public:
         }
         return store(ep, key, element, notify, append);
     }
+    // set's short way for a number into the whole variable, with notify: false where set
+    // takes its general way (the variable is then untouched).
+    bool setnumber(real8 n) {
+        if (table != nullptr || special != VS_NONE || HXtrace)
+            return false;
+        resetcache();
+        gapsize = 0;
+        value.number = n;
+        value.format = VF_NUMBER;
+        return true;
+    }
     // A parameter of a call takes the actual's value. The variable is fresh (new or
     // recycled); a text that lasts as long as the call (with lasting: a literal of the
     // calling script) is viewed, not copied. False as for set.

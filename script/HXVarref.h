@@ -71,6 +71,14 @@ public:
         return fetchvar()->set(ep, HXString(), false, true, append) ? ES_NORMAL : ES_ERROR;
     }
     Exec_stat setelement(HXExecPoint &ep, Boolean append);
+    // put into the reference: clearuql, then set without append.
+    Exec_stat putinto(HXExecPoint &ep) {
+        HXVariable *v = fetchvar();
+        v->clearuql();
+        if (key != nullptr)
+            return setelement(ep, false);
+        return v->set(ep, HXString(), false, true, false) ? ES_NORMAL : ES_ERROR;
+    }
     // The variable becomes undefined, without its array and text buffer, key or not.
     void clear();
     // The variable becomes undefined when it still holds its own name as its value.
