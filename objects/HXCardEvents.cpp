@@ -92,15 +92,11 @@ void HXCard::close()
     if (stack == nullptr || stack->getmode() <= WM_MODAL)
         kunfocus();
     HXObject::close();
-    if (objptrs != nullptr) {
-        HXObjptr *ref = objptrs;
-        do {
-            HXControl *c = ref->getref();
-            if (c != nullptr)
-                c->close();
-            ref = ref->next();
-        } while (ref != objptrs);
-    }
+    // A control closing may send messages (a selected one tells of its release, an open
+    // menu closes its stack), whose handlers may delete controls of the card.
+    if (objptrs != nullptr)
+        for (HXControl *c : HXW_controls(this))
+            c->close();
     if (opened == 0)
         clear();
     defbutton = odefbutton = nullptr;
@@ -224,17 +220,14 @@ void HXCard::kfocusset(HXControl *target)
     if (kfocused != nullptr || objptrs == nullptr)
         return;
     defbutton = nullptr;
-    HXObjptr *ref = objptrs;
-    do {
-        HXControl *c = ref->getref();
-        if (c != nullptr && c->kfocusset(target)) {
-            kfocused = ref;
+    // A group that does not hold the target lets go of its focus, which sends messages.
+    for (HXControl *c : HXW_controls(this))
+        if (c->kfocusset(target)) {
+            kfocused = findref(c);
             c->kfocus();
             updatedefbutton();
             return;
         }
-        ref = ref->next();
-    } while (ref != objptrs);
 }
 
 // Keys.
@@ -299,13 +292,9 @@ Boolean HXCard::mfocus(int2 x, int2 y)
             HXRectangle old = HXselrect;
             HXselrect = HXU_compute_rect(HXselstartx, HXselstarty, x, y);
             HXRectangle area = HXU_union_rect(old, HXselrect);
-            HXObjptr *ref = objptrs;
-            do {
-                HXControl *c = ref->getref();
-                if (c != nullptr)
-                    updateselection(c, old, HXselrect, area);
-                ref = ref->next();
-            } while (ref != objptrs);
+            // Each change of the selection sends selectedObjectChanged.
+            for (HXControl *c : HXW_controls(this))
+                updateselection(c, old, HXselrect, area);
             redrawme(area, true);
         }
         (void)message(HXmousemovestring, x, y);
@@ -746,13 +735,10 @@ void HXCard::updateselection(HXControl *control, const HXRectangle &oldrect,
         && !(control->gettype() == CT_GROUP && HXselectgrouped))
         return;
     if (HXselectgrouped && control->gettype() == CT_GROUP && control->isvisible()) {
-        HXControl *children = static_cast<HXGroup *>(control)->peekcontrols();
-        if (children != nullptr) {
-            HXControl *child = children;
-            do {
+        HXGroup *group = static_cast<HXGroup *>(control);
+        if (group->peekcontrols() != nullptr) {
+            for (HXControl *child : HXW_children(group))
                 updateselection(child, oldrect, newrect, redraw);
-                child = child->next();
-            } while (child != children);
             return;
         }
     }

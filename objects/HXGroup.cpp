@@ -19,6 +19,7 @@
 #include "objects/HXCard.h"
 #include "objects/HXCdata.h"
 #include "objects/HXCliplist.h"
+#include "objects/HXWalk.h"
 #include "platform/host/HXSystem.h"
 #include "stacks/HXStack.h"
 
@@ -597,13 +598,10 @@ void HXGroup::close()
 {
     if (opened == 0)
         return;
-    if (controls != nullptr) {
-        HXControl *child = controls;
-        do {
+    // A child closing may send messages whose handlers delete children.
+    if (controls != nullptr)
+        for (HXControl *child : HXW_children(this))
             child->close();
-            child = child->next();
-        } while (child != controls);
-    }
     if (vscrollbar != nullptr)
         vscrollbar->close();
     if (hscrollbar != nullptr)
