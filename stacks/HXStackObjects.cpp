@@ -957,6 +957,9 @@ void HXStack::ungroup(HXGroup *group)
     if (card == nullptr || !card->removecontrol(group, false, true))
         return;
     group->setcontrols(nullptr);
+    // The controls are selected once they all stand on the card and the group is gone:
+    // each sends selectedObjectChanged, whose handler may delete any of them.
+    HXCardControlWalk placed(card);
     HXControl *c = list;
     if (c != nullptr) {
         do {
@@ -966,8 +969,7 @@ void HXStack::ungroup(HXGroup *group)
             }
             c->setparent(this);
             card->newcontrol(c, false);
-            if (HXselected != nullptr)
-                HXselected->add(c);
+            placed.add(c);
             c = c->next();
         } while (c != list);
         group->append(list);
@@ -975,7 +977,11 @@ void HXStack::ungroup(HXGroup *group)
     group->remove(controls);
     group->setparent(this);
     group->insertto(HXungroupedgroups);
-    redraw(card->getrect());
+    HXRectangle area = card->getrect();
+    if (HXselected != nullptr)
+        for (HXControl *control : placed)
+            HXselected->add(control);
+    redraw(area);
 }
 
 bool HXStack::checkid(uint4 cardid, uint4 controlid)
