@@ -7,6 +7,7 @@
 #include "fields/HXFieldText.h"
 #include "fields/HXParagraph.h"
 #include "foundation/HXGlobals.h"
+#include "foundation/HXScoped.h"
 #include "foundation/HXUtil.h"
 #include "objects/HXCard.h"
 #include "objects/HXCdata.h"
@@ -587,6 +588,9 @@ IO_stat HXField::save(IO_header *stream)
     if (shown) {
         restorehilites(hilites, nhilites);
         recompute();
+        // Back where it was without scrollbarDrag: a save runs no handler, which could
+        // delete what the save goes on to write.
+        HXScoped quiet(HXlockmessages, true);
         hscroll(oldx - scrollx);
         vscroll(oldy - scrolly, false);
         resetscrollbars(true);
