@@ -37,7 +37,7 @@ runone() {
 small="" big=""
 for ((r = 0; r < runs; r++)); do
   a=$(runone 100000) b=$(runone 20000000)
-  case "$a$b" in *true*true) ;; *) echo "a run did not give the text back: $a / $b" >&2; exit 1 ;; esac
+  case "$a$b" in *true*true*) ;; *) echo "a run did not give the text back: $a / $b" >&2; exit 1 ;; esac
   small+="$a"$'\n' big+="$b"$'\n'
 done
 paste <(printf '%s' "$small") <(printf '%s' "$big") | awk -v s="$(stat -c %s "$work/100000.hx")" \
