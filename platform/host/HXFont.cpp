@@ -349,13 +349,28 @@ int4 HXS_textwidth(HXFontStruct *font, const char *text, uint2 length)
 {
     if (font == nullptr || text == nullptr)
         return 0;
-    int4 width = 0;
-    for (uint2 i = 0; i < length; i++) {
-        uint1 b = (uint1)text[i];
-        width += font->wide && font->glyphs != nullptr ? font->glyphs->advances[b]
-                                                       : font->widths[b];
+    const uint1 *t = (const uint1 *)text;
+    if (font->wide && font->glyphs != nullptr) {
+        const int4 *advances = font->glyphs->advances;
+        int4 width = 0;
+        for (uint2 i = 0; i < length; i++)
+            width += advances[t[i]];
+        return width;
     }
-    return width;
+    // Layout measures every paragraph of a field as it opens: four sums, so that the
+    // additions do not wait on each other and the table is not read again for each byte.
+    const uint1 *widths = font->widths;
+    uint4 w0 = 0, w1 = 0, w2 = 0, w3 = 0;
+    uint2 i = 0;
+    for (; i + 4 <= length; i += 4) {
+        w0 += widths[t[i]];
+        w1 += widths[t[i + 1]];
+        w2 += widths[t[i + 2]];
+        w3 += widths[t[i + 3]];
+    }
+    for (; i < length; i++)
+        w0 += widths[t[i]];
+    return (int4)(w0 + w1 + w2 + w3);
 }
 
 void HXS_drawtext(HXPort &port, HXFontStruct *font, int4 x, int4 y, const char *text,
