@@ -28,6 +28,15 @@ HXParagraph::HXParagraph()
     moved();
 }
 
+HXParagraph::HXParagraph(HXTextHost *host, HXTextblock *block, char *t, uint2 size)
+    : parent(host), text(t), shared(block), blocks(nullptr), lines(nullptr),
+      buffersize(size), textsize(size), focusedindex(0), startindex(HX_PG_NONE),
+      endindex(HX_PG_NONE), originalindex(HX_PG_NONE), opened(0), state(0)
+{
+    moved();
+    block->refs++;
+}
+
 HXParagraph::HXParagraph(const HXParagraph &pref)
     : HXDLlist(pref), parent(pref.parent), text(nullptr), shared(nullptr), blocks(nullptr),
       lines(nullptr), buffersize(0), textsize(0), focusedindex(0), startindex(HX_PG_NONE),

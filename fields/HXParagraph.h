@@ -13,6 +13,7 @@
 #include "foundation/HXDLlist.h"
 #include "foundation/HXDefs.h"
 #include "foundation/HXIO.h"
+#include "foundation/HXPool.h"
 #include "foundation/HXString.h"
 #include "script/HXEnums.h"
 
@@ -77,8 +78,9 @@ class HXParagraph : public HXDLlist {
 
     void keepflow();
     // Measures a paragraph of one plain run without tabs that lays out as one line, as
-    // flow (wrap) or noflow would lay it out; false, measuring nothing, for any other.
-    bool measure(HXFontStruct *font, bool wrap);
+    // flow (wrap, room the first line's width) or noflow would lay it out; false,
+    // measuring nothing, for any other.
+    bool measure(HXFontStruct *font, bool wrap, uint2 room);
     // The text changed (or may have).
     void touched()
     {
@@ -114,9 +116,16 @@ public:
     }
 
     HXParagraph();
+    // A paragraph of host whose text is size bytes (NUL included) at t inside block's
+    // buffer, without runs, as sharetext makes it.
+    HXParagraph(HXTextHost *host, HXTextblock *block, char *t, uint2 size);
     HXParagraph(const HXParagraph &pref);
     HXParagraph &operator=(const HXParagraph &) = delete;
     ~HXParagraph() override;
+    // A field holds one for every line of its text, a big text hundreds of thousands: they
+    // come from the pool, which hands them out without the general allocator's cost.
+    static void *operator new(size_t size) { return HXPool::shared().allocate(size); }
+    static void operator delete(void *block, size_t size) { HXPool::shared().release(block, size); }
 
     // Plain text cut into paragraphs at line feeds (formatted: at pairs of line feeds,
     // single ones becoming spaces); NUL bytes become spaces and a line longer than
@@ -197,8 +206,12 @@ public:
     void noflow(HXFontStruct *font);
     // Lays the paragraph out as flow (wrap) or noflow does, except that a paragraph that
     // measure can measure keeps no lines until getfirstline makes them: laying out a big
-    // text then allocates nothing for the paragraphs never drawn.
-    void layout(HXFontStruct *font, bool wrap);
+    // text then allocates nothing for the paragraphs never drawn. room is firstroom of the
+    // paragraph's host, asked once for all of a text.
+    void layout(HXFontStruct *font, bool wrap, uint2 room);
+    // The width the first line of a paragraph of host wraps in: the wrap width less the
+    // first-line indent, at least 1.
+    static uint2 firstroom(HXTextHost *host);
     // Whether the measures below hold: laid out, or measured, since the last change.
     bool islaidout() const { return lines != nullptr || measured != 0; }
     // The first line, made from the host's font first when the paragraph was measured.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "fields/HXParagraph.h"
+#include "foundation/HXIO.h"
 #include "platform/host/HXSystem.h"
 
 IO_stat HXF_loadparagraphs(IO_header *stream, HXTextHost *host, const char *version,
@@ -37,12 +38,93 @@ IO_stat HXF_loadparagraphs(IO_header *stream, HXTextHost *host, const char *vers
 // the lines are read into so never grows much past twice this.
 static const uint4 MAX_LINES = 65536;
 
+namespace {
+
+uint2 getuint2(const char *p)
+{
+    return (uint2)((uint1)p[0] << 8 | (uint1)p[1]);
+}
+
+// The characters of a record's text of length bytes at t, as a read keeps them: up to the
+// first NUL, and no more than a paragraph holds.
+uint4 plainlength(const char *t, uint2 length)
+{
+    const char *nul = (const char *)memchr(t, '\0', length);
+    uint4 n = nul != nullptr ? (uint4)(nul - t) : length;
+    return n < HX_PARAGRAPH_MAX ? n : HX_PARAGRAPH_MAX;
+}
+
+// Over a memory image, moves past the records of text without runs that come next, until
+// they make limit bytes of lines or more, or until a record that is not one: another tag,
+// a record without text or with runs, or one that the image ends in. That record is left
+// in the stream for the reader of single records, which reads it, or fails on it, as it
+// does outside an image. start is the first record taken; records and bytes count them
+// and the bytes of their lines, NULs included. Nothing is taken from a stream of another
+// kind.
+IO_stat scanplain(IO_header *stream, uint4 limit, const char *&start, uint4 &records,
+                  uint4 &bytes)
+{
+    records = bytes = 0;
+    start = HXS_imagebytes(stream, 0);
+    const char *tag = HXS_imagebytes(stream, 1);
+    if (tag == nullptr)
+        return IO_NORMAL;
+    int4 back = 1;      // what was read of the record that is not taken
+    while ((uint1)*tag == HX_PARAGRAPH_TAG && bytes < limit) {
+        const char *l = HXS_imagebytes(stream, 2);
+        if (l == nullptr)
+            break;
+        back = 3;
+        uint2 length = getuint2(l);
+        const char *t;
+        if (length == 0 || (t = HXS_imagebytes(stream, length)) == nullptr)
+            break;
+        back += length;
+        // A record ends at the next record's tag: runs follow it, or another record.
+        const char *next = HXS_imagebytes(stream, 1);
+        if (next == nullptr)
+            break;
+        back++;
+        if ((uint1)*next == HX_BLOCK_TAG)
+            break;
+        records++;
+        bytes += plainlength(t, length) + 1;
+        tag = next;
+        back = 1;
+    }
+    return HXS_seek_cur(stream, -back);
+}
+
+// Copies the texts of the records that scanplain took from start to to, each ended by a
+// NUL. With block (whose data to lies in), each becomes a paragraph of ring sharing it.
+void copyplain(const char *start, uint4 records, char *to, HXTextblock *block,
+               HXTextHost *host, HXParagraph *&ring)
+{
+    const char *p = start;
+    for (uint4 i = 0; i < records; i++) {
+        uint2 length = getuint2(p + 1);
+        const char *t = p + 3;
+        uint4 n = plainlength(t, length);
+        memcpy(to, t, n);
+        to[n] = '\0';
+        if (block != nullptr)
+            (new HXParagraph(host, block, to, (uint2)(n + 1)))->appendto(ring);
+        to += n + 1;
+        p = t + length;
+    }
+}
+
+} // namespace
+
 IO_stat HXF_loadlines(IO_header *stream, HXTextHost *host, const char *version, char *&buffer,
                       uint4 &capacity, uint4 &size, HXParagraph *&ring)
 {
     size = 0;
     ring = nullptr;
     bool big = false;
+    // A memory image's records are read in place, unless their bytes must be deciphered
+    // or translated on the way.
+    bool inplace = HXstackkey == nullptr && !HXisotranslate;
     // The lines so far (up to end) become paragraphs at the end of ring.
     auto flush = [&buffer, &ring, host](uint4 end) {
         HXParagraph *more = HXF_linestoring(buffer, end, host);
@@ -55,9 +137,42 @@ IO_stat HXF_loadlines(IO_header *stream, HXTextHost *host, const char *version, 
         return stat;
     };
     while (true) {
+        IO_stat stat;
+        if (inplace) {
+            const char *start;
+            uint4 records, bytes;
+            if ((stat = scanplain(stream, MAX_LINES, start, records, bytes)) != IO_NORMAL)
+                return fail(stat);
+            if (records > 0) {
+                if (!big && (uint64_t)size + bytes <= MAX_LINES) {
+                    if (size + bytes > capacity) {
+                        // Doubling, as a record appended does.
+                        uint4 grown = capacity * 2 > size + bytes ? capacity * 2 : size + bytes;
+                        char *more = new char[grown];
+                        if (size > 0)
+                            memcpy(more, buffer, size);
+                        delete[] buffer;
+                        buffer = more;
+                        capacity = grown;
+                    }
+                    HXParagraph *none = nullptr;
+                    copyplain(start, records, buffer + size, nullptr, host, none);
+                    size += bytes;
+                } else {
+                    flush(size);
+                    size = 0;
+                    big = true;
+                    HXTextblock *block = new HXTextblock{ 0, new char[bytes] };
+                    HXPool::populate(block->data, bytes);
+                    HXParagraph *more = nullptr;
+                    copyplain(start, records, block->data, block, host, more);
+                    more->appendto(ring);
+                }
+                continue;
+            }
+        }
         uint1 tag;
-        IO_stat stat = IO_read_uint1(&tag, stream);
-        if (stat != IO_NORMAL)
+        if ((stat = IO_read_uint1(&tag, stream)) != IO_NORMAL)
             return fail(stat);
         if (tag != HX_PARAGRAPH_TAG) {
             if (big) {
@@ -128,10 +243,7 @@ HXParagraph *HXF_linestoring(const char *lines, uint4 size, HXTextHost *host)
         if (n > HX_PARAGRAPH_MAX)
             n = HX_PARAGRAPH_MAX;   // lines are made with their NULs: never so
         block->data[at + n] = '\0';
-        HXParagraph *pg = new HXParagraph;
-        pg->setparent(host);
-        pg->sharetext(block, block->data + at, (uint2)(n + 1));
-        pg->appendto(ring);
+        (new HXParagraph(host, block, block->data + at, (uint2)(n + 1)))->appendto(ring);
         at += n + 1;
     }
     return ring;

@@ -134,3 +134,12 @@ void HXPool::release(void *block, size_t size)
     f->next = lists[c];
     lists[c] = f;
 }
+
+void HXPool::populate(void *block, size_t size)
+{
+    const uintptr_t page = 4096;
+    uintptr_t from = ((uintptr_t)block + page - 1) & ~(page - 1);
+    uintptr_t to = ((uintptr_t)block + size) & ~(page - 1);
+    if (to > from)
+        (void)madvise((void *)from, to - from, MADV_POPULATE_WRITE);
+}

@@ -54,6 +54,10 @@ public:
     void release(void *block, size_t size);
     // The chunks mapped so far.
     size_t chunks() const { return nchunks; }
+    // Brings the whole pages of a fresh block of size bytes (one of operator new's) into
+    // memory in one call, as a chunk's are, rather than by a fault for each when first
+    // written; for blocks that are filled at once, such as a big text's as it is read.
+    static void populate(void *block, size_t size);
 
     // The pool of the engine's objects (never destroyed: blocks may outlive static data).
     static HXPool &shared();

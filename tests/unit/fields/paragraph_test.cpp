@@ -585,3 +585,82 @@ TEST_F(ParagraphTest, LongTextsOfLinesReadAsParagraphs)
         HXF_deleteparagraphs(back);
     }
 }
+
+// Records in a memory image are read in place; the same records read from a file, one at a
+// time, give the same status, texts, runs and position, whole and cut at any byte.
+TEST_F(ParagraphTest, RecordsReadInPlaceAsFromAFile)
+{
+    const std::string run = "\x0D" + be32(BF_FONT) + be16(1) + be16(0) + be16(2);
+    std::string big;
+    for (int i = 0; i < 2000; i++)      // about 150 KB: chunks of paragraphs
+        big += "\x0C" + str2("line " + std::to_string(i) + std::string(64, 'x'));
+    struct {
+        const char *what;
+        std::string records;
+        bool everycut;
+    } cases[] = {
+        { "lines", "\x0C" + str2("ab") + "\x0C" + str2("") + "\x0C" + str2("cd"), true },
+        { "nul inside", "\x0C" + be16(6) + std::string("ab\0cd\0", 6) + "\x0C" + str2("e"), true },
+        { "no nul", "\x0C" + be16(3) + "abc" + "\x0C" + str2("d"), true },
+        { "no text", "\x0C" + str2("a") + "\x0C" + be16(0) + "\x0C" + str2("b"), true },
+        { "runs", "\x0C" + str2("ab") + "\x0C" + str2("cd") + run + "\x0C" + str2("e"), true },
+        { "too long", "\x0C" + be16(0xFFFF) + std::string(0xFFFF, 'y') + "\x0C" + str2("z"), false },
+        { "big", big, false },
+        { "big then runs", big + "\x0C" + str2("cd") + run + big, false },
+    };
+    auto load = [this](const std::string &bytes, bool infile, std::string &out) {
+        FILE *f = nullptr;
+        IO_header *in;
+        if (infile) {
+            f = tmpfile();
+            fwrite(bytes.data(), 1, bytes.size(), f);
+            rewind(f);
+            in = new IO_header(f, 0, 0, nullptr, nullptr, 0, 0);
+        } else
+            in = readstream(bytes);
+        char *lines = nullptr;
+        uint4 capacity = 0, size = 0;
+        HXParagraph *ring = nullptr;
+        IO_stat stat = HXF_loadlines(in, &host, "2.4", lines, capacity, size, ring);
+        // Where a failed read leaves a stream differs between a file and an image.
+        out = "status " + std::to_string(stat);
+        if (stat == IO_NORMAL)
+            out += " at " + std::to_string(HXS_tell(in));
+        if (size != 0)
+            out += " lines " + std::string(lines, size);
+        for (const std::string &t : texts(ring))
+            out += "|" + t;
+        if (ring != nullptr) {
+            HXParagraph *pg = ring;
+            do {
+                out += pg->hasatts() ? "+" : "-";
+                pg = pg->next();
+            } while (pg != ring);
+        }
+        delete[] lines;
+        HXF_deleteparagraphs(ring);
+        if (f != nullptr) {
+            fclose(f);
+            delete in;
+        } else
+            EXPECT_EQ(HXS_close(in), IO_NORMAL);
+    };
+    for (const auto &c : cases) {
+        std::string whole = c.records + "\x0F";
+        std::vector<size_t> cuts;
+        if (c.everycut)
+            for (size_t n = 0; n < whole.size(); n++)
+                cuts.push_back(n);
+        else
+            for (size_t n : { (size_t)1, (size_t)2, (size_t)3, (size_t)70, whole.size() / 2,
+                              whole.size() - 3, whole.size() - 2, whole.size() - 1 })
+                cuts.push_back(n);
+        cuts.push_back(whole.size());
+        for (size_t n : cuts) {
+            std::string inplace, fromfile;
+            load(whole.substr(0, n), false, inplace);
+            load(whole.substr(0, n), true, fromfile);
+            EXPECT_EQ(inplace, fromfile) << c.what << " cut at " << n;
+        }
+    }
+}
