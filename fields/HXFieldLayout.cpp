@@ -167,8 +167,12 @@ void HXField::recompute()
     widestparagraph = nullptr;
     HXParagraph *pg = paragraphs;
     bool wrap = !getflag(F_DONT_WRAP);
+    uint2 room = HXParagraph::firstroom(this);
+    // One pass over the text: a big one is read from memory once.
+    uint2 lineheight = getflag(F_FIXED_HEIGHT) ? height : 0;
+    int4 total = 0;
     do {
-        pg->layout(font, wrap);
+        pg->layout(font, wrap, room);
         uint2 w, a, d;
         pg->getmaxline(w, a, d);
         countwidth(pg, w);
@@ -176,19 +180,13 @@ void HXField::recompute()
             maxascent = a;
         if (d > maxdescent)
             maxdescent = d;
+        total += pg->getheight(lineheight);
         pg = pg->next();
     } while (pg != paragraphs);
-    if (getflag(F_FIXED_HEIGHT)) {
-        fixedheight = height;
+    fixedheight = lineheight;
+    if (fixedheight != 0)
         maxascent = (uint2)(fixedheight > maxdescent ? fixedheight - maxdescent : 0);
-    } else
-        fixedheight = 0;
-    contentheight = 0;
-    pg = paragraphs;
-    do {
-        contentheight += pg->getheight(fixedheight);
-        pg = pg->next();
-    } while (pg != paragraphs);
+    contentheight = total;
     fixtop();
     resetscrollbars(false);
     if (HXclickfield == this)

@@ -50,7 +50,13 @@ HXLine *HXParagraph::getfirstline()
     return static_cast<HXLine *>(lines);
 }
 
-bool HXParagraph::measure(HXFontStruct *font, bool wrap)
+uint2 HXParagraph::firstroom(HXTextHost *host)
+{
+    int4 first = (int4)wrapwidth(host) - (host != nullptr ? host->getlayoutindent() : 0);
+    return (uint2)(first > 1 ? first : 1);
+}
+
+bool HXParagraph::measure(HXFontStruct *font, bool wrap, uint2 room)
 {
     if (parent == nullptr || text == nullptr)
         return false;
@@ -62,12 +68,8 @@ bool HXParagraph::measure(HXFontStruct *font, bool wrap)
     } else if (memchr(text, '\t', n) != nullptr)
         return false;
     int4 w = HXF_textwidth(font, text, n);
-    if (wrap) {
-        uint2 c = wrapwidth(parent);
-        int4 first = (int4)c - parent->getlayoutindent();
-        if (w > (first > 1 ? first : 1))
-            return false;
-    }
+    if (wrap && w > room)
+        return false;
     if (w > 0xFFFF)
         return false;
     int4 a = HXF_fontascent(font), d = HXF_fontdescent(font);
@@ -83,9 +85,9 @@ bool HXParagraph::measure(HXFontStruct *font, bool wrap)
     return true;
 }
 
-void HXParagraph::layout(HXFontStruct *font, bool wrap)
+void HXParagraph::layout(HXFontStruct *font, bool wrap, uint2 room)
 {
-    if (lines == nullptr && measure(font, wrap))
+    if (lines == nullptr && measure(font, wrap, room))
         return;
     if (wrap)
         flow(font);

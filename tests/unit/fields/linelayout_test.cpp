@@ -189,7 +189,7 @@ TEST_F(LineLayoutTest, MeasuredLayoutMatchesTheFullOne)
                 full->flow(layout.font);
             else
                 full->noflow(layout.font);
-            pg->layout(layout.font, c.wrap);
+            pg->layout(layout.font, c.wrap, HXParagraph::firstroom(&layout));
             EXPECT_EQ(pg->getlines() == nullptr, c.lazy) << c.text;
             EXPECT_TRUE(pg->islaidout()) << c.text;
             uint2 fw, fa, fd, mw, ma, md;
@@ -210,7 +210,7 @@ TEST_F(LineLayoutTest, MeasuredLayoutMatchesTheFullOne)
         }
         // An edit drops a measured paragraph's measures with its lines.
         make(c.text);
-        pg->layout(layout.font, c.wrap);
+        pg->layout(layout.font, c.wrap, HXParagraph::firstroom(&layout));
         pg->setfocusindex(0);
         pg->finsert(HXString("x"));
         EXPECT_FALSE(pg->islaidout()) << c.text;
