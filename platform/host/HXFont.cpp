@@ -360,16 +360,16 @@ int4 HXS_textwidth(HXFontStruct *font, const char *text, uint2 length)
     // Layout measures every paragraph of a field as it opens: four sums, so that the
     // additions do not wait on each other and the table is not read again for each byte.
     const uint1 *widths = font->widths;
+    const uint1 *end = t + length;
     uint4 w0 = 0, w1 = 0, w2 = 0, w3 = 0;
-    uint2 i = 0;
-    for (; i + 4 <= length; i += 4) {
-        w0 += widths[t[i]];
-        w1 += widths[t[i + 1]];
-        w2 += widths[t[i + 2]];
-        w3 += widths[t[i + 3]];
+    for (; end - t >= 4; t += 4) {
+        w0 += widths[t[0]];
+        w1 += widths[t[1]];
+        w2 += widths[t[2]];
+        w3 += widths[t[3]];
     }
-    for (; i < length; i++)
-        w0 += widths[t[i]];
+    while (t < end)
+        w0 += widths[*t++];
     return (int4)(w0 + w1 + w2 + w3);
 }
 
