@@ -328,6 +328,10 @@ public:
     // The new contentwidth when pg, the one known widest, narrowed to w; false when pg is
     // not known to be the only widest.
     bool narrowed(const HXParagraph *pg, uint2 w);
+    // After contentwidth changed from old: the scrollbars follow, and the whole text is
+    // drawn again only where the width can show (text wider than the field, or lines
+    // under the text, which reach as far as the widest line).
+    void narrowedfrom(uint2 old);
     void getpageheights(HXExecPoint &ep);
     Exec_stat getformattedatts(Properties which, HXExecPoint &ep, int4 si, int4 ei);
     void getparagraphformatted(HXParagraph *pg, HXExecPoint &ep);

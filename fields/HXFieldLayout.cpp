@@ -211,11 +211,19 @@ bool HXField::findwidest()
         countwidth(pg, pg->getwidth());
         pg = pg->next();
     } while (pg != paragraphs);
-    if (contentwidth != old) {
-        redrawme(rect, false);
-        resetscrollbars(false);
-    }
+    if (contentwidth != old)
+        narrowedfrom(old);
     return true;
+}
+
+void HXField::narrowedfrom(uint2 old)
+{
+    // A text no wider than the field draws the same at any width but for the lines
+    // drawn under it, which reach the widest line; the edit drew its own lines.
+    uint2 width = getfrect().width;
+    if (old > width || contentwidth > width || getflag(F_SHOW_LINES))
+        redrawme(rect, false);
+    resetscrollbars(false);
 }
 
 void HXField::countwidth(const HXParagraph *pg, uint2 w)
@@ -236,6 +244,7 @@ bool HXField::narrowed(const HXParagraph *pg, uint2 w)
 {
     if (pg != widestparagraph || widest != 1)
         return false;
+    uint2 old = contentwidth;
     if (w > nextwidth)
         contentwidth = w;
     else {
@@ -243,8 +252,7 @@ bool HXField::narrowed(const HXParagraph *pg, uint2 w)
         contentwidth = nextwidth;
         widestparagraph = nullptr;
     }
-    redrawme(rect, false);
-    resetscrollbars(false);
+    narrowedfrom(old);
     return true;
 }
 

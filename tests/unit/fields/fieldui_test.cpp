@@ -646,6 +646,48 @@ TEST_F(FieldUiTest, WidestLineFollowsTypingAndDeleting)
     checkheight(f);
 }
 
+// A backspace that narrows the only widest line draws the edited lines again, and the
+// whole text only where its width shows: text wider than the field, or lines under it.
+TEST_F(FieldUiTest, NarrowingTheWidestLineDrawsWhereItShows)
+{
+    const struct {
+        const char *what;
+        int letters;        // of the widest line, before a letter is typed at its end
+        uint4 flags;
+        bool whole;
+    } cases[] = {
+        { "narrower than the field", 10, F_DONT_WRAP, false },
+        { "wider than the field", 40, F_DONT_WRAP, true },
+        { "with lines under the text", 10, F_DONT_WRAP | F_SHOW_LINES, true },
+        { "wrapped", 10, 0, false },
+    };
+    HXField *f = openfield("");
+    focus(f);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = "mm\n" + std::string((size_t)c.letters, 'm') + "\nmmm";
+        f->setflag(false, F_DONT_WRAP | F_SHOW_LINES);
+        f->setflag(true, c.flags);
+        f->settext(0, HXString(text.c_str()), false);
+        f->recompute();
+        int4 end = 3 + c.letters;
+        f->seltext(end, end, true);
+        type(f, "m");
+        ASSERT_EQ(f->getcontentwidth(), w(std::string((size_t)c.letters + 1, 'm').c_str()));
+        HXlockscreen++;
+        stack->clearredraw();
+        key(f, "", KEY_BACKSPACE);
+        HXRectangle drawn = {};
+        EXPECT_TRUE(stack->getredraw(drawn));
+        stack->clearredraw();
+        HXlockscreen--;
+        EXPECT_EQ(f->getcontentwidth(), w(std::string((size_t)c.letters, 'm').c_str()));
+        HXRectangle r = f->getrect();
+        EXPECT_EQ(drawn.height >= r.height, c.whole) << drawn.y << " " << drawn.height;
+        EXPECT_EQ(textof(f), text);
+    }
+}
+
 TEST_F(FieldUiTest, KeyRoutingAndHandlers)
 {
     HXField *f = openfield("ab");
