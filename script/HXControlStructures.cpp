@@ -469,7 +469,8 @@ Parse_stat HXRepeat::parse(HXScriptPoint &sp)
         });
 }
 
-Exec_stat HXRepeat::runbody(HXExecPoint &ep, Boolean &done)
+// Inline: every pass of every loop runs it.
+inline Exec_stat HXRepeat::runbody(HXExecPoint &ep, Boolean &done)
 {
     done = false;
     for (HXStatement *s = statements; s != nullptr; s = s->getnext()) {

@@ -4,8 +4,6 @@
 // which record their names here and leave no statement behind.
 #include "script/HXHandlerlist.h"
 
-#include <cstring>
-
 #include "foundation/HXError.h"
 #include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
@@ -101,54 +99,6 @@ Parse_stat HXHandlerlist::parse(HXObject *objptr, const char *script)
         if (sp.skip_eol() != PS_NORMAL)
             return PS_NORMAL;
     }
-}
-
-// Whether l bytes at a and b are the same. Names are mostly short: up to 16 bytes they are
-// compared as two words each, which may overlap, without a call of memcmp.
-static inline bool samebytes(const char *a, const char *b, uint4 l)
-{
-    if (l >= 8 && l <= 16) {
-        uint64_t a0, a1, b0, b1;
-        memcpy(&a0, a, 8);
-        memcpy(&b0, b, 8);
-        memcpy(&a1, a + l - 8, 8);
-        memcpy(&b1, b + l - 8, 8);
-        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-    }
-    if (l >= 4 && l < 8) {
-        uint32_t a0, a1, b0, b1;
-        memcpy(&a0, a, 4);
-        memcpy(&b0, b, 4);
-        memcpy(&a1, a + l - 4, 4);
-        memcpy(&b1, b + l - 4, 4);
-        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-    }
-    if (l < 4) {
-        for (uint4 i = 0; i < l; i++)
-            if (a[i] != b[i])
-                return false;
-        return true;
-    }
-    return memcmp(a, b, l) == 0;
-}
-
-Parse_stat HXHandlerlist::findhandler(Handler_type htype, const HXString &hname,
-                                     HXHandler *&handler)
-{
-    if (htype < HT_MESSAGE || htype > HT_SETPROP)
-        return PS_NO_MATCH;
-    uint4 l = hname.getlength();
-    const char *s = hname.getstring();
-    for (HXHandler *hptr = handlers[htype - 1]; hptr != nullptr; hptr = hptr->getnext()) {
-        // Mostly the name is written as the handler's own: the bytes match before any case
-        // is folded.
-        const HXString &n = hptr->getname();
-        if (n.getlength() != l || (!samebytes(n.getstring(), s, l) && !(n == hname)))
-            continue;
-        handler = hptr;
-        return PS_NORMAL;
-    }
-    return PS_NO_MATCH;
 }
 
 HXVariable *HXHandlerlist::getglobal(const HXString &gname)

@@ -7,6 +7,9 @@
 #ifndef HX_HANDLERLIST_H
 #define HX_HANDLERLIST_H
 
+#include <cstdint>
+#include <cstring>
+
 #include "foundation/HXDefs.h"
 #include "foundation/HXString.h"
 #include "script/HXEnums.h"
@@ -17,6 +20,35 @@ class HXExecPoint;
 class HXExpression;
 class HXVariable;
 class HXVarref;
+
+// Whether l bytes at a and b are the same. Names are mostly short: up to 16 bytes they are
+// compared as two words each, which may overlap, without a call of memcmp.
+inline bool HXH_samebytes(const char *a, const char *b, uint4 l)
+{
+    if (l >= 8 && l <= 16) {
+        uint64_t a0, a1, b0, b1;
+        memcpy(&a0, a, 8);
+        memcpy(&b0, b, 8);
+        memcpy(&a1, a + l - 8, 8);
+        memcpy(&b1, b + l - 8, 8);
+        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+    }
+    if (l >= 4 && l < 8) {
+        uint32_t a0, a1, b0, b1;
+        memcpy(&a0, a, 4);
+        memcpy(&b0, b, 4);
+        memcpy(&a1, a + l - 4, 4);
+        memcpy(&b1, b + l - 4, 4);
+        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+    }
+    if (l < 4) {
+        for (uint4 i = 0; i < l; i++)
+            if (a[i] != b[i])
+                return false;
+        return true;
+    }
+    return memcmp(a, b, l) == 0;
+}
 
 class HXHandlerlist {
     HXHandler *handlers[4];     // by Handler_type - 1, each in script order
@@ -37,8 +69,23 @@ public:
     // failure stay in the list.
     Parse_stat parse(HXObject *objptr, const char *script);
     // PS_NORMAL and the first handler of that kind named hname (any case); else
-    // PS_NO_MATCH.
-    Parse_stat findhandler(Handler_type htype, const HXString &hname, HXHandler *&handler);
+    // PS_NO_MATCH. Inline: every message and call looks here.
+    Parse_stat findhandler(Handler_type htype, const HXString &hname, HXHandler *&handler) {
+        if (htype < HT_MESSAGE || htype > HT_SETPROP)
+            return PS_NO_MATCH;
+        uint4 l = hname.getlength();
+        const char *s = hname.getstring();
+        for (HXHandler *hptr = handlers[htype - 1]; hptr != nullptr; hptr = hptr->getnext()) {
+            // Mostly the name is written as the handler's own: the bytes match before any
+            // case is folded.
+            const HXString &n = hptr->getname();
+            if (n.getlength() != l || (!HXH_samebytes(n.getstring(), s, l) && !(n == hname)))
+                continue;
+            handler = hptr;
+            return PS_NORMAL;
+        }
+        return PS_NO_MATCH;
+    }
 
     // Script-level names; see HXHandler for the conventions.
     Parse_stat findvar(const HXString &vname, HXVarref **dptr);

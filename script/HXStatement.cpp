@@ -405,7 +405,8 @@ Exec_stat sendcall(HXObject *target, Handler_type which, const HXString &name,
         HXObject *parent = target->getparent();
         Chunk_term type = target->gettype();
         Boolean direct = type == CT_CARD
-            || (type != CT_GROUP && parent != nullptr && parent->gettype() == CT_CARD);
+            || (type != CT_GROUP && type != CT_STACK && parent != nullptr
+                && parent->gettype() == CT_CARD);
         stat = target->handle(which, name, params, true, direct);
     }
     return stat;

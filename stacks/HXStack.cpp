@@ -292,6 +292,13 @@ Exec_stat HXStack::handle(Handler_type htype, const HXString &mname, HXParameter
     }
     if (!passing || (stat != ES_NOT_HANDLED && stat != ES_PASS))
         return stat;
+    return passon(htype, mname, params, direct, stat);
+}
+
+Exec_stat __attribute__((noinline))
+HXStack::passon(Handler_type htype, const HXString &mname, HXParameter *params, Boolean direct,
+                Exec_stat stat)
+{
     HXObject *owner = parent;
     if (owner == nullptr)
         return stat;

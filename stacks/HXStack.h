@@ -520,6 +520,11 @@ public:
     // ---- The cards and controls of the stack: what the object model needs of its stack
     // (stacks/HXStackObjects.cpp). ----
 private:
+    // handle's part past the stack's own handler, for a message that went unhandled or was
+    // passed (stat): apart, so that a message the stack handles takes the short way.
+    Exec_stat passon(Handler_type htype, const HXString &mname, HXParameter *params,
+                     Boolean direct, Exec_stat stat);
+
     HXCard *cards = nullptr;                // ring in card order
     HXCard *curcard = nullptr;
     HXControl *controls = nullptr;          // the top-level controls in layer order
