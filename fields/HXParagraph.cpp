@@ -1,7 +1,9 @@
 // Paragraphs of field text: the text buffer, its runs, editing and range attributes.
 #include "fields/HXParagraph.h"
 
+#include <cassert>
 #include <cstring>
+#include <new>
 
 #include "fields/HXTextHost.h"
 #include "foundation/HXGlobals.h"
@@ -20,25 +22,64 @@ uint4 HXParagraph::changes = 0;
 uint4 HXParagraph::moves = 0;
 const HXParagraph *HXParagraph::steady = nullptr;
 
+// A field holds one for every line of its text: five of the pool's grains, no more.
+static_assert(sizeof(HXParagraph) <= 80, "a paragraph stays small");
+
+HXTextblock *HXTextblock::make(uint4 n)
+{
+    void *m = ::operator new(sizeof(HXTextblock) + (size_t)n);
+    HXTextblock *block = new (m) HXTextblock(n);
+    // The block is written at once: its pages come in one call.
+    HXPool::populate(block + 1, n);
+    return block;
+}
+
+char *HXTextblock::put(uint4 &at, const char *s, uint4 n)
+{
+    assert(at + PREFIX + n <= size);
+    char *base = reinterpret_cast<char *>(this + 1);
+    uint4 from = (uint4)sizeof(HXTextblock) + at + PREFIX;
+    memcpy(base + at, &from, PREFIX);
+    char *t = base + at + PREFIX;
+    memcpy(t, s, n);
+    at += PREFIX + n;
+    return t;
+}
+
+HXTextblock *HXTextblock::of(char *text)
+{
+    uint4 from;
+    memcpy(&from, text - PREFIX, PREFIX);
+    return reinterpret_cast<HXTextblock *>(text - from);
+}
+
+void HXTextblock::release()
+{
+    if (--refs == 0) {
+        this->~HXTextblock();
+        ::operator delete(this);
+    }
+}
+
 HXParagraph::HXParagraph()
-    : parent(nullptr), text(nullptr), shared(nullptr), blocks(nullptr), lines(nullptr),
+    : parent(nullptr), text(nullptr), blocks(nullptr), lines(nullptr),
       buffersize(0), textsize(0), focusedindex(0), startindex(HX_PG_NONE),
       endindex(HX_PG_NONE), originalindex(HX_PG_NONE), opened(0), state(0)
 {
     moved();
 }
 
-HXParagraph::HXParagraph(HXTextHost *host, HXTextblock *block, char *t, uint2 size)
-    : parent(host), text(t), shared(block), blocks(nullptr), lines(nullptr),
+HXParagraph::HXParagraph(HXTextHost *host, char *t, uint2 size)
+    : parent(host), text(t), blocks(nullptr), lines(nullptr),
       buffersize(size), textsize(size), focusedindex(0), startindex(HX_PG_NONE),
-      endindex(HX_PG_NONE), originalindex(HX_PG_NONE), opened(0), state(0)
+      endindex(HX_PG_NONE), originalindex(HX_PG_NONE), opened(0), state(0), shared(1)
 {
     moved();
-    block->refs++;
+    HXTextblock::of(t)->take();
 }
 
 HXParagraph::HXParagraph(const HXParagraph &pref)
-    : HXDLlist(pref), parent(pref.parent), text(nullptr), shared(nullptr), blocks(nullptr),
+    : HXDLlist(pref), parent(pref.parent), text(nullptr), blocks(nullptr),
       lines(nullptr), buffersize(0), textsize(0), focusedindex(0), startindex(HX_PG_NONE),
       endindex(HX_PG_NONE), originalindex(HX_PG_NONE), opened(0), state(0)
 {
@@ -77,12 +118,9 @@ HXParagraph::~HXParagraph()
 
 void HXParagraph::releasetext()
 {
-    if (shared != nullptr) {
-        if (--shared->refs == 0) {
-            delete[] shared->data;
-            delete shared;
-        }
-        shared = nullptr;
+    if (shared) {
+        HXTextblock::of(text)->release();
+        shared = 0;
     } else
         delete[] text;
     text = nullptr;
@@ -341,13 +379,6 @@ void HXParagraph::adopttext(char *buffer, uint2 size)
     textsize = buffersize = size;
 }
 
-void HXParagraph::sharetext(HXTextblock *block, char *t, uint2 size)
-{
-    adopttext(t, size);
-    shared = block;
-    block->refs++;
-}
-
 bool HXParagraph::isplain()
 {
     return text != nullptr && !hasatts();
@@ -356,7 +387,7 @@ bool HXParagraph::isplain()
 void HXParagraph::resettext(char *buffer, uint2 size)
 {
     touched();
-    if (shared != nullptr)
+    if (shared)
         releasetext();
     text = buffer;
     textsize = buffersize = size;
@@ -670,7 +701,7 @@ void HXParagraph::split()
     np->shared = shared;
     np->buffersize = buffersize;
     np->textsize = tailsize;
-    shared = nullptr;
+    shared = 0;
     text = head;
     buffersize = textsize = f + 1;
 

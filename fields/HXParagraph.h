@@ -43,19 +43,36 @@ constexpr uint2 HX_PARAGRAPH_MAX = 65502;
 #define PM_COLOR 8
 #define PM_SHIFT 0x10
 
-// The texts of many paragraphs in one buffer (a record's lines as they were read): each
+// The texts of many paragraphs in one block (a record's lines as they were read): each
 // paragraph's text is a stretch of it that the paragraph alone writes, and the last
 // paragraph to let go frees it. A text that must grow past its stretch, or is replaced,
-// moves to a buffer of its own.
-struct HXTextblock {
-    uint4 refs;
-    char *data;                 // new[]
+// moves to a buffer of its own. Before each stretch lie four bytes that say how far into
+// the block the stretch starts, so that a paragraph finds its block from its text alone:
+// a field holds a paragraph for every line, and this keeps each one pointer smaller.
+class HXTextblock {
+    uint4 refs = 0;
+    uint4 size;                 // bytes after the header
+
+    explicit HXTextblock(uint4 n) : size(n) {}
+
+public:
+    // The bytes a stretch takes besides its text.
+    static constexpr uint4 PREFIX = 4;
+    // A block of n bytes after its header, none of them written yet.
+    static HXTextblock *make(uint4 n);
+    // Lays a text of size bytes (NUL included) from s at at, with its prefix; the text
+    // starts at the result, and at moves past it.
+    char *put(uint4 &at, const char *s, uint4 size);
+    // The block that a stretch's text lies in.
+    static HXTextblock *of(char *text);
+    // A paragraph takes, or lets go of, its stretch: the last to let go frees the block.
+    void take() { refs++; }
+    void release();
 };
 
 class HXParagraph : public HXDLlist {
     HXTextHost *parent;
     char *text;
-    HXTextblock *shared;        // where text lies when it is a stretch of a shared buffer
     HXBlock *blocks;            // none until a run is needed: a plain text has one
     HXDLlist *lines;            // ring of display lines (layout), none when not laid out
     uint2 buffersize;
@@ -65,7 +82,8 @@ class HXParagraph : public HXDLlist {
     uint2 endindex;
     uint2 originalindex;
     uint2 opened;
-    uint2 state;
+    uint1 state;
+    uint1 shared = 0;           // text is a stretch of a block (HXTextblock::of)
     // The lines and height of the last layout, as the field counted them in its text's
     // height; edits drop the lines, so these say what a new layout replaces.
     uint2 flowlines = 0;
@@ -116,9 +134,9 @@ public:
     }
 
     HXParagraph();
-    // A paragraph of host whose text is size bytes (NUL included) at t inside block's
-    // buffer, without runs, as sharetext makes it.
-    HXParagraph(HXTextHost *host, HXTextblock *block, char *t, uint2 size);
+    // A paragraph of host whose text is size bytes (NUL included) at t, a stretch of a
+    // block (HXTextblock::put), without runs.
+    HXParagraph(HXTextHost *host, char *t, uint2 size);
     HXParagraph(const HXParagraph &pref);
     HXParagraph &operator=(const HXParagraph &) = delete;
     ~HXParagraph() override;
@@ -155,8 +173,6 @@ public:
     // Takes buffer (new[], size bytes counting its NUL) as the text of a record read
     // without runs: the run is made when one is first needed.
     void adopttext(char *buffer, uint2 size);
-    // The same for a text of size bytes (NUL included) at t inside block's buffer.
-    void sharetext(HXTextblock *block, char *t, uint2 size);
     // Whether the paragraph is what a record of text without runs reads back as: text,
     // and no run with attributes of its own.
     bool isplain();
@@ -180,7 +196,7 @@ public:
     uint2 getendindex() const { return endindex; }
     uint2 getoriginalindex() const { return originalindex; }
     uint2 getstate() const { return state; }
-    void setstate(uint2 s) { state = s; }
+    void setstate(uint2 s) { state = (uint1)s; }
     // The selection [si, ei) with the insertion point at ei.
     void setselectionindex(uint2 si, uint2 ei);
     void clearselection();

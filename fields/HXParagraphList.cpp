@@ -96,9 +96,8 @@ IO_stat scanplain(IO_header *stream, uint4 limit, const char *&start, uint4 &rec
 }
 
 // Copies the texts of the records that scanplain took from start to to, each ended by a
-// NUL. With block (whose data to lies in), each becomes a paragraph of ring sharing it.
-void copyplain(const char *start, uint4 records, char *to, HXTextblock *block,
-               HXTextHost *host, HXParagraph *&ring)
+// NUL.
+void copyplain(const char *start, uint4 records, char *to)
 {
     const char *p = start;
     for (uint4 i = 0; i < records; i++) {
@@ -107,11 +106,28 @@ void copyplain(const char *start, uint4 records, char *to, HXTextblock *block,
         uint4 n = plainlength(t, length);
         memcpy(to, t, n);
         to[n] = '\0';
-        if (block != nullptr)
-            (new HXParagraph(host, block, to, (uint2)(n + 1)))->appendto(ring);
         to += n + 1;
         p = t + length;
     }
+}
+
+// The same records as paragraphs of host in one block, which holds bytes of their lines.
+HXParagraph *plainring(const char *start, uint4 records, uint4 bytes, HXTextHost *host)
+{
+    HXTextblock *block = HXTextblock::make(bytes + records * HXTextblock::PREFIX);
+    HXParagraph *ring = nullptr;
+    const char *p = start;
+    uint4 at = 0;
+    for (uint4 i = 0; i < records; i++) {
+        uint2 length = getuint2(p + 1);
+        const char *t = p + 3;
+        uint4 n = plainlength(t, length);
+        char *text = block->put(at, t, n + 1);
+        text[n] = '\0';
+        (new HXParagraph(host, text, (uint2)(n + 1)))->appendto(ring);
+        p = t + length;
+    }
+    return ring;
 }
 
 } // namespace
@@ -155,18 +171,13 @@ IO_stat HXF_loadlines(IO_header *stream, HXTextHost *host, const char *version, 
                         buffer = more;
                         capacity = grown;
                     }
-                    HXParagraph *none = nullptr;
-                    copyplain(start, records, buffer + size, nullptr, host, none);
+                    copyplain(start, records, buffer + size);
                     size += bytes;
                 } else {
                     flush(size);
                     size = 0;
                     big = true;
-                    HXTextblock *block = new HXTextblock{ 0, new char[bytes] };
-                    HXPool::populate(block->data, bytes);
-                    HXParagraph *more = nullptr;
-                    copyplain(start, records, block->data, block, host, more);
-                    more->appendto(ring);
+                    plainring(start, records, bytes, host)->appendto(ring);
                 }
                 continue;
             }
@@ -235,15 +246,22 @@ HXParagraph *HXF_linestoring(const char *lines, uint4 size, HXTextHost *host)
         return nullptr;
     // One copy of the lines that every paragraph's text points into, in place of a
     // buffer each.
-    HXTextblock *block = new HXTextblock{ 0, new char[size] };
-    memcpy(block->data, lines, size);
+    uint4 count = 0;
+    for (uint4 at = 0; at < size; count++) {
+        const char *nul = (const char *)memchr(lines + at, '\0', size - at);
+        uint4 n = nul != nullptr ? (uint4)(nul - (lines + at)) : size - at - 1;
+        at += (n > HX_PARAGRAPH_MAX ? HX_PARAGRAPH_MAX : n) + 1;
+    }
+    HXTextblock *block = HXTextblock::make(size + count * HXTextblock::PREFIX);
+    uint4 put = 0;
     for (uint4 at = 0; at < size;) {
         const char *nul = (const char *)memchr(lines + at, '\0', size - at);
         uint4 n = nul != nullptr ? (uint4)(nul - (lines + at)) : size - at - 1;
         if (n > HX_PARAGRAPH_MAX)
             n = HX_PARAGRAPH_MAX;   // lines are made with their NULs: never so
-        block->data[at + n] = '\0';
-        (new HXParagraph(host, block, block->data + at, (uint2)(n + 1)))->appendto(ring);
+        char *text = block->put(put, lines + at, n + 1);
+        text[n] = '\0';
+        (new HXParagraph(host, text, (uint2)(n + 1)))->appendto(ring);
         at += n + 1;
     }
     return ring;
