@@ -690,6 +690,7 @@ void HXParagraph::split()
         inittext();
     uint2 f = focusedindex < gettextlength() ? focusedindex : gettextlength();
     uint2 d = (f < gettextlength() && text[f] == '\n') ? 1 : 0;
+    uint4 kept = moves;
     HXParagraph *np = new HXParagraph;
     np->parent = parent;
     uint2 tailsize = textsize - f - d;
@@ -737,6 +738,10 @@ void HXParagraph::split()
     np->retab();
     append(np);
     deletelines();
+    // The new paragraph goes after this one: where steady starts stays, so that a Return
+    // typed into a long text keeps the caret's offset known.
+    if (this == steady)
+        moves = kept;
 }
 
 void HXParagraph::join()
@@ -744,6 +749,7 @@ void HXParagraph::join()
     HXParagraph *n = next();
     if (n == this)
         return;
+    uint4 kept = moves;
     gettext();
     if (blocks == nullptr)
         inittext();
@@ -780,6 +786,10 @@ void HXParagraph::join()
     clearzeros();
     retab();
     deletelines();
+    // What went, and what was split off it, lay after this one: where steady starts
+    // stays, so that a backspace joining two lines of a long text keeps it known.
+    if (this == steady)
+        moves = kept;
 }
 
 HXBlock *HXParagraph::indextoblock(uint2 index, Boolean insertion)

@@ -123,7 +123,8 @@ public:
     // Counts what can move where a paragraph starts in its ring: a paragraph made or
     // deleted, a change of the text of any paragraph but steady, a ring put in another
     // order (moved). The offset of steady found at one count holds while the count stays,
-    // so typing into one paragraph keeps its offset known (fields/HXFieldText.cpp).
+    // so typing into one paragraph keeps its offset known (fields/HXFieldText.cpp); a
+    // split or a join at steady counts nothing, as all it makes or deletes lies after it.
     static uint4 moves;
     static const HXParagraph *steady;
     // The paragraphs of a ring were put in another order without a change of their text.

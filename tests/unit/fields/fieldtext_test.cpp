@@ -102,6 +102,48 @@ TEST_F(FieldTextAccessTest, OffsetsNearTheLastLookupFollowEveryChange)
     deleteparagraphs(list);
 }
 
+// A line split or joined at the paragraph looked up last moves no start before it: the
+// lookup stays good (a Return or a backspace that joins lines in a long text walks
+// nothing), and each start is still what the texts say.
+TEST_F(FieldTextAccessTest, SplitOrJoinAtTheLastLookupKeepsIt)
+{
+    const struct {
+        const char *what;
+        int at;             // the paragraph split or joined with the next
+        bool split;
+        bool kept;
+    } cases[] = {
+        { "split it", 2, true, true },
+        { "joined with the next", 2, false, true },
+        { "split one before it", 1, true, false },
+        { "one before it joined with it", 1, false, false },
+    };
+    for (const auto &c : cases) {
+        HXParagraph *list = paragraph("a\nbb\nccc\ndddd\neeeee");
+        auto nth = [&list](int n) {
+            HXParagraph *pg = list;
+            while (n-- > 0)
+                pg = pg->next();
+            return pg;
+        };
+        HXParagraph *pg = nth(c.at);
+        HXF_paragraphstart(list, nth(2));
+        uint4 moves = HXParagraph::moves;
+        if (c.split) {
+            pg->setfocusindex(1);
+            pg->split();
+        } else
+            pg->join();
+        EXPECT_EQ(HXParagraph::moves == moves, c.kept) << c.what;
+        int4 at = 0;
+        for (int i = 0; i < 4; i++) {
+            EXPECT_EQ((int4)HXF_paragraphstart(list, nth(i)), at) << c.what << " " << i;
+            at += nth(i)->gettextlength() + 1;
+        }
+        deleteparagraphs(list);
+    }
+}
+
 TEST_F(FieldTextAccessTest, ReplacingRanges)
 {
     struct {
