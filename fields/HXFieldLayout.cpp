@@ -376,18 +376,32 @@ int4 HXField::paragraphtoy(HXParagraph *target)
 {
     if (topparagraph == nullptr || target == nullptr)
         return topy;
-    int4 y = topy;
-    HXParagraph *pg = topparagraph;
-    while (true) {
-        if (pg == target)
-            return y;
-        y += pg->getheight(fixedheight);
-        pg = pg->next();
-        if (pg == paragraphs)
-            break;
+    // Out from the top paragraph both ways at once, so the cost is the distance either way.
+    HXParagraph *ahead = topparagraph, *behind = topparagraph;
+    int4 aheady = topy, behindy = topy;
+    bool forward = true, backward = true;
+    while (forward || backward) {
+        if (forward) {
+            if (ahead == target)
+                return aheady;
+            aheady += ahead->getheight(fixedheight);
+            ahead = ahead->next();
+            forward = ahead != paragraphs;
+        }
+        if (backward) {
+            if (behind == paragraphs)
+                backward = false;
+            else {
+                behind = behind->prev();
+                behindy -= behind->getheight(fixedheight);
+                if (behind == target)
+                    return behindy;
+            }
+        }
     }
-    y = topy;
-    pg = target;
+    // Not in the ring.
+    int4 y = topy;
+    HXParagraph *pg = target;
     while (pg != topparagraph) {
         y -= pg->getheight(fixedheight);
         pg = pg->next();
