@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Times a field of 100 KB beside one of 20 MB in one run: opening the stack that shows it,
-# and typing keys into the middle of its text and deleting them again (bigfield.hxs). The
+# typing keys into the middle of its text and deleting them again, and typing Returns there
+# and joining the lines again with backspaces (bigfield.hxs). The
 # two sizes run in turn, RUNS times each, and the table gives the median of each side and
 # the median of the pair-by-pair ratios big/small: an edit that costs what the edited
 # paragraph costs keeps the key columns' ratio near 1. The last line is the memory the
@@ -47,12 +48,12 @@ paste <(printf '%s' "$small") <(printf '%s' "$big") | awk -v s="$(stat -c %s "$w
     for (i = 2; i <= n; i++) for (j = i; j > 1 && a[j - 1] > a[j]; j--) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
     return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
   }
-  { n++; for (c = 1; c <= 3; c++) { S[c, n] = $c; B[c, n] = $(c + 5); R[c, n] = $c > 0 ? $(c + 5) / $c : 0 }
-    M[n] = ($10 - $5) * 1024 / (tb - ts) }
+  { n++; for (c = 1; c <= 5; c++) { S[c, n] = $c; B[c, n] = $(c + 7); R[c, n] = $c > 0 ? $(c + 7) / $c : 0 }
+    M[n] = ($14 - $7) * 1024 / (tb - ts) }
   END {
-    split("open the stack (ms)|a typed key (µs)|a deleted key (µs)", what, "|")
+    split("open the stack (ms)|a typed key (µs)|a deleted key (µs)|a Return after a letter (µs)|the two backspaces joining the lines (µs)", what, "|")
     printf "| | 100 KB | 20 MB | 20 MB / 100 KB |\n|---|---|---|---|\n"
-    for (c = 1; c <= 3; c++) {
+    for (c = 1; c <= 5; c++) {
       for (i = 1; i <= n; i++) { x[i] = S[c, i]; y[i] = B[c, i]; z[i] = R[c, i] }
       printf "| %s | %.1f | %.1f | %.2f |\n", what[c], median(x, n), median(y, n), median(z, n)
       if (c == 1) { ms = median(x, n); mb = median(y, n) }
