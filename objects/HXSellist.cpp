@@ -48,7 +48,7 @@ HXSellist::~HXSellist()
     clear(false);
 }
 
-HXSelnode *HXSellist::find(HXObject *optr) const
+HXSelnode *HXSellist::find(const HXObject *optr) const
 {
     if (entries == nullptr)
         return nullptr;
@@ -194,22 +194,20 @@ HXObject *HXSellist::clone(HXObject *optr)
 {
     sort();
     HXObject *result = nullptr;
-    if (entries == nullptr)
-        return nullptr;
-    HXSelnode *node = entries;
-    do {
-        HXObject *o = node->getobject();
+    // Each copy sends its new-control message, whose handler may change the selection:
+    // an entry is found again once its copy is made.
+    for (HXObject *o : HXW_selected(this)) {
         HXControl *copy = iscontrol(o) ? static_cast<HXControl *>(o)->clone(true, OP_NONE)
                                        : nullptr;
-        if (copy != nullptr) {
-            o->deselect();
-            copy->select();
-            node->setobject(copy);
-            if (o == optr)
-                result = copy;
-        }
-        node = node->next();
-    } while (node != entries);
+        HXSelnode *node = find(o);
+        if (copy == nullptr || node == nullptr)
+            continue;
+        o->deselect();
+        copy->select();
+        node->setobject(copy);
+        if (o == optr)
+            result = copy;
+    }
     if (result != nullptr)
         (void)result->message(HXselectedobjectchangedstring);
     return result;
@@ -429,15 +427,14 @@ Boolean HXSellist::endmove()
     int2 dx = (int2)(r.x - startx), dy = (int2)(r.y - starty);
     if (HXundos != nullptr) {
         HXundos->freestate();
-        HXSelnode *node = entries;
-        do {
+        // Each record sends undoChanged, whose handler may change the selection.
+        for (HXObject *o : HXW_selected(this)) {
             _Ustruct *us = new _Ustruct;
             us->type = UT_MOVE;
             us->ud.deltas.x = dx;
             us->ud.deltas.y = dy;
-            HXundos->savestate(node->getobject(), us);
-            node = node->next();
-        } while (node != entries);
+            HXundos->savestate(o, us);
+        }
     }
     return true;
 }

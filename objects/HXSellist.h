@@ -36,6 +36,7 @@ public:
     int2 getxoffset() const { return xoffset; }
     int2 getyoffset() const { return yoffset; }
     HXSelnode *next() const { return static_cast<HXSelnode *>(HXDLlist::next()); }
+    HXSelnode *prev() const { return static_cast<HXSelnode *>(HXDLlist::prev()); }
 };
 
 class HXSellist {
@@ -45,7 +46,7 @@ class HXSellist {
     Boolean locked;
     Boolean dragcopy;
 
-    HXSelnode *find(HXObject *optr) const;
+    HXSelnode *find(const HXObject *optr) const;
     // Takes the head entry off the list; the caller deletes it.
     HXSelnode *pophead();
 
@@ -56,7 +57,9 @@ public:
     HXSellist &operator=(const HXSellist &) = delete;
 
     HXObject *getfirst() const;
-    Boolean isselected(HXObject *optr) const { return find(optr) != nullptr; }
+    Boolean isselected(const HXObject *optr) const { return find(optr) != nullptr; }
+    // The entries, head first, for the walk family (objects/HXWalk.h).
+    HXSelnode *peekentries() const { return entries; }
     // The long ids of the selected objects, one per line.
     void getids(HXExecPoint &ep);
     // With send, "selectedObjectChanged" goes to the last object deselected.

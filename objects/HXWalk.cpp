@@ -5,6 +5,7 @@
 #include "objects/HXCard.h"
 #include "objects/HXGroup.h"
 #include "objects/HXObjptr.h"
+#include "objects/HXSellist.h"
 #include "stacks/HXDispatch.h"
 #include "stacks/HXStack.h"
 #include "stacks/HXStacklist.h"
@@ -52,6 +53,11 @@ bool HXW_holds(const HXDispatch *dispatcher, const HXStack *stack)
 bool HXW_holds(const HXStacksinuse *, const HXStack *stack)
 {
     return HXStack::inuse(stack);
+}
+
+bool HXW_holds(const HXSellist *list, const HXObject *object)
+{
+    return list != nullptr && list->isselected(object);
 }
 
 namespace {
@@ -123,5 +129,13 @@ HXLibraryWalk HXW_libraries()
     HXLibraryWalk walk(nullptr);
     for (uint2 i = HXStack::getnuse(); i > 0; i--)
         walk.add(HXStack::getuse((uint2)(i - 1)));
+    return walk;
+}
+
+HXSelectionWalk HXW_selected(HXSellist *list)
+{
+    HXSelectionWalk walk(list);
+    takering(walk, list->peekentries(), static_cast<HXSelnode *>(nullptr), WO_UP,
+             [](HXSelnode *node) { return node->getobject(); });
     return walk;
 }

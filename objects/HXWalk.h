@@ -1,9 +1,10 @@
 // Walks over cards, controls, groups and stacks that can run a script: the HXW_ walk family.
 //
 // The rule: a walk over the cards of a stack, the controls of a card, the children of a
-// group, or the open stacks, the main stacks or the stacks in use, that sends a message, or
-// calls anything that can, and goes on after it, walks an HXWalk. A handler can delete, move or add any object while a message is out, the one the
-// walk stands on and the next one included. A deleted object is freed only after the
+// group, the selected objects, or the open stacks, the main stacks or the stacks in use,
+// that sends a message, or calls anything that can, and goes on after it, walks an HXWalk.
+// A handler can delete, move or add any object while a message is out, the one the walk
+// stands on and the next one included. A deleted object is freed only after the
 // script (HXtodelete), so a pointer taken before stays valid to compare, but its links lead
 // elsewhere then (into that list), and a card's references are freed at once. So the walk
 // copies the ring before its first message and, at every step, passes over what its owner
@@ -29,6 +30,7 @@ class HXControl;
 class HXDispatch;
 class HXGroup;
 class HXObject;
+class HXSellist;
 class HXStack;
 class HXStacklist;
 // The stacks in use, the libraries of the message path, are a list of no object: walks
@@ -62,6 +64,8 @@ bool HXW_holds(const HXStacklist *list, const HXStack *stack);
 bool HXW_holds(const HXDispatch *dispatcher, const HXStack *stack);
 // Whether the stack is still in use.
 bool HXW_holds(const HXStacksinuse *, const HXStack *stack);
+// Whether the object is still selected.
+bool HXW_holds(const HXSellist *list, const HXObject *object);
 
 // A copy of a ring taken for one walk; iterating it yields the items the owner still holds
 // when the walk reaches them.
@@ -109,6 +113,7 @@ using HXChildWalk = HXWalk<HXGroup, HXControl>;
 using HXStackWalk = HXWalk<HXStacklist, HXStack>;
 using HXMainstackWalk = HXWalk<HXDispatch, HXStack>;
 using HXLibraryWalk = HXWalk<HXStacksinuse, HXStack>;
+using HXSelectionWalk = HXWalk<HXSellist, HXObject>;
 
 // The order of a walk from its start: up the ring (bottom layer first) and around to the
 // item before the start, down it (top first) and around, or only as far as the last or
@@ -130,5 +135,7 @@ HXStackWalk HXW_stacks(HXStacklist *list);
 HXMainstackWalk HXW_mainstacks(HXDispatch *dispatcher);
 // The stacks in use, the one put in use last first.
 HXLibraryWalk HXW_libraries();
+// The selected objects in the selection's order, its head first.
+HXSelectionWalk HXW_selected(HXSellist *list);
 
 #endif

@@ -1,6 +1,6 @@
 // Walks that can run scripts: each walks a copy of its ring and passes over what a handler
-// took away meanwhile, for the cards of a stack, the controls of a card and the children
-// of a group.
+// took away meanwhile, for the cards of a stack, the controls of a card, the children of a
+// group, the selected objects and the lists of stacks.
 #include "modeltest.h"
 
 #include <algorithm>
@@ -126,6 +126,37 @@ TEST_F(Walks, ControlsOfACard)
                 gone.push_back(c);
             }
         }
+}
+
+// The selected objects, the selection's head first: an object the selection let go of is
+// passed over.
+TEST_F(Walks, SelectedObjects)
+{
+    openstack();
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.what);
+        std::vector<HXObject *> ring;
+        for (int i = 0; i < 4; i++) {
+            ring.push_back(button(card, std::to_string(i).c_str(), 0, 0));
+            HXselected->add(ring.back());
+        }
+        HXSelectionWalk walk = HXW_selected(HXselected);
+        std::string visited = walked(
+            walk, ring, s, [](HXObject *o) { HXselected->remove(o); },
+            [this] { HXselected->add(button(card, "new", 0, 0)); });
+        EXPECT_EQ(visited, s.visited);
+        if (s.remove >= 0) {
+            EXPECT_FALSE(walk.holds(ring[s.remove]));
+            EXPECT_TRUE(HXW_holds(card, static_cast<HXControl *>(ring[s.remove])));
+        }
+        HXselected->clear(false);
+        while (card->peekrefs() != nullptr) {
+            HXControl *c = card->peekrefs()->getref();
+            ASSERT_NE(c, nullptr);
+            ASSERT_TRUE(c->del());
+            gone.push_back(c);
+        }
+    }
 }
 
 TEST_F(Walks, EachOrderFromAStart)
