@@ -68,43 +68,57 @@ bool HXW_holds(const HXStacksinuse *, const HXStack *stack);
 bool HXW_holds(const HXSellist *list, const HXObject *object);
 
 // A copy of a ring taken for one walk; iterating it yields the items the owner still holds
-// when the walk reaches them.
+// when the walk reaches them. Most rings are short: their first items stay in the walk
+// itself and only the rest go to the heap, so that a walk over a few controls allocates
+// nothing.
 template <class Owner, class T> class HXWalk {
+    static constexpr size_t INLINE = 16;
     const Owner *owner;
-    std::vector<T *> items;
+    size_t count = 0;
+    T *first[INLINE];
+    std::vector<T *> rest;
+
+    T *at(size_t i) const { return i < INLINE ? first[i] : rest[i - INLINE]; }
 
 public:
     explicit HXWalk(const Owner *o) : owner(o) {}
 
-    void add(T *item) { items.push_back(item); }
+    void add(T *item)
+    {
+        if (count < INLINE)
+            first[count] = item;
+        else
+            rest.push_back(item);
+        count++;
+    }
     // The items taken, those gone since included.
-    size_t size() const { return items.size(); }
+    size_t size() const { return count; }
     // Whether the owner still holds an item (none is never held).
     bool holds(const T *item) const { return item != nullptr && HXW_holds(owner, item); }
 
     class iterator {
         const HXWalk *walk;
-        size_t at;
+        size_t i;
         void skip()
         {
-            while (at < walk->items.size() && !walk->holds(walk->items[at]))
-                at++;
+            while (i < walk->count && !walk->holds(walk->at(i)))
+                i++;
         }
 
     public:
-        iterator(const HXWalk *w, size_t i) : walk(w), at(i) { skip(); }
-        T *operator*() const { return walk->items[at]; }
+        iterator(const HXWalk *w, size_t n) : walk(w), i(n) { skip(); }
+        T *operator*() const { return walk->at(i); }
         // Checked here, after the step before has run its messages.
         iterator &operator++()
         {
-            at++;
+            i++;
             skip();
             return *this;
         }
-        bool operator!=(const iterator &other) const { return at != other.at; }
+        bool operator!=(const iterator &other) const { return i != other.i; }
     };
     iterator begin() const { return iterator(this, 0); }
-    iterator end() const { return iterator(this, items.size()); }
+    iterator end() const { return iterator(this, count); }
 };
 
 using HXCardWalk = HXWalk<HXStack, HXCard>;
