@@ -283,6 +283,33 @@ TEST_F(Walks, OpenStacksAndStacksInUse)
     }
 }
 
+// A ring longer than the part a walk keeps in itself: every control once, in order, and
+// those taken away on either side of that part's end passed over.
+TEST_F(Walks, ALongRing)
+{
+    openstack();
+    std::vector<HXControl *> ring;
+    for (int i = 0; i < 40; i++)
+        ring.push_back(button(card, std::to_string(i).c_str(), 0, 0));
+    HXCardControlWalk walk = HXW_controls(card);
+    EXPECT_EQ(walk.size(), 40u);
+    std::vector<int> visited;
+    for (HXControl *c : walk) {
+        int at = (int)(std::find(ring.begin(), ring.end(), c) - ring.begin());
+        visited.push_back(at);
+        if (at == 10)
+            for (int gone : {15, 16, 30}) {
+                EXPECT_TRUE(ring[gone]->del());
+                this->gone.push_back(ring[gone]);
+            }
+    }
+    std::vector<int> expected;
+    for (int i = 0; i < 40; i++)
+        if (i != 15 && i != 16 && i != 30)
+            expected.push_back(i);
+    EXPECT_EQ(visited, expected);
+}
+
 TEST_F(Walks, AnEmptyRingWalksNothing)
 {
     HXGroup *g = group(card, "G");
