@@ -55,7 +55,7 @@ HXCard::HXCard(const HXCard &cref)
       mfocused(nullptr), defbutton(nullptr), odefbutton(nullptr), mgrab(false),
       savedata(nullptr)
 {
-    state &= ~(uint4)(CS_OWN_CONTROLS | CS_INSIDE | CS_SELECTING);
+    state &= ~(uint4)(CS_OWN_CONTROLS | CS_INSIDE | CS_SELECTING | CS_DELETING);
     if (cref.objptrs == nullptr)
         return;
     HXObjptr *ref = cref.objptrs;
@@ -706,8 +706,8 @@ HXControl *HXCard::createimage()
 Boolean HXCard::del()
 {
     HXStack *stack = getstack();
-    if (parent == nullptr || scriptdepth != 0 || stack == nullptr || stack->islocked()
-        || stack->isediting() || getflag(CDF_CANT_DELETE)) {
+    if (parent == nullptr || scriptdepth != 0 || getstate(CS_DELETING) || stack == nullptr
+        || stack->islocked() || stack->isediting() || getflag(CDF_CANT_DELETE)) {
         HXeerror->add(EE_OBJECT_CANTDELETE, 0, 0);
         return false;
     }
@@ -723,6 +723,10 @@ Boolean HXCard::del()
             ref = ref->next();
         } while (ref != objptrs);
     }
+    // A stack or background handler of these messages that deletes this card again would
+    // send them again, round and round until the recursion limit, and then remove the card
+    // once for every level.
+    setstate(true, CS_DELETING);
     (void)message(HXclosecardstring);
     (void)message(HXdeletecardstring);
     if (HXundos != nullptr)
@@ -760,6 +764,7 @@ Boolean HXCard::del()
             ref = ref->next();
         } while (ref != objptrs);
     }
+    setstate(false, CS_DELETING);
     return true;
 }
 

@@ -31,6 +31,7 @@ class HXObjptr;
 #define CS_OWN_CONTROLS 0x4000
 #define CS_INSIDE 0x8000            // the mouse is inside the card, or the card holds it
 #define CS_SELECTING 0xF00          // a selection rectangle is being dragged
+#define CS_DELETING 0x10000         // del is under way: a handler it sends to may not delete again
 
 class HXCard : public HXObject {
     friend struct HXCardProps;
