@@ -658,6 +658,22 @@ Exec_stat HXObjectProps::getpatterns(HXObject *o, const Row &, Call &c)
 
 // Flags with more to them than a bit.
 
+namespace {
+
+// Whether o holds its card's keyboard focus. A button that shows no focus (the Macintosh
+// looks) holds it without the focus bit, and a group holds it for its focused child.
+bool holdsfocus(const HXObject *o, HXCard *card)
+{
+    if (o->getstate(CS_KFOCUSED))
+        return true;
+    for (const HXObject *f = card->getkfocused(); f != nullptr && f != card; f = f->getparent())
+        if (f == o)
+            return true;
+    return false;
+}
+
+} // namespace
+
 Exec_stat HXObjectProps::setvisible(HXObject *o, const Row &row, Call &c)
 {
     Boolean changed;
@@ -667,11 +683,9 @@ Exec_stat HXObjectProps::setvisible(HXObject *o, const Row &row, Call &c)
         return ES_NORMAL;
     if (o->gettype() >= CT_GROUP && !o->getflag(OF_VISIBLE)) {
         o->munfocus();
-        if (o->getstate(CS_KFOCUSED)) {
-            HXCard *card = o->getcard();
-            if (card != nullptr)
-                card->kunfocus();
-        }
+        HXCard *card = o->getcard();
+        if (card != nullptr && holdsfocus(o, card))
+            card->kunfocus();
     }
     // The enclosing group refits around what is visible; otherwise the object redraws.
     if (!o->resizeparent())
@@ -684,10 +698,9 @@ Exec_stat HXObjectProps::setdisabled(HXObject *o, const Row &row, Call &c)
     Boolean changed;
     if (!setbit(o, row, c, changed))
         return ES_ERROR;
-    if (changed && o->gettype() >= CT_GROUP && o->getflag(OF_DISABLED)
-        && o->getstate(CS_KFOCUSED)) {
+    if (changed && o->gettype() >= CT_GROUP && o->getflag(OF_DISABLED)) {
         HXCard *card = o->getcard();
-        if (card != nullptr)
+        if (card != nullptr && holdsfocus(o, card))
             card->kunfocus();
     }
     c.dirty = changed;
