@@ -13,6 +13,7 @@
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXSaveprops.h"
+#include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
 #include "foundation/HXUtilText.h"
 #include "objects/HXCard.h"
@@ -143,6 +144,17 @@ struct HXStackProps {
     static Exec_stat getzero(HXObject *, const Row &, Call &c)
     {
         c.ep.setnvalue((uint4)0);
+        return ES_NORMAL;
+    }
+    // The screen's handle of the stack's window, or of the buffer its cards draw into.
+    static Exec_stat getwindowid(HXObject *o, const Row &, Call &c)
+    {
+        c.ep.setnvalue(HXscreen != nullptr ? HXscreen->dtouint4(st(o)->window) : (uint4)0);
+        return ES_NORMAL;
+    }
+    static Exec_stat getpixmapid(HXObject *o, const Row &, Call &c)
+    {
+        c.ep.setnvalue(HXscreen != nullptr ? HXscreen->dtouint4(st(o)->buffer) : (uint4)0);
         return ES_NORMAL;
     }
     // A text of the stack's own, none when empty; row.bit, when set, is the flag that says
@@ -498,8 +510,8 @@ const Row HXStackProps::rows[] = {
     OWN(P_PASSKEY, 0, S(getpasskey), S(setpasskey)),
     OWN(P_MODE, 0, S(getmode), nullptr),
     // No stack has a platform window or buffer yet.
-    OWN(P_PIXMAP_ID, 0, S(getzero), nullptr),
-    OWN(P_WINDOW_ID, 0, S(getzero), nullptr),
+    OWN(P_PIXMAP_ID, 0, S(getpixmapid), nullptr),
+    OWN(P_WINDOW_ID, 0, S(getwindowid), nullptr),
     OWN(P_DECORATIONS, 0, S(getdecorations), S(setdecorations)),
     OWN(P_SIZE, 0, S(getstacksize), nullptr),
     OWN(P_FREE_SIZE, 0, S(getfreesize), nullptr),
