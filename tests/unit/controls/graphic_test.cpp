@@ -316,6 +316,23 @@ TEST_F(Graphic, ArcsAndRegularOutlines)
     EXPECT_EQ(drawn(reg, "lines"), Log{"lines 35,35 7,35 7,7 35,7 35,35"});
 }
 
+// What lies past 16 bits is held at the edge, never wrapped: an arrowhead of the largest
+// size beyond a line ending at 30000, and the outline of a regular shape reaching past
+// 32767.
+TEST_F(Graphic, ShapesPastSixteenBitsAreHeldAtTheEdge)
+{
+    HXGraphic *line = make("L", {{P_STYLE, "line"}, {P_POINTS, "0,0\n30000,0"},
+                                 {P_END_ARROW, "true"}, {P_ARROW_SIZE, "32767"},
+                                 {P_LINE_SIZE, "100"}});
+    // The size is held at 65535; the corners 30000 + trunc(65535 cos 135) = -16340 back
+    // and trunc(65535 sin 135) = 46340 to each side.
+    EXPECT_EQ(drawn(line, "polygon"), Log{"polygon 32767,0 -16340,32767 -16340,-32767"});
+    HXGraphic *reg = make("R", {{P_STYLE, "regular"}});
+    reg->setrect({30000, 0, 60000, 100});
+    // About 60000,50 with radii 29999 and 49.
+    EXPECT_EQ(drawn(reg, "lines"), Log{"lines 32767,50 32767,99 30001,50 32767,1 32767,50"});
+}
+
 // Hits by style: a small probe hits a shape's outline, or its inside when filled.
 TEST_F(Graphic, HitTestFollowsTheShape)
 {
