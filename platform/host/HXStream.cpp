@@ -20,6 +20,11 @@
 #include "platform/host/HXSysState.h"
 #include "platform/host/HXSystem.h"
 
+// Older headers lack it; an older system refuses it, and the pages map as they are read.
+#ifndef MADV_POPULATE_READ
+#define MADV_POPULATE_READ 22
+#endif
+
 IO_header *IO_stdin = nullptr;
 IO_header *IO_stdout = nullptr;
 IO_header *IO_stderr = nullptr;
@@ -265,6 +270,9 @@ bool HXS_readimage(IO_header *stream, bool map)
         // Private and writable: a write would copy the page, never reach the file.
         void *m = mmap(nullptr, (size_t)wanted, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
         if (m != MAP_FAILED) {
+            // A stack is read from end to end: its pages are mapped in one call, not a
+            // fault for every few, and left shared with the file until written.
+            (void)madvise(m, (size_t)wanted, MADV_POPULATE_READ);
             fclose(stream->file);
             stream->file = nullptr;
             stream->buffer = stream->position = static_cast<char *>(m);
