@@ -784,6 +784,10 @@ Boolean HXControl::del()
             stack->removecontrol(this);
         break;
     }
+    // Taken off a card that is closing, the control is still open and selected: it leaves
+    // the selection now, while a handler may still hear of it, not as it is destroyed.
+    if (getstate(CS_SELECTED) && HXselected != nullptr)
+        HXselected->remove(this);
     return true;
 }
 
