@@ -11,6 +11,7 @@
 #include "script/HXDebug.h"
 #include "script/HXHandler.h"
 #include "script/HXScriptPoint.h"
+#include "script/HXSendcall.h"
 #include "script/HXStatement.h"
 #include "script/HXVariable.h"
 

@@ -20,6 +20,7 @@
 #include "script/HXHandler.h"
 #include "script/HXKeywords.h"
 #include "script/HXScriptPoint.h"
+#include "script/HXSendcall.h"
 #include "script/HXVarref.h"
 
 HXExecPoint *HXcurrentep = nullptr;
@@ -386,28 +387,4 @@ bool evalcallparams(HXParameter *params, HXExecPoint &ep, uint2 line, uint2 pos,
         pptr->set(ep);
     }
     return true;
-}
-
-Exec_stat sendcall(HXObject *target, Handler_type which, const HXString &name,
-                   HXParameter *params, HXExecPoint &ep, bool *byfront)
-{
-    HXScoped current(HXcurrentep, &ep);
-    Exec_stat stat = ES_NOT_HANDLED;
-    if (HXfrontscripts != nullptr)
-        stat = HXObjectList::offer(HXfrontscripts, which, name, params);
-    HXScoped dynamic(HXdynamicpath, HXdynamiccard != nullptr);
-    bool passed = stat == ES_PASS || stat == ES_NOT_HANDLED;
-    if (byfront != nullptr)
-        *byfront = !passed;
-    if (passed && target != nullptr) {
-        // A call that starts at a card or at a control placed directly on it is offered to
-        // the card's background groups too.
-        HXObject *parent = target->getparent();
-        Chunk_term type = target->gettype();
-        Boolean direct = type == CT_CARD
-            || (type != CT_GROUP && type != CT_STACK && parent != nullptr
-                && parent->gettype() == CT_CARD);
-        stat = target->handle(which, name, params, true, direct);
-    }
-    return stat;
 }

@@ -126,10 +126,6 @@ extern HXExecPoint *HXcurrentep;
 // parameters are all variables and literals skips it.
 bool calldeferred(HXParameter *params);
 
-// Offers a call to the front scripts, then to target along its message path (target may be
-// none); returns the status of whoever handled it. byfront, when given, tells whether a
-// front script ended the call.
-Exec_stat sendcall(HXObject *target, Handler_type which, const HXString &name,
-                   HXParameter *params, HXExecPoint &ep, bool *byfront = nullptr);
+// The way of both kinds of call to their handlers (sendcall) is in script/HXSendcall.h.
 
 #endif
