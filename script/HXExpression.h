@@ -37,7 +37,9 @@ enum Factor_rank {
 // The nodes whose number a reader may take without evaluating them (HXV_readynumber).
 enum Ready_kind {
     RK_NONE,
-    RK_VARIABLE,    // an HXVarref
+    RK_VARIABLE,    // an HXVarref without a key of a global or a script local
+    RK_PARAMETER,   // an HXVarref without a key of a handler's parameter
+    RK_LOCAL,       // an HXVarref without a key of a handler's local
     RK_CONSTANT     // an HXConstant
 };
 

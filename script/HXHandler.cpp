@@ -285,11 +285,17 @@ static inline bool bindready(HXVariable *v, HXParameter *p)
     if (!p->isdeferred())
         return false;
     HXExpression *e = p->getexp();
+    HXVariable *source;
     switch (e->getready()) {
-    case RK_VARIABLE: {
-        HXVariable *source = static_cast<HXVarref *>(e)->getwhole();
+    case RK_VARIABLE:
+        source = static_cast<HXVarref *>(e)->getwhole<RK_VARIABLE>();
         return source->getformat() == VF_NUMBER && v->bindnumber(source->getnumber());
-    }
+    case RK_PARAMETER:
+        source = static_cast<HXVarref *>(e)->getwhole<RK_PARAMETER>();
+        return source->getformat() == VF_NUMBER && v->bindnumber(source->getnumber());
+    case RK_LOCAL:
+        source = static_cast<HXVarref *>(e)->getwhole<RK_LOCAL>();
+        return source->getformat() == VF_NUMBER && v->bindnumber(source->getnumber());
     case RK_CONSTANT: {
         HXConstant *c = static_cast<HXConstant *>(e);
         return c->getnvalue() != HX_MAXREAL8

@@ -21,7 +21,7 @@ HXVarref::HXVarref(HXVariable *v)
 HXVarref::HXVarref(HXHandler *h, uint2 i, uint1 param)
     : ref(nullptr), handler(h), key(nullptr), isparam(param), index(i)
 {
-    ready = RK_VARIABLE;
+    ready = param ? RK_PARAMETER : RK_LOCAL;
 }
 
 HXVarref::~HXVarref()
@@ -31,7 +31,11 @@ HXVarref::~HXVarref()
 
 Parse_stat HXVarref::parsearray(HXScriptPoint &sp)
 {
-    return sp.parsekey(key, PE_VARIABLE_BADINDEX, PE_VARIABLE_NOBRACKET);
+    Parse_stat stat = sp.parsekey(key, PE_VARIABLE_BADINDEX, PE_VARIABLE_NOBRACKET);
+    // An element is no whole variable to read as it is.
+    if (key != nullptr)
+        ready = RK_NONE;
+    return stat;
 }
 
 Exec_stat HXVarref::evalelement(HXExecPoint &ep)

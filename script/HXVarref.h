@@ -58,6 +58,14 @@ public:
         assert(key == nullptr);
         return fetchvar();
     }
+    // The same, for a reference whose Ready_kind is known: no test of the other kinds.
+    template <Ready_kind K> HXVariable *getwhole() {
+        assert(key == nullptr && getready() == K);
+        HXVariable *v = K == RK_VARIABLE ? ref : handler->getvar(index, K == RK_PARAMETER);
+        // A handler's reference is only evaluated while that handler runs.
+        assert(v != nullptr);
+        return v;
+    }
     // The variable's number, when it holds one; false for an element.
     bool readynumber(real8 &n) {
         return key == nullptr && fetchvar()->readynumber(n);
@@ -94,7 +102,11 @@ inline bool HXV_readynumber(HXExpression *e, real8 &n)
 {
     switch (e->getready()) {
     case RK_VARIABLE:
-        return static_cast<HXVarref *>(e)->readynumber(n);
+        return static_cast<HXVarref *>(e)->getwhole<RK_VARIABLE>()->readynumber(n);
+    case RK_PARAMETER:
+        return static_cast<HXVarref *>(e)->getwhole<RK_PARAMETER>()->readynumber(n);
+    case RK_LOCAL:
+        return static_cast<HXVarref *>(e)->getwhole<RK_LOCAL>()->readynumber(n);
     case RK_CONSTANT:
         n = static_cast<HXConstant *>(e)->getnvalue();
         return n != HX_MAXREAL8;
