@@ -145,6 +145,9 @@ class HXField : public HXControl, public HXTextHost {
     uint2 *tabstops;
     HXParagraph *topparagraph;
     int4 topy;
+    // HXParagraph::changes when topparagraph and topy were last found: while it holds (or
+    // an edit in the view carried it on, keeptop), a scroll finds the new top from them.
+    uint4 topchanges = 0;
     HXParagraph *focusparagraph;
     int4 focusy;
     HXParagraph *selfirst;
@@ -363,6 +366,15 @@ public:
     // The paragraph at the top of the view for the vertical offset, with the focus and
     // selection paragraphs' y.
     void fixtop();
+    // The same after the offset grew by delta: from the top paragraph as it was, when
+    // nothing changed since it was found but edits in the view, so that a scroll costs the
+    // paragraphs it passes; else as fixtop.
+    void scrolltop(int4 delta);
+    // From topparagraph at topy on to the top of the view, then the focus and selection.
+    void findtop();
+    // After an edit at the focus paragraph, made while the top was known (known): when the
+    // focus lies in the view, nothing above the top moved, and the top stays known.
+    void keeptop(bool known);
     int4 ytooffset(int4 y);
     int4 paragraphtoy(HXParagraph *pg);
     void centercursor(int4 offset);

@@ -334,6 +334,7 @@ void HXField::finsert(const char *string)
     if (string == nullptr || *string == '\0' || focusparagraph == nullptr)
         return;
     setstate(true, FS_CHANGED);
+    bool known = topchanges == HXParagraph::changes;
     removecursor();
     deleteselection(false);
     char one[2];
@@ -358,6 +359,7 @@ void HXField::finsert(const char *string)
         updateparagraph(true, false);
     selfirst = sellast = nullptr;
     clearfound();
+    keeptop(known);
     replacecursor(true, true);
     recordtyping(start, (int4)length);
 }
@@ -473,6 +475,7 @@ void HXField::fdel(uint2 action)
         cuttext();
         return;
     }
+    bool known = topchanges == HXParagraph::changes;
     removecursor();
     uint2 oldwidth = focusparagraph->getwidth();
     if (hasselection())
@@ -533,6 +536,7 @@ void HXField::fdel(uint2 action)
         }
     }
     clearfound();
+    keeptop(known);
     replacecursor(true, true);
     setstate(true, FS_CHANGED);
 }
@@ -549,6 +553,7 @@ void HXField::freturn()
             return;
         }
     }
+    bool known = topchanges == HXParagraph::changes;
     removecursor();
     if (!deleteselection(false))
         focusparagraph->clearzeros();
@@ -567,6 +572,7 @@ void HXField::freturn()
     contentheight += focusparagraph->getheight(fixedheight);
     updateparagraph(false, true);
     clearfound();
+    keeptop(known);
     replacecursor(true, true);
     setstate(true, FS_CHANGED);
     // A new line is typing too: undo takes it out with the characters around it.

@@ -1,6 +1,7 @@
 // How a field arranges its paragraphs: the text area and its measures, laying the
 // paragraphs out, scrolling, the field's own scrollbars, drawing, the insertion caret,
 // the page heights and the measures of ranges.
+#include <cassert>
 #include <cstdio>
 #include <cstring>
 
@@ -316,8 +317,11 @@ void HXField::joinparagraphs()
     if (n == paragraphs)
         return;
     contentheight -= focusparagraph->getflowheight(fixedheight) + n->getflowheight(fixedheight);
-    if (topparagraph == n)
+    if (topparagraph == n) {
+        // The joined paragraph is the top one now, and starts where the focus does.
         topparagraph = focusparagraph;
+        topy = focusy;
+    }
     if (selfirst == n || sellast == n)
         selfirst = sellast = nullptr;
     joinfocus();
@@ -343,16 +347,72 @@ void HXField::fixtop()
         return;
     topparagraph = paragraphs;
     topy = topmargin - scrolly;
+    findtop();
+}
+
+void HXField::scrolltop(int4 delta)
+{
+    if (paragraphs == nullptr)
+        return;
+    if (topparagraph == nullptr || topchanges != HXParagraph::changes) {
+        fixtop();
+        return;
+    }
+    // Every paragraph moved up by delta: back from the old top while the view starts
+    // above it, then on as from the first.
+    topy -= delta;
+    while (topparagraph != paragraphs && topy > topmargin) {
+        topparagraph = topparagraph->prev();
+        topy -= topparagraph->getheight(fixedheight);
+    }
+    findtop();
+}
+
+void HXField::findtop()
+{
     while (topparagraph->next() != paragraphs
            && topy + topparagraph->getheight(fixedheight) <= topmargin) {
         topy += topparagraph->getheight(fixedheight);
         topparagraph = topparagraph->next();
     }
+#ifndef NDEBUG
+    {
+        // Where a walk from the first paragraph leads.
+        HXParagraph *pg = paragraphs;
+        int4 y = topmargin - scrolly;
+        while (pg->next() != paragraphs && y + pg->getheight(fixedheight) <= topmargin) {
+            y += pg->getheight(fixedheight);
+            pg = pg->next();
+        }
+        assert(pg == topparagraph && y == topy);
+    }
+#endif
+    topchanges = HXParagraph::changes;
     if (focusparagraph == nullptr)
         focusparagraph = paragraphs;
     focusy = paragraphtoy(focusparagraph);
     if (selfirst != nullptr)
         selfirsty = paragraphtoy(selfirst);
+}
+
+void HXField::keeptop(bool known)
+{
+    if (!known || topparagraph == nullptr || focusparagraph == nullptr)
+        return;
+    // The focus among the paragraphs in the view, walking from the top, where the edit
+    // left it: an edit that made another paragraph the top leaves a y that disagrees.
+    int4 bottom = topmargin + getview().height;
+    int4 y = topy;
+    for (HXParagraph *pg = topparagraph; y < bottom; pg = pg->next()) {
+        if (pg == focusparagraph) {
+            if (y == focusy)
+                topchanges = HXParagraph::changes;
+            return;
+        }
+        y += pg->getheight(fixedheight);
+        if (pg->next() == paragraphs)
+            return;
+    }
 }
 
 int4 HXField::ytooffset(int4 y)
@@ -488,7 +548,7 @@ Boolean HXField::vscroll(int4 delta, Boolean doredraw)
         return true;
     // The top paragraph becomes the one at the top of the view; the focus and the
     // selection move with the text.
-    fixtop();
+    scrolltop(scrolly - old);
     if (doredraw)
         scrollview(view);
     (void)message(HXscrollbardragstring, scrolly);

@@ -688,6 +688,71 @@ TEST_F(FieldUiTest, NarrowingTheWidestLineDrawsWhereItShows)
     }
 }
 
+// A scroll after an edit in the view finds the new top paragraph from the old one; after
+// any other change it walks from the first. Either way the caret is drawn where a full
+// layout puts it (and the test build checks every top found against a walk).
+TEST_F(FieldUiTest, ScrollsAfterEditsFindTheTopParagraph)
+{
+    std::string many;
+    for (int i = 1; i <= 60; i++)
+        many += (i > 1 ? "\n" : "") + std::string("line ") + std::to_string(i);
+    HXField *f = openfield(many.c_str(), { 10, 10, 200, 100 });
+    ASSERT_EQ(set(f, P_VSCROLLBAR, "true"), ES_NORMAL);
+    f->recompute();
+    focus(f);
+    uint2 h = f->getfixedheight();
+    ASSERT_NE(h, 0);
+    auto caretat = [f]() {
+        HXRectangle r = f->positioncursor(false, false, 0);
+        return std::to_string(r.x) + "," + std::to_string(r.y) + " " +
+               std::to_string(f->getscrolly());
+    };
+    auto lineend = [this, f](int line) {
+        std::string t = textof(f);
+        size_t at = 0;
+        for (int i = 1; i < line; i++)
+            at = t.find('\n', at) + 1;
+        size_t end = t.find('\n', at);
+        return (int4)(end == std::string::npos ? t.size() : end);
+    };
+    const struct {
+        const char *what;
+        int scrollto;       // lines scrolled from the top first, or -1
+        int line;           // the caret goes to its end (its start, negative), or 0
+        const char *keys;   // r a Return, b a backspace, other letters typed
+    } steps[] = {
+        { "returns at the bottom of the view", -1, 6, "xrxrxrxrxrxr" },
+        { "backspaces joining the lines again", -1, 0, "bbbbbbbbbbbb" },
+        { "typing with the caret above the view", 30, 2, "abr" },
+        { "backspaces after a scroll by the bar", 40, 20, "bbbb" },
+        { "backspaces joining the top line with those above", 20, -21, "bbbb" },
+        { "returns at the end of the text", -1, 60, "rrrrrrrr" },
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.line != 0) {
+            int4 at = step.line > 0 ? lineend(step.line) : lineend(-step.line - 1) + 1;
+            f->seltext(at, at, true);
+        }
+        if (step.scrollto >= 0)
+            f->vscroll(step.scrollto * h - f->getscrolly(), true);
+        for (const char *k = step.keys; *k != '\0'; k++) {
+            if (*k == 'r')
+                key(f, "\r", KEY_RETURN);
+            else if (*k == 'b')
+                key(f, "", KEY_BACKSPACE);
+            else
+                type(f, std::string(1, *k).c_str());
+        }
+        std::string kept = caretat();
+        int4 scrolled = f->getscrolly();
+        f->recompute();
+        EXPECT_EQ(f->getscrolly(), scrolled);
+        EXPECT_EQ(caretat(), kept);
+    }
+    checkheight(f);
+}
+
 TEST_F(FieldUiTest, KeyRoutingAndHandlers)
 {
     HXField *f = openfield("ab");
