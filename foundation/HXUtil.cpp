@@ -6,6 +6,7 @@
 #include "foundation/HXUtil.h"
 
 #include <cassert>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -217,7 +218,9 @@ bool HXU_stoui4(const HXString &s, uint4 &d)
     return true;
 }
 
-// Reads n 16-bit numbers separated by commas; text must remain after each comma.
+// Reads n 16-bit numbers separated by commas; text must remain after each comma. A number
+// past the 16 bits is held at the edge, so a rectangle set too large stays large instead of
+// wrapping round to a small or negative one.
 static bool readint2s(const HXString &s, int2 *d, int n)
 {
     const char *sptr = s.getstring();
@@ -228,7 +231,7 @@ static bool readint2s(const HXString &s, int2 *d, int n)
         int4 i = HXU_strtol(sptr, l, last ? '\0' : ',', done, true, false);
         if (!done || (last ? l != 0 : l == 0))
             return false;
-        d[k] = (int2)(uint2)(uint4)i;
+        d[k] = (int2)(i < INT16_MIN ? INT16_MIN : i > INT16_MAX ? INT16_MAX : i);
     }
     return true;
 }
