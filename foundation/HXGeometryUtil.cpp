@@ -7,6 +7,7 @@
 #include "foundation/HXErrorCodes.h"
 #include "foundation/HXGeometryUtil.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -254,11 +255,15 @@ bool HXU_parsepoints(HXPoint *&points, uint2 &count, const HXString &data)
         npoints++;
         return true;
     };
+    // A coordinate past 16 bits is held at the edge, short of the break's own value.
+    auto coordinate = [](int4 v) {
+        return (int2)(v < HX_POINT_BREAK + 1 ? HX_POINT_BREAK + 1 : v > INT16_MAX ? INT16_MAX : v);
+    };
     bool fits = true;
     while (l > 0 && fits) {
         Boolean xdone, ydone;
-        int2 px = (int2)HXU_strtol(sptr, l, ',', xdone);
-        int2 py = (int2)HXU_strtol(sptr, l, ',', ydone);
+        int2 px = coordinate(HXU_strtol(sptr, l, ',', xdone));
+        int2 py = coordinate(HXU_strtol(sptr, l, ',', ydone));
         while (l > 0 && !(*sptr >= '0' && *sptr <= '9') && *sptr != '-' && *sptr != '+') {
             sptr++;
             l--;
