@@ -345,6 +345,23 @@ void HXS_freefont(HXFontStruct *font)
     delete font;
 }
 
+// Layout measures every paragraph of a field as it opens: four sums, so that the additions
+// do not wait on each other. Out of line, so that the short runs line breaking measures a
+// word at a time keep a call without its set-up.
+[[gnu::noinline]] static uint4 sumwidths(const uint1 *widths, const uint1 *t, const uint1 *end)
+{
+    uint4 w0 = 0, w1 = 0, w2 = 0, w3 = 0;
+    for (; end - t >= 4; t += 4) {
+        w0 += widths[t[0]];
+        w1 += widths[t[1]];
+        w2 += widths[t[2]];
+        w3 += widths[t[3]];
+    }
+    while (t < end)
+        w0 += widths[*t++];
+    return w0 + w1 + w2 + w3;
+}
+
 int4 HXS_textwidth(HXFontStruct *font, const char *text, uint2 length)
 {
     if (font == nullptr || text == nullptr)
@@ -357,20 +374,13 @@ int4 HXS_textwidth(HXFontStruct *font, const char *text, uint2 length)
             width += advances[t[i]];
         return width;
     }
-    // Layout measures every paragraph of a field as it opens: four sums, so that the
-    // additions do not wait on each other and the table is not read again for each byte.
     const uint1 *widths = font->widths;
-    const uint1 *end = t + length;
-    uint4 w0 = 0, w1 = 0, w2 = 0, w3 = 0;
-    for (; end - t >= 4; t += 4) {
-        w0 += widths[t[0]];
-        w1 += widths[t[1]];
-        w2 += widths[t[2]];
-        w3 += widths[t[3]];
-    }
-    while (t < end)
-        w0 += widths[*t++];
-    return (int4)(w0 + w1 + w2 + w3);
+    if (length >= 8)
+        return (int4)sumwidths(widths, t, t + length);
+    uint4 width = 0;
+    for (uint2 i = 0; i < length; i++)
+        width += widths[t[i]];
+    return (int4)width;
 }
 
 void HXS_drawtext(HXPort &port, HXFontStruct *font, int4 x, int4 y, const char *text,
