@@ -71,33 +71,29 @@ template <typename T> inline IO_stat IO_read_raw(T *dest, IO_header *stream)
     memcpy(dest, at, sizeof(T));
     return IO_NORMAL;
 }
-inline IO_stat IO_read_uint4(uint4 *dest, IO_header *stream)
+// One value read raw, then put into the host's order by swap.
+template <typename T, T (*swap)(T *)> inline IO_stat IO_read_swapped(T *dest, IO_header *stream)
 {
     IO_stat stat = IO_read_raw(dest, stream);
     if (stat != IO_ERROR)
-        swap_uint4(dest);
+        swap(dest);
     return stat;
+}
+inline IO_stat IO_read_uint4(uint4 *dest, IO_header *stream)
+{
+    return IO_read_swapped<uint4, swap_uint4>(dest, stream);
 }
 inline IO_stat IO_read_int4(int4 *dest, IO_header *stream)
 {
-    IO_stat stat = IO_read_raw(dest, stream);
-    if (stat != IO_ERROR)
-        swap_int4(dest);
-    return stat;
+    return IO_read_swapped<int4, swap_int4>(dest, stream);
 }
 inline IO_stat IO_read_uint2(uint2 *dest, IO_header *stream)
 {
-    IO_stat stat = IO_read_raw(dest, stream);
-    if (stat != IO_ERROR)
-        swap_uint2(dest);
-    return stat;
+    return IO_read_swapped<uint2, swap_uint2>(dest, stream);
 }
 inline IO_stat IO_read_int2(int2 *dest, IO_header *stream)
 {
-    IO_stat stat = IO_read_raw(dest, stream);
-    if (stat != IO_ERROR)
-        swap_int2(dest);
-    return stat;
+    return IO_read_swapped<int2, swap_int2>(dest, stream);
 }
 inline IO_stat IO_read_uint1(uint1 *dest, IO_header *stream)
 {

@@ -506,26 +506,6 @@ template <Operators O> Exec_stat HXArithmetic::evalop(HXExecPoint &ep)
     return ES_NORMAL;
 }
 
-Exec_stat HXArithmetic::eval(HXExecPoint &ep)
-{
-    switch (op) {
-    case O_PLUS:
-        return evalop<O_PLUS>(ep);
-    case O_MINUS:
-        return evalop<O_MINUS>(ep);
-    case O_TIMES:
-        return evalop<O_TIMES>(ep);
-    case O_OVER:
-        return evalop<O_OVER>(ep);
-    case O_DIV:
-        return evalop<O_DIV>(ep);
-    case O_MOD:
-        return evalop<O_MOD>(ep);
-    default:
-        return evalop<O_POW>(ep);
-    }
-}
-
 Exec_stat HXPow::eval(HXExecPoint &ep) { return evalop<O_POW>(ep); }
 Exec_stat HXTimes::eval(HXExecPoint &ep) { return evalop<O_TIMES>(ep); }
 Exec_stat HXOver::eval(HXExecPoint &ep) { return evalop<O_OVER>(ep); }

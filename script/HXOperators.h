@@ -51,16 +51,10 @@ enum There_mode {
 // Operators of the arithmetic family share one evaluation, compiled once for each; the
 // table of their codes is in HXOperators.cpp.
 class HXArithmetic : public HXExpression {
-    Operators op;
-
 protected:
-    explicit HXArithmetic(Operators o) : op(o) {}
     // The evaluation of operator O: each operator's own eval, with its codes and its case
     // fixed when it is compiled.
     template <Operators O> Exec_stat evalop(HXExecPoint &ep);
-
-public:
-    Exec_stat eval(HXExecPoint &ep) override;
 };
 
 class HXGrouping : public HXExpression {
@@ -80,43 +74,36 @@ public:
 
 class HXPow : public HXArithmetic {
 public:
-    HXPow() : HXArithmetic(O_POW) {}
     Exec_stat eval(HXExecPoint &ep) override;
 };
 
 class HXTimes : public HXArithmetic {
 public:
-    HXTimes() : HXArithmetic(O_TIMES) {}
     Exec_stat eval(HXExecPoint &ep) override;
 };
 
 class HXOver : public HXArithmetic {
 public:
-    HXOver() : HXArithmetic(O_OVER) {}
     Exec_stat eval(HXExecPoint &ep) override;
 };
 
 class HXDiv : public HXArithmetic {
 public:
-    HXDiv() : HXArithmetic(O_DIV) {}
     Exec_stat eval(HXExecPoint &ep) override;
 };
 
 class HXMod : public HXArithmetic {
 public:
-    HXMod() : HXArithmetic(O_MOD) {}
     Exec_stat eval(HXExecPoint &ep) override;
 };
 
 class HXPlus : public HXArithmetic {
 public:
-    HXPlus() : HXArithmetic(O_PLUS) {}
     Exec_stat eval(HXExecPoint &ep) override;
 };
 
 class HXMinus : public HXArithmetic {
 public:
-    HXMinus() : HXArithmetic(O_MINUS) {}
     Exec_stat eval(HXExecPoint &ep) override;
 };
 
