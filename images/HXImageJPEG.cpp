@@ -144,7 +144,9 @@ bool HXImagedata::decode_jpeg()
     image = HXI_newbitmap(32, (uint2)w, (uint2)h, false);
     if (image == nullptr)
         longjmp(err.recovery, 1);
+#ifndef JCS_EXTENSIONS
     rgb.resize((size_t)w * 3);
+#endif
     while (cinfo.output_scanline < h) {
         uint2 y = (uint2)cinfo.output_scanline;
         uint4 *row = HXI_row32(image, y);

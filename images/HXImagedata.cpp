@@ -64,22 +64,27 @@ HXBitmap *copybitmap(const HXBitmap *b)
     return c;
 }
 
-// Reads what is left of a stream, in pieces, so that a stream that cannot tell its size
-// is read too; false on a read error or past the file limit.
+// Reads what is left of a stream; false on a read error or past the file limit. The size
+// the stream tells is only the first guess (a byte more, so that a file of that size ends
+// in the first read): a stream that cannot tell, or a file that grows, is read on in
+// pieces.
 bool readrest(IO_header *stream, std::vector<uint1> &out)
 {
     out.clear();
-    uint1 piece[65536];
+    int64_t at = HXS_tell(stream);
+    int64_t known = HXS_fsize(stream) - (at < 0 ? 0 : at);
+    size_t want = known > 0 && (uint64_t)known < HXI_MAX_FILE ? (size_t)known + 1 : 65536;
     for (;;) {
-        uint4 n = sizeof piece;
-        IO_stat stat = IO_read(piece, 1, n, stream);
-        if (stat == IO_ERROR)
+        size_t used = out.size();
+        out.resize(used + want);
+        uint4 n = (uint4)want;
+        IO_stat stat = IO_read(out.data() + used, 1, n, stream);
+        out.resize(used + (stat == IO_ERROR ? 0 : n));
+        if (stat == IO_ERROR || out.size() > HXI_MAX_FILE)
             return false;
-        if (out.size() + n > HXI_MAX_FILE)
-            return false;
-        out.insert(out.end(), piece, piece + n);
         if (stat == IO_EOF || n == 0)
             return true;
+        want = 65536;
     }
 }
 
