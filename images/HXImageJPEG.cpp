@@ -4,6 +4,10 @@
 // The library reports errors by calling an exit routine; ours jumps back to the call's
 // recovery point, so no error leaves the process or a half-made image. Warnings about
 // damaged data are not printed: the pixels decoded before the damage are kept.
+#include <pthread.h>
+#include <sched.h>
+#include <signal.h>
+
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +15,7 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
+#include "foundation/HXPool.h"
 #include "images/HXImagedata.h"
 
 namespace {
@@ -66,6 +71,24 @@ void jpg_HXsetsource(j_decompress_ptr cinfo, jpeg_source_mgr &src, const uint1 *
     cinfo->src = &src;
 }
 
+// Rows straight into the bitmap's 0x??RRGGBB words on a little-endian host.
+void jpg_HXsetoutput(j_decompress_ptr cinfo)
+{
+#ifdef JCS_EXTENSIONS
+    cinfo->out_color_space = JCS_EXT_BGRX;
+#else
+    cinfo->out_color_space = JCS_RGB;
+#endif
+}
+
+// Bands need the library's skipping of rows and rows straight into the bitmap.
+#if defined(JCS_EXTENSIONS) && defined(LIBJPEG_TURBO_VERSION_NUMBER) && LIBJPEG_TURBO_VERSION_NUMBER >= 2000000
+#define JPG_BANDS 1
+#endif
+constexpr uint4 JPG_MAXBANDS = 4;
+constexpr uint64_t JPG_BANDPIXELS = 1u << 20;
+constexpr size_t JPG_BANDSTACK = 1u << 20;
+
 // The destination: a 4096-byte buffer emptied into the sink.
 constexpr size_t OUTBUFFER = 4096;
 
@@ -104,80 +127,233 @@ void term_destination(j_compress_ptr cinfo)
     }
 }
 
-} // namespace
-
-bool HXImagedata::decode_jpeg()
+// The picture's size, the rows the decoder makes at a time and whether the file is one
+// sequential scan; false when the header is not a JPEG's.
+bool jpg_HXheader(const uint1 *bytes, size_t length, uint4 &w, uint4 &h, uint4 &rowgroup, bool &sequential)
 {
-    if (blocks.empty())
-        return false;
     jpeg_decompress_struct cinfo;
     JPEGError err;
     jpeg_source_mgr src;
     cinfo.err = jpeg_std_error(&err.pub);
     err.pub.error_exit = jpg_HXerr_exit;
     err.pub.output_message = jpg_HXsilent;
-    // Set before the jump target: the recovery point frees it.
-    HXBitmap *volatile image = nullptr;
-    // Made before the recovery point: a jump back runs no destructor of what came after.
-    std::vector<JSAMPLE> rgb;
     if (setjmp(err.recovery)) {
         jpeg_destroy_decompress(&cinfo);
-        HXBitmap *b = image;
-        HXI_freebitmap(b);
-        fprintf(stderr, "JPEG: not recognized as a JPEG file\n");
         return false;
     }
     jpeg_create_decompress(&cinfo);
-    jpg_HXsetsource(&cinfo, src, blocks[0].data(), blocks[0].size());
+    jpg_HXsetsource(&cinfo, src, bytes, length);
     jpeg_read_header(&cinfo, TRUE);
-#ifdef JCS_EXTENSIONS
-    // Rows straight into the bitmap's 0x??RRGGBB words on a little-endian host.
-    cinfo.out_color_space = JCS_EXT_BGRX;
-#else
-    cinfo.out_color_space = JCS_RGB;
-#endif
+    jpg_HXsetoutput(&cinfo);
+    jpeg_calc_output_dimensions(&cinfo);
+    w = cinfo.output_width;
+    h = cinfo.output_height;
+    rowgroup = (uint4)cinfo.max_v_samp_factor * DCTSIZE;
+    sequential = !jpeg_has_multiple_scans(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return true;
+}
+
+// Rows from..to of the picture, by a decompressor of their own: the rows above are
+// skipped, which still reads their coded data but neither transforms nor converts them.
+// Every row of the band is written: by the decoder, or as black past damaged data.
+struct Band {
+    const uint1 *bytes;
+    size_t length;
+    HXBitmap *image;
+    uint4 from;
+    uint4 to;
+    // A share of the bitmap's fresh pages brought in before decoding, when bands run side
+    // by side: the system clears each page, which takes as long as decoding a band when
+    // one thread clears them all.
+    char *fill;
+    size_t fillsize;
+    bool ok;
+};
+
+void jpg_HXdecodeband(Band &b)
+{
+    jpeg_decompress_struct cinfo;
+    JPEGError err;
+    jpeg_source_mgr src;
+    cinfo.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = jpg_HXerr_exit;
+    err.pub.output_message = jpg_HXsilent;
+    // Made before the recovery point: a jump back runs no destructor of what came after.
+    std::vector<JSAMPLE> rgb;
+    b.ok = false;
+    if (b.fillsize > 0)
+        HXPool::populate(b.fill, b.fillsize);
+    if (setjmp(err.recovery)) {
+        jpeg_destroy_decompress(&cinfo);
+        return;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpg_HXsetsource(&cinfo, src, b.bytes, b.length);
+    jpeg_read_header(&cinfo, TRUE);
+    jpg_HXsetoutput(&cinfo);
     jpeg_start_decompress(&cinfo);
-    uint4 w = cinfo.output_width, h = cinfo.output_height;
-    if (w == 0 || h == 0 || w > 0xFFFF || h > 0xFFFF || (uint64_t)w * h > HXI_MAX_PIXELS)
+    HXBitmap *image = b.image;
+    uint4 w = image->width;
+    if (cinfo.output_width != w || cinfo.output_height != image->height)
         longjmp(err.recovery, 1);
-    // Every row is written: by the decoder, or as black past damaged data.
-    image = HXI_newbitmap(32, (uint2)w, (uint2)h, false);
-    if (image == nullptr)
+#ifdef JPG_BANDS
+    if (b.from > 0 && jpeg_skip_scanlines(&cinfo, b.from) != b.from)
         longjmp(err.recovery, 1);
-#ifndef JCS_EXTENSIONS
+#else
+    if (b.from > 0)
+        longjmp(err.recovery, 1);
     rgb.resize((size_t)w * 3);
 #endif
-    while (cinfo.output_scanline < h) {
-        uint2 y = (uint2)cinfo.output_scanline;
-        uint4 *row = HXI_row32(image, y);
+    while (cinfo.output_scanline < b.to) {
+        uint4 y = cinfo.output_scanline;
 #ifdef JCS_EXTENSIONS
-        // As many rows at a time as the decoder gives at once.
+        // Rows straight into the bitmap, as many at a time as the decoder gives at once.
         JSAMPROW rows[16];
         uint4 many = cinfo.rec_outbuf_height < 16 ? cinfo.rec_outbuf_height : 16;
-        if (many > h - y)
-            many = h - y;
+        if (many > b.to - y)
+            many = b.to - y;
         for (uint4 k = 0; k < many; k++)
             rows[k] = (JSAMPROW)HXI_row32(image, (uint2)(y + k));
         JDIMENSION got = jpeg_read_scanlines(&cinfo, rows, many);
         if (got == 0)
             break;
+        // The library sets the fourth byte to 255; the bitmap's is 0.
         for (uint4 k = 0; k < got; k++) {
             uint4 *r = HXI_row32(image, (uint2)(y + k));
             for (uint4 x = 0; x < w; x++)
                 r[x] &= 0xFFFFFF;
         }
-        (void)row;
 #else
         JSAMPROW rows[1] = {rgb.data()};
-        jpeg_read_scanlines(&cinfo, rows, 1);
+        if (jpeg_read_scanlines(&cinfo, rows, 1) == 0)
+            break;
+        uint4 *row = HXI_row32(image, (uint2)y);
         for (uint4 x = 0; x < w; x++)
             row[x] = (uint4)rgb[3 * x] << 16 | (uint4)rgb[3 * x + 1] << 8 | rgb[3 * x + 2];
 #endif
     }
-    for (uint4 y = cinfo.output_scanline; y < h; y++)
+    for (uint4 y = cinfo.output_scanline; y < b.to; y++)
         memset(HXI_row32(image, (uint2)y), 0, (size_t)w * 4);
-    jpeg_finish_decompress(&cinfo);
+    // The last band reads the file to its end, as a whole decoding does; the rows below
+    // any other band are not wanted.
+    if (b.to == image->height)
+        jpeg_finish_decompress(&cinfo);
+    else
+        jpeg_abort_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
+    b.ok = true;
+}
+
+void *jpg_HXbandthread(void *band)
+{
+    jpg_HXdecodeband(*(Band *)band);
+    return nullptr;
+}
+
+// The processors this process may run on.
+uint4 jpg_HXprocessors()
+{
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) != 0)
+        return 1;
+    int n = CPU_COUNT(&set);
+    return n < 1 ? 1 : (uint4)n;
+}
+
+// Decodes the whole picture into image. A big sequential picture is cut into bands decoded
+// side by side, each by a decompressor of its own: a band skips the coded data above it,
+// which costs about a third of decoding it, so each band is shorter than the one above and
+// all end at about the same time. A progressive file decodes all its data before the first
+// row, so it is one band. The rows of a band begin at a multiple of the decoder's row
+// group, where skipping stops without decoding part of a group.
+bool jpg_HXdecodebands(const uint1 *bytes, size_t length, HXBitmap *image, uint4 rowgroup, bool sequential)
+{
+    uint4 h = image->height;
+    uint4 n = 1;
+#ifdef JPG_BANDS
+    if (sequential && (uint64_t)image->width * h >= JPG_BANDPIXELS && rowgroup > 0) {
+        n = jpg_HXprocessors();
+        if (n > JPG_MAXBANDS)
+            n = JPG_MAXBANDS;
+        if (n > h / rowgroup)
+            n = h / rowgroup;
+    }
+#else
+    (void)rowgroup;
+    (void)sequential;
+#endif
+    if (n <= 1) {
+        Band whole = {bytes, length, image, 0, h, nullptr, 0, false};
+        jpg_HXdecodeband(whole);
+        return whole.ok;
+    }
+    Band bands[JPG_MAXBANDS];
+    // Skipping a row costs about 0.36 of decoding it: with band k ending at row e(k), equal
+    // times give e(k) = e(0) * (1 - q^(k+1)) / (1 - q) for q = 1 - 0.36.
+    const double q = 1.0 - 0.36;
+    double all = 1.0, part = 1.0;
+    for (uint4 k = 0; k < n; k++)
+        all *= q;
+    uint4 from = 0;
+    size_t total = (size_t)image->bytes_per_line * h;
+    for (uint4 k = 0; k < n; k++) {
+        part *= q;
+        uint4 to = k + 1 == n ? h : (uint4)(h * (1.0 - part) / (1.0 - all)) / rowgroup * rowgroup;
+        if (to < from)
+            to = from;
+        size_t fill = total / n * k;
+        size_t fillsize = k + 1 == n ? total - fill : total / n;
+        bands[k] = {bytes, length, image, from, to, image->data + fill, fillsize, true};
+        from = to;
+    }
+    // The helpers take no signals: the engine's handlers expect its own thread.
+    sigset_t all_signals, old;
+    sigfillset(&all_signals);
+    pthread_sigmask(SIG_SETMASK, &all_signals, &old);
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, JPG_BANDSTACK);
+    pthread_t threads[JPG_MAXBANDS];
+    bool started[JPG_MAXBANDS] = {};
+    for (uint4 k = 1; k < n; k++)
+        if (bands[k].to > bands[k].from)
+            started[k] = pthread_create(&threads[k], &attr, jpg_HXbandthread, &bands[k]) == 0;
+    pthread_attr_destroy(&attr);
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    // A band no thread could be made for is decoded here.
+    bool ok = true;
+    for (uint4 k = 0; k < n; k++) {
+        if (!started[k] && bands[k].to > bands[k].from)
+            jpg_HXdecodeband(bands[k]);
+    }
+    for (uint4 k = 0; k < n; k++) {
+        if (started[k])
+            pthread_join(threads[k], nullptr);
+        ok = ok && bands[k].ok;
+    }
+    return ok;
+}
+
+} // namespace
+
+bool HXImagedata::decode_jpeg()
+{
+    if (blocks.empty())
+        return false;
+    const uint1 *bytes = blocks[0].data();
+    size_t length = blocks[0].size();
+    uint4 w, h, rowgroup;
+    bool sequential;
+    HXBitmap *image = nullptr;
+    if (jpg_HXheader(bytes, length, w, h, rowgroup, sequential) && w != 0 && h != 0 && w <= 0xFFFF
+        && h <= 0xFFFF && (uint64_t)w * h <= HXI_MAX_PIXELS)
+        image = HXI_newbitmap(32, (uint2)w, (uint2)h, false);
+    if (image == nullptr || !jpg_HXdecodebands(bytes, length, image, rowgroup, sequential)) {
+        HXI_freebitmap(image);
+        fprintf(stderr, "JPEG: not recognized as a JPEG file\n");
+        return false;
+    }
     pixwidth = (uint2)w;
     pixheight = (uint2)h;
     setsingle(image);

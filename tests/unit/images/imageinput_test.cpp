@@ -112,6 +112,84 @@ TEST_F(MadeFiles, IndependentEncoders)
     }
 }
 
+// The pixels djpeg gives for a JPEG file, damaged ones too (djpeg then warns and exits
+// with 2, which is not a failure here).
+Pixels djpeg(const std::string &path)
+{
+    Pixels p;
+    FILE *f = popen(("djpeg -pnm " + quote(path) + " 2>/dev/null").c_str(), "r");
+    if (f == nullptr)
+        return p;
+    std::string out;
+    char buffer[65536];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
+        out.append(buffer, n);
+    (void)pclose(f);
+    char kind = 0;
+    int maxval = 0, used = 0;
+    if (sscanf(out.c_str(), "P%c %d %d %d%n", &kind, &p.width, &p.height, &maxval, &used) != 4
+        || maxval != 255) {
+        ADD_FAILURE() << "djpeg gave no picture for " << path;
+        return Pixels();
+    }
+    size_t at = (size_t)used + 1, bytes = kind == '5' ? 1 : 3;
+    if (out.size() < at + (size_t)p.width * p.height * bytes) {
+        ADD_FAILURE() << "djpeg's picture of " << path << " is short";
+        return Pixels();
+    }
+    p.rgba.resize((size_t)p.width * p.height);
+    for (size_t i = 0; i < p.rgba.size(); i++, at += bytes) {
+        uint4 r = (uint1)out[at], g = (uint1)out[at + bytes / 2], b = (uint1)out[at + bytes - 1];
+        p.rgba[i] = 0xFF000000u | r << 16 | g << 8 | b;
+    }
+    return p;
+}
+
+// A big sequential JPEG is decoded in bands side by side (on a machine with more than one
+// processor), each skipping the rows above it: every row is the library's own, for every
+// sampling, with restart markers, in grey, with arithmetic coding, for heights that end
+// in part of a row group, for a picture too short for a band a processor, and for a file
+// cut short, whose rows past the cut are what djpeg makes of them too.
+TEST_F(MadeFiles, BigJPEGInBands)
+{
+    std::string photo = dir.file("photo.ppm"), wide = dir.file("wide.ppm");
+    run("ppmpat -poles -randomseed=3 1300 1001 > " + quote(photo) + " 2>/dev/null");
+    run("ppmpat -camo -randomseed=4 20000 60 > " + quote(wide) + " 2>/dev/null");
+    struct Made {
+        const char *name;
+        std::string command;
+        double cut; // the share of the file kept
+    };
+    const Made made[] = {
+        {"420.jpg", "cjpeg -quality 90 " + quote(photo), 1},
+        {"422.jpg", "cjpeg -sample 2x1 " + quote(photo), 1},
+        {"444.jpg", "cjpeg -sample 1x1 -quality 100 " + quote(photo), 1},
+        {"440.jpg", "cjpeg -sample 1x2 " + quote(photo), 1},
+        {"411.jpg", "cjpeg -sample 4x1 " + quote(photo), 1},
+        {"restarts.jpg", "cjpeg -restart 3 " + quote(photo), 1},
+        {"grey.jpg", "cjpeg -grayscale " + quote(photo), 1},
+        {"arithmetic.jpg", "cjpeg -arithmetic " + quote(photo), 1},
+        {"odd.jpg", "pamcut -height 997 " + quote(photo) + " | cjpeg", 1},
+        {"wide.jpg", "cjpeg " + quote(wide), 1},
+        {"cut.jpg", "cjpeg -quality 95 " + quote(photo), 0.6},
+        {"cut-restarts.jpg", "cjpeg -restart 1 " + quote(photo), 0.3},
+    };
+    for (const Made &m : made) {
+        std::string path = dir.file(m.name);
+        run(m.command + " > " + quote(path));
+        if (m.cut < 1) {
+            std::string whole = readfile(path);
+            writefile(path, whole.substr(0, (size_t)(whole.size() * m.cut)));
+        }
+        HXImagedata image;
+        ASSERT_EQ(importfile(image, path), 0) << m.name;
+        ASSERT_TRUE(image.decompress()) << m.name;
+        ASSERT_EQ(image.frames.size(), 1u) << m.name;
+        EXPECT_EQ(compare(image.frames[0], nullptr, djpeg(path)), "") << m.name;
+    }
+}
+
 // A local colour table belongs to its own block; a graphic control after the last block
 // takes its transparent colour out of the table.
 TEST_F(MadeFiles, GIFTablesAndTiming)
