@@ -159,10 +159,12 @@ HXRectangle HXU_recttoroot(HXStack *stack, const HXRectangle &r)
 
 void HXU_offset_points(HXPoint *points, uint2 count, int2 dx, int2 dy)
 {
+    // A sum past 16 bits is held at the edge, short of the break's value, as points read
+    // from text are: wrapped, a point far right would come back far left.
     for (uint2 i = 0; i < count; i++)
         if (!HXU_isbreak(points[i])) {
-            points[i].x = (int2)(points[i].x + dx);
-            points[i].y = (int2)(points[i].y + dy);
+            points[i].x = (int2)iclamp(points[i].x + dx, -32767, 32767);
+            points[i].y = (int2)iclamp(points[i].y + dy, -32767, 32767);
         }
 }
 

@@ -192,6 +192,16 @@ TEST(PointLists, Offset)
     EXPECT_TRUE(HXU_isbreak(points[1]));
     EXPECT_EQ(points[2].x, 7);
     EXPECT_EQ(points[2].y, 3);
+    // Sums past 16 bits stay at the edge and never become a break.
+    std::vector<HXPoint> far = {P(32000, -32000), P(-2000, 2000)};
+    HXU_offset_points(far.data(), 2, 1000, -1000);
+    EXPECT_EQ(far[0].x, 32767);
+    EXPECT_EQ(far[0].y, -32767);
+    HXU_offset_points(far.data(), 2, -32768, 32767);
+    EXPECT_EQ(far[0].x, -1);
+    EXPECT_EQ(far[1].x, -32767);
+    EXPECT_EQ(far[1].y, 32767);
+    EXPECT_FALSE(HXU_isbreak(far[1]));
 }
 
 std::string pointtext(const HXPoint *points, uint2 count)
