@@ -32,6 +32,15 @@ void jpg_HXerr_exit(j_common_ptr cinfo)
 
 void jpg_HXsilent(j_common_ptr) {}
 
+// The library's error manager, with our exit and no messages.
+jpeg_error_mgr *jpg_HXerrors(JPEGError &err)
+{
+    jpeg_std_error(&err.pub);
+    err.pub.error_exit = jpg_HXerr_exit;
+    err.pub.output_message = jpg_HXsilent;
+    return &err.pub;
+}
+
 // The source: the whole block at once; past its end the data ends with an end marker, as
 // a damaged file then decodes to what came before.
 const JOCTET fakeeoi[2] = {0xFF, JPEG_EOI};
@@ -79,6 +88,16 @@ void jpg_HXsetoutput(j_decompress_ptr cinfo)
 #else
     cinfo->out_color_space = JCS_RGB;
 #endif
+}
+
+// A decompressor made over the bytes, its header read and its rows asked for in the
+// bitmap's form; an error jumps to the caller's recovery point.
+void jpg_HXopen(j_decompress_ptr cinfo, jpeg_source_mgr &src, const uint1 *bytes, size_t length)
+{
+    jpeg_create_decompress(cinfo);
+    jpg_HXsetsource(cinfo, src, bytes, length);
+    jpeg_read_header(cinfo, TRUE);
+    jpg_HXsetoutput(cinfo);
 }
 
 // Bands need the library's skipping of rows and rows straight into the bitmap.
@@ -134,17 +153,12 @@ bool jpg_HXheader(const uint1 *bytes, size_t length, uint4 &w, uint4 &h, uint4 &
     jpeg_decompress_struct cinfo;
     JPEGError err;
     jpeg_source_mgr src;
-    cinfo.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = jpg_HXerr_exit;
-    err.pub.output_message = jpg_HXsilent;
+    cinfo.err = jpg_HXerrors(err);
     if (setjmp(err.recovery)) {
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
-    jpeg_create_decompress(&cinfo);
-    jpg_HXsetsource(&cinfo, src, bytes, length);
-    jpeg_read_header(&cinfo, TRUE);
-    jpg_HXsetoutput(&cinfo);
+    jpg_HXopen(&cinfo, src, bytes, length);
     jpeg_calc_output_dimensions(&cinfo);
     w = cinfo.output_width;
     h = cinfo.output_height;
@@ -176,9 +190,7 @@ void jpg_HXdecodeband(Band &b)
     jpeg_decompress_struct cinfo;
     JPEGError err;
     jpeg_source_mgr src;
-    cinfo.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = jpg_HXerr_exit;
-    err.pub.output_message = jpg_HXsilent;
+    cinfo.err = jpg_HXerrors(err);
     // Made before the recovery point: a jump back runs no destructor of what came after.
     std::vector<JSAMPLE> rgb;
     b.ok = false;
@@ -188,10 +200,7 @@ void jpg_HXdecodeband(Band &b)
         jpeg_destroy_decompress(&cinfo);
         return;
     }
-    jpeg_create_decompress(&cinfo);
-    jpg_HXsetsource(&cinfo, src, b.bytes, b.length);
-    jpeg_read_header(&cinfo, TRUE);
-    jpg_HXsetoutput(&cinfo);
+    jpg_HXopen(&cinfo, src, b.bytes, b.length);
     jpeg_start_decompress(&cinfo);
     HXBitmap *image = b.image;
     uint4 w = image->width;
@@ -369,9 +378,7 @@ uint4 HXImagedata::encode_jpeg(const HXBitmap *bitmap, HXImageSink &sink, uint2 
     dest.pub.init_destination = init_destination;
     dest.pub.empty_output_buffer = empty_output_buffer;
     dest.pub.term_destination = term_destination;
-    cinfo.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = jpg_HXerr_exit;
-    err.pub.output_message = jpg_HXsilent;
+    cinfo.err = jpg_HXerrors(err);
     uint4 start = sink.written();
     bool truecolor = (flags & HXI_TRUE_COLOR) != 0;
 #ifdef JCS_EXTENSIONS
