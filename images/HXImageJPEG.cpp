@@ -272,7 +272,7 @@ uint4 jpg_HXprocessors()
 
 // Decodes the whole picture into image. A big sequential picture is cut into bands decoded
 // side by side, each by a decompressor of its own: a band skips the coded data above it,
-// which costs about a third of decoding it, so each band is shorter than the one above and
+// which costs about 0.3 of decoding it, so each band is shorter than the one above and
 // all end at about the same time. A progressive file decodes all its data before the first
 // row, so it is one band. The rows of a band begin at a multiple of the decoder's row
 // group, where skipping stops without decoding part of a group.
@@ -298,9 +298,10 @@ bool jpg_HXdecodebands(const uint1 *bytes, size_t length, HXBitmap *image, uint4
         return whole.ok;
     }
     Band bands[JPG_MAXBANDS];
-    // Skipping a row costs about 0.36 of decoding it: with band k ending at row e(k), equal
-    // times give e(k) = e(0) * (1 - q^(k+1)) / (1 - q) for q = 1 - 0.36.
-    const double q = 1.0 - 0.36;
+    // Skipping a row costs about 0.3 of decoding it (measured with the bands running side
+    // by side): with band k ending at row e(k), equal times give
+    // e(k) = e(0) * (1 - q^(k+1)) / (1 - q) for q = 1 - 0.3.
+    const double q = 1.0 - 0.3;
     double all = 1.0, part = 1.0;
     for (uint4 k = 0; k < n; k++)
         all *= q;
