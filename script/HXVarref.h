@@ -66,10 +66,6 @@ public:
         assert(v != nullptr);
         return v;
     }
-    // The variable's number, when it holds one; false for an element.
-    bool readynumber(real8 &n) {
-        return key == nullptr && fetchvar()->readynumber(n);
-    }
     // The variable; none for an element, which is no variable.
     HXVariable *getvar() override;
     // Stores (with append: appends) ep's value into the variable or the element.
