@@ -1,6 +1,7 @@
 // The pool of small blocks.
 #include "foundation/HXPool.h"
 
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -95,12 +96,9 @@ void *HXPool::carve(size_t size)
 {
     if (!carving || size == 0 || size > MAXBLOCK)
         return ::operator new(size);
+    // allocate found the size's list empty.
     size_t c = (size - 1) / GRAIN;
-    Free *f = lists[c];
-    if (f != nullptr) {
-        lists[c] = f->next;
-        return f;
-    }
+    assert(lists[c] == nullptr);
     size_t bytes = (c + 1) * GRAIN;
     if (bump == nullptr || (size_t)(end - bump) < bytes) {
         // The end of the last chunk goes to the lists of the sizes it can still hold.

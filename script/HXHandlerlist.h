@@ -21,26 +21,26 @@ class HXExpression;
 class HXVariable;
 class HXVarref;
 
+// Whether the first and last sizeof(W) of l bytes (l from sizeof(W) to twice it) are the
+// same at a and b: all of them, as the two words may overlap.
+template <typename W> inline bool HXH_sameends(const char *a, const char *b, uint4 l)
+{
+    W a0, a1, b0, b1;
+    memcpy(&a0, a, sizeof(W));
+    memcpy(&b0, b, sizeof(W));
+    memcpy(&a1, a + l - sizeof(W), sizeof(W));
+    memcpy(&b1, b + l - sizeof(W), sizeof(W));
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+}
+
 // Whether l bytes at a and b are the same. Names are mostly short: up to 16 bytes they are
-// compared as two words each, which may overlap, without a call of memcmp.
+// compared as two words each, without a call of memcmp.
 inline bool HXH_samebytes(const char *a, const char *b, uint4 l)
 {
-    if (l >= 8 && l <= 16) {
-        uint64_t a0, a1, b0, b1;
-        memcpy(&a0, a, 8);
-        memcpy(&b0, b, 8);
-        memcpy(&a1, a + l - 8, 8);
-        memcpy(&b1, b + l - 8, 8);
-        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-    }
-    if (l >= 4 && l < 8) {
-        uint32_t a0, a1, b0, b1;
-        memcpy(&a0, a, 4);
-        memcpy(&b0, b, 4);
-        memcpy(&a1, a + l - 4, 4);
-        memcpy(&b1, b + l - 4, 4);
-        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-    }
+    if (l >= 8 && l <= 16)
+        return HXH_sameends<uint64_t>(a, b, l);
+    if (l >= 4 && l < 8)
+        return HXH_sameends<uint32_t>(a, b, l);
     if (l < 4) {
         for (uint4 i = 0; i < l; i++)
             if (a[i] != b[i])

@@ -48,7 +48,7 @@ HXStacklist::~HXStacklist()
         delete static_cast<HXStacknode *>(stacks->remove(stacks));
 }
 
-HXStacknode *HXStacklist::find(HXStack *stack) const
+HXStacknode *HXStacklist::find(const HXStack *stack) const
 {
     HXStacknode *node = stacks;
     if (node != nullptr)
@@ -62,14 +62,7 @@ HXStacknode *HXStacklist::find(HXStack *stack) const
 
 bool HXStacklist::holds(const HXStack *stack) const
 {
-    const HXStacknode *node = stacks;
-    if (node != nullptr)
-        do {
-            if (node->getstack() == stack)
-                return true;
-            node = node->next();
-        } while (node != stacks);
-    return false;
+    return find(stack) != nullptr;
 }
 
 void HXStacklist::add(HXStack *stack)

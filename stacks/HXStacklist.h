@@ -54,7 +54,7 @@ class HXStacklist {
     Boolean restacking = false;
     Boolean palettesshown = false;
 
-    HXStacknode *find(HXStack *stack) const;
+    HXStacknode *find(const HXStack *stack) const;
 
 public:
     HXStacklist();
