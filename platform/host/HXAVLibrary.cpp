@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "platform/host/HXDynlib.h"
+
 namespace {
 
 // The soname of each library, from the major version its header was built with.
@@ -21,15 +23,6 @@ struct Handles {
     }
 };
 
-template <class Fn> bool bindfn(void *handle, const char *name, Fn &slot)
-{
-    void *p = handle != nullptr ? dlsym(handle, name) : nullptr;
-    if (p == nullptr)
-        return false;
-    slot = reinterpret_cast<Fn>(p);
-    return true;
-}
-
 // The table, or false with nothing kept open when a library or a function is missing.
 bool loadav(HXAVLibrary &lib)
 {
@@ -43,7 +36,7 @@ bool loadav(HXAVLibrary &lib)
     h.swresample = open(HX_AV_SONAME(swresample, LIBSWRESAMPLE_VERSION_MAJOR));
     h.swscale = open(HX_AV_SONAME(swscale, LIBSWSCALE_VERSION_MAJOR));
     bool ok = true;
-#define HX_AV_BIND(libname, name) ok = ok && bindfn(h.libname, #name, lib.name);
+#define HX_AV_BIND(libname, name) ok = ok && HXS_bindfn(h.libname, #name, lib.name);
     HX_AV_FUNCTIONS(HX_AV_BIND)
 #undef HX_AV_BIND
     if (!ok)

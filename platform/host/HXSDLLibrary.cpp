@@ -3,19 +3,9 @@
 
 #include "platform/host/HXSDLLibrary.h"
 
-#include <dlfcn.h>
+#include "platform/host/HXDynlib.h"
 
 namespace {
-
-// Points slot at the function name of handle; false when the library has none.
-template <class Fn> bool bindfn(void *handle, const char *name, Fn &slot)
-{
-    void *p = dlsym(handle, name);
-    if (p == nullptr)
-        return false;
-    slot = reinterpret_cast<Fn>(p);
-    return true;
-}
 
 // The table, or false with nothing kept open when a library or a function is missing.
 bool loadsdl(HXSDLLibrary &lib)
@@ -24,10 +14,10 @@ bool loadsdl(HXSDLLibrary &lib)
     if (handle == nullptr)
         return false;
     bool ok = true;
-#define HX_SDL_BIND(name) ok = ok && bindfn(handle, #name, lib.name);
+#define HX_SDL_BIND(name) ok = ok && HXS_bindfn(handle, #name, lib.name);
     HX_SDL_FUNCTIONS(HX_SDL_BIND)
 #undef HX_SDL_BIND
-    ok = ok && bindfn(handle, "SDL_GetWindowWMInfo", lib.SDL_GetWindowWMInfo);
+    ok = ok && HXS_bindfn(handle, "SDL_GetWindowWMInfo", lib.SDL_GetWindowWMInfo);
     if (!ok)
         dlclose(handle);
     return ok;
@@ -50,7 +40,7 @@ const HXSDLAudioLibrary *HXS_sdlaudiolibrary()
         if (handle == nullptr)
             return false;
         bool ok = true;
-#define HX_SDL_BIND(name) ok = ok && bindfn(handle, #name, lib.name);
+#define HX_SDL_BIND(name) ok = ok && HXS_bindfn(handle, #name, lib.name);
         HX_SDL_AUDIO_FUNCTIONS(HX_SDL_BIND)
 #undef HX_SDL_BIND
         if (!ok)
@@ -68,7 +58,7 @@ const HXSDLClipboardLibrary *HXS_sdlclipboardlibrary()
         if (handle == nullptr)
             return false;
         bool ok = true;
-#define HX_SDL_BIND(name) ok = ok && bindfn(handle, #name, lib.name);
+#define HX_SDL_BIND(name) ok = ok && HXS_bindfn(handle, #name, lib.name);
         HX_SDL_CLIPBOARD_FUNCTIONS(HX_SDL_BIND)
 #undef HX_SDL_BIND
         if (!ok)
@@ -83,7 +73,7 @@ HXXConnectionNumber HXS_xconnectionnumber()
     static const HXXConnectionNumber fn = [] {
         HXXConnectionNumber f = nullptr;
         void *handle = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-        if (handle != nullptr && !bindfn(handle, "XConnectionNumber", f))
+        if (handle != nullptr && !HXS_bindfn(handle, "XConnectionNumber", f))
             dlclose(handle);
         return f;
     }();

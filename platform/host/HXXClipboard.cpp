@@ -14,6 +14,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include "platform/host/HXDynlib.h"
 #include "platform/host/HXXTransfer.h"
 
 namespace {
@@ -58,12 +59,7 @@ const XLibrary *xlibrary()
         if (handle == nullptr)
             return false;
         bool ok = true;
-#define HX_X_BIND(name)                                                      \
-    if (ok) {                                                                \
-        void *p = dlsym(handle, #name);                                      \
-        ok = p != nullptr;                                                   \
-        lib.name = reinterpret_cast<decltype(&::name)>(p);                   \
-    }
+#define HX_X_BIND(name) ok = ok && HXS_bindfn(handle, #name, lib.name);
         HX_X_FUNCTIONS(HX_X_BIND)
 #undef HX_X_BIND
         if (!ok)
