@@ -588,10 +588,7 @@ HXObject::exectraced(HXHandler *hptr, HXExecPoint &ep, HXParameter *params)
 Exec_stat HXObject::handle(Handler_type htype, const HXString &mname, HXParameter *params,
                            Boolean passing, Boolean direct)
 {
-    // A script parsed before has nothing more to do there.
-    if (hlist == nullptr || script == nullptr || parent == nullptr
-        || (hashandlers & HH_BAD_SCRIPT) != 0)
-        parsescript(true);
+    parsescript(true);
     if (HXcheckstack && HXstackbase != nullptr && stackused() > HXrecursionlimit) {
         HXeerror->add(EE_RECURSION_LIMIT, 0, 0);
         HXerrorptr = this;
@@ -631,7 +628,7 @@ Exec_stat HXObject::handle(Handler_type htype, const HXString &mname, HXParamete
     return stat;
 }
 
-Boolean HXObject::parsescript(Boolean report)
+Boolean HXObject::parsescriptnow(Boolean report)
 {
     if (hashandlers & HH_BAD_SCRIPT)
         return false;

@@ -352,8 +352,15 @@ public:
     Exec_stat message(const char *mname, int4 n1, int4 n2);
     Exec_stat message(const char *mname, int4 n1, int4 n2, int4 n3, int4 n4);
     void allowmessages(Boolean allow) { setstate(!allow, CS_NO_MESSAGES); }
-    // True when the object has a usable handler list, or no script.
-    Boolean parsescript(Boolean report);
+    // True when the object has a usable handler list, or no script. Inline where the
+    // script was parsed before, as it is at every message but the first.
+    Boolean parsescript(Boolean report)
+    {
+        if (hlist != nullptr && script != nullptr && parent != nullptr
+            && (hashandlers & HH_BAD_SCRIPT) == 0)
+            return true;
+        return parsescriptnow(report);
+    }
     // Reports the pending errors of a message the engine sent: queues "errorDialog" for
     // the next wait, or without a user interface prints one line on standard error. Both
     // error lists are empty afterwards.
@@ -392,6 +399,8 @@ private:
     static Boolean timerfromscript;
     // handle's run of a handler found while the debugger may trace it.
     Exec_stat exectraced(HXHandler *hptr, HXExecPoint &ep, HXParameter *params);
+    // parsescript where the script is still to be parsed, or there is none.
+    Boolean parsescriptnow(Boolean report);
 };
 
 // The message path's engine state.
