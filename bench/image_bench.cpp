@@ -11,7 +11,7 @@
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXIO.h"
 #include "images/HXImagedata.h"
-#include "platform/host/HXStream.h"
+#include "system/HXStream.h"
 
 int main(int argc, char **argv)
 {

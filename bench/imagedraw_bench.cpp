@@ -13,7 +13,7 @@
 #include "foundation/HXGeometryUtil.h"
 #include "foundation/HXGlobals.h"
 #include "images/HXImage.h"
-#include "platform/host/HXScreenDC.h"
+#include "screen/HXScreenDC.h"
 #include "script/HXVariable.h"
 
 int main(int argc, char **argv)

@@ -6,7 +6,7 @@
 #ifndef HX_ACCEPTREPLY_H
 #define HX_ACCEPTREPLY_H
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 #include "script/HXStatement.h"
 
 class HXExpression;

@@ -7,7 +7,7 @@
 #ifndef HX_ARITHMETICCOMMANDS_H
 #define HX_ARITHMETICCOMMANDS_H
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 #include "script/HXEnums.h"
 #include "script/HXStatement.h"
 

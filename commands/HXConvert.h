@@ -7,7 +7,7 @@
 #ifndef HX_CONVERT_H
 #define HX_CONVERT_H
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 #include "script/HXEnums.h"
 #include "script/HXStatement.h"
 

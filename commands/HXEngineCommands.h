@@ -8,7 +8,7 @@
 #ifndef HX_ENGINECOMMANDS_H
 #define HX_ENGINECOMMANDS_H
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 #include "script/HXEnums.h"
 #include "script/HXStatement.h"
 

@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 #include "script/HXStatement.h"
 
 class HXChunk;

@@ -19,7 +19,7 @@
 #include "objects/HXGroup.h"
 #include "objects/HXObject.h"
 #include "objects/HXObjectList.h"
-#include "platform/host/HXSystem.h"
+#include "system/HXSystem.h"
 #include "script/HXChunk.h"
 #include "script/HXExpression.h"
 #include "script/HXHandler.h"

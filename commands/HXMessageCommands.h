@@ -11,7 +11,7 @@
 #ifndef HX_MESSAGECOMMANDS_H
 #define HX_MESSAGECOMMANDS_H
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 #include "script/HXEnums.h"
 #include "script/HXStatement.h"
 

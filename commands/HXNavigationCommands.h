@@ -10,7 +10,7 @@
 #ifndef HX_NAVIGATIONCOMMANDS_H
 #define HX_NAVIGATIONCOMMANDS_H
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 #include "script/HXEnums.h"
 #include "script/HXStatement.h"
 

@@ -9,7 +9,7 @@
 #ifndef HX_OBJECTCOMMANDS_H
 #define HX_OBJECTCOMMANDS_H
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 #include "script/HXStatement.h"
 
 class HXChunk;

@@ -9,7 +9,7 @@
 #ifndef HX_OPENCOMMANDS_H
 #define HX_OPENCOMMANDS_H
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 #include "foundation/HXString.h"
 #include "script/HXEnums.h"
 #include "script/HXStatement.h"

@@ -14,7 +14,7 @@
 #include "foundation/HXScoped.h"
 #include "foundation/HXUtil.h"
 #include "objects/HXCard.h"
-#include "platform/host/HXPrinterDC.h"
+#include "screen/HXPrinterDC.h"
 #include "script/HXChunk.h"
 #include "script/HXKeywords.h"
 #include "script/HXScriptPoint.h"

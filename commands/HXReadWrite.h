@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 #include "script/HXEnums.h"
 #include "script/HXStatement.h"
 

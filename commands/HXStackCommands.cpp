@@ -7,7 +7,7 @@
 #include "foundation/HXGlobals.h"
 #include "foundation/HXScoped.h"
 #include "objects/HXObject.h"
-#include "platform/host/HXSystem.h"
+#include "system/HXSystem.h"
 #include "script/HXChunk.h"
 #include "script/HXExpression.h"
 #include "script/HXKeywords.h"

@@ -10,7 +10,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 
 class HXExecPoint;
 class HXString;

@@ -7,7 +7,7 @@
 #ifndef HX_URLCOMMANDS_H
 #define HX_URLCOMMANDS_H
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 #include "script/HXStatement.h"
 
 class HXExpression;

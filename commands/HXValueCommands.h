@@ -7,7 +7,7 @@
 #ifndef HX_VALUECOMMANDS_H
 #define HX_VALUECOMMANDS_H
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 #include "script/HXStatement.h"
 
 class HXExpression;

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "controls/HXSoundFile.h"
+#include "codecs/HXSoundFile.h"
 #include "foundation/HXError.h"
 #include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
@@ -16,8 +16,8 @@
 #include "objects/HXCard.h"
 #include "objects/HXCliplist.h"
 #include "objects/HXObjectProps.h"
-#include "platform/host/HXAudio.h"
-#include "platform/host/HXSystem.h"
+#include "system/HXAudio.h"
+#include "system/HXSystem.h"
 #include "script/HXExpression.h"
 #include "script/HXVariable.h"
 #include "stacks/HXStack.h"

@@ -23,7 +23,7 @@
 #include "objects/HXCliplist.h"
 #include "objects/HXGroup.h"
 #include "objects/HXUndolist.h"
-#include "platform/host/HXFont.h"
+#include "raster/HXFont.h"
 #include "stacks/HXDispatch.h"
 #include "stacks/HXStack.h"
 #include "stacks/HXStacklist.h"

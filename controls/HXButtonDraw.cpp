@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "fields/HXField.h"
-#include "fields/HXLine.h"
+#include "text/HXLine.h"
 #include "foundation/HXDC.h"
 #include "foundation/HXGeometryUtil.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXInputState.h"
 #include "foundation/HXUIDC.h"
-#include "platform/host/HXFont.h"
+#include "raster/HXFont.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "objects/HXCard.h"
 #include "objects/HXCdata.h"
 #include "objects/HXGroup.h"
-#include "platform/host/HXKeys.h"
+#include "screen/HXKeys.h"
 #include "script/HXStatement.h"
 #include "stacks/HXDispatch.h"
 #include "stacks/HXStack.h"

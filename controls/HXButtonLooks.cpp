@@ -10,12 +10,12 @@
 #include <cstring>
 #include <vector>
 
-#include "fields/HXLine.h"
+#include "text/HXLine.h"
 #include "foundation/HXDC.h"
 #include "foundation/HXGeometryUtil.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXUIDC.h"
-#include "platform/host/HXFont.h"
+#include "raster/HXFont.h"
 
 namespace {
 

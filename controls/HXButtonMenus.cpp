@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "fields/HXField.h"
-#include "fields/HXLine.h"
+#include "text/HXLine.h"
 #include "foundation/HXDC.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGeometryUtil.h"
@@ -29,9 +29,9 @@
 #include "objects/HXCdata.h"
 #include "objects/HXCliplist.h"
 #include "objects/HXGroup.h"
-#include "platform/host/HXFont.h"
-#include "platform/host/HXKeys.h"
-#include "platform/host/HXSystem.h"
+#include "raster/HXFont.h"
+#include "screen/HXKeys.h"
+#include "system/HXSystem.h"
 #include "script/HXExpression.h"
 #include "script/HXHandler.h"
 #include "script/HXStatement.h"

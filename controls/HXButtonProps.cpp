@@ -10,7 +10,7 @@
 
 #include "controls/HXMenubar.h"
 #include "fields/HXField.h"
-#include "fields/HXLine.h"
+#include "text/HXLine.h"
 #include "foundation/HXError.h"
 #include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
@@ -23,7 +23,7 @@
 #include "objects/HXCdata.h"
 #include "objects/HXGroup.h"
 #include "objects/HXObjectProps.h"
-#include "platform/host/HXFont.h"
+#include "raster/HXFont.h"
 #include "stacks/HXStack.h"
 #include "stacks/HXStacklist.h"
 

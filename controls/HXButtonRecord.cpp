@@ -14,7 +14,7 @@
 #include "foundation/HXGlobals.h"
 #include "foundation/HXIO.h"
 #include "objects/HXCdata.h"
-#include "platform/host/HXSystem.h"
+#include "system/HXSystem.h"
 
 namespace {
 

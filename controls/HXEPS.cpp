@@ -15,7 +15,7 @@
 #include "foundation/HXNames.h"
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
-#include "platform/host/HXStream.h"
+#include "system/HXStream.h"
 #include "stacks/HXStack.h"
 
 real8 HXEPS::xf = 1.0;

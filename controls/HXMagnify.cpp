@@ -5,7 +5,7 @@
 #include "foundation/HXGeometryUtil.h"
 #include "foundation/HXIO.h"
 #include "images/HXImage.h"
-#include "platform/host/HXScreenDC.h"
+#include "screen/HXScreenDC.h"
 #include "stacks/HXStack.h"
 
 HXMagnify::HXMagnify() = default;

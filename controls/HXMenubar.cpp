@@ -8,7 +8,7 @@
 #include "foundation/HXGlobals.h"
 #include "foundation/HXNames.h"
 #include "objects/HXGroup.h"
-#include "platform/host/HXMenus.h"
+#include "screen/HXMenus.h"
 
 HXObject *HXMenubar::installed = nullptr;
 uint2 HXMenubar::ninstalled = 0;

@@ -10,7 +10,7 @@
 #ifndef HX_MENUBAR_H
 #define HX_MENUBAR_H
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 
 class HXMenulist;
 class HXObject;

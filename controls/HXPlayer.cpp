@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "controls/HXSoundFile.h"
+#include "codecs/HXSoundFile.h"
 #include "controls/HXVideoClip.h"
 #include "objects/HXCard.h"
 #include "stacks/HXStack.h"
@@ -17,10 +17,10 @@
 #include "foundation/HXNames.h"
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
-#include "platform/host/HXAudio.h"
-#include "platform/host/HXMoviePlayer.h"
-#include "platform/host/HXS_stackfiles.h"
-#include "platform/host/HXSystem.h"
+#include "system/HXAudio.h"
+#include "system/HXMoviePlayer.h"
+#include "system/HXS_stackfiles.h"
+#include "system/HXSystem.h"
 #include "script/HXVariable.h"
 
 namespace {

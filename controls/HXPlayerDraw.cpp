@@ -9,8 +9,8 @@
 #include "foundation/HXGeometryUtil.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXUIDC.h"
-#include "images/HXBitmap.h"
-#include "platform/host/HXMoviePlayer.h"
+#include "raster/HXBitmap.h"
+#include "system/HXMoviePlayer.h"
 #include "stacks/HXStack.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
 #include "objects/HXCard.h"
-#include "platform/host/HXMoviePlayer.h"
-#include "platform/host/HXS_stackfiles.h"
-#include "platform/host/HXSystem.h"
+#include "system/HXMoviePlayer.h"
+#include "system/HXS_stackfiles.h"
+#include "system/HXSystem.h"
 #include "script/HXVariable.h"
 
 namespace {

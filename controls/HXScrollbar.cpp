@@ -14,7 +14,7 @@
 #include "foundation/HXNames.h"
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
-#include "platform/host/HXFont.h"
+#include "raster/HXFont.h"
 
 Scrollbar_mode HXScrollbar::mode = SM_NONE;
 real8 HXScrollbar::markpos = 0.0;

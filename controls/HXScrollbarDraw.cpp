@@ -11,7 +11,7 @@
 #include "foundation/HXGeometryUtil.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXUIDC.h"
-#include "platform/host/HXFont.h"
+#include "raster/HXFont.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "foundation/HXMovingList.h"
 #include "foundation/HXNames.h"
 #include "foundation/HXUIDC.h"
-#include "platform/host/HXKeys.h"
+#include "screen/HXKeys.h"
 #include "stacks/HXStack.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include "foundation/HXUtil.h"
 #include "objects/HXCliplist.h"
 #include "objects/HXObjectProps.h"
-#include "platform/host/HXS_stackfiles.h"
-#include "platform/host/HXSystem.h"
+#include "system/HXS_stackfiles.h"
+#include "system/HXSystem.h"
 #include "stacks/HXStack.h"
 
 IO_header *HX_opentempfile(char *&path)

@@ -4,8 +4,8 @@
 #include <cassert>
 #include <cstring>
 
-#include "fields/HXFieldText.h"
-#include "fields/HXParagraph.h"
+#include "text/HXFieldText.h"
+#include "text/HXParagraph.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXScoped.h"
 #include "foundation/HXUtil.h"
@@ -13,7 +13,7 @@
 #include "objects/HXCdata.h"
 #include "objects/HXGroup.h"
 #include "objects/HXUndolist.h"
-#include "platform/host/HXSystem.h"
+#include "system/HXSystem.h"
 #include "stacks/HXDispatch.h"
 #include "stacks/HXStack.h"
 

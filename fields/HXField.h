@@ -12,7 +12,7 @@
 
 #include <vector>
 
-#include "fields/HXTextHost.h"
+#include "text/HXTextHost.h"
 #include "foundation/HXUtil.h"
 #include "objects/HXCdata.h"
 #include "objects/HXControl.h"

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "fields/HXField.h"
-#include "fields/HXFieldText.h"
-#include "fields/HXHtmlText.h"
-#include "fields/HXParagraph.h"
+#include "text/HXFieldText.h"
+#include "text/HXHtmlText.h"
+#include "text/HXParagraph.h"
 #include "foundation/HXError.h"
 #include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "fields/HXField.h"
-#include "fields/HXFieldText.h"
-#include "fields/HXLine.h"
-#include "fields/HXParagraph.h"
+#include "text/HXFieldText.h"
+#include "text/HXLine.h"
+#include "text/HXParagraph.h"
 #include "foundation/HXColors.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
@@ -15,7 +15,7 @@
 #include "objects/HXCard.h"
 #include "objects/HXCliplist.h"
 #include "objects/HXUndolist.h"
-#include "platform/host/HXKeys.h"
+#include "screen/HXKeys.h"
 #include "stacks/HXStack.h"
 
 namespace {

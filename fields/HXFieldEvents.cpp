@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "fields/HXField.h"
-#include "fields/HXFieldText.h"
-#include "fields/HXLine.h"
-#include "fields/HXParagraph.h"
+#include "text/HXFieldText.h"
+#include "text/HXLine.h"
+#include "text/HXParagraph.h"
 #include "foundation/HXColors.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGeometryUtil.h"

@@ -9,8 +9,8 @@
 #include <cstring>
 
 #include "fields/HXField.h"
-#include "fields/HXFieldText.h"
-#include "fields/HXParagraph.h"
+#include "text/HXFieldText.h"
+#include "text/HXParagraph.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXUtil.h"
 #include "objects/HXCdata.h"

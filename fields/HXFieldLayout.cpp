@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "fields/HXField.h"
-#include "fields/HXFieldText.h"
-#include "fields/HXLine.h"
-#include "fields/HXParagraph.h"
-#include "fields/HXTextAtts.h"
+#include "text/HXFieldText.h"
+#include "text/HXLine.h"
+#include "text/HXParagraph.h"
+#include "text/HXTextAtts.h"
 #include "foundation/HXDC.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGeometryUtil.h"
@@ -17,7 +17,7 @@
 #include "foundation/HXNames.h"
 #include "foundation/HXSaveprops.h"
 #include "foundation/HXUIDC.h"
-#include "platform/host/HXFont.h"
+#include "raster/HXFont.h"
 #include "stacks/HXStack.h"
 
 HXFieldCaret HXcaret;

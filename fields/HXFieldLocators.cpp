@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "fields/HXField.h"
-#include "fields/HXFieldText.h"
-#include "fields/HXParagraph.h"
+#include "text/HXFieldText.h"
+#include "text/HXParagraph.h"
 #include "objects/HXCdata.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXUtil.h"

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "fields/HXField.h"
-#include "fields/HXFieldText.h"
-#include "fields/HXParagraph.h"
+#include "text/HXFieldText.h"
+#include "text/HXParagraph.h"
 #include "foundation/HXError.h"
 #include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"

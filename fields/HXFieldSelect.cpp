@@ -1,8 +1,8 @@
 // The selection of a field's text (removing it, selecting a range), going back to the
 // top, and the places where the line layout of the field plugs in.
 #include "fields/HXField.h"
-#include "fields/HXFieldText.h"
-#include "fields/HXParagraph.h"
+#include "text/HXFieldText.h"
+#include "text/HXParagraph.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGeometryUtil.h"
 #include "foundation/HXGlobals.h"

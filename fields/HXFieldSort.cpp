@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "fields/HXField.h"
-#include "fields/HXFieldText.h"
-#include "fields/HXParagraph.h"
+#include "text/HXFieldText.h"
+#include "text/HXParagraph.h"
 #include "foundation/HXDate.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
@@ -18,7 +18,7 @@
 #include "foundation/HXUtil.h"
 #include "objects/HXCdata.h"
 #include "objects/HXUndolist.h"
-#include "platform/host/HXS_text.h"
+#include "system/HXS_text.h"
 #include "script/HXExpression.h"
 #include "script/HXVariable.h"
 

@@ -3,7 +3,7 @@
 #ifndef HX_CIPHER_H
 #define HX_CIPHER_H
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 #include "foundation/HXString.h"
 
 // A new[] NUL-terminated string of the text's length holding the enciphered text: keyed

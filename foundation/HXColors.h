@@ -6,7 +6,7 @@
 #ifndef HX_COLORS_H
 #define HX_COLORS_H
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 #include "foundation/HXGeometry.h"
 
 // The modifier keys of the last event, in the MS_ bits of script/HXStatement.h.

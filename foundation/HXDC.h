@@ -9,7 +9,7 @@
 #ifndef HX_DC_H
 #define HX_DC_H
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 #include "foundation/HXGeometry.h"
 
 struct drawable;

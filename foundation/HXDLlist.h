@@ -8,7 +8,7 @@
 #ifndef HX_DLLIST_H
 #define HX_DLLIST_H
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 
 class HXObject;
 

@@ -20,8 +20,8 @@
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXString.h"
 #include "foundation/HXUtil.h"
-#include "platform/host/HXS_locale.h"
-#include "platform/host/HXSystem.h"
+#include "system/HXS_locale.h"
+#include "system/HXSystem.h"
 
 Boolean HXtwelvetime = true;
 

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <ctime>
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 #include "script/HXEnums.h"
 
 class HXExecPoint;

@@ -10,7 +10,7 @@
 #ifndef HX_DEPTH_H
 #define HX_DEPTH_H
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 
 // The most levels one region may nest.
 constexpr uint4 HX_MAX_DEPTH = 2000;

@@ -7,7 +7,7 @@
 #ifndef HX_ERROR_H
 #define HX_ERROR_H
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 #include "foundation/HXString.h"
 
 class HXScriptPoint;

@@ -10,7 +10,7 @@
 #ifndef HX_ERRORCODES_H
 #define HX_ERRORCODES_H
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 
 // Codes of the parse-error list.
 enum Parse_errors : uint2 {

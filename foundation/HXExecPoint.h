@@ -13,7 +13,7 @@
 
 #include <cassert>
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 #include "foundation/HXString.h"
 #include "foundation/HXUtil.h"
 

@@ -5,7 +5,7 @@
 #ifndef HX_GEOMETRY_H
 #define HX_GEOMETRY_H
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 
 struct HXRectangle {
     int2 x;

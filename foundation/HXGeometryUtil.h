@@ -8,7 +8,7 @@
 #ifndef HX_GEOMETRYUTIL_H
 #define HX_GEOMETRYUTIL_H
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 #include "foundation/HXGeometry.h"
 #include "foundation/HXNames.h"
 #include "foundation/HXString.h"

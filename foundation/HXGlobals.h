@@ -6,10 +6,10 @@
 #ifndef HX_GLOBALS_H
 #define HX_GLOBALS_H
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 #include "foundation/HXGeometry.h"
 #include "foundation/HXString.h"
-#include "platform/host/HXSysState.h"
+#include "system/HXSysState.h"
 
 class HXError;
 class HXVariable;

@@ -17,8 +17,8 @@
 #include "foundation/HXString.h"
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
-#include "platform/host/HXSocket.h"
-#include "platform/host/HXSystem.h"
+#include "system/HXSocket.h"
+#include "system/HXSystem.h"
 
 Streamnode *HXfiles = nullptr;
 uint2 HXnfiles = 0;

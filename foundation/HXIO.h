@@ -6,7 +6,7 @@
 // little-endian format inverts that flag around its reads. A string record is a length
 // field of 1, 2 or 4 bytes (chosen by the caller, not stored) that counts the stored NUL,
 // then the bytes; length 0 is "no string", distinct from the empty string (length 1).
-// The system layer (platform/host/HXStream.h) keeps the streams themselves and does the
+// The system layer (system/HXStream.h) keeps the streams themselves and does the
 // actual reading, seeking and closing.
 #ifndef HX_IO_H
 #define HX_IO_H
@@ -14,11 +14,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 #include "foundation/HXUtil.h"
-#include "platform/host/HXProcess.h"
-#include "platform/host/HXStream.h"
-#include "platform/host/HXSysState.h"
+#include "system/HXProcess.h"
+#include "system/HXStream.h"
+#include "system/HXSysState.h"
 
 class HXExecPoint;
 class HXObject;
@@ -26,7 +26,7 @@ class HXSocket;
 
 // Open files, in order of opening; the array holds at least its count of entries and is
 // grown and shrunk by the code that opens and closes. The open processes are the system
-// layer's (platform/host/HXProcess.h), the open sockets too (platform/host/HXSocket.h).
+// layer's (system/HXProcess.h), the open sockets too (system/HXSocket.h).
 extern Streamnode *HXfiles;
 extern uint2 HXnfiles;
 

@@ -21,7 +21,7 @@
 
 #include <cassert>
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 
 template <class T> class HXIdmap {
     struct Slot {

@@ -6,7 +6,7 @@
 #ifndef HX_INIT_H
 #define HX_INIT_H
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 
 // Starts the engine: options, environment, globals and the dispatcher's start-up with the
 // first stack named. False after a message on standard error (or the usage text).

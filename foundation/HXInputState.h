@@ -7,7 +7,7 @@
 #define HX_INPUTSTATE_H
 
 #include "foundation/HXColors.h"
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 
 class HXStack;
 

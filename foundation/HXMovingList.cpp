@@ -15,7 +15,7 @@
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
 #include "objects/HXObject.h"
-#include "platform/host/HXSystem.h"
+#include "system/HXSystem.h"
 #include "stacks/HXStack.h"
 
 uint2 HXmovespeed = 200;

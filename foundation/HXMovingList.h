@@ -8,7 +8,7 @@
 #define HX_MOVINGLIST_H
 
 #include "foundation/HXDLlist.h"
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 #include "foundation/HXGeometry.h"
 
 class HXObject;

@@ -8,7 +8,7 @@
 #ifndef HX_NAMES_H
 #define HX_NAMES_H
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 
 // The tools, by the codes the "tool" property and the tool chooser use.
 enum Tool {

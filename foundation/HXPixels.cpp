@@ -12,7 +12,7 @@
 
 #include "foundation/HXGeometry.h"
 #include "foundation/HXUIDC.h"
-#include "images/HXBitmap.h"
+#include "raster/HXBitmap.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #ifndef HX_PIXELS_H
 #define HX_PIXELS_H
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 
 // An optional sign and decimal digits; *end receives the position after the last digit
 // (after the sign when no digit follows it, at text when there is neither). No digits

@@ -8,7 +8,7 @@
 #ifndef HX_REGEX_H
 #define HX_REGEX_H
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 
 // Match slots: 0 the whole match, 1 to 49 the parenthesised groups.
 #define HXR_NMATCH 50

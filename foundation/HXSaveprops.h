@@ -10,7 +10,7 @@
 #ifndef HX_SAVEPROPS_H
 #define HX_SAVEPROPS_H
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 
 class HXCard;
 class HXObject;

@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 
 class HXString {
     const char *sptr;

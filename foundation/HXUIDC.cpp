@@ -2,7 +2,7 @@
 // the base wait.
 #include "foundation/HXUIDC.h"
 
-#include "platform/host/HXAudio.h"
+#include "system/HXAudio.h"
 
 #include <cassert>
 #include <csignal>
@@ -17,13 +17,13 @@
 #include "foundation/HXNames.h"
 #include "foundation/HXSaveprops.h"
 #include "foundation/HXUtil.h"
-#include "images/HXBitmap.h"
+#include "raster/HXBitmap.h"
 #include "objects/HXCard.h"
 #include "objects/HXGroup.h"
 #include "objects/HXObject.h"
-#include "platform/host/HXPixmap.h"
-#include "platform/host/HXSocket.h"
-#include "platform/host/HXSystem.h"
+#include "raster/HXPixmap.h"
+#include "system/HXSocket.h"
+#include "system/HXSystem.h"
 #include "script/HXExpression.h"
 #include "script/HXHandler.h"
 #include "script/HXVariable.h"

@@ -20,9 +20,9 @@
 
 #include "foundation/HXDC.h"
 #include "foundation/HXDLlist.h"
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 #include "foundation/HXGeometry.h"
-#include "platform/host/HXEvents.h"
+#include "screen/HXEvents.h"
 
 class HXObject;
 class HXParameter;

@@ -16,8 +16,8 @@
 #include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXNames.h"
-#include "platform/host/HXS_text.h"
-#include "platform/host/HXSystem.h"
+#include "system/HXS_text.h"
+#include "system/HXSystem.h"
 
 // The room HXU_r8tos gives a number at least; longer texts get a larger buffer.
 #define R8_MINBUFFER 384

@@ -10,7 +10,7 @@
 #include <cassert>
 #include <cstring>
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 #include "foundation/HXString.h"
 #include "foundation/HXGlobals.h"
 
@@ -117,7 +117,7 @@ bool HXU_ispunct(char c);
 
 // Memory.
 
-// The longest value a script can hold is HX_MAX_VALUE (platform/host/HXSysState.h). Every
+// The longest value a script can hold is HX_MAX_VALUE (system/HXSysState.h). Every
 // growth of text checks against it through HXU_grow, so a sum of lengths never wraps and a
 // script that goes past it gets an execution error it can catch, with its variables as
 // they were. A buffer's size may pass it by the slack of a growth rule, never a value's

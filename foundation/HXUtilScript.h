@@ -3,7 +3,7 @@
 #ifndef HX_UTILSCRIPT_H
 #define HX_UTILSCRIPT_H
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 #include "foundation/HXUtil.h"
 #include "script/HXEnums.h"
 

@@ -13,8 +13,8 @@
 #include "foundation/HXUtil.h"
 #include "objects/HXObject.h"
 #include "foundation/HXIO.h"
-#include "platform/host/HXS_resources.h"
-#include "platform/host/HXSystem.h"
+#include "system/HXS_resources.h"
+#include "system/HXSystem.h"
 #include "script/HXVariable.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #ifndef HX_UTILTEXT_H
 #define HX_UTILTEXT_H
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 #include "foundation/HXGeometry.h"
 
 class HXExecPoint;

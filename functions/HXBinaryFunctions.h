@@ -7,7 +7,7 @@
 #ifndef HX_BINARYFUNCTIONS_H
 #define HX_BINARYFUNCTIONS_H
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 #include "functions/HXFunction.h"
 
 class HXExecPoint;

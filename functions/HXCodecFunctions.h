@@ -8,7 +8,7 @@
 #ifndef HX_CODECFUNCTIONS_H
 #define HX_CODECFUNCTIONS_H
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 #include "foundation/HXErrorCodes.h"
 #include "foundation/HXUtilText.h"
 #include "functions/HXFunction.h"

@@ -5,7 +5,7 @@
 
 #include "foundation/HXDate.h"
 #include "foundation/HXExecPoint.h"
-#include "platform/host/HXSystem.h"
+#include "system/HXSystem.h"
 #include "script/HXEnums.h"
 
 Exec_stat HXDate::eval(HXExecPoint &ep)

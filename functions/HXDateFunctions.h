@@ -7,7 +7,7 @@
 #ifndef HX_DATEFUNCTIONS_H
 #define HX_DATEFUNCTIONS_H
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 #include "functions/HXFunction.h"
 
 class HXExecPoint;

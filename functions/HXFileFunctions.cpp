@@ -10,9 +10,9 @@
 #include "foundation/HXGlobals.h"
 #include "foundation/HXIO.h"
 #include "foundation/HXUtilText.h"
-#include "platform/host/HXS_files.h"
-#include "platform/host/HXSerial.h"
-#include "platform/host/HXSystem.h"
+#include "foundation/HXFolderList.h"
+#include "system/HXSerial.h"
+#include "system/HXSystem.h"
 #include "script/HXScriptPoint.h"
 
 namespace {

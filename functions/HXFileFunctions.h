@@ -7,7 +7,7 @@
 #ifndef HX_FILEFUNCTIONS_H
 #define HX_FILEFUNCTIONS_H
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 #include "functions/HXFunction.h"
 
 // the files: the regular files of the current folder, one a line.

@@ -1,7 +1,7 @@
 // The font functions.
 #include "functions/HXFontFunctions.h"
 
-#include "fields/HXFontlist.h"
+#include "text/HXFontlist.h"
 #include "foundation/HXError.h"
 #include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"

@@ -8,7 +8,7 @@
 #ifndef HX_FORMAT_H
 #define HX_FORMAT_H
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 #include "functions/HXFunction.h"
 
 class HXExecPoint;

@@ -8,7 +8,7 @@
 #ifndef HX_FUNCTION_H
 #define HX_FUNCTION_H
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 #include "script/HXEnums.h"
 #include "script/HXExpression.h"
 

@@ -6,7 +6,7 @@
 #ifndef HX_MD5_H
 #define HX_MD5_H
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 #include "functions/HXFunction.h"
 
 class HXExecPoint;

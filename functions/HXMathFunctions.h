@@ -7,7 +7,7 @@
 #ifndef HX_MATHFUNCTIONS_H
 #define HX_MATHFUNCTIONS_H
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 #include "functions/HXFunction.h"
 
 class HXExecPoint;

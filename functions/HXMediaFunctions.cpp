@@ -8,7 +8,7 @@
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXUIDC.h"
-#include "platform/host/HXSystem.h"
+#include "system/HXSystem.h"
 
 Exec_stat HXMovie::eval(HXExecPoint &ep)
 {

@@ -12,9 +12,9 @@
 #include "foundation/HXNames.h"
 #include "foundation/HXUtilText.h"
 #include "objects/HXObject.h"
-#include "platform/host/HXSerial.h"
-#include "platform/host/HXSocket.h"
-#include "platform/host/HXSystem.h"
+#include "system/HXSerial.h"
+#include "system/HXSocket.h"
+#include "system/HXSystem.h"
 #include "script/HXExpression.h"
 #include "script/HXVariable.h"
 

@@ -7,7 +7,7 @@
 #ifndef HX_NETWORKFUNCTIONS_H
 #define HX_NETWORKFUNCTIONS_H
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 #include "functions/HXFunction.h"
 
 // the openSockets: the sockets not closing, one a line, in the order opened.

@@ -10,7 +10,7 @@
 #include "foundation/HXGlobals.h"
 #include "foundation/HXIO.h"
 #include "foundation/HXUtilText.h"
-#include "platform/host/HXProcess.h"
+#include "system/HXProcess.h"
 #include "script/HXVariable.h"
 
 HXShell::HXShell() : HXUnaryFunction(PE_DELETEREGISTRY_BADPARAM, EE_SHELL_BADSOURCE) {}

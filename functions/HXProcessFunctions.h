@@ -7,7 +7,7 @@
 #ifndef HX_PROCESSFUNCTIONS_H
 #define HX_PROCESSFUNCTIONS_H
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 #include "functions/HXFunction.h"
 
 // shell(command)

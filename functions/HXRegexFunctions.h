@@ -7,7 +7,7 @@
 #ifndef HX_REGEXFUNCTIONS_H
 #define HX_REGEXFUNCTIONS_H
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 #include "functions/HXFunction.h"
 
 class HXExecPoint;

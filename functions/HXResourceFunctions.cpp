@@ -6,7 +6,7 @@
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXUtilText.h"
-#include "platform/host/HXS_resources.h"
+#include "system/HXS_resources.h"
 #include "script/HXScriptPoint.h"
 
 namespace {

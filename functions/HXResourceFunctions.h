@@ -1,5 +1,5 @@
 // Resource and registry functions: the resources of a file's resource fork and the
-// system's registry, neither of which this host keeps (platform/host/HXS_resources.h).
+// system's registry, neither of which this host keeps (system/HXS_resources.h).
 //
 // The functions check and evaluate their parameters as everywhere, then answer as such a
 // system's failure paths do: an empty value (registry writes "false") and the reason in
@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 #include "functions/HXFunction.h"
 
 // The base of the functions of a fixed list of parameters.

@@ -8,7 +8,7 @@
 #ifndef HX_SCRIPTINFOFUNCTIONS_H
 #define HX_SCRIPTINFOFUNCTIONS_H
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 #include "functions/HXFunction.h"
 
 class HXExecPoint;

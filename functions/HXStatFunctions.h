@@ -7,7 +7,7 @@
 #ifndef HX_STATFUNCTIONS_H
 #define HX_STATFUNCTIONS_H
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 #include "functions/HXFunction.h"
 #include "script/HXEnums.h"
 

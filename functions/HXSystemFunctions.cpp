@@ -12,8 +12,8 @@
 #include "foundation/HXNames.h"
 #include "foundation/HXUIDC.h"
 #include "objects/HXCliplist.h"
-#include "platform/host/HXS_machine.h"
-#include "platform/host/HXSystem.h"
+#include "system/HXS_machine.h"
+#include "system/HXSystem.h"
 #include "script/HXScriptPoint.h"
 #include "stacks/HXStack.h"
 

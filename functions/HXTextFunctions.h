@@ -7,7 +7,7 @@
 #ifndef HX_TEXTFUNCTIONS_H
 #define HX_TEXTFUNCTIONS_H
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 #include "functions/HXFunction.h"
 #include "script/HXEnums.h"
 

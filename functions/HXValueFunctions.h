@@ -6,7 +6,7 @@
 #ifndef HX_VALUEFUNCTIONS_H
 #define HX_VALUEFUNCTIONS_H
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 #include "functions/HXFunction.h"
 
 class HXChunk;

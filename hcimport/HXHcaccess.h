@@ -9,7 +9,7 @@
 #define HX_HCACCESS_H
 
 #include "controls/HXAudioClip.h"
-#include "controls/HXSoundFile.h"
+#include "codecs/HXSoundFile.h"
 #include "fields/HXField.h"
 #include "objects/HXCard.h"
 #include "objects/HXCdata.h"

@@ -9,7 +9,7 @@
 
 #include <cstring>
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 
 struct HXHcbytes {
     const uint1 *data = nullptr;

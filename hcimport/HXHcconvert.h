@@ -7,7 +7,7 @@
 #ifndef HX_HCCONVERT_H
 #define HX_HCCONVERT_H
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 
 // HyperCard text of length bytes as engine text: a new[] string, or none for empty text.
 // CR becomes LF, 0xC2 "\", 0xAD "<>", 0xB2 "<=", 0xB3 ">="; every other byte stays.

@@ -18,7 +18,7 @@
 #include "hcimport/HXHcbmap.h"
 #include "hcimport/HXHcstak.h"
 #include "hcimport/HXHcwrap.h"
-#include "platform/host/HXSystem.h"
+#include "system/HXSystem.h"
 #include "stacks/HXStack.h"
 
 HXHcstate HXhcstate;

@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 
 class HXStack;
 class IO_header;

@@ -6,8 +6,8 @@
 
 #include "controls/HXButton.h"
 #include "fields/HXField.h"
-#include "fields/HXParagraph.h"
-#include "fields/HXTextAtts.h"
+#include "text/HXParagraph.h"
+#include "text/HXTextAtts.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXUtil.h"
 #include "hcimport/HXHcaccess.h"

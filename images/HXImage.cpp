@@ -10,10 +10,10 @@
 #include "foundation/HXNames.h"
 #include "foundation/HXUIDC.h"
 #include "objects/HXUndolist.h"
-#include "platform/host/HXRaster.h"
-#include "platform/host/HXStream.h"
-#include "platform/host/HXSysState.h"
-#include "platform/host/HXSystem.h"
+#include "raster/HXRaster.h"
+#include "system/HXStream.h"
+#include "system/HXSysState.h"
+#include "system/HXSystem.h"
 #include "stacks/HXStack.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "foundation/HXNames.h"
 #include "images/HXImagedata.h"
 #include "objects/HXControl.h"
-#include "platform/host/HXRaster.h"
+#include "raster/HXRaster.h"
 
 constexpr uint1 HX_IMAGE_TAG = 14;
 constexpr uint1 HX_BLEND_INK = 18;

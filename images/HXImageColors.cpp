@@ -12,7 +12,7 @@
 
 #include "foundation/HXUIDC.h"
 #include "images/HXImagedata.h"
-#include "platform/host/HXPixmap.h"
+#include "raster/HXPixmap.h"
 
 HXBitmap *HXI_newbitmap(uint1 depth, uint2 width, uint2 height, bool clear)
 {

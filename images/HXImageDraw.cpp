@@ -8,7 +8,7 @@
 #include "foundation/HXGlobals.h"
 #include "foundation/HXUIDC.h"
 #include "images/HXImage.h"
-#include "platform/host/HXScreenDC.h"
+#include "screen/HXScreenDC.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "foundation/HXUIDC.h"
 #include "images/HXImage.h"
 #include "objects/HXObject.h"
-#include "platform/host/HXRaster.h"
-#include "platform/host/HXScreenDC.h"
+#include "raster/HXRaster.h"
+#include "screen/HXScreenDC.h"
 #include "script/HXStatement.h"
 #include "stacks/HXStack.h"
 

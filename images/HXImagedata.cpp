@@ -14,9 +14,9 @@
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXIO.h"
-#include "platform/host/HXPict.h"
-#include "platform/host/HXRaster.h"
-#include "platform/host/HXStream.h"
+#include "codecs/HXPict.h"
+#include "raster/HXRaster.h"
+#include "system/HXStream.h"
 
 // The most bytes a file may hold to be read whole: the largest value a script can hold.
 constexpr uint4 HXI_MAX_FILE = 256u << 20;

@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 #include "foundation/HXGeometry.h"
-#include "images/HXBitmap.h"
+#include "raster/HXBitmap.h"
 
 class HXExecPoint;
 class HXUIDC;

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 
 class HXObject;
 struct drawable;

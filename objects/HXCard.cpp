@@ -26,7 +26,7 @@
 #include "objects/HXGroup.h"
 #include "objects/HXObjptr.h"
 #include "objects/HXUndolist.h"
-#include "platform/host/HXSystem.h"
+#include "system/HXSystem.h"
 #include "stacks/HXStack.h"
 
 namespace {

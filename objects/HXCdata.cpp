@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "fields/HXParagraph.h"
-#include "fields/HXParagraphList.h"
-#include "fields/HXTextHost.h"
+#include "text/HXParagraph.h"
+#include "text/HXParagraphList.h"
+#include "text/HXTextHost.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXIO.h"
 #include "foundation/HXUtil.h"

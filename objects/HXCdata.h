@@ -10,7 +10,7 @@
 #define HX_CDATA_H
 
 #include "foundation/HXDLlist.h"
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 #include "foundation/HXIdmap.h"
 #include "foundation/HXPool.h"
 

@@ -2,7 +2,7 @@
 #include "objects/HXCliplist.h"
 
 #include "fields/HXField.h"
-#include "fields/HXParagraph.h"
+#include "text/HXParagraph.h"
 #include "foundation/HXError.h"
 #include "foundation/HXErrorCodes.h"
 #include "foundation/HXGlobals.h"

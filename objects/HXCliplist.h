@@ -11,7 +11,7 @@
 #define HX_CLIPLIST_H
 
 #include "foundation/HXDLlist.h"
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 
 class HXObject;
 class HXImage;

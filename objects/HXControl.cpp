@@ -32,7 +32,7 @@
 #include "objects/HXGroup.h"
 #include "objects/HXSellist.h"
 #include "objects/HXUndolist.h"
-#include "platform/host/HXKeys.h"
+#include "screen/HXKeys.h"
 #include "script/HXHandler.h"
 #include "script/HXStatement.h"
 #include "stacks/HXRawcontrol.h"

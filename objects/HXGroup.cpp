@@ -20,7 +20,7 @@
 #include "objects/HXCdata.h"
 #include "objects/HXCliplist.h"
 #include "objects/HXWalk.h"
-#include "platform/host/HXSystem.h"
+#include "system/HXSystem.h"
 #include "stacks/HXStack.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "foundation/HXUtil.h"
 #include "objects/HXCard.h"
 #include "objects/HXWalk.h"
-#include "platform/host/HXKeys.h"
+#include "screen/HXKeys.h"
 #include "script/HXStatement.h"
 #include "stacks/HXStack.h"
 

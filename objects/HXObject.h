@@ -15,7 +15,7 @@
 #define HX_OBJECT_H
 
 #include "foundation/HXDLlist.h"
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 #include "foundation/HXGeometry.h"
 #include "foundation/HXString.h"
 #include "script/HXEnums.h"

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "fields/HXTextAtts.h"
+#include "text/HXTextAtts.h"
 #include "foundation/HXError.h"
 #include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"

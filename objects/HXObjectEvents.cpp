@@ -20,7 +20,7 @@
 #include "objects/HXControl.h"
 #include "objects/HXGroup.h"
 #include "objects/HXSellist.h"
-#include "platform/host/HXKeys.h"
+#include "screen/HXKeys.h"
 #include "script/HXHandlerlist.h"
 #include "script/HXStatement.h"
 #include "stacks/HXStack.h"

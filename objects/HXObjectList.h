@@ -9,7 +9,7 @@
 #define HX_OBJECTLIST_H
 
 #include "foundation/HXDLlist.h"
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 #include "script/HXEnums.h"
 
 class HXObject;

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "fields/HXTextAtts.h"
+#include "text/HXTextAtts.h"
 #include "foundation/HXError.h"
 #include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"

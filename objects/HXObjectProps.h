@@ -11,7 +11,7 @@
 
 #include <cstddef>
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 #include "foundation/HXGeometry.h"
 #include "foundation/HXString.h"
 #include "script/HXEnums.h"

@@ -13,7 +13,7 @@
 #include "foundation/HXGeometryUtil.h"
 #include "foundation/HXIO.h"
 #include "foundation/HXUtil.h"
-#include "platform/host/HXSystem.h"
+#include "system/HXSystem.h"
 #include "script/HXHandlerlist.h"
 #include "script/HXVariable.h"
 #include "stacks/HXStack.h"

@@ -7,7 +7,7 @@
 #define HX_OBJPTR_H
 
 #include "foundation/HXDLlist.h"
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 #include "foundation/HXPool.h"
 
 class HXControl;

@@ -9,7 +9,7 @@
 #define HX_UNDOLIST_H
 
 #include "foundation/HXDLlist.h"
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 
 class HXObject;
 struct _Ustruct;

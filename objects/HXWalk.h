@@ -23,7 +23,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 
 class HXCard;
 class HXControl;

@@ -19,7 +19,7 @@
 #ifndef HX_CHUNK_H
 #define HX_CHUNK_H
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 #include "script/HXChunkCache.h"
 #include "script/HXEnums.h"
 #include "script/HXExpression.h"

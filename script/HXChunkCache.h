@@ -25,7 +25,7 @@
 
 #include <vector>
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 
 class HXChunkCache {
 public:

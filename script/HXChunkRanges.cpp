@@ -9,7 +9,7 @@
 #include <cctype>
 #include <cstdint>
 
-#include "fields/HXParagraph.h"
+#include "text/HXParagraph.h"
 #include "foundation/HXError.h"
 #include "foundation/HXErrorCodes.h"
 #include "foundation/HXSaveprops.h"

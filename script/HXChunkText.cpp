@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "fields/HXField.h"
-#include "fields/HXParagraph.h"
+#include "text/HXParagraph.h"
 #include "foundation/HXError.h"
 #include "foundation/HXErrorCodes.h"
 #include "foundation/HXGlobals.h"

@@ -8,7 +8,7 @@
 #ifndef HX_CONTROLSTRUCTURES_H
 #define HX_CONTROLSTRUCTURES_H
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 #include "script/HXStatement.h"
 
 class HXExecPoint;

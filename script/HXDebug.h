@@ -8,7 +8,7 @@
 #ifndef HX_DEBUG_H
 #define HX_DEBUG_H
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 #include "foundation/HXString.h"
 
 class HXExecPoint;

@@ -6,7 +6,7 @@
 #ifndef HX_DECLARATIONS_H
 #define HX_DECLARATIONS_H
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 #include "script/HXStatement.h"
 
 class HXExecPoint;

@@ -7,7 +7,7 @@
 #ifndef HX_EXPRESSION_H
 #define HX_EXPRESSION_H
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 #include "foundation/HXString.h"
 
 class HXExecPoint;

@@ -6,7 +6,7 @@
 #ifndef HX_FACTORY_H
 #define HX_FACTORY_H
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 
 class HXStatement;
 class HXExpression;

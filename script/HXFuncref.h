@@ -7,7 +7,7 @@
 #ifndef HX_FUNCREF_H
 #define HX_FUNCREF_H
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 #include "foundation/HXString.h"
 #include "script/HXExpression.h"
 

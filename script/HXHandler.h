@@ -10,7 +10,7 @@
 #ifndef HX_HANDLER_H
 #define HX_HANDLER_H
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 #include "foundation/HXString.h"
 #include "script/HXEnums.h"   // Handler_type
 

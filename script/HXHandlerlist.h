@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 #include "foundation/HXString.h"
 #include "script/HXEnums.h"
 #include "script/HXHandler.h"

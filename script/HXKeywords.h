@@ -7,7 +7,7 @@
 #ifndef HX_KEYWORDS_H
 #define HX_KEYWORDS_H
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 #include "script/HXEnums.h"
 
 // Character class of a script byte (HXcharclass); no byte has class 0. (ST_UNDEFINED

@@ -20,7 +20,7 @@
 #include "foundation/HXScoped.h"
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
-#include "platform/host/HXSystem.h"
+#include "system/HXSystem.h"
 #include "script/HXChunk.h"
 #include "script/HXKeywords.h"
 #include "script/HXScriptPoint.h"

@@ -7,7 +7,7 @@
 #ifndef HX_OPERATORS_H
 #define HX_OPERATORS_H
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 #include "script/HXEnums.h"
 #include "script/HXExpression.h"
 

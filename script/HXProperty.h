@@ -9,7 +9,7 @@
 #ifndef HX_PROPERTY_H
 #define HX_PROPERTY_H
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 #include "foundation/HXString.h"
 #include "script/HXEnums.h"
 #include "script/HXExpression.h"

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 #include "foundation/HXString.h"
 #include "script/HXKeywords.h"
 

@@ -5,7 +5,7 @@
 #ifndef HX_SENDCALL_H
 #define HX_SENDCALL_H
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 #include "foundation/HXScoped.h"
 #include "foundation/HXString.h"
 #include "objects/HXObject.h"

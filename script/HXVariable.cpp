@@ -23,7 +23,7 @@
 #include "foundation/HXGlobals.h"
 #include "foundation/HXIO.h"
 #include "foundation/HXUtil.h"
-#include "platform/host/HXSystem.h"
+#include "system/HXSystem.h"
 #include "script/HXDebug.h"
 
 // Spare bytes an append may add beyond doubling.

@@ -11,7 +11,7 @@
 #include <cassert>
 #include <cstring>
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXString.h"
 #include "script/HXChunkCache.h"

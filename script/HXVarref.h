@@ -9,7 +9,7 @@
 
 #include <cassert>
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 #include "script/HXConstant.h"
 #include "script/HXExpression.h"
 #include "script/HXHandler.h"

@@ -16,7 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "fields/HXFontlist.h"
+#include "text/HXFontlist.h"
 #include "foundation/HXError.h"
 #include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
@@ -32,9 +32,9 @@
 #include "objects/HXGroup.h"
 #include "objects/HXObjectList.h"
 #include "objects/HXWalk.h"
-#include "platform/host/HXS_stackfiles.h"
-#include "platform/host/HXScreenDC.h"
-#include "platform/host/HXSystem.h"
+#include "system/HXS_stackfiles.h"
+#include "screen/HXScreenDC.h"
+#include "system/HXSystem.h"
 #include "script/HXVariable.h"
 #include "stacks/HXStack.h"
 #include "stacks/HXStacklist.h"

@@ -10,9 +10,9 @@
 #ifndef HX_DISPATCH_H
 #define HX_DISPATCH_H
 
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 #include "objects/HXObject.h"
-#include "platform/host/HXEventTarget.h"
+#include "screen/HXEventTarget.h"
 
 class HXStack;
 class IO_header;

@@ -9,7 +9,7 @@
 #include "foundation/HXGeometryUtil.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXNames.h"
-#include "platform/host/HXSystem.h"
+#include "system/HXSystem.h"
 #include "stacks/HXRawrecord.h"
 
 namespace {

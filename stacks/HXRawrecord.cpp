@@ -12,7 +12,7 @@
 
 #include "foundation/HXCipher.h"
 #include "foundation/HXIO.h"
-#include "platform/host/HXSystem.h"
+#include "system/HXSystem.h"
 #include "stacks/HXStack.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #define HX_RAWRECORD_H
 
 #include "foundation/HXDLlist.h"
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 
 #include "foundation/HXGeometry.h"
 

@@ -18,7 +18,7 @@
 #include "foundation/HXGlobals.h"
 #include "foundation/HXUtil.h"
 #include "foundation/HXUtilText.h"
-#include "platform/host/HXSystem.h"
+#include "system/HXSystem.h"
 #include "script/HXDebug.h"
 #include "objects/HXCard.h"
 #include "objects/HXCardlist.h"

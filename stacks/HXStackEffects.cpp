@@ -23,9 +23,9 @@
 #include "foundation/HXSaveprops.h"
 #include "foundation/HXScoped.h"
 #include "foundation/HXUIDC.h"
-#include "images/HXBitmap.h"
+#include "raster/HXBitmap.h"
 #include "objects/HXCard.h"
-#include "platform/host/HXSystem.h"
+#include "system/HXSystem.h"
 
 namespace {
 

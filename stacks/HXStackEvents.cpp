@@ -26,11 +26,11 @@
 #include "objects/HXGroup.h"
 #include "objects/HXSellist.h"
 #include "objects/HXUndolist.h"
-#include "platform/host/HXKeys.h"
+#include "screen/HXKeys.h"
 #include "stacks/HXDispatch.h"
 #include "stacks/HXStacklist.h"
 #include "foundation/HXUtil.h"
-#include "platform/host/HXSystem.h"
+#include "system/HXSystem.h"
 
 void HXS_resetibeams();
 

@@ -17,7 +17,7 @@
 #include "objects/HXCard.h"
 #include "objects/HXGroup.h"
 #include "objects/HXWalk.h"
-#include "platform/host/HXS_text.h"
+#include "system/HXS_text.h"
 #include "script/HXChunk.h"
 #include "script/HXExpression.h"
 #include "script/HXVariable.h"

@@ -5,7 +5,7 @@
 #include "foundation/HXScoped.h"
 #include "objects/HXCard.h"
 #include "objects/HXWalk.h"
-#include "platform/host/HXPrinterDC.h"
+#include "screen/HXPrinterDC.h"
 #include "stacks/HXStack.h"
 
 IO_stat HXStack::print(Print_mode mode, uint2 count, HXCard *card, const HXRectangle *from,

@@ -20,7 +20,7 @@
 #include "foundation/HXUtil.h"
 #include "objects/HXCard.h"
 #include "objects/HXControl.h"
-#include "platform/host/HXSystem.h"
+#include "system/HXSystem.h"
 #include "stacks/HXDispatch.h"
 #include "stacks/HXRawrecord.h"
 

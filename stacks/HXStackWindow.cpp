@@ -24,7 +24,7 @@
 #include "objects/HXCard.h"
 #include "objects/HXCardlist.h"
 #include "objects/HXGroup.h"
-#include "platform/host/HXScreenDC.h"
+#include "screen/HXScreenDC.h"
 #include "stacks/HXStacklist.h"
 #include "stacks/HXTooltip.h"
 

@@ -16,7 +16,7 @@
 #include "objects/HXCliplist.h"
 #include "objects/HXControl.h"
 #include "objects/HXWalk.h"
-#include "platform/host/HXScreenDC.h"
+#include "screen/HXScreenDC.h"
 #include "stacks/HXDispatch.h"
 #include "stacks/HXStack.h"
 

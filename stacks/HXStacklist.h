@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "foundation/HXDLlist.h"
-#include "foundation/HXDefs.h"
+#include "system/HXDefs.h"
 #include "script/HXEnums.h"
 
 class HXStack;

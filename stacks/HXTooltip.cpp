@@ -10,7 +10,7 @@
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
 #include "objects/HXCard.h"
-#include "platform/host/HXFont.h"
+#include "raster/HXFont.h"
 #include "stacks/HXDispatch.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "objects/HXCliplist.h"
 #include "objects/HXSellist.h"
 #include "objects/HXUndolist.h"
-#include "platform/host/HXMenus.h"
+#include "screen/HXMenus.h"
 #include "stacks/HXStack.h"
 #include "stacks/HXStacklist.h"
 #include "tests/fuzz/recordfuzz.h"

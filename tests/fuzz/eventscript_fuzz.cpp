@@ -8,9 +8,9 @@
 #include <string>
 
 #include "foundation/HXGlobals.h"
-#include "platform/host/HXEventScript.h"
-#include "platform/host/HXKeys.h"
-#include "platform/host/HXScreenDC.h"
+#include "screen/HXEventScript.h"
+#include "screen/HXKeys.h"
+#include "screen/HXScreenDC.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

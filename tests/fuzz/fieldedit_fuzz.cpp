@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "fields/HXField.h"
-#include "fields/HXParagraph.h"
+#include "text/HXParagraph.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXUtil.h"

@@ -14,7 +14,7 @@
 #include <termios.h>
 
 #include "commands/HXFilter.h"
-#include "platform/host/HXSerial.h"
+#include "system/HXSerial.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "controls/HXButton.h"
 #include "fields/HXField.h"
 #include "images/HXImage.h"
-#include "fields/HXTextHost.h"
+#include "text/HXTextHost.h"
 #include "foundation/HXError.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXInit.h"

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "fields/HXHtmlText.h"
-#include "fields/HXParagraph.h"
+#include "text/HXHtmlText.h"
+#include "text/HXParagraph.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXUIDC.h"

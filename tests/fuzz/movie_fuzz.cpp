@@ -7,7 +7,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/host/HXMoviePlayer.h"
+#include "system/HXMoviePlayer.h"
 
 namespace {
 

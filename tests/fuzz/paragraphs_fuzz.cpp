@@ -8,15 +8,15 @@
 #include <cstdio>
 #include <cstring>
 
-#include "fields/HXLine.h"
-#include "fields/HXParagraph.h"
-#include "fields/HXParagraphList.h"
+#include "text/HXLine.h"
+#include "text/HXParagraph.h"
+#include "text/HXParagraphList.h"
 #include "foundation/HXDC.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXIO.h"
 #include "foundation/HXUIDC.h"
-#include "platform/host/HXS_files.h"
-#include "platform/host/HXSystem.h"
+#include "foundation/HXFolderList.h"
+#include "system/HXSystem.h"
 #include "tests/fuzz/fuzzsupport.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/host/HXPict.h"
-#include "platform/host/HXRaster.h"
+#include "codecs/HXPict.h"
+#include "raster/HXRaster.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

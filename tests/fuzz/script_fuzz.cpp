@@ -19,7 +19,7 @@
 #include "foundation/HXNames.h"
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
-#include "platform/host/HXSystem.h"
+#include "system/HXSystem.h"
 #include "script/HXHandler.h"
 #include "script/HXVariable.h"
 #include "stacks/HXStack.h"

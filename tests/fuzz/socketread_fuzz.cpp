@@ -16,8 +16,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "platform/host/HXSocket.h"
-#include "platform/host/HXSystem.h"
+#include "system/HXSocket.h"
+#include "system/HXSystem.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "controls/HXAudioClip.h"
-#include "controls/HXSoundFile.h"
+#include "codecs/HXSoundFile.h"
 #include "foundation/HXIO.h"
 #include "tests/fuzz/fuzzsupport.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/HXXTransfer.h"
+#include "screen/HXXTransfer.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/HXScreenDC.h"
+#include "screen/HXScreenDC.h"
 
 // The path of a reference image.
 inline std::string snapshotpath(const std::string &name)

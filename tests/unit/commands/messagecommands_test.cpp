@@ -13,7 +13,7 @@
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
 #include "objects/HXObject.h"
-#include "platform/host/HXSystem.h"
+#include "system/HXSystem.h"
 #include "script/HXHandler.h"
 #include "script/HXHandlerlist.h"
 #include "script/HXVariable.h"

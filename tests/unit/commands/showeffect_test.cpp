@@ -3,7 +3,7 @@
 // effect command leaves the object as it was.
 #include "../objects/modeltest.h"
 #include "controls/HXVisualEffect.h"
-#include "platform/host/HXScreenDC.h"
+#include "screen/HXScreenDC.h"
 #include "stacks/HXStacklist.h"
 
 using namespace modeltest;

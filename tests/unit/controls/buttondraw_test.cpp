@@ -11,11 +11,11 @@
 
 #include "controls/HXButton.h"
 #include "fields/HXField.h"
-#include "fields/HXLine.h"
-#include "platform/host/HXFont.h"
+#include "text/HXLine.h"
+#include "raster/HXFont.h"
 #include "stacks/HXDispatch.h"
 #include "tests/unit/objects/modeltest.h"
-#include "tests/unit/platform/screentest.h"
+#include "tests/unit/screen/screentest.h"
 #include "tests/unit/snapshot.h"
 
 using namespace modeltest;

@@ -3,10 +3,10 @@
 // written again byte for byte.
 #include "controls/HXColorPalette.h"
 #include "foundation/HXIO.h"
-#include "platform/host/HXSystem.h"
+#include "system/HXSystem.h"
 #include "tests/stackbuilder/HXStackBuilder.h"
 #include "tests/unit/objects/modeltest.h"
-#include "tests/unit/platform/screentest.h"
+#include "tests/unit/screen/screentest.h"
 
 using namespace modeltest;
 

@@ -6,7 +6,7 @@
 
 #include "controls/HXEPS.h"
 #include "foundation/HXIO.h"
-#include "platform/host/HXStream.h"
+#include "system/HXStream.h"
 #include "tests/stackbuilder/HXStackBuilder.h"
 #include "tests/unit/objects/modeltest.h"
 

@@ -13,7 +13,7 @@
 #include "stacks/HXDispatch.h"
 #include "tests/stackbuilder/HXStackBuilder.h"
 #include "tests/unit/objects/modeltest.h"
-#include "tests/unit/platform/screentest.h"
+#include "tests/unit/screen/screentest.h"
 #include "tests/unit/snapshot.h"
 
 using namespace modeltest;

@@ -7,7 +7,7 @@
 
 #include "controls/HXButton.h"
 #include "controls/HXMenubar.h"
-#include "platform/host/HXMenus.h"
+#include "screen/HXMenus.h"
 #include "tests/unit/objects/modeltest.h"
 
 using namespace modeltest;

@@ -10,11 +10,11 @@
 
 #include "controls/HXScrollbar.h"
 #include "foundation/HXIO.h"
-#include "platform/host/HXKeys.h"
+#include "screen/HXKeys.h"
 #include "stacks/HXDispatch.h"
 #include "tests/stackbuilder/HXStackBuilder.h"
 #include "tests/unit/objects/modeltest.h"
-#include "tests/unit/platform/screentest.h"
+#include "tests/unit/screen/screentest.h"
 #include "tests/unit/snapshot.h"
 
 using namespace modeltest;

@@ -10,7 +10,7 @@
 
 #include <unistd.h>
 
-#include "controls/HXSoundFile.h"
+#include "codecs/HXSoundFile.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "../objects/modeltest.h"
 #include "fields/HXField.h"
-#include "fields/HXFieldText.h"
-#include "fields/HXParagraph.h"
+#include "text/HXFieldText.h"
+#include "text/HXParagraph.h"
 #include "foundation/HXErrorCodes.h"
 #include "script/HXChunk.h"
 #include "script/HXScriptPoint.h"

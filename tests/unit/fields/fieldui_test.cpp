@@ -12,16 +12,16 @@
 #include <gtest/gtest.h>
 
 #include "../objects/modeltest.h"
-#include "../platform/screentest.h"
+#include "../screen/screentest.h"
 #include "tests/unit/snapshot.h"
 #include "controls/HXScrollbar.h"
 #include "fields/HXField.h"
-#include "fields/HXFieldText.h"
-#include "fields/HXLine.h"
-#include "fields/HXParagraph.h"
+#include "text/HXFieldText.h"
+#include "text/HXLine.h"
+#include "text/HXParagraph.h"
 #include "foundation/HXErrorCodes.h"
 #include "foundation/HXInputState.h"
-#include "platform/host/HXFont.h"
+#include "raster/HXFont.h"
 #include "stacks/HXDispatch.h"
 
 using namespace modeltest;

@@ -10,7 +10,7 @@
 #include "foundation/HXString.h"
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
-#include "images/HXBitmap.h"
+#include "raster/HXBitmap.h"
 #include "script/HXStatement.h"
 
 namespace {

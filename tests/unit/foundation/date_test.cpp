@@ -14,7 +14,7 @@
 
 #include "foundation/HXDate.h"
 #include "foundation/HXExecPoint.h"
-#include "platform/host/HXSystem.h"
+#include "system/HXSystem.h"
 
 namespace {
 

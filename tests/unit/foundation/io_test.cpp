@@ -15,8 +15,8 @@
 #include "foundation/HXGlobals.h"
 #include "foundation/HXIO.h"
 #include "foundation/HXUIDC.h"
-#include "platform/host/HXSocket.h"
-#include "platform/host/HXSystem.h"
+#include "system/HXSocket.h"
+#include "system/HXSystem.h"
 #include "tests/unit/allocations.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "foundation/HXGeometry.h"
 #include "foundation/HXPixels.h"
 #include "foundation/HXUIDC.h"
-#include "images/HXBitmap.h"
+#include "raster/HXBitmap.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "tests/unit/testutil.h"
 
 #include "functions/HXScriptInfoFunctions.h"
-#include "platform/host/HXSystem.h"
+#include "system/HXSystem.h"
 #include "script/HXFactory.h"
 #include "script/HXScriptPoint.h"
 

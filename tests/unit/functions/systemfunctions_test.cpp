@@ -12,7 +12,7 @@
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
 #include "objects/HXCliplist.h"
-#include "platform/host/HXS_machine.h"
+#include "system/HXS_machine.h"
 #include "tests/unit/functions/scratchhandler.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "controls/HXButton.h"
-#include "fields/HXParagraph.h"
-#include "fields/HXTextAtts.h"
+#include "text/HXParagraph.h"
+#include "text/HXTextAtts.h"
 #include "foundation/HXExecPoint.h"
 #include "hcimport/HXHcconvert.h"
 #include "objects/HXCdata.h"

@@ -12,7 +12,7 @@
 #include "images/HXPixmaplist.h"
 #include "stacks/HXDispatch.h"
 #include "tests/unit/objects/modeltest.h"
-#include "tests/unit/platform/screentest.h"
+#include "tests/unit/screen/screentest.h"
 #include "tests/unit/snapshot.h"
 
 using namespace modeltest;

@@ -13,7 +13,7 @@
 
 #include "foundation/HXIO.h"
 #include "images/HXImagedata.h"
-#include "platform/host/HXStream.h"
+#include "system/HXStream.h"
 
 namespace imagetest {
 

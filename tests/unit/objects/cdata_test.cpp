@@ -1,8 +1,8 @@
 // Per-card content: the button and field records, and the hilites of a background button
 // that differ from card to card through deletion, cutting and pasting of cards.
-#include "fields/HXParagraph.h"
-#include "fields/HXParagraphList.h"
-#include "fields/HXTextHost.h"
+#include "text/HXParagraph.h"
+#include "text/HXParagraphList.h"
+#include "text/HXTextHost.h"
 #include "modeltest.h"
 
 using namespace modeltest;

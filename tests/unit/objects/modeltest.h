@@ -37,7 +37,7 @@
 #include "objects/HXObjptr.h"
 #include "objects/HXSellist.h"
 #include "objects/HXUndolist.h"
-#include "platform/host/HXSystem.h"
+#include "system/HXSystem.h"
 #include "script/HXExpression.h"
 #include "script/HXHandler.h"
 #include "script/HXVariable.h"

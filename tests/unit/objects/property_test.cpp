@@ -2,7 +2,7 @@
 // pattern ids as stored, and colours allocated on the screen. The properties as scripts
 // read and set them are tests/unit/script/objectprops_test.cpp.
 #include "modeltest.h"
-#include "fields/HXTextAtts.h"
+#include "text/HXTextAtts.h"
 
 using namespace modeltest;
 

@@ -16,7 +16,7 @@
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
 #include "objects/HXObjectList.h"
-#include "platform/host/HXSystem.h"
+#include "system/HXSystem.h"
 #include "script/HXHandler.h"
 #include "script/HXHandlerlist.h"
 #include "script/HXVariable.h"

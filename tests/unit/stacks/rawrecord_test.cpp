@@ -12,7 +12,7 @@
 #include "../objects/modeltest.h"
 #include "foundation/HXCipher.h"
 #include "foundation/HXIO.h"
-#include "platform/host/HXStream.h"
+#include "system/HXStream.h"
 #include "stacks/HXRawrecord.h"
 #include "tests/stackbuilder/HXStackBuilder.h"
 

@@ -22,7 +22,7 @@
 #include "foundation/HXUIDC.h"
 #include "objects/HXCard.h"
 #include "objects/HXGroup.h"
-#include "platform/host/HXSystem.h"
+#include "system/HXSystem.h"
 #include "script/HXVariable.h"
 #include "stacks/HXDispatch.h"
 #include "stacks/HXRawrecord.h"

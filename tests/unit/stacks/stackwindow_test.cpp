@@ -12,8 +12,8 @@
 #include "../objects/modeltest.h"
 #include "controls/HXButton.h"
 #include "controls/HXVisualEffect.h"
-#include "images/HXBitmap.h"
-#include "platform/host/HXScreenDC.h"
+#include "raster/HXBitmap.h"
+#include "screen/HXScreenDC.h"
 #include "stacks/HXStacklist.h"
 #include "tests/unit/snapshot.h"
 

@@ -4,8 +4,8 @@
 // mouse.
 #include "../objects/modeltest.h"
 #include "controls/HXButton.h"
-#include "platform/host/HXFont.h"
-#include "platform/host/HXScreenDC.h"
+#include "raster/HXFont.h"
+#include "screen/HXScreenDC.h"
 #include "stacks/HXDispatch.h"
 #include "stacks/HXStacklist.h"
 #include "stacks/HXTooltip.h"

@@ -1,0 +1,248 @@
+// Shapes as regions. A pixel belongs to an oval, round corner, arc or polygon when its
+// centre lies inside the exact figure; ovals are built from one half and mirrored, so every
+// oval is symmetric about both of its axes.
+#include <algorithm>
+#include <cmath>
+
+#include "raster/HXRaster.h"
+
+namespace {
+
+constexpr double EPSILON = 1e-9;
+
+// Rows of the box that the limit lets through: [first, last).
+void rowrange(const HXBox &box, const HXBox &limit, int4 &first, int4 &last)
+{
+    first = std::max(box.top, limit.top);
+    last = std::min(box.bottom, limit.bottom);
+}
+
+// The left edge of oval row k (0 = top) of an oval w by h, as an offset from its left;
+// w when the row is empty.
+int4 ovalleft(int4 w, int4 h, int4 k)
+{
+    double a = w / 2.0, b = h / 2.0;
+    double dy = (k + 0.5) - b;
+    double q = 1.0 - (dy / b) * (dy / b);
+    if (q < 0)
+        return w;
+    double hw = a * std::sqrt(q);
+    int4 left = (int4)std::ceil(a - hw - 0.5 - EPSILON);
+    left = std::max(left, (int4)0);
+    return left * 2 >= w ? w : left;
+}
+
+HXBox inset(const HXBox &b, int4 dx, int4 dy)
+{
+    return {b.left + dx, b.top + dy, b.right - dx, b.bottom - dy};
+}
+
+} // namespace
+
+HXRegion HXS_ovalshape(const HXBox &box, const HXBox &limit)
+{
+    int4 w = box.right - box.left, h = box.bottom - box.top;
+    if (w <= 0 || h <= 0)
+        return HXRegion();
+    int4 first, last;
+    rowrange(box, limit, first, last);
+    std::vector<std::vector<int4>> rows(std::max(last - first, (int4)0));
+    for (int4 y = first; y < last; y++) {
+        int4 left = ovalleft(w, h, y - box.top);
+        if (left < w)
+            rows[y - first] = {box.left + left, box.right - left};
+    }
+    return HXRegion::fromrows(first, rows);
+}
+
+HXRegion HXS_rectframe(const HXBox &box, int4 pw, int4 ph)
+{
+    HXRegion r(box);
+    HXBox in = inset(box, pw, ph);
+    if (!in.isempty())
+        r.subtract(HXRegion(in));
+    return r;
+}
+
+HXRegion HXS_ovalframe(const HXBox &box, int4 pw, int4 ph, const HXBox &limit)
+{
+    HXRegion r = HXS_ovalshape(box, limit);
+    HXBox in = inset(box, pw, ph);
+    if (!in.isempty())
+        r.subtract(HXS_ovalshape(in, limit));
+    return r;
+}
+
+HXRegion HXS_roundrectshape(const HXBox &box, int4 ow, int4 oh, const HXBox &limit)
+{
+    int4 w = box.right - box.left, h = box.bottom - box.top;
+    if (w <= 0 || h <= 0)
+        return HXRegion();
+    ow = std::min(ow, w);
+    oh = std::min(oh, h);
+    if (ow <= 1 || oh <= 1) {
+        HXRegion r(box);
+        r.intersect(HXRegion(limit));
+        return r;
+    }
+    int4 first, last;
+    rowrange(box, limit, first, last);
+    std::vector<std::vector<int4>> rows(std::max(last - first, (int4)0));
+    for (int4 y = first; y < last; y++) {
+        int4 k = y - box.top;
+        int4 left = 0;
+        if (k * 2 < oh)
+            left = ovalleft(ow, oh, k);
+        else if ((h - 1 - k) * 2 < oh)
+            left = ovalleft(ow, oh, oh - (h - k));
+        if (left < ow)
+            rows[y - first] = {box.left + left, box.right - left};
+    }
+    return HXRegion::fromrows(first, rows);
+}
+
+HXRegion HXS_roundrectframe(const HXBox &box, int4 ow, int4 oh, int4 pw, int4 ph,
+                            const HXBox &limit)
+{
+    HXRegion r = HXS_roundrectshape(box, ow, oh, limit);
+    HXBox in = inset(box, pw, ph);
+    if (!in.isempty())
+        r.subtract(HXS_roundrectshape(in, ow - 2 * pw, oh - 2 * ph, limit));
+    return r;
+}
+
+namespace {
+
+// The pixels of a region that lie in the wedge from start through arc degrees.
+HXRegion wedge(const HXRegion &shape, const HXBox &box, int4 start, int4 arc)
+{
+    if (arc >= 360 || arc <= -360)
+        return shape;
+    if (arc == 0)
+        return HXRegion();
+    if (arc < 0) {
+        start += arc;
+        arc = -arc;
+    }
+    start %= 360;
+    if (start < 0)
+        start += 360;
+    double cx = (box.left + box.right) / 2.0, cy = (box.top + box.bottom) / 2.0;
+    double a = (box.right - box.left) / 2.0, b = (box.bottom - box.top) / 2.0;
+    HXBox bounds = shape.bounds();
+    std::vector<std::vector<int4>> rows(std::max(bounds.bottom - bounds.top, (int4)0));
+    for (const HXBox &part : shape.boxes())
+        for (int4 y = part.top; y < part.bottom; y++) {
+            std::vector<int4> &row = rows[y - bounds.top];
+            for (int4 x = part.left; x < part.right; x++) {
+                double nx = (x + 0.5 - cx) / a, ny = (y + 0.5 - cy) / b;
+                double theta = std::atan2(nx, -ny) * 180.0 / M_PI;
+                if (theta < 0)
+                    theta += 360.0;
+                double rel = theta - start;
+                if (rel < 0)
+                    rel += 360.0;
+                if (rel < arc || (nx == 0 && ny == 0)) {
+                    if (!row.empty() && row.back() == x)
+                        row.back() = x + 1;
+                    else {
+                        row.push_back(x);
+                        row.push_back(x + 1);
+                    }
+                }
+            }
+        }
+    return HXRegion::fromrows(bounds.top, rows);
+}
+
+} // namespace
+
+HXRegion HXS_arcshape(const HXBox &box, int4 start, int4 arc, const HXBox &limit)
+{
+    return wedge(HXS_ovalshape(box, limit), box, start, arc);
+}
+
+HXRegion HXS_arcframe(const HXBox &box, int4 start, int4 arc, int4 pw, int4 ph,
+                      const HXBox &limit)
+{
+    return wedge(HXS_ovalframe(box, pw, ph, limit), box, start, arc);
+}
+
+HXRegion HXS_polyshape(const HXIPoint *points, size_t count, const HXBox &limit)
+{
+    if (count < 3)
+        return HXRegion();
+    int4 top = points[0].y, bottom = points[0].y;
+    for (size_t i = 1; i < count; i++) {
+        top = std::min(top, points[i].y);
+        bottom = std::max(bottom, points[i].y);
+    }
+    top = std::max(top, limit.top);
+    bottom = std::min(bottom, limit.bottom);
+    std::vector<std::vector<int4>> rows(std::max(bottom - top, (int4)0));
+    std::vector<double> crossings;
+    for (int4 y = top; y < bottom; y++) {
+        double yc = y + 0.5;
+        crossings.clear();
+        for (size_t i = 0; i < count; i++) {
+            const HXIPoint &p = points[i];
+            const HXIPoint &q = points[(i + 1) % count];
+            if ((p.y <= yc && yc < q.y) || (q.y <= yc && yc < p.y))
+                crossings.push_back(p.x + (yc - p.y) * (double)(q.x - p.x) / (q.y - p.y));
+        }
+        std::sort(crossings.begin(), crossings.end());
+        std::vector<int4> &row = rows[y - top];
+        for (size_t k = 0; k + 1 < crossings.size(); k += 2) {
+            int4 x1 = (int4)std::ceil(crossings[k] - 0.5 - EPSILON);
+            int4 x2 = (int4)std::ceil(crossings[k + 1] - 0.5 - EPSILON);
+            if (x1 < x2) {
+                row.push_back(x1);
+                row.push_back(x2);
+            }
+        }
+    }
+    return HXRegion::fromrows(top, rows);
+}
+
+HXRegion HXS_lineshape(int4 x1, int4 y1, int4 x2, int4 y2, int4 pw, int4 ph,
+                       const HXBox &limit)
+{
+    pw = std::max(pw, (int4)1);
+    ph = std::max(ph, (int4)1);
+    HXBox reach = {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2) + pw,
+                   std::max(y1, y2) + ph};
+    HXBox rows_ = HXS_intersectbox(reach, limit);
+    if (rows_.isempty())
+        return HXRegion();
+    int4 top = rows_.top;
+    std::vector<std::vector<int4>> rows(rows_.bottom - rows_.top);
+    int4 dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
+    int4 sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+    int4 err = dx + dy;
+    int4 x = x1, y = y1;
+    for (;;) {
+        int4 r0 = std::max(y, rows_.top), r1 = std::min(y + ph, rows_.bottom);
+        for (int4 r = r0; r < r1; r++) {
+            std::vector<int4> &row = rows[r - top];
+            if (!row.empty() && x <= row.back() && x + pw >= row[row.size() - 2]) {
+                row[row.size() - 2] = std::min(row[row.size() - 2], x);
+                row.back() = std::max(row.back(), x + pw);
+            } else {
+                row.push_back(x);
+                row.push_back(x + pw);
+            }
+        }
+        if (x == x2 && y == y2)
+            break;
+        int4 e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
+    }
+    return HXRegion::fromrows(top, rows);
+}

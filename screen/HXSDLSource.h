@@ -1,0 +1,42 @@
+// The event source of a real window: the composited screen shown on a display through
+// SDL, whose mouse, keyboard, wheel, focus and expose events become the screen's input.
+//
+// SDL is the window, the event source and the blitter only: every pixel is the engine's.
+// The window is the size of the screen and shows it at 1:1.
+#ifndef HX_SDLSOURCE_H
+#define HX_SDLSOURCE_H
+
+#include "screen/HXEventSource.h"
+
+class HXSDLSource : public HXEventSource {
+public:
+    // A source showing a screen of that size, or none when no display can be opened
+    // (or SDL cannot be loaded, or this build has no SDL).
+    static HXSDLSource *open(uint2 width, uint2 height);
+    ~HXSDLSource() override;
+
+    int getfd() const override { return fd; }
+    int getservicefd() const override;
+    real8 timeuntil(real8 now) override;
+    bool next(HXScreenDC &screen, real8 now, HXRawEvent &event) override;
+    void present(HXScreenDC &screen) override;
+    void warp(int4 x, int4 y) override;
+    bool shows() const override { return true; }
+    HXSysClipboard *clipboard() override;
+
+private:
+    HXSDLSource() {}
+    struct Impl;
+    Impl *impl = nullptr;
+    int fd = -1;
+};
+
+// The virtual key code of an SDL scancode, 0xFFFF for a key the engine has no code for.
+uint2 HXS_sdlkeycode(int scancode);
+
+// The descriptor of the display connection behind an SDL window, -1 when it cannot be had.
+// Kept apart from the screen's headers: the window system's own names clash with the
+// engine's.
+int HXS_sdldisplayfd(void *sdlwindow);
+
+#endif

@@ -1,0 +1,106 @@
+// The screen's side of the system clipboard: what it holds, its text and pictures, and
+// putting the internal clipboard there. Text goes with a return between lines and comes
+// back with line feeds; a picture goes as a PNG of what the image shows.
+#include "screen/HXScreenDC.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "foundation/HXExecPoint.h"
+#include "foundation/HXGlobals.h"
+#include "images/HXImage.h"
+#include "objects/HXCliplist.h"
+#include "screen/HXEventSource.h"
+#include "system/HXStream.h"
+#include "screen/HXSysClipboard.h"
+
+HXSysClipboard *HXScreenDC::sysclipboard()
+{
+    HXSysClipboard *c = source != nullptr ? source->clipboard() : nullptr;
+    if (c != nullptr)
+        return c;
+    if (ownclipboard == nullptr)
+        ownclipboard = new HXMemoryClipboard;
+    return ownclipboard;
+}
+
+void HXScreenDC::checkclipboard()
+{
+    HXSysClipboard *c = source != nullptr ? source->clipboard() : nullptr;
+    if (c != nullptr && c->taken() && HXclipboard != nullptr)
+        HXclipboard->clear();
+}
+
+uint1 HXScreenDC::getselectiontype(Boolean)
+{
+    for (const std::string &f : sysclipboard()->flavours()) {
+        if (f == HXtextflavour)
+            return CM_TEXT;
+        if (f == HXpictureflavour)
+            return CM_IMAGE;
+    }
+    return CM_NOTHING;
+}
+
+char *HXScreenDC::gettextselection(drawable *, Boolean clipboard)
+{
+    std::string text;
+    if (!clipboard || !sysclipboard()->get(HXtextflavour, text) || text.empty())
+        return nullptr;
+    std::replace(text.begin(), text.end(), '\r', '\n');
+    char *out = new char[text.size() + 1];
+    memcpy(out, text.c_str(), text.size() + 1);
+    return out;
+}
+
+HXImage *HXScreenDC::getimageselection(drawable *, Boolean clipboard)
+{
+    std::string png;
+    if (!clipboard || !sysclipboard()->get(HXpictureflavour, png) || png.empty())
+        return nullptr;
+    IO_header *stream = HXS_copyopen(png.data(), (uint4)png.size());
+    if (stream == nullptr)
+        return nullptr;
+    HXImage *image = new HXImage;
+    uint1 stat = image->import(nullptr, stream, nullptr);
+    (void)HXS_close(stream);
+    // The import keeps the file and reads its header: a damaged picture shows only when
+    // its pixels are decoded.
+    HXBitmap *pixels = stat == IO_NORMAL ? image->shownpixels() : nullptr;
+    bool decoded = pixels != nullptr;
+    HXI_freebitmap(pixels);
+    if (!decoded) {
+        delete image;
+        return nullptr;
+    }
+    return image;
+}
+
+Boolean HXScreenDC::grabselection(drawable *, Boolean clipboard, char *data)
+{
+    delete[] data;
+    HXSysClipboard *c = sysclipboard();
+    if (!clipboard || !c->clear())
+        return false;
+    if (HXclipboard != nullptr && !HXclipboard->isempty()
+        && HXclipboard->getentries()->getmode() == CM_IMAGE) {
+        HXImage *image = static_cast<HXImage *>(HXclipboard->getentries()->getobject());
+        HXExecPoint ep;
+        if (image == nullptr
+            || image->exportimage(nullptr, nullptr, ep, HXI_PAINT_PNG) != IO_NORMAL)
+            return false;
+        HXString png = ep.getsvalue();
+        return c->put(HXpictureflavour, std::string(png.getstring(), png.getlength()));
+    }
+    char *internal = HXclipboard != nullptr ? HXclipboard->gettext() : nullptr;
+    std::string text = internal != nullptr ? internal : "";
+    delete[] internal;
+    std::replace(text.begin(), text.end(), '\n', '\r');
+    return c->put(HXtextflavour, text);
+}
+
+void HXScreenDC::ungrabselection(Boolean clipboard)
+{
+    if (clipboard)
+        (void)sysclipboard()->clear();
+}

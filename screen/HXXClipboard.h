@@ -1,0 +1,47 @@
+// The clipboard of an X display, through the CLIPBOARD selection itself: the engine's text
+// and pictures offered to other programs (UTF8_STRING, STRING and the text/plain forms;
+// image/png), theirs read back, big values in INCR pieces both ways.
+//
+// It keeps a connection and an unmapped window of its own, apart from the window's, so
+// the two never take each other's events. libX11 is opened at run time as the window's
+// libraries are. Requests of other programs are answered when the screen looks at its
+// events (serve), as the window's own are; reading waits for the owner at most
+// HX_XSEL_WAIT seconds for each step and HX_XSEL_READ in all.
+#ifndef HX_XCLIPBOARD_H
+#define HX_XCLIPBOARD_H
+
+#include "screen/HXSysClipboard.h"
+
+// How long a read waits for the owner's answer or its next INCR piece, and how long a
+// transfer to another program waits for it to take a piece before it is dropped.
+constexpr double HX_XSEL_WAIT = 2.0;
+// How long a read of another owner's value may take in all, pieces included.
+constexpr double HX_XSEL_READ = 20.0;
+
+class HXXClipboard : public HXSysClipboard {
+public:
+    // None when libX11 cannot be had or the display cannot be opened.
+    static HXXClipboard *open();
+    ~HXXClipboard() override;
+
+    std::vector<std::string> flavours() override;
+    bool get(const char *flavour, std::string &data) override;
+    bool put(const char *flavour, const std::string &data) override;
+    bool clear() override;
+    bool taken() override;
+    // Answers what other programs asked since; returns at once.
+    void serve();
+    // Whether an INCR transfer to another program is under way, which wants serving soon.
+    bool busy() const;
+    // The descriptor of the layer's connection, readable when other programs ask.
+    int getfd() const;
+    // Whether events already read off the connection wait to be served.
+    bool queued() const;
+
+private:
+    struct Impl;
+    explicit HXXClipboard(Impl *i) : impl(i) {}
+    Impl *impl;
+};
+
+#endif

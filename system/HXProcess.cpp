@@ -1,0 +1,446 @@
+// Child processes over fork, execv, pipes and waitpid.
+//
+// Everything the child needs is made before fork: between fork and exec it only moves
+// descriptors, so it takes no lock another thread of the engine might hold. A pipe that
+// closes on exec tells the engine whether exec worked, so that a missing program is known
+// at once rather than as an exit code later.
+#include "system/HXProcess.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "system/HXSysState.h"
+#include "system/HXSystem.h"
+
+Streamnode *HXprocesses = nullptr;
+uint2 HXnprocesses = 0;
+
+namespace {
+
+// Children that did not die when asked: still reaped, and killed at exit.
+std::vector<pid_t> abandoned;
+
+// How long a shell command has to end after its output ends: 20 waits of 0.05 seconds.
+const int SHELL_END_WAITS = 20;
+const real8 SHELL_WAIT = 0.05;
+const size_t PIPE_PIECE = 65536;
+
+char failure[64];
+
+int4 exitcode(int status)
+{
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
+    return 0;
+}
+
+// The words of a command: white space between them, double quotes around a word that
+// holds white space.
+std::vector<std::string> splitwords(const char *s)
+{
+    std::vector<std::string> words;
+    std::string word;
+    bool inword = false;
+    bool quoted = false;
+    for (; *s != '\0'; s++) {
+        char c = *s;
+        if (c == '"') {
+            quoted = !quoted;
+            inword = true;
+        } else if (!quoted && (c == ' ' || c == '\t' || c == '\n' || c == '\r')) {
+            if (inword)
+                words.push_back(word);
+            word.clear();
+            inword = false;
+        } else {
+            word += c;
+            inword = true;
+        }
+    }
+    if (inword)
+        words.push_back(word);
+    return words;
+}
+
+bool executable(const std::string &path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+// The file a program name runs: itself when it holds "/", else the first executable of
+// that name along $PATH. Empty when there is none.
+std::string findprogram(const std::string &name)
+{
+    if (name.empty())
+        return "";
+    if (name.find('/') != std::string::npos)
+        return name;
+    const char *path = getenv("PATH");
+    std::string dirs = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
+    size_t start = 0;
+    for (;;) {
+        size_t colon = dirs.find(':', start);
+        std::string dir = dirs.substr(start, colon == std::string::npos ? std::string::npos
+                                                                         : colon - start);
+        std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
+        if (executable(candidate))
+            return candidate;
+        if (colon == std::string::npos)
+            return "";
+        start = colon + 1;
+    }
+}
+
+void closefd(int &fd)
+{
+    if (fd >= 0)
+        close(fd);
+    fd = -1;
+}
+
+// In the child, between fork and exec: only system calls that cannot block on a lock.
+[[noreturn]] void runchild(const char *program, char *const argv[], int in, int out, int err,
+                           int report, bool group)
+{
+    // A group of its own lets the engine stop a shell command and whatever it started.
+    if (group)
+        setpgid(0, 0);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (in < 0)
+        in = open("/dev/null", O_RDONLY);
+    if (in >= 0 && in != 0)
+        dup2(in, 0);
+    if (out >= 0 && out != 1)
+        dup2(out, 1);
+    if (err >= 0 && err != 2)
+        dup2(err, 2);
+    execv(program, argv);
+    int e = errno;
+    ssize_t written = write(report, &e, sizeof e);
+    (void)written;
+    _exit(127);
+}
+
+// Starts program with argv; the ends of the pipes the child keeps are closed here. The
+// answer is the child's id, or -1 with errno's value in error.
+pid_t spawn(const std::string &program, const std::vector<std::string> &args, int in, int out,
+            int err, int &error, bool group = false)
+{
+    std::vector<char *> argv;
+    for (const std::string &a : args)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        error = errno;
+        return -1;
+    }
+    pid_t pid = fork();
+    if (pid == 0)
+        runchild(program.c_str(), argv.data(), in, out, err, report[1], group);
+    error = errno;
+    close(report[1]);
+    // Set from both sides, so that the group is there whichever runs first.
+    if (pid > 0 && group)
+        setpgid(pid, pid);
+    if (pid < 0) {
+        close(report[0]);
+        return -1;
+    }
+    int e = 0;
+    ssize_t n;
+    do
+        n = read(report[0], &e, sizeof e);
+    while (n < 0 && errno == EINTR);
+    close(report[0]);
+    if (n == (ssize_t)sizeof e) {
+        // exec failed: the child is gone at once.
+        int status;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        error = e;
+        return -1;
+    }
+    return pid;
+}
+
+void appendentry(const Streamnode &entry)
+{
+    Streamnode *grown = new Streamnode[HXnprocesses + 1];
+    for (uint2 i = 0; i < HXnprocesses; i++)
+        grown[i] = HXprocesses[i];
+    grown[HXnprocesses] = entry;
+    delete[] HXprocesses;
+    HXprocesses = grown;
+    HXnprocesses++;
+}
+
+bool reaped(pid_t pid, int &status)
+{
+    pid_t r;
+    do
+        r = waitpid(pid, &status, WNOHANG);
+    while (r < 0 && errno == EINTR);
+    return r == pid || (r < 0 && errno == ECHILD);
+}
+
+// Kills the child (with group, its whole process group) and reaps it.
+void killandwait(pid_t pid, bool group = false)
+{
+    kill(group ? -pid : pid, SIGKILL);
+    int status;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+} // namespace
+
+const char *HXS_startprocess(const char *name, const char *document, uint1 mode, uint1 pipes,
+                             bool split)
+{
+    std::vector<std::string> args;
+    if (split)
+        args = splitwords(name);
+    else {
+        args.push_back(name);
+        if (document != nullptr)
+            args.push_back(document);
+    }
+    std::string program = args.empty() ? "" : findprogram(args[0]);
+    if (program.empty())
+        return "no such program";
+    if (HXnprocesses == UINT16_MAX) {
+        snprintf(failure, sizeof failure, "error %d", EAGAIN);
+        return failure;
+    }
+
+    int to[2] = {-1, -1};
+    int from[2] = {-1, -1};
+    if (((pipes & HXS_PIPE_TO) && pipe2(to, O_CLOEXEC) != 0)
+        || ((pipes & HXS_PIPE_FROM) && pipe2(from, O_CLOEXEC) != 0)) {
+        int e = errno;
+        for (int *fd : {&to[0], &to[1], &from[0], &from[1]})
+            closefd(*fd);
+        snprintf(failure, sizeof failure, "error %d", e);
+        return failure;
+    }
+    int error = 0;
+    pid_t pid = spawn(program, args, to[0], from[1], -1, error);
+    closefd(to[0]);
+    closefd(from[1]);
+    if (pid < 0) {
+        closefd(to[1]);
+        closefd(from[0]);
+        if (error == ENOENT || error == ENOTDIR)
+            return "no such program";
+        snprintf(failure, sizeof failure, "error %d", error);
+        return failure;
+    }
+
+    Streamnode entry;
+    memset(&entry, 0, sizeof entry);
+    size_t length = strlen(name);
+    entry.name = new char[length + 1];
+    memcpy(entry.name, name, length + 1);
+    entry.mode = mode;
+    entry.ihandle = HXS_fdopen(from[0]);
+    entry.ohandle = HXS_fdopen(to[1]);
+    if (entry.ohandle != nullptr)
+        entry.ohandle->drain = entry.ihandle;
+    entry.pid = (int4)pid;
+    appendentry(entry);
+    return nullptr;
+}
+
+void HXS_checkprocesses()
+{
+    for (uint2 i = 0; i < HXnprocesses; i++) {
+        Streamnode &p = HXprocesses[i];
+        if (p.pid <= 0)
+            continue;
+        int status = 0;
+        if (reaped((pid_t)p.pid, status)) {
+            // A file stream may hold output past a failed read: its indicators go so that
+            // the rest can be read. A descriptor's end is the end.
+            if (p.ihandle != nullptr && p.ihandle->file != nullptr) {
+                clearerr(p.ihandle->file);
+                p.ihandle->flags &= (uint2)~IOF_EOF;
+            }
+            p.pid = 0;
+            p.retcode = exitcode(status);
+        }
+    }
+    size_t i = 0;
+    while (i < abandoned.size()) {
+        int status;
+        if (reaped(abandoned[i], status))
+            abandoned.erase(abandoned.begin() + (long)i);
+        else
+            i++;
+    }
+}
+
+void HXS_closeprocess(uint2 index)
+{
+    if (index >= HXnprocesses)
+        return;
+    Streamnode &p = HXprocesses[index];
+    // A failing close loses nothing anyone could still read.
+    if (p.ohandle != p.ihandle)
+        (void)HXS_close(p.ohandle);
+    (void)HXS_close(p.ihandle);
+    p.ohandle = nullptr;
+    p.mode = HXS_MODE_NEITHER;
+}
+
+void HXS_abandonprocess(uint2 index)
+{
+    if (index >= HXnprocesses)
+        return;
+    Streamnode &p = HXprocesses[index];
+    if (p.pid > 0)
+        abandoned.push_back((pid_t)p.pid);
+    p.pid = 0;
+}
+
+int HXS_kill(int4 pid, int sig)
+{
+    // 0 and negative ids name process groups: never what a script means.
+    if (pid <= 0)
+        return -1;
+    return kill((pid_t)pid, sig);
+}
+
+void HXS_killall()
+{
+    for (uint2 i = HXnprocesses; i-- > 0;) {
+        Streamnode &p = HXprocesses[i];
+        if (p.pid > 0 && (p.ihandle != nullptr || p.ohandle != nullptr))
+            killandwait((pid_t)p.pid);
+        if (p.ohandle != p.ihandle)
+            (void)HXS_close(p.ohandle);
+        (void)HXS_close(p.ihandle);
+        delete[] p.name;
+    }
+    delete[] HXprocesses;
+    HXprocesses = nullptr;
+    HXnprocesses = 0;
+    for (pid_t pid : abandoned)
+        killandwait(pid);
+    abandoned.clear();
+}
+
+int4 HXS_getpid()
+{
+    return (int4)getpid();
+}
+
+HXS_Run HXS_runcmd(const char *command, uint4 length, std::string &output, int4 &code)
+{
+    output.clear();
+    code = 0;
+    const char *shell = HXshellcmd != nullptr && HXshellcmd[0] != '\0' ? HXshellcmd : "/bin/sh";
+    std::string program = findprogram(shell);
+    if (program.empty())
+        return HXS_RUN_CANTSTART;
+    int to[2] = {-1, -1};
+    int from[2] = {-1, -1};
+    if (pipe2(to, O_CLOEXEC) != 0 || pipe2(from, O_CLOEXEC) != 0) {
+        for (int *fd : {&to[0], &to[1], &from[0], &from[1]})
+            closefd(*fd);
+        return HXS_RUN_CANTSTART;
+    }
+    int error = 0;
+    pid_t pid = spawn(program, {shell, "-s"}, to[0], from[1], from[1], error, true);
+    closefd(to[0]);
+    closefd(from[1]);
+    if (pid < 0) {
+        closefd(to[1]);
+        closefd(from[0]);
+        return HXS_RUN_CANTSTART;
+    }
+    fcntl(to[1], F_SETFL, fcntl(to[1], F_GETFL) | O_NONBLOCK);
+    fcntl(from[0], F_SETFL, fcntl(from[0], F_GETFL) | O_NONBLOCK);
+
+    std::string input(command, length);
+    input += '\n';
+    size_t sent = 0;
+    HXS_Run outcome = HXS_RUN_DONE;
+    int4 oldreadfd = HXreadfd;
+    HXreadfd = from[0];
+    std::vector<char> piece(PIPE_PIECE);
+    while (from[0] >= 0) {
+        bool moved = false;
+        if (to[1] >= 0) {
+            ssize_t n = write(to[1], input.data() + sent, input.size() - sent);
+            if (n > 0) {
+                sent += (size_t)n;
+                moved = true;
+            } else if (n < 0 && errno != EAGAIN && errno != EINTR)
+                sent = input.size();   // the shell is gone: its output tells the rest
+            if (sent == input.size())
+                closefd(to[1]);
+        }
+        ssize_t got = read(from[0], piece.data(), piece.size());
+        if (got > 0) {
+            if (output.size() + (size_t)got > HXS_maxvalue()) {
+                outcome = HXS_RUN_TOOLONG;
+                break;
+            }
+            output.append(piece.data(), (size_t)got);
+            continue;
+        }
+        if (got == 0)
+            break;
+        if (errno == EINTR || moved)
+            continue;
+        if (errno != EAGAIN) {
+            break;
+        }
+        // Nothing either way now: wait for output, for room in the pipe or for the user.
+        struct pollfd fds[2] = {{from[0], POLLIN, 0}, {to[1], POLLOUT, 0}};
+        if (poll(fds, to[1] >= 0 ? 2 : 1, 0) > 0)
+            continue;
+        if (HXS_idle(SHELL_WAIT)) {
+            outcome = HXS_RUN_ABORTED;
+            break;
+        }
+    }
+    HXreadfd = oldreadfd;
+    closefd(to[1]);
+    closefd(from[0]);
+    if (outcome != HXS_RUN_DONE) {
+        killandwait(pid, true);
+        return outcome;
+    }
+    int status = 0;
+    for (int i = 0; i <= SHELL_END_WAITS; i++) {
+        if (reaped(pid, status)) {
+            code = exitcode(status);
+            return HXS_RUN_DONE;
+        }
+        if (i == SHELL_END_WAITS)
+            break;
+        if (HXS_idle(SHELL_WAIT)) {
+            killandwait(pid, true);
+            return HXS_RUN_ABORTED;
+        }
+    }
+    killandwait(pid, true);
+    code = -1;
+    return HXS_RUN_DONE;
+}

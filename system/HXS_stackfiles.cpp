@@ -1,0 +1,85 @@
+// Stack-file writing over POSIX.
+#include "system/HXS_stackfiles.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "system/HXStream.h"
+#include "system/HXSystem.h"
+
+bool HXS_exists(const char *path)
+{
+    struct stat st;
+    return stat(path, &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool HXS_noperm(const char *path)
+{
+    // Only a refusal counts: a missing folder is for the open to report.
+    if (access(path, F_OK) == 0)
+        return access(path, W_OK) != 0 && (errno == EACCES || errno == EROFS);
+    // A new file needs a folder we may write in.
+    const char *slash = strrchr(path, '/');
+    if (slash == nullptr)
+        return access(".", W_OK) != 0 && (errno == EACCES || errno == EROFS);
+    size_t length = slash == path ? 1 : (size_t)(slash - path);
+    char *folder = new char[length + 1];
+    memcpy(folder, path, length);
+    folder[length] = '\0';
+    bool denied = access(folder, W_OK) != 0 && (errno == EACCES || errno == EROFS);
+    delete[] folder;
+    return denied;
+}
+
+IO_header *HXS_opentemp(const char *path, char *&tmppath)
+{
+    static const char suffix[] = ".hxsaveXXXXXX";
+    size_t length = strlen(path);
+    char *name = new char[length + sizeof suffix];
+    memcpy(name, path, length);
+    memcpy(name + length, suffix, sizeof suffix);
+    int fd = mkstemp(name);
+    if (fd < 0) {
+        delete[] name;
+        tmppath = nullptr;
+        return nullptr;
+    }
+    // The stream writes through the descriptor mkstemp made: opening the name again would
+    // follow whatever was put in its place meanwhile.
+    FILE *f = fdopen(fd, "w+b");
+    if (f == nullptr) {
+        close(fd);
+        unlink(name);
+        delete[] name;
+        tmppath = nullptr;
+        return nullptr;
+    }
+    tmppath = name;
+    return new IO_header(f, 0, 0, nullptr, nullptr, 0, 0);
+}
+
+bool HXS_rename(const char *from, const char *to)
+{
+    return rename(from, to) == 0;
+}
+
+bool HXS_unlink(const char *path)
+{
+    return unlink(path) == 0 || errno == ENOENT;
+}
+
+void HXS_copyperms(const char *from, const char *to)
+{
+    struct stat st;
+    mode_t mode;
+    if (from != nullptr && stat(from, &st) == 0)
+        mode = st.st_mode & 07777;
+    else
+        mode = 0666 & ~(mode_t)HXS_getumask();
+    chmod(to, mode);
+}

@@ -1,0 +1,28 @@
+// The file operations of the stack-file writer: a new file beside the one being replaced,
+// moving files, and their permission bits.
+//
+// A stack is written to a temporary file in its own folder and renamed over the old file
+// only when complete, so that no failure part-way can leave a damaged or missing stack.
+#ifndef HXS_STACKFILES_H
+#define HXS_STACKFILES_H
+
+#include "system/HXDefs.h"
+
+class IO_header;
+
+// Whether the file exists (a folder does not count).
+bool HXS_exists(const char *path);
+// Whether this process may not write the file, or make one in its folder when it is missing.
+bool HXS_noperm(const char *path);
+// Opens a new empty file for writing, and reading back, in the folder of path; its path (new[])
+// goes to tmppath. None when no file can be made there.
+IO_header *HXS_opentemp(const char *path, char *&tmppath);
+// Renames from over to, replacing it; true on success.
+bool HXS_rename(const char *from, const char *to);
+// Deletes a file; true when it is gone.
+bool HXS_unlink(const char *path);
+// Gives the file at to the permission bits of the file at from, or when from does not
+// exist the bits a new file gets under the process's file-creation mask.
+void HXS_copyperms(const char *from, const char *to);
+
+#endif

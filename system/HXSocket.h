@@ -1,0 +1,178 @@
+// Socket records: one open TCP or UDP socket with its pending reads and writes.
+//
+// The stream layer's socket list (HXsockets, HXnsockets) holds these; it drops a socket
+// once no script waits on it, its endpoint is closed and its buffered bytes are gone.
+// The event waits serve their pending reads and writes (HXS_handle_sockets). Endpoints are
+// non-blocking BSD sockets over IPv4; names resolve through getaddrinfo.
+#ifndef HX_SOCKET_H
+#define HX_SOCKET_H
+
+#include <string>
+
+#include "system/HXDefs.h"
+
+class HXObject;
+
+// The pending reads and writes of a socket queue up oldest first: the head is the oldest.
+template <class T> class HXSocketqueued {
+public:
+    T *nextqueued = nullptr;
+
+    // Joins the end of the queue whose head is head.
+    void appendto(T *&head) {
+        T **at = &head;
+        while (*at != nullptr)
+            at = &(*at)->nextqueued;
+        *at = static_cast<T *>(this);
+        nextqueued = nullptr;
+    }
+    // Leaves the queue (the head moves on when this was it); returns itself.
+    T *remove(T *&head) {
+        for (T **at = &head; *at != nullptr; at = &(*at)->nextqueued)
+            if (*at == this) {
+                *at = nextqueued;
+                break;
+            }
+        nextqueued = nullptr;
+        return static_cast<T *>(this);
+    }
+};
+
+// A pending read.
+class HXSocketread : public HXSocketqueued<HXSocketread> {
+public:
+    uint4 size;         // bytes wanted; 0: whatever has arrived
+    char *until;        // owned terminator, or none
+    real8 timeout;      // when it times out, on the HXS_time clock
+    HXObject *optr;
+    char *message;      // owned, or none: synchronous
+
+    // Takes until and message; times out one socket time-out interval from now.
+    HXSocketread(uint4 s, char *u, HXObject *o, char *m);
+    ~HXSocketread();
+    HXSocketread(const HXSocketread &) = delete;
+    HXSocketread &operator=(const HXSocketread &) = delete;
+};
+
+// A pending write.
+class HXSocketwrite : public HXSocketqueued<HXSocketwrite> {
+public:
+    real8 timeout;
+    HXObject *optr;
+    char *message;      // owned, or none: synchronous
+    char *data;         // an owned copy with a message, else the waiting caller's bytes
+    uint4 length;
+    uint4 sent;
+    uint1 done;         // all bytes sent and their memory released
+
+    // Takes message; copies the length bytes of d only when there is a message.
+    HXSocketwrite(const char *d, uint4 l, HXObject *o, char *m);
+    ~HXSocketwrite();
+    HXSocketwrite(const HXSocketwrite &) = delete;
+    HXSocketwrite &operator=(const HXSocketwrite &) = delete;
+};
+
+class HXSocket {
+public:
+    char *name;         // owned: host:port (client), the port (listener) or the peer
+    uint1 closing;      // close requested while writes are pending
+    uint1 waiting;      // a script waits on it, or it closed after its last write
+    uint1 datagram;
+    uint1 accepting;    // a listener
+    uint1 messagesent;  // a write completion message was queued
+    uint1 connected;
+    uint1 shared;       // the endpoint belongs to another socket
+    uint1 quiet;        // its end was told (or needs no telling): no more socketClosed
+    uint1 peerclosed;   // the peer sent its last byte; the socket may still write
+    real8 closeat;      // after the peer finished: when an idle endpoint closes
+    size_t peers;       // a datagram listener's sockets made for its senders
+    HXSocket *listener; // the datagram listener that made this socket for a sender
+    HXObject *object;   // receives the socket's messages
+    char *message;      // owned: connect, accept or datagram message, or none
+    HXSocketread *reads;
+    HXSocketwrite *writes;
+    char *buffer;       // owned: received bytes not yet handed to a read
+    uint4 buffersize;
+    uint4 buffered;
+    char *error;        // owned, or none
+    int endpoint;       // the descriptor, -1 once closed
+    uint2 events;
+
+    // Takes name and message; connected starts as datagram.
+    HXSocket(char *n, HXObject *o, char *m, uint1 isdatagram, int e, uint1 isaccepting,
+             uint1 isshared);
+    // Frees everything it holds and closes an endpoint of its own.
+    ~HXSocket();
+    HXSocket(const HXSocket &) = delete;
+    HXSocket &operator=(const HXSocket &) = delete;
+};
+
+// Open sockets; their count is HXnsockets (system/HXSysState.h).
+extern HXSocket **HXsockets;
+// Appends s to the open sockets, growing the list by half again, so appends stay linear.
+// False (s not taken) when no memory is left for the list.
+bool HXS_addsocket(HXSocket *s);
+
+// A datagram listener makes a socket for each new sender so that a script can answer it;
+// past this many the datagrams of further senders still arrive, but without a socket of
+// their own, so a flood of senders cannot fill the list.
+const size_t HXS_MAX_DATAGRAM_PEERS = 256;
+
+// How a socket's message reaches its object: queued for the engine's next wait with n
+// parameters, params[i] (new[], taken) of lengths[i] bytes. Start-up points it at the
+// screen's message queue; without it the parameters are dropped.
+typedef void (*HXS_Socketpost)(HXObject *optr, const char *message, uint2 n, char **params,
+                               const uint4 *lengths);
+extern HXS_Socketpost HXsocketpost;
+
+// Opens a client socket to name, "host[:port][|id]" (port 80 by default, a number or a
+// service name), with optr receiving message (taken; may be none) once it is connected.
+// Takes name. None on failure, with the text for the result in failure: "not a valid
+// port", "invalid host address", "can't open endpoint", "can't bind endpoint", "Got error
+// %d when connecting".
+HXSocket *HXS_open_socket(char *name, bool datagram, HXObject *optr, char *message,
+                          std::string &failure);
+// Opens a listener on port (0: any free port, which then names it), sending message
+// (taken) to optr for each connection or datagram. None on failure: "can't open endpoint",
+// "can't bind endpoint".
+HXSocket *HXS_accept(uint2 port, HXObject *optr, char *message, bool datagram,
+                     std::string &failure);
+// The port of a service name, or of a decimal text; false for neither.
+bool HXS_portof(const char *text, uint2 &port);
+// A read of size bytes (0: what has arrived) or up to and including until (taken). With a
+// message (taken) it completes later through it; without, it waits here and puts the bytes
+// into data, with "eof", "socket closed", "timeout", "interrupted" or the socket's error in
+// result. On a datagram socket the message becomes the datagram message of optr.
+void HXS_read_socket(HXSocket *s, uint4 size, char *until, HXObject *optr, char *message,
+                     std::string &data, std::string &result);
+// A write of length bytes; with a message (taken) it completes later through it, without
+// it waits here, with "socket closed", "timeout", "interrupted" or the socket's error in
+// result. Datagrams go at once: "invalid host address", "error sending datagram".
+void HXS_write_socket(const char *data, uint4 length, HXSocket *s, HXObject *optr,
+                      char *message, std::string &result);
+// Drops the pending reads and closes now, or after the pending writes.
+void HXS_close_socket(HXSocket *s);
+// The local (ha) and the peer (pa) address of a socket as dotted text; false when it has
+// none ("socket is not bound").
+bool HXS_ha(const HXSocket *s, std::string &address);
+bool HXS_pa(const HXSocket *s, std::string &address);
+// This machine's host name.
+std::string HXS_hn();
+// The name of the address in text (cut at "|" or ":"); false with the failure text in
+// answer: "invalid host address", "can't find host".
+bool HXS_aton(const std::string &text, std::string &answer);
+// The addresses of the host name in text, one a line, at most 10; false as above.
+bool HXS_ntoa(const std::string &text, std::string &answer);
+
+// What an event wait watches an open socket for: arrivals while its buffer has room below
+// the value limit (a full buffer would wake every wait at once), and room to write while
+// writes are pending.
+bool HXS_watchread(const HXSocket *s);
+bool HXS_watchwrite(const HXSocket *s);
+
+// Services the open sockets' pending events on every pass of an event wait, with or
+// without windows. True when a socket message was queued, a write completed since the
+// last call, or a socket a script waits on moved on.
+bool HXS_handle_sockets();
+
+#endif

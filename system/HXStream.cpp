@@ -1,0 +1,546 @@
+// Streams over POSIX files, descriptors and memory images.
+//
+// A memory image's position always stays within [buffer, buffer + length]: every move is
+// clamped in integers before a pointer is formed. A descriptor stream's read-ahead holds
+// bytes [aheadstart, aheadend) of its buffer; reads are served from there first.
+#include "system/HXStream.h"
+
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "system/HXSerial.h"
+#include "system/HXSysState.h"
+#include "system/HXSystem.h"
+
+// Older headers lack it; an older system refuses it, and the pages map as they are read.
+#ifndef MADV_POPULATE_READ
+#define MADV_POPULATE_READ 22
+#endif
+
+IO_header *IO_stdin = nullptr;
+IO_header *IO_stdout = nullptr;
+IO_header *IO_stderr = nullptr;
+
+namespace {
+
+// A descriptor stream reads ahead this much at a time, so that byte-by-byte reads of a
+// pipe do not cost a system call each.
+const uint4 AHEAD = 16384;
+// How long a blocked write waits before it looks at the interrupt flags again.
+const real8 WRITE_WAIT = 0.05;
+
+// The image's position as an offset, within [0, length].
+uint4 imageoffset(const IO_header *stream)
+{
+    uintptr_t b = (uintptr_t)stream->buffer;
+    uintptr_t p = (uintptr_t)stream->position;
+    if (p <= b)
+        return 0;
+    if (p - b >= stream->length)
+        return stream->length;
+    return (uint4)(p - b);
+}
+
+IO_stat seekimage(IO_header *stream, int64_t base, int4 offset)
+{
+    int64_t target = base + offset;
+    if (target < 0)
+        target = 0;
+    if (target > (int64_t)stream->length)
+        target = stream->length;
+    IO_set_stream(stream, stream->buffer + target);
+    return IO_NORMAL;
+}
+
+IO_stat seekfile(IO_header *stream, int4 offset, int whence)
+{
+    if (stream->file == nullptr)
+        return IO_ERROR;
+    return fseek(stream->file, offset, whence) == 0 ? IO_NORMAL : IO_ERROR;
+}
+
+bool isdescriptor(const IO_header *stream)
+{
+    return stream->file == nullptr && stream->fd >= 0;
+}
+
+// Moves what the descriptor has now into the read-ahead; false when nothing came, with
+// IOF_EOF or IOF_PENDING telling why. A full read-ahead takes more only to grow, which a
+// drain does (doubling, up to the value limit).
+bool fillahead(IO_header *stream, bool grow = false)
+{
+    if (stream->ahead == nullptr) {
+        stream->ahead = new char[AHEAD];
+        stream->aheadsize = AHEAD;
+    }
+    if (stream->aheadstart == stream->aheadend)
+        stream->aheadstart = stream->aheadend = 0;
+    if (stream->aheadend == stream->aheadsize && stream->aheadstart != 0) {
+        memmove(stream->ahead, stream->ahead + stream->aheadstart,
+                stream->aheadend - stream->aheadstart);
+        stream->aheadend -= stream->aheadstart;
+        stream->aheadstart = 0;
+    }
+    if (stream->aheadend == stream->aheadsize) {
+        if (!grow)
+            return true;
+        if (stream->aheadsize >= HXmaxvalue / 2)
+            return false;
+        char *grown = new char[(size_t)stream->aheadsize * 2];
+        memcpy(grown, stream->ahead, stream->aheadend);
+        delete[] stream->ahead;
+        stream->ahead = grown;
+        stream->aheadsize *= 2;
+    }
+    for (;;) {
+        ssize_t got = read(stream->fd, stream->ahead + stream->aheadend,
+                           stream->aheadsize - stream->aheadend);
+        if (got > 0) {
+            stream->aheadend += (uint4)got;
+            stream->flags &= (uint2)~(IOF_PENDING | IOF_EOF);
+            return true;
+        }
+        if (got == 0) {
+            stream->flags |= IOF_EOF;
+            return false;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            stream->flags |= IOF_PENDING;
+        return false;
+    }
+}
+
+// Puts bytes back in front of the read-ahead.
+void unread(IO_header *stream, const char *bytes, uint4 n)
+{
+    if (n == 0)
+        return;
+    if (stream->aheadstart < n) {
+        uint4 have = stream->aheadend - stream->aheadstart;
+        uint4 size = have + n > AHEAD ? have + n : AHEAD;
+        char *grown = new char[size];
+        if (have != 0)
+            memcpy(grown + n, stream->ahead + stream->aheadstart, have);
+        delete[] stream->ahead;
+        stream->ahead = grown;
+        stream->aheadsize = size;
+        stream->aheadstart = n;
+        stream->aheadend = n + have;
+    }
+    stream->aheadstart -= n;
+    memcpy(stream->ahead + stream->aheadstart, bytes, n);
+}
+
+IO_stat readdescriptor(void *ptr, uint64_t wanted, uint4 size, uint4 &n, IO_header *stream)
+{
+    uint64_t got = 0;
+    stream->flags &= (uint2)~IOF_PENDING;
+    while (got < wanted) {
+        if (stream->aheadstart == stream->aheadend && !fillahead(stream))
+            break;
+        uint64_t take = stream->aheadend - stream->aheadstart;
+        if (take > wanted - got)
+            take = wanted - got;
+        memcpy((char *)ptr + got, stream->ahead + stream->aheadstart, (size_t)take);
+        stream->aheadstart += (uint4)take;
+        got += take;
+    }
+    // The bytes of an incomplete item wait for the rest of it.
+    uint64_t whole = got - got % size;
+    unread(stream, (const char *)ptr + whole, (uint4)(got - whole));
+    n = (uint4)(whole / size);
+    if (got == wanted)
+        return IO_NORMAL;
+    if (stream->flags & IOF_PENDING)
+        return IO_ERROR;
+    return (stream->flags & IOF_EOF) ? IO_EOF : IO_ERROR;
+}
+
+// Writes everything or fails; waits while the descriptor is full, reading the drain
+// stream ahead meanwhile so that a child that writes while it reads cannot block both.
+IO_stat writedescriptor(const char *data, size_t length, IO_header *stream)
+{
+    size_t sent = 0;
+    while (sent < length) {
+        ssize_t n = write(stream->fd, data + sent, length - sent);
+        if (n > 0) {
+            sent += (size_t)n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+            return IO_ERROR;
+        IO_header *drain = stream->drain;
+        if (drain != nullptr && drain->fd >= 0) {
+            struct pollfd fds[2] = {{stream->fd, POLLOUT, 0}, {drain->fd, POLLIN, 0}};
+            if (poll(fds, 2, 0) > 0) {
+                // A drain that cannot take more leaves the write waiting for the reader.
+                if (fds[1].revents == 0 || fillahead(drain, true) || fds[0].revents != 0)
+                    continue;
+            }
+        }
+        if (HXS_idle(WRITE_WAIT))
+            return IO_ERROR;
+    }
+    return IO_NORMAL;
+}
+
+// A regular file opened for reading, or none: the open cannot wait for a writer, and what
+// is no regular file is closed again at once.
+FILE *openregular(const char *path)
+{
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)
+        || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        close(fd);
+        return nullptr;
+    }
+    FILE *f = fdopen(fd, "rb");
+    if (f == nullptr)
+        close(fd);
+    return f;
+}
+
+} // namespace
+
+IO_header *HXS_open(const char *path, const char *mode, bool map, bool driver, uint4 offset,
+                    bool regular)
+{
+    (void)map;
+    if (path == nullptr || mode == nullptr)
+        return nullptr;
+    char *resolved = HXS_resolvepath(path);
+    if (resolved == nullptr)
+        return nullptr;
+    if (driver && !regular) {
+        IO_header *stream = HXS_opendevice(resolved, mode);
+        delete[] resolved;
+        return stream;
+    }
+    // Close-on-exec: a child process must not keep the engine's files open.
+    char cmode[8];
+    snprintf(cmode, sizeof cmode, "%se", mode);
+    FILE *f = regular ? openregular(resolved) : fopen(resolved, cmode);
+    // Only a file that is not there is made: an existing one the mode cannot open stays
+    // as it is. "x" makes it exclusively, so a file made meanwhile is opened, not cut.
+    if (f == nullptr && !regular && errno == ENOENT && strcmp(mode, "r+b") == 0) {
+        f = fopen(resolved, "w+bxe");
+        if (f == nullptr && errno == EEXIST)
+            f = fopen(resolved, cmode);
+    }
+    delete[] resolved;
+    if (f == nullptr)
+        return nullptr;
+    IO_header *stream = new IO_header(f, 0, 0, nullptr, nullptr, 0, 0);
+    if (offset != 0 && fseek(f, (long)offset, SEEK_SET) != 0) {
+        fclose(f);
+        delete stream;
+        return nullptr;
+    }
+    return stream;
+}
+
+bool HXS_readimage(IO_header *stream, bool map)
+{
+    if (stream == nullptr || stream->file == nullptr)
+        return false;
+    int fd = fileno(stream->file);
+    struct stat st;
+    long at = ftell(stream->file);
+    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || at < 0 || at > st.st_size)
+        return false;
+    uint64_t wanted = (uint64_t)(st.st_size - at);
+    if (wanted > std::numeric_limits<uint4>::max())
+        return false;
+    if (map && at == 0 && wanted > 0) {
+        // Private and writable: a write would copy the page, never reach the file.
+        void *m = mmap(nullptr, (size_t)wanted, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
+        if (m != MAP_FAILED) {
+            // A stack is read from end to end: its pages are mapped in one call, not a
+            // fault for every few, and left shared with the file until written.
+            (void)madvise(m, (size_t)wanted, MADV_POPULATE_READ);
+            fclose(stream->file);
+            stream->file = nullptr;
+            stream->buffer = stream->position = static_cast<char *>(m);
+            stream->length = (uint4)wanted;
+            stream->flags &= ~(IOF_EOF | IOF_BORROWED);
+            stream->flags |= IOF_MAPPED;
+            return true;
+        }
+    }
+    char *image = new (std::nothrow) char[wanted == 0 ? 1 : (size_t)wanted];
+    if (image == nullptr)
+        return false;
+    // The file may shrink meanwhile: the image is what was there.
+    uint64_t got = 0;
+    while (got < wanted) {
+        ssize_t n = pread(fd, image + got, (size_t)(wanted - got), (off_t)(at + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            delete[] image;
+            return false;
+        }
+        if (n == 0)
+            break;
+        got += (uint64_t)n;
+    }
+    fclose(stream->file);
+    stream->file = nullptr;
+    stream->buffer = stream->position = image;
+    stream->length = (uint4)got;
+    stream->flags &= ~(IOF_EOF | IOF_BORROWED);
+    return true;
+}
+
+IO_header *HXS_fdopen(int fd)
+{
+    if (fd < 0)
+        return nullptr;
+    int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        (void)fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    IO_header *stream = new IO_header(nullptr, 0, 0, nullptr, nullptr, 0, 0);
+    stream->fd = fd;
+    return stream;
+}
+
+IO_header *HXS_fakeopen(const char *bytes, uint4 length)
+{
+    return new IO_header(nullptr, 0, 0, nullptr, const_cast<char *>(bytes), length, IOF_BORROWED);
+}
+
+IO_header *HXS_copyopen(const char *bytes, uint4 length)
+{
+    char *copy = new (std::nothrow) char[length != 0 ? length : 1];
+    if (copy == nullptr)
+        return nullptr;
+    if (length != 0)
+        memcpy(copy, bytes, length);
+    return new IO_header(nullptr, 0, 0, nullptr, copy, length, 0);
+}
+
+IO_stat HXS_close(IO_header *&stream)
+{
+    if (stream == nullptr)
+        return IO_NORMAL;
+    IO_stat stat = IO_NORMAL;
+    if (stream->file != nullptr) {
+        // fclose writes what is still buffered: its failure is a failed write.
+        if (fclose(stream->file) != 0)
+            stat = IO_ERROR;
+    } else if (stream->fd >= 0) {
+        if (close(stream->fd) != 0 && errno != EINTR)
+            stat = IO_ERROR;
+    } else if (stream->flags & IOF_MAPPED)
+        (void)munmap(stream->buffer, stream->length);   // only read from
+    else if (!(stream->flags & IOF_BORROWED))
+        delete[] stream->buffer;
+    delete stream;
+    stream = nullptr;
+    return stat;
+}
+
+IO_stat HXS_read(void *ptr, uint4 size, uint4 &n, IO_header *stream)
+{
+    if (stream == nullptr || HXinterrupt) {
+        n = 0;
+        return IO_ERROR;
+    }
+    if (size == 0)
+        return IO_NORMAL;
+    uint64_t wanted = (uint64_t)size * n;
+    if (isdescriptor(stream))
+        return readdescriptor(ptr, wanted, size, n, stream);
+    if (stream->file != nullptr) {
+        size_t got = wanted != 0 ? fread(ptr, 1, (size_t)wanted, stream->file) : 0;
+        n = (uint4)(got / size);
+        if (got == wanted)
+            return IO_NORMAL;
+        if (feof(stream->file)) {
+            stream->flags |= IOF_EOF;
+            return IO_EOF;
+        }
+        return IO_ERROR;
+    }
+    uint4 at = imageoffset(stream);
+    uint64_t left = stream->length - at;
+    IO_stat stat = IO_NORMAL;
+    if (wanted > left) {
+        n = (uint4)(left / size);
+        stat = IO_EOF;
+    }
+    size_t bytes = (size_t)size * n;
+    if (bytes != 0)
+        memcpy(ptr, stream->buffer + at, bytes);
+    stream->position = stream->buffer + at + bytes;
+    return stat;
+}
+
+IO_stat HXS_readbyte(IO_header *stream, char &byte)
+{
+    if (stream != nullptr && !HXinterrupt && stream->file != nullptr && !isdescriptor(stream)) {
+        int c = getc_unlocked(stream->file);
+        if (c != EOF) {
+            byte = (char)c;
+            return IO_NORMAL;
+        }
+        if (feof(stream->file)) {
+            stream->flags |= IOF_EOF;
+            return IO_EOF;
+        }
+        return IO_ERROR;
+    }
+    uint4 n = 1;
+    return HXS_read(&byte, 1, n, stream);
+}
+
+void HXS_putback(IO_header *stream, char byte)
+{
+    if (stream == nullptr)
+        return;
+    if (isdescriptor(stream))
+        unread(stream, &byte, 1);
+    else if (stream->file != nullptr)
+        ungetc((unsigned char)byte, stream->file);
+    else if (imageoffset(stream) > 0)
+        stream->position--;
+}
+
+IO_stat HXS_write(const void *ptr, uint4 size, uint4 n, IO_header *stream)
+{
+    if (stream == nullptr || (stream->file == nullptr && stream->fd < 0))
+        return IO_ERROR;
+    if (size == 0 || n == 0)
+        return IO_NORMAL;
+    if (isdescriptor(stream))
+        return writedescriptor((const char *)ptr, (size_t)size * n, stream);
+    return fwrite(ptr, size, n, stream->file) == n ? IO_NORMAL : IO_ERROR;
+}
+
+IO_stat HXS_seek_set(IO_header *stream, int4 offset)
+{
+    if (stream == nullptr)
+        return IO_ERROR;
+    if (stream->file != nullptr || stream->fd >= 0)
+        return seekfile(stream, offset, SEEK_SET);
+    return seekimage(stream, 0, offset);
+}
+
+IO_stat HXS_seek_by(IO_header *stream, int4 offset)
+{
+    if (stream == nullptr)
+        return IO_ERROR;
+    if (stream->file != nullptr || stream->fd >= 0)
+        return seekfile(stream, offset, SEEK_CUR);
+    return seekimage(stream, imageoffset(stream), offset);
+}
+
+IO_stat HXS_seek_end(IO_header *stream, int4 offset)
+{
+    if (stream == nullptr)
+        return IO_ERROR;
+    if (stream->file != nullptr || stream->fd >= 0)
+        return seekfile(stream, offset, SEEK_END);
+    return seekimage(stream, stream->length, offset);
+}
+
+int64_t HXS_tell(IO_header *stream)
+{
+    if (stream == nullptr || isdescriptor(stream))
+        return -1;
+    if (stream->file != nullptr)
+        return ftell(stream->file);
+    return imageoffset(stream);
+}
+
+bool HXS_eof(IO_header *stream)
+{
+    if (stream == nullptr)
+        return true;
+    if (isdescriptor(stream))
+        return (stream->flags & IOF_EOF) && stream->aheadstart == stream->aheadend;
+    if (stream->file != nullptr)
+        return feof(stream->file) != 0;
+    return imageoffset(stream) == stream->length;
+}
+
+int64_t HXS_fsize(IO_header *stream)
+{
+    if (stream == nullptr || isdescriptor(stream))
+        return 0;
+    if (stream->file != nullptr) {
+        struct stat st;
+        if (fstat(fileno(stream->file), &st) != 0)
+            return 0;
+        return st.st_size;
+    }
+    return stream->length;
+}
+
+IO_stat HXS_flush(IO_header *stream)
+{
+    if (stream != nullptr && stream->file != nullptr && fflush(stream->file) != 0)
+        return IO_ERROR;
+    return IO_NORMAL;
+}
+
+IO_stat HXS_sync(IO_header *stream)
+{
+    if (stream == nullptr || stream->file == nullptr)
+        return IO_NORMAL;
+    // Between writing and reading the C library asks for a positioning call.
+    long at = ftell(stream->file);
+    if (at < 0)
+        return IO_ERROR;
+    return fseek(stream->file, at, SEEK_SET) == 0 ? IO_NORMAL : IO_ERROR;
+}
+
+IO_stat HXS_trunc(IO_header *stream)
+{
+    if (stream == nullptr)
+        return IO_ERROR;
+    // A device or a pipe has nothing to cut.
+    if (stream->file == nullptr)
+        return stream->fd >= 0 ? IO_NORMAL : IO_ERROR;
+    // Buffered bytes must reach the file before it is cut at the logical position.
+    if (fflush(stream->file) != 0)
+        return IO_ERROR;
+    struct stat st;
+    if (fstat(fileno(stream->file), &st) != 0)
+        return IO_ERROR;
+    // A device or a pipe opened as a file has nothing to cut.
+    if (!S_ISREG(st.st_mode))
+        return IO_NORMAL;
+    long at = ftell(stream->file);
+    if (at < 0 || ftruncate(fileno(stream->file), (off_t)at) != 0)
+        return IO_ERROR;
+    return IO_NORMAL;
+}
+
+void IO_set_stream(IO_header *stream, char *newptr)
+{
+    // Compared as addresses: the position asked for may lie outside the image.
+    uintptr_t p = (uintptr_t)newptr;
+    uintptr_t start = (uintptr_t)stream->buffer;
+    if (p < start)
+        stream->position = stream->buffer;
+    else if (p - start > stream->length)
+        stream->position = stream->buffer + stream->length;
+    else
+        stream->position = newptr;
+}

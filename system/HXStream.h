@@ -1,0 +1,183 @@
+// Streams: a C-library file, a descriptor (a pipe or a terminal) or a memory image, and
+// the operations that read, write and position them.
+//
+// Every operation accepts a null stream and fails softly on it. A descriptor stream never
+// blocks the engine: its descriptor is non-blocking, bytes read ahead wait in its own
+// buffer, and a read that finds nothing yet sets IOF_PENDING (more may come) where the end
+// sets IOF_EOF (the writer is gone). A write that cannot go on at once waits through the
+// idle hook of system/HXSystem.h, so that the engine can be interrupted.
+#ifndef HX_STREAM_H
+#define HX_STREAM_H
+
+#include <cstdint>
+#include <cstdio>
+
+#include "system/HXDefs.h"
+
+// IO_header::flags
+enum {
+    IOF_WRITTEN = 1,    // written since the last read or seek
+    IOF_SEEKED = 2,     // a seek was made
+    IOF_EOF = 4,        // a read met the end of the file
+    IOF_BORROWED = 8,   // the memory image is not ours to free on close
+    IOF_PENDING = 16,   // a descriptor's last read found nothing yet: its writer is still there
+    IOF_MAPPED = 64     // the memory image is a mapping of a file: closing unmaps it
+};
+
+// A stream over a C-library file (file set), over a descriptor (file none, fd set) or over
+// a memory image (file none, fd -1: buffer, length, position). The system layer makes and
+// deletes these.
+class IO_header {
+public:
+    FILE *file;
+    int2 fref1;         // platform file references, 0 here
+    int2 fref2;
+    char **handle;      // platform memory handle, none here
+    char *buffer;       // start of the memory image
+    uint4 length;       // bytes in the memory image
+    char *position;     // current position in the memory image
+    uint2 flags;
+    int fd;             // a descriptor stream's descriptor, else -1
+    char *ahead;        // a descriptor stream's bytes read ahead (new[]), or none
+    uint4 aheadsize;    // bytes the read-ahead can hold
+    uint4 aheadstart;   // the first of them not yet handed out
+    uint4 aheadend;
+    IO_header *drain;   // a process's output, read ahead while a write to it waits
+
+    IO_header(FILE *f, int2 r1, int2 r2, char **h, char *b, uint4 l, uint2 fl)
+        : file(f), fref1(r1), fref2(r2), handle(h), buffer(b), length(l), position(b),
+          flags(fl), fd(-1), ahead(nullptr), aheadsize(0), aheadstart(0), aheadend(0), drain(nullptr) {}
+    ~IO_header() { delete[] ahead; }
+    IO_header(const IO_header &) = delete;
+    IO_header &operator=(const IO_header &) = delete;
+
+    // The descriptor under a file or descriptor stream; -1 for a memory image.
+    int getfd() const { return file != nullptr ? fileno(file) : fd; }
+};
+
+// An entry of the open-files and open-processes lists. Copied field by field.
+struct Streamnode {
+    char *name;         // owned (new[])
+    uint1 mode;         // Open_mode: how the script opened it
+    IO_header *ihandle; // none when write-only
+    IO_header *ohandle; // none when read-only; the same stream as ihandle for update
+    int4 pid;           // 0 once the process has ended
+    uint1 sn[8];        // the process's platform identity
+    int4 retcode;       // exit code
+    uint1 textmode;     // text (not binary) transfer
+};
+
+// The standard streams, made by HXS_init and kept until exit.
+extern IO_header *IO_stdin;
+extern IO_header *IO_stdout;
+extern IO_header *IO_stderr;
+
+// Opens the file with an fopen mode ("rb", "wb", "ab", "r+b" ...). A missing file is made
+// for every mode but "rb"; an existing one is never cut by "r+b". map is ignored; driver
+// opens a serial device as a descriptor stream and configures it from the serial control
+// string; a non-zero offset is the starting position. With regular, only a regular file is
+// opened for reading, and the open never blocks: a pipe nobody writes to, a device or a
+// folder gives none. None when the file cannot be opened or made.
+IO_header *HXS_open(const char *path, const char *mode, bool map, bool driver, uint4 offset,
+                    bool regular = false);
+// Makes a stream open on a regular file a memory image of the rest of the file, mapped
+// (with map, when the stream stands at the file's start) or read in one go, so that a
+// reader of many small records makes no system call for each. A pipe, a device, a file
+// too big for an image, no memory or a failed read leave the stream as it was (false).
+// An image's position 0 is where the file stood.
+bool HXS_readimage(IO_header *stream, bool map);
+// A stream over a descriptor of ours, made non-blocking; none when fd is negative.
+IO_header *HXS_fdopen(int fd);
+// A read stream over length bytes, not copied: they must outlive the stream.
+IO_header *HXS_fakeopen(const char *bytes, uint4 length);
+// The same over a text view (an HXString): anything with getstring and getlength.
+template <class Text> IO_header *HXS_fakeopen(const Text &s)
+{
+    return HXS_fakeopen(s.getstring(), s.getlength());
+}
+// A read stream over its own copy of length bytes, for bytes that may go while it reads
+// (a fetched URL's); none when no memory is left for the copy.
+IO_header *HXS_copyopen(const char *bytes, uint4 length);
+template <class Text> IO_header *HXS_copyopen(const Text &s)
+{
+    return HXS_copyopen(s.getstring(), s.getlength());
+}
+// Closes the file or descriptor or frees an owned image (a new[] array; not one marked
+// IOF_BORROWED), deletes the header and clears the pointer. IO_ERROR when the file's last
+// buffered bytes could not be written (the stream is gone all the same).
+IO_stat HXS_close(IO_header *&stream);
+// Reads up to n items of size bytes; n becomes the whole items read. IO_EOF when fewer
+// were available and the end was met (the stream also gets IOF_EOF); IO_ERROR on error,
+// for a null stream, while the interrupt-request flag is raised, and when a descriptor
+// has nothing more yet (IOF_PENDING).
+IO_stat HXS_read(void *ptr, uint4 size, uint4 &n, IO_header *stream);
+// The next size bytes of a memory image, the position moved past them; none for a file or
+// a descriptor, or when fewer are left (HXS_read then tells why). A stack is parsed a few
+// bytes at a time, and a value read through this skips the checks of a read of any kind.
+inline const char *HXS_imagebytes(IO_header *stream, uint4 size)
+{
+    if (stream->file != nullptr || stream->fd >= 0 || stream->buffer == nullptr)
+        return nullptr;
+    // Unsigned: a position before the start lies as far off as one past the end.
+    uintptr_t off = (uintptr_t)stream->position - (uintptr_t)stream->buffer;
+    if (off > stream->length || stream->length - off < size)
+        return nullptr;
+    const char *at = stream->position;
+    stream->position += size;
+    return at;
+}
+// Gives back the byte just read, so that the next read starts with it again.
+void HXS_putback(IO_header *stream, char byte);
+// One byte, as HXS_read of one byte answers, without its cost for a file.
+IO_stat HXS_readbyte(IO_header *stream, char &byte);
+// IO_NORMAL when all n items were written, else IO_ERROR (also for an image).
+IO_stat HXS_write(const void *ptr, uint4 size, uint4 n, IO_header *stream);
+// Seek from the start, the current position or the end. An image's position is clamped
+// to the image; a file's failing fseek gives IO_ERROR, and so does any seek of a
+// descriptor stream.
+IO_stat HXS_seek_set(IO_header *stream, int4 offset);
+IO_stat HXS_seek_end(IO_header *stream, int4 offset);
+// HXS_seek_cur where the inline step below does not serve.
+IO_stat HXS_seek_by(IO_header *stream, int4 offset);
+// A record ends at the next record's tag, which is read and given back: within a memory
+// image that step is taken inline.
+inline IO_stat HXS_seek_cur(IO_header *stream, int4 offset)
+{
+    if (stream != nullptr && stream->file == nullptr && stream->fd < 0) {
+        uintptr_t b = (uintptr_t)stream->buffer, p = (uintptr_t)stream->position;
+        if (p >= b && p - b <= stream->length) {
+            int64_t target = (int64_t)(p - b) + offset;
+            if (target >= 0 && target <= (int64_t)stream->length) {
+                stream->position = stream->buffer + target;
+                return IO_NORMAL;
+            }
+        }
+    }
+    return HXS_seek_by(stream, offset);
+}
+// The bytes from a memory image's position to its end; false for a file or a descriptor.
+inline bool HXS_imageleft(const IO_header *stream, uint4 &left)
+{
+    if (stream == nullptr || stream->file != nullptr || stream->fd >= 0)
+        return false;
+    uintptr_t b = (uintptr_t)stream->buffer, p = (uintptr_t)stream->position;
+    left = p <= b ? stream->length : p - b >= stream->length ? 0 : stream->length - (uint4)(p - b);
+    return true;
+}
+// The current position; -1 when the system cannot tell.
+int64_t HXS_tell(IO_header *stream);
+// True at the end (a file: its end-of-file indicator).
+bool HXS_eof(IO_header *stream);
+// The stream's size in bytes; 0 when the system cannot tell.
+int64_t HXS_fsize(IO_header *stream);
+// Writes what a file stream holds buffered; IO_ERROR when that fails.
+IO_stat HXS_flush(IO_header *stream);
+// Makes a file stream that was just written ready to be read, or the other way round.
+IO_stat HXS_sync(IO_header *stream);
+// Truncates a regular file at its current position; other files are left as they are.
+IO_stat HXS_trunc(IO_header *stream);
+
+// Sets a memory image's position, clamped to its start and end.
+void IO_set_stream(IO_header *stream, char *newptr);
+
+#endif

@@ -1,0 +1,526 @@
+// The screen's event wait and dispatch: click series, keys, the wheel, suspend and
+// resume, input kept while not dispatching, the window parts, and the wake pipe.
+#include <chrono>
+#include <csignal>
+#include <poll.h>
+#include <thread>
+#include <unistd.h>
+
+#include "foundation/HXExecPoint.h"
+#include "foundation/HXMovingList.h"
+#include "system/HXSystem.h"
+#include "tests/unit/screen/windowtest.h"
+
+using windowtest::WindowScreenTest;
+using Log = std::vector<std::string>;
+
+namespace {
+
+class ScreenEvents : public WindowScreenTest {};
+
+TEST_F(ScreenEvents, ClickSeriesByTimeAndDistance)
+{
+    addwindow("w", 100, 100, 200, 150);
+    taken();
+    // Four quick presses: single, double, triple (a plain down), then a new series.
+    for (int i = 0; i < 4; i++) {
+        click(150, 150);
+        run();
+        if (i == 2) {
+            EXPECT_TRUE(screen->istripleclick());
+        }
+    }
+    EXPECT_EQ(taken(), (Log{"down w 1", "up w 1", "doubledown w 1", "doubleup w 1", "down w 1",
+                            "up w 1", "down w 1", "up w 1"}));
+    EXPECT_FALSE(screen->istripleclick());
+    EXPECT_EQ(HXclicklocx, 50);
+    EXPECT_EQ(HXclicklocy, 50);
+
+    // The distance must be below the delta.
+    struct {
+        int4 dx;
+        const char *second;
+    } cases[] = {{3, "doubledown w 1"}, {4, "down w 1"}};
+    for (const auto &c : cases) {
+        HXdoubletime = 0;       // ends the series before
+        click(160, 160);
+        run();
+        HXdoubletime = 250;
+        taken();
+        click(160 + c.dx, 160);
+        run();
+        Log l = taken();
+        ASSERT_FALSE(l.empty());
+        EXPECT_EQ(l[0], c.second) << "dx " << c.dx;
+    }
+    // Too late for a double click.
+    HXdoubletime = 0;
+    click(170, 170);
+    click(170, 170);
+    run();
+    EXPECT_EQ(taken(), (Log{"down w 1", "up w 1", "down w 1", "up w 1"}));
+}
+
+TEST_F(ScreenEvents, ControlClickIsButtonThree)
+{
+    addwindow("w", 100, 100, 200, 150);
+    taken();
+    click(150, 150, HX_EVM_CONTROL);
+    run();
+    EXPECT_EQ(taken(), (Log{"down w 3", "up w 3"}));
+}
+
+TEST_F(ScreenEvents, KeysWithModifiers)
+{
+    drawable *w = addwindow("w", 100, 100, 200, 150);
+    ASSERT_EQ(screen->getactivewindow(), w);
+    struct {
+        const char *name;
+        uint2 evmods;
+        const char *down;
+    } cases[] = {
+        {"a", 0, "kdown w 97 61"},
+        {"a", HX_EVM_SHIFT, "kdown w 65 41"},
+        {"a", HX_EVM_CONTROL, "kdown w 1 41"},
+        {"return", 0, "kdown w 13 FF0D"},
+        {"keypad5", HX_EVM_SHIFT, "kdown w 53 FFB5"},
+        {"left", 0, "kdown w 28 FF51"},
+        {"f5", 0, "kdown w 16 FFC2"},
+    };
+    for (const auto &c : cases) {
+        taken();
+        key(c.name, c.evmods);
+        run();
+        EXPECT_EQ(taken(), (Log{c.down, "kup w"})) << c.name;
+    }
+    // The modifier keys alone send nothing.
+    key("shift");
+    run();
+    EXPECT_TRUE(taken().empty());
+}
+
+TEST_F(ScreenEvents, WheelGoesToTheStackUnderTheMouse)
+{
+    addwindow("w", 100, 100, 200, 150);
+    post(HXRawEvent::MOVE, 150, 150);
+    run();
+    taken();
+    for (int4 delta : {-1, 2}) {
+        HXRawEvent e;
+        e.kind = HXRawEvent::WHEEL;
+        e.delta = delta;
+        screen->postraw(e);
+    }
+    run();
+    EXPECT_EQ(taken(), (Log{"wheel w FF1C", "wheel w FF1D"}));
+    // Over the desk nothing receives it.
+    post(HXRawEvent::MOVE, 600, 400);
+    HXRawEvent e;
+    e.kind = HXRawEvent::WHEEL;
+    e.delta = -1;
+    screen->postraw(e);
+    run();
+    EXPECT_TRUE(taken().empty());
+}
+
+TEST_F(ScreenEvents, SuspendAndResume)
+{
+    drawable *doc = addwindow("doc", 100, 100, 200, 150);
+    drawable *pal = addwindow("pal", 400, 100, 100, 100, 4);
+    EXPECT_TRUE(screen->getwindowrecord(doc)->hilited);
+    EXPECT_TRUE(screen->getwindowrecord(pal)->hilited);
+    taken();
+    post(HXRawEvent::SUSPEND);
+    run();
+    EXPECT_EQ(taken(), (Log{"kunfocus pal", "card suspend"}));
+    EXPECT_FALSE(screen->getwindowrecord(doc)->hilited);
+    EXPECT_FALSE(screen->getwindowrecord(pal)->visible);      // palettes hide
+    EXPECT_EQ(screen->getactivewindow(), nullptr);
+
+    post(HXRawEvent::RESUME);
+    run();
+    EXPECT_EQ(taken(), (Log{"card resume", "kfocus doc"}));
+    EXPECT_TRUE(screen->getwindowrecord(pal)->visible);
+    EXPECT_TRUE(screen->getwindowrecord(doc)->hilited);
+    EXPECT_EQ(screen->getactivewindow(), doc);
+}
+
+TEST_F(ScreenEvents, InputWaitsWhileAScriptRunsAndReplaysInOrder)
+{
+    addwindow("w", 100, 100, 200, 150);
+    rec.quietfocus = false;
+    taken();
+    click(150, 160);
+    key("b");
+    run(0.02, false);
+    EXPECT_TRUE(taken().empty());
+    EXPECT_GE(screen->countqueued(), 3u);
+    run(0.05, true);
+    Log replayed;
+    for (const std::string &l : taken())
+        if (l.rfind("focus", 0) != 0 || replayed.empty())
+            replayed.push_back(l);
+    EXPECT_EQ(replayed, (Log{"focus w 50,60", "down w 1", "up w 1", "kdown w 98 62", "kup w"}));
+    EXPECT_EQ(screen->countqueued(), 0u);
+}
+
+TEST_F(ScreenEvents, MouseClickTakesOnlyWholeClicks)
+{
+    addwindow("w", 100, 100, 200, 150);
+    post(HXRawEvent::MOVE, 130, 140);
+    run();
+    post(HXRawEvent::DOWN, 130, 140);
+    EXPECT_FALSE(screen->getmouseclick(0));
+    uint4 queued = screen->countqueued();
+    EXPECT_GE(queued, 1u);
+    EXPECT_EQ(HXclicklocx, 30);
+    EXPECT_EQ(HXclicklocy, 40);
+    EXPECT_EQ(HXbuttonstate, 1);
+    post(HXRawEvent::UP, 130, 140);
+    EXPECT_TRUE(screen->getmouseclick(0));
+    EXPECT_EQ(HXbuttonstate, 0);
+    EXPECT_FALSE(screen->getmouseclick(0));
+}
+
+TEST_F(ScreenEvents, FlushEventsByKind)
+{
+    addwindow("w", 100, 100, 200, 150);
+    post(HXRawEvent::MOVE, 130, 140);
+    run();
+    click(130, 140);
+    click(130, 140);
+    run(0.0, false);
+    auto kinds = [&]() {
+        std::string k;
+        for (uint4 i = 0; i < screen->countqueued(); i++)
+            k += std::to_string(screen->getqueued(i)->what);
+        return k;
+    };
+    EXPECT_EQ(kinds(), "1212");
+    screen->flushevents(2);
+    EXPECT_EQ(kinds(), "11");
+    screen->flushevents(0);
+    EXPECT_EQ(kinds(), "");
+}
+
+TEST_F(ScreenEvents, KeysDownInCodeOrder)
+{
+    HXExecPoint ep;
+    screen->getkeysdown(ep);
+    EXPECT_TRUE(ep.getsvalue().getlength() == 0);
+    key("shift", 0, true, false);
+    key("a", 0, true, false);
+    screen->getkeysdown(ep);
+    EXPECT_EQ(std::string(ep.getsvalue().getstring(), ep.getsvalue().getlength()), "65,65505");
+    EXPECT_EQ(screen->querymods() & HX_MOD_SHIFT, HX_MOD_SHIFT);
+    key("a", 0, false, true);
+    key("shift", 0, false, true);
+    screen->getkeysdown(ep);
+    EXPECT_EQ(ep.getsvalue().getlength(), 0u);
+    // Locked modifiers answer the stored state, whatever the keyboard holds.
+    HXmodifierstate = HX_MOD_OPTION;
+    screen->setlockmods(true);
+    EXPECT_EQ(screen->querymods(), HX_MOD_OPTION);
+    screen->setlockmods(false);
+    EXPECT_EQ(screen->querymods(), 0);
+}
+
+TEST_F(ScreenEvents, PollingTheMouseLetsTheSyncRatePass)
+{
+    using clock = std::chrono::steady_clock;
+    HXsyncrate = 40;
+    EXPECT_FALSE(screen->getmouse(0));
+    auto t0 = clock::now();
+    post(HXRawEvent::DOWN, 10, 10);
+    EXPECT_TRUE(screen->getmouse(0));   // asked again at once: waits the rate first
+    EXPECT_GE(clock::now() - t0, std::chrono::milliseconds(40));
+    HXsyncrate = 9;
+}
+
+TEST_F(ScreenEvents, SetMouseMovesThePointer)
+{
+    addwindow("w", 100, 100, 200, 150);
+    screen->setmouse(130, 150);
+    int2 x = 0, y = 0;
+    screen->querymouse(x, y);
+    EXPECT_EQ(x, 130);
+    EXPECT_EQ(y, 150);
+    // The next pass sees the pointer over the window.
+    run();
+    EXPECT_EQ(HXmousex, 30);
+    EXPECT_EQ(HXmousey, 50);
+    EXPECT_NE(HXmousestackptr, nullptr);
+}
+
+TEST_F(ScreenEvents, CommandPeriod)
+{
+    addwindow("w", 100, 100, 200, 150);
+    // While a script runs, the abort key is looked for at most every 30 ticks.
+    key(".", HX_EVM_COMMAND);
+    EXPECT_TRUE(screen->abortkey());
+    key(".", HX_EVM_COMMAND);
+    EXPECT_FALSE(screen->abortkey());
+
+    // Without interrupts allowed it only raises the interrupt flag.
+    HXallowinterrupts = false;
+    EventRecord e = {3, '.' | 47 << 8, 0, 0, 0, HX_EVM_COMMAND};
+    Boolean abort = false;
+    screen->dispatchevent(e, true, abort);
+    EXPECT_FALSE(abort);
+    EXPECT_TRUE(HXinterrupt);
+}
+
+TEST_F(ScreenEvents, WaitReturns)
+{
+    using clock = std::chrono::steady_clock;
+    auto t0 = clock::now();
+    screen->wait(-1.0, true, false);
+    EXPECT_LT(clock::now() - t0, std::chrono::milliseconds(500));
+    // With stoponevent the first event handled ends the wait.
+    addwindow("w", 100, 100, 200, 150);
+    taken();
+    key("a");
+    t0 = clock::now();
+    screen->wait(5.0, true, true);
+    EXPECT_LT(clock::now() - t0, std::chrono::milliseconds(4000));
+    EXPECT_EQ(taken(), (Log{"kdown w 97 61", "kup w"}));
+    EXPECT_EQ(HXwaitdepth, 0);
+}
+
+TEST_F(ScreenEvents, SignalWakesABlockedWait)
+{
+    // A source with nothing to say keeps the wait blocked in poll.
+    screen->setsource(new HXEventScript("after 30 quit\n", "test"));
+    using clock = std::chrono::steady_clock;
+    auto t0 = clock::now();
+    std::thread later([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        raise(SIGUSR2);
+    });
+    HXS_initsignals();
+    screen->wait(10.0, true, true);
+    later.join();
+    EXPECT_LT(clock::now() - t0, std::chrono::seconds(5));
+    HXsigusr2 = 0;
+}
+
+// A source whose display's clipboard is asked by other programs: a pipe stands for its
+// connection, and next answers what came.
+class ServiceSource : public HXEventSource {
+public:
+    int ends[2] = {-1, -1};
+    std::chrono::steady_clock::time_point answered{};
+    ServiceSource() { EXPECT_EQ(pipe(ends), 0); }
+    ~ServiceSource() override
+    {
+        close(ends[0]);
+        close(ends[1]);
+    }
+    int getservicefd() const override { return ends[0]; }
+    real8 timeuntil(real8) override { return -1.0; }
+    bool next(HXScreenDC &, real8, HXRawEvent &) override
+    {
+        struct pollfd p = {ends[0], POLLIN, 0};
+        char c;
+        if (poll(&p, 1, 0) == 1 && read(ends[0], &c, 1) == 1)
+            answered = std::chrono::steady_clock::now();
+        return false;
+    }
+};
+
+TEST_F(ScreenEvents, AnotherProgramsRequestWakesAWait)
+{
+    ServiceSource *source = new ServiceSource;
+    screen->setsource(source);
+    using clock = std::chrono::steady_clock;
+    clock::time_point asked;
+    std::thread later([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        asked = clock::now();
+        EXPECT_EQ(write(source->ends[1], "r", 1), 1);
+    });
+    screen->wait(3.0, true, false);
+    later.join();
+    ASSERT_NE(source->answered, clock::time_point{});
+    // Answered as it came, not when the wait ended.
+    using std::chrono::duration_cast;
+    using std::chrono::milliseconds;
+    EXPECT_LT(duration_cast<milliseconds>(source->answered - asked).count(), 1500);
+}
+
+TEST_F(ScreenEvents, WindowParts)
+{
+    drawable *w = addwindow("w", 100, 100, 200, 150);
+    taken();
+    // Dragging the title bar moves the window.
+    post(HXRawEvent::DOWN, 150, 90);
+    post(HXRawEvent::MOVE, 170, 95);
+    post(HXRawEvent::UP, 180, 100);
+    run();
+    HXRectangle r;
+    ASSERT_TRUE(screen->getwindowgeometry(w, r));
+    EXPECT_EQ(r.x, 130);
+    EXPECT_EQ(r.y, 110);
+    EXPECT_EQ(taken(), (Log{"configure w"}));
+
+    // The grow box resizes it.
+    post(HXRawEvent::DOWN, 325, 255);
+    post(HXRawEvent::UP, 360, 280);
+    run();
+    ASSERT_TRUE(screen->getwindowgeometry(w, r));
+    EXPECT_EQ(r.width, 230);
+    EXPECT_EQ(r.height, 170);
+    EXPECT_EQ(taken(), (Log{"configure w"}));
+
+    // The close box asks for the close only when released inside it.
+    HXWindow *rec = screen->getwindowrecord(w);
+    HXBox box = rec->closebox();
+    post(HXRawEvent::DOWN, box.left + 2, box.top + 2);
+    post(HXRawEvent::UP, box.left + 40, box.top + 2);
+    run();
+    EXPECT_TRUE(taken().empty());
+    post(HXRawEvent::DOWN, box.left + 2, box.top + 2);
+    post(HXRawEvent::UP, box.left + 3, box.top + 3);
+    run();
+    EXPECT_EQ(taken(), (Log{"close w"}));
+
+    // Two quick presses on the title bar collapse the window, two more expand it.
+    HXdoubletime = 250;
+    taken();
+    click(200, 95);
+    click(200, 95);
+    run();
+    EXPECT_TRUE(rec->collapsed);
+    click(200, 95);
+    click(200, 95);
+    run();
+    EXPECT_FALSE(rec->collapsed);
+    HXdoubletime = 0;
+
+    // Zooming out fills the screen, zooming in puts it back.
+    HXBox zoom = rec->zoombox();
+    click(zoom.left + 2, zoom.top + 2);
+    run();
+    ASSERT_TRUE(screen->getwindowgeometry(w, r));
+    EXPECT_TRUE(rec->zoomed);
+    EXPECT_GT(r.width, 230);
+    zoom = rec->zoombox();
+    click(zoom.left + 2, zoom.top + 2);
+    run();
+    ASSERT_TRUE(screen->getwindowgeometry(w, r));
+    EXPECT_EQ(r.width, 230);
+    EXPECT_EQ(r.x, 130);
+}
+
+TEST_F(ScreenEvents, ClosingTheActiveWindowActivatesTheFrontDocument)
+{
+    drawable *a = addwindow("a", 10, 30, 100, 100);
+    drawable *pal = addwindow("pal", 300, 30, 100, 100, 4);
+    drawable *b = addwindow("b", 50, 60, 100, 100);
+    drawable *menu = addwindow("menu", 200, 200, 50, 50, 7);
+    EXPECT_EQ(screen->getactivewindow(), menu);
+    taken();
+    // A menu window closing activates nothing.
+    screen->closewindow(menu);
+    EXPECT_EQ(taken(), (Log{"kunfocus menu"}));
+    EXPECT_EQ(screen->getactivewindow(), nullptr);
+    screen->activatewindow(b);
+    taken();
+    screen->closewindow(b);
+    EXPECT_EQ(taken(), (Log{"kunfocus b", "kfocus a"}));
+    EXPECT_EQ(screen->getactivewindow(), a);
+    (void)pal;
+}
+
+TEST_F(ScreenEvents, EventScriptRun)
+{
+    HXEventScript *script = new HXEventScript("# a run\n"
+                                              "after 0.01 move 150 150\n"
+                                              "click 150 150 shift\n"
+                                              "after 0.01 key x command\n"
+                                              "wheel -3\n"
+                                              "bogus line\n"
+                                              "down 1 2 button 9\n"
+                                              "quit\n",
+                                              "run");
+    EXPECT_EQ(script->geterrors(), 2);
+    screen->setsource(script);
+    addwindow("w", 100, 100, 200, 150);
+    taken();
+    for (int i = 0; i < 100 && !HXquit; i++)
+        run(0.01);
+    EXPECT_TRUE(HXquit);
+    EXPECT_EQ(taken(), (Log{"down w 1", "up w 1", "kdown w 120 78", "kup w", "wheel w FF1C"}));
+}
+
+// On a loaded machine a press and the snapshot after it fall due in one pump: the snapshot
+// waits until the press has been taken and the main loop rests, or, when it never rests,
+// until five seconds have passed.
+TEST_F(ScreenEvents, SnapshotWaitsForTheInputBeforeIt)
+{
+    std::string file = testing::TempDir() + "hx-snap-order.png";
+    unlink(file.c_str());
+    HXEventScript script("down 10 10\nsnap " + file + "\n", "order");
+    HXRawEvent raw;
+    real8 late = HXS_time() + 5.0;
+    while (script.next(*screen, late, raw))
+        screen->postraw(raw);
+    EXPECT_GT(screen->countplatformevents(), 0u);
+    EXPECT_NE(access(file.c_str(), F_OK), 0) << "the snapshot was taken before the press";
+    for (int i = 0; i < 10 && screen->countplatformevents() > 0; i++)
+        run(0.0);
+    ASSERT_EQ(screen->countplatformevents(), 0u);
+    EXPECT_FALSE(script.next(*screen, late + 4.0, raw));
+    EXPECT_NE(access(file.c_str(), F_OK), 0) << "taken outside the main loop's wait";
+    EXPECT_FALSE(script.next(*screen, late + 5.5, raw));
+    EXPECT_EQ(access(file.c_str(), F_OK), 0);
+    unlink(file.c_str());
+}
+
+// A text that is no event script stops the reading, with a message, where it shows: a
+// line of 4,097 bytes, a text past 4 MB, the hundredth line that cannot be read. What was
+// read before stays.
+TEST(EventScriptReading, IsBounded)
+{
+    std::string quarter;
+    for (int i = 0; i < 1 << 16; i++)
+        quarter += "# a comment line of sixty-four bytes, as a long script has them\n";
+    std::string bad;
+    for (int i = 0; i < 150; i++)
+        bad += "bogus\n";
+    struct {
+        const char *what;
+        std::string text;
+        size_t steps;
+        int errors;
+        const char *last;       // the last message
+    } cases[] = {
+        {"zeros", "move 1 2\n" + std::string(5000, '\0') + "\nquit\n", 1, 1,
+         "t:2: event line longer than 4096 bytes: the rest is not read"},
+        {"no end", "move 1 2\n" + std::string(4097, 'x'), 1, 1,
+         "t:2: event line longer than 4096 bytes: the rest is not read"},
+        {"longest line", "move 1 2\n# " + std::string(4094, 'x') + "\nquit\n", 2, 0, ""},
+        {"long text", "move 1 2\n" + quarter + "quit\n", 1, 1,
+         "t:65537: event script longer than 4194304 bytes: the rest is not read"},
+        {"bad lines", "move 1 2\n" + bad + "quit\n", 1, 100,
+         "t:101: too many lines that can't be read: the rest is not read"},
+    };
+    for (const auto &c : cases) {
+        FILE *messages = tmpfile();
+        ASSERT_NE(messages, nullptr);
+        HXEventScript script(c.text, "t", messages);
+        EXPECT_EQ(script.getsteps().size(), c.steps) << c.what;
+        EXPECT_EQ(script.geterrors(), c.errors) << c.what;
+        rewind(messages);
+        std::string last;
+        char line[256];
+        while (fgets(line, sizeof line, messages) != nullptr)
+            last = line;
+        if (!last.empty())
+            last.pop_back();
+        EXPECT_EQ(last, c.last) << c.what;
+        fclose(messages);
+    }
+}
+
+} // namespace

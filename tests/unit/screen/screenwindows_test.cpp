@@ -1,0 +1,309 @@
+// The screen's windows: placement on the screen, the parts of a window, titles, window
+// backgrounds, checked window ids, compositing and snapshots.
+#include <memory>
+
+#include "foundation/HXExecPoint.h"
+#include "raster/HXBitmap.h"
+#include "tests/unit/screen/windowtest.h"
+
+using windowtest::WindowScreenTest;
+
+namespace {
+
+class ScreenWindows : public WindowScreenTest {};
+
+TEST_F(ScreenWindows, BoundrectKeepsWindowsOnTheScreen)
+{
+    struct {
+        HXScreenDC *screen;
+        HXRectangle in;
+        Boolean title;
+        Window_mode mode;
+        HXRectangle out;
+    } cases[] = {
+        // A palette placed at -50,-50 opens inside the screen, below its title bar.
+        {screen, {-50, -50, 100, 80}, true, WM_PALETTE, {0, 13, 100, 80}},
+        {screen, {-50, -50, 100, 80}, true, WM_TOP_LEVEL, {0, 22, 100, 80}},
+        {screen, {-50, -50, 100, 80}, false, WM_TOP_LEVEL, {0, 0, 100, 80}},
+        // Past the right and bottom edges: moved back in, 10 pixels from the edge.
+        {screen, {600, 450, 100, 80}, true, WM_TOP_LEVEL, {530, 390, 100, 80}},
+        {screen, {600, 450, 100, 80}, false, WM_POPUP, {540, 400, 100, 80}},
+        // Wider than the screen: cut to the width less 20.
+        {screen, {0, 0, 900, 900}, true, WM_MODAL, {10, 24, 620, 446}},
+    };
+    for (const auto &c : cases) {
+        HXRectangle r = c.in;
+        c.screen->boundrect(r, c.title, c.mode);
+        EXPECT_EQ(r.x, c.out.x) << c.in.x << "," << c.in.y << " mode " << c.mode;
+        EXPECT_EQ(r.y, c.out.y) << c.in.x << "," << c.in.y << " mode " << c.mode;
+        EXPECT_EQ(r.width, c.out.width);
+        EXPECT_EQ(r.height, c.out.height);
+    }
+    // A 300-pixel rectangle on a 200-pixel screen is cut to 180 and put at right - 10 - 180.
+    HXScreenDC narrow(32, 200, 200);
+    HXRectangle r = {0, 0, 300, 100};
+    narrow.boundrect(r, true, WM_TOP_LEVEL);
+    EXPECT_EQ(r.width, 180);
+    EXPECT_EQ(r.x, 200 - 10 - 180);
+}
+
+TEST_F(ScreenWindows, FindWindowAnswersTheParts)
+{
+    drawable *w = addwindow("w", 100, 100, 200, 150);
+    drawable *pal = addwindow("pal", 400, 50, 100, 100, 4);
+    struct {
+        int2 x, y;
+        uint2 part;
+        drawable *window;
+    } cases[] = {
+        {150, 150, WP_CONTENT, w},  {150, 90, WP_DRAG, w},   {112, 90, WP_GOAWAY, w},
+        {285, 90, WP_ZOOMOUT, w},   {295, 245, WP_GROW, w},  {99, 150, WP_DRAG, w},
+        {20, 20, WP_DESK, nullptr}, {450, 44, WP_DRAG, pal}, {450, 60, WP_CONTENT, pal},
+    };
+    for (const auto &c : cases) {
+        drawable *found = nullptr;
+        EXPECT_EQ(screen->findwindow(c.x, c.y, found), c.part) << c.x << "," << c.y;
+        EXPECT_EQ(found, c.window) << c.x << "," << c.y;
+    }
+    // A collapsed window keeps only its title bar.
+    screen->iconifywindow(w);
+    drawable *found = nullptr;
+    EXPECT_EQ(screen->findwindow(150, 150, found), WP_DESK);
+    EXPECT_EQ(screen->findwindow(150, 90, found), WP_DRAG);
+    // The backdrop takes the clicks on the desk.
+    screen->createbackdrop("red");
+    EXPECT_EQ(screen->findwindow(20, 20, found), WP_CONTENT);
+    EXPECT_EQ(found, screen->getbackdrop());
+}
+
+TEST_F(ScreenWindows, ShapedWindowsShowAndTakeClicksOnlyInTheirShape)
+{
+    drawable *below = addwindow("below", 100, 100, 200, 150);
+    drawable *shaped = addwindow("shaped", 120, 120, 100, 100);
+    HXRegion shape(HXBox{0, 0, 50, 50});
+    screen->setwindowshape(shaped, &shape);
+    drawable *found = nullptr;
+    EXPECT_EQ(screen->findwindow(130, 130, found), WP_CONTENT);
+    EXPECT_EQ(found, shaped);
+    EXPECT_EQ(screen->findwindow(200, 200, found), WP_CONTENT);
+    EXPECT_EQ(found, below);
+    // Its pixels show in the shape only.
+    shaped->pixmap->fill(shaped->pixmap->rgbtopixel(0x0000FF));
+    screen->composite();
+    EXPECT_EQ(screen->getscreenpixmap()->getrgb(130, 130), 0x0000FFu);
+    EXPECT_EQ(screen->getscreenpixmap()->getrgb(200, 200), 0xFFFFFFu);
+}
+
+TEST_F(ScreenWindows, TitlesAndGeometry)
+{
+    drawable *w = addwindow("w", 100, 100, 200, 150);
+    struct {
+        const char *title;
+        const char *shown;
+    } cases[] = {{"Hello", "Hello"}, {" ", ""}, {"", ""}, {"  two", "  two"}};
+    for (const auto &c : cases) {
+        screen->setname(w, c.title);
+        EXPECT_EQ(screen->getwindowrecord(w)->title, c.shown);
+    }
+    HXRectangle r;
+    EXPECT_FALSE(screen->getwindowgeometry(nullptr, r));
+    // The beep's settings, -1 putting the first ones back.
+    HXExecPoint ep;
+    screen->setbeep(33, 900);
+    screen->getbeep(33, ep);
+    EXPECT_EQ(ep.getnvalue(), 900);
+    screen->setbeep(33, -1);
+    screen->getbeep(33, ep);
+    EXPECT_EQ(ep.getnvalue(), 1440);
+    screen->setbeep(34, -1);
+    screen->getbeep(34, ep);
+    EXPECT_EQ(ep.getnvalue(), 500);
+    screen->sizewindow(w, 200, 0);
+    ASSERT_TRUE(screen->getwindowgeometry(w, r));
+    EXPECT_EQ(r.x, -1);
+    EXPECT_EQ(r.y, -1);
+}
+
+TEST_F(ScreenWindows, WindowBackgrounds)
+{
+    drawable *first = screen->getbackpm(WM_PALETTE, false);
+    ASSERT_NE(first, nullptr);
+    HXRGB inactive = first->pixmap->getrgb(10, 10);
+    // The same kind and state draws nothing new; another state does.
+    EXPECT_EQ(screen->getbackpm(WM_PALETTE, false), first);
+    EXPECT_EQ(first->pixmap->getrgb(10, 10), inactive);
+    screen->getbackpm(WM_PALETTE, true);
+    EXPECT_NE(first->pixmap->getrgb(10, 10), inactive);
+    // Document windows look the same either way.
+    screen->getbackpm(WM_TOP_LEVEL, true);
+    HXRGB doc = first->pixmap->getrgb(0, 0);
+    screen->getbackpm(WM_TOP_LEVEL, false);
+    EXPECT_EQ(first->pixmap->getrgb(0, 0), doc);
+}
+
+TEST_F(ScreenWindows, WindowIdsAreCheckedHandles)
+{
+    drawable *w = addwindow("w", 100, 100, 200, 150);
+    uint4 id = screen->dtouint4(w);
+    EXPECT_NE(id, 0u);
+    drawable *back = nullptr;
+    ASSERT_TRUE(screen->uint4towindow(id, back));
+    EXPECT_EQ(back, w);
+    drawable *pm = screen->createpixmap(4, 4, 32, false);
+    EXPECT_FALSE(screen->uint4towindow(screen->dtouint4(pm), back));
+    screen->freepixmap(pm);
+    screen->destroywindow(w);
+    EXPECT_EQ(w, nullptr);
+    // A stale id, and one made up, name no window.
+    EXPECT_FALSE(screen->uint4towindow(id, back));
+    EXPECT_FALSE(screen->uint4towindow(0x7FFFFFFF, back));
+    HXRectangle r = {0, 0, 10, 10};
+    EXPECT_EQ(screen->snapshot(r, id, nullptr, nullptr), nullptr);
+    // Calls with a stale window do nothing.
+    screen->openwindow(back, false);
+    screen->setname(back, "x");
+    screen->raisewindow(back);
+}
+
+TEST_F(ScreenWindows, CompositeAndSnapshot)
+{
+    drawable *w = addwindow("w", 100, 100, 200, 150);
+    // Draw into the window: a red square at 10,10.
+    screen->setdest(w, 0);
+    HXColor red = {0, 0xFFFF, 0, 0, 0, 0};
+    screen->alloccolor(red, true);
+    screen->setforeground(red);
+    screen->fillrect({10, 10, 20, 20});
+    screen->cleardest();
+
+    screen->composite();
+    const HXPixmap *s = screen->getscreenpixmap();
+    EXPECT_EQ(s->getrgb(115, 115), 0xFF0000u);
+    EXPECT_EQ(s->getrgb(150, 200), 0xFFFFFFu);
+    EXPECT_EQ(s->getrgb(99, 150), 0x000000u);      // the border
+    EXPECT_NE(s->getrgb(20, 20), 0xFFFFFFu);       // the desk
+
+    // A rectangle of the screen, clipped to it.
+    HXRectangle r = {105, 105, 10, 10};
+    HXBitmap *b = screen->snapshot(r, 0, nullptr, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->bits_per_pixel, 32);
+    EXPECT_EQ(screen->getpixel(b, 9, 9), 0xFF0000u);
+    EXPECT_EQ(screen->getpixel(b, 0, 0), 0xFFFFFFu);
+    screen->destroyimage(b);
+    r = {630, 470, 50, 50};
+    b = screen->snapshot(r, 0, nullptr, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(r.width, 10);
+    EXPECT_EQ(r.height, 10);
+    screen->destroyimage(b);
+    // A window's own contents, in its coordinates.
+    r = {10, 10, 5, 5};
+    b = screen->snapshot(r, screen->dtouint4(w), nullptr, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(screen->getpixel(b, 0, 0), 0xFF0000u);
+    screen->destroyimage(b);
+
+    // The backdrop fills the desk, behind the windows.
+    screen->createbackdrop("#00FF00");
+    screen->composite();
+    EXPECT_EQ(s->getrgb(20, 20), 0x00FF00u);
+    EXPECT_EQ(s->getrgb(115, 115), 0xFF0000u);
+    screen->destroybackdrop();
+    screen->composite();
+    EXPECT_NE(s->getrgb(20, 20), 0x00FF00u);
+}
+
+TEST_F(ScreenWindows, SnapshotDraggedByTheUser)
+{
+    drawable *w = addwindow("w", 100, 100, 200, 150);
+    screen->setsource(new HXEventScript("", "none"));
+    // A drag of 2 by 2 pixels takes the window under its start.
+    post(HXRawEvent::DOWN, 150, 150);
+    post(HXRawEvent::UP, 152, 152);
+    HXRectangle r = {0, 0, 0, 0};
+    HXBitmap *b = screen->snapshot(r, 0, nullptr, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->width, 200);
+    EXPECT_EQ(b->height, 150);
+    screen->destroyimage(b);
+    // A larger one takes that area of the screen.
+    post(HXRawEvent::DOWN, 10, 20);
+    post(HXRawEvent::UP, 50, 45);
+    r = {0, 0, 0, 0};
+    b = screen->snapshot(r, 0, nullptr, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(r.x, 10);
+    EXPECT_EQ(r.y, 20);
+    EXPECT_EQ(b->width, 40);
+    EXPECT_EQ(b->height, 25);
+    screen->destroyimage(b);
+    (void)w;
+}
+
+TEST_F(ScreenWindows, UpdatesAskForRedraw)
+{
+    struct Redraws : windowtest::Recorder {
+        void redraw(drawable *w, const HXRectangle &r) override
+        {
+            add("redraw " + nameof(w) + " " + std::to_string(r.width) + "x"
+                + std::to_string(r.height));
+        }
+    } redraws;
+    screen->settarget(&redraws);
+    drawable *w = screen->newwindow({50, 50, 120, 80}, "w", 1, HX_WF_BORDER);
+    redraws.names[w] = "w";
+    screen->openwindow(w, true);
+    screen->expose();
+    EXPECT_EQ(redraws.log, (std::vector<std::string>{"redraw w 120x80"}));
+    redraws.log.clear();
+    screen->expose();
+    EXPECT_TRUE(redraws.log.empty());
+    screen->invalwindow(w, {10, 10, 5, 5});
+    screen->expose();
+    EXPECT_EQ(redraws.log, (std::vector<std::string>{"redraw w 5x5"}));
+    screen->settarget(&rec);
+}
+
+} // namespace
+
+// The menu bar's arrival moves the windows under it down, and each move is told to its
+// stack, whose handler may destroy another window (here the last): that one is passed over,
+// the rest still move.
+TEST_F(ScreenWindows, MenubarMovesWindowsWhoseHandlersDestroyOthers)
+{
+    struct Destroyer : windowtest::Recorder {
+        HXScreenDC *screen = nullptr;
+        drawable *victim = nullptr;
+        void updatemenubar(HXMenulist &menus, Boolean) override
+        {
+            if (menus.getmenu(2) == nullptr) {
+                menus.newmenu(2, "File");
+                menus.appendtobar(2);
+            }
+        }
+        void configure(drawable *w) override
+        {
+            add("configure " + nameof(w));
+            if (victim != nullptr)
+                screen->destroywindow(victim);
+        }
+    } destroyer;
+    for (const char *name : {"one", "two", "three"})
+        addwindow(name, 40, 22, 100, 80);
+    std::vector<drawable *> order = screen->getwindowlist();
+    ASSERT_EQ(3u, order.size());
+    destroyer.names = rec.names;
+    destroyer.stacks = rec.stacks;
+    destroyer.screen = screen;
+    destroyer.victim = order[2];
+    screen->settarget(&destroyer);
+    screen->updatemenubar(false);
+    EXPECT_EQ((std::vector<std::string>{"configure " + rec.nameof(order[0]),
+                                        "configure " + rec.nameof(order[1])}),
+              destroyer.log);
+    ASSERT_EQ(2u, screen->getwindowlist().size());
+    for (drawable *w : screen->getwindowlist())
+        EXPECT_EQ(HXMenubarview::HEIGHT, w->window->structure().top) << rec.nameof(w);
+    screen->settarget(&rec);
+}

@@ -1,0 +1,216 @@
+// Sockets are served by the event waits, the window-less wait as well as the screen's:
+// arrived bytes complete reads and send their messages, writes go out, a closed peer is
+// told, and a wait wakes as soon as a socket is ready.
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "foundation/HXGlobals.h"
+#include "foundation/HXIO.h"
+#include "foundation/HXUIDC.h"
+#include "foundation/HXUtil.h"
+#include "screen/HXScreenDC.h"
+#include "system/HXSocket.h"
+#include "system/HXSystem.h"
+
+namespace {
+
+// Records what is queued for later instead of queueing it.
+template <class Screen> struct Recording : Screen {
+    std::vector<std::string> queued;   // "message,socket,data"
+    void delaymessage(HXObject *, char *name, char *p1, char *p2) override
+    {
+        queued.push_back(std::string(name) + "," + (p1 != nullptr ? p1 : "") + ","
+                         + (p2 != nullptr ? p2 : ""));
+        delete[] name;
+        delete[] p1;
+        delete[] p2;
+    }
+    // Socket messages: "message,p1,p2[,p3]".
+    void delayparams(HXObject *, char *name, uint2 n, char **params,
+                     const uint4 *lengths) override
+    {
+        std::string q(name);
+        for (uint2 i = 0; i < n || i < 2; i++)
+            q += "," + (i < n ? std::string(params[i], lengths[i]) : std::string());
+        queued.push_back(q);
+        delete[] name;
+        for (uint2 i = 0; i < n; i++)
+            delete[] params[i];
+    }
+};
+
+template <class Screen> class SocketWait : public ::testing::Test {
+protected:
+    Recording<Screen> *screen = nullptr;
+    HXUIDC *oldscreen = nullptr;
+    int peer = -1;
+    int token = 0;
+    HXObject *object = reinterpret_cast<HXObject *>(&token);
+
+    void SetUp() override
+    {
+        oldscreen = HXscreen;
+        screen = new Recording<Screen>;
+        HXscreen = screen;
+        HXsockets = new HXSocket *[4];
+        HXnsockets = 0;
+        HXquit = false;
+        // Reads and writes time out from now.
+        HXsockettimeoutinterval = 10.0;
+        HXS_time();
+    }
+    void TearDown() override
+    {
+        while (HXnsockets > 0)
+            delete HXsockets[--HXnsockets];
+        delete[] HXsockets;
+        HXsockets = nullptr;
+        if (peer >= 0)
+            close(peer);
+        HXscreen = oldscreen;
+        delete screen;
+    }
+    // A connected socket whose reads send "gotData" and whose peer the test holds.
+    HXSocket *connect()
+    {
+        int fds[2];
+        EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+        peer = fds[1];
+        HXSocket *s = new HXSocket(strclone("host:80"), object, nullptr, 0, fds[0], 0, 0);
+        s->connected = 1;
+        HXsockets[HXnsockets++] = s;
+        return s;
+    }
+};
+
+using Screens = ::testing::Types<HXUIDC, HXScreenDC>;
+TYPED_TEST_SUITE(SocketWait, Screens);
+
+TYPED_TEST(SocketWait, ArrivingBytesCompleteReadsDuringAWait)
+{
+    HXSocket *s = this->connect();
+    s->reads = nullptr;
+    (new HXSocketread(0, strclone("\n"), this->object, strclone("gotLine")))->appendto(s->reads);
+    (new HXSocketread(3, nullptr, this->object, strclone("gotThree")))->appendto(s->reads);
+    int peer = this->peer;
+    std::thread writer([peer] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ssize_t n = write(peer, "hello\r\nabcdef", 13);
+        (void)n;
+    });
+    auto t0 = std::chrono::steady_clock::now();
+    // Without sockets served this would sleep the whole time.
+    HXscreen->wait(5.0, true, true);
+    writer.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(3));
+    for (int i = 0; i < 10 && this->screen->queued.size() < 2; i++)
+        HXscreen->wait(0.05, true, true);
+    EXPECT_EQ(this->screen->queued,
+              (std::vector<std::string>{"gotLine,host:80,hello\n", "gotThree,host:80,abc"}));
+    EXPECT_EQ(std::string(s->buffer, s->buffered), "def");
+}
+
+TYPED_TEST(SocketWait, WritesGoOutAndAClosedPeerIsTold)
+{
+    HXSocket *s = this->connect();
+    (new HXSocketwrite("ping", 4, this->object, strclone("sent")))->appendto(s->writes);
+    HXscreen->wait(0.1, true, false);
+    char got[8] = {};
+    ASSERT_EQ(read(this->peer, got, sizeof got), 4);
+    EXPECT_STREQ(got, "ping");
+    EXPECT_EQ(s->writes, nullptr);
+    close(this->peer);
+    this->peer = -1;
+    HXscreen->wait(0.1, true, false);
+    EXPECT_EQ(this->screen->queued,
+              (std::vector<std::string>{"sent,host:80,", "socketClosed,host:80,"}));
+}
+
+// A line read that the peer's close ends keeps a carriage return that no line feed follows.
+TYPED_TEST(SocketWait, ALineEndedByTheCloseKeepsItsCarriageReturns)
+{
+    HXSocket *s = this->connect();
+    (new HXSocketread(0, strclone("\n"), this->object, strclone("gotLine")))->appendto(s->reads);
+    ASSERT_EQ(write(this->peer, "ab\rc", 4), 4);
+    close(this->peer);
+    this->peer = -1;
+    for (int i = 0; i < 3 && this->screen->queued.size() < 2; i++)
+        (void)HXS_handle_sockets();
+    EXPECT_EQ(this->screen->queued, (std::vector<std::string>{"gotLine,host:80,ab\rc",
+                                                              "socketClosed,host:80,"}));
+}
+
+// A peer that sends more than a value can hold fills the buffer to the value limit; the
+// rest waits in the system and comes in as reads take what was buffered.
+TYPED_TEST(SocketWait, ArrivalsStopAtTheValueLimitUntilAReadTakesSome)
+{
+    const uint4 limit = 10000;
+    struct Limit {
+        explicit Limit(uint4 n) { HXU_setmaxvalue(n); }
+        ~Limit() { HXU_setmaxvalue(HX_MAX_VALUE); }
+    } lowered(limit);
+    HXSocket *s = this->connect();
+    std::string sent;
+    for (uint4 i = 0; i < 3 * limit; i++)
+        sent += (char)('a' + i % 26);
+    ASSERT_EQ(write(this->peer, sent.data(), sent.size()), (ssize_t)sent.size());
+    for (int i = 0; i < 4; i++)
+        (void)HXS_handle_sockets();
+    EXPECT_EQ(s->buffered, limit);
+    EXPECT_LE(s->buffersize, limit);
+    // A full buffer does not wake the waits: a wait sleeps instead of spinning on the bytes
+    // it may not take.
+    struct rusage before, after;
+    getrusage(RUSAGE_SELF, &before);
+    HXscreen->wait(0.3, true, false);
+    getrusage(RUSAGE_SELF, &after);
+    auto seconds = [](const timeval &t) { return (double)t.tv_sec + t.tv_usec / 1e6; };
+    EXPECT_LT(seconds(after.ru_utime) + seconds(after.ru_stime) - seconds(before.ru_utime)
+                  - seconds(before.ru_stime),
+              0.15);
+    std::string got;
+    for (int round = 0; round < 4; round++) {
+        (new HXSocketread(limit, nullptr, this->object, strclone("got")))->appendto(s->reads);
+        (void)HXS_handle_sockets();
+        (void)HXS_handle_sockets();
+        EXPECT_LE(s->buffered, limit);
+    }
+    for (const std::string &q : this->screen->queued)
+        got += q.substr(strlen("got,host:80,"));
+    EXPECT_EQ(this->screen->queued.size(), 3u);
+    EXPECT_EQ(got, sent);
+}
+
+// Ports by number or by the name of a service, the first row of a name counting.
+TEST(SocketPorts, NumbersAndServiceNames)
+{
+    struct Case {
+        const char *text;
+        bool found;
+        uint2 port;
+    };
+    const Case cases[] = {
+        {"smtp", true, 25},     {"http", true, 80},     {"echo", true, 7},
+        {"www", true, 80},      {"swat", true, 901},    {"linuxconf", true, 98},
+        {"fido", true, 60179},  {"8080", true, 8080},   {"0", true, 0},
+        {"65535", true, 65535}, {"65536", false, 0},    {"12ab", false, 0},
+        {"SMTP", false, 0},     {"nosuchservice", false, 0}, {"", false, 0},
+    };
+    for (const Case &c : cases) {
+        uint2 port = 0;
+        EXPECT_EQ(HXS_portof(c.text, port), c.found) << c.text;
+        if (c.found) {
+            EXPECT_EQ(port, c.port) << c.text;
+        }
+    }
+}
+
+} // namespace

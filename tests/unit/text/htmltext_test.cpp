@@ -1,0 +1,286 @@
+// htmlText: what the reader makes of an input, what the writer makes of paragraphs, and
+// that the writer's output reads back into the same paragraphs.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "fieldtest.h"
+#include "text/HXHtmlText.h"
+#include "foundation/HXExecPoint.h"
+
+// A paragraph ring as text: paragraphs joined by " / ", each run as its text in brackets
+// followed by its attributes: f=font s=size y=style c=colour b=back h=shift l=link i=image.
+static std::string describe(HXParagraph *list)
+{
+    std::string out;
+    HXParagraph *pg = list;
+    do {
+        if (pg != list)
+            out += " / ";
+        const char *text = pg->gettext();
+        pg->indextoblock(0, false);
+        HXBlock *first = pg->getblocks();
+        HXBlock *b = first;
+        bool firstrun = true;
+        do {
+            uint2 i, s;
+            b->getindex(i, s);
+            if (s == 0 && !(b->getflags() & BF_ATT_MASK) && b->next() != b) {
+                b = b->next();
+                continue;
+            }
+            if (!firstrun)
+                out += " ";
+            firstrun = false;
+            out += "[" + std::string(text + i, s) + "]";
+            const char *name;
+            uint2 size, style;
+            char buf[64];
+            if (b->getatts(name, size, style)) {
+                snprintf(buf, sizeof buf, "f=%s s=%d y=%X", name, size, style);
+                out += buf;
+            }
+            const HXColor *c;
+            if (b->getcolor(c)) {
+                snprintf(buf, sizeof buf, " c=%02X%02X%02X", c->red >> 8, c->green >> 8,
+                         c->blue >> 8);
+                out += buf;
+            }
+            if (b->getbackcolor(c)) {
+                snprintf(buf, sizeof buf, " b=%02X%02X%02X", c->red >> 8, c->green >> 8,
+                         c->blue >> 8);
+                out += buf;
+            }
+            int2 shift;
+            if (b->getshift(shift))
+                out += " h=" + std::to_string(shift);
+            if (b->getlinktext() != nullptr)
+                out += std::string(" l=") + b->getlinktext();
+            if (b->getimagesource() != nullptr)
+                out += std::string(" i=") + b->getimagesource();
+            b = b->next();
+        } while (b != first);
+        pg = pg->next();
+    } while (pg != list);
+    return out;
+}
+
+class HtmlTextTest : public FieldTextTest {
+protected:
+    HXParagraph *read(const std::string &html, char **title = nullptr)
+    {
+        char *t = nullptr;
+        HXParagraph *list = HXF_readhtml(&host, HXString(html.data(), (uint4)html.size()), t);
+        if (title != nullptr)
+            *title = t;
+        else
+            delete[] t;
+        return list;
+    }
+    std::string write(HXParagraph *list)
+    {
+        HXExecPoint ep;
+        HXF_writehtml(&host, ep, list, list->prev());
+        return text(ep.getsvalue());
+    }
+};
+
+TEST_F(HtmlTextTest, ReadingTable)
+{
+    struct {
+        const char *html;
+        const char *paragraphs;
+    } cases[] = {
+        { "<p>one</p><p>two</p>", "[one] / [two]" },
+        { "<h1>Head</h1>text", "[Head]f=Helvetica s=34 y=57 / [] / [text]" },
+        { "&amp;&lt;&gt;&eacute;&#233;", "[&<>\x8E\x8E]" },
+        { "a&unknown;b", "[a&unknown;b]" },
+        { "x&#300;y", "[x&#300;y]" },           // above the table: kept as typed
+        { "a&#65b;", "[a&#65b;]" },
+        { "a&#65", "[aA]" },                    // to the end of the input: no ";" needed
+        { "<b>bold</b> plain", "[bold]f=Helvetica s=12 y=57 [ plain]f=Helvetica s=12 y=55" },
+        { "<font size=3>a</font>", "[a]f=Helvetica s=12 y=55" },
+        { "<font size=\"+1\">a</font>", "[a]f=Helvetica s=17 y=55" },
+        { "<font size=9>a</font>", "[a]f=Helvetica s=9 y=55" },
+        { "<font size=0>a</font>", "[a]f=Helvetica s=14 y=55" },
+        { "<font face=\"Times,serif\">a</font>", "[a]f=Times s=12 y=55" },
+        { "<font color=\"#FF0000\" bgcolor=\"#0000FF\">a</font>", "[a] c=FF0000 b=0000FF" },
+        { "<pre>  a\n b</pre>", "[  a] / [ b]" },
+        { "a\nb", "[a b]" },
+        { "<a href=\"http://x\">go</a> on",
+          "[go]f=Helvetica s=12 y=4055 l=http://x [ on]f=Helvetica s=12 y=55" },
+        { "<a name=\"here\">n</a>", "[n] l=here" },
+        { "x<img src=\"pic\">y", "[x] [ ] i=pic [y]" },
+        { "<condensed>c</condensed>", "[c]f=Helvetica s=12 y=35" },
+        { "<sup>s</sup>", "[s] h=-4" },
+        { "<i><u>iu</u></i>", "[iu]f=Helvetica s=12 y=1155" },
+        { "<!-- comment -->c", "[c]" },
+        { "a <b", "[a ]" },                     // an unterminated tag drops the rest
+        { "a < b", "[a < b]" },
+        { "</i>x", "[x]" },
+        { "<title>Label</title>t", "[t]" },
+        { "line<br>next", "[line] / [next]" },
+        { " lead", "[lead]" },
+        { "<p>a</p>\n<p></p>\n<p>b</p>", "[a] / [] / [b]" },
+    };
+    for (const auto &c : cases) {
+        HXParagraph *list = read(c.html);
+        EXPECT_EQ(describe(list), c.paragraphs) << c.html;
+        deleteparagraphs(list);
+    }
+    // A NUL in the input is stored as a space.
+    HXParagraph *nul = read(std::string("a\0b", 3));
+    EXPECT_EQ(describe(nul), "[a b]");
+    deleteparagraphs(nul);
+}
+
+TEST_F(HtmlTextTest, TitleAndDepth)
+{
+    char *title = nullptr;
+    HXParagraph *list = read("<b>x<title>The label</title>y</b>", &title);
+    ASSERT_NE(title, nullptr);
+    EXPECT_STREQ(title, "xThe label");   // what the paragraph had collected
+    EXPECT_EQ(describe(list), "[y]f=Helvetica s=12 y=57");
+    delete[] title;
+    deleteparagraphs(list);
+    // Ten levels apply; an eleventh changes nothing.
+    std::string html;
+    for (int i = 0; i < 10; i++)
+        html += "<html>";
+    html += "<b>x</b>";
+    HXParagraph *deep = read(html);
+    EXPECT_EQ(describe(deep), "[x]");
+    deleteparagraphs(deep);
+}
+
+TEST_F(HtmlTextTest, BoundedNamesAndLongInput)
+{
+    // Names longer than the reader looks at are neither tags nor entities.
+    std::string longname(500, 'b');
+    HXParagraph *list = read("<" + longname + ">x&" + longname + ";");
+    EXPECT_EQ(describe(list), "[x&" + longname + ";]");
+    deleteparagraphs(list);
+    // A paragraph past the length limit goes on in the next one.
+    std::string big(HX_PARAGRAPH_MAX + 10, 'q');
+    HXParagraph *pgs = read("<b>" + big + "</b>");
+    std::vector<std::string> t = texts(pgs);
+    ASSERT_EQ(t.size(), 2u);
+    EXPECT_EQ(t[0].size() + t[1].size(), big.size());
+    const char *name;
+    uint2 size, style;
+    ASSERT_TRUE(pgs->next()->indextoblock(0, false)->getatts(name, size, style));
+    EXPECT_EQ(style, 0x57);
+    deleteparagraphs(pgs);
+}
+
+TEST_F(HtmlTextTest, WritingTable)
+{
+    struct {
+        const char *html;
+        const char *expected;
+    } cases[] = {
+        { "a&lt;b", "<p>a&lt;b</p>" },
+        { "a&#9;b&eacute;", "<p>a&#9;b&eacute;</p>" },
+        { "<b>x<i>y</i></b>", "<p><b>x<i>y</i></b></p>" },
+        { "<font size=\"18\">big</font>", "<p><font size=\"18\">big</font></p>" },
+        { "<font color=\"#FF0000\">red</font>", "<p><font color=\"#FF0000\">red</font></p>" },
+        { "<a href=\"to\">go</a>", "<p><a href=\"to\">go</a></p>" },
+        { "<a>s</a>", "<p><a>s</a></p>" },
+        { "<p>a</p><p></p><p>b</p>", "<p>a</p>\n<p></p>\n<p>b</p>" },
+        { "<img src=\"pic\">", "<p><img src=\"pic\"></p>" },
+        { "<sub>d</sub>", "<p><sub>d</sub></p>" },
+        { "<condensed>c</condensed><expanded>e</expanded>",
+          "<p><condensed>c</condensed><expanded>e</expanded></p>" },
+        { "<font face=\"Times\">t</font>", "<p><font face=\"Times\">t</font></p>" },
+    };
+    for (const auto &c : cases) {
+        HXParagraph *list = read(c.html);
+        EXPECT_EQ(write(list), c.expected) << c.html;
+        deleteparagraphs(list);
+    }
+}
+
+// A style feature of the field itself is the field's, as its font is: no run opens or
+// closes its tag, so a run without it closes nothing that was never opened.
+TEST_F(HtmlTextTest, TheFieldsOwnStyleWritesNoTags)
+{
+    host.fontstyle = 0x4055;    // the field's text is link
+    struct {
+        uint2 start, end, style;
+        const char *link;
+        const char *expected;
+    } cases[] = {
+        { 4, 7, 0x57, nullptr, "<p>abc <b>def</b></p>" },           // bold, no link
+        { 4, 7, 0x5055, nullptr, "<p>abc <u>def</u></p>" },         // underline as well
+        { 4, 7, 0x4055, "to", "<p>abc <a href=\"to\">def</a></p>" }, // a link of its own
+    };
+    for (const auto &c : cases) {
+        HXParagraph *pg = paragraph("abc def");
+        pg->setatts(c.start, c.end, P_TEXT_STYLE, nullptr, 0, c.style, nullptr, nullptr, 0);
+        if (c.link != nullptr)
+            pg->setatts(c.start, c.end, P_LINK_TEXT, c.link, 0, 0, nullptr, nullptr, 0);
+        EXPECT_EQ(write(pg), c.expected) << c.style;
+        deleteparagraphs(pg);
+    }
+    host.fontstyle = 0x55;
+}
+
+// Attribute values are escaped and decoded, so any link text survives the round trip.
+TEST_F(HtmlTextTest, LinkTextsRoundTrip)
+{
+    const char *targets[] = { "say \"hi\"", "a>b<c", "x&amp;y", "caf\x8E" };
+    for (const char *target : targets) {
+        HXParagraph *pg = paragraph("link");
+        pg->setatts(0, 4, P_TEXT_STYLE, nullptr, 0, 0x4055, nullptr, nullptr, 0);
+        pg->setatts(0, 4, P_LINK_TEXT, target, 0, 0, nullptr, nullptr, 0);
+        std::string html = write(pg);
+        HXParagraph *back = read(html);
+        EXPECT_STREQ(back->getlinktext(1), target) << html;
+        EXPECT_EQ(write(back), html);
+        deleteparagraphs(back);
+        deleteparagraphs(pg);
+    }
+}
+
+// Every style, size, colour, shift, link and entity comes back from its own htmlText.
+TEST_F(HtmlTextTest, RoundTrips)
+{
+    const char *inputs[] = {
+        "<p><b>bold</b> <i>it</i> <u>under</u> <strike>s</strike> <box>b</box> "
+        "<threedbox>t</threedbox></p>",
+        "<p><condensed>narrow</condensed> <expanded>wide</expanded> <b><condensed>bc"
+        "</condensed></b></p>",
+        "<p><font face=\"Courier\" size=\"9\" color=\"#102030\" bgcolor=\"#FFEEDD\">x</font>"
+        "<sup>up</sup><sub>down</sub></p>",
+        "<p>&nbsp;&copy;&szlig;&yuml;&#1;&#127;&amp;</p>\n<p></p>\n<p>third</p>",
+        "<p><a href=\"one\">1</a><a href=\"two\">2</a><a name=\"n\">3</a><img src=\"i\"></p>",
+    };
+    for (const char *input : inputs) {
+        HXParagraph *list = read(input);
+        std::string once = write(list);
+        HXParagraph *again = read(once);
+        EXPECT_EQ(describe(again), describe(list)) << input;
+        EXPECT_EQ(write(again), once) << input;
+        deleteparagraphs(again);
+        deleteparagraphs(list);
+    }
+}
+
+// Mac Roman characters without an ISO 8859-1 equivalent travel as numeric entities. The
+// control codes 0x16-0x1F share their ISO codes with such characters, so they are left out.
+TEST_F(HtmlTextTest, EveryByteRoundTrips)
+{
+    std::string all;
+    for (int c = 1; c < 256; c++)
+        if (c != '\n' && c != '\r' && (c < 0x16 || c > 0x1F))
+            all += (char)c;
+    HXParagraph *pg = HXParagraph::fromtext(&host, HXString(all.data(), (uint4)all.size()),
+                                            false);
+    std::string html = write(pg);
+    for (char c : html)
+        EXPECT_TRUE((unsigned char)c >= 32 && (unsigned char)c < 127) << (int)(unsigned char)c;
+    HXParagraph *back = read(html);
+    EXPECT_EQ(texts(back), texts(pg));
+    deleteparagraphs(back);
+    deleteparagraphs(pg);
+}

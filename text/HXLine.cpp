@@ -1,0 +1,412 @@
+// Line layout: measuring runs (widths, tab advances, break points, cursor positions) and
+// putting them on display lines.
+#include "text/HXLine.h"
+
+#include <cctype>
+#include <vector>
+
+#include "text/HXBlock.h"
+#include "text/HXParagraph.h"
+#include "text/HXTextHost.h"
+#include "foundation/HXDC.h"
+#include "raster/HXFont.h"
+
+int4 HXF_textwidth(HXFontStruct *font, const char *text, uint2 length)
+{
+    if (length == 0)
+        return 0;
+    if (font == nullptr)
+        return length;
+    return HXS_textwidth(font, text, length);
+}
+
+int4 HXF_fontascent(HXFontStruct *font)
+{
+    int4 fa = font != nullptr ? font->ascent : 11;
+    int4 fd = font != nullptr ? font->descent : 2;
+    return HXF_heightfromsize((uint2)fa) - fd;
+}
+
+int4 HXF_fontdescent(HXFontStruct *font)
+{
+    return font != nullptr ? font->descent : 2;
+}
+
+namespace {
+
+bool iswhite(char c)
+{
+    return isspace((unsigned char)c) != 0;
+}
+
+// The stops a host gives, or the one stop every eight spaces of its font.
+struct Tabs {
+    const uint2 *stops;
+    uint2 count;
+    bool columns;
+    uint2 one;
+};
+
+void gettabs(HXTextHost *host, Tabs &t)
+{
+    t.stops = nullptr;
+    t.count = 0;
+    t.columns = false;
+    if (host != nullptr)
+        host->getlayouttabs(t.stops, t.count, t.columns);
+    if (t.count == 0 || t.stops == nullptr) {
+        const char *name;
+        uint2 size, style;
+        HXFontStruct *font = nullptr;
+        if (host != nullptr)
+            host->getfontatts(name, size, style, font);
+        int4 space = HXF_textwidth(font, " ", 1);
+        t.one = (uint2)(8 * (space > 0 ? space : 1));
+        t.stops = &t.one;
+        t.count = 1;
+    }
+}
+
+} // namespace
+
+// Runs: measures.
+
+HXFontStruct *HXBlock::usefont(HXFontStruct *fieldfont)
+{
+    if (!(flags & BF_FONT) || font == nullptr)
+        font = fieldfont;
+    return font;
+}
+
+bool HXBlock::getimagesize(uint2 &w, uint2 &h) const
+{
+    w = h = 0;
+    if (!(flags & BF_HAS_IMAGE) || atts == nullptr || atts->image == nullptr)
+        return false;
+    HXTextHost *host = gethost();
+    return host != nullptr && host->getimagesize(atts->image, w, h);
+}
+
+int2 HXBlock::gettabwidth(int2 x, const char *text, uint2 tabindex)
+{
+    Tabs t;
+    gettabs(gethost(), t);
+    const uint2 *s = t.stops;
+    uint2 n = t.count;
+    int4 d = n == 1 ? s[0] : s[n - 1] - s[n - 2];
+    if (d < 1)
+        d = 1;
+    int4 stop;
+    if (t.columns) {
+        int4 k = 0;
+        for (uint2 i = 0; i < tabindex; i++)
+            if (text[i] == '\t')
+                k++;
+        stop = k < n ? s[k] : s[n - 1] + d * (k - n + 1);
+    } else if (x >= s[n - 1])
+        stop = s[n - 1] + d * ((x - s[n - 1]) / d + 1);
+    else {
+        uint2 j = 0;
+        while (s[j] <= x)
+            j++;
+        stop = s[j];
+    }
+    int4 advance = stop - x;
+    return (int2)(advance == 0 ? 1 : advance);
+}
+
+uint2 HXBlock::getsubwidth(HXDC *, int2 x, uint2 from, uint2 length, HXFontStruct *fieldfont)
+{
+    if (length == 0)
+        return 0;
+    uint2 w, h;
+    if (getimagesize(w, h))
+        return w;
+    HXFontStruct *f = usefont(fieldfont);
+    const char *text = parent != nullptr ? parent->gettext() : nullptr;
+    if (text == nullptr)
+        return 0;
+    if (!(flags & BF_HAS_TAB))
+        return (uint2)HXF_textwidth(f, text + from, length);
+    int4 sum = 0;
+    uint2 start = from;
+    uint2 end = (uint2)(from + length);
+    for (uint2 i = from; i < end; i++)
+        if (text[i] == '\t') {
+            sum += HXF_textwidth(f, text + start, (uint2)(i - start));
+            sum += gettabwidth((int2)(x + sum), text, i);
+            start = (uint2)(i + 1);
+        }
+    sum += HXF_textwidth(f, text + start, (uint2)(end - start));
+    return (uint2)sum;
+}
+
+uint2 HXBlock::getwidth(HXDC *dc, int2 x, HXFontStruct *fieldfont)
+{
+    uint2 w, h;
+    if (getimagesize(w, h))
+        return w;
+    if (width == 0 || (flags & BF_HAS_TAB))
+        width = getsubwidth(dc, x, index, size, fieldfont);
+    return width;
+}
+
+uint2 HXBlock::getcursorx(int2 x, uint2 at, HXFontStruct *fieldfont)
+{
+    if (at < index)
+        at = index;
+    if (at > index + size)
+        at = (uint2)(index + size);
+    return getsubwidth(nullptr, x, index, (uint2)(at - index), fieldfont);
+}
+
+uint2 HXBlock::getcursorindex(int2 x, int2 cx, bool chunk, bool last, HXFontStruct *fieldfont)
+{
+    uint2 w, h;
+    if (getimagesize(w, h))
+        return chunk || cx < w / 2 ? index : (uint2)(index + 1);
+    HXFontStruct *f = usefont(fieldfont);
+    const char *text = parent->gettext();
+    uint2 i = index;
+    uint2 end = (uint2)(index + size);
+    while (i < end) {
+        int4 cw = text[i] == '\t' ? gettabwidth(x, text, i) : HXF_textwidth(f, text + i, 1);
+        if (chunk ? cx < cw : cx < cw / 2)
+            return i;
+        cx = (int2)(cx - cw);
+        x = (int2)(x + cw);
+        i++;
+    }
+    if (last && text[end] != '\0' && end > 0)
+        return (uint2)(end - 1);
+    return end;
+}
+
+bool HXBlock::breakat(int2 x, uint2 maxwidth, bool linestart, HXFontStruct *fieldfont,
+                      bool &broken)
+{
+    broken = false;
+    if (size == 0)
+        return false;
+    uint2 w, h;
+    if (getimagesize(w, h))
+        return linestart;
+    HXFontStruct *f = usefont(fieldfont);
+    const char *text = parent->gettext();
+    uint2 end = (uint2)(index + size);
+    uint2 p = index;
+    int4 sum = 0;
+    while (true) {
+        int4 cw = text[p] == '\t' ? gettabwidth((int2)(x + sum), text, p)
+                                  : HXF_textwidth(f, text + p, 1);
+        sum += cw;
+        if (sum >= maxwidth || p + 1 >= end)
+            break;
+        p++;
+    }
+    if (iswhite(text[p])) {
+        while (p < end && iswhite(text[p]))
+            p++;
+    } else {
+        while (p > index && !iswhite(text[p - 1]))
+            p--;
+        if (p == index && linestart) {
+            while (p < end && !iswhite(text[p]))
+                p++;
+            while (p < end && iswhite(text[p]))
+                p++;
+        }
+    }
+    if (p == index && !linestart)
+        return false;
+    if (p > index && p < end) {
+        HXBlock *tail = new HXBlock(*this);
+        tail->setindex(text, p, (uint2)(end - p));
+        if (opened)
+            tail->open();
+        append(tail);
+        setindex(text, index, (uint2)(p - index));
+        broken = true;
+    }
+    return true;
+}
+
+uint2 HXBlock::getascent(HXFontStruct *fieldfont)
+{
+    int4 shift = 0;
+    if ((flags & BF_HAS_SHIFT) && atts != nullptr)
+        shift = atts->shift;
+    uint2 w, h;
+    int4 a;
+    if (getimagesize(w, h))
+        a = h - shift;
+    else
+        a = HXF_fontascent(usefont(fieldfont)) - shift;
+    return (uint2)(a > 0 ? a : 0);
+}
+
+uint2 HXBlock::getdescent(HXFontStruct *fieldfont)
+{
+    int4 shift = 0;
+    if ((flags & BF_HAS_SHIFT) && atts != nullptr)
+        shift = atts->shift;
+    uint2 w, h;
+    int4 d;
+    if (getimagesize(w, h))
+        d = shift;
+    else
+        d = HXF_fontdescent(usefont(fieldfont)) + shift;
+    return (uint2)(d > 0 ? d : 0);
+}
+
+// Lines.
+
+HXLine::HXLine(HXParagraph *p)
+    : parent(p), firstblock(nullptr), lastblock(nullptr), width(0), ascent(0), descent(0),
+      dirtywidth(0)
+{
+}
+
+HXLine::~HXLine() {}
+
+void HXLine::setscents(HXBlock *b, HXFontStruct *font)
+{
+    uint2 a = b->getascent(font);
+    uint2 d = b->getdescent(font);
+    if (a > ascent)
+        ascent = a;
+    if (d > descent)
+        descent = d;
+}
+
+void HXLine::appendrun(HXBlock *b, HXFontStruct *font)
+{
+    if (firstblock == nullptr)
+        firstblock = b;
+    lastblock = b;
+    width = (uint2)(width + b->getwidth(nullptr, (int2)width, font));
+    setscents(b, font);
+    dirtywidth = width;
+}
+
+bool HXLine::appendblock(HXBlock *&run, uint2 maxwidth, HXFontStruct *font, bool &broken)
+{
+    uint2 w = run->getwidth(nullptr, (int2)width, font);
+    if ((uint4)width + w <= maxwidth
+        || (width < maxwidth
+            && run->breakat((int2)width, (uint2)(maxwidth - width), firstblock == nullptr,
+                            font, broken))) {
+        appendrun(run, font);
+        return true;
+    }
+    if (firstblock != nullptr) {
+        // The run has no break point: end the line at an earlier run that has one. The
+        // width before each run of the line is measured once, so a line of many runs is
+        // searched in linear time.
+        std::vector<uint2> before;
+        uint2 sum = 0;
+        for (HXBlock *b = firstblock;; b = b->next()) {
+            before.push_back(sum);
+            if (b == lastblock)
+                break;
+            sum = (uint2)(sum + b->getwidth(nullptr, (int2)sum, font));
+        }
+        HXBlock *r = lastblock;
+        size_t k = before.size() - 1;
+        while (true) {
+            uint2 e = before[k];
+            uint2 rw = r->getwidth(nullptr, (int2)e, font);
+            bool rbroken = false;
+            // A run that ends in white space is a break point at its end, as the same
+            // text in one run breaks after the blank: the line ends with it.
+            uint2 ri = r->getindex(), rs = r->getsize();
+            uint2 tw, th;
+            bool endswhite = rs > 0 && !r->getimagesize(tw, th)
+                             && iswhite(r->getparent()->gettext()[ri + rs - 1]);
+            if (endswhite
+                || (rw > 0 && r->breakat((int2)e, (uint2)(rw - 1), false, font, rbroken))) {
+                uint2 nw = (uint2)(e + r->getwidth(nullptr, (int2)e, font));
+                if (nw != width || rbroken) {
+                    width = nw;
+                    lastblock = r;
+                    run = r->next();
+                    dirtywidth = width;
+                }
+                if (rbroken) {
+                    run = r;
+                    broken = true;
+                }
+                return false;
+            }
+            if (r == firstblock)
+                break;
+            r = r->prev();
+            k--;
+        }
+    }
+    appendrun(run, font);
+    return true;
+}
+
+void HXLine::appendall(HXBlock *first, HXFontStruct *font)
+{
+    HXBlock *b = first;
+    do {
+        appendrun(b, font);
+        b = b->next();
+    } while (b != first);
+}
+
+void HXLine::takebreaks(HXLine *other)
+{
+    if (other->firstblock != firstblock || other->lastblock != lastblock
+        || other->width != width)
+        dirtywidth = width > other->width ? width : other->width;
+    firstblock = other->firstblock;
+    lastblock = other->lastblock;
+    width = other->width;
+    ascent = other->ascent;
+    descent = other->descent;
+    other->firstblock = other->lastblock = nullptr;
+    other->width = other->ascent = other->descent = other->dirtywidth = 0;
+}
+
+void HXLine::getindex(uint2 &index, uint2 &size) const
+{
+    if (firstblock == nullptr) {
+        index = size = 0;
+        return;
+    }
+    index = firstblock->getindex();
+    size = (uint2)(lastblock->getindex() + lastblock->getsize() - index);
+}
+
+int2 HXLine::getcursorx(uint2 index, HXFontStruct *font) const
+{
+    if (firstblock == nullptr)
+        return 0;
+    int4 x = 0;
+    HXBlock *b = firstblock;
+    while (index > b->getindex() + b->getsize() && b != lastblock) {
+        x += b->getwidth(nullptr, (int2)x, font);
+        b = b->next();
+    }
+    return (int2)(x + b->getcursorx((int2)x, index, font));
+}
+
+uint2 HXLine::getcursorindex(int2 cx, bool chunk, HXFontStruct *font) const
+{
+    if (firstblock == nullptr)
+        return 0;
+    int2 x = 0;
+    HXBlock *b = firstblock;
+    while (true) {
+        uint2 w = b->getwidth(nullptr, x, font);
+        if (w >= cx || b == lastblock)
+            break;
+        cx = (int2)(cx - w);
+        x = (int2)(x + w);
+        b = b->next();
+    }
+    return b->getcursorindex(x, cx, chunk, b == lastblock, font);
+}

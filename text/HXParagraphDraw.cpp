@@ -1,0 +1,285 @@
+// Drawing laid-out paragraph text: the selection fill, each run in its font and colours
+// with its decorations, the inverted selected text, images in the text and the box
+// around found text.
+#include "text/HXParagraph.h"
+
+#include "text/HXLine.h"
+#include "text/HXTextHost.h"
+#include "foundation/HXDC.h"
+#include "foundation/HXGeometryUtil.h"
+#include "raster/HXFont.h"
+
+namespace {
+
+// Colour slots of the field.
+constexpr uint2 SLOT_FORE = 0;
+constexpr uint2 SLOT_BACK = 1;
+constexpr uint2 SLOT_HILITE = 2;
+constexpr uint2 SLOT_BORDER = 3;
+
+// Text style bits that decorate.
+constexpr uint2 STYLE_BOX = 0x400;
+constexpr uint2 STYLE_3D_BOX = 0x800;
+constexpr uint2 STYLE_UNDERLINE = 0x1000;
+constexpr uint2 STYLE_STRIKEOUT = 0x2000;
+constexpr uint2 STYLE_LINK = 0x4000;
+
+int4 fontascent(HXFontStruct *f)
+{
+    return f != nullptr ? f->ascent : 11;
+}
+
+int4 fontdescent(HXFontStruct *f)
+{
+    return f != nullptr ? f->descent : 2;
+}
+
+} // namespace
+
+void HXParagraph::draw(HXDC *dc, int2 x, int2 y, uint4 flags, uint2 fixedascent,
+                       uint2 fixeddescent, uint2 foundstart, uint2 foundend, int2 sx,
+                       uint2 swidth, const char *fontname, uint2 size, uint2 style,
+                       HXFontStruct *font)
+{
+    HXLine *l = getfirstline();
+    if (l == nullptr)
+        return;
+    const char *t = gettext();
+    uint2 si, ei;
+    getselectionindex(si, ei);
+    int4 top = y;
+    do {
+        int2 lx = (int2)(x + getlineoffset(l, flags));
+        uint2 height = fixedascent != 0 ? (uint2)(fixedascent + fixeddescent) : l->getheight();
+        int4 base = top + (fixedascent != 0 ? fixedascent : l->getascent()) - 1;
+        // A selection that only ends at this paragraph's start (it took the line break
+        // before it) has nothing here to fill.
+        bool endsbefore = (state & PS_HILITED) == PS_FRONT && si == 0 && ei == 0;
+        if ((si != ei || (state & PS_HILITED)) && !endsbefore)
+            fillselect(dc, l, lx, (int2)top, height, sx, swidth, font);
+        l->draw(dc, lx, (int2)base, si, ei, t, fontname, size, style, font);
+        if (foundstart != foundend)
+            drawfound(dc, l, lx, (int2)top, height, foundstart, foundend, font);
+        top += height;
+        l = l->next();
+    } while (l != lines);
+}
+
+void HXParagraph::fillselect(HXDC *dc, HXLine *line, int2 x, int2 y, uint2 height, int2 sx,
+                             uint2 swidth, HXFontStruct *font)
+{
+    uint2 si, ei;
+    getselectionindex(si, ei);
+    uint2 li, ll;
+    line->getindex(li, ll);
+    bool firstline = line == getfirstline();
+    bool lastline = line->next() == lines;
+    if (!(firstline && (state & PS_FRONT)) && !(lastline && (state & PS_BACK))
+        && (ei < li || si >= li + ll))
+        return;
+    uint2 last = gettextsize() > 0 ? (uint2)(gettextsize() - 1) : 0;
+    int4 left;
+    if ((state & PS_FRONT) || si < li)
+        left = sx;
+    else {
+        left = x;
+        if (si > li)
+            left += line->getcursorx(si < last ? si : last, font);
+    }
+    int4 right;
+    if ((state & PS_BACK) || ei > li + ll)
+        right = sx + swidth;
+    else {
+        right = x + line->getcursorx(ei < last ? ei : last, font);
+        if (right <= left)
+            return;
+    }
+    // A line broken at a blank ends past the text it shows: the fill stops at the area.
+    if (right > sx + swidth)
+        right = sx + swidth;
+    if (right <= left)
+        return;
+    HXRectangle r = { (int2)left, y, (uint2)(right - left), height };
+    if (parent != nullptr)
+        parent->settextcolor(dc, SLOT_HILITE);
+    dc->fillrect(r);
+    if (parent != nullptr) {
+        parent->settextcolor(dc, SLOT_FORE);
+        parent->draw3dhilite(dc, r);
+    }
+}
+
+void HXParagraph::drawfound(HXDC *dc, HXLine *line, int2 x, int2 y, uint2 height,
+                            uint2 foundstart, uint2 foundend, HXFontStruct *font)
+{
+    uint2 li, ll;
+    line->getindex(li, ll);
+    if (li > foundstart || foundend > li + ll)
+        return;
+    int4 left = x + (foundstart > li ? line->getcursorx(foundstart, font) : 0);
+    int4 right = x + line->getcursorx(foundend, font);
+    if (right <= left)
+        return;
+    if (parent != nullptr)
+        parent->settextcolor(dc, SLOT_FORE);
+    dc->drawrect({ (int2)left, y, (uint2)(right - left), height });
+}
+
+void HXLine::draw(HXDC *dc, int2 x, int2 y, uint2 si, uint2 ei, const char *text,
+                  const char *fontname, uint2 size, uint2 style, HXFontStruct *font)
+{
+    if (firstblock == nullptr)
+        return;
+    int2 cx = 0;
+    HXBlock *b = firstblock;
+    while (true) {
+        b->draw(dc, x, cx, y, si, ei, text, fontname, size, style, font);
+        uint2 w = b->getwidth(dc, cx, font);
+        x = (int2)(x + w);
+        cx = (int2)(cx + w);
+        if (b == lastblock)
+            break;
+        b = b->next();
+    }
+}
+
+void HXBlock::drawstring(HXDC *dc, int2 x, int2 cx, int2 y, const char *s, uint2 length,
+                         HXFontStruct *f, bool opaque)
+{
+    if (length == 0)
+        return;
+    if (!(flags & BF_HAS_TAB)) {
+        dc->drawtext(x, y, s, length, f, opaque);
+        return;
+    }
+    HXTextHost *host = gethost();
+    int2 margin = host != nullptr ? host->getleftmargin() : 0;
+    HXRectangle saved = dc->getcliprect();
+    const char *text = parent->gettext();
+    bool clipped = false;
+    uint2 start = 0;
+    for (uint2 i = 0; i < length; i++) {
+        if (s[i] != '\t')
+            continue;
+        int2 t = (int2)HXF_textwidth(f, s + start, (uint2)(i - start));
+        int2 u = gettabwidth((int2)(cx + t), text, (uint2)(s - text + i));
+        int4 w = t + u - margin + 2;
+        if (w > 0) {
+            HXRectangle column = { x, saved.y, (uint2)w, saved.height };
+            dc->setclip(HXU_intersect_rect(saved, column));
+            clipped = true;
+            dc->drawtext(x, y, s + start, (uint2)(i - start), f, opaque);
+        }
+        x = (int2)(x + t + u);
+        cx = (int2)(cx + t + u);
+        start = (uint2)(i + 1);
+    }
+    if (clipped)
+        dc->setclip(saved);
+    dc->drawtext(x, y, s + start, (uint2)(length - start), f, opaque);
+}
+
+void HXBlock::draw(HXDC *dc, int2 x, int2 cx, int2 y, uint2 si, uint2 ei, const char *text,
+                   const char *fontname, uint2 fsize, uint2 fstyle, HXFontStruct *fieldfont)
+{
+    HXTextHost *host = gethost();
+    if ((flags & BF_HAS_SHIFT) && atts != nullptr)
+        y = (int2)(y + atts->shift);
+    uint2 iw, ih;
+    if (getimagesize(iw, ih)) {
+        atts->imagex = x;
+        atts->imagey = y;
+        if (host != nullptr)
+            host->drawimage(dc, atts->image, x, y);
+        return;
+    }
+    HXFontStruct *f = usefont(fieldfont);
+    uint2 style = fstyle;
+    bool ownfont = (flags & BF_FONT) && atts != nullptr;
+    if (ownfont) {
+        dc->setfont(atts->fontname, atts->fontsize, atts->fontstyle, f);
+        style = atts->fontstyle;
+    }
+    bool link = (style & STYLE_LINK) != 0;
+    bool underlinelinks = false;
+    if (link && host != nullptr) {
+        HXColor lc, hc, vc;
+        underlinelinks = host->getlinkatts(lc, hc, vc);
+        dc->setforeground(gethilite() ? hc : getvisited() ? vc : lc);
+    }
+    bool owncolor = (flags & BF_HAS_COLOR) && atts != nullptr && atts->color != nullptr
+                    && atts->color->pixel != 0xFFFFFFFF;
+    if (owncolor)
+        dc->setforeground(*atts->color);
+    bool opaque = (flags & BF_HAS_BACKCOLOR) && atts != nullptr && atts->backcolor != nullptr
+                  && atts->backcolor->pixel != 0xFFFFFFFF;
+    if (opaque)
+        dc->setbackground(*atts->backcolor);
+    int4 ascent = fontascent(f);
+    auto decorate = [&](int2 x0, uint2 w) {
+        if ((style & STYLE_UNDERLINE) || (link && underlinelinks))
+            dc->drawline(x0, (int2)(y + 1), (int2)(x0 + w), (int2)(y + 1));
+        if (style & STYLE_STRIKEOUT)
+            dc->drawline(x0, (int2)(y - ascent / 2), (int2)(x0 + w), (int2)(y - ascent / 2));
+    };
+    uint2 end = (uint2)(index + size);
+    if (si == ei || ei < index || si > end) {
+        drawstring(dc, x, cx, y, text + index, size, f, opaque);
+        decorate(x, getwidth(dc, cx, fieldfont));
+    } else {
+        int2 px = x;
+        int2 pcx = cx;
+        if (index < si) {
+            uint2 before = (uint2)(si - index);
+            drawstring(dc, px, pcx, y, text + index, before, f, opaque);
+            uint2 F = getsubwidth(dc, pcx, index, before, fieldfont);
+            decorate(px, F);
+            px = (int2)(px + F);
+            pcx = (int2)(pcx + F);
+        }
+        uint2 from = index > si ? index : si;
+        uint2 to = ei < end ? ei : end;
+        if (to > from) {
+            bool invert = !owncolor && (host == nullptr || !host->keepselectedcolor());
+            if (invert && host != nullptr)
+                host->settextcolor(dc, SLOT_BACK);
+            drawstring(dc, px, pcx, y, text + from, (uint2)(to - from), f, opaque);
+            uint2 K = getsubwidth(dc, pcx, from, (uint2)(to - from), fieldfont);
+            decorate(px, K);
+            if (!owncolor && host != nullptr) {
+                if (link) {
+                    HXColor lc, hc, vc;
+                    host->getlinkatts(lc, hc, vc);
+                    dc->setforeground(gethilite() ? hc : getvisited() ? vc : lc);
+                } else
+                    host->settextcolor(dc, SLOT_FORE);
+            }
+            px = (int2)(px + K);
+            pcx = (int2)(pcx + K);
+        }
+        if (to < end) {
+            drawstring(dc, px, pcx, y, text + to, (uint2)(end - to), f, opaque);
+            decorate(px, getsubwidth(dc, pcx, to, (uint2)(end - to), fieldfont));
+        }
+    }
+    uint2 w = getwidth(dc, cx, fieldfont);
+    int4 descent = fontdescent(f);
+    if ((style & STYLE_BOX) && host != nullptr) {
+        host->settextcolor(dc, SLOT_BORDER);
+        dc->drawrect({ (int2)(x - 1), (int2)(y - ascent), (uint2)(w + 3),
+                       (uint2)(ascent + descent) });
+        host->settextcolor(dc, SLOT_FORE);
+    }
+    if ((style & STYLE_3D_BOX) && host != nullptr) {
+        HXRectangle r = { (int2)(x - 1), (int2)(y - ascent), (uint2)(w + 2),
+                          (uint2)(ascent + descent) };
+        host->draw3dbox(dc, r);
+        host->settextcolor(dc, SLOT_FORE);
+    }
+    if (opaque)
+        dc->setbackground(dc->getbg());
+    if (ownfont)
+        dc->setfont(fontname, fsize, fstyle, fieldfont);
+    if ((owncolor || link) && host != nullptr)
+        host->settextcolor(dc, SLOT_FORE);
+}

@@ -1,0 +1,465 @@
+// A paragraph's display lines: flowing its runs into lines, and the geometry of the laid
+// out text (heights, x of an index, cursor rectangles, dirty areas, page breaks).
+#include "text/HXParagraph.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "text/HXLine.h"
+#include "text/HXTextAtts.h"
+#include "text/HXTextHost.h"
+#include "foundation/HXGlobals.h"
+
+namespace {
+
+// The engine's text cursor is one pixel wide.
+constexpr uint2 HX_TEXT_CURSOR_WIDTH = 1;
+
+uint2 wrapwidth(HXTextHost *host)
+{
+    int4 c = host != nullptr ? (int4)host->getfwidth() - host->getmarginwidth() : 0;
+    return (uint2)(c > 1 ? c : 1);
+}
+
+uint2 lineheight(HXLine *l, uint2 fixedheight)
+{
+    return fixedheight != 0 ? fixedheight : l->getheight();
+}
+
+bool iswhite(char c)
+{
+    return isspace((unsigned char)c) != 0;
+}
+
+} // namespace
+
+HXLine *HXParagraph::getfirstline()
+{
+    if (lines == nullptr && measured != 0 && parent != nullptr) {
+        const char *name;
+        uint2 size, style;
+        HXFontStruct *font = nullptr;
+        parent->getfontatts(name, size, style, font);
+        uint1 how = measured;
+        measured = 0;
+        if (how == 1)
+            flow(font);
+        else
+            noflow(font);
+    }
+    return static_cast<HXLine *>(lines);
+}
+
+uint2 HXParagraph::firstroom(HXTextHost *host)
+{
+    int4 first = (int4)wrapwidth(host) - (host != nullptr ? host->getlayoutindent() : 0);
+    return (uint2)(first > 1 ? first : 1);
+}
+
+bool HXParagraph::measure(HXFontStruct *font, bool wrap, uint2 room)
+{
+    if (parent == nullptr || text == nullptr)
+        return false;
+    uint2 n = gettextlength();
+    if (blocks != nullptr) {
+        if (blocks->next() != blocks || blocks->haveatts() || blocks->getflag(BF_HAS_TAB)
+            || blocks->getindex() != 0 || blocks->getsize() != n)
+            return false;
+    } else if (memchr(text, '\t', n) != nullptr)
+        return false;
+    int4 w = HXF_textwidth(font, text, n);
+    if (wrap && w > room)
+        return false;
+    if (w > 0xFFFF)
+        return false;
+    int4 a = HXF_fontascent(font), d = HXF_fontdescent(font);
+    a = a > 0 ? a : 0;
+    d = d > 0 ? d : 0;
+    if (a > 0xFF || a + d > 0xFFFF)
+        return false;
+    flowwidth = (uint2)w;
+    flowascent = (uint1)a;
+    flowlines = 1;
+    flowheight = (uint2)(a + d);
+    measured = wrap ? 1 : 2;
+    return true;
+}
+
+void HXParagraph::layout(HXFontStruct *font, bool wrap, uint2 room)
+{
+    if (lines == nullptr && measure(font, wrap, room))
+        return;
+    if (wrap)
+        flow(font);
+    else
+        noflow(font);
+}
+
+void HXParagraph::keepflow()
+{
+    flowlines = linecount();
+    flowheight = getheight(0);
+}
+
+void HXParagraph::flow(HXFontStruct *font)
+{
+    gettext();
+    if (blocks == nullptr)
+        inittext();
+    uint2 c = wrapwidth(parent);
+    int4 indent = parent != nullptr ? parent->getlayoutindent() : 0;
+    int4 first = (int4)c - indent;
+    uint2 e = (uint2)(first > 1 ? first : 1);
+    HXLine *reuse = getfirstline();
+    HXLine *l = new HXLine(this);
+    HXBlock *b = blocks;
+    do {
+        b->reset();
+        bool broken = false;
+        bool fitted = l->appendblock(b, e, font, broken);
+        if (fitted && !broken) {
+            b = b->next();
+            continue;
+        }
+        if (reuse != nullptr) {
+            reuse->takebreaks(l);
+            reuse = reuse->next() == lines ? nullptr : reuse->next();
+        } else {
+            l->appendto(lines);
+            l = new HXLine(this);
+        }
+        if (broken)
+            b = b->next();
+        e = c;
+    } while (b != blocks);
+    if (reuse != nullptr) {
+        reuse->takebreaks(l);
+        delete l;
+        while (reuse->next() != lines) {
+            HXDLlist *old = reuse->next();
+            old->remove(lines);
+            delete old;
+        }
+    } else {
+        l->appendto(lines);
+        l->makedirty();
+    }
+    keepflow();
+}
+
+void HXParagraph::noflow(HXFontStruct *font)
+{
+    gettext();
+    if (blocks == nullptr)
+        inittext();
+    clearzeros();
+    defrag();
+    uint2 oldwidth = 0;
+    while (lines != nullptr && lines->next() != lines) {
+        HXDLlist *l = lines->prev();
+        l->remove(lines);
+        delete l;
+    }
+    if (lines != nullptr) {
+        oldwidth = getfirstline()->getwidth();
+        HXDLlist *l = lines;
+        l->remove(lines);
+        delete l;
+    }
+    HXBlock *b = blocks;
+    do {
+        b->reset();
+        b = b->next();
+    } while (b != blocks);
+    HXLine *line = new HXLine(this);
+    line->appendall(blocks, font);
+    line->appendto(lines);
+    line->makedirty();
+    if (oldwidth > line->getwidth())
+        line->setdirtywidth(oldwidth);
+    keepflow();
+}
+
+HXLine *HXParagraph::indextoline(uint2 index)
+{
+    HXLine *l = getfirstline();
+    if (l == nullptr)
+        return nullptr;
+    do {
+        uint2 i, s;
+        l->getindex(i, s);
+        if (index >= i && index < i + s)
+            return l;
+        l = l->next();
+    } while (l != lines);
+    return getfirstline()->prev();
+}
+
+uint2 HXParagraph::getheight(uint2 fixedheight)
+{
+    if (lines == nullptr)
+        return measured != 0 ? getflowheight(fixedheight) : 0;
+    uint4 h = 0;
+    HXLine *l = getfirstline();
+    do {
+        h += lineheight(l, fixedheight);
+        l = l->next();
+    } while (l != lines);
+    return (uint2)(h > 0xFFFF ? 0xFFFF : h);
+}
+
+uint2 HXParagraph::getwidth()
+{
+    uint2 w, a, d;
+    getmaxline(w, a, d);
+    return w;
+}
+
+void HXParagraph::getmaxline(uint2 &width, uint2 &ascent, uint2 &descent)
+{
+    width = ascent = descent = 0;
+    if (lines == nullptr) {
+        if (measured != 0) {
+            width = flowwidth;
+            ascent = flowascent;
+            descent = (uint2)(flowheight - flowascent);
+        }
+        return;
+    }
+    HXLine *l = getfirstline();
+    do {
+        if (l->getwidth() > width)
+            width = l->getwidth();
+        if (l->getascent() > ascent)
+            ascent = l->getascent();
+        if (l->getdescent() > descent)
+            descent = l->getdescent();
+        l = l->next();
+    } while (l != lines);
+}
+
+uint2 HXParagraph::linecount()
+{
+    if (lines == nullptr)
+        return measured != 0 ? flowlines : 0;
+    uint2 n = 0;
+    HXLine *l = getfirstline();
+    do {
+        n++;
+        l = l->next();
+    } while (l != lines);
+    return n;
+}
+
+char *HXParagraph::getformattedtext()
+{
+    const char *t = gettext();
+    uint2 n = gettextlength();
+    char *copy = new char[n + 1];
+    memcpy(copy, t, n);
+    copy[n] = '\0';
+    HXLine *l = getfirstline();
+    if (l == nullptr)
+        return copy;
+    while (l->next() != lines) {
+        uint2 i, s;
+        l->getindex(i, s);
+        if (s > 0 && i + s <= n)
+            copy[i + s - 1] = '\n';
+        l = l->next();
+    }
+    return copy;
+}
+
+int2 HXParagraph::getlineoffset(HXLine *line, uint4 flags)
+{
+    int4 fieldwidth = wrapwidth(parent);
+    switch (flags & F_ALIGNMENT) {
+    case F_ALIGN_CENTER:
+        return (int2)((fieldwidth - line->getwidth()) / 2);
+    case F_ALIGN_RIGHT:
+        return (int2)(fieldwidth - line->getwidth());
+    default:
+        if (line == getfirstline() && parent != nullptr)
+            return parent->getlayoutindent();
+        return 0;
+    }
+}
+
+int2 HXParagraph::getx(uint2 index, HXLine *line, HXFontStruct *font, uint4 flags)
+{
+    return (int2)(getlineoffset(line, flags) + line->getcursorx(index, font));
+}
+
+void HXParagraph::indextoloc(uint2 index, uint4 flags, uint2 fixedheight, int2 &x, int2 &y,
+                             HXFontStruct *font)
+{
+    x = 0;
+    y = 1;
+    HXLine *target = indextoline(index);
+    if (target == nullptr)
+        return;
+    for (HXLine *l = getfirstline(); l != target; l = l->next())
+        y = (int2)(y + lineheight(l, fixedheight));
+    x = getx(index, target, font, flags);
+}
+
+int2 HXParagraph::getyextent(int4 index, uint2 fixedheight)
+{
+    int4 y = 1;
+    HXLine *l = getfirstline();
+    if (l == nullptr)
+        return (int2)y;
+    do {
+        y += lineheight(l, fixedheight);
+        uint2 i, s;
+        l->getindex(i, s);
+        if (i + s >= index)
+            break;
+        l = l->next();
+    } while (l != lines);
+    return (int2)y;
+}
+
+uint2 HXParagraph::getxextents(int4 &si, int4 &ei, int2 &minx, int2 &maxx,
+                               HXFontStruct *font, uint4 flags)
+{
+    const char *t = gettext();
+    HXLine *l = getfirstline();
+    if (l != nullptr) {
+        do {
+            uint2 i, s;
+            l->getindex(i, s);
+            int4 lend = i + s;
+            if (si < lend + (l->next() == lines ? 1 : 0) && ei > i) {
+                if (si >= i && si <= lend) {
+                    int2 x = getx((uint2)si, l, font, flags);
+                    minx = maxx = x;
+                } else {
+                    int2 x = getlineoffset(l, flags);
+                    if (x < minx)
+                        minx = x;
+                }
+                int4 end = ei;
+                if (ei > lend) {
+                    end = lend;
+                    while (end > i && iswhite(t[end - 1]))
+                        end--;
+                }
+                int2 x = getx((uint2)end, l, font, flags);
+                if (x > maxx)
+                    maxx = x;
+            }
+            l = l->next();
+        } while (l != lines);
+    }
+    uint2 size = gettextsize();
+    si -= size;
+    ei -= size;
+    return size;
+}
+
+HXRectangle HXParagraph::getcursorrect(int4 index, uint4 flags, uint2 fixedheight,
+                                       HXFontStruct *font)
+{
+    if (index < 0)
+        index = focusedindex == HX_PG_NONE ? 0 : focusedindex;
+    HXRectangle r = { 0, 1, HX_TEXT_CURSOR_WIDTH, 0 };
+    HXLine *l = getfirstline();
+    if (l == nullptr)
+        return r;
+    int4 y = 1;
+    while (true) {
+        uint2 i, s;
+        l->getindex(i, s);
+        if (index < i + s || l->next() == lines)
+            break;
+        y += lineheight(l, fixedheight);
+        l = l->next();
+    }
+    r.x = getx((uint2)index, l, font, flags);
+    r.y = (int2)y;
+    int4 h = lineheight(l, fixedheight) - 2;
+    r.height = (uint2)(h > 0 ? h : 0);
+    return r;
+}
+
+HXRectangle HXParagraph::getdirty(uint4 flags, uint2 fixedheight)
+{
+    HXRectangle r = { 0, 0, 0, 0 };
+    HXLine *l = getfirstline();
+    if (l == nullptr)
+        return r;
+    int4 y = 0, top = -1, bottom = 0;
+    uint2 w = 0;
+    do {
+        uint2 h = lineheight(l, fixedheight);
+        if (l->getdirtywidth() != 0) {
+            if (top < 0)
+                top = y;
+            bottom = y + h;
+            int4 dw = l->getdirtywidth();
+            if (l == getfirstline() && parent != nullptr)
+                dw += parent->getlayoutindent();
+            if (dw > w)
+                w = (uint2)dw;
+        }
+        y += h;
+        l = l->next();
+    } while (l != lines);
+    if (top < 0)
+        return r;
+    int4 fieldwidth = wrapwidth(parent);
+    int4 x = 0;
+    if ((flags & F_ALIGNMENT) == F_ALIGN_CENTER)
+        x = (fieldwidth - w) / 2;
+    else if ((flags & F_ALIGNMENT) == F_ALIGN_RIGHT)
+        x = fieldwidth - w;
+    r = { (int2)x, (int2)top, w, (uint2)(bottom - top) };
+    return r;
+}
+
+void HXParagraph::clean()
+{
+    HXLine *l = getfirstline();
+    if (l == nullptr)
+        return;
+    do {
+        l->clean();
+        l = l->next();
+    } while (l != lines);
+}
+
+void HXParagraph::marklines(uint2 si, uint2 ei)
+{
+    if (lines == nullptr || si == HX_PG_NONE || ei == HX_PG_NONE)
+        return;
+    HXLine *from = indextoline(si);
+    HXLine *to = indextoline(ei);
+    HXLine *l = from;
+    while (true) {
+        l->makedirty();
+        if (l == to || l->next() == lines)
+            break;
+        l = l->next();
+    }
+}
+
+bool HXParagraph::pageheight(uint2 fixedheight, uint2 &remaining, HXLine *&line)
+{
+    if (line == nullptr)
+        line = getfirstline();
+    if (line == nullptr)
+        return true;
+    while (true) {
+        uint2 h = lineheight(line, fixedheight);
+        if (h > remaining)
+            return false;
+        remaining = (uint2)(remaining - h);
+        if (line->next() == lines) {
+            line = nullptr;
+            return true;
+        }
+        line = line->next();
+    }
+}

@@ -1,0 +1,386 @@
+// Rings of paragraphs for content records.
+#include "text/HXParagraphList.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "text/HXParagraph.h"
+#include "foundation/HXIO.h"
+#include "system/HXSystem.h"
+
+IO_stat HXF_loadparagraphs(IO_header *stream, HXTextHost *host, const char *version,
+                           HXParagraph *&ring)
+{
+    ring = nullptr;
+    while (true) {
+        uint1 tag;
+        IO_stat stat = IO_read_uint1(&tag, stream);
+        if (stat != IO_NORMAL) {
+            HXF_deleteparagraphs(ring);
+            return stat;
+        }
+        if (tag != HX_PARAGRAPH_TAG)
+            return HXS_seek_cur(stream, -1);
+        HXParagraph *pg = new HXParagraph;
+        pg->setparent(host);
+        if ((stat = pg->load(stream, version)) != IO_NORMAL) {
+            delete pg;
+            HXF_deleteparagraphs(ring);
+            return stat;
+        }
+        pg->appendto(ring);
+    }
+}
+
+// The most bytes a record's text keeps as lines: a longer text is a field's big text, whose
+// lines become paragraphs a chunk of about this size at a time, each chunk's texts in one
+// shared block, so that no block as large as the whole text is needed at once. The buffer
+// the lines are read into so never grows much past twice this.
+static const uint4 MAX_LINES = 65536;
+
+namespace {
+
+uint2 getuint2(const char *p)
+{
+    return (uint2)((uint1)p[0] << 8 | (uint1)p[1]);
+}
+
+// The characters of a record's text of length bytes at t, as a read keeps them: up to the
+// first NUL, and no more than a paragraph holds.
+uint4 plainlength(const char *t, uint2 length)
+{
+    const char *nul = (const char *)memchr(t, '\0', length);
+    uint4 n = nul != nullptr ? (uint4)(nul - t) : length;
+    return n < HX_PARAGRAPH_MAX ? n : HX_PARAGRAPH_MAX;
+}
+
+// Over a memory image, moves past the records of text without runs that come next, until
+// they make limit bytes of lines or more, or until a record that is not one: another tag,
+// a record without text or with runs, or one that the image ends in. That record is left
+// in the stream for the reader of single records, which reads it, or fails on it, as it
+// does outside an image. start is the first record taken; records and bytes count them
+// and the bytes of their lines, NULs included. Nothing is taken from a stream of another
+// kind.
+IO_stat scanplain(IO_header *stream, uint4 limit, const char *&start, uint4 &records,
+                  uint4 &bytes)
+{
+    records = bytes = 0;
+    start = HXS_imagebytes(stream, 0);
+    const char *tag = HXS_imagebytes(stream, 1);
+    if (tag == nullptr)
+        return IO_NORMAL;
+    int4 back = 1;      // what was read of the record that is not taken
+    while ((uint1)*tag == HX_PARAGRAPH_TAG && bytes < limit) {
+        const char *l = HXS_imagebytes(stream, 2);
+        if (l == nullptr)
+            break;
+        back = 3;
+        uint2 length = getuint2(l);
+        const char *t;
+        if (length == 0 || (t = HXS_imagebytes(stream, length)) == nullptr)
+            break;
+        back += length;
+        // A record ends at the next record's tag: runs follow it, or another record.
+        const char *next = HXS_imagebytes(stream, 1);
+        if (next == nullptr)
+            break;
+        back++;
+        if ((uint1)*next == HX_BLOCK_TAG)
+            break;
+        records++;
+        bytes += plainlength(t, length) + 1;
+        tag = next;
+        back = 1;
+    }
+    return HXS_seek_cur(stream, -back);
+}
+
+// Copies the texts of the records that scanplain took from start to to, each ended by a
+// NUL.
+void copyplain(const char *start, uint4 records, char *to)
+{
+    const char *p = start;
+    for (uint4 i = 0; i < records; i++) {
+        uint2 length = getuint2(p + 1);
+        const char *t = p + 3;
+        uint4 n = plainlength(t, length);
+        memcpy(to, t, n);
+        to[n] = '\0';
+        to += n + 1;
+        p = t + length;
+    }
+}
+
+// The same records as paragraphs of host in one block, which holds bytes of their lines.
+HXParagraph *plainring(const char *start, uint4 records, uint4 bytes, HXTextHost *host)
+{
+    HXTextblock *block = HXTextblock::make(bytes + records * HXTextblock::PREFIX);
+    HXParagraph *ring = nullptr;
+    const char *p = start;
+    uint4 at = 0;
+    for (uint4 i = 0; i < records; i++) {
+        uint2 length = getuint2(p + 1);
+        const char *t = p + 3;
+        uint4 n = plainlength(t, length);
+        char *text = block->put(at, t, n + 1);
+        text[n] = '\0';
+        (new HXParagraph(host, text, (uint2)(n + 1)))->appendto(ring);
+        p = t + length;
+    }
+    return ring;
+}
+
+} // namespace
+
+IO_stat HXF_loadlines(IO_header *stream, HXTextHost *host, const char *version, char *&buffer,
+                      uint4 &capacity, uint4 &size, HXParagraph *&ring)
+{
+    size = 0;
+    ring = nullptr;
+    bool big = false;
+    // A memory image's records are read in place, unless their bytes must be deciphered
+    // or translated on the way.
+    bool inplace = HXstackkey == nullptr && !HXisotranslate;
+    // The lines so far (up to end) become paragraphs at the end of ring.
+    auto flush = [&buffer, &ring, host](uint4 end) {
+        HXParagraph *more = HXF_linestoring(buffer, end, host);
+        if (more != nullptr)
+            more->appendto(ring);
+    };
+    auto fail = [&size, &ring](IO_stat stat) {
+        size = 0;
+        HXF_deleteparagraphs(ring);
+        return stat;
+    };
+    while (true) {
+        IO_stat stat;
+        if (inplace) {
+            const char *start;
+            uint4 records, bytes;
+            if ((stat = scanplain(stream, MAX_LINES, start, records, bytes)) != IO_NORMAL)
+                return fail(stat);
+            if (records > 0) {
+                if (!big && (uint64_t)size + bytes <= MAX_LINES) {
+                    if (size + bytes > capacity) {
+                        // Doubling, as a record appended does.
+                        uint4 grown = capacity * 2 > size + bytes ? capacity * 2 : size + bytes;
+                        char *more = new char[grown];
+                        if (size > 0)
+                            memcpy(more, buffer, size);
+                        delete[] buffer;
+                        buffer = more;
+                        capacity = grown;
+                    }
+                    copyplain(start, records, buffer + size);
+                    size += bytes;
+                } else {
+                    flush(size);
+                    size = 0;
+                    big = true;
+                    plainring(start, records, bytes, host)->appendto(ring);
+                }
+                continue;
+            }
+        }
+        uint1 tag;
+        if ((stat = IO_read_uint1(&tag, stream)) != IO_NORMAL)
+            return fail(stat);
+        if (tag != HX_PARAGRAPH_TAG) {
+            if (big) {
+                flush(size);
+                size = 0;
+            }
+            return HXS_seek_cur(stream, -1);
+        }
+        uint4 before = size;
+        bool none;
+        if ((stat = IO_append_string(buffer, size, capacity, stream, 2, none)) != IO_NORMAL)
+            return fail(stat);
+        if (!none && size - before - 1 > HX_PARAGRAPH_MAX) {
+            size = before + HX_PARAGRAPH_MAX;   // as a paragraph read cuts it
+            buffer[size++] = '\0';
+        }
+        uint1 next;
+        if ((stat = IO_read_uint1(&next, stream)) != IO_NORMAL)
+            return fail(stat);          // a record ends at the next record's tag
+        if ((stat = HXS_seek_cur(stream, -1)) != IO_NORMAL)
+            return fail(stat);
+        if (!none && next != HX_BLOCK_TAG) {
+            if (size > MAX_LINES) {
+                flush(size);
+                size = 0;       // the buffer serves the next chunk
+                big = true;
+            }
+            continue;
+        }
+        // No text, or runs: the lines so far become paragraphs, this one is read on as a
+        // paragraph, and so are the rest.
+        flush(before);
+        HXParagraph *pg = new HXParagraph;
+        pg->setparent(host);
+        if (!none) {
+            uint4 n = size - before;
+            char *text = new char[n];
+            memcpy(text, buffer + before, n);
+            pg->adopttext(text, (uint2)n);
+        }
+        size = 0;
+        if ((stat = pg->loadruns(stream, version)) != IO_NORMAL) {
+            delete pg;
+            return fail(stat);
+        }
+        pg->appendto(ring);
+        HXParagraph *rest = nullptr;
+        if ((stat = HXF_loadparagraphs(stream, host, version, rest)) != IO_NORMAL)
+            return fail(stat);
+        if (rest != nullptr)
+            rest->appendto(ring);
+        return IO_NORMAL;
+    }
+}
+
+HXParagraph *HXF_linestoring(const char *lines, uint4 size, HXTextHost *host)
+{
+    HXParagraph *ring = nullptr;
+    if (size == 0)
+        return nullptr;
+    // One copy of the lines that every paragraph's text points into, in place of a
+    // buffer each.
+    uint4 count = 0;
+    for (uint4 at = 0; at < size; count++) {
+        const char *nul = (const char *)memchr(lines + at, '\0', size - at);
+        uint4 n = nul != nullptr ? (uint4)(nul - (lines + at)) : size - at - 1;
+        at += (n > HX_PARAGRAPH_MAX ? HX_PARAGRAPH_MAX : n) + 1;
+    }
+    HXTextblock *block = HXTextblock::make(size + count * HXTextblock::PREFIX);
+    uint4 put = 0;
+    for (uint4 at = 0; at < size;) {
+        const char *nul = (const char *)memchr(lines + at, '\0', size - at);
+        uint4 n = nul != nullptr ? (uint4)(nul - (lines + at)) : size - at - 1;
+        if (n > HX_PARAGRAPH_MAX)
+            n = HX_PARAGRAPH_MAX;   // lines are made with their NULs: never so
+        char *text = block->put(put, lines + at, n + 1);
+        text[n] = '\0';
+        (new HXParagraph(host, text, (uint2)(n + 1)))->appendto(ring);
+        at += n + 1;
+    }
+    return ring;
+}
+
+bool HXF_ringtolines(HXParagraph *ring, char *&lines, uint4 &size)
+{
+    lines = nullptr;
+    size = 0;
+    if (ring == nullptr)
+        return false;
+    uint64_t total = 0;
+    HXParagraph *pg = ring;
+    do {
+        if (!pg->isplain())
+            return false;
+        total += pg->gettextsize();
+        pg = pg->next();
+    } while (pg != ring);
+    if (total > UINT32_MAX)
+        return false;
+    lines = new char[(size_t)total];
+    pg = ring;
+    do {
+        memcpy(lines + size, pg->gettext(), pg->gettextsize());
+        size += pg->gettextsize();
+        pg = pg->next();
+    } while (pg != ring);
+    return true;
+}
+
+IO_stat HXF_savelines(IO_header *stream, const char *lines, uint4 size)
+{
+    for (uint4 at = 0; at < size;) {
+        IO_stat stat;
+        if ((stat = IO_write_uint1(HX_PARAGRAPH_TAG, stream)) != IO_NORMAL
+            || (stat = IO_write_string(lines + at, stream, 2)) != IO_NORMAL)
+            return stat;
+        at += (uint4)strlen(lines + at) + 1;
+    }
+    return IO_NORMAL;
+}
+
+IO_stat HXF_saveparagraphs(IO_header *stream, HXParagraph *ring)
+{
+    if (ring == nullptr)
+        return IO_NORMAL;
+    HXParagraph *pg = ring;
+    do {
+        IO_stat stat = pg->save(stream);
+        if (stat != IO_NORMAL)
+            return stat;
+        pg = pg->next();
+    } while (pg != ring);
+    return IO_NORMAL;
+}
+
+HXParagraph *HXF_copyparagraphs(const HXParagraph *ring)
+{
+    HXParagraph *copy = nullptr;
+    if (ring == nullptr)
+        return nullptr;
+    const HXParagraph *pg = ring;
+    do {
+        HXParagraph *n = new HXParagraph(*pg);
+        n->appendto(copy);
+        pg = pg->next();
+    } while (pg != ring);
+    return copy;
+}
+
+void HXF_deleteparagraphs(HXParagraph *&ring)
+{
+    while (ring != nullptr) {
+        HXParagraph *pg = ring;
+        pg->remove(ring);
+        delete pg;
+    }
+}
+
+HXParagraph *HXF_splittext(const char *text, HXTextHost *host)
+{
+    HXParagraph *ring = nullptr;
+    if (text == nullptr)
+        return nullptr;
+    const char *p = text;
+    while (*p != '\0') {
+        while (*p == '\n')
+            p++;
+        const char *start = p;
+        while (*p != '\0' && *p != '\n')
+            p++;
+        size_t n = (size_t)(p - start);
+        if (n == 0)
+            break;
+        // An old record's line longer than a paragraph holds goes on in the next one.
+        while (n > 0) {
+            size_t piece = n < HX_PARAGRAPH_MAX ? n : HX_PARAGRAPH_MAX;
+            char *buffer = new char[piece + 1];
+            memcpy(buffer, start, piece);
+            buffer[piece] = '\0';
+            HXParagraph *pg = new HXParagraph;
+            pg->setparent(host);
+            pg->settext(buffer, (uint2)(piece + 1));
+            pg->appendto(ring);
+            start += piece;
+            n -= piece;
+        }
+    }
+    return ring;
+}
+
+void HXF_setparent(HXParagraph *ring, HXTextHost *host)
+{
+    if (ring == nullptr)
+        return;
+    HXParagraph *pg = ring;
+    do {
+        pg->setparent(host);
+        pg = pg->next();
+    } while (pg != ring);
+}
