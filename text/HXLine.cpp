@@ -263,7 +263,7 @@ uint2 HXBlock::getdescent(HXFontStruct *fieldfont)
 
 HXLine::HXLine(HXParagraph *p)
     : parent(p), firstblock(nullptr), lastblock(nullptr), width(0), ascent(0), descent(0),
-      dirtywidth(0)
+      dirtywidth(0), unbroken(nullptr), unbrokenend(0)
 {
 }
 
@@ -300,12 +300,13 @@ bool HXLine::appendblock(HXBlock *&run, uint2 maxwidth, HXFontStruct *font, bool
         return true;
     }
     if (firstblock != nullptr) {
-        // The run has no break point: end the line at an earlier run that has one. The
-        // width before each run of the line is measured once, so a line of many runs is
-        // searched in linear time.
+        // The run has no break point: end the line at an earlier run that has one, among
+        // those after the runs an earlier search went over. The width before each run is
+        // measured once, so a line of many runs is searched in linear time.
         std::vector<uint2> before;
-        uint2 sum = 0;
-        for (HXBlock *b = firstblock;; b = b->next()) {
+        uint2 sum = unbroken != nullptr ? unbrokenend : 0;
+        for (HXBlock *b = unbroken != nullptr ? unbroken->next() : firstblock;;
+             b = b->next()) {
             before.push_back(sum);
             if (b == lastblock)
                 break;
@@ -338,11 +339,13 @@ bool HXLine::appendblock(HXBlock *&run, uint2 maxwidth, HXFontStruct *font, bool
                 }
                 return false;
             }
-            if (r == firstblock)
+            if (k == 0)
                 break;
             r = r->prev();
             k--;
         }
+        unbroken = lastblock;
+        unbrokenend = width;
     }
     appendrun(run, font);
     return true;
@@ -367,7 +370,8 @@ void HXLine::takebreaks(HXLine *other)
     width = other->width;
     ascent = other->ascent;
     descent = other->descent;
-    other->firstblock = other->lastblock = nullptr;
+    unbroken = nullptr;
+    other->firstblock = other->lastblock = other->unbroken = nullptr;
     other->width = other->ascent = other->descent = other->dirtywidth = 0;
 }
 

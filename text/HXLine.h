@@ -23,6 +23,11 @@ class HXLine : public HXDLlist {
     uint2 ascent;
     uint2 descent;
     uint2 dirtywidth;
+    // The last run of this line that an earlier search for a break point went over in
+    // vain, and the line's width at its end: the runs up to it have none, so the next
+    // search stops there and a line of many unbreakable runs is built in linear time.
+    HXBlock *unbroken;
+    uint2 unbrokenend;
 
     void appendrun(HXBlock *b, HXFontStruct *font);
 

@@ -218,6 +218,21 @@ TEST_F(LineLayoutTest, MeasuredLayoutMatchesTheFullOne)
     }
 }
 
+// A word of many runs, one a character, wider than the line and without a break point
+// stays whole on one line; the runs before the last one are searched for a break once, not
+// again for every run that follows (thousands of runs took seconds a flow).
+TEST_F(LineLayoutTest, LongWordOfManyRunsStaysWhole)
+{
+    const int n = 6000;
+    layout.fwidth = (uint2)w("aaaa");
+    make(std::string(n, 'a').c_str());
+    for (int i = 0; i < n; i += 2)
+        pg->setatts((uint2)i, (uint2)(i + 1), P_TEXT_STYLE, nullptr, 0, 0x55 | 0x700, nullptr,
+                    nullptr, 0);
+    pg->flow(layout.font);
+    EXPECT_EQ(lines(), (std::vector<std::pair<int, int>>{ { 0, n } }));
+}
+
 TEST_F(LineLayoutTest, FirstIndentShortensTheFirstLine)
 {
     layout.fwidth = (uint2)(w("aaa bbb") + 2);
