@@ -9,6 +9,10 @@
 
 namespace {
 
+// The largest block FFmpeg may allocate: the largest picture the engine keeps
+// (raster/HXPixmap.h, HX_MAX_PIXMAP_BYTES), below which every frame of a movie it shows lies.
+constexpr size_t HX_AV_MAX_ALLOC = 256u << 20;
+
 // The soname of each library, from the major version its header was built with.
 #define HX_AV_SONAME(lib, major) ("lib" #lib ".so." + std::to_string(major))
 
@@ -39,9 +43,15 @@ bool loadav(HXAVLibrary &lib)
 #define HX_AV_BIND(libname, name) ok = ok && HXS_bindfn(h.libname, #name, lib.name);
     HX_AV_FUNCTIONS(HX_AV_BIND)
 #undef HX_AV_BIND
-    if (!ok)
+    if (!ok) {
         h.closeall();
-    return ok;
+        return false;
+    }
+    // FFmpeg believes the sizes a file states and allocates them before reading: an
+    // 86-byte WAV naming a 2 GB tag took 1.9 GB. No part of a movie the engine can show
+    // needs more than the largest picture, so no allocation may pass it.
+    lib.av_max_alloc(HX_AV_MAX_ALLOC);
+    return true;
 }
 
 } // namespace

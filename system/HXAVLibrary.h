@@ -53,6 +53,7 @@ extern "C" {
     F(avutil, av_freep)                        \
     F(avutil, av_log_set_level)                \
     F(avutil, av_malloc)                       \
+    F(avutil, av_max_alloc)                    \
     F(avutil, av_rescale_q)                    \
     F(swresample, swr_alloc_set_opts2)         \
     F(swresample, swr_convert)                 \
