@@ -616,6 +616,19 @@ TEST(HXUtilText, SmallHelpers)
     p = text;
     EXPECT_FALSE(HXU_strchr(p, l, 'c'));   // only the first l bytes
 
+    // Only the first n bytes count, NULs among them, and a byte at either end.
+    const char counted[] = "\nab\n\0\n\ncd\n";
+    const struct {
+        uint4 n;
+        char c;
+        uint4 count;
+    } counts[] = {
+        {0, '\n', 0}, {1, '\n', 1}, {3, '\n', 1}, {4, '\n', 2}, {10, '\n', 5},
+        {9, '\n', 4}, {10, '\0', 1}, {4, '\0', 0}, {10, 'z', 0},
+    };
+    for (const auto &c : counts)
+        EXPECT_EQ(HXU_countbytes(counted, c.n, c.c), c.count) << c.n << " " << (int)c.c;
+
     uint4 flags = 0;
     Boolean changed;
     EXPECT_TRUE(HXU_matchflags(HXString("TRUE"), flags, 4, changed));
