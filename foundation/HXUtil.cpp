@@ -12,6 +12,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "foundation/HXError.h"
 #include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
@@ -487,6 +491,107 @@ void HXU_upper(char *d, const HXString &s)
         d[i] = upperbyte(sptr[i]);
 }
 
+namespace {
+
+// What a search looks for: the bytes that may stand first and last in a match (a letter's
+// two cases when case is ignored, the byte twice otherwise), and how the bytes between
+// them compare.
+struct Needle {
+    const char *p;
+    size_t pl;
+    uint1 first[2], last[2];
+    bool fold;      // case is ignored and the middle holds a letter
+    bool exact;     // case counts: a long run of near misses goes on in memmem
+    size_t missed = 0;      // the bytes near misses compared, at most
+
+    Needle(const char *part, size_t length, bool casesensitive) : p(part), pl(length)
+    {
+        auto other = [casesensitive](char c) {
+            return (uint1)(casesensitive ? c : lowerbyte(c) != c ? lowerbyte(c) : upperbyte(c));
+        };
+        first[0] = (uint1)p[0];
+        first[1] = other(p[0]);
+        last[0] = (uint1)p[pl - 1];
+        last[1] = other(p[pl - 1]);
+        fold = false;
+        for (size_t i = 1; i + 1 < pl && !casesensitive && !fold; i++)
+            fold = other(p[i]) != (uint1)p[i];
+        exact = casesensitive;
+    }
+    // Whether the part stands at w, whose first and last bytes match.
+    bool at(const char *w)
+    {
+        if (pl < 3)
+            return true;
+        if (fold ? HXU_strncasecmp(w + 1, p + 1, pl - 2) == 0
+                 : memcmp(w + 1, p + 1, pl - 2) == 0)
+            return true;
+        missed += pl;
+        return false;
+    }
+    // Whether near misses have compared more than a few times the bytes they stand in, as
+    // on a text made to defeat the filter (runs of one letter), where the scan would grow
+    // with the text times the part: memmem's search stays linear.
+    bool toomany(size_t i) const { return exact && missed > 4096 + 4 * i; }
+};
+
+#if defined(__x86_64__)
+// The scans 32 and 16 start positions a step: a mask of the places whose first and last
+// bytes match, each of which is then compared whole. Each returns true with i at the match,
+// or false with i at the first place it did not look at (not past last).
+__attribute__((target("avx2"))) bool scan32(Needle &n, const char *w, size_t last, size_t &i)
+{
+    const __m256i f0 = _mm256_set1_epi8((char)n.first[0]), f1 = _mm256_set1_epi8((char)n.first[1]);
+    const __m256i l0 = _mm256_set1_epi8((char)n.last[0]), l1 = _mm256_set1_epi8((char)n.last[1]);
+    for (; i + 31 <= last && !n.toomany(i); i += 32) {
+        __m256i a = _mm256_loadu_si256((const __m256i *)(w + i));
+        __m256i b = _mm256_loadu_si256((const __m256i *)(w + i + n.pl - 1));
+        __m256i hits = _mm256_and_si256(
+            _mm256_or_si256(_mm256_cmpeq_epi8(a, f0), _mm256_cmpeq_epi8(a, f1)),
+            _mm256_or_si256(_mm256_cmpeq_epi8(b, l0), _mm256_cmpeq_epi8(b, l1)));
+        for (uint4 bits = (uint4)_mm256_movemask_epi8(hits); bits != 0; bits &= bits - 1)
+            if (n.at(w + i + __builtin_ctz(bits))) {
+                i += __builtin_ctz(bits);
+                return true;
+            }
+    }
+    return false;
+}
+
+bool scan16(Needle &n, const char *w, size_t last, size_t &i)
+{
+    const __m128i f0 = _mm_set1_epi8((char)n.first[0]), f1 = _mm_set1_epi8((char)n.first[1]);
+    const __m128i l0 = _mm_set1_epi8((char)n.last[0]), l1 = _mm_set1_epi8((char)n.last[1]);
+    for (; i + 15 <= last && !n.toomany(i); i += 16) {
+        __m128i a = _mm_loadu_si128((const __m128i *)(w + i));
+        __m128i b = _mm_loadu_si128((const __m128i *)(w + i + n.pl - 1));
+        __m128i hits = _mm_and_si128(_mm_or_si128(_mm_cmpeq_epi8(a, f0), _mm_cmpeq_epi8(a, f1)),
+                                     _mm_or_si128(_mm_cmpeq_epi8(b, l0), _mm_cmpeq_epi8(b, l1)));
+        for (uint4 bits = (uint4)_mm_movemask_epi8(hits); bits != 0; bits &= bits - 1)
+            if (n.at(w + i + __builtin_ctz(bits))) {
+                i += __builtin_ctz(bits);
+                return true;
+            }
+    }
+    return false;
+}
+
+// Asked once, here rather than in a static initializer, which may run before the
+// library's own look at the processor.
+bool haveavx2()
+{
+    static const bool avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+    return avx2;
+}
+#endif
+
+} // namespace
+
+// Each start position is tried in order, as the plain scan does, but a step of them at a
+// time: a place is compared whole only when its first and last bytes match, so a search
+// costs about a byte compare for every 16 or 32 bytes of text and no table is made (a
+// replace calls it once for every match). On a processor with AVX2 the wide scan takes
+// most of the text and the 16-byte one the rest, so that both run on every long text.
 bool HXU_offset(const HXString &part, const HXString &whole, uint4 &offset,
                 Boolean casesensitive)
 {
@@ -496,55 +601,36 @@ bool HXU_offset(const HXString &part, const HXString &whole, uint4 &offset,
         return false;
     const char *p = part.getstring();
     const char *w = whole.getstring();
-    bool letters = false;
-    for (uint4 i = 0; i < pl && !letters; i++)
-        letters = lowerbyte(p[i]) != upperbyte(p[i]);
-    if (casesensitive || !letters) {
-        const void *at = memmem(w, wl, p, pl);
+    Needle n(p, pl, casesensitive);
+    if (pl == 1 && n.first[0] == n.first[1]) {
+        const char *at = (const char *)memchr(w, p[0], wl);
+        if (at == nullptr)
+            return false;
+        offset = (uint4)(at - w);
+        return true;
+    }
+    size_t last = wl - pl;
+    size_t i = 0;
+#if defined(__x86_64__)
+    if ((haveavx2() && scan32(n, w, last, i)) || scan16(n, w, last, i)) {
+        offset = (uint4)i;
+        return true;
+    }
+#endif
+    for (; i <= last && !n.toomany(i); i++) {
+        uint1 a = (uint1)w[i], b = (uint1)w[i + pl - 1];
+        if ((a == n.first[0] || a == n.first[1]) && (b == n.last[0] || b == n.last[1])
+            && n.at(w + i)) {
+            offset = (uint4)i;
+            return true;
+        }
+    }
+    if (i <= last) {
+        const void *at = memmem(w + i, wl - i, p, pl);
         if (at == nullptr)
             return false;
         offset = (uint4)((const char *)at - w);
         return true;
-    }
-    uint4 last = wl - pl;
-    if (pl < 4) {
-        // Short: the candidates are the places of the first byte in either case.
-        char lo = lowerbyte(p[0]), up = upperbyte(p[0]);
-        for (uint4 i = 0; i <= last; i++) {
-            const char *q = (const char *)memchr(w + i, lo, last - i + 1);
-            if (lo != up) {
-                const char *r = (const char *)memchr(w + i, up, (q != nullptr ? (uint4)(q - w) : last + 1) - i);
-                if (r != nullptr)
-                    q = r;
-            }
-            if (q == nullptr)
-                return false;
-            i = (uint4)(q - w);
-            if (HXU_strncasecmp(q + 1, p + 1, pl - 1) == 0) {
-                offset = i;
-                return true;
-            }
-        }
-        return false;
-    }
-    // Horspool over the bytes in one case: each window's last byte says how far the next
-    // one can start, so a long text is read at about one byte in pl.
-    uint1 skip[256];
-    memset(skip, pl > 255 ? 255 : (int)pl, sizeof skip);
-    for (uint4 i = 0; i + 1 < pl; i++) {
-        uint4 d = pl - 1 - i;
-        uint1 b = (uint1)lowerbyte(p[i]);
-        skip[b] = (uint1)(d > 255 ? 255 : d);
-        skip[(uint1)upperbyte(p[i])] = skip[b];
-    }
-    char end = lowerbyte(p[pl - 1]);
-    for (uint4 i = 0; i <= last;) {
-        char c = lowerbyte(w[i + pl - 1]);
-        if (c == end && HXU_strncasecmp(w + i, p, pl - 1) == 0) {
-            offset = i;
-            return true;
-        }
-        i += skip[(uint1)c];
     }
     return false;
 }
@@ -614,11 +700,7 @@ static uint4 delimitedoffset(const HXString &part, const HXString &whole, char d
             return 0;
         from = (uint4)(next - w) + 1;
     }
-    uint4 count = 1;
-    for (uint4 i = 0; i < hit; i++)
-        if (w[i] == delim)
-            count++;
-    return count;
+    return 1 + HXU_countbytes(w, hit, delim);
 }
 
 // Chunk kinds this function tells apart.
@@ -686,6 +768,17 @@ void HXU_break_string(const char *s, HXString *&views, uint4 &count)
         start = *end == '\0' ? end : end + 1;
     }
     count = n;
+}
+
+uint4 HXU_countbytes(const char *s, uint4 n, char c)
+{
+    uint4 count = 0;
+    const char *end = s + n;
+    while (s < end && (s = (const char *)memchr(s, c, (size_t)(end - s))) != nullptr) {
+        count++;
+        s++;
+    }
+    return count;
 }
 
 bool HXU_strchr(const char *&sptr, uint4 &l, char c)

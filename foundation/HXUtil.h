@@ -105,6 +105,8 @@ void HXU_addline(char *&d, const char *line, Boolean first);
 // Splits s into views of its lines (a final line feed adds no empty line), freeing the
 // previous array of views (delete[]). None gives no array and count 0.
 void HXU_break_string(const char *s, HXString *&views, uint4 &count);
+// The bytes c among the first n of s.
+uint4 HXU_countbytes(const char *s, uint4 n, char c);
 // Finds c in the first l bytes: moves sptr to it and sets l to the bytes left from it.
 bool HXU_strchr(const char *&sptr, uint4 &l, char c);
 // "true" sets bit in flags, "false" clears it; false for any other text.

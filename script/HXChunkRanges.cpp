@@ -6,14 +6,15 @@
 // the end of a text never loops per missing element: the missing delimiters are counted.
 #include "script/HXChunk.h"
 
-#include <cctype>
 #include <cstdint>
+#include <cstring>
 
 #include "text/HXParagraph.h"
 #include "foundation/HXError.h"
 #include "foundation/HXErrorCodes.h"
 #include "foundation/HXSaveprops.h"
 #include "foundation/HXScoped.h"
+#include "foundation/HXUtil.h"
 #include "objects/HXCard.h"
 #include "objects/HXGroup.h"
 #include "script/HXChunkShared.h"
@@ -38,18 +39,16 @@ int4 clamp4(int64_t n)
     return (int4)n;
 }
 
+// The library's white space: the engine leaves the character classes of the C locale in
+// force (the system layer's start-up), so these are its six bytes, tested inline.
 bool isblank(char c)
 {
-    return isspace((unsigned char)c) != 0;
+    return HXU_isspace(c);
 }
 // Lines or items: 1 plus the delimiters that are not the range's last character.
 int4 countdelimited(const char *p, const char *q, char d)
 {
-    int4 n = 1;
-    for (const char *s = p; s + 1 < q; s++)
-        if (*s == d)
-            n++;
-    return n;
+    return q - p < 2 ? 1 : 1 + (int4)HXU_countbytes(p, (uint4)(q - p - 1), d);
 }
 
 int4 countlines(const char *p, const char *q, HXExecPoint &ep)
@@ -118,9 +117,10 @@ bool evalindex(HXExpression *e, HXExecPoint &ep, int4 &v)
 // The first delimiter d in [pos, e) of text, or e.
 int4 finddelimiter(const char *text, int4 pos, int4 e, char d)
 {
-    while (pos < e && text[pos] != d)
-        pos++;
-    return pos;
+    if (pos >= e)
+        return pos;
+    const char *at = (const char *)memchr(text + pos, d, (size_t)(e - pos));
+    return at != nullptr ? (int4)(at - text) : e;
 }
 
 // One word from pos: a quoted word ends just after its closing quote or at a line feed,
@@ -164,6 +164,25 @@ void addmark(HXChunkCache::Marks *marks, int4 i, int4 position)
     if (marks != nullptr && i % HXChunkCache::STEP == 0
         && (size_t)(i / HXChunkCache::STEP) == marks->at.size())
         marks->at.push_back(position);
+}
+
+// The start of word first, back from where word later (after it) starts, over a stretch
+// from mark, the start of a word not after word first, to that place that holds no double
+// quote: there every word is a run of non-blanks, as they are found from the front, so
+// stepping back over blanks and a run at a time finds the same words. -1 when a quote
+// stands in the stretch.
+int4 wordback(const char *text, int4 mark, int4 from, int4 later, int4 first)
+{
+    if (memchr(text + mark, '"', (size_t)(from - mark)) != nullptr)
+        return -1;
+    int4 p = from;
+    for (int4 k = later; k > first; k--) {
+        while (p > mark && isblank(text[p - 1]))
+            p--;
+        while (p > mark && !isblank(text[p - 1]))
+            p--;
+    }
+    return p;
 }
 
 // Skips words i .. first - 1 from position, the start of word i (blanks skipped), marking
@@ -515,8 +534,10 @@ bool HXChunk::markwords(HXExecPoint &ep, int4 &s, int4 &e, bool whole, HXChunkCa
     int4 i = 0;
     HXChunkCache::Marks *marks = nullptr;
     if (cache != nullptr) {
-        // Words are found from the front only (a quote makes the way back ambiguous):
-        // from the slot, or from the mark before the word when that is nearer.
+        // Words are found from the front (a quote makes the way back ambiguous): from the
+        // slot, or from the mark before the word when that is nearer; or back from a slot
+        // a few words after it when no quote stands between the mark and the slot, as when
+        // a script reads the words from the last to the first.
         const HXChunkCache::Slot *slot = cache->find(HXChunkCache::CL_WORD, '\0', s, e);
         if (slot != nullptr && slot->index <= first) {
             position = slot->offset;
@@ -527,6 +548,13 @@ bool HXChunk::markwords(HXExecPoint &ep, int4 &s, int4 &e, bool whole, HXChunkCa
         if (k >= 0 && (position < 0 || k * HXChunkCache::STEP > i)) {
             position = marks->at[(size_t)k];
             i = k * HXChunkCache::STEP;
+            if (slot != nullptr && slot->index > first && slot->index - first < first - i) {
+                int4 back = wordback(text, position, slot->offset, slot->index, first);
+                if (back >= 0) {
+                    position = back;
+                    i = first;
+                }
+            }
         }
     }
     if (position < 0)

@@ -403,7 +403,9 @@ TEST(HXUtilText, Offset)
 
 // The search in each case against a plain scan, over texts of a few bytes so that matches,
 // near misses and every case of every letter come up, with bytes past 127 (which have no
-// other case here), NULs, patterns longer than the skip table and matches at either end.
+// other case here), NULs, long patterns and matches at either end; and over texts of up to
+// a few hundred bytes, whose starts go through the 32- and 16-byte steps and the bytes
+// after them one by one.
 TEST(HXUtilText, OffsetAgreesWithAPlainScan)
 {
     auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? (char)(c + 32) : c; };
@@ -429,8 +431,8 @@ TEST(HXUtilText, OffsetAgreesWithAPlainScan)
             t += alphabet[random() % sizeof alphabet];
         return t;
     };
-    for (int round = 0; round < 20000; round++) {
-        std::string w = make(random() % 40);
+    for (int round = 0; round < 30000; round++) {
+        std::string w = make(round % 2 == 0 ? random() % 40 : random() % 300);
         std::string p = round % 3 == 0 && w.size() > 2 ? w.substr(random() % (w.size() - 1), 1 + random() % 6)
                                                        : make(1 + random() % 7);
         if (round % 500 == 0) {
@@ -449,6 +451,36 @@ TEST(HXUtilText, OffsetAgreesWithAPlainScan)
             }
         }
     }
+}
+
+// Texts that every place of passes the first and last bytes of the part and fails in its
+// middle: the answer stays the first match, whether the search goes on in memmem (case
+// counts) or compares every place (case ignored).
+TEST(HXUtilText, OffsetOverRunsOfOneLetter)
+{
+    const std::string run(20000, 'a');
+    const struct {
+        std::string part, whole;
+        bool found;
+        uint4 offset;
+    } cases[] = {
+        {std::string(300, 'a') + "b" + std::string(3, 'a'), run + "b" + run, true, 19700},
+        {std::string(300, 'a') + "B" + std::string(3, 'a'), run + "b" + run, true, 19700},
+        {"a" + std::string(100, 'x') + "a", run, false, 0},
+        {std::string(50, 'a') + "ca", run + "ca", true, 19950},
+    };
+    for (const auto &c : cases)
+        for (bool cs : {true, false}) {
+            SCOPED_TRACE(std::to_string(c.part.size()) + (cs ? " case" : " no case"));
+            bool found = c.found && (!cs || c.part.find('B') == std::string::npos);
+            uint4 offset = 99;
+            EXPECT_EQ(HXU_offset(HXString(c.part.data(), (uint4)c.part.size()),
+                                 HXString(c.whole.data(), (uint4)c.whole.size()), offset, cs),
+                      found);
+            if (found) {
+                EXPECT_EQ(offset, c.offset);
+            }
+        }
 }
 
 TEST(HXUtilText, ChunkOffset)
@@ -583,6 +615,19 @@ TEST(HXUtilText, SmallHelpers)
     l = 2;
     p = text;
     EXPECT_FALSE(HXU_strchr(p, l, 'c'));   // only the first l bytes
+
+    // Only the first n bytes count, NULs among them, and a byte at either end.
+    const char counted[] = "\nab\n\0\n\ncd\n";
+    const struct {
+        uint4 n;
+        char c;
+        uint4 count;
+    } counts[] = {
+        {0, '\n', 0}, {1, '\n', 1}, {3, '\n', 1}, {4, '\n', 2}, {10, '\n', 5},
+        {9, '\n', 4}, {10, '\0', 1}, {4, '\0', 0}, {10, 'z', 0},
+    };
+    for (const auto &c : counts)
+        EXPECT_EQ(HXU_countbytes(counted, c.n, c.c), c.count) << c.n << " " << (int)c.c;
 
     uint4 flags = 0;
     Boolean changed;
