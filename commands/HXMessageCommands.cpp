@@ -443,7 +443,11 @@ Exec_stat HXStart::exec(HXExecPoint &ep)
         HXeerror->add(EE_START_BADTARGET, line, pos);
         return ES_ERROR;
     }
-    // Players start with players; they are not built yet, so none is found here.
+    // A player plays from where it is, and playStarted follows as with play player.
+    if (HXPlayer *p = dynamic_cast<HXPlayer *>(optr)) {
+        (void)p->playstart("");
+        return ES_NORMAL;
+    }
     if (optr->gettype() == CT_GROUP) {
         HXStack *sptr = optr->getstack();
         if (sptr == nullptr || sptr->islocked()) {

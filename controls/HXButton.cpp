@@ -486,6 +486,19 @@ void HXButton::reseticon()
     }
 }
 
+HXImage *HXButton::iconimage()
+{
+    if (icons == nullptr)
+        return nullptr;
+    if (icons->current != nullptr || opened != 0)
+        return icons->current;
+    HXStack *stack = getstack();
+    HXObject *found = stack != nullptr && icons->ids[IS_ICON] != 0
+                          ? stack->getobjid(CT_IMAGE, icons->ids[IS_ICON])
+                          : nullptr;
+    return found != nullptr ? static_cast<HXImage *>(found) : nullptr;
+}
+
 void HXButton::drawframe()
 {
     if (opened != 0)

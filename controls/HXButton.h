@@ -201,6 +201,8 @@ public:
 
     // Icons, mnemonics and keyboard activation.
     void reseticon();
+    // The image of the icon shown, or of the icon property while closed; none without one.
+    HXImage *iconimage();
     // A release inside: visited, showing the visited icon at once.
     void becomevisited();
     void setupmnemonic();

@@ -19,6 +19,7 @@
 #include "foundation/HXSaveprops.h"
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
+#include "images/HXImage.h"
 #include "objects/HXCard.h"
 #include "objects/HXCdata.h"
 #include "objects/HXGroup.h"
@@ -436,6 +437,7 @@ Exec_stat HXButtonProps::getformatted(HXObject *o, const Row &row, Call &c)
     }
     Boolean checklike = btn->getstyle() == BS_CHECKBOX || btn->getstyle() == BS_RADIO;
     Boolean iconless = !btn->getflag(BF_SHOW_ICON);
+    HXImage *icon = iconless ? nullptr : btn->iconimage();
     int4 value;
     if (row.bit == P_FORMATTED_WIDTH) {
         const char *text = btn->getlabeltext();
@@ -457,6 +459,8 @@ Exec_stat HXButtonProps::getformatted(HXObject *o, const Row &row, Call &c)
         }
         if (checklike && iconless)
             value += l + HX_CHECK_SIZE;
+        if (icon != nullptr)
+            value = std::max<int4>(value, icon->getrect().width);
         if (btn->menumode == MM_OPTION)
             value += HX_OPTION_ARROW_WIDTH * 3 / 2;
         else if (btn->menumode == MM_CASCADE)
@@ -465,6 +469,8 @@ Exec_stat HXButtonProps::getformatted(HXObject *o, const Row &row, Call &c)
         value = (font != nullptr ? font->ascent + font->descent : height) + t + bm;
         if (checklike && iconless && value < HX_CHECK_SIZE)
             value = HX_CHECK_SIZE;
+        if (icon != nullptr)
+            value = std::max<int4>(value, icon->getrect().height);
     }
     c.ep.setnvalue(value);
     return ES_NORMAL;

@@ -484,8 +484,10 @@ void HXPlayer::getrecordloudness(HXExecPoint &ep)
 
 void HXPlayer::getrecordcompressionlist(HXExecPoint &ep)
 {
-    // Recordings are written uncompressed: there is no compressor to offer.
+    // Recordings are written uncompressed: no movie library offers a compressor, so the
+    // list is its first line and the result says why.
     ep.setsvalue(HXString("No compression,raw "));
+    setresult("could not initialize quicktime");
 }
 
 void HXPlayer::geteffectlist(HXExecPoint &ep)

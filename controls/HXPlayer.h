@@ -68,6 +68,7 @@ class HXPlayer : public HXControl {
     static HXPlayer *prepared;
 
     void resize();
+    uint2 soundheight() const;
     void checktimes();
     void tick();
     void scheduletick();

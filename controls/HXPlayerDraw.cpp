@@ -48,13 +48,26 @@ HXRectangle HXPlayer::movierect() const
     return getflag(OF_SHOW_BORDER) ? HXU_reduce_rect(rect, borderwidth) : rect;
 }
 
-// The rectangle from the movie's natural size, its centre kept.
+// The height of the bar alone, with the border around it when it shows.
+uint2 HXPlayer::soundheight() const
+{
+    int4 h = HX_PLAYER_BAR + (getflag(OF_SHOW_BORDER) ? 2 * borderwidth : 0);
+    return (uint2)std::min<int4>(h, 65535);
+}
+
+// The rectangle from the movie's natural size, its centre kept; the border goes around
+// the movie. A movie without a picture is the bar alone, as wide as the player was.
 void HXPlayer::resize()
 {
     if (getflag(OF_LOCK_LOCATION))
         return;
     HXRectangle r = movierect();
     if (formattedheight == 0) {
+        // A player that is already the bar in its border stays, so that preparing it
+        // again does not widen it by the border each time.
+        if (rect.height == soundheight())
+            return;
+        r = rect;
         r.height = HX_PLAYER_BAR;
     } else {
         real8 s = std::isnan(scale) ? 1.0 : scale;
@@ -77,7 +90,7 @@ void HXPlayer::showcontroller(Boolean on)
     HXRectangle old = rect;
     HXRectangle r = rect;
     if (getstate(PS_PREPARED) && formattedheight == 0)
-        r.height = HX_PLAYER_BAR;
+        r.height = soundheight();
     else if (on)
         r.height = (uint2)std::min(65535, r.height + HX_PLAYER_BAR);
     else

@@ -276,13 +276,19 @@ void HXScrollbar::compute_barsize()
         HXFontStruct *font;
         getfontatts(fname, height, size, style, font);
         if (vertical) {
-            int4 w = rect.width - (focusborder ? 2 * HX_FOCUS_BORDER : 0);
-            int4 n = std::max<int4>(nffw, 1);
-            n = std::max<int4>(n, startstring != nullptr ? (int4)strlen(startstring) : 1);
-            n = std::max<int4>(n, endstring != nullptr ? (int4)strlen(endstring) : 5);
+            int64_t w = rect.width - (focusborder ? 2 * HX_FOCUS_BORDER : 0);
+            // A record or a range text can make the text far wider than the bar, so the
+            // sizes are taken in 64 bits.
+            int64_t n = std::max<int64_t>(nffw, 1);
+            n = std::max<int64_t>(n, startstring != nullptr ? (int64_t)strlen(startstring) : 1);
+            n = std::max<int64_t>(n, endstring != nullptr ? (int64_t)strlen(endstring) : 5);
             n *= font != nullptr ? HXS_textwidth(font, "0", 1) : 7;
+            // The size below is about (w - n)^2 / w: from w + 65536 on it is past any
+            // width, so a wider text gives the same and keeps the product in range.
+            n = std::min<int64_t>(n, w + 65536);
             // A bar with no width left has nothing to share with the text.
-            barsize = w <= 0 ? 0 : touint2(w - (n + n * (w - n) / w));
+            barsize = w <= 0 ? 0
+                             : (uint2)std::clamp<int64_t>(w - (n + n * (w - n) / w), 0, 65535);
         } else {
             int4 h = rect.height - (focusborder ? 2 * HX_FOCUS_BORDER : 0);
             barsize = touint2(h - height);

@@ -27,6 +27,23 @@ IO_header *HX_opentempfile(char *&path)
     return HXS_opentemp(base.c_str(), path);
 }
 
+namespace {
+
+// The stored form of a scale, trunc(scale * 65535); but a scale read from a stored value
+// gives that value back, where the product lands a hair under it, so that a saved and
+// loaded clip keeps its record.
+int4 storedscale(real8 scale)
+{
+    int4 v = HXU_r8toi4(scale);
+    if (v < INT32_MAX && HXU_i4tor8(v + 1) == scale)
+        return v + 1;
+    if (v > INT32_MIN && HXU_i4tor8(v - 1) == scale)
+        return v - 1;
+    return v;
+}
+
+} // namespace
+
 HXVideoClip::HXVideoClip(const HXVideoClip &source)
     : HXObject(source), scale(source.scale), framerate(source.framerate), size(source.size)
 {
@@ -141,7 +158,7 @@ IO_stat HXVideoClip::save(IO_header *stream)
     if (stat == IO_NORMAL && getflag(VC_FRAME_RATE))
         stat = IO_write_uint2(framerate, stream);
     if (stat == IO_NORMAL && getflag(VC_SCALE))
-        stat = IO_write_uint4((uint4)HXU_r8toi4(scale), stream);
+        stat = IO_write_uint4((uint4)storedscale(scale), stream);
     if (stat == IO_NORMAL)
         stat = savepsets(stream);
     return stat;

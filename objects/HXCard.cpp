@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 
 #include "foundation/HXError.h"
 #include "foundation/HXErrorCodes.h"
@@ -34,6 +35,48 @@ namespace {
 
 const uint1 TAG_CARD = 4;
 const uint1 TAG_OBJECT_REFERENCE = 7;
+
+// Binds the references of a card that are not bound yet in one pass over the stack's
+// controls, which stops once each is found: a lookup of its own for each reference passes
+// over every control before it, quadratic in a card of many controls (a long menu).
+void bindrefs(HXObjptr *refs, HXStack *stack)
+{
+    // While a group is edited the stack's controls are kept aside: the lookups of the
+    // references themselves know where.
+    if (refs == nullptr || stack == nullptr || stack->getediting() != nullptr)
+        return;
+    std::unordered_map<uint4, HXControl *> wanted;
+    HXObjptr *ref = refs;
+    do {
+        if (ref->peekref() == nullptr)
+            wanted.emplace(ref->getid(), nullptr);
+        ref = ref->next();
+    } while (ref != refs);
+    if (wanted.size() < 2)
+        return;
+    size_t left = wanted.size();
+    HXControl *controls = stack->getcontrols();
+    if (controls != nullptr) {
+        HXControl *c = controls;
+        do {
+            auto it = wanted.find(c->getid());
+            if (it != wanted.end() && it->second == nullptr) {
+                it->second = c;
+                if (--left == 0)
+                    break;
+            }
+            c = c->next();
+        } while (c != controls);
+    }
+    do {
+        if (ref->peekref() == nullptr) {
+            HXControl *c = wanted[ref->getid()];
+            if (c != nullptr)
+                ref->setref(c);
+        }
+        ref = ref->next();
+    } while (ref != refs);
+}
 
 
 } // namespace
@@ -73,6 +116,7 @@ HXCard::~HXCard()
     HXPlayer::cardgone(this);
     while (opened != 0)
         close();
+    lastref = nullptr;
     while (objptrs != nullptr) {
         HXObjptr *ref = objptrs;
         ref->remove(objptrs);
@@ -143,10 +187,17 @@ HXObjptr *HXCard::findref(const HXControl *control) const
 {
     if (objptrs == nullptr || control == nullptr)
         return nullptr;
+    // A walk asks whether the card still places each control, in layer order up or down:
+    // the one found last and its neighbours come first, where a search from the bottom
+    // each time would make the walk quadratic.
+    if (lastref != nullptr)
+        for (HXObjptr *near : {lastref, lastref->next(), lastref->prev()})
+            if (near->peekref() == control)
+                return lastref = near;
     HXObjptr *ref = objptrs;
     do {
         if (ref->getref() == control)
-            return ref;
+            return lastref = ref;
         ref = ref->next();
     } while (ref != objptrs);
     return nullptr;
@@ -168,12 +219,14 @@ void HXCard::clean()
     if (objptrs == nullptr || getstate(CS_OWN_CONTROLS))
         return;
     clear();
+    bindrefs(objptrs, getstack());
     HXObjptr *ref = objptrs;
     while (ref != nullptr) {
         HXObjptr *nextref = ref->next();
         bool last = nextref == objptrs;
         if (ref->getref() == nullptr) {
             clearfocus(ref, nullptr);
+            lastref = nullptr;
             ref->remove(objptrs);
             delete ref;
             if (objptrs == nullptr)
@@ -186,6 +239,8 @@ void HXCard::clean()
 HXObjptr *HXCard::getrefs()
 {
     clear();
+    if (objptrs != nullptr && !getstate(CS_OWN_CONTROLS))
+        bindrefs(objptrs, getstack());
     if (objptrs != nullptr) {
         HXObjptr *ref = objptrs;
         do {
@@ -276,6 +331,7 @@ Boolean HXCard::removecontrol(HXControl *control, Boolean redraw, Boolean cf)
     // Without focus clearing the caller (relayer) hands the focus on itself.
     clearfocus(ref, nullptr);
     (void)cf;
+    lastref = nullptr;
     ref->remove(objptrs);
     delete ref;
     if (opened != 0) {
@@ -632,6 +688,7 @@ HXCard *HXCard::clone(Boolean attach, Boolean controls)
                 // A reference without a control (only on an owning card): it is dropped.
                 HXObjptr *dead = cref;
                 cref = cref->next() == copy->objptrs ? nullptr : cref->next();
+                copy->lastref = nullptr;
                 dead->remove(copy->objptrs);
                 delete dead;
             } else if (isbackground(c)) {

@@ -37,6 +37,9 @@ class HXCard : public HXObject {
     friend struct HXCardProps;
     friend struct HXHcaccess;
     HXObjptr *objptrs;          // layer order, bottom first
+    // Where findref last found a control, so that a walk asking for each control in layer
+    // order goes on from there; none again whenever a reference is deleted.
+    mutable HXObjptr *lastref = nullptr;
     HXObjptr *kfocused;
     HXObjptr *oldkfocused;      // the focus to give back when the card gets it again
     HXObjptr *mfocused;

@@ -218,6 +218,10 @@ void clippedboxes(const HXRegion &shape, const HXRegion &clip, const HXBox &boun
 
 void HXPort::lineto(int4 x, int4 y)
 {
+    if (dashperiod != 0) {
+        dashedline(x, y);
+        return;
+    }
     // A level or upright line (every bevel and frame) is a rectangle.
     if (x == penx || y == peny) {
         int4 pw = std::max(penwidth, (int4)1), ph = std::max(penheight, (int4)1);
@@ -227,6 +231,121 @@ void HXPort::lineto(int4 x, int4 y)
         paint(HXS_lineshape(penx, peny, x, y, penwidth, penheight, limit()));
     penx = x;
     peny = y;
+}
+
+void HXPort::setdashes(const uint1 *lengths, size_t count, uint4 phase, bool doubled)
+{
+    dashes.assign(lengths, lengths + count);
+    if (count % 2 != 0)
+        dashes.insert(dashes.end(), lengths, lengths + count);
+    dashperiod = 0;
+    for (uint1 d : dashes)
+        dashperiod += d;
+    if (dashperiod == 0)
+        dashes.clear();
+    dashphase = dashperiod != 0 ? phase % dashperiod : 0;
+    dashdouble = doubled;
+    dashat = dashphase;
+    dashjoined = false;
+}
+
+namespace {
+
+// Adds the span [x1, x2) to a row: joined to the last span when they meet, as a pen
+// moving along a path mostly makes them, else after it.
+void addspan(std::vector<int4> &row, int4 x1, int4 x2)
+{
+    if (!row.empty() && x1 <= row.back() && x2 >= row[row.size() - 2]) {
+        row[row.size() - 2] = std::min(row[row.size() - 2], x1);
+        row.back() = std::max(row.back(), x2);
+    } else {
+        row.push_back(x1);
+        row.push_back(x2);
+    }
+}
+
+} // namespace
+
+// The pen at every step from the pen's point to x, y, each step on or off as the dashes
+// say. A line that goes on from the one before does not count the point they share again.
+void HXPort::dashedline(int4 x2, int4 y2)
+{
+    int4 x1 = penx, y1 = peny;
+    int4 pw = std::max(penwidth, (int4)1), ph = std::max(penheight, (int4)1);
+    HXBox reach = {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2) + pw,
+                   std::max(y1, y2) + ph};
+    HXBox rows_ = HXS_intersectbox(reach, limit());
+    int4 top = rows_.top;
+    size_t nrows = rows_.isempty() ? 0 : (size_t)(rows_.bottom - rows_.top);
+    std::vector<std::vector<int4>> on(nrows), off(dashdouble ? nrows : 0);
+    int4 dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
+    int4 sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+    int4 err = dx + dy;
+    int4 x = x1, y = y1;
+    bool first = true;
+    // Where the pen is in the period: the index of its length and the steps left in it.
+    size_t k = 0;
+    uint4 left = dashat;
+    while (left >= dashes[k]) {
+        left -= dashes[k];
+        k = (k + 1) % dashes.size();
+    }
+    left = dashes[k] - left;
+    for (;;) {
+        if (!(first && dashjoined)) {
+            while (left == 0) {
+                k = (k + 1) % dashes.size();
+                left = dashes[k];
+            }
+            bool drawn = k % 2 == 0;
+            if ((drawn || dashdouble) && nrows != 0) {
+                std::vector<std::vector<int4>> &rows = drawn ? on : off;
+                int4 r0 = std::max(y, rows_.top), r1 = std::min(y + ph, rows_.bottom);
+                for (int4 r = r0; r < r1; r++)
+                    addspan(rows[r - top], x, x + pw);
+            }
+            left--;
+            dashat = (dashat + 1) % dashperiod;
+        }
+        first = false;
+        if (x == x2 && y == y2)
+            break;
+        int4 e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
+    }
+    penx = x2;
+    peny = y2;
+    dashjoined = true;
+    if (nrows == 0)
+        return;
+    HXRegion drawn = HXRegion::fromrows(top, on);
+    paint(drawn);
+    if (dashdouble) {
+        // The gaps in the background, where the dashes do not cover them.
+        HXRegion gaps = HXRegion::fromrows(top, off);
+        gaps.subtract(drawn);
+        HXInk k = ink(penmode);
+        k.fore = back;
+        paintwith(gaps, k, penpattern, nullptr);
+    }
+}
+
+void HXPort::stroke(const std::vector<HXIPoint> &path)
+{
+    if (path.empty())
+        return;
+    moveto(path[0].x, path[0].y);
+    if (path.size() == 1)
+        lineto(path[0].x, path[0].y);
+    for (size_t i = 1; i < path.size(); i++)
+        lineto(path[i].x, path[i].y);
 }
 
 void HXPort::paint(const HXRegion &shape)

@@ -99,6 +99,14 @@ struct HXIPoint {
 HXRegion HXS_polyshape(const HXIPoint *points, size_t count, const HXBox &limit);
 HXRegion HXS_lineshape(int4 x1, int4 y1, int4 x2, int4 y2, int4 pw, int4 ph,
                        const HXBox &limit);
+// The paths a pen of pw by ph takes to frame a shape of box: the points its top-left corner
+// passes, for the dashed frames, which are the pen drawn along them. A rectangle and a
+// round rectangle start at the top left and go clockwise; an oval or arc starts at start
+// and goes as arc goes (the angles of HXS_arcshape). A box no bigger than the pen is the
+// pen at its top left.
+std::vector<HXIPoint> HXS_rectpath(const HXBox &box, int4 pw, int4 ph);
+std::vector<HXIPoint> HXS_roundrectpath(const HXBox &box, int4 ow, int4 oh, int4 pw, int4 ph);
+std::vector<HXIPoint> HXS_arcpath(const HXBox &box, int4 start, int4 arc, int4 pw, int4 ph);
 
 class HXPort {
 public:
@@ -127,12 +135,22 @@ public:
     // The limit that shape building may stop at.
     HXBox limit() const;
 
+    // A move starts the dashes again at their offset.
     void moveto(int4 x, int4 y)
     {
         penx = x;
         peny = y;
+        dashat = dashphase;
+        dashjoined = false;
     }
     void lineto(int4 x, int4 y);
+    // The pen along a path: a move to its first point and lines to the others.
+    void stroke(const std::vector<HXIPoint> &path);
+    // The dashes of the lines: the on and off lengths in steps of the pen along its path
+    // (a list of odd length is taken twice), starting phase steps in; none, or lengths that
+    // are all 0: solid. With doubled the off lengths are drawn in the background colour.
+    void setdashes(const uint1 *lengths, size_t count, uint4 phase, bool doubled);
+    bool isdashed() const { return dashperiod != 0; }
     // Draws an area with the pen's pattern and mode.
     void paint(const HXRegion &shape);
     void paint(const HXBox &box);
@@ -151,6 +169,13 @@ public:
 private:
     HXPixmap *pixmap;
     HXRegion clip;
+    std::vector<uint1> dashes;      // on, off, ... pairs
+    uint4 dashperiod = 0;           // their sum; 0: solid
+    uint4 dashphase = 0;
+    bool dashdouble = false;
+    uint4 dashat = 0;               // where the pen is in the period
+    bool dashjoined = false;        // the pen's point was drawn by the line before
+    void dashedline(int4 x, int4 y);
     void paintwith(const HXRegion &shape, const HXInk &ink, const HXPattern &pattern,
                    const HXPixmap *pixpat);
     // One rectangle already within the clip and the bounds.

@@ -246,3 +246,87 @@ HXRegion HXS_lineshape(int4 x1, int4 y1, int4 x2, int4 y2, int4 pw, int4 ph,
     }
     return HXRegion::fromrows(top, rows);
 }
+
+// The dashed frames' paths.
+
+namespace {
+
+// The box the pen's top-left corner moves in to frame box; false when the box is no
+// bigger than the pen.
+bool penbox(const HXBox &box, int4 pw, int4 ph, HXBox &path)
+{
+    pw = std::max(pw, (int4)1);
+    ph = std::max(ph, (int4)1);
+    path = {box.left, box.top, box.right - pw, box.bottom - ph};
+    return path.right > path.left && path.bottom > path.top;
+}
+
+// Appends the point unless it is the last one again.
+void addpoint(std::vector<HXIPoint> &path, double x, double y)
+{
+    HXIPoint p = {(int4)std::lround(x), (int4)std::lround(y)};
+    if (path.empty() || path.back().x != p.x || path.back().y != p.y)
+        path.push_back(p);
+}
+
+// Points of an ellipse of half-axes a, b about cx, cy, from degree start through arc
+// (clockwise from twelve o'clock), close enough that the lines between them follow it
+// within half a pixel: one every two pixels of its length, at least eight to a turn.
+void addellipse(std::vector<HXIPoint> &path, double cx, double cy, double a, double b,
+                double start, double arc)
+{
+    double h = (a - b) * (a - b) / std::max((a + b) * (a + b), EPSILON);
+    double length = M_PI * (a + b) * (1 + 3 * h / (10 + std::sqrt(4 - 3 * h)));
+    int4 steps = (int4)std::ceil(std::max(8.0, length / 2) * std::fabs(arc) / 360.0);
+    steps = std::max(steps, (int4)1);
+    for (int4 i = 0; i <= steps; i++) {
+        double t = (start + arc * i / steps) * M_PI / 180.0;
+        addpoint(path, cx + a * std::sin(t), cy - b * std::cos(t));
+    }
+}
+
+} // namespace
+
+std::vector<HXIPoint> HXS_rectpath(const HXBox &box, int4 pw, int4 ph)
+{
+    HXBox p;
+    if (!penbox(box, pw, ph, p))
+        return {{box.left, box.top}};
+    return {{p.left, p.top}, {p.right, p.top}, {p.right, p.bottom}, {p.left, p.bottom},
+            {p.left, p.top}};
+}
+
+std::vector<HXIPoint> HXS_roundrectpath(const HXBox &box, int4 ow, int4 oh, int4 pw, int4 ph)
+{
+    HXBox p;
+    if (!penbox(box, pw, ph, p))
+        return {{box.left, box.top}};
+    // The corners' half-axes, the pen's size in from the shape's.
+    double a = std::clamp((std::min(ow, box.right - box.left) - std::max(pw, (int4)1)) / 2.0,
+                          0.0, (p.right - p.left) / 2.0);
+    double b = std::clamp((std::min(oh, box.bottom - box.top) - std::max(ph, (int4)1)) / 2.0,
+                          0.0, (p.bottom - p.top) / 2.0);
+    std::vector<HXIPoint> path;
+    addpoint(path, p.left + a, p.top);
+    addpoint(path, p.right - a, p.top);
+    addellipse(path, p.right - a, p.top + b, a, b, 0, 90);
+    addpoint(path, p.right, p.bottom - b);
+    addellipse(path, p.right - a, p.bottom - b, a, b, 90, 90);
+    addpoint(path, p.left + a, p.bottom);
+    addellipse(path, p.left + a, p.bottom - b, a, b, 180, 90);
+    addpoint(path, p.left, p.top + b);
+    addellipse(path, p.left + a, p.top + b, a, b, 270, 90);
+    return path;
+}
+
+std::vector<HXIPoint> HXS_arcpath(const HXBox &box, int4 start, int4 arc, int4 pw, int4 ph)
+{
+    HXBox p;
+    if (!penbox(box, pw, ph, p))
+        return {{box.left, box.top}};
+    arc = std::clamp(arc, (int4)-360, (int4)360);
+    std::vector<HXIPoint> path;
+    addellipse(path, (p.left + p.right) / 2.0, (p.top + p.bottom) / 2.0,
+               (p.right - p.left) / 2.0, (p.bottom - p.top) / 2.0, start, arc);
+    return path;
+}

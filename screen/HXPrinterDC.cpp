@@ -231,7 +231,9 @@ void HXPrinterDC::endcard()
     fixed = false;
 }
 
-uint2 HXPrinterDC::getdepth() { return colors ? HXScreenDC::getdepth() : 1; }
+// The screen's depth also without colours: at depth 1 the objects would draw in their
+// default black and white and no colour of theirs would reach the black-or-white rule below.
+uint2 HXPrinterDC::getdepth() { return HXScreenDC::getdepth(); }
 
 namespace {
 

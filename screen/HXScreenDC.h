@@ -93,7 +93,7 @@ public:
     void setfont(const char *, uint2, uint2, HXFontStruct *font) override;
     void setforeground(const HXColor &color) override;
     void setbackground(const HXColor &color) override;
-    void setdashes(uint2, const char *, uint2) override {}
+    void setdashes(uint2 offset, const char *lengths, uint2 count) override;
     void setfillstyle(uint2 style, drawable *pattern, int2 x, int2 y) override;
     void setlineatts(uint2 width, uint2 style, uint2 cap, uint2 join) override;
     void drawline(int2 x1, int2 y1, int2 x2, int2 y2) override;
@@ -359,6 +359,14 @@ protected:
 
     // Drawing state.
     uint2 linewidth = 1;
+    // Lines of style 2 (dashed) and 3 (double-dashed) take the dash list (all lengths 0:
+    // solid); without one, the fixed dash pattern in place of the pen's pattern, which
+    // comes back when they end.
+    uint2 linestyle = 1;
+    std::vector<uint1> dashlist;        // forgotten when the lines are solid again
+    uint2 dashoffset = 0;
+    bool patterndashed = false;
+    HXPattern undashed = {};
     uint4 ink = 3;
     Boolean exposures = false;
     HXColor lastforeground = {};
@@ -387,6 +395,8 @@ protected:
     // The pen offset: half the line width.
     int2 penoffset() const { return (int2)(linewidth >> 1); }
     HXBox tobox(const HXRectangle &r) const;
+    // The port's dashes and pattern from the line style and the dash list.
+    void applydashes();
     // The common copier: both drawables already checked.
     void copybits(drawable *source, drawable *destination, int2 sx, int2 sy, uint2 width,
                   uint2 height, int2 dx, int2 dy, uint2 mode, HXRGB fore, HXRGB back);

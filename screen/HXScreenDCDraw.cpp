@@ -181,8 +181,37 @@ void HXScreenDC::setlineatts(uint2 w, uint2 style, uint2, uint2)
 {
     linewidth = w == 0 ? 1 : w;
     port.penwidth = port.penheight = linewidth;
-    if (style == 2 || style == 3)
-        port.penpattern = dashpattern;
+    linestyle = style;
+    if (style != 2 && style != 3)
+        dashlist.clear();
+    applydashes();
+}
+
+void HXScreenDC::setdashes(uint2 offset, const char *lengths, uint2 count)
+{
+    if (lengths == nullptr)
+        count = 0;
+    dashlist.assign((const uint1 *)lengths, (const uint1 *)lengths + count);
+    dashoffset = offset;
+    applydashes();
+}
+
+void HXScreenDC::applydashes()
+{
+    bool dashed = linestyle == 2 || linestyle == 3;
+    if (dashed && !dashlist.empty())
+        port.setdashes(dashlist.data(), dashlist.size(), dashoffset, linestyle == 3);
+    else
+        port.setdashes(nullptr, 0, 0, false);
+    bool pattern = dashed && dashlist.empty();
+    if (pattern) {
+        if (!(port.penpattern == dashpattern)) {
+            undashed = port.penpattern;
+            port.penpattern = dashpattern;
+        }
+    } else if (patterndashed && port.penpattern == dashpattern)
+        port.penpattern = undashed;
+    patterndashed = pattern;
 }
 
 void HXScreenDC::setfunction(uint4 newink)
@@ -236,6 +265,10 @@ void HXScreenDC::drawtext(int2 x, int2 y, const char *text, uint2 length, HXFont
 
 void HXScreenDC::drawrect(const HXRectangle &rect)
 {
+    if (port.isdashed()) {
+        port.stroke(HXS_rectpath(tobox(rect), port.penwidth, port.penheight));
+        return;
+    }
     port.paint(HXS_rectframe(tobox(rect), port.penwidth, port.penheight));
 }
 
@@ -265,6 +298,10 @@ void HXScreenDC::fillpolygon(HXPoint *points, uint2 count)
 void HXScreenDC::drawroundrect(const HXRectangle &rect, uint2 radius)
 {
     HXBox b = tobox(HXU_reduce_rect(rect, (int2)-penoffset()));
+    if (port.isdashed()) {
+        port.stroke(HXS_roundrectpath(b, radius + 1, radius + 1, port.penwidth, port.penheight));
+        return;
+    }
     port.paint(HXS_roundrectframe(b, radius + 1, radius + 1, port.penwidth, port.penheight,
                                   port.limit()));
 }
@@ -277,6 +314,11 @@ void HXScreenDC::fillroundrect(const HXRectangle &rect, uint2 radius)
 
 void HXScreenDC::drawarc(const HXRectangle &rect, uint2 start, uint2 angle)
 {
+    if (port.isdashed()) {
+        port.stroke(HXS_arcpath(tobox(rect), (450 - (int4)start) % 360, -(int4)angle,
+                                port.penwidth, port.penheight));
+        return;
+    }
     port.paint(HXS_arcframe(tobox(rect), (450 - (int4)start) % 360, -(int4)angle,
                             port.penwidth, port.penheight, port.limit()));
 }

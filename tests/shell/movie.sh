@@ -3,7 +3,8 @@
 # sine tone, 2 s): the picture at a time compared with the frame ffmpeg itself extracts at
 # that time, the controller bar, the messages of playing, pausing, seeking, the callbacks
 # and the end, the sound through SDL's disk driver against ffmpeg's own decoding, rates
-# of 0 and out of range, controller ids that name no movie, and clicks on the bar.
+# of 0 and out of range, controller ids that name no movie, clicks on the bar, and a movie
+# of sound alone started by start player.
 # Usage: movie.sh path/to/hx
 set -u
 hx=$1
@@ -311,6 +312,48 @@ playStopped m.mov 1
 done done
 OUT
 diff -u "$tmp/gone.expected" "$tmp/gone.txt" >/dev/null || fail "gone: $(diff -u "$tmp/gone.expected" "$tmp/gone.txt")"
+
+# 7. A movie of sound alone: the player becomes the bar, as wide as it was and where it was,
+# with its border around the bar; preparing it again keeps that. start player plays it.
+ffmpeg -v error -f lavfi -i sine=frequency=440:sample_rate=22050:duration=0.5 \
+  -c:a pcm_s16le "$tmp/s.mov" || fail "ffmpeg sound movie"
+cat >"$tmp/start.hxs" <<'SCRIPT'
+on startUp
+  toplevel "script"
+  create player "S"
+  set the showBorder of player "S" to true
+  set the borderWidth of player "S" to 2
+  set the rect of player "S" to 10,300,210,340
+  set the fileName of player "S" to "s.mov"
+  put the rect of player "S" && the formattedHeight of player "S"
+  set the fileName of player "S" to empty
+  set the fileName of player "S" to "s.mov"
+  put the rect of player "S"
+  set the showBorder of player "S" to false
+  set the fileName of player "S" to empty
+  set the rect of player "S" to 10,300,210,340
+  set the fileName of player "S" to "s.mov"
+  put the rect of player "S"
+  start player "S"
+end startUp
+on playStarted
+  put "playStarted" && the short name of the target && the paused of the target
+end playStarted
+on playStopped
+  put "playStopped" && the currentTime of the target
+  quit
+end playStopped
+SCRIPT
+printf 'after 10 quit\n' >"$tmp/start.events"
+run start
+cat >"$tmp/start.expected" <<'OUT'
+8,298,212,317 0
+8,298,212,317
+10,300,210,315
+playStarted S false
+playStopped 500
+OUT
+diff -u "$tmp/start.expected" "$tmp/start.txt" >/dev/null || fail "start: $(diff -u "$tmp/start.expected" "$tmp/start.txt")"
 
 [ $failures -eq 0 ] || exit 1
 echo "movie: all passed"

@@ -3,8 +3,8 @@
 # pages of one PDF, which poppler's pdftoppm renders back; each card on a page shows, pixel
 # for pixel, the card as the screen showed it (the screen's own snapshot), at the place the
 # page layout gives it. Also the marked cards, a count of cards, part of a card, a page
-# rectangle, rotated paper, the print service through "lp" and a job of several print
-# commands between open printing and close printing.
+# rectangle, rotated paper, the print service through "lp", a job of several print
+# commands between open printing and close printing, and a card printed without colours.
 set -u
 hx=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 dir=$(mktemp -d)
@@ -157,6 +157,64 @@ check one 0 1 72 72 300 200 100 100 300 200
 check marked 1 2 50 50 300 200 100 100 300 200
 check part 0 1 10 10 200 100 120 120 100 50
 check job 0 1 50 50 300 200 100 100 300 200
+
+# Without printColors each colour prints white when its red + green + blue (16 bits each)
+# pass 98302, else black: the yellow card and line white, the navy fill black, and of two
+# greys either side of the split (8-bit sums 382 and 383, 98174 and 98431) one each.
+cat > "$dir/bw.hxs" <<SCRIPT
+on startUp
+  toplevel "script"
+  set the rect of this stack to 100,100,300,200
+  set the backgroundColor of this card to "yellow"
+  create graphic "Navy"
+  set the style of graphic "Navy" to "rectangle"
+  set the rect of graphic "Navy" to 10,10,90,90
+  set the filled of graphic "Navy" to true
+  set the backgroundColor of graphic "Navy" to "navy"
+  set the foregroundColor of graphic "Navy" to "navy"
+  create graphic "Line"
+  set the style of graphic "Line" to "line"
+  set the points of graphic "Line" to "0,50" & return & "199,50"
+  set the lineSize of graphic "Line" to 4
+  set the foregroundColor of graphic "Line" to "yellow"
+  create graphic "Dark"
+  set the rect of graphic "Dark" to 110,10,150,40
+  set the filled of graphic "Dark" to true
+  set the backgroundColor of graphic "Dark" to 127,127,128
+  set the foregroundColor of graphic "Dark" to 127,127,128
+  create graphic "Light"
+  set the rect of graphic "Light" to 110,60,150,90
+  set the filled of graphic "Light" to true
+  set the backgroundColor of graphic "Light" to 127,128,128
+  set the foregroundColor of graphic "Light" to 127,128,128
+  set the printColors to false
+  set the printcommand to "$dir/bw.pdf"
+  print this card
+  put "[" & the result & "]"
+  quit
+end startUp
+SCRIPT
+printf 'after 10 quit\n' > "$dir/bw.events"
+out=$(cd "$dir" && HXEVENTS="$dir/bw.events" timeout 30 "$hx" bw.hxs 2>&1)
+[ "$out" = "[]" ] || fail "printColors false: $out"
+rm -rf "$dir/x" && mkdir "$dir/x"
+if pdftoppm -r 72 -png "$dir/bw.pdf" "$dir/x/page"; then
+  /usr/bin/python3 - "$dir/x" <<'PY' || fail "printColors false: the colours on the page"
+import glob, sys
+from PIL import Image
+page = Image.open(glob.glob(sys.argv[1] + '/page-*.png')[0]).convert('RGB')
+# The card at the margins' corner, 72,72.
+white, black = (255, 255, 255), (0, 0, 0)
+for what, x, y, want in (('the yellow card', 180, 20, white), ('the navy fill', 30, 25, black),
+                         ('the yellow line over it', 30, 51, white),
+                         ('sum 382', 130, 25, black), ('sum 383', 130, 75, white)):
+    got = page.getpixel((72 + x, 72 + y))
+    if got != want:
+        sys.exit('%s at %d,%d of the card prints %s' % (what, x, y, got))
+PY
+else
+  fail "poppler cannot read bw.pdf"
+fi
 
 [ "$failures" -eq 0 ] || exit 1
 exit 0

@@ -6,7 +6,10 @@
 //
 // To make the reference images again on purpose: HX_REGENERATE_SNAPSHOTS=1
 // build-test/tests/hx_unit --gtest_filter='GraphicDraw*', then look at them.
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <string>
 
 #include "controls/HXGraphic.h"
 #include "foundation/HXIO.h"
@@ -464,6 +467,43 @@ TEST_F(GraphicDraw, EveryStyleAndSavedShapesDrawTheSame)
     EXPECT_TRUE(first == pixels());
     for (HXGraphic *g : again) {
         g->close();
+        delete g;
+    }
+}
+
+// A graphic's own dashes are its outline's: "8,4" is 8 pixels drawn and 4 left, from the
+// first point on, along the line.
+TEST_F(GraphicDraw, DashesAreDrawnAsTheListSays)
+{
+    const struct {
+        const char *points;
+        int x1, y1, x2, y2;     // the pixels the line passes, in order
+    } cases[] = {
+        {"10,5\n57,5", 10, 5, 57, 5},
+        {"64,40\n64,3", 64, 40, 64, 3},
+    };
+    int i = 0;
+    for (const auto &c : cases) {
+        HXGraphic *g = make(("D" + std::to_string(i++)).c_str(),
+                            {{P_STYLE, "line"}, {P_POINTS, c.points}, {P_DASHES, "8,4"}});
+        openstack();
+        blank(80, 50);
+        paint({g});
+        HXPixmap *p = target->pixmap;
+        for (int y = 0; y < 50; y++)
+            for (int x = 0; x < 80; x++) {
+                int step = -1;
+                if (c.y1 == c.y2 && y == c.y1 && x >= std::min(c.x1, c.x2)
+                    && x <= std::max(c.x1, c.x2))
+                    step = std::abs(x - c.x1);
+                if (c.x1 == c.x2 && x == c.x1 && y >= std::min(c.y1, c.y2)
+                    && y <= std::max(c.y1, c.y2))
+                    step = std::abs(y - c.y1);
+                uint4 want = step >= 0 && step % 12 < 8 ? 0x000000 : 0xFFFFFF;
+                ASSERT_EQ(p->getrgb(x, y), want) << c.points << " at " << x << "," << y;
+            }
+        card->removecontrol(g, false, false);
+        stack->removecontrol(g);
         delete g;
     }
 }

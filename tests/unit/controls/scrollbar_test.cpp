@@ -484,6 +484,37 @@ TEST_F(Scrollbar, DegenerateSizesAndRangesAreSafe)
     }
 }
 
+// A vertical scrollbar with showValue shares its width with the value text, however wide a
+// record or a range text makes that text, within its rectangle.
+TEST_F(Scrollbar, WideValueTextsStayInTheBar)
+{
+    HXlook = LF_MOTIF;
+    const std::string digits(60000, '7');
+    const struct {
+        const char *what;
+        uint16_t fieldwidth;
+        const char *start;
+    } cases[] = {
+        {"a field width of 65535", 65535, "0"},
+        {"a start text of 60000 digits", 1, digits.c_str()},
+    };
+    for (const auto &c : cases) {
+        hxbuild::Scrollbardesc desc;
+        desc.flags = 0x2800 | 0x4000 | 0x10000 | 0x8000 | 0x20000;
+        desc.width = 16;
+        desc.height = 128;
+        desc.start = c.start;
+        desc.end = "9";
+        desc.format[0] = c.fieldwidth;
+        HXScrollbar *s = load(hxbuild::scrollbar(desc));
+        s->compute_barsize();
+        HXRectangle bar = s->compute_bar();
+        EXPECT_LE(bar.width, 16) << c.what;
+        EXPECT_EQ(bar.height, 128) << c.what;
+        delete s;
+    }
+}
+
 // A scrollbar whose thumb fills its range is disabled by itself, except under Motif.
 TEST_F(Scrollbar, FullThumbDisables)
 {

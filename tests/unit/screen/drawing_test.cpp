@@ -1,6 +1,9 @@
 // The screen's drawing calls on the rasteriser's grid: pens, frames, fills, arcs, polygons,
 // the transfer modes of every ink, patterns and their phase.
+#include <cstring>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "screentest.h"
 
@@ -203,6 +206,100 @@ TEST_F(ScreenTest, PatternPhaseFollowsThePixmapNotTheShape)
     EXPECT_EQ(d.count, 4);
     EXPECT_EQ(at(3, 0), 0x000000u);
     EXPECT_EQ(at(4, 0), 0xFFFFFFu);
+}
+
+// A dash list is lengths in steps of the pen along its path, from the offset: on, off, on...
+// A line that goes on from the one before goes on with the dashes; a move starts them
+// again. Rows read # for the pen, r for the background of double dashes, . for untouched.
+TEST_F(ScreenTest, DashListsRunAlongThePath)
+{
+    struct DashCase {
+        const char *what;
+        uint2 style;
+        std::vector<char> dashes;
+        uint2 offset;
+        Draw draw;
+        std::vector<const char *> rows;   // from 0,0
+    };
+    auto line = [](int x1, int y1, int x2, int y2) {
+        return [=](HXScreenDC &s) { s.drawline(x1, y1, x2, y2); };
+    };
+    const DashCase cases[] = {
+        {"8 on, 4 off", 2, {8, 4}, 0, line(0, 0, 23, 0), {"########....########...."}},
+        {"an odd list is taken twice", 2, {3}, 0, line(0, 0, 11, 0), {"###...###..."}},
+        {"three lengths", 2, {2, 1, 1}, 0, line(0, 0, 11, 0), {"##.#..#.##.#"}},
+        {"the offset", 2, {4, 4}, 2, line(0, 0, 15, 0), {"##....####....##"}},
+        {"a zero length is passed over", 2, {0, 2, 2, 0}, 0, line(0, 0, 7, 0), {"..##..##"}},
+        {"all lengths 0 are solid", 2, {0, 0}, 0, line(0, 0, 5, 0), {"######"}},
+        {"right to left from the first point", 2, {2, 1}, 0, line(6, 0, 0, 0), {"#.##.##"}},
+        {"a diagonal counts its steps", 2, {2, 1}, 0, line(0, 0, 4, 4),
+         {"#....", ".#...", ".....", "...#.", "....#"}},
+        {"a polyline goes on round its corner", 2, {4, 2}, 0,
+         [](HXScreenDC &s) {
+             HXPoint pts[] = {{0, 0}, {5, 0}, {5, 5}};
+             s.drawlines(pts, 3);
+         },
+         {"####..", ".....#", ".....#", ".....#", ".....#", "......"}},
+        {"each segment starts again", 2, {2, 2}, 0,
+         [](HXScreenDC &s) {
+             HXSegment seg[] = {{0, 0, 4, 0}, {1, 1, 5, 1}};
+             s.drawsegments(seg, 2);
+         },
+         {"##..#.", ".##..#"}},
+        {"double dashes fill the gaps", 3, {2, 2}, 0, line(0, 0, 9, 0), {"##rr##rr##"}},
+        {"a frame from its top left, clockwise", 2, {3, 1}, 0,
+         [](HXScreenDC &s) { s.drawrect({0, 0, 6, 4}); },
+         {"###.##", ".....#", "#.....", "##.###"}},
+        {"a wide pen stamps every step", 2, {2, 2}, 0,
+         [](HXScreenDC &s) {
+             s.setlineatts(2, 2, 0, 0);
+             s.drawline(1, 1, 8, 1);
+         },
+         {"###.###.", "###.###."}},
+    };
+    for (const DashCase &c : cases) {
+        clear(0xFFFFFF);
+        pen(0x000000);
+        screen->setbackground(rgb(0xFF0000));
+        screen->setlineatts(1, c.style, 0, 0);
+        screen->setdashes(c.offset, c.dashes.data(), (uint2)c.dashes.size());
+        c.draw(*screen);
+        Drawn d = drawn();
+        int count = 0;
+        for (size_t y = 0; y < c.rows.size(); y++) {
+            std::string row;
+            for (size_t x = 0; x < strlen(c.rows[y]); x++) {
+                uint4 v = at((int)x, (int)y);
+                row += v == 0x000000 ? '#' : v == 0xFF0000 ? 'r' : v == 0xFFFFFF ? '.' : '?';
+            }
+            std::string want = c.rows[y];
+            EXPECT_EQ(row, want) << c.what << ", row " << y;
+            for (char ch : want)
+                count += ch != '.';
+        }
+        EXPECT_EQ(d.count, count) << c.what << ": drawn outside the rows";
+    }
+}
+
+// The dash list lasts while the lines are dashed: solid lines forget it, and dashed lines
+// without one take the fixed pattern again, in place of the pen's pattern until they end.
+TEST_F(ScreenTest, DashListsEndWithTheDashedLines)
+{
+    pen(0x000000);
+    const char dashes[] = {1, 1};
+    screen->setlineatts(1, 2, 0, 0);
+    screen->setdashes(0, dashes, 2);
+    screen->setlineatts(1, 1, 0, 0);
+    screen->drawline(0, 0, 15, 0);
+    EXPECT_EQ(drawn().count, 16);
+    clear(0xFFFFFF);
+    screen->setlineatts(1, 2, 0, 0);
+    screen->drawline(0, 0, 15, 0);
+    EXPECT_EQ(drawn().count, 4);
+    clear(0xFFFFFF);
+    screen->setlineatts(1, 1, 0, 0);
+    screen->fillrect({0, 0, 8, 8});
+    EXPECT_EQ(drawn().count, 64);
 }
 
 TEST(PowerOfTwo, SidesOfTiles)

@@ -273,7 +273,8 @@ TEST_F(PrinterTest, BlackAndWhite)
 {
     set(P_PRINT_COLORS, "false");
     ASSERT_TRUE(printer->open());
-    EXPECT_EQ(printer->getdepth(), 1);
+    // Still deep: objects hand their own colours to the black-or-white rule.
+    EXPECT_GT(printer->getdepth(), 1);
     HXRectangle r = {0, 0, 20, 10};
     printer->startcard(r);
     printer->setforeground(rgb(0xFFFF00));
