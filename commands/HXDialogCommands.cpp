@@ -169,6 +169,7 @@ Parse_stat HXAnswer::parse(HXScriptPoint &sp)
         if (skipwith(sp, false)) {
             HXExpression *initial = nullptr;
             if (sp.parseexp(false, true, &initial) != PS_NORMAL) {
+                delete initial;
                 HXperror->add(PE_ANSWER_BADRESPONSE, sp);
                 return PS_ERROR;
             }

@@ -437,22 +437,17 @@ const HXObjectProps::Row HXAudioClipProps::rows[] = {
 Exec_stat HXAudioClip::getprop(uint4 parid, Properties which, HXExecPoint &ep,
                                const HXString &index, Boolean effective)
 {
-    const HXObjectProps::Row *row = HXObjectProps::findin(HXAudioClipProps::rows, which);
-    if (row == nullptr)
-        return HXObject::getprop(parid, which, ep, index, effective);
-    HXString none;
-    HXObjectProps::Call c = {parid, ep, none, index, effective, false, false, {}};
-    return row->get(this, *row, c);
+    auto base = [&] { return HXObject::getprop(parid, which, ep, index, effective); };
+    return HXObjectProps::get(this, HXAudioClipProps::rows, which, parid, ep, index, effective,
+                              base);
 }
 
 Exec_stat HXAudioClip::setprop(uint4 parid, Properties which, HXExecPoint &ep,
                                const HXString &pname, const HXString &index, Boolean effective)
 {
-    const HXObjectProps::Row *row = HXObjectProps::findin(HXAudioClipProps::rows, which);
-    if (row == nullptr || row->set == nullptr)
-        return HXObject::setprop(parid, which, ep, pname, index, effective);
     HXObjectProps::Call c = {parid, ep, pname, index, effective, false, false, {}};
-    return row->set(this, *row, c);
+    auto base = [&] { return HXObject::setprop(parid, which, ep, pname, index, effective); };
+    return HXObjectProps::set(this, HXAudioClipProps::rows, which, c, base);
 }
 
 // The hooks.

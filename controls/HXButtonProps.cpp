@@ -748,19 +748,15 @@ Exec_stat HXButtonProps::settext(HXObject *o, const Row &, Call &c)
 Exec_stat HXButton::getprop(uint4 parid, Properties which, HXExecPoint &ep,
                             const HXString &index, Boolean effective)
 {
-    const Row *row = HXObjectProps::findin(HXButtonProps::rows, which);
-    if (row == nullptr)
-        return HXControl::getprop(parid, which, ep, index, effective);
-    HXString none;
-    Call c = {parid, ep, none, index, effective, false, false, {}};
-    return row->get(this, *row, c);
+    auto base = [&] { return HXControl::getprop(parid, which, ep, index, effective); };
+    return HXObjectProps::get(this, HXButtonProps::rows, which, parid, ep, index, effective, base);
 }
 
 Exec_stat HXButton::setprop(uint4 parid, Properties which, HXExecPoint &ep,
                             const HXString &pname, const HXString &index, Boolean effective)
 {
-    const Row *row = HXObjectProps::findin(HXButtonProps::rows, which);
-    if (row == nullptr) {
+    Call c = {parid, ep, pname, index, effective, false, false, {}};
+    auto base = [&] {
         switch (which) {
         case P_NAME: {
             clearmnemonic();
@@ -788,16 +784,11 @@ Exec_stat HXButton::setprop(uint4 parid, Properties which, HXExecPoint &ep,
         default:
             return HXControl::setprop(parid, which, ep, pname, index, effective);
         }
-    }
-    if (row->set == nullptr) {
-        HXeerror->add(EE_OBJECT_SETNOPROP, 0, 0);
-        return ES_ERROR;
-    }
-    Call c = {parid, ep, pname, index, effective, false, false, {}};
-    Exec_stat stat = row->set(this, *row, c);
-    if (stat == ES_NORMAL && c.dirty && opened != 0)
-        redrawme(rect, false);
-    return stat;
+    };
+    return HXObjectProps::set(this, HXButtonProps::rows, which, c, base, [&] {
+        if (c.dirty && opened != 0)
+            redrawme(rect, false);
+    });
 }
 
 // A menu shaped by the font or the enabled state is built again; a menu bar shows it.

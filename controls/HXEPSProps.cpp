@@ -216,31 +216,22 @@ const Row HXEPSProps::rows[] = {
 Exec_stat HXEPS::getprop(uint4 parid, Properties which, HXExecPoint &ep, const HXString &index,
                          Boolean effective)
 {
-    const Row *row = HXObjectProps::findin(HXEPSProps::rows, which);
-    if (row == nullptr)
-        return HXControl::getprop(parid, which, ep, index, effective);
-    HXString none;
-    Call c = {parid, ep, none, index, effective, false, false, {}};
-    return row->get(this, *row, c);
+    auto base = [&] { return HXControl::getprop(parid, which, ep, index, effective); };
+    return HXObjectProps::get(this, HXEPSProps::rows, which, parid, ep, index, effective, base);
 }
 
 Exec_stat HXEPS::setprop(uint4 parid, Properties which, HXExecPoint &ep, const HXString &pname,
                          const HXString &index, Boolean effective)
 {
-    const Row *row = HXObjectProps::findin(HXEPSProps::rows, which);
-    if (row == nullptr) {
+    Call c = {parid, ep, pname, index, effective, true, false, {}};
+    auto base = [&] {
         Exec_stat stat = HXControl::setprop(parid, which, ep, pname, index, effective);
         if (stat == ES_NORMAL && (which == P_SHOW_BORDER || which == P_TRAVERSAL_ON))
             resetscale();
         return stat;
-    }
-    if (row->set == nullptr) {
-        HXeerror->add(EE_OBJECT_SETNOPROP, 0, 0);
-        return ES_ERROR;
-    }
-    Call c = {parid, ep, pname, index, effective, true, false, {}};
-    Exec_stat stat = row->set(this, *row, c);
-    if (stat == ES_NORMAL && c.dirty && opened != 0)
-        redrawme(rect, false);
-    return stat;
+    };
+    return HXObjectProps::set(this, HXEPSProps::rows, which, c, base, [&] {
+        if (c.dirty && opened != 0)
+            redrawme(rect, false);
+    });
 }

@@ -312,30 +312,24 @@ const Row HXGraphicProps::rows[] = {
 Exec_stat HXGraphic::getprop(uint4 parid, Properties which, HXExecPoint &ep,
                              const HXString &index, Boolean effective)
 {
-    const Row *row = HXObjectProps::findin(HXGraphicProps::rows, which);
-    if (row == nullptr)
-        return HXControl::getprop(parid, which, ep, index, effective);
-    HXString none;
-    Call c = {parid, ep, none, index, effective, false, false, {}};
-    return row->get(this, *row, c);
+    auto base = [&] { return HXControl::getprop(parid, which, ep, index, effective); };
+    return HXObjectProps::get(this, HXGraphicProps::rows, which, parid, ep, index, effective, base);
 }
 
 Exec_stat HXGraphic::setprop(uint4 parid, Properties which, HXExecPoint &ep,
                              const HXString &pname, const HXString &index, Boolean effective)
 {
-    const Row *row = HXObjectProps::findin(HXGraphicProps::rows, which);
-    if (row == nullptr || row->set == nullptr)
-        return HXControl::setprop(parid, which, ep, pname, index, effective);
     HXRectangle old = rect;
     Call c = {parid, ep, pname, index, effective, true, false, {}};
-    Exec_stat stat = row->set(this, *row, c);
-    if (stat != ES_NORMAL || !c.dirty)
-        return stat;
-    Boolean moved = old.x != rect.x || old.y != rect.y || old.width != rect.width
-        || old.height != rect.height;
-    if (moved && resizeparent())
-        return ES_NORMAL;
-    if (opened != 0)
-        redrawme(HXU_union_rect(old, rect), true);
-    return ES_NORMAL;
+    auto base = [&] { return HXControl::setprop(parid, which, ep, pname, index, effective); };
+    return HXObjectProps::set(this, HXGraphicProps::rows, which, c, base, [&] {
+        if (!c.dirty)
+            return;
+        Boolean moved = old.x != rect.x || old.y != rect.y || old.width != rect.width
+            || old.height != rect.height;
+        if (moved && resizeparent())
+            return;
+        if (opened != 0)
+            redrawme(HXU_union_rect(old, rect), true);
+    });
 }

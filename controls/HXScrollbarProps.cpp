@@ -188,29 +188,22 @@ const Row HXScrollbarProps::rows[] = {
 Exec_stat HXScrollbar::getprop(uint4 parid, Properties which, HXExecPoint &ep,
                                const HXString &index, Boolean effective)
 {
-    const Row *row = HXObjectProps::findin(HXScrollbarProps::rows, which);
-    if (row == nullptr)
-        return HXControl::getprop(parid, which, ep, index, effective);
-    HXString none;
-    Call c = {parid, ep, none, index, effective, false, false, {}};
-    return row->get(this, *row, c);
+    auto base = [&] { return HXControl::getprop(parid, which, ep, index, effective); };
+    return HXObjectProps::get(this, HXScrollbarProps::rows, which, parid, ep, index, effective,
+                              base);
 }
 
 Exec_stat HXScrollbar::setprop(uint4 parid, Properties which, HXExecPoint &ep,
                                const HXString &pname, const HXString &index, Boolean effective)
 {
-    const Row *row = HXObjectProps::findin(HXScrollbarProps::rows, which);
-    // The orientation follows the rectangle: the control's own rows answer a setting.
-    if (row == nullptr || row->set == nullptr)
-        return HXControl::setprop(parid, which, ep, pname, index, effective);
     Call c = {parid, ep, pname, index, effective, true, false, {}};
-    Exec_stat stat = row->set(this, *row, c);
-    if (stat != ES_NORMAL)
-        return stat;
-    flags |= SBF_HAS_VALUES;
-    if (c.dirty && opened != 0) {
-        compute_barsize();
-        redrawme(rect, which != P_THUMB_POSITION);
-    }
-    return ES_NORMAL;
+    // The orientation follows the rectangle: the control's own rows answer a setting.
+    auto base = [&] { return HXControl::setprop(parid, which, ep, pname, index, effective); };
+    return HXObjectProps::set(this, HXScrollbarProps::rows, which, c, base, [&] {
+        flags |= SBF_HAS_VALUES;
+        if (c.dirty && opened != 0) {
+            compute_barsize();
+            redrawme(rect, which != P_THUMB_POSITION);
+        }
+    });
 }

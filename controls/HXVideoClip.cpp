@@ -274,20 +274,15 @@ const HXObjectProps::Row HXVideoClipProps::rows[] = {
 Exec_stat HXVideoClip::getprop(uint4 parid, Properties which, HXExecPoint &ep,
                                const HXString &index, Boolean effective)
 {
-    const HXObjectProps::Row *row = HXObjectProps::findin(HXVideoClipProps::rows, which);
-    if (row == nullptr)
-        return HXObject::getprop(parid, which, ep, index, effective);
-    HXString none;
-    HXObjectProps::Call c = {parid, ep, none, index, effective, false, false, {}};
-    return row->get(this, *row, c);
+    auto base = [&] { return HXObject::getprop(parid, which, ep, index, effective); };
+    return HXObjectProps::get(this, HXVideoClipProps::rows, which, parid, ep, index, effective,
+                              base);
 }
 
 Exec_stat HXVideoClip::setprop(uint4 parid, Properties which, HXExecPoint &ep,
                                const HXString &pname, const HXString &index, Boolean effective)
 {
-    const HXObjectProps::Row *row = HXObjectProps::findin(HXVideoClipProps::rows, which);
-    if (row == nullptr || row->set == nullptr)
-        return HXObject::setprop(parid, which, ep, pname, index, effective);
     HXObjectProps::Call c = {parid, ep, pname, index, effective, false, false, {}};
-    return row->set(this, *row, c);
+    auto base = [&] { return HXObject::setprop(parid, which, ep, pname, index, effective); };
+    return HXObjectProps::set(this, HXVideoClipProps::rows, which, c, base);
 }

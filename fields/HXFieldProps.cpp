@@ -641,20 +641,14 @@ Exec_stat HXFieldProps::getformatted(HXObject *o, const Row &row, Call &c)
 Exec_stat HXField::getprop(uint4 parid, Properties which, HXExecPoint &ep,
                            const HXString &index, Boolean effective)
 {
-    const Row *row = HXObjectProps::findin(HXFieldProps::rows, which);
-    if (row == nullptr || row->get == nullptr)
-        return HXControl::getprop(parid, which, ep, index, effective);
-    HXString none;
-    Call c = {parid, ep, none, index, effective, false, false, {}};
-    return row->get(this, *row, c);
+    auto base = [&] { return HXControl::getprop(parid, which, ep, index, effective); };
+    return HXObjectProps::get(this, HXFieldProps::rows, which, parid, ep, index, effective, base);
 }
 
 Exec_stat HXField::setprop(uint4 parid, Properties which, HXExecPoint &ep,
                            const HXString &pname, const HXString &index, Boolean effective)
 {
-    const Row *row = HXObjectProps::findin(HXFieldProps::rows, which);
-    if (row == nullptr || row->set == nullptr)
-        return HXControl::setprop(parid, which, ep, pname, index, effective);
     Call c = {parid, ep, pname, index, effective, false, false, {}};
-    return row->set(this, *row, c);
+    auto base = [&] { return HXControl::setprop(parid, which, ep, pname, index, effective); };
+    return HXObjectProps::set(this, HXFieldProps::rows, which, c, base);
 }

@@ -683,19 +683,15 @@ const Row HXImageProps::rows[] = {
 Exec_stat HXImage::getprop(uint4 parid, Properties which, HXExecPoint &ep, const HXString &index,
                            Boolean effective)
 {
-    const Row *row = HXObjectProps::findin(HXImageProps::rows, which);
-    if (row == nullptr || row->get == nullptr)
-        return HXControl::getprop(parid, which, ep, index, effective);
-    HXString none;
-    Call c = {parid, ep, none, index, effective, false, false, {}};
-    return row->get(this, *row, c);
+    auto base = [&] { return HXControl::getprop(parid, which, ep, index, effective); };
+    return HXObjectProps::get(this, HXImageProps::rows, which, parid, ep, index, effective, base);
 }
 
 Exec_stat HXImage::setprop(uint4 parid, Properties which, HXExecPoint &ep, const HXString &pname,
                            const HXString &index, Boolean effective)
 {
-    const Row *row = HXObjectProps::findin(HXImageProps::rows, which);
-    if (row == nullptr) {
+    Call c = {parid, ep, pname, index, effective, false, false, {}};
+    auto base = [&] {
         if (which != P_VISIBLE && which != P_INVISIBLE)
             return HXControl::setprop(parid, which, ep, pname, index, effective);
         Boolean was = getflag(OF_VISIBLE);
@@ -707,14 +703,9 @@ Exec_stat HXImage::setprop(uint4 parid, Properties which, HXExecPoint &ep, const
         if (getflag(OF_VISIBLE) && !was && stored.frames.size() > 1)
             setframetimer();
         return stat;
-    }
-    if (row->set == nullptr) {
-        HXeerror->add(EE_OBJECT_SETNOPROP, 0, 0);
-        return ES_ERROR;
-    }
-    Call c = {parid, ep, pname, index, effective, false, false, {}};
-    Exec_stat stat = row->set(this, *row, c);
-    if (stat == ES_NORMAL && c.dirty && opened != 0 && getflag(OF_VISIBLE))
-        redrawme(rect, false);
-    return stat;
+    };
+    return HXObjectProps::set(this, HXImageProps::rows, which, c, base, [&] {
+        if (c.dirty && opened != 0 && getflag(OF_VISIBLE))
+            redrawme(rect, false);
+    });
 }

@@ -204,25 +204,19 @@ Exec_stat HXCardProps::getformatted(HXObject *o, const Row &row, Call &c)
 Exec_stat HXCard::getprop(uint4 parid, Properties which, HXExecPoint &ep, const HXString &index,
                           Boolean effective)
 {
-    const Row *row = HXObjectProps::findin(HXCardProps::rows, which);
-    if (row == nullptr || row->get == nullptr)
-        return HXObject::getprop(parid, which, ep, index, effective);
-    HXString none;
-    Call c = {parid, ep, none, index, effective, false, false, {}};
-    return row->get(this, *row, c);
+    auto base = [&] { return HXObject::getprop(parid, which, ep, index, effective); };
+    return HXObjectProps::get(this, HXCardProps::rows, which, parid, ep, index, effective, base);
 }
 
 Exec_stat HXCard::setprop(uint4 parid, Properties which, HXExecPoint &ep, const HXString &pname,
                           const HXString &index, Boolean effective)
 {
-    const Row *row = HXObjectProps::findin(HXCardProps::rows, which);
-    if (row == nullptr || row->set == nullptr) {
+    Call c = {parid, ep, pname, index, effective, false, false, {}};
+    return HXObjectProps::set(this, HXCardProps::rows, which, c, [&] {
         Exec_stat stat = HXObject::setprop(parid, which, ep, pname, index, effective);
         HXStack *stack = which == P_ALT_ID ? getstack() : nullptr;
         if (stack != nullptr)
             stack->cardaltidchanged();
         return stat;
-    }
-    Call c = {parid, ep, pname, index, effective, false, false, {}};
-    return row->set(this, *row, c);
+    });
 }

@@ -35,7 +35,6 @@
 #include "screen/HXKeys.h"
 #include "script/HXHandler.h"
 #include "script/HXStatement.h"
-#include "stacks/HXRawcontrol.h"
 #include "stacks/HXStack.h"
 #include "stacks/HXTooltip.h"
 
@@ -60,9 +59,8 @@ const Deletemessage deletemessages[] = {
     {CT_FIELD, HXdeletefieldstring, nullptr},
 };
 
-// The kinds of controls this build has: how a record introduces them, the tool that makes
-// them and their template. The other kinds join this table as they are built; until then
-// the stack-file reader keeps their records (HXRawcontrol).
+// The kinds of controls: how a record introduces them, the tool that makes them and their
+// template.
 HXControl *makebutton()
 {
     return new HXButton;
@@ -234,10 +232,15 @@ HXControl *HXControl::newcontrol(uint1 tag)
     for (const Controlkind &k : controlkinds)
         if (k.tag == tag)
             return k.make();
-    // A kind not built yet is kept as its record, to be written back as it was read.
-    if (HXRawcontrol::keeps(tag))
-        return new HXRawcontrol(tag);
     return nullptr;
+}
+
+bool HXControl::iscontroltag(uint1 tag)
+{
+    for (const Controlkind &k : controlkinds)
+        if (k.tag == tag)
+            return true;
+    return false;
 }
 
 HXControl *HXControl::gettemplate(Chunk_term kind)

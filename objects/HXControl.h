@@ -219,10 +219,11 @@ public:
                       uint2 &sbwidth, HXControl *&h, HXControl *&v, Boolean &dirty);
 
     // The kinds of controls the engine makes: by record tag (stacks and groups read their
-    // controls through it; a control tag of a kind this build does not have gives a control
-    // that keeps the record, HXRawcontrol) and the template a kind is copied from (none for
-    // a kind this build does not have).
+    // controls through it; a tag of no kind gives none) and the template a kind is copied
+    // from (none for a kind without one).
     static HXControl *newcontrol(uint1 tag);
+    // Whether a record tag introduces a control.
+    static bool iscontroltag(uint1 tag);
     static HXControl *gettemplate(Chunk_term kind);
     static Chunk_term kindoftool(Tool tool);
 

@@ -150,20 +150,14 @@ Exec_stat HXControlProps::setvisible(HXObject *o, const Row &row, Call &c)
 Exec_stat HXControl::getprop(uint4 parid, Properties which, HXExecPoint &ep,
                              const HXString &index, Boolean effective)
 {
-    const Row *row = HXObjectProps::findin(HXControlProps::rows, which);
-    if (row == nullptr || row->get == nullptr)
-        return HXObject::getprop(parid, which, ep, index, effective);
-    HXString none;
-    Call c = {parid, ep, none, index, effective, false, false, {}};
-    return row->get(this, *row, c);
+    auto base = [&] { return HXObject::getprop(parid, which, ep, index, effective); };
+    return HXObjectProps::get(this, HXControlProps::rows, which, parid, ep, index, effective, base);
 }
 
 Exec_stat HXControl::setprop(uint4 parid, Properties which, HXExecPoint &ep,
                              const HXString &pname, const HXString &index, Boolean effective)
 {
-    const Row *row = HXObjectProps::findin(HXControlProps::rows, which);
-    if (row == nullptr || row->set == nullptr)
-        return HXObject::setprop(parid, which, ep, pname, index, effective);
     Call c = {parid, ep, pname, index, effective, false, false, {}};
-    return row->set(this, *row, c);
+    auto base = [&] { return HXObject::setprop(parid, which, ep, pname, index, effective); };
+    return HXObjectProps::set(this, HXControlProps::rows, which, c, base);
 }

@@ -310,24 +310,18 @@ Exec_stat HXGroupProps::setlook(HXObject *o, const Row &row, Call &c)
 Exec_stat HXGroup::getprop(uint4 parid, Properties which, HXExecPoint &ep, const HXString &index,
                            Boolean effective)
 {
-    const Row *row = HXObjectProps::findin(HXGroupProps::rows, which);
-    if (row == nullptr || row->get == nullptr)
-        return HXControl::getprop(parid, which, ep, index, effective);
-    HXString none;
-    Call c = {parid, ep, none, index, effective, false, false, {}};
-    return row->get(this, *row, c);
+    auto base = [&] { return HXControl::getprop(parid, which, ep, index, effective); };
+    return HXObjectProps::get(this, HXGroupProps::rows, which, parid, ep, index, effective, base);
 }
 
 Exec_stat HXGroup::setprop(uint4 parid, Properties which, HXExecPoint &ep,
                            const HXString &pname, const HXString &index, Boolean effective)
 {
-    const Row *row = HXObjectProps::findin(HXGroupProps::rows, which);
-    if (row == nullptr || row->set == nullptr)
-        return HXControl::setprop(parid, which, ep, pname, index, effective);
     HXRectangle area = rect;
     Call c = {parid, ep, pname, index, effective, false, false, {}};
-    Exec_stat stat = row->set(this, *row, c);
-    if (stat == ES_NORMAL && c.dirty && opened != 0)
-        redrawme(area, false);
-    return stat;
+    auto base = [&] { return HXControl::setprop(parid, which, ep, pname, index, effective); };
+    return HXObjectProps::set(this, HXGroupProps::rows, which, c, base, [&] {
+        if (c.dirty && opened != 0)
+            redrawme(area, false);
+    });
 }

@@ -3,9 +3,10 @@
 // setter of its own.
 //
 // The rows of HXObject (objects/HXObjectProps.cpp) answer the properties every object has;
-// a kind answers its own from its table first and hands the rest to its base. A setter
-// reports through the call whether the object changed (dirty) or took a new rectangle
-// (resized, newrect), and the kind's setprop applies that once.
+// a kind's getprop and setprop answer their own through get and set, which read the kind's
+// table first and hand the rest to the kind's own cases and its base. A setter reports
+// through the call whether the object changed (dirty) or took a new rectangle (resized,
+// newrect), and the kind's setprop applies that once.
 #ifndef HX_OBJECTPROPS_H
 #define HX_OBJECTPROPS_H
 
@@ -63,6 +64,41 @@ struct HXObjectProps {
             if (row.which == which)
                 return &row;
         return nullptr;
+    }
+
+    // What every kind's getprop does: the reader of the property's row in the kind's table,
+    // or base (the kind's own cases, then its base kind's getprop) when no row reads it.
+    template <size_t N, class Base>
+    static Exec_stat get(HXObject *o, const Row (&table)[N], Properties which, uint4 parid,
+                         HXExecPoint &ep, const HXString &index, Boolean effective, Base base)
+    {
+        const Row *row = findin(table, which);
+        if (row == nullptr || row->get == nullptr)
+            return base();
+        HXString none;
+        Call c = {parid, ep, none, index, effective, false, false, {}};
+        return row->get(o, *row, c);
+    }
+    // What every kind's setprop does: the setter of the property's row in the kind's table
+    // with c, or base when no row sets it. done runs after a row's setter succeeded, with c
+    // as the setter left it; a kind whose every own setting redraws starts c dirty.
+    template <size_t N, class Base, class Done>
+    static Exec_stat set(HXObject *o, const Row (&table)[N], Properties which, Call &c,
+                         Base base, Done done)
+    {
+        const Row *row = findin(table, which);
+        if (row == nullptr || row->set == nullptr)
+            return base();
+        Exec_stat stat = row->set(o, *row, c);
+        if (stat == ES_NORMAL)
+            done();
+        return stat;
+    }
+    template <size_t N, class Base>
+    static Exec_stat set(HXObject *o, const Row (&table)[N], Properties which, Call &c,
+                         Base base)
+    {
+        return set(o, table, which, c, base, [] {});
     }
 
     // The built-in property that a word names, or P_UNDEFINED.

@@ -2,7 +2,8 @@
 //
 // Every table must stay sorted in ascending byte order (strcmp) of its words, which are
 // lower case; the lookups are binary searches. The Mac Roman operator bytes 0xAD, 0xB2 and
-// 0xB3 therefore sort after every ASCII word. This file is generated from a word list.
+// 0xB3 therefore sort after every ASCII word. The tables are kept by hand: a new word is a
+// row in its place, and the keyword tests check the order, the case and the sizes.
 #include "script/HXKeywords.h"
 
 // Character classes, indexed by the unsigned byte.

@@ -1,8 +1,7 @@
 // The statement factory: the statement object for a command word's statement number.
 //
-// Each statement number has its class here once that class exists; a number whose command
-// is not built yet, or that no command word carries (80, 105), gives a plain HXStatement,
-// which parses but whose exec reports the impossible state and fails.
+// A number without a row (80 and 105, which no command word carries) gives a plain
+// HXStatement, which parses but whose exec reports the impossible state and fails.
 #include "script/HXFactory.h"
 
 #include "commands/HXAcceptReply.h"
@@ -30,244 +29,140 @@
 #include "script/HXControlStructures.h"
 #include "script/HXDeclarations.h"
 #include "script/HXEnums.h"
+#include "script/HXFactoryTable.h"
 #include "script/HXStatement.h"
+
+namespace {
+
+template <class T> HXStatement *make()
+{
+    return new T;
+}
+
+// By statement number.
+constexpr HXN_maker<HXStatement> statements[] = {
+    {S_ACCEPT,       make<HXAccept>},
+    {S_ADD,          make<HXAdd>},
+    {S_ANSWER,       make<HXAnswer>},
+    {S_ASK,          make<HXAsk>},
+    {S_BEEP,         make<HXBeep>},
+    {S_BREAK,        make<HXBreak>},
+    {S_BREAK_POINT,  make<HXBreakPoint>},
+    {S_CALL,         make<HXCall>},
+    {S_CANCEL,       make<HXCancel>},
+    {S_CHOOSE,       make<HXChoose>},
+    {S_CLICK,        make<HXClickCmd>},
+    {S_CLONE,        make<HXClone>},
+    {S_CLOSE,        make<HXClose>},
+    {S_COMBINE,      make<HXCombine>},
+    {S_COMPACT,      make<HXCompact>},
+    {S_CONSTANT,     make<HXLocalConstant>},
+    {S_CONVERT,      make<HXConvert>},
+    {S_COPY,         make<HXCopyCmd>},
+    {S_CREATE,       make<HXCreate>},
+    {S_CROP,         make<HXCrop>},
+    {S_CUT,          make<HXCutCmd>},
+    {S_DEBUG_DO,     make<HXDebugDo>},
+    {S_DEFINE,       make<HXDefine>},
+    {S_DELETE,       make<HXDelete>},
+    {S_DISABLE,      make<HXDisable>},
+    {S_DIVIDE,       make<HXDivide>},
+    {S_DO,           make<HXRegularDo>},
+    {S_DO_MENU,      make<HXDoMenu>},
+    {S_DRAG,         make<HXDrag>},
+    {S_EDIT,         make<HXEdit>},
+    {S_ENABLE,       make<HXEnable>},
+    {S_EXIT,         make<HXExit>},
+    {S_EXPORT,       make<HXExport>},
+    {S_FILTER,       make<HXFilter>},
+    {S_FIND,         make<HXFind>},
+    {S_FLIP,         make<HXFlip>},
+    {S_FOCUS,        make<HXFocus>},
+    {S_GET,          make<HXGet>},
+    {S_GLOBAL,       make<HXGlobal>},
+    {S_GO,           make<HXGo>},
+    {S_GRAB,         make<HXGrab>},
+    {S_GROUP,        make<HXMakeGroup>},
+    {S_HIDE,         make<HXHide>},
+    {S_HILITE,       make<HXHilite>},
+    {S_IF,           make<HXIf>},
+    {S_IMPORT,       make<HXImport>},
+    {S_INSERT,       make<HXInsert>},
+    {S_INTERSECT,    make<HXArrayIntersect>},
+    {S_KILL,         make<HXKill>},
+    {S_LAUNCH,       make<HXLaunch>},
+    {S_LIBRARY,      make<HXLibrary>},
+    {S_LOCAL,        make<HXLocalVariable>},
+    {S_LOAD,         make<HXLoad>},
+    {S_LOCK,         make<HXLock>},
+    {S_MARK,         make<HXMark>},
+    {S_MODAL,        make<HXModal>},
+    {S_MODELESS,     make<HXModeless>},
+    {S_MOVE,         make<HXMove>},
+    {S_MULTIPLY,     make<HXMultiply>},
+    {S_NEXT,         make<HXNext>},
+    {S_OPEN,         make<HXOpen>},
+    {S_OPTION,       make<HXOption>},
+    {S_PALETTE,      make<HXPalette>},
+    {S_PASS,         make<HXPass>},
+    {S_PASTE,        make<HXPasteCmd>},
+    {S_PLACE,        make<HXPlace>},
+    {S_PLAY,         make<HXPlay>},
+    {S_POP,          make<HXPop>},
+    {S_POPUP,        make<HXPopup>},
+    {S_POST,         make<HXPost>},
+    {S_PREPARE,      make<HXPrepare>},
+    {S_PRINT,        make<HXPrint>},
+    {S_PULLDOWN,     make<HXPulldown>},
+    {S_PUSH,         make<HXPush>},
+    {S_PUT,          make<HXPut>},
+    {S_QUIT,         make<HXQuit>},
+    {S_READ,         make<HXRead>},
+    {S_RECORD,       make<HXRecord>},
+    {S_REDO,         make<HXRedo>},
+    {S_REMOVE,       make<HXRemove>},
+    {S_RENAME,       make<HXRename>},
+    {S_REPEAT,       make<HXRepeat>},
+    {S_REPLACE,      make<HXReplace>},
+    {S_REPLY,        make<HXReply>},
+    {S_REQUEST,      make<HXRequest>},
+    {S_RESET,        make<HXReset>},
+    {S_RETURN,       make<HXReturn>},
+    {S_REVERT,       make<HXRevert>},
+    {S_ROTATE,       make<HXRotate>},
+    {S_SAVE,         make<HXSave>},
+    {S_SEEK,         make<HXSeek>},
+    {S_SELECT,       make<HXSelect>},
+    {S_SEND,         make<HXSend>},
+    {S_SET,          make<HXSet>},
+    {S_SHOW,         make<HXShow>},
+    {S_SORT,         make<HXSort>},
+    {S_SPLIT,        make<HXSplit>},
+    {S_START,        make<HXStart>},
+    {S_STOP,         make<HXStop>},
+    {S_SUBTRACT,     make<HXSubtract>},
+    {S_SWITCH,       make<HXSwitch>},
+    {S_THROW,        make<HXThrow>},
+    {S_TOP_LEVEL,    make<HXTopLevel>},
+    {S_TRY,          make<HXTry>},
+    {S_TYPE,         make<HXType>},
+    {S_UNDEFINE,     make<HXUndefine>},
+    {S_UNDO,         make<HXUndoCmd>},
+    {S_UNGROUP,      make<HXUngroup>},
+    {S_UNHILITE,     make<HXUnhilite>},
+    {S_UNION,        make<HXArrayUnion>},
+    {S_UNLOAD,       make<HXUnload>},
+    {S_UNLOCK,       make<HXUnlock>},
+    {S_UNMARK,       make<HXUnmark>},
+    {S_VISUAL,       make<HXVisualEffect>},
+    {S_WAIT,         make<HXWait>},
+    {S_WRITE,        make<HXWrite>},
+};
+static_assert(HXN_sorted(statements), "the statement rows go by number");
+
+} // namespace
 
 HXStatement *HXN_new_statement(int2 number)
 {
-    switch (number) {
-    case S_ANSWER:
-        return new HXAnswer;
-    case S_ASK:
-        return new HXAsk;
-    case S_BEEP:
-        return new HXBeep;
-    case S_BREAK_POINT:
-        return new HXBreakPoint;
-    case S_PLAY:
-        return new HXPlay;
-    case S_PREPARE:
-        return new HXPrepare;
-    case S_RECORD:
-        return new HXRecord;
-    case S_BREAK:
-        return new HXBreak;
-    case S_CONSTANT:
-        return new HXLocalConstant;
-    case S_CONVERT:
-        return new HXConvert;
-    case S_FIND:
-        return new HXFind;
-    case S_MARK:
-        return new HXMark;
-    case S_UNMARK:
-        return new HXUnmark;
-    case S_SORT:
-        return new HXSort;
-    case S_REPLACE:
-        return new HXReplace;
-    case S_DELETE:
-        return new HXDelete;
-    case S_PASTE:
-        return new HXPasteCmd;
-    case S_COPY:
-        return new HXCopyCmd;
-    case S_CROP:
-        return new HXCrop;
-    case S_CUT:
-        return new HXCutCmd;
-    case S_FLIP:
-        return new HXFlip;
-    case S_ROTATE:
-        return new HXRotate;
-    case S_SELECT:
-        return new HXSelect;
-    case S_UNDO:
-        return new HXUndoCmd;
-    case S_REDO:
-        return new HXRedo;
-    case S_GROUP:
-        return new HXMakeGroup;
-    case S_UNGROUP:
-        return new HXUngroup;
-    case S_PLACE:
-        return new HXPlace;
-    case S_REMOVE:
-        return new HXRemove;
-    case S_ENABLE:
-        return new HXEnable;
-    case S_DISABLE:
-        return new HXDisable;
-    case S_HILITE:
-        return new HXHilite;
-    case S_UNHILITE:
-        return new HXUnhilite;
-    case S_GRAB:
-        return new HXGrab;
-    case S_EXIT:
-        return new HXExit;
-    case S_GET:
-        return new HXGet;
-    case S_GLOBAL:
-        return new HXGlobal;
-    case S_IF:
-        return new HXIf;
-    case S_LOCAL:
-        return new HXLocalVariable;
-    case S_NEXT:
-        return new HXNext;
-    case S_PASS:
-        return new HXPass;
-    case S_PUT:
-        return new HXPut;
-    case S_REPEAT:
-        return new HXRepeat;
-    case S_RETURN:
-        return new HXReturn;
-    case S_SET:
-        return new HXSet;
-    case S_SWITCH:
-        return new HXSwitch;
-    case S_THROW:
-        return new HXThrow;
-    case S_TRY:
-        return new HXTry;
-    case S_ADD:
-        return new HXAdd;
-    case S_COMBINE:
-        return new HXCombine;
-    case S_DIVIDE:
-        return new HXDivide;
-    case S_INTERSECT:
-        return new HXArrayIntersect;
-    case S_MULTIPLY:
-        return new HXMultiply;
-    case S_SPLIT:
-        return new HXSplit;
-    case S_SUBTRACT:
-        return new HXSubtract;
-    case S_UNION:
-        return new HXArrayUnion;
-    case S_CALL:
-        return new HXCall;
-    case S_CANCEL:
-        return new HXCancel;
-    case S_CHOOSE:
-        return new HXChoose;
-    case S_DEBUG_DO:
-        return new HXDebugDo;
-    case S_DO:
-        return new HXRegularDo;
-    case S_DO_MENU:
-        return new HXDoMenu;
-    case S_EDIT:
-        return new HXEdit;
-    case S_COMPACT:
-        return new HXCompact;
-    case S_PRINT:
-        return new HXPrint;
-    case S_QUIT:
-        return new HXQuit;
-    case S_RESET:
-        return new HXReset;
-    case S_REVERT:
-        return new HXRevert;
-    case S_SAVE:
-        return new HXSave;
-    case S_SEND:
-        return new HXSend;
-    case S_WAIT:
-        return new HXWait;
-    case S_CLICK:
-        return new HXClickCmd;
-    case S_DRAG:
-        return new HXDrag;
-    case S_TYPE:
-        return new HXType;
-    case S_MOVE:
-        return new HXMove;
-    case S_FOCUS:
-        return new HXFocus;
-    case S_SHOW:
-        return new HXShow;
-    case S_HIDE:
-        return new HXHide;
-    case S_LOCK:
-        return new HXLock;
-    case S_UNLOCK:
-        return new HXUnlock;
-    case S_TOP_LEVEL:
-        return new HXTopLevel;
-    case S_VISUAL:
-        return new HXVisualEffect;
-    case S_MODELESS:
-        return new HXModeless;
-    case S_PALETTE:
-        return new HXPalette;
-    case S_MODAL:
-        return new HXModal;
-    case S_PULLDOWN:
-        return new HXPulldown;
-    case S_POPUP:
-        return new HXPopup;
-    case S_OPTION:
-        return new HXOption;
-    case S_INSERT:
-        return new HXInsert;
-    case S_START:
-        return new HXStart;
-    case S_LIBRARY:
-        return new HXLibrary;
-    case S_STOP:
-        return new HXStop;
-    case S_CREATE:
-        return new HXCreate;
-    case S_CLONE:
-        return new HXClone;
-    case S_DEFINE:
-        return new HXDefine;
-    case S_UNDEFINE:
-        return new HXUndefine;
-    case S_GO:
-        return new HXGo;
-    case S_PUSH:
-        return new HXPush;
-    case S_POP:
-        return new HXPop;
-    case S_CLOSE:
-        return new HXClose;
-    case S_EXPORT:
-        return new HXExport;
-    case S_FILTER:
-        return new HXFilter;
-    case S_IMPORT:
-        return new HXImport;
-    case S_ACCEPT:
-        return new HXAccept;
-    case S_KILL:
-        return new HXKill;
-    case S_REPLY:
-        return new HXReply;
-    case S_REQUEST:
-        return new HXRequest;
-    case S_LAUNCH:
-        return new HXLaunch;
-    case S_LOAD:
-        return new HXLoad;
-    case S_OPEN:
-        return new HXOpen;
-    case S_POST:
-        return new HXPost;
-    case S_READ:
-        return new HXRead;
-    case S_RENAME:
-        return new HXRename;
-    case S_SEEK:
-        return new HXSeek;
-    case S_UNLOAD:
-        return new HXUnload;
-    case S_WRITE:
-        return new HXWrite;
-    default:
-        return new HXStatement;
-    }
+    return HXN_make_from(statements, number);
 }

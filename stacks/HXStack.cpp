@@ -26,7 +26,6 @@
 #include "objects/HXWalk.h"
 #include "script/HXHandlerlist.h"
 #include "stacks/HXDispatch.h"
-#include "stacks/HXRawrecord.h"
 #include "stacks/HXStacklist.h"
 
 namespace {

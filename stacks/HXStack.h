@@ -3,10 +3,8 @@
 // A stack is made by the default constructor (the template), by the stack-file reader
 // (load) or as a copy. It owns its substacks, its cards, its top-level controls (groups own
 // theirs) and clips, every string field, the font table and the stack-files table. Cards
-// refer to the controls by id. Controls whose kinds the engine does not build yet are
-// HXRawcontrols, clips are kept as their records (HXRawrecord) in file order; both are
-// written back unchanged. The id field of the object part is the stack's id counter: a new
-// object takes the counter plus one.
+// refer to the controls by id. The id field of the object part is the stack's id counter: a
+// new object takes the counter plus one.
 //
 // The keyed state bit says that the stack has no password or that its password was given
 // this session; the stored key (password) is only ever answered to a keyed stack.
@@ -26,7 +24,6 @@
 #include "objects/HXObject.h"
 
 class IO_header;
-class HXRawrecord;
 struct HXExternalSet;
 
 // Flags word bits of a stack (stored in the stack file).

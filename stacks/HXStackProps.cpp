@@ -808,12 +808,8 @@ Exec_stat HXStackProps::seticon(HXObject *o, const Row &, Call &c)
 Exec_stat HXStack::getprop(uint4 parid, Properties which, HXExecPoint &ep,
                            const HXString &key, Boolean effective)
 {
-    const Row *row = HXObjectProps::findin(HXStackProps::rows, which);
-    if (row == nullptr || row->get == nullptr)
-        return HXObject::getprop(parid, which, ep, key, effective);
-    HXString none;
-    Call c = {parid, ep, none, key, effective, false, false, {}};
-    return row->get(this, *row, c);
+    auto base = [&] { return HXObject::getprop(parid, which, ep, key, effective); };
+    return HXObjectProps::get(this, HXStackProps::rows, which, parid, ep, key, effective, base);
 }
 
 Exec_stat HXStack::setflagprop(uint4 bit, const HXString &value, bool isstate)
@@ -933,9 +929,7 @@ Exec_stat HXStack::setprop(uint4 parid, Properties which, HXExecPoint &ep,
 {
     // The value comes in ep; it is read as text whatever form it has.
     ep.tos();
-    const Row *row = HXObjectProps::findin(HXStackProps::rows, which);
-    if (row == nullptr || row->set == nullptr)
-        return HXObject::setprop(parid, which, ep, pname, key, effective);
     Call c = {parid, ep, pname, key, effective, false, false, {}};
-    return row->set(this, *row, c);
+    auto base = [&] { return HXObject::setprop(parid, which, ep, pname, key, effective); };
+    return HXObjectProps::set(this, HXStackProps::rows, which, c, base);
 }

@@ -22,7 +22,6 @@
 #include "objects/HXControl.h"
 #include "system/HXSystem.h"
 #include "stacks/HXDispatch.h"
-#include "stacks/HXRawrecord.h"
 
 namespace {
 
@@ -236,7 +235,7 @@ IO_stat HXStack::loadobjects(IO_header *stream, const char *version)
             cardsmoved();
             if (curcard == nullptr)
                 curcard = card;
-        } else if (HX_is_control_tag(tag)) {
+        } else if (HXControl::iscontroltag(tag)) {
             HXControl *control = HXControl::newcontrol(tag);
             if (control == nullptr)
                 return IO_ERROR;

@@ -4,8 +4,8 @@
 // may be a HyperCard stack, which is converted); every stack an
 // input gives is destroyed again, and the loaded one must come through untouched. Every
 // stack read is written, read back and written again: the two writes must be the same
-// bytes, cards, groups and the controls kept as their records included, whatever version
-// the input was written by.
+// bytes, cards, groups and every control included, whatever version the input was written
+// by.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

@@ -13,6 +13,8 @@
 #include <dirent.h>
 #include <string>
 
+#include "controls/HXAudioClip.h"
+#include "controls/HXVideoClip.h"
 #include "foundation/HXError.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
@@ -25,7 +27,6 @@
 #include "system/HXSystem.h"
 #include "script/HXVariable.h"
 #include "stacks/HXDispatch.h"
-#include "stacks/HXRawrecord.h"
 #include "stacks/HXStack.h"
 #include "stacks/HXStacklist.h"
 #include "tests/stackbuilder/HXStackBuilder.h"
@@ -408,8 +409,8 @@ TEST_F(StackfileTest, VersionsAndCharsets)
     EXPECT_NE(saved.find("\x8Et\x8E"), std::string::npos);
 }
 
-// The records of controls kept raw, in the layout of version "1.3" and in the layout the
-// writer writes, which they must take on reading.
+// The records of controls in the layout of version "1.3" and in the layout the writer
+// writes, which they must take on reading.
 struct Oldrecords {
     std::string old, now;
 };
@@ -612,9 +613,9 @@ TEST_F(StackfileTest, GroupsNestedPastWhatAFileHoldsAreNotSaved)
     EXPECT_EQ(files(), (std::vector<std::string>{"again.hx", "deep.hx"}));
 }
 
-// A record kept raw whose lengths claim more than the stream holds: nothing of that size
-// is allocated, whether the stream can tell its size or not.
-TEST_F(StackfileTest, RawRecordLengthsPastTheEnd)
+// A record whose lengths claim more than the stream holds: nothing of that size is
+// allocated, whether the stream can tell its size or not.
+TEST_F(StackfileTest, RecordLengthsPastTheEnd)
 {
     auto object = [] { return Bytes().u4(1).str(nullptr).u4(0).u2(0).u2(0).u2(0).u2(0).u2(0)
                                   .u2(40).u2(20); };
@@ -626,6 +627,22 @@ TEST_F(StackfileTest, RawRecordLengthsPastTheEnd)
         {"a sound of 4 GB", 20, object().u4(0xFFFFFF00).raw("abc").b},
         {"a video of 2 GB", 21, object().u4(0x80000000).b},
         {"a player's long file name", 23, object().u2(0xFFFF).raw("x").b},
+    };
+    // Each through the loader the stack reader hands its tag to.
+    auto loadrecord = [](uint1 tag, IO_header *stream) {
+        IO_stat stat;
+        if (tag == 20) {
+            HXAudioClip clip;
+            stat = clip.load(stream, "2.4");
+        } else if (tag == 21) {
+            HXVideoClip clip;
+            stat = clip.load(stream, "2.4");
+        } else {
+            HXControl *control = HXControl::newcontrol(tag);
+            stat = control != nullptr ? control->load(stream, "2.4") : IO_ERROR;
+            delete control;
+        }
+        return stat;
     };
     Allocations allocations;
     for (const auto &c : cases) {
@@ -646,12 +663,10 @@ TEST_F(StackfileTest, RawRecordLengthsPastTheEnd)
                 fclose(f);
                 stream = new IO_header(fopen(file.c_str(), "rb"), 0, 0, nullptr, nullptr, 0, 0);
             }
-            HXRawrecord *record = nullptr;
             allocations.start();
-            IO_stat stat = HXRawrecord::load(stream, "2.4", c.tag, record, nullptr);
+            IO_stat stat = loadrecord(c.tag, stream);
             allocations.stop();
             EXPECT_NE(stat, IO_NORMAL) << c.what << (piped ? " (pipe)" : " (file)");
-            EXPECT_EQ(record, nullptr) << c.what;
             // A pipe's reads take one chunk and stdio's own buffer.
             EXPECT_LT(allocations.largest, 70000u) << c.what << (piped ? " (pipe)" : " (file)");
             EXPECT_EQ(HXS_close(stream), IO_NORMAL);
@@ -874,7 +889,7 @@ TEST_F(StackfileTest, WhatChangesInTheObjectsIsSaved)
     ASSERT_EQ(read("full.hx", original, stack), IO_NORMAL);
     HXCard *one = stack->getcards();
     ASSERT_EQ(set(one->next(), P_NAME, "second"), ES_NORMAL);
-    // Moving the group moves its children, also those kept as their records.
+    // Moving the group moves its children.
     HXGroup *group = static_cast<HXGroup *>(stack->getcontrolid(CT_GROUP, 1006));
     HXControl *inner = group->peekcontrols();
     std::string before = prop(inner, P_RECTANGLE);
