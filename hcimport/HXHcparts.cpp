@@ -38,12 +38,11 @@ char *converted(HXHcbytes bytes, uint4 offset, uint4 length)
     return convert_string((const char *)s.data, s.size);
 }
 
-// A rectangle's side from its two edges. A part's rectangle covers its left and top edges
-// and stops before its right and bottom ones, as the pictures and the cards' renderings
-// show; one inside out has no size.
+// A rectangle's side from its two edges, both of which it covers; one inside out has no
+// size.
 uint2 side(int4 from, int4 to)
 {
-    int4 n = to - from;
+    int4 n = to - from + 1;
     return n <= 0 ? 0 : (uint2)n;
 }
 

@@ -283,8 +283,8 @@ TEST_F(HcParts, FieldGeometryFontsAndColours)
     EXPECT_STREQ(f->getname(), "Notes");
     EXPECT_STREQ(f->getscript(), "on mouseUp\n  beep\nend mouseUp");
     EXPECT_TRUE(f->getflag(OF_SCRIPT));
-    // The right and bottom edges lie outside, as in every HyperCard rectangle.
-    EXPECT_EQ(prop(f, P_RECTANGLE), "20,10,120,40");
+    // The stored right and bottom edges are the part's last column and row.
+    EXPECT_EQ(prop(f, P_RECTANGLE), "20,10,121,41");
     EXPECT_EQ(prop(f, P_MARGINS), "14");
     EXPECT_EQ(prop(f, P_TEXT_ALIGN), "center");
     EXPECT_EQ(prop(f, P_TEXT_FONT), "courier");
