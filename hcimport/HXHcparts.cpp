@@ -243,8 +243,10 @@ HXField *HXHcfield::build(HXHcstak *stak, HXStack *stack)
             field->setflag(true, row.on);
             field->setflag(false, row.off);
         }
-    // Locked text takes no keyboard focus unless it selects lines.
-    if ((flags & 0x0100) && !(flags & 0x0080))
+    // Locked text takes no keyboard focus unless it selects lines, whether it was locked
+    // itself or by sharing its text: a focused locked field would swallow the arrow keys
+    // that change cards.
+    if ((flags & (0x0100 | 0x0800)) && !(flags & 0x0080))
         field->setflag(false, OF_TRAVERSAL_ON);
 
     if (align == 1)
