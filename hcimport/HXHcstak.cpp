@@ -140,6 +140,18 @@ template <class T> T *findid(T *ring, uint4 id)
     return nullptr;
 }
 
+// Some stacks carry stray high bits in a block's size word (seen in the master block) and
+// open all the same: the size without the bits that no block of the rest of the file could
+// need. Another size that does not fit stays as it is and is refused.
+uint4 strayless(uint4 size, uint4 room)
+{
+    uint4 low = 1;
+    while (low <= room && low < 0x80000000u)
+        low <<= 1;
+    uint4 trimmed = size & (low - 1);
+    return trimmed != size && trimmed >= BLOCK_HEADER && trimmed <= room ? trimmed : size;
+}
+
 } // namespace
 
 HXHcstak::HXHcstak(char *n) : name(n) {}
@@ -209,6 +221,8 @@ IO_stat HXHcstak::readblocks(HXHcbytes data)
         uint4 type = data.u32(pos + 4);
         if (type == 0xFFFF5354)
             size = 512;
+        else if (!data.has(pos, size))
+            size = strayless(size, data.size - pos);
         // A block smaller than its header would never move the walk on.
         if (size < BLOCK_HEADER || !data.has(pos, size)) {
             hc_log("Error: bad section size %u at offset %u", size, pos);
