@@ -288,6 +288,10 @@ private:
     void drawcascade(HXDC *dc, const HXRectangle &r);
     void drawcombo(HXDC *dc, const HXRectangle &r);
     void drawtabs(HXDC *dc, HXRectangle &r);
+    void drawmactabs(HXDC *dc, const HXRectangle &r, HXFontStruct *font);
+    void drawplaintabs(HXDC *dc, HXRectangle &r, HXFontStruct *font);
+    void drawtablabel(HXDC *dc, HXFontStruct *font, uint2 i, int4 tx, int4 ty);
+    int4 tabwidth(HXFontStruct *font, uint2 i) const;
     void drawmacdefault(HXDC *dc, const HXRectangle &r);
     void drawmacbutton(HXDC *dc, const HXRectangle &r);
     void drawmacborder(HXDC *dc, const HXRectangle &r);
