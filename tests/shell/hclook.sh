@@ -4,7 +4,9 @@
 # and white at 128, the rectangles of buttons that show an icon left out (most name icons
 # of the host program). The stack is opened as the MacBinary of Home.stack and Home.rsrc,
 # so that its own icons come along, with messages locked, as the renderings show the cards
-# as stored. Each card must match at least its share of pixels below.
+# as stored. Each card must match at least its share of pixels below: what is left apart
+# is the engine's own fonts, field margins, keyboard focus on opening a card, hilites
+# painted without inverting and the window's grow box.
 # Usage: hclook.sh path/to/hx
 set -u
 hx=$1
