@@ -18,6 +18,7 @@
 class HXCdata;
 class HXField;
 class HXImage;
+struct HXButtonPaint;
 class HXStack;
 
 // Styles: the low three bits of the flags.
@@ -271,6 +272,16 @@ private:
     void movemenu(HXButton *other, Boolean grab);
 
     // Drawing (controls/HXButtonDraw.cpp, controls/HXButtonLooks.cpp).
+    // The steps of draw, in order; each reads and narrows the shared state.
+    void paintstate(HXButtonPaint &p);
+    void paintrect(HXButtonPaint &p);
+    void paintfocus(HXDC *dc, HXButtonPaint &p);
+    void paintcentre(HXButtonPaint &p);
+    void paintbackground(HXDC *dc, const HXButtonPaint &p);
+    void paintring(HXDC *dc, HXButtonPaint &p);
+    void paintborder(HXDC *dc, HXButtonPaint &p);
+    void paintlabelcolour(HXDC *dc, HXButtonPaint &p);
+    void paintlabel(HXDC *dc, HXButtonPaint &p, const char *text);
     void drawlabel(HXDC *dc, int2 x, int2 y, int2 width, const HXRectangle &r,
                    const HXString &line, HXFontStruct *font, uint2 style, uint4 lineoffset);
     void drawcheck(HXDC *dc, const HXRectangle &r, Boolean menuitem);
@@ -279,6 +290,10 @@ private:
     void drawcascade(HXDC *dc, const HXRectangle &r);
     void drawcombo(HXDC *dc, const HXRectangle &r);
     void drawtabs(HXDC *dc, HXRectangle &r);
+    void drawmactabs(HXDC *dc, const HXRectangle &r, HXFontStruct *font);
+    void drawplaintabs(HXDC *dc, HXRectangle &r, HXFontStruct *font);
+    void drawtablabel(HXDC *dc, HXFontStruct *font, uint2 i, int4 tx, int4 ty);
+    int4 tabwidth(HXFontStruct *font, uint2 i) const;
     void drawmacdefault(HXDC *dc, const HXRectangle &r);
     void drawmacbutton(HXDC *dc, const HXRectangle &r);
     void drawmacborder(HXDC *dc, const HXRectangle &r);

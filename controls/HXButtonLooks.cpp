@@ -358,126 +358,153 @@ void HXButton::drawcascade(HXDC *dc, const HXRectangle &r)
         draw3d(dc, r, ETCH_NONE, borderwidth);
 }
 
+// The strip of tabs, in the Macintosh look or in the others; r becomes the pane below it
+// in the others.
 void HXButton::drawtabs(HXDC *dc, HXRectangle &r)
 {
     if (tabs == nullptr)
         maketabs();
-    uint2 look = drawlook();
     HXFontStruct *font;
     const char *fname;
     uint2 height, size, style;
     getfontatts(fname, height, size, style, font);
     dc->setfont(fname, size, style, font);
+    if (drawlook() == LF_MAC)
+        drawmactabs(dc, r, font);
+    else
+        drawplaintabs(dc, r, font);
+}
+
+// A tab's label at tx, ty: a tab whose text starts with "(" is disabled, and so is every
+// tab of a disabled button.
+void HXButton::drawtablabel(HXDC *dc, HXFontStruct *font, uint2 i, int4 tx, int4 ty)
+{
+    uint2 look = drawlook();
+    const char *text = tabs[i].getstring();
+    uint4 l = tabs[i].getlength();
+    Boolean off = l > 0 && text[0] == '(';
+    if (off) {
+        text++;
+        l--;
+    }
+    uint2 n = (uint2)std::min<uint4>(l, 65535);
+    if (off || getflag(OF_DISABLED)) {
+        if (look == LF_MOTIF) {
+            setforeground(dc, DI_FORE, false);
+            dc->setfillstyle(FS_STIPPLED, getgraystipple(), 0, 0);
+            dc->drawtext((int2)tx, (int2)ty, text, n, font, false);
+            dc->setfillstyle(FS_SOLID, nullptr, 0, 0);
+        } else if (look == LF_WIN95) {
+            setforeground(dc, DI_TOP, false);
+            dc->drawtext((int2)tx, (int2)(ty + 1), text, n, font, false);
+            setforeground(dc, DI_BOTTOM, false);
+            dc->drawtext((int2)tx, (int2)ty, text, n, font, false);
+        } else {
+            dc->setforeground(dc->getgray());
+            dc->drawtext((int2)tx, (int2)ty, text, n, font, false);
+        }
+    } else {
+        setforeground(dc, DI_FORE, false);
+        dc->drawtext((int2)tx, (int2)ty, text, n, font, false);
+    }
+}
+
+// The width of a tab's label, without the "(" of a disabled tab.
+int4 HXButton::tabwidth(HXFontStruct *font, uint2 i) const
+{
+    const char *text = tabs[i].getstring();
+    uint4 l = tabs[i].getlength();
+    if (l > 0 && text[0] == '(') {
+        text++;
+        l--;
+    }
+    return HXF_textwidth(font, text, (uint2)std::min<uint4>(l, 65535));
+}
+
+void HXButton::drawmactabs(HXDC *dc, const HXRectangle &r, HXFontStruct *font)
+{
     int4 a = font != nullptr ? font->ascent : 12;
-    int4 t = look == LF_MAC ? a + 8 : a + 10;
+    int4 t = a + 8;
     int4 s = (t - 2) / 3;
     int4 x = r.x + 2;
     int4 y0 = r.y + a + 4;
     int4 ry = r.y;
     auto p = [](int4 px, int4 py) { return HXPoint{(int2)px, (int2)py}; };
-    auto label = [&](uint2 i, int4 tx, int4 ty) {
-        const char *text = tabs[i].getstring();
-        uint4 l = tabs[i].getlength();
-        Boolean off = l > 0 && text[0] == '(';
-        if (off) {
-            text++;
-            l--;
-        }
-        uint2 n = (uint2)std::min<uint4>(l, 65535);
-        if (off || getflag(OF_DISABLED)) {
-            if (look == LF_MOTIF) {
-                setforeground(dc, DI_FORE, false);
-                dc->setfillstyle(FS_STIPPLED, getgraystipple(), 0, 0);
-                dc->drawtext((int2)tx, (int2)ty, text, n, font, false);
-                dc->setfillstyle(FS_SOLID, nullptr, 0, 0);
-            } else if (look == LF_WIN95) {
-                setforeground(dc, DI_TOP, false);
-                dc->drawtext((int2)tx, (int2)(ty + 1), text, n, font, false);
-                setforeground(dc, DI_BOTTOM, false);
-                dc->drawtext((int2)tx, (int2)ty, text, n, font, false);
-            } else {
-                dc->setforeground(dc->getgray());
-                dc->drawtext((int2)tx, (int2)ty, text, n, font, false);
-            }
-        } else {
-            setforeground(dc, DI_FORE, false);
-            dc->drawtext((int2)tx, (int2)ty, text, n, font, false);
-        }
-    };
-    auto textwidth = [&](uint2 i) {
-        const char *text = tabs[i].getstring();
-        uint4 l = tabs[i].getlength();
-        if (l > 0 && text[0] == '(') {
-            text++;
-            l--;
-        }
-        return HXF_textwidth(font, text, (uint2)std::min<uint4>(l, 65535));
-    };
     uint2 current = (uint2)std::max<int2>(menuhistory, 0);
     uint2 shadowslot = DI_SHADOW;
     uint2 index;
     Boolean owncolors = getcindex(DI_SHADOW, index) || getpindex(DI_SHADOW, index);
-    if (look == LF_MAC) {
-        int4 c0 = r.x, c1 = r.x;
-        Boolean found = false;
-        for (uint2 i = 0; i < ntabs; i++) {
-            int4 w = textwidth(i);
-            Boolean cur = (uint2)(i + 1) == current;
-            HXPoint shape[8] = {p(x, ry + t + 2),          p(x + s, ry + 3),
-                                p(x + s + 2, ry + 1),      p(x + s + 4, ry),
-                                p(x + s + w + 6, ry),      p(x + s + w + 8, ry + 1),
-                                p(x + s + w + 10, ry + 3), p(x + 2 * s + w + 10, ry + t + 2)};
-            // Tabs not in front take the light shade unless a shadow colour is set: the
-            // engine's default shadow colour is black.
-            if (cur)
-                setforeground(dc, DI_BACK, false);
-            else if (owncolors)
-                setforeground(dc, shadowslot, false);
-            else
-                dc->setforeground(getmaccolors()[6]);
-            dc->fillpolygon(shape, 8);
-            HXPoint outline[8];
-            memcpy(outline, shape, sizeof outline);
-            outline[0].y = (int2)(ry + t);
-            outline[7].y = (int2)(ry + t);
-            dc->setforeground(dc->getblack());
-            dc->drawlines(outline, 8);
-            if (cur) {
-                c0 = outline[0].x;
-                c1 = outline[7].x;
-                found = true;
-            } else {
-                setforeground(dc, DI_BOTTOM, false);
-                lines(dc, {p(x + 1, ry + t), p(x + s + 1, ry + 3), p(x + s + 2, ry + 2),
-                           p(x + s + 4, ry + 1), p(x + s + w + 5, ry + 1),
-                           p(x + s + w + 7, ry + 2), p(x + s + w + 9, ry + 3),
-                           p(x + 2 * s + w + 9, ry + t)});
-            }
-            setforeground(dc, DI_TOP, false);
-            lines(dc, {p(x + 2, ry + t), p(x + s + 1, ry + 5), p(x + s + 3, ry + 3),
-                       p(x + s + 4, ry + 2), p(x + s + w + 6, ry + 2)});
-            label(i, x + t / 2 + 2, y0);
-            x += w + 2 * t / 3 + 9;
-        }
-        int4 R = r.x + r.width - 1, B = r.y + r.height - 1;
-        if (!found)
-            c0 = c1 = r.x;
+    int4 c0 = r.x, c1 = r.x;
+    Boolean found = false;
+    for (uint2 i = 0; i < ntabs; i++) {
+        int4 w = tabwidth(font, i);
+        Boolean cur = (uint2)(i + 1) == current;
+        HXPoint shape[8] = {p(x, ry + t + 2),          p(x + s, ry + 3),
+                            p(x + s + 2, ry + 1),      p(x + s + 4, ry),
+                            p(x + s + w + 6, ry),      p(x + s + w + 8, ry + 1),
+                            p(x + s + w + 10, ry + 3), p(x + 2 * s + w + 10, ry + t + 2)};
+        // Tabs not in front take the light shade unless a shadow colour is set: the
+        // engine's default shadow colour is black.
+        if (cur)
+            setforeground(dc, DI_BACK, false);
+        else if (owncolors)
+            setforeground(dc, shadowslot, false);
+        else
+            dc->setforeground(getmaccolors()[6]);
+        dc->fillpolygon(shape, 8);
+        HXPoint outline[8];
+        memcpy(outline, shape, sizeof outline);
+        outline[0].y = (int2)(ry + t);
+        outline[7].y = (int2)(ry + t);
         dc->setforeground(dc->getblack());
-        lines(dc, {p(c0, ry + t), p(r.x, ry + t), p(r.x, B), p(R, B), p(R, ry + t),
-                   p(c1, ry + t)});
-        setforeground(dc, DI_BOTTOM, false);
-        lines(dc, {p(c0 + 1, ry + t + 1), p(r.x + 1, ry + t + 1), p(r.x + 1, B - 1),
-                   p(R - 1, B - 1), p(R - 1, ry + t + 1), p(c1, ry + t + 1)});
+        dc->drawlines(outline, 8);
+        if (cur) {
+            c0 = outline[0].x;
+            c1 = outline[7].x;
+            found = true;
+        } else {
+            setforeground(dc, DI_BOTTOM, false);
+            lines(dc, {p(x + 1, ry + t), p(x + s + 1, ry + 3), p(x + s + 2, ry + 2),
+                       p(x + s + 4, ry + 1), p(x + s + w + 5, ry + 1),
+                       p(x + s + w + 7, ry + 2), p(x + s + w + 9, ry + 3),
+                       p(x + 2 * s + w + 9, ry + t)});
+        }
         setforeground(dc, DI_TOP, false);
-        lines(dc, {p(c0 + 1, ry + t + 2), p(r.x + 2, ry + t + 2), p(r.x + 2, B - 2),
-                   p(R - 2, B - 2), p(R - 2, ry + t + 2), p(c1, ry + t + 2)});
-        return;
+        lines(dc, {p(x + 2, ry + t), p(x + s + 1, ry + 5), p(x + s + 3, ry + 3),
+                   p(x + s + 4, ry + 2), p(x + s + w + 6, ry + 2)});
+        drawtablabel(dc, font, i, x + t / 2 + 2, y0);
+        x += w + 2 * t / 3 + 9;
     }
-    // Motif and Windows 95.
+    int4 R = r.x + r.width - 1, B = r.y + r.height - 1;
+    if (!found)
+        c0 = c1 = r.x;
+    dc->setforeground(dc->getblack());
+    lines(dc, {p(c0, ry + t), p(r.x, ry + t), p(r.x, B), p(R, B), p(R, ry + t),
+               p(c1, ry + t)});
+    setforeground(dc, DI_BOTTOM, false);
+    lines(dc, {p(c0 + 1, ry + t + 1), p(r.x + 1, ry + t + 1), p(r.x + 1, B - 1),
+               p(R - 1, B - 1), p(R - 1, ry + t + 1), p(c1, ry + t + 1)});
+    setforeground(dc, DI_TOP, false);
+    lines(dc, {p(c0 + 1, ry + t + 2), p(r.x + 2, ry + t + 2), p(r.x + 2, B - 2),
+               p(R - 2, B - 2), p(R - 2, ry + t + 2), p(c1, ry + t + 2)});
+}
+
+void HXButton::drawplaintabs(HXDC *dc, HXRectangle &r, HXFontStruct *font)
+{
+    int4 a = font != nullptr ? font->ascent : 12;
+    int4 t = a + 10;
+    int4 x = r.x + 2;
+    int4 y0 = r.y + a + 4;
+    int4 ry = r.y;
+    auto p = [](int4 px, int4 py) { return HXPoint{(int2)px, (int2)py}; };
+    uint2 current = (uint2)std::max<int2>(menuhistory, 0);
+    uint2 shadowslot = DI_SHADOW;
+    uint2 index;
+    Boolean owncolors = getcindex(DI_SHADOW, index) || getpindex(DI_SHADOW, index);
     int4 cx = r.x, cw = 0;
     Boolean found = false;
     for (uint2 i = 0; i < ntabs; i++) {
-        int4 w = textwidth(i);
+        int4 w = tabwidth(font, i);
         Boolean cur = (uint2)(i + 1) == current;
         if (cur) {
             setforeground(dc, DI_BACK, false);
@@ -510,7 +537,7 @@ void HXButton::drawtabs(HXDC *dc, HXRectangle &r)
                            p(x + w + 13, ry + t - 1)});
             }
         }
-        label(i, x + 8, cur ? y0 : y0 + 2);
+        drawtablabel(dc, font, i, x + 8, cur ? y0 : y0 + 2);
         x += w + 12;
     }
     r.y = (int2)(r.y + t);

@@ -123,6 +123,13 @@ public:
 
 private:
     // Drawing (HXScrollbarDraw.cpp).
+    // The steps of draw: the trough, the arrows, the progress fill or the thumb, and the
+    // border, inside the bar's rectangle.
+    void drawtrough(HXDC *dc, const HXRectangle &inner, uint2 look);
+    void drawarrows(HXDC *dc, const HXRectangle &inner, uint2 look);
+    void drawprogress(HXDC *dc, const HXRectangle &inner, uint2 look);
+    void drawthumb(HXDC *dc, const HXRectangle &inner, uint2 look);
+    void drawedge(HXDC *dc, const HXRectangle &bar, uint2 look);
     void drawvalue(HXDC *dc, const HXRectangle &thumb);
     void drawticks(HXDC *dc, const HXRectangle &thumb);
     void drawmacthumb(HXDC *dc, const HXRectangle &thumb);

@@ -77,15 +77,36 @@ void HXScrollbar::draw(HXDC *dc, const HXRectangle &)
             ui->setfunction(ink);
     }
     uint2 look = drawlook();
-    Boolean vertical = isvertical();
-    Boolean disabled = getflag(OF_DISABLED);
-    Boolean plain = !isscale() && !isprogress();
     // 4. The bar and its inside.
     HXRectangle bar = compute_bar();
     if (HXlook == LF_MOTIF && getstate(CS_KFOCUSED) && !getextraflag(EF_NO_FOCUS_BORDER))
         drawfocus(dc, HXU_reduce_rect(bar, -HX_FOCUS_BORDER), HX_FOCUS_BORDER);
     HXRectangle inner = HXU_reduce_rect(bar, look == LF_MAC ? 1 : borderwidth);
     // 5. The trough.
+    drawtrough(dc, inner, look);
+    // 6. The arrows.
+    if (!isscale() && !isprogress())
+        drawarrows(dc, inner, look);
+    // 7. The progress fill, or 8. the thumb.
+    if (isprogress())
+        drawprogress(dc, inner, look);
+    else
+        drawthumb(dc, inner, look);
+    // 9. The border.
+    if (getflag(OF_SHOW_BORDER))
+        drawedge(dc, bar, look);
+    // 10. The ink back, and the selection handles.
+    if (ink != 3 && ui != nullptr)
+        ui->setfunction(3);
+    if (getstate(CS_SELECTED))
+        drawselected(dc);
+}
+
+void HXScrollbar::drawtrough(HXDC *dc, const HXRectangle &inner, uint2 look)
+{
+    Boolean vertical = isvertical();
+    Boolean disabled = getflag(OF_DISABLED);
+    Boolean plain = !isscale() && !isprogress();
     if (look == LF_MAC && disabled && !isscale()) {
         shade(dc, 6);
         dc->fillrect(inner);
@@ -115,127 +136,134 @@ void HXScrollbar::draw(HXDC *dc, const HXRectangle &)
             }
         }
     }
-    // 6. The arrows.
-    if (plain) {
-        Boolean enabled = !(look == LF_MAC && disabled);
-        Boolean pressed = getstate(SS_PRESSED);
+}
+
+void HXScrollbar::drawarrows(HXDC *dc, const HXRectangle &inner, uint2 look)
+{
+    Boolean vertical = isvertical();
+    Boolean disabled = getflag(OF_DISABLED);
+    Boolean enabled = !(look == LF_MAC && disabled);
+    Boolean pressed = getstate(SS_PRESSED);
+    if (vertical) {
+        drawarrow(dc, inner.x, inner.y, inner.width, AD_UP, enabled,
+                  pressed && mode == SM_LINE_DEC);
+        drawarrow(dc, inner.x, (int2)(inner.y + inner.height - inner.width), inner.width,
+                  AD_DOWN, enabled, pressed && mode == SM_LINE_INC);
+    } else {
+        drawarrow(dc, inner.x, inner.y, inner.height, AD_LEFT, enabled,
+                  pressed && mode == SM_LINE_DEC);
+        drawarrow(dc, (int2)(inner.x + inner.width - inner.height), inner.y, inner.height,
+                  AD_RIGHT, enabled, pressed && mode == SM_LINE_INC);
+    }
+    if (!enabled) {
+        int4 w = inner.width, h = inner.height;
+        dc->setforeground(dc->getgray());
         if (vertical) {
-            drawarrow(dc, inner.x, inner.y, inner.width, AD_UP, enabled,
-                      pressed && mode == SM_LINE_DEC);
-            drawarrow(dc, inner.x, (int2)(inner.y + inner.height - inner.width), inner.width,
-                      AD_DOWN, enabled, pressed && mode == SM_LINE_INC);
+            line(dc, inner.x, inner.y + w, inner.x + w, inner.y + w);
+            line(dc, inner.x, inner.y + h - w, inner.x + w, inner.y + h - w);
         } else {
-            drawarrow(dc, inner.x, inner.y, inner.height, AD_LEFT, enabled,
-                      pressed && mode == SM_LINE_DEC);
-            drawarrow(dc, (int2)(inner.x + inner.width - inner.height), inner.y, inner.height,
-                      AD_RIGHT, enabled, pressed && mode == SM_LINE_INC);
-        }
-        if (!enabled) {
-            int4 w = inner.width, h = inner.height;
-            dc->setforeground(dc->getgray());
-            if (vertical) {
-                line(dc, inner.x, inner.y + w, inner.x + w, inner.y + w);
-                line(dc, inner.x, inner.y + h - w, inner.x + w, inner.y + h - w);
-            } else {
-                line(dc, inner.x + h, inner.y, inner.x + h, inner.y + h);
-                line(dc, inner.x + w - h, inner.y, inner.x + w - h, inner.y + h);
-            }
+            line(dc, inner.x + h, inner.y, inner.x + h, inner.y + h);
+            line(dc, inner.x + w - h, inner.y, inner.x + w - h, inner.y + h);
         }
     }
-    // 7. The progress fill.
-    if (isprogress()) {
-        HXRectangle p = HXU_reduce_rect(inner, 1);
-        real8 range = endvalue - startvalue;
-        real8 part = range == 0.0 ? 0.0 : (thumbpos - startvalue) / range;
-        if (std::isnan(part))
-            part = 0.0;
-        part = std::clamp(part, 0.0, 1.0);
-        int4 end = p.x + (int4)std::trunc(p.width * part);
-        if (!vertical && look == LF_MAC)
-            drawmacprogress(dc, p, end);
+}
+
+void HXScrollbar::drawprogress(HXDC *dc, const HXRectangle &inner, uint2 look)
+{
+    Boolean vertical = isvertical();
+    HXRectangle p = HXU_reduce_rect(inner, 1);
+    real8 range = endvalue - startvalue;
+    real8 part = range == 0.0 ? 0.0 : (thumbpos - startvalue) / range;
+    if (std::isnan(part))
+        part = 0.0;
+    part = std::clamp(part, 0.0, 1.0);
+    int4 end = p.x + (int4)std::trunc(p.width * part);
+    if (!vertical && look == LF_MAC)
+        drawmacprogress(dc, p, end);
+    else
+        drawwinprogress(dc, p, end);
+}
+
+void HXScrollbar::drawthumb(HXDC *dc, const HXRectangle &inner, uint2 look)
+{
+    Boolean vertical = isvertical();
+    Boolean disabled = getflag(OF_DISABLED);
+    Boolean plain = !isscale() && !isprogress();
+    HXRectangle thumb = compute_thumb(thumbpos);
+    if (isscale() && !vertical && look != LF_MOTIF) {
+        if (look == LF_MAC)
+            drawmacscale(dc, inner, thumb);
         else
-            drawwinprogress(dc, p, end);
-    }
-    // 8. The thumb.
-    if (!isprogress()) {
-        HXRectangle thumb = compute_thumb(thumbpos);
-        if (isscale() && !vertical && look != LF_MOTIF) {
-            if (look == LF_MAC)
-                drawmacscale(dc, inner, thumb);
+            drawwinscale(dc, inner, thumb);
+    } else if (!disabled && thumb.width != 0 && thumb.height != 0) {
+        if (look == LF_MOTIF || !getflag(OF_OPAQUE))
+            setforeground(dc, DI_BACK, false);
+        else if (look == LF_MAC)
+            shade(dc, getstate(SS_DRAG) ? 3 : 2);
+        else if (parent != nullptr && parent->gettype() == CT_FIELD
+                 && parent->getparent() != nullptr)
+            parent->getparent()->setforeground(dc, DI_BACK, false);
+        else
+            setforeground(dc, DI_BACK, false);
+        dc->fillrect(thumb);
+        if (dc->getdepth() > 1) {
+            if (look == LF_MAC && plain)
+                drawmacthumb(dc, thumb);
+            else if (getflag(OF_3D))
+                draw3d(dc, thumb, ETCH_RAISED_SMALL, 2);
             else
-                drawwinscale(dc, inner, thumb);
-        } else if (!disabled && thumb.width != 0 && thumb.height != 0) {
-            if (look == LF_MOTIF || !getflag(OF_OPAQUE))
-                setforeground(dc, DI_BACK, false);
-            else if (look == LF_MAC)
-                shade(dc, getstate(SS_DRAG) ? 3 : 2);
-            else if (parent != nullptr && parent->gettype() == CT_FIELD
-                     && parent->getparent() != nullptr)
-                parent->getparent()->setforeground(dc, DI_BACK, false);
-            else
-                setforeground(dc, DI_BACK, false);
-            dc->fillrect(thumb);
-            if (dc->getdepth() > 1) {
-                if (look == LF_MAC && plain)
-                    drawmacthumb(dc, thumb);
-                else if (getflag(OF_3D))
-                    draw3d(dc, thumb, ETCH_RAISED_SMALL, 2);
-                else
-                    drawborder(dc, thumb, 2);
-            }
-            thumb = HXU_reduce_rect(thumb, 2);
-            if (isscale()) {
-                if (vertical) {
-                    int4 c = thumb.y + thumb.height / 2;
-                    setforeground(dc, DI_TOP, false);
-                    line(dc, thumb.x - 1, c, thumb.x + thumb.width, c);
-                    setforeground(dc, DI_BOTTOM, false);
-                    line(dc, thumb.x - 1, c - 1, thumb.x + thumb.width, c - 1);
-                } else {
-                    int4 c = thumb.x + thumb.width / 2;
-                    setforeground(dc, DI_TOP, false);
-                    line(dc, c, thumb.y - 1, c, thumb.y + thumb.height);
-                    setforeground(dc, DI_BOTTOM, false);
-                    line(dc, c - 1, thumb.y - 1, c - 1, thumb.y + thumb.height);
-                }
-            }
-            if (getflag(SBF_SHOW_VALUE))
-                drawvalue(dc, thumb);
+                drawborder(dc, thumb, 2);
         }
-    }
-    // 9. The border.
-    if (getflag(OF_SHOW_BORDER)) {
-        if (look == LF_MAC) {
-            if (isprogress()) {
-                int4 x = bar.x, y = bar.y, w = bar.width, h = bar.height;
-                int4 r = x + w - 1, b = y + h - 1;
-                if (!disabled) {
-                    shade(dc, 0);
-                    polyline(dc, {pt(x, y + h), pt(x, y), pt(r, y)});
-                    setforeground(dc, DI_TOP, false);
-                    polyline(dc, {pt(x, b), pt(r, b), pt(r, y)});
-                    dc->setforeground(dc->getblack());
-                } else {
-                    setforeground(dc, DI_TOP, false);
-                    polyline(dc, {pt(x, y), pt(x, b), pt(r, b), pt(r, y), pt(x, y)});
-                    setforeground(dc, DI_FORE, false);
-                }
-                polyline(dc, {pt(x + 1, y + 1), pt(x + 1, b - 1), pt(r - 1, b - 1),
-                              pt(r - 1, y + 1), pt(x + 1, y + 1)});
-            } else if (!(isscale() && !vertical))
-                drawborder(dc, bar, 1);
-        } else if (!(look == LF_WIN95 && isscale() && !vertical)) {
-            if (getflag(OF_3D))
-                draw3d(dc, bar, ETCH_SUNKEN, borderwidth);
-            else
-                drawborder(dc, bar, borderwidth);
+        thumb = HXU_reduce_rect(thumb, 2);
+        if (isscale()) {
+            if (vertical) {
+                int4 c = thumb.y + thumb.height / 2;
+                setforeground(dc, DI_TOP, false);
+                line(dc, thumb.x - 1, c, thumb.x + thumb.width, c);
+                setforeground(dc, DI_BOTTOM, false);
+                line(dc, thumb.x - 1, c - 1, thumb.x + thumb.width, c - 1);
+            } else {
+                int4 c = thumb.x + thumb.width / 2;
+                setforeground(dc, DI_TOP, false);
+                line(dc, c, thumb.y - 1, c, thumb.y + thumb.height);
+                setforeground(dc, DI_BOTTOM, false);
+                line(dc, c - 1, thumb.y - 1, c - 1, thumb.y + thumb.height);
+            }
         }
+        if (getflag(SBF_SHOW_VALUE))
+            drawvalue(dc, thumb);
     }
-    // 10. The ink back, and the selection handles.
-    if (ink != 3 && ui != nullptr)
-        ui->setfunction(3);
-    if (getstate(CS_SELECTED))
-        drawselected(dc);
+}
+
+void HXScrollbar::drawedge(HXDC *dc, const HXRectangle &bar, uint2 look)
+{
+    Boolean vertical = isvertical();
+    Boolean disabled = getflag(OF_DISABLED);
+    if (look == LF_MAC) {
+        if (isprogress()) {
+            int4 x = bar.x, y = bar.y, w = bar.width, h = bar.height;
+            int4 r = x + w - 1, b = y + h - 1;
+            if (!disabled) {
+                shade(dc, 0);
+                polyline(dc, {pt(x, y + h), pt(x, y), pt(r, y)});
+                setforeground(dc, DI_TOP, false);
+                polyline(dc, {pt(x, b), pt(r, b), pt(r, y)});
+                dc->setforeground(dc->getblack());
+            } else {
+                setforeground(dc, DI_TOP, false);
+                polyline(dc, {pt(x, y), pt(x, b), pt(r, b), pt(r, y), pt(x, y)});
+                setforeground(dc, DI_FORE, false);
+            }
+            polyline(dc, {pt(x + 1, y + 1), pt(x + 1, b - 1), pt(r - 1, b - 1),
+                          pt(r - 1, y + 1), pt(x + 1, y + 1)});
+        } else if (!(isscale() && !vertical))
+            drawborder(dc, bar, 1);
+    } else if (!(look == LF_WIN95 && isscale() && !vertical)) {
+        if (getflag(OF_3D))
+            draw3d(dc, bar, ETCH_SUNKEN, borderwidth);
+        else
+            drawborder(dc, bar, borderwidth);
+    }
 }
 
 void HXScrollbar::drawvalue(HXDC *dc, const HXRectangle &thumb)

@@ -249,6 +249,14 @@ void place(const HXHcplane &from, const HXRectangle &fromrect, HXHcplane &to,
                n);
 }
 
+// Fills a plane from the start with the bytes a resource holds; a short or empty resource
+// leaves the rest white (an empty one has no bytes to copy from at all).
+void copybits(HXHcplane &plane, HXHcbytes bytes)
+{
+    if (bytes.size != 0)
+        memcpy(plane.bits.data(), bytes.data, std::min<size_t>(bytes.size, plane.bits.size()));
+}
+
 } // namespace
 
 HXHcplane::HXHcplane(uint2 w, uint2 h, uint4 rb)
@@ -392,8 +400,7 @@ void HXHcbmap::icon(uint4 rid, char *rname, HXHcbytes data)
         HXhcstate.icony = (uint2)(HXhcstate.icony + 32);
     }
     image.reset(new HXHcplane(32, 32, 4));
-    HXHcbytes bits = data.sub(0, 128);
-    memcpy(image->bits.data(), bits.data, bits.size);
+    copybits(*image, data.sub(0, 128));
 }
 
 void HXHcbmap::cursor(uint4 rid, char *rname, HXHcbytes data)
@@ -410,10 +417,8 @@ void HXHcbmap::cursor(uint4 rid, char *rname, HXHcbytes data)
     }
     image.reset(new HXHcplane(16, 16, 2));
     mask.reset(new HXHcplane(16, 16, 2));
-    HXHcbytes imagebits = data.sub(0, 32);
-    HXHcbytes maskbits = data.sub(32, 32);
-    memcpy(image->bits.data(), imagebits.data, imagebits.size);
-    memcpy(mask->bits.data(), maskbits.data, maskbits.size);
+    copybits(*image, data.sub(0, 32));
+    copybits(*mask, data.sub(32, 32));
     hotx = data.s16(66);
     hoty = data.s16(64);
 }

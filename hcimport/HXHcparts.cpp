@@ -38,12 +38,11 @@ char *converted(HXHcbytes bytes, uint4 offset, uint4 length)
     return convert_string((const char *)s.data, s.size);
 }
 
-// A rectangle's side from its two edges. A part's rectangle covers its left and top edges
-// and stops before its right and bottom ones, as the pictures and the cards' renderings
-// show; one inside out has no size.
+// A rectangle's side from its two edges, both of which it covers; one inside out has no
+// size.
 uint2 side(int4 from, int4 to)
 {
-    int4 n = to - from;
+    int4 n = to - from + 1;
     return n <= 0 ? 0 : (uint2)n;
 }
 
@@ -244,8 +243,10 @@ HXField *HXHcfield::build(HXHcstak *stak, HXStack *stack)
             field->setflag(true, row.on);
             field->setflag(false, row.off);
         }
-    // Locked text takes no keyboard focus unless it selects lines.
-    if ((flags & 0x0100) && !(flags & 0x0080))
+    // Locked text takes no keyboard focus unless it selects lines, whether it was locked
+    // itself or by sharing its text: a focused locked field would swallow the arrow keys
+    // that change cards.
+    if ((flags & (0x0100 | 0x0800)) && !(flags & 0x0080))
         field->setflag(false, OF_TRAVERSAL_ON);
 
     if (align == 1)

@@ -31,6 +31,10 @@ const uint4 TABLE_START = 24;
 const uint4 STYLE_ENTRY = 24;
 // A page entry: a card id and, four bytes on, its flags.
 const uint4 PAGE_ENTRY_MIN = 5;
+// The LIST block's count of pages and its table of page ids and card counts.
+const uint4 LIST_PAGES = 16;
+const uint4 LIST_TABLE = 48;
+const uint4 LIST_ENTRY = 6;
 const uint1 PAGE_MARKED = 0x10;
 
 const uint4 READ_CHUNK = 65536;
@@ -140,6 +144,18 @@ template <class T> T *findid(T *ring, uint4 id)
     return nullptr;
 }
 
+// Some stacks carry stray high bits in a block's size word (seen in the master block) and
+// open all the same: the size without the bits that no block of the rest of the file could
+// need. Another size that does not fit stays as it is and is refused.
+uint4 strayless(uint4 size, uint4 room)
+{
+    uint4 low = 1;
+    while (low <= room && low < 0x80000000u)
+        low <<= 1;
+    uint4 trimmed = size & (low - 1);
+    return trimmed != size && trimmed >= BLOCK_HEADER && trimmed <= room ? trimmed : size;
+}
+
 } // namespace
 
 HXHcstak::HXHcstak(char *n) : name(n) {}
@@ -209,6 +225,8 @@ IO_stat HXHcstak::readblocks(HXHcbytes data)
         uint4 type = data.u32(pos + 4);
         if (type == 0xFFFF5354)
             size = 512;
+        else if (!data.has(pos, size))
+            size = strayless(size, data.size - pos);
         // A block smaller than its header would never move the walk on.
         if (size < BLOCK_HEADER || !data.has(pos, size)) {
             hc_log("Error: bad section size %u at offset %u", size, pos);
@@ -235,6 +253,15 @@ IO_stat HXHcstak::readblocks(HXHcbytes data)
             script = convert_string((const char *)s.data, s.size);
         } else if (type == typecode("LIST")) {
             pageentrysize = block.u16(HXhcstate.version == 1 ? 24 : 28);
+            // The page table: an id and a card count for each page. Where the table lies
+            // in the first format is not known, so those pages stay in file order.
+            pageorder.clear();
+            if (HXhcstate.version == 2) {
+                uint4 count = block.u32(LIST_PAGES);
+                for (uint4 i = 0, at = LIST_TABLE; i < count && block.has(at, LIST_ENTRY);
+                     i++, at += LIST_ENTRY)
+                    pageorder.push_back(block.u32(at));
+            }
         } else if (type == typecode("PAGE")) {
             pages.emplace_back(block.data, block.data + block.size);
         } else if (type == typecode("FTBL")) {
@@ -369,13 +396,30 @@ void HXHcstak::getatts(uint2 styleid, const char *&font, uint2 &size, uint2 &sty
     style = HC_PLAIN_STYLE;
 }
 
+std::vector<const std::vector<uint1> *> HXHcstak::pagesinorder() const
+{
+    std::vector<const std::vector<uint1> *> order;
+    std::vector<bool> taken(pages.size(), false);
+    for (uint4 id : pageorder)
+        for (size_t i = 0; i < pages.size(); i++)
+            if (!taken[i] && HXHcbytes(pages[i].data(), (uint4)pages[i].size()).u32(8) == id) {
+                taken[i] = true;
+                order.push_back(&pages[i]);
+                break;
+            }
+    for (size_t i = 0; i < pages.size(); i++)
+        if (!taken[i])
+            order.push_back(&pages[i]);
+    return order;
+}
+
 void HXHcstak::readpages()
 {
     if (!pages.empty() && pageentrysize < PAGE_ENTRY_MIN)
         hc_log("Error: bad page entry size %u: cards stay in file order", pageentrysize);
     else
-        for (const std::vector<uint1> &page : pages) {
-            HXHcbytes p(page.data(), (uint4)page.size());
+        for (const std::vector<uint1> *page : pagesinorder()) {
+            HXHcbytes p(page->data(), (uint4)page->size());
             for (uint4 at = TABLE_START; p.has(at, pageentrysize); at += pageentrysize) {
                 uint4 id = p.u32(at);
                 if (id == 0)

@@ -43,6 +43,7 @@ public:
     std::vector<Style> styles;
     uint2 pageentrysize = 0;
     std::vector<std::vector<uint1>> pages;      // the PAGE blocks, whole
+    std::vector<uint4> pageorder;               // the page ids in the LIST block's order
     HXHcbkgd *backgrounds = nullptr;
     HXHccard *cards = nullptr;
     HXHcbmap *bitmaps = nullptr;
@@ -75,8 +76,10 @@ public:
     // The font (none), size (0xFFFF: none) and style word of a style id; a style the
     // table lacks is plain with neither.
     void getatts(uint2 styleid, const char *&font, uint2 &size, uint2 &style) const;
-    // The card order from the PAGE blocks; the pages go.
+    // The card order from the PAGE blocks, taken in the order the LIST block names them
+    // (those it does not name after, in file order); the pages go.
     void readpages();
+    std::vector<const std::vector<uint1> *> pagesinorder() const;
 
 private:
     IO_stat readblocks(HXHcbytes data);

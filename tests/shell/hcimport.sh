@@ -125,17 +125,17 @@ expect_line TestBackgroundProperties.stack.out 'bkgnd 3 group id 4130 4130 false
 expect_line TestBackgroundProperties.stack.out 'bkgnd 4 some background name 4698 false false []'
 expect_line TestBackgroundProperties.stack.out 'bkgnd 5 group id 5335 5335 false false [-- background script]'
 expect_line TestBackgroundProperties.stack.out '  background some background name 4698'
-expect_line TestContents.stack.out '  card field 1 card field id 3779 3779 1 53,241,253,326 style rectangle false false true font helvetica 12 plain left text 12 [card content]'
-expect_line TestContents.stack.out '  bkgnd field 1 bkgnd field id 3781 3781 1 52,33,252,118 style rectangle false false true font helvetica 12 plain left text 24 [card content in bg field]'
-expect_line TestContents.stack.out '  bkgnd field 2 bkgnd field id 3782 3782 2 284,31,484,116 style rectangle true true true font helvetica 12 plain left text 14 [shared content]'
-expect_line TestContents.stack.out '  card button 1 New Button 3780 2 338,268,433,290 style roundrect true true 0 show true false true true 0 font helvetica 12 plain center text []'
-expect_line TestContents.stack.out '  bkgnd button 1 New Button 3783 3 110,184,205,206 style roundrect false false 0 show true false true true 0 font helvetica 12 plain center text []'
+expect_line TestContents.stack.out '  card field 1 card field id 3779 3779 1 53,241,254,327 style rectangle false false true font helvetica 12 plain left text 12 [card content]'
+expect_line TestContents.stack.out '  bkgnd field 1 bkgnd field id 3781 3781 1 52,33,253,119 style rectangle false false true font helvetica 12 plain left text 24 [card content in bg field]'
+expect_line TestContents.stack.out '  bkgnd field 2 bkgnd field id 3782 3782 2 284,31,485,117 style rectangle true true true font helvetica 12 plain left text 14 [shared content]'
+expect_line TestContents.stack.out '  card button 1 New Button 3780 2 338,268,434,291 style roundrect true true 0 show true false true true 0 font helvetica 12 plain center text []'
+expect_line TestContents.stack.out '  bkgnd button 1 New Button 3783 3 110,184,206,207 style roundrect false false 0 show true false true true 0 font helvetica 12 plain center text []'
 expect_line TestStackScript.stack.out 'stack script 2 -- script of stack'
 expect_line Home.stack.out 'card 1 Welcome to... 3916 false true false []'
-expect_line Home.stack.out '  bkgnd field 4 Card Position 19970 178 476,282,503,299 style rectangle false false false font helvetica 12 plain left text 1 [1]'
-expect_line Home.stack.out '  card button 12 Color Tools are OFF 19902 285 198,56,292,104 style rectangle false true 0 show true true true true 330 font helvetica 9 plain center text []'
-# The button's pixels are 35 to 117 and 307 to 327 on the rendering of card 1.
-expect_line Home.stack.out '  bkgnd button 1 Welcome to... 19960 68 35,307,118,328 style rectangle true false 0 show true false true true 0 font helvetica 10 plain center text []'
+expect_line Home.stack.out '  bkgnd field 4 Card Position 19970 178 476,282,504,300 style rectangle false false false font helvetica 12 plain left text 1 [1]'
+expect_line Home.stack.out '  card button 12 Color Tools are OFF 19902 285 198,56,293,105 style rectangle false true 0 show true true true true 330 font helvetica 9 plain center text []'
+# The button is stored as 35,307 to 118,328: both of those edges are its own.
+expect_line Home.stack.out '  bkgnd button 1 Welcome to... 19960 68 35,307,119,329 style rectangle true false 0 show true false true true 0 font helvetica 10 plain center text []'
 
 # The command line opens a HyperCard stack too: the stack script of a copy of a small
 # stack (at its place in the STAK block) says what opened.

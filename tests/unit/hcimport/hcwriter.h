@@ -69,18 +69,23 @@ inline Bytes stak(uint8_t version = 2, uint16_t width = 512, uint16_t height = 3
     return sized(b);
 }
 
-inline Bytes list(uint16_t entrysize, uint8_t version = 2)
+// A LIST block: the size of a page's card entries and the table of page ids (with a card
+// count of 0 each), which only the second format reads.
+inline Bytes list(uint16_t entrysize, uint8_t version = 2, const std::vector<uint32_t> &pageids = {})
 {
-    Bytes b = block("LIST", 0x700, 64);
+    Bytes b = block("LIST", 0x700, 64 + 6 * pageids.size());
     set16(b, version == 1 ? 24 : 28, entrysize);
+    set32(b, 16, (uint32_t)pageids.size());
+    for (size_t i = 0; i < pageids.size(); i++)
+        set32(b, 48 + 6 * i, pageids[i]);
     return b;
 }
 
 // A PAGE block: card ids and their flag bytes, entrysize bytes apart from offset 24.
 inline Bytes page(const std::vector<std::pair<uint32_t, uint8_t>> &entries, uint16_t entrysize,
-                  size_t size = 0)
+                  size_t size = 0, uint32_t id = 0x800)
 {
-    Bytes b = block("PAGE", 0x800, size != 0 ? size : 24 + entrysize * (entries.size() + 1));
+    Bytes b = block("PAGE", id, size != 0 ? size : 24 + entrysize * (entries.size() + 1));
     for (size_t j = 0; j < entries.size(); j++) {
         set32(b, 24 + j * entrysize, entries[j].first);
         set8(b, 24 + j * entrysize + 4, entries[j].second);

@@ -228,7 +228,9 @@ TEST_F(HcParts, FieldProperties)
         {"shadow", 0, 4, OF_SHADOW | OF_OPAQUE | OF_SHOW_BORDER, 0},
         {"scrolling", 0x0040, 7, OF_3D | OF_OPAQUE | OF_SHOW_BORDER | F_VSCROLLBAR, F_SHOW_LINES},
         {"style 3 adds nothing", 0, 3, 0, OF_OPAQUE | OF_SHOW_BORDER | OF_SHADOW},
-        {"shared text locks it", 0x0800, 0, F_SHARED_TEXT | F_LOCK_TEXT, 0},
+        {"shared text locks it", 0x0800, 0, F_SHARED_TEXT | F_LOCK_TEXT, OF_TRAVERSAL_ON},
+        {"shared text that selects lines", 0x0880, 0, F_SHARED_TEXT | F_LOCK_TEXT | OF_TRAVERSAL_ON,
+         0},
         {"locked text takes no focus", 0x0100, 0, F_LOCK_TEXT, OF_TRAVERSAL_ON},
         {"unless it selects lines", 0x0180, 0, F_LOCK_TEXT | F_LIST_BEHAVIOR | OF_TRAVERSAL_ON, 0},
         {"multiple hilites", 0x0010, 0, F_MULTIPLE_HILITES, 0},
@@ -283,8 +285,8 @@ TEST_F(HcParts, FieldGeometryFontsAndColours)
     EXPECT_STREQ(f->getname(), "Notes");
     EXPECT_STREQ(f->getscript(), "on mouseUp\n  beep\nend mouseUp");
     EXPECT_TRUE(f->getflag(OF_SCRIPT));
-    // The right and bottom edges lie outside, as in every HyperCard rectangle.
-    EXPECT_EQ(prop(f, P_RECTANGLE), "20,10,120,40");
+    // The stored right and bottom edges are the part's last column and row.
+    EXPECT_EQ(prop(f, P_RECTANGLE), "20,10,121,41");
     EXPECT_EQ(prop(f, P_MARGINS), "14");
     EXPECT_EQ(prop(f, P_TEXT_ALIGN), "center");
     EXPECT_EQ(prop(f, P_TEXT_FONT), "courier");
@@ -506,6 +508,49 @@ TEST_F(HcParts, ButtonHilites)
     EXPECT_TRUE(shared->getflag(BF_SHARED_HILITE));
     EXPECT_TRUE(shared->gethilite(2004));
     EXPECT_TRUE(shared->gethilite(0));
+}
+
+} // namespace
+
+namespace {
+
+// Home's locked fields, locked themselves or through their shared text, leave the keyboard
+// to the card; its unlocked ones still take it.
+TEST_F(HcParts, HomeLockedFieldsTakeNoFocus)
+{
+    stack = import(readbytes(hcstacks() + "Home.stack"));
+    ASSERT_NE(stack, nullptr);
+    int locked = 0, sharedlocked = 0, unlocked = 0;
+    std::vector<HXControl *> all;
+    HXControl *c = stack->getcontrols();
+    do {
+        all.push_back(c);
+        if (c->gettype() == CT_GROUP) {
+            HXControl *g = static_cast<HXGroup *>(c)->peekcontrols();
+            if (g != nullptr)
+                do {
+                    all.push_back(g);
+                    g = g->next();
+                } while (g != static_cast<HXGroup *>(c)->peekcontrols());
+        }
+        c = c->next();
+    } while (c != stack->getcontrols());
+    for (HXControl *f : all) {
+        if (f->gettype() != CT_FIELD)
+            continue;
+        const char *n = f->getname() != nullptr ? f->getname() : "";
+        if (f->getflag(F_LOCK_TEXT)) {
+            locked++;
+            sharedlocked += f->getflag(F_SHARED_TEXT) ? 1 : 0;
+            EXPECT_EQ(f->getflag(OF_TRAVERSAL_ON), f->getflag(F_LIST_BEHAVIOR)) << n;
+        } else {
+            unlocked++;
+            EXPECT_TRUE(f->getflag(OF_TRAVERSAL_ON)) << n;
+        }
+    }
+    EXPECT_GT(sharedlocked, 0);
+    EXPECT_GT(locked, sharedlocked);
+    EXPECT_GT(unlocked, 0);
 }
 
 } // namespace

@@ -245,3 +245,50 @@ TEST_F(HcPictures, TheStoredForm)
 }
 
 } // namespace
+
+namespace {
+
+// Icons and cursors cut short: the bytes that are there, white past them, and no read of
+// a missing resource's data.
+TEST_F(HcPictures, ShortIconsAndCursorsKeepWhatTheyHold)
+{
+    std::vector<uint1> bytes(128, 0xFF);
+    const struct {
+        bool cursor;
+        uint4 length; // 0: no data at all
+        bool first;   // the top-left pixel of the image
+        bool masked;  // the top-left pixel of the mask
+    } cases[] = {
+        {false, 0, false, false},
+        {false, 1, true, false},
+        {false, 127, true, false},
+        {true, 0, false, false},
+        {true, 20, true, false},
+        {true, 32, true, false},
+        {true, 33, true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE((c.cursor ? "CURS " : "ICON ") + std::to_string(c.length));
+        HXHcbytes data = c.length == 0 ? HXHcbytes() : HXHcbytes(bytes.data(), c.length);
+        HXHcbmap b;
+        if (c.cursor)
+            b.cursor(129, nullptr, data);
+        else
+            b.icon(129, nullptr, data);
+        HXHcplane black, opaque, white;
+        HXRectangle rect;
+        ASSERT_NE(b.compose(black, opaque, white, rect), 0);
+        EXPECT_EQ(rect.width, c.cursor ? 16 : 32);
+        EXPECT_EQ(black.pixel(0, 0), c.first);
+        if (c.cursor) {
+            EXPECT_EQ(opaque.pixel(0, 0), c.first || c.masked);
+            EXPECT_EQ(white.pixel(0, 0), c.masked && !c.first);
+        }
+        // Past the bytes it holds a short resource is white.
+        if (!c.cursor && c.length < 128) {
+            EXPECT_FALSE(black.pixel(31, 31));
+        }
+    }
+}
+
+} // namespace

@@ -32,6 +32,13 @@ TEST_F(HcStak, TheBlockWalk)
     cutheader.resize(6);
     Bytes fixed = hcw::block("\xFF\xFFST", 0, 512);
     hcw::set32(fixed, 0, 12);
+    // Master blocks whose size word carries a stray high bit.
+    Bytes stray = hcw::block("MAST", 0, 0x400);
+    hcw::set32(stray, 0, 0x40000400);
+    Bytes straytoolong = hcw::block("MAST", 0, 0x400);
+    hcw::set32(straytoolong, 0, 0x40002000);
+    Bytes straytooshort = hcw::block("MAST", 0, 0x400);
+    hcw::set32(straytooshort, 0, 0x40000004);
     struct {
         const char *what;
         Bytes file;
@@ -60,6 +67,14 @@ TEST_F(HcStak, TheBlockWalk)
          {"Error: unknown stack format 131"}},
         {"blocks after TAIL are not read", hcw::file({hcw::stak(), hcw::tail(), small}),
          IO_NORMAL, {}},
+        {"a stray high bit in a size", hcw::file({hcw::stak(), stray, hcw::bkgd(2), hcw::tail()}),
+         IO_NORMAL, {}},
+        {"a stray bit and a size past the file",
+         hcw::file({hcw::stak(), straytoolong, hcw::tail()}), IO_ERROR,
+         {"Error: bad section size 1073750016 at offset 2048"}},
+        {"a stray bit and a size below the header",
+         hcw::file({hcw::stak(), straytooshort, hcw::tail()}), IO_ERROR,
+         {"Error: bad section size 1073741828 at offset 2048"}},
     };
     for (const auto &c : cases) {
         HXHcstak stak(strclone("test"));
@@ -136,6 +151,27 @@ TEST_F(HcStak, FontsAndStyles)
     EXPECT_EQ(stak.styles.size(), 3u);
 }
 
+// A stack whose master block's size has a stray high bit opens whole: every block after it
+// is read.
+TEST_F(HcStak, StrayBitsInASizeLoseNoBlock)
+{
+    Bytes stray = hcw::block("MAST", 0, 0x400);
+    hcw::set32(stray, 0, 0x40000400);
+    HXStack *stack = import(hcw::file({hcw::stak(), stray, hcw::bkgd(2002), hcw::card(2003, 2002),
+                                       hcw::card(2004, 2002), hcw::tail()}));
+    ASSERT_NE(stack, nullptr);
+    int cards = 0;
+    HXCard *card = stack->getcards();
+    do {
+        cards++;
+        card = card->next();
+    } while (card != stack->getcards());
+    EXPECT_EQ(cards, 2);
+    EXPECT_EQ(stack->getcards()->next()->getid(), 2004u);
+    EXPECT_TRUE(loglines().empty());
+    HXdispatcher->destroystack(stack, true);
+}
+
 TEST_F(HcStak, CardOrderAndMarks)
 {
     std::vector<Bytes> cards = {hcw::card(2005, 2002), hcw::card(2004, 2002),
@@ -162,6 +198,20 @@ TEST_F(HcStak, CardOrderAndMarks)
         {"pages in file order", stackwith({hcw::list(5), hcw::page({{2006, 0x10}}, 5),
                                            hcw::page({{2003, 0x50}, {2005, 0xEF}}, 5)}),
          {2006, 2003, 2005}, {true, true, false}, {}},
+        {"pages in the LIST block's order",
+         stackwith({hcw::list(5, 2, {0x802, 0x801}), hcw::page({{2006, 0x10}}, 5, 0, 0x801),
+                    hcw::page({{2003, 0}, {2005, 0}}, 5, 0, 0x802)}),
+         {2003, 2005, 2006}, {false, false, true}, {}},
+        {"pages the LIST block does not name come last",
+         stackwith({hcw::list(5, 2, {0x803, 0x999}), hcw::page({{2006, 0}}, 5, 0, 0x801),
+                    hcw::page({{2004, 0}}, 5, 0, 0x802), hcw::page({{2005, 0}}, 5, 0, 0x803)}),
+         {2005, 2006, 2004}, {false, false, false}, {}},
+        {"the first format keeps the pages in file order",
+         hcw::file({hcw::stak(1), hcw::bkgd(2002, hcw::Layout(), 1),
+                    hcw::card(2003, 2002, hcw::Layout(), 1), hcw::card(2006, 2002, hcw::Layout(), 1),
+                    hcw::list(5, 1, {0x802, 0x801}), hcw::page({{2006, 0}}, 5, 0, 0x801),
+                    hcw::page({{2003, 0}}, 5, 0, 0x802), hcw::tail()}),
+         {2006, 2003}, {false, false}, {}},
         {"no pages: block order", stackwith({}), {2005, 2004, 2003, 2006},
          {false, false, false, false}, {}},
         {"an entry size that would not move on", stackwith({hcw::list(0), hcw::page({{2003, 0}}, 5)}),
