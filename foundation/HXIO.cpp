@@ -588,6 +588,13 @@ real8 IO_cleansockets(real8 now)
             removesocket(i);
             continue;
         }
+        // A script waiting on the socket ends its read or write with "timeout" itself, in a
+        // loop of short waits: re-armed here, that deadline would move on for as long as
+        // the sweep runs, and once passed it would leave the waits no time to sleep.
+        if (s->waiting) {
+            i++;
+            continue;
+        }
         HXSocketwrite *w = s->writes;
         HXSocketread *r = s->reads;
         if ((w != nullptr && w->timeout < now) || (r != nullptr && r->timeout < now)) {
@@ -603,8 +610,8 @@ real8 IO_cleansockets(real8 now)
             earliest = w->timeout;
         if (r != nullptr && r->timeout < earliest)
             earliest = r->timeout;
-        // A socket whose peer has finished closes when it has been idle a while.
-        if (s->peerclosed && s->endpoint >= 0 && s->closeat < earliest)
+        // A finished socket whose end was told closes when it has been idle a while.
+        if (s->peerclosed && s->quiet && s->endpoint >= 0 && s->closeat < earliest)
             earliest = s->closeat;
         i++;
     }

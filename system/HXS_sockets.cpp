@@ -315,26 +315,20 @@ bool readdone(const HXSocket *s, const HXSocketread *r, uint4 &n, bool &eof)
     return false;
 }
 
-// The n bytes a read takes out of the buffer, as handed over: a line read that ends in a
-// carriage return and line feed hands over the line feed alone.
-std::string takebytes(HXSocket *s, const HXSocketread *r, uint4 n)
+// The first n buffered bytes, taken out of the buffer as they arrived: a line read hands
+// over a carriage return before its line feed too.
+std::string takebytes(HXSocket *s, uint4 n)
 {
-    uint4 handed = n;
-    bool dropcr = r->until != nullptr && strcmp(r->until, "\n") == 0 && n > 1
-                  && s->buffer[n - 1] == '\n' && s->buffer[n - 2] == '\r';
-    std::string data;
-    if (dropcr) {
-        data.assign(s->buffer, handed - 2);
-        data += '\n';
-    } else
-        data.assign(s->buffer, handed);
+    std::string data(s->buffer, n);
     memmove(s->buffer, s->buffer + n, s->buffered - n);
     s->buffered -= n;
     return data;
 }
 
 // Completes the reads by message that the buffered bytes satisfy; true when a message was
-// queued.
+// queued. Once no more bytes can come, every read still pending is answered with what is
+// left (the first takes it, the others get nothing), so that its handler runs before the
+// socket's end is told.
 bool completereads(HXSocket *s)
 {
     bool queued = false;
@@ -342,14 +336,15 @@ bool completereads(HXSocket *s)
         HXSocketread *r = s->reads;
         uint4 n;
         bool eof;
-        if (!readdone(s, r, n, eof))
-            break;
-        std::string data = takebytes(s, r, n);
+        if (!readdone(s, r, n, eof)) {
+            if (!ended(s))
+                break;
+            n = s->buffered;
+        }
+        std::string data = takebytes(s, n);
         post2(r->optr, r->message, s->name, data.data(), (uint4)data.size());
         delete r->remove(s->reads);
         queued = true;
-        if (ended(s) && s->buffered == 0)
-            break;
     }
     return queued;
 }
@@ -644,6 +639,8 @@ void HXS_read_socket(HXSocket *s, uint4 size, char *until, HXObject *optr, char 
         delete[] until;
         return;
     }
+    // The read's time-out counts from now, not from the clock's last reading.
+    (void)HXS_time();
     HXSocketread *r = new HXSocketread(size, until, optr, message);
     r->appendto(s->reads);
     if (message != nullptr) {
@@ -662,7 +659,7 @@ void HXS_read_socket(HXSocket *s, uint4 size, char *until, HXObject *optr, char 
         uint4 n;
         bool eof;
         if (s->reads == r && readdone(s, r, n, eof)) {
-            data = takebytes(s, r, n);
+            data = takebytes(s, n);
             if (eof) {
                 result = "eof";
                 s->quiet = 1;   // the script knows
@@ -885,6 +882,11 @@ bool HXS_ntoa(const std::string &text, std::string &answer)
     return true;
 }
 
+bool HXS_listed(const HXSocket *s)
+{
+    return !s->closing && !(s->peerclosed && s->quiet);
+}
+
 bool HXS_watchread(const HXSocket *s)
 {
     // A finished peer stays readable, at its end, for ever.
@@ -948,10 +950,13 @@ bool HXS_handle_sockets()
         }
         if (completereads(s))
             handled = true;
-        // Once the peer is done and everything is handed over, its object hears of it once.
-        // The handlers of the last bytes may still answer: the endpoint closes when the
-        // script closes the socket, or after a time-out interval without a write.
-        if (ended(s) && s->buffered == 0 && s->reads == nullptr && s->writes == nullptr) {
+        // Once the peer is done, everything is handed over and what was written has gone
+        // (or cannot go), the object hears of it once and the open sockets no longer list
+        // it. The handlers of the last bytes may still answer a peer that only stopped
+        // sending: the endpoint closes when the script closes the socket, or after a
+        // time-out interval without a write.
+        if (ended(s) && s->buffered == 0 && s->reads == nullptr
+            && (s->writes == nullptr || s->error != nullptr)) {
             if (!s->quiet) {
                 if (s->error != nullptr)
                     post2(s->object, "socketError", s->name, s->error,
@@ -961,8 +966,11 @@ bool HXS_handle_sockets()
                 s->quiet = 1;
                 s->closeat = HXcurtime + HXsockettimeoutinterval;
                 handled = true;
-            } else if (s->endpoint >= 0 && HXcurtime > s->closeat)
+            } else if (s->endpoint >= 0 && (HXcurtime > s->closeat || s->error != nullptr)) {
+                // The wait moves on: this may have been the engine's last socket.
                 doclose(s);
+                handled = true;
+            }
         }
     }
     return handled;

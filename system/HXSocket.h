@@ -84,7 +84,7 @@ public:
     uint1 shared;       // the endpoint belongs to another socket
     uint1 quiet;        // its end was told (or needs no telling): no more socketClosed
     uint1 peerclosed;   // the peer sent its last byte; the socket may still write
-    real8 closeat;      // after the peer finished: when an idle endpoint closes
+    real8 closeat;      // once its end was told: when the endpoint closes, unless written to
     size_t peers;       // a datagram listener's sockets made for its senders
     HXSocket *listener; // the datagram listener that made this socket for a sender
     HXObject *object;   // receives the socket's messages
@@ -163,6 +163,10 @@ std::string HXS_hn();
 bool HXS_aton(const std::string &text, std::string &answer);
 // The addresses of the host name in text, one a line, at most 10; false as above.
 bool HXS_ntoa(const std::string &text, std::string &answer);
+
+// Whether the open sockets list s: not while it closes, nor once its end was told (what the
+// handlers of its last bytes write still goes out, for a peer that only stopped sending).
+bool HXS_listed(const HXSocket *s);
 
 // What an event wait watches an open socket for: arrivals while its buffer has room below
 // the value limit (a full buffer would wake every wait at once), and room to write while

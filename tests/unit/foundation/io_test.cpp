@@ -922,6 +922,26 @@ TEST_F(IOSocketTest, TimedOutSocketIsToldAndRearmed)
     EXPECT_EQ(recorder->queued.size(), 3u);
 }
 
+// A read or write that a script waits on is left to that script, which ends it with
+// "timeout": the sweep neither tells of it nor moves its deadline.
+TEST_F(IOSocketTest, WaitingReadsAndWritesKeepTheirDeadlines)
+{
+    HXsockettimeoutinterval = 10.0;
+    const real8 now = 1000.0;
+    HXSocket *reading = add("reading:80", first, false);
+    reading->waiting = 1;
+    reading->reads = new HXSocketread(0, nullptr, first, nullptr);
+    reading->reads->timeout = now - 1;
+    HXSocket *writing = add("writing:80", first, false);
+    writing->waiting = 1;
+    writing->writes = new HXSocketwrite("data", 4, first, nullptr);
+    writing->writes->timeout = now - 2;
+    (void)IO_cleansockets(now);
+    EXPECT_EQ(reading->reads->timeout, now - 1);
+    EXPECT_EQ(writing->writes->timeout, now - 2);
+    EXPECT_TRUE(recorder->queued.empty());
+}
+
 TEST_F(IOSocketTest, FindAndFreeObject)
 {
     add("host:1", first, false);
