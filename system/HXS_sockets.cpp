@@ -28,8 +28,11 @@ namespace {
 
 // Room added past what a read needs, so that repeated small arrivals do not reallocate.
 const uint4 BUFFER_SLACK = 4096;
-// The most one pass takes from a socket, so that one busy peer cannot hold the wait.
-const uint4 MAX_PASS_BYTES = 1u << 20;
+// The most one pass takes from a socket, so that one busy peer cannot hold the wait (and
+// in pieces of this size an echo keeps both directions moving; a megabyte was slower).
+const uint4 MAX_PASS_BYTES = 1u << 18;
+// From this size a read that takes every buffered byte takes the buffer itself.
+const uint4 HANDOVER_BYTES = 65536;
 // Connections and datagrams one pass takes from a listener, for the same reason.
 const int MAX_PASS_ACCEPTS = 64;
 // How long a synchronous read or write waits between looks.
@@ -249,14 +252,18 @@ bool readsome(HXSocket *s)
             if (s->buffersize == s->buffered)
                 break;
         }
-        ssize_t n = recv(s->endpoint, s->buffer + s->buffered, s->buffersize - s->buffered,
-                         MSG_DONTWAIT);
+        size_t room = s->buffersize - s->buffered;
+        ssize_t n = recv(s->endpoint, s->buffer + s->buffered, room, MSG_DONTWAIT);
         if (n > 0) {
             s->buffered += (uint4)n;
             taken += (uint4)n;
             any = true;
             if (s->reads != nullptr)
                 s->reads->timeout = HXcurtime + HXsockettimeoutinterval;
+            // Less than there was room for is all that had come: asking again would only
+            // fail, and the next poll tells of more.
+            if ((size_t)n < room)
+                break;
             continue;
         }
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
@@ -325,6 +332,26 @@ std::string takebytes(HXSocket *s, uint4 n)
     return data;
 }
 
+// The first n buffered bytes as a message's parameter (new[], of at least n bytes). A read
+// that takes the whole of a large buffer takes the buffer itself, and the socket goes on
+// with a new one as large: the bytes are not copied again.
+char *takeparam(HXSocket *s, uint4 n)
+{
+    if (n == s->buffered && n >= HANDOVER_BYTES) {
+        char *fresh = new (std::nothrow) char[s->buffersize];
+        if (fresh != nullptr) {
+            char *taken = s->buffer;
+            s->buffer = fresh;
+            s->buffered = 0;
+            return taken;
+        }
+    }
+    char *data = copytext(s->buffer, n);
+    memmove(s->buffer, s->buffer + n, s->buffered - n);
+    s->buffered -= n;
+    return data;
+}
+
 // Completes the reads by message that the buffered bytes satisfy; true when a message was
 // queued. Once no more bytes can come, every read still pending is answered with what is
 // left (the first takes it, the others get nothing), so that its handler runs before the
@@ -341,8 +368,9 @@ bool completereads(HXSocket *s)
                 break;
             n = s->buffered;
         }
-        std::string data = takebytes(s, n);
-        post2(r->optr, r->message, s->name, data.data(), (uint4)data.size());
+        char *p[2] = {strclone(s->name), takeparam(s, n)};
+        uint4 l[2] = {(uint4)strlen(s->name), n};
+        post(r->optr, r->message, 2, p, l);
         delete r->remove(s->reads);
         queued = true;
     }
@@ -643,10 +671,9 @@ void HXS_read_socket(HXSocket *s, uint4 size, char *until, HXObject *optr, char 
     (void)HXS_time();
     HXSocketread *r = new HXSocketread(size, until, optr, message);
     r->appendto(s->reads);
-    if (message != nullptr) {
-        s->events |= 0x2;
+    // Bytes already buffered complete it on the next pass.
+    if (message != nullptr)
         return;
-    }
     uint1 waswaiting = s->waiting;
     s->waiting = 1;
     int4 oldreadfd = HXreadfd;
@@ -905,6 +932,17 @@ bool HXS_watchwrite(const HXSocket *s)
            && (s->writes != nullptr || (!s->connected && !s->accepting));
 }
 
+void HXS_socketpolled(HXSocket *s, short revents)
+{
+    if ((revents & (POLLIN | POLLPRI)) != 0)
+        s->events |= HXS_READY_READ;
+    if ((revents & POLLOUT) != 0)
+        s->events |= HXS_READY_WRITE;
+    // Reading and writing find out what went wrong.
+    if ((revents & (POLLERR | POLLHUP | POLLNVAL)) != 0)
+        s->events |= HXS_READY_READ | HXS_READY_WRITE | HXS_READY_FAIL;
+}
+
 bool HXS_handle_sockets()
 {
     bool handled = false;
@@ -921,30 +959,37 @@ bool HXS_handle_sockets()
         }
         if (s->shared)
             continue;
+        uint2 ready = s->events;
+        s->events = 0;
+        bool readable = (ready & HXS_READY_READ) != 0;
         if (s->accepting && !s->datagram) {
-            if (s->endpoint >= 0 && acceptsome(s))
+            if (s->endpoint >= 0 && readable && acceptsome(s))
                 handled = true;
             continue;
         }
         if (s->datagram) {
-            if (s->endpoint >= 0 && s->message != nullptr && receivesome(s))
+            if (s->endpoint >= 0 && s->message != nullptr && readable && receivesome(s))
                 handled = true;
             continue;
         }
-        if (s->endpoint >= 0 && !s->connected && checkconnect(s)) {
+        if (s->endpoint >= 0 && !s->connected && (ready & HXS_READY_WRITE) != 0
+            && checkconnect(s)) {
             handled = true;
             if (s->endpoint < 0)
                 continue;
         }
         if (!s->connected)
             continue;
-        if (writesome(s))
+        const HXSocketwrite *oldest = s->writes;
+        uint4 sent = oldest != nullptr ? oldest->sent : 0;
+        if ((ready & HXS_READY_WRITE) != 0 && writesome(s))
             handled = true;
+        bool wrote = s->writes != oldest || (oldest != nullptr && oldest->sent != sent);
         uint4 before = s->buffered;
-        bool arrived = readsome(s);
-        // A script waiting synchronously completes its own read, woken here.
+        bool arrived = readable && readsome(s);
+        // A script waiting synchronously completes its own read or write, woken here.
         if (s->waiting) {
-            if (arrived || s->buffered != before || ended(s))
+            if (wrote || arrived || s->buffered != before || ended(s))
                 handled = true;
             continue;
         }

@@ -96,7 +96,7 @@ public:
     uint4 buffered;
     char *error;        // owned, or none
     int endpoint;       // the descriptor, -1 once closed
-    uint2 events;
+    uint2 events;       // what the last poll saw on the endpoint (HXS_READY_...), not yet served
 
     // Takes name and message; connected starts as datagram.
     HXSocket(char *n, HXObject *o, char *m, uint1 isdatagram, int e, uint1 isaccepting,
@@ -174,9 +174,19 @@ bool HXS_listed(const HXSocket *s);
 bool HXS_watchread(const HXSocket *s);
 bool HXS_watchwrite(const HXSocket *s);
 
-// Services the open sockets' pending events on every pass of an event wait, with or
-// without windows. True when a socket message was queued, a write completed since the
-// last call, or a socket a script waits on moved on.
+// What a poll reported on an endpoint, kept in a socket's events until a pass serves it.
+const uint2 HXS_READY_READ = 0x2;    // bytes, a connection, a datagram or the peer's end
+const uint2 HXS_READY_WRITE = 0x4;   // connected, or room to send
+const uint2 HXS_READY_FAIL = 0x20;   // an error or a hang-up
+// Notes what a poll of the socket's endpoint gave back (poll's revents): every event wait
+// that watches the sockets calls it once its poll returns.
+void HXS_socketpolled(HXSocket *s, short revents);
+
+// Services the open sockets on every pass of an event wait, with or without windows: reads
+// and writes the endpoints only as far as the last poll reported them ready, so that a
+// pass makes no call that could only fail, and hands buffered bytes to pending reads. True
+// when a socket message was queued, a write completed since the last call, or a socket a
+// script waits on moved on.
 bool HXS_handle_sockets();
 
 #endif

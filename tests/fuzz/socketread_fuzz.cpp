@@ -92,6 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (!(r & 0x80) && (r & 0x40)) {
             posted.clear();
             HXS_read_socket(s, 0, copy(until), object, copy("got"), got, result);
+            (void)HXS_poll(0.0, -1);
             (void)HXS_handle_sockets();
             for (const std::string &p : posted)
                 follow(sent, at, p);

@@ -1,6 +1,7 @@
 // Sockets are served by the event waits, the window-less wait as well as the screen's:
 // arrived bytes complete reads and send their messages, writes go out, a closed peer is
 // told, and a wait wakes as soon as a socket is ready.
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -98,6 +99,12 @@ protected:
     {
         ASSERT_EQ(write(peer, bytes.data(), bytes.size()), (ssize_t)bytes.size());
     }
+    // One pass of the sockets over what a poll that does not wait reports.
+    static void pass()
+    {
+        (void)HXS_poll(0.0, -1);
+        (void)HXS_handle_sockets();
+    }
     // One short wait, which sees what has arrived and serves it.
     void serve() { HXscreen->wait(0.02, true, false); }
     // The processor time the engine spends over a wait of seconds, which it should sleep.
@@ -168,7 +175,7 @@ TYPED_TEST(SocketWait, ALineEndedByTheCloseKeepsItsCarriageReturns)
     close(this->peer);
     this->peer = -1;
     for (int i = 0; i < 3 && this->screen->queued.size() < 2; i++)
-        (void)HXS_handle_sockets();
+        this->pass();
     EXPECT_EQ(this->screen->queued, (std::vector<std::string>{"gotLine,host:80,ab\rc",
                                                               "socketClosed,host:80,"}));
 }
@@ -188,7 +195,7 @@ TYPED_TEST(SocketWait, ArrivalsStopAtTheValueLimitUntilAReadTakesSome)
         sent += (char)('a' + i % 26);
     ASSERT_EQ(write(this->peer, sent.data(), sent.size()), (ssize_t)sent.size());
     for (int i = 0; i < 4; i++)
-        (void)HXS_handle_sockets();
+        this->pass();
     EXPECT_EQ(s->buffered, limit);
     EXPECT_LE(s->buffersize, limit);
     // A full buffer does not wake the waits: a wait sleeps instead of spinning on the bytes
@@ -197,8 +204,8 @@ TYPED_TEST(SocketWait, ArrivalsStopAtTheValueLimitUntilAReadTakesSome)
     std::string got;
     for (int round = 0; round < 4; round++) {
         (new HXSocketread(limit, nullptr, this->object, strclone("got")))->appendto(s->reads);
-        (void)HXS_handle_sockets();
-        (void)HXS_handle_sockets();
+        this->pass();
+        this->pass();
         EXPECT_LE(s->buffered, limit);
     }
     for (const std::string &q : this->screen->queued)
@@ -334,6 +341,38 @@ TYPED_TEST(SocketWait, APeerThatClosesAnswersPendingReadsAndTheSocketLeaves)
         EXPECT_EQ(read(this->peer, got, sizeof got), 0);
         HXsockettimeoutinterval = 10.0;
     }
+}
+
+// Bytes that arrive faster than the reads by message take them come whole and in order,
+// in large pieces as well as small ones, and the socket keeps reading after each.
+TYPED_TEST(SocketWait, LargeArrivalsComeWholeAndInOrder)
+{
+    HXSocket *s = this->connect();
+    std::string sent;
+    for (uint4 i = 0; i < 3000000; i++)
+        sent += (char)(i * 7 % 251);
+    int peer = this->peer;
+    std::thread writer([peer, &sent] {
+        for (size_t at = 0; at < sent.size();) {
+            ssize_t n = write(peer, sent.data() + at, std::min<size_t>(sent.size() - at, 100000));
+            if (n <= 0)
+                break;
+            at += (size_t)n;
+        }
+    });
+    std::string got;
+    for (int round = 0; round < 2000 && got.size() < sent.size(); round++) {
+        std::string data, result;
+        if (s->reads == nullptr)
+            HXS_read_socket(s, 0, nullptr, this->object, strclone("got"), data, result);
+        this->serve();
+        for (const std::string &q : this->screen->queued)
+            got += q.substr(strlen("got,host:80,"));
+        this->screen->queued.clear();
+    }
+    writer.join();
+    EXPECT_EQ(got.size(), sent.size());
+    EXPECT_TRUE(got == sent);
 }
 
 // Ports by number or by the name of a service, the first row of a name counting.
