@@ -1,9 +1,11 @@
-// Socket records: one open TCP or UDP socket with its pending reads and writes.
+// Sockets: the record of an open TCP or UDP socket with its pending reads and writes, the
+// list of open sockets, and what the commands, the functions and the event waits do with
+// them (system/HXSocket.cpp).
 //
-// The stream layer's socket list (HXsockets, HXnsockets) holds these; it drops a socket
-// once no script waits on it, its endpoint is closed and its buffered bytes are gone.
-// The event waits serve their pending reads and writes (HXS_handle_sockets). Endpoints are
-// non-blocking BSD sockets over IPv4; names resolve through getaddrinfo.
+// The list (HXsockets, HXnsockets) drops a socket once no script waits on it, its endpoint
+// is closed and its buffered bytes are gone (IO_cleansockets). The event waits serve the
+// pending reads and writes (HXS_handle_sockets). Endpoints are non-blocking BSD sockets
+// over IPv4; names resolve through getaddrinfo.
 #ifndef HX_SOCKET_H
 #define HX_SOCKET_H
 
@@ -109,6 +111,15 @@ public:
 
 // Open sockets; their count is HXnsockets (system/HXSysState.h).
 extern HXSocket **HXsockets;
+// IO_cleansockets at the current time, then the first open socket called name.
+bool IO_findsocket(const char *name, size_t &index);
+// Deletes the sockets that are finished (no script waits, endpoint closed, nothing
+// buffered); for a socket whose oldest read or write has timed out, re-arms both and
+// queues "socketTimeout" with its name to its object. A socket a script waits on is left
+// to that script. Returns the earliest time-out still pending, at most now + 60 seconds.
+real8 IO_cleansockets(real8 now);
+// IO_cleansockets, then deletes every socket whose messages go to optr (being deleted).
+void IO_freeobject(HXObject *optr);
 // Appends s to the open sockets, growing the list by half again, so appends stay linear.
 // False (s not taken) when no memory is left for the list.
 bool HXS_addsocket(HXSocket *s);
