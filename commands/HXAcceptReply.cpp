@@ -77,6 +77,11 @@ Parse_stat HXAccept::parse(HXScriptPoint &sp)
 
 Exec_stat HXAccept::exec(HXExecPoint &ep)
 {
+    // A listener is as much a way out as a socket that connects.
+    if (HXnofiles) {
+        HXeerror->add(EE_OPEN_NOPERM, line, pos);
+        return ES_ERROR;
+    }
     if (port->eval(ep) != ES_NORMAL || ep.getformat() == VF_ARRAY || !ep.ton()) {
         HXeerror->add(EE_ACCEPT_BADEXP, line, pos);
         return ES_ERROR;

@@ -226,6 +226,9 @@ Exec_stat HXOpen::openprocess(const char *pname)
 Exec_stat HXOpen::opensocket(HXExecPoint &ep, char *sname)
 {
     size_t index;
+    // One whose peer has gone and whose end was told is finished: it makes way.
+    if (IO_findsocket(sname, index) && HXsockets[index]->peerclosed && HXsockets[index]->quiet)
+        HXS_close_socket(HXsockets[index]);
     if (IO_findsocket(sname, index)) {
         delete[] sname;
         HXU_setresult("socket is already open");

@@ -807,7 +807,7 @@ enum Exec_errors : uint2 {
     EE_OFFSET_BADWHOLE = 365,
     EE_OPEN_BADMESSAGE = 366,
     EE_OPEN_BADNAME = 367,                  // also read
-    EE_OPEN_NOPERM = 368,                   // also launch
+    EE_OPEN_NOPERM = 368,                   // also launch and accept
     EE_OR_BADLEFT = 369,
     EE_OR_BADRIGHT = 370,
     EE_BITOR_BADLEFT = 371,

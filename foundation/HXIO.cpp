@@ -1,5 +1,6 @@
 // The stream layer: typed big-endian values, string records, the character tables and the
-// lists of open files, processes and sockets.
+// lists of open files and processes (the open sockets are the system layer's,
+// system/HXSocket.cpp).
 //
 // Lengths that come from a stream are checked against what the stream holds before
 // anything is allocated for them; where the system cannot tell (a pipe), the buffer grows
@@ -13,11 +14,8 @@
 #include "foundation/HXCipher.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
-#include "foundation/HXNames.h"
 #include "foundation/HXString.h"
-#include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
-#include "system/HXSocket.h"
 #include "system/HXSystem.h"
 
 Streamnode *HXfiles = nullptr;
@@ -155,13 +153,6 @@ void removenode(Streamnode *list, uint2 &count, uint2 i)
     count--;
 }
 
-void removesocket(size_t i)
-{
-    delete HXsockets[i];
-    for (size_t j = i; j + 1 < HXnsockets; j++)
-        HXsockets[j] = HXsockets[j + 1];
-    HXnsockets--;
-}
 
 bool findnode(const Streamnode *list, uint2 count, const char *name, uint2 &index)
 {
@@ -567,57 +558,3 @@ void IO_cleanprocesses()
     }
 }
 
-bool IO_findsocket(const char *name, size_t &index)
-{
-    IO_cleansockets(HXS_time());
-    for (size_t i = 0; i < HXnsockets; i++)
-        if (strequal(HXsockets[i]->name, name)) {
-            index = i;
-            return true;
-        }
-    return false;
-}
-
-real8 IO_cleansockets(real8 now)
-{
-    real8 earliest = now + 60.0;
-    size_t i = 0;
-    while (i < HXnsockets) {
-        HXSocket *s = HXsockets[i];
-        if (!s->waiting && s->endpoint < 0 && s->buffered == 0) {
-            removesocket(i);
-            continue;
-        }
-        HXSocketwrite *w = s->writes;
-        HXSocketread *r = s->reads;
-        if ((w != nullptr && w->timeout < now) || (r != nullptr && r->timeout < now)) {
-            if (w != nullptr)
-                w->timeout = now + HXsockettimeoutinterval;
-            if (r != nullptr)
-                r->timeout = now + HXsockettimeoutinterval;
-            if (HXscreen != nullptr)
-                HXscreen->delaymessage(s->object, strclone(HXsockettimeoutstring),
-                                       strclone(s->name));
-        }
-        if (w != nullptr && w->timeout < earliest)
-            earliest = w->timeout;
-        if (r != nullptr && r->timeout < earliest)
-            earliest = r->timeout;
-        // A socket whose peer has finished closes when it has been idle a while.
-        if (s->peerclosed && s->endpoint >= 0 && s->closeat < earliest)
-            earliest = s->closeat;
-        i++;
-    }
-    return earliest;
-}
-
-void IO_freeobject(HXObject *optr)
-{
-    IO_cleansockets(HXS_time());
-    size_t i = 0;
-    while (i < HXnsockets)
-        if (HXsockets[i]->object == optr)
-            removesocket(i);
-        else
-            i++;
-}

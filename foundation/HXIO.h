@@ -21,8 +21,6 @@
 #include "system/HXSysState.h"
 
 class HXExecPoint;
-class HXObject;
-class HXSocket;
 
 // Open files, in order of opening; the array holds at least its count of entries and is
 // grown and shrunk by the code that opens and closes. The open processes are the system
@@ -154,15 +152,5 @@ bool IO_findprocess(const char *name, uint2 &index);
 // Reaps ended children, then drops every ended process whose output has been read to the
 // end (or that has no input stream), closing its streams.
 void IO_cleanprocesses();
-
-// IO_cleansockets at the current time, then the first open socket called name.
-bool IO_findsocket(const char *name, size_t &index);
-// Deletes the sockets that are finished (no script waits, endpoint closed, nothing
-// buffered); for a socket whose oldest read or write has timed out, re-arms both and
-// queues "socketTimeout" with its name to its object. Returns the earliest time-out still
-// pending, at most now + 60 seconds.
-real8 IO_cleansockets(real8 now);
-// IO_cleansockets, then deletes every socket whose messages go to optr (being deleted).
-void IO_freeobject(HXObject *optr);
 
 #endif

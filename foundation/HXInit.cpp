@@ -34,6 +34,7 @@
 #include "system/HXAudio.h"
 #include "screen/HXPrinterDC.h"
 #include "system/HXProcess.h"
+#include "system/HXSocket.h"
 #include "system/HXSystem.h"
 #include "script/HXVariable.h"
 #include "objects/HXCard.h"

@@ -66,7 +66,7 @@ Exec_stat HXOpenSockets::eval(HXExecPoint &ep)
     (void)IO_cleansockets(HXS_time());
     std::string names;
     for (size_t i = 0; i < HXnsockets; i++) {
-        if (HXsockets[i]->closing)
+        if (!HXS_listed(HXsockets[i]))
             continue;
         if (!names.empty())
             names += '\n';

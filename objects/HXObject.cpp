@@ -23,6 +23,7 @@
 #include "script/HXHandlerlist.h"
 #include "script/HXVariable.h"
 #include "stacks/HXStack.h"
+#include "system/HXSocket.h"
 
 HXStack *HXObject::attachedmenu = nullptr;
 uint2 HXObject::nmenus = 0;

@@ -263,13 +263,17 @@ bool HXScreenDC::pump(real8 delay)
         fds.push_back({source->getservicefd(), POLLIN, 0});
     if (HXreadfd >= 0)
         fds.push_back({HXreadfd, POLLIN, 0});
+    size_t firstsocket = fds.size();
+    std::vector<HXSocket *> watched;
     for (size_t i = 0; i < HXnsockets; i++) {
-        const HXSocket *s = HXsockets[i];
+        HXSocket *s = HXsockets[i];
         short events = s == nullptr ? 0
                                     : (short)((HXS_watchread(s) ? POLLIN : 0)
                                               | (HXS_watchwrite(s) ? POLLOUT : 0));
-        if (events != 0)
+        if (events != 0) {
             fds.push_back({s->endpoint, events, 0});
+            watched.push_back(s);
+        }
     }
     // A script may ask for any time at all: a day at most per poll, the wait loops on.
     int ms = delay > 86400.0 ? 86400000 : (int)std::ceil(delay * 1000.0);
@@ -280,6 +284,8 @@ bool HXScreenDC::pump(real8 delay)
         woken = true;
     }
     // A socket that became ready is served by the caller's next pass.
+    for (size_t i = 0; n > 0 && i < watched.size(); i++)
+        HXS_socketpolled(watched[i], fds[firstsocket + i].revents);
     for (size_t i = 0; i < fds.size(); i++)
         if (fds[i].revents != 0 && fds[i].fd != HXwakereadfd
             && (source == nullptr

@@ -1,9 +1,11 @@
-// Socket records: one open TCP or UDP socket with its pending reads and writes.
+// Sockets: the record of an open TCP or UDP socket with its pending reads and writes, the
+// list of open sockets, and what the commands, the functions and the event waits do with
+// them (system/HXSocket.cpp).
 //
-// The stream layer's socket list (HXsockets, HXnsockets) holds these; it drops a socket
-// once no script waits on it, its endpoint is closed and its buffered bytes are gone.
-// The event waits serve their pending reads and writes (HXS_handle_sockets). Endpoints are
-// non-blocking BSD sockets over IPv4; names resolve through getaddrinfo.
+// The list (HXsockets, HXnsockets) drops a socket once no script waits on it, its endpoint
+// is closed and its buffered bytes are gone (IO_cleansockets). The event waits serve the
+// pending reads and writes (HXS_handle_sockets). Endpoints are non-blocking BSD sockets
+// over IPv4; names resolve through getaddrinfo.
 #ifndef HX_SOCKET_H
 #define HX_SOCKET_H
 
@@ -84,7 +86,7 @@ public:
     uint1 shared;       // the endpoint belongs to another socket
     uint1 quiet;        // its end was told (or needs no telling): no more socketClosed
     uint1 peerclosed;   // the peer sent its last byte; the socket may still write
-    real8 closeat;      // after the peer finished: when an idle endpoint closes
+    real8 closeat;      // once its end was told: when the endpoint closes, unless written to
     size_t peers;       // a datagram listener's sockets made for its senders
     HXSocket *listener; // the datagram listener that made this socket for a sender
     HXObject *object;   // receives the socket's messages
@@ -96,7 +98,7 @@ public:
     uint4 buffered;
     char *error;        // owned, or none
     int endpoint;       // the descriptor, -1 once closed
-    uint2 events;
+    uint2 events;       // what the last poll saw on the endpoint (HXS_READY_...), not yet served
 
     // Takes name and message; connected starts as datagram.
     HXSocket(char *n, HXObject *o, char *m, uint1 isdatagram, int e, uint1 isaccepting,
@@ -109,6 +111,15 @@ public:
 
 // Open sockets; their count is HXnsockets (system/HXSysState.h).
 extern HXSocket **HXsockets;
+// IO_cleansockets at the current time, then the first open socket called name.
+bool IO_findsocket(const char *name, size_t &index);
+// Deletes the sockets that are finished (no script waits, endpoint closed, nothing
+// buffered); for a socket whose oldest read or write has timed out, re-arms both and
+// queues "socketTimeout" with its name to its object. A socket a script waits on is left
+// to that script. Returns the earliest time-out still pending, at most now + 60 seconds.
+real8 IO_cleansockets(real8 now);
+// IO_cleansockets, then deletes every socket whose messages go to optr (being deleted).
+void IO_freeobject(HXObject *optr);
 // Appends s to the open sockets, growing the list by half again, so appends stay linear.
 // False (s not taken) when no memory is left for the list.
 bool HXS_addsocket(HXSocket *s);
@@ -164,15 +175,29 @@ bool HXS_aton(const std::string &text, std::string &answer);
 // The addresses of the host name in text, one a line, at most 10; false as above.
 bool HXS_ntoa(const std::string &text, std::string &answer);
 
+// Whether the open sockets list s: not while it closes, nor once its end was told (what the
+// handlers of its last bytes write still goes out, for a peer that only stopped sending).
+bool HXS_listed(const HXSocket *s);
+
 // What an event wait watches an open socket for: arrivals while its buffer has room below
 // the value limit (a full buffer would wake every wait at once), and room to write while
 // writes are pending.
 bool HXS_watchread(const HXSocket *s);
 bool HXS_watchwrite(const HXSocket *s);
 
-// Services the open sockets' pending events on every pass of an event wait, with or
-// without windows. True when a socket message was queued, a write completed since the
-// last call, or a socket a script waits on moved on.
+// What a poll reported on an endpoint, kept in a socket's events until a pass serves it.
+const uint2 HXS_READY_READ = 0x2;    // bytes, a connection, a datagram or the peer's end
+const uint2 HXS_READY_WRITE = 0x4;   // connected, or room to send
+const uint2 HXS_READY_FAIL = 0x20;   // an error or a hang-up
+// Notes what a poll of the socket's endpoint gave back (poll's revents): every event wait
+// that watches the sockets calls it once its poll returns.
+void HXS_socketpolled(HXSocket *s, short revents);
+
+// Services the open sockets on every pass of an event wait, with or without windows: reads
+// and writes the endpoints only as far as the last poll reported them ready, so that a
+// pass makes no call that could only fail, and hands buffered bytes to pending reads. True
+// when a socket message was queued, a write completed since the last call, or a socket a
+// script waits on moved on.
 bool HXS_handle_sockets();
 
 #endif

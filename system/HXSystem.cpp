@@ -16,6 +16,7 @@
 
 #include <fcntl.h>
 #include <mntent.h>
+#include <poll.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -430,10 +431,15 @@ bool HXS_poll(real8 delay, int4 fd)
     fd_set writeset;
     FD_ZERO(&writeset);
     for (size_t i = 0; i < HXnsockets; i++) {
-        const HXSocket *s = HXsockets[i];
+        HXSocket *s = HXsockets[i];
         int e = s != nullptr ? s->endpoint : -1;
-        if (e < 0 || e >= FD_SETSIZE)
+        if (e < 0)
             continue;
+        // An endpoint that select cannot watch is tried on every pass.
+        if (e >= FD_SETSIZE) {
+            HXS_socketpolled(s, POLLIN | POLLOUT);
+            continue;
+        }
         if (HXS_watchread(s))
             FD_SET(e, &readset);
         if (HXS_watchwrite(s))
@@ -455,6 +461,13 @@ bool HXS_poll(real8 delay, int4 fd)
     int n = select(maxfd + 1, &readset, &writeset, nullptr, &timeout);
     if (n <= 0)
         return false;
+    for (size_t i = 0; i < HXnsockets; i++) {
+        HXSocket *s = HXsockets[i];
+        int e = s != nullptr ? s->endpoint : -1;
+        if (e >= 0 && e < FD_SETSIZE)
+            HXS_socketpolled(s, (short)((FD_ISSET(e, &readset) ? POLLIN : 0)
+                                        | (FD_ISSET(e, &writeset) ? POLLOUT : 0)));
+    }
     if (HXwakereadfd >= 0 && HXwakereadfd < FD_SETSIZE && FD_ISSET(HXwakereadfd, &readset))
         (void)HXS_drainwake();
     if (watchfd && FD_ISSET(fd, &readset)) {

@@ -1,6 +1,6 @@
 // What a peer sends a socket, read by counts and by terminators, synchronously and through
 // messages: no overread, no hang, and every piece handed over is the next stretch of what
-// was sent (a line read may hand a carriage return and line feed over as the line feed).
+// was sent, byte for byte.
 //
 // Input: the first byte gives the number of reads (1 to 16), the next that many bytes are
 // the reads, the rest is what the peer sends before it closes. A read byte with the high
@@ -43,18 +43,11 @@ char *copy(const char *s)
 }
 
 // The next stretch of sent from at is piece; at moves past it.
-void follow(const std::string &sent, size_t &at, const std::string &piece, bool line)
+void follow(const std::string &sent, size_t &at, const std::string &piece)
 {
-    if (sent.compare(at, piece.size(), piece) == 0) {
-        at += piece.size();
-        return;
-    }
-    if (line && !piece.empty() && piece.back() == '\n'
-        && sent.compare(at, piece.size() + 1, piece.substr(0, piece.size() - 1) + "\r\n") == 0) {
-        at += piece.size() + 1;
-        return;
-    }
-    abort();
+    if (sent.compare(at, piece.size(), piece) != 0)
+        abort();
+    at += piece.size();
 }
 
 int token;
@@ -95,21 +88,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         uint8_t r = reads[i];
         uint4 count = r & 0x80 ? r & 0x7F : 0;
         const char *until = r & 0x80 ? nullptr : terminators[r % 8];
-        bool line = until != nullptr && strcmp(until, "\n") == 0;
         std::string got, result;
         if (!(r & 0x80) && (r & 0x40)) {
             posted.clear();
             HXS_read_socket(s, 0, copy(until), object, copy("got"), got, result);
+            (void)HXS_poll(0.0, -1);
             (void)HXS_handle_sockets();
             for (const std::string &p : posted)
-                follow(sent, at, p, line);
+                follow(sent, at, p);
             continue;
         }
         HXS_read_socket(s, count, until != nullptr ? copy(until) : nullptr, object, nullptr,
                         got, result);
         if (count != 0 && got.size() > count)
             abort();
-        follow(sent, at, got, line);
+        follow(sent, at, got);
     }
     // What was handed over and what is still buffered are all that was sent.
     if (at + s->buffered > sent.size())

@@ -1,6 +1,7 @@
 // Sockets are served by the event waits, the window-less wait as well as the screen's:
 // arrived bytes complete reads and send their messages, writes go out, a closed peer is
 // told, and a wait wakes as soon as a socket is ready.
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -78,16 +79,46 @@ protected:
         HXscreen = oldscreen;
         delete screen;
     }
-    // A connected socket whose reads send "gotData" and whose peer the test holds.
+    // A connected socket whose peer the test holds; one made before is dropped first.
     HXSocket *connect()
     {
+        while (HXnsockets > 0)
+            delete HXsockets[--HXnsockets];
+        if (peer >= 0)
+            close(peer);
         int fds[2];
         EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
         peer = fds[1];
         HXSocket *s = new HXSocket(strclone("host:80"), object, nullptr, 0, fds[0], 0, 0);
         s->connected = 1;
         HXsockets[HXnsockets++] = s;
+        screen->queued.clear();
         return s;
+    }
+    void send(const std::string &bytes)
+    {
+        ASSERT_EQ(write(peer, bytes.data(), bytes.size()), (ssize_t)bytes.size());
+    }
+    // One pass of the sockets over what a poll that does not wait reports.
+    static void pass()
+    {
+        (void)HXS_poll(0.0, -1);
+        (void)HXS_handle_sockets();
+    }
+    // One short wait, which sees what has arrived and serves it.
+    void serve() { HXscreen->wait(0.02, true, false); }
+    // The processor time the engine spends over a wait of seconds, which it should sleep.
+    double busy(real8 seconds)
+    {
+        struct rusage before, after;
+        getrusage(RUSAGE_SELF, &before);
+        HXscreen->wait(seconds, true, false);
+        getrusage(RUSAGE_SELF, &after);
+        auto at = [](const struct rusage &u) {
+            return (double)u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6
+                   + (double)u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6;
+        };
+        return at(after) - at(before);
     }
 };
 
@@ -113,8 +144,9 @@ TYPED_TEST(SocketWait, ArrivingBytesCompleteReadsDuringAWait)
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(3));
     for (int i = 0; i < 10 && this->screen->queued.size() < 2; i++)
         HXscreen->wait(0.05, true, true);
+    // The line comes with its carriage return: a read takes the bytes as they came.
     EXPECT_EQ(this->screen->queued,
-              (std::vector<std::string>{"gotLine,host:80,hello\n", "gotThree,host:80,abc"}));
+              (std::vector<std::string>{"gotLine,host:80,hello\r\n", "gotThree,host:80,abc"}));
     EXPECT_EQ(std::string(s->buffer, s->buffered), "def");
 }
 
@@ -143,7 +175,7 @@ TYPED_TEST(SocketWait, ALineEndedByTheCloseKeepsItsCarriageReturns)
     close(this->peer);
     this->peer = -1;
     for (int i = 0; i < 3 && this->screen->queued.size() < 2; i++)
-        (void)HXS_handle_sockets();
+        this->pass();
     EXPECT_EQ(this->screen->queued, (std::vector<std::string>{"gotLine,host:80,ab\rc",
                                                               "socketClosed,host:80,"}));
 }
@@ -163,30 +195,184 @@ TYPED_TEST(SocketWait, ArrivalsStopAtTheValueLimitUntilAReadTakesSome)
         sent += (char)('a' + i % 26);
     ASSERT_EQ(write(this->peer, sent.data(), sent.size()), (ssize_t)sent.size());
     for (int i = 0; i < 4; i++)
-        (void)HXS_handle_sockets();
+        this->pass();
     EXPECT_EQ(s->buffered, limit);
     EXPECT_LE(s->buffersize, limit);
     // A full buffer does not wake the waits: a wait sleeps instead of spinning on the bytes
     // it may not take.
-    struct rusage before, after;
-    getrusage(RUSAGE_SELF, &before);
-    HXscreen->wait(0.3, true, false);
-    getrusage(RUSAGE_SELF, &after);
-    auto seconds = [](const timeval &t) { return (double)t.tv_sec + t.tv_usec / 1e6; };
-    EXPECT_LT(seconds(after.ru_utime) + seconds(after.ru_stime) - seconds(before.ru_utime)
-                  - seconds(before.ru_stime),
-              0.15);
+    EXPECT_LT(this->busy(0.3), 0.15);
     std::string got;
     for (int round = 0; round < 4; round++) {
         (new HXSocketread(limit, nullptr, this->object, strclone("got")))->appendto(s->reads);
-        (void)HXS_handle_sockets();
-        (void)HXS_handle_sockets();
+        this->pass();
+        this->pass();
         EXPECT_LE(s->buffered, limit);
     }
     for (const std::string &q : this->screen->queued)
         got += q.substr(strlen("got,host:80,"));
     EXPECT_EQ(this->screen->queued.size(), 3u);
     EXPECT_EQ(got, sent);
+}
+
+// A terminator of several bytes is found wherever the arrivals cut it, by a read through a
+// message and by a read that waits, and the bytes after it stay for the next read.
+TYPED_TEST(SocketWait, ATerminatorCutBetweenArrivalsIsFound)
+{
+    struct Case {
+        const char *until;
+        const char *sent;
+        size_t line;   // the bytes up to and including the terminator
+    };
+    const Case cases[] = {
+        {"\r\n", "abc\r\ndef", 5},
+        {"END", "xENxEENDyy", 8},
+        {"\r\n\r\n", "GET /\r\nHost: h\r\n\r\nbody", 18},
+        {"aab", "aaaabz", 5},
+        {"abab", "abaababab", 7},
+    };
+    for (const Case &c : cases) {
+        const std::string sent = c.sent;
+        for (size_t cut = 1; cut < sent.size(); cut++)
+            for (bool waiting : {false, true}) {
+                SCOPED_TRACE(std::string(c.sent) + " cut at " + std::to_string(cut)
+                             + (waiting ? ", waiting" : ", by message"));
+                HXSocket *s = this->connect();
+                this->send(sent.substr(0, cut));
+                std::string data, result;
+                if (waiting) {
+                    this->serve();
+                    int peer = this->peer;
+                    std::string rest = sent.substr(cut);
+                    std::thread writer([peer, rest] {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                        ssize_t n = write(peer, rest.data(), rest.size());
+                        (void)n;
+                    });
+                    HXS_read_socket(s, 0, strclone(c.until), this->object, nullptr, data,
+                                    result);
+                    writer.join();
+                    EXPECT_EQ(result, "");
+                } else {
+                    HXS_read_socket(s, 0, strclone(c.until), this->object, strclone("gotLine"),
+                                    data, result);
+                    this->serve();
+                    this->send(sent.substr(cut));
+                    this->serve();
+                    ASSERT_EQ(this->screen->queued.size(), 1u);
+                    data = this->screen->queued[0].substr(strlen("gotLine,host:80,"));
+                }
+                EXPECT_EQ(data, sent.substr(0, c.line));
+                this->serve();
+                EXPECT_EQ(std::string(s->buffer, s->buffered), sent.substr(c.line));
+            }
+    }
+}
+
+// A read that waits ends with "timeout" once the socket time-out interval has passed without
+// a byte, however often the event wait's sweep has run meanwhile.
+TYPED_TEST(SocketWait, AWaitingReadTimesOutOnTime)
+{
+    HXsockettimeoutinterval = 0.3;
+    HXSocket *s = this->connect();
+    int peer = this->peer;
+    // The line comes too late; without its deadline the read would end with it.
+    std::thread writer([peer] {
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        ssize_t n = write(peer, "late\n", 5);
+        (void)n;
+    });
+    auto t0 = std::chrono::steady_clock::now();
+    std::string data, result;
+    HXS_read_socket(s, 0, strclone("\n"), this->object, nullptr, data, result);
+    auto took = std::chrono::steady_clock::now() - t0;
+    writer.join();
+    EXPECT_EQ(result, "timeout");
+    EXPECT_EQ(data, "");
+    EXPECT_GE(took, std::chrono::milliseconds(250));
+    EXPECT_LT(took, std::chrono::milliseconds(2000));
+}
+
+// When the peer has stopped sending, each read still waiting for a message gets it with
+// what was left, then the object hears socketClosed once and the open sockets no longer
+// list the socket, though it wrote a moment before. What its handlers answer still reaches
+// the peer; the waits sleep meanwhile, and the endpoint closes after a time-out interval.
+TYPED_TEST(SocketWait, APeerThatClosesAnswersPendingReadsAndTheSocketLeaves)
+{
+    struct Case {
+        const char *name;
+        uint4 size;
+        const char *until;   // or none
+        const char *sent;    // before the close
+        std::vector<std::string> queued;
+    };
+    const Case cases[] = {
+        {"what arrives, nothing", 0, nullptr, "", {"got,host:80,", "socketClosed,host:80,"}},
+        {"what arrives, sent before", 0, nullptr, "abc",
+         {"got,host:80,abc", "socketClosed,host:80,"}},
+        {"a line cut short", 0, "\n", "abc", {"got,host:80,abc", "socketClosed,host:80,"}},
+        {"a count cut short", 10, nullptr, "abc", {"got,host:80,abc", "socketClosed,host:80,"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HXSocket *s = this->connect();
+        std::string data, result;
+        HXS_write_socket("hello", 5, s, this->object, nullptr, result);
+        ASSERT_EQ(result, "");
+        HXS_read_socket(s, c.size, c.until != nullptr ? strclone(c.until) : nullptr,
+                        this->object, strclone("got"), data, result);
+        this->serve();
+        char got[8];
+        ASSERT_EQ(read(this->peer, got, sizeof got), 5);
+        if (*c.sent != '\0')
+            this->send(c.sent);
+        HXsockettimeoutinterval = 0.5;
+        ASSERT_EQ(shutdown(this->peer, SHUT_WR), 0);
+        for (int i = 0; i < 5; i++)
+            this->serve();
+        EXPECT_EQ(this->screen->queued, c.queued);
+        EXPECT_FALSE(HXS_listed(s));
+        HXS_write_socket("late", 4, s, this->object, nullptr, result);
+        EXPECT_EQ(result, "");
+        ASSERT_EQ(read(this->peer, got, sizeof got), 4);
+        EXPECT_LT(this->busy(0.3), 0.15);
+        HXscreen->wait(0.4, true, false);
+        size_t index;
+        EXPECT_FALSE(IO_findsocket("host:80", index));
+        EXPECT_EQ(read(this->peer, got, sizeof got), 0);
+        HXsockettimeoutinterval = 10.0;
+    }
+}
+
+// Bytes that arrive faster than the reads by message take them come whole and in order,
+// in large pieces as well as small ones, and the socket keeps reading after each.
+TYPED_TEST(SocketWait, LargeArrivalsComeWholeAndInOrder)
+{
+    HXSocket *s = this->connect();
+    std::string sent;
+    for (uint4 i = 0; i < 3000000; i++)
+        sent += (char)(i * 7 % 251);
+    int peer = this->peer;
+    std::thread writer([peer, &sent] {
+        for (size_t at = 0; at < sent.size();) {
+            ssize_t n = write(peer, sent.data() + at, std::min<size_t>(sent.size() - at, 100000));
+            if (n <= 0)
+                break;
+            at += (size_t)n;
+        }
+    });
+    std::string got;
+    for (int round = 0; round < 2000 && got.size() < sent.size(); round++) {
+        std::string data, result;
+        if (s->reads == nullptr)
+            HXS_read_socket(s, 0, nullptr, this->object, strclone("got"), data, result);
+        this->serve();
+        for (const std::string &q : this->screen->queued)
+            got += q.substr(strlen("got,host:80,"));
+        this->screen->queued.clear();
+    }
+    writer.join();
+    EXPECT_EQ(got.size(), sent.size());
+    EXPECT_TRUE(got == sent);
 }
 
 // Ports by number or by the name of a service, the first row of a name counting.
