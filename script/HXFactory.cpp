@@ -1,8 +1,8 @@
 // The function and operator factories.
 //
 // A function code without a row gives a plain HXExpression, which parses (recording its
-// position) and fails when evaluated without adding an error code. The template words are
-// plain, as the chunk parser reads them itself.
+// position) and fails when evaluated without adding an error code. The template words and
+// "selectedimage" are plain, as the chunk parser reads them itself.
 #include "script/HXFactory.h"
 
 #include "functions/HXBinaryFunctions.h"

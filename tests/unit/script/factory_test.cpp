@@ -21,8 +21,8 @@ template <class Node> bool plain(Node *node)
     return typeid(*owned) == typeid(Node);
 }
 
-// The words whose node is plain on purpose: the chunk parser reads the template words, and
-// "selectedimage" stands for a chunk.
+// The words whose node is plain on purpose: the chunk parser reads the template words and
+// "selectedimage" itself.
 const std::set<std::string> plainwords = {
     "selectedimage",    "templateaudioclip", "templatebutton",   "templatecard",
     "templateeps",      "templatefield",     "templategraphic",  "templategroup",
