@@ -46,6 +46,14 @@ enum {
 // A value this long is the movie's data itself, not a path or URL.
 const uint4 MOVIE_DATA_LENGTH = 1024;
 
+// Whether a text has a URL's scheme ("file:", "http:" and the like; not a drive letter),
+// the only texts a fetch turns into data: any other text would play as samples.
+bool isurl(const HXString &text)
+{
+    return text.getlength() > 2 && text.getstring()[1] != ':'
+        && memchr(text.getstring(), ':', text.getlength()) != nullptr;
+}
+
 // Half a second between beeps.
 const real8 BEEP_GAP = 0.5;
 
@@ -245,8 +253,12 @@ Exec_stat HXMM::execaudio(HXExecPoint &ep, HXStack *sptr)
         if (path != nullptr && HXS_exists(path, true) && !HXnofiles)
             stream = HXS_open(path, "rb", false, false, 0);
         if (stream == nullptr) {
+            // Only a URL is fetched: the name of a file that is not there is no sound.
             HXExecPoint url(ep);
-            HXU_geturl(url);
+            if (isurl(value))
+                HXU_geturl(url);
+            else
+                url.clear();
             if (url.getsvalue().getlength() == 0) {
                 delete[] path;
                 (void)HXresult->copysvalue(HXString("no data in audioClip"));
@@ -257,7 +269,7 @@ Exec_stat HXMM::execaudio(HXExecPoint &ep, HXStack *sptr)
             if (stream == nullptr) {
                 delete[] path;
                 (void)HXresult->copysvalue(HXString("error reading audioClip"));
-                return ES_ERROR;
+                return ES_NORMAL;
             }
         }
         aclip = new HXAudioClip;
@@ -267,10 +279,12 @@ Exec_stat HXMM::execaudio(HXExecPoint &ep, HXStack *sptr)
         delete[] name;
         delete[] path;
         (void)HXS_close(stream);
+        // A file that is not a sound says so in the result, as the other failures do: an
+        // error without a code would tell the handler nothing.
         if (!ok) {
             delete aclip;
             (void)HXresult->copysvalue(HXString("error reading audioClip"));
-            return ES_ERROR;
+            return ES_NORMAL;
         }
     }
     HXAudioClip::setplaying(aclip);

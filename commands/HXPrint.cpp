@@ -250,5 +250,10 @@ Exec_stat HXPrint::exec(HXExecPoint &ep)
         HXeerror->add(EE_PRINT_ERROR, line, pos);
         return ES_ERROR;
     }
-    return HXprinter->close(false) ? ES_NORMAL : ES_ERROR;
+    // A job that cannot be made or delivered fails as printing fails: the result says where.
+    if (!HXprinter->close(false)) {
+        HXeerror->add(EE_PRINT_ERROR, line, pos);
+        return ES_ERROR;
+    }
+    return ES_NORMAL;
 }

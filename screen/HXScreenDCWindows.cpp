@@ -20,6 +20,9 @@
 
 namespace {
 
+// The platform event of the end of input, as the event queue posts it.
+const uint2 EV_QUIT = 33;
+
 // The colours of the frame.
 const HXRGB FRAMECOLOR = 0x000000;
 const HXRGB TITLEACTIVE = 0xD8D8D8;
@@ -757,15 +760,25 @@ HXBitmap *HXScreenDC::snapshot(HXRectangle &rect, uint4 window, const char *, HX
             return nullptr;
         sourcedrawable = w;
         bounds = {0, 0, w->window->rect.width, w->window->rect.height};
+    } else if (rect.x == -1 && rect.y == -1 && rect.width == 0 && rect.height == 0) {
+        // No area named (import snapshot without "from"): the whole screen.
+        rect = {0, 0, (uint2)bounds.right, (uint2)bounds.bottom};
     } else if (rect.width == 0 || rect.height == 0) {
-        // The user drags out the area: a press, the pointer followed, the release.
+        // The user drags out the area: a press, the pointer followed, the release. The end
+        // of input (an event script's quit, the display closed) goes back to the main loop
+        // at once instead of being passed over here.
         EventRecord e;
         bool started = false;
-        while (!HXquit && nextplatformevent(60.0, e))
+        while (!HXquit && nextplatformevent(60.0, e)) {
             if (e.what == 1 || e.what == 3) {
                 started = e.what == 1;
                 break;
             }
+            if (e.what == EV_QUIT) {
+                platform.push_front(e);
+                break;
+            }
+        }
         if (!started)
             return nullptr;
         int4 x1 = e.whereh, y1 = e.wherev, x2 = x1, y2 = y1;

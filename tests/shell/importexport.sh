@@ -4,7 +4,8 @@
 #   give the pixels and transparency PIL reads from the files themselves;
 # - known pixels exported as GIF, PNG, JPEG and PPM, to files and to a container, decode
 #   to those pixels (JPEG within its loss);
-# - a screen snapshot holds what the window shows;
+# - a screen snapshot holds what the window shows, one with no area the whole screen, and
+#   one waiting for the user to drag out its area ends when the event script quits;
 # - a sound file becomes an audio clip of the stack, an EPS file an EPS object, a
 #   HyperCard stack a stack of its own;
 # - each card of the imported Home stack, as the engine draws it, equals the rendering that
@@ -235,6 +236,44 @@ print("\n".join(out) if out else "ok")
 PY
 )
 [ "$result" = ok ] || fail "snapshots: $result"
+
+# 3b. A snapshot with no area named is of the whole screen; one that waits for the user to
+# drag out its area ends with the engine when the event script quits.
+cat >whole.hxs <<SCRIPT
+on startUp
+  create stack "Shown"
+  set the defaultStack to "Shown"
+  set the rect of this stack to 100,100,300,200
+  set the backColor of this card to "0,128,255"
+  go stack "Shown"
+  import snapshot
+  put the width of last image && the height of last image
+  put item 3 of the screenRect && item 4 of the screenRect
+  export last image to file "whole.ppm"
+  quit
+end startUp
+SCRIPT
+run whole
+[ "$(sed -n 1p whole.out)" = "$(sed -n 2p whole.out)" ] || fail "whole screen: $(cat whole.out)"
+result=$($py - <<'PY'
+from PIL import Image
+im = Image.open("whole.ppm").convert("RGB")
+# The card of the window at 100,100 of the screen.
+print("ok" if im.getpixel((150, 150)) == (0, 128, 255) else "at 150,150: %s" % (im.getpixel((150, 150)),))
+PY
+)
+[ "$result" = ok ] || fail "whole screen snapshot: $result"
+cat >drag.hxs <<'SCRIPT'
+on startUp
+  import snapshot from rect 10,10,10,10
+  put "imported" && the number of images
+end startUp
+SCRIPT
+echo "after 0.5 quit" >drag.events
+HXEVENTS=drag.events timeout 20 "$hx" drag.hxs >drag.out 2>drag.err </dev/null
+code=$?
+[ $code -eq 0 ] || fail "a quit while a snapshot waits for its area: exit status $code"
+[ "$(cat drag.out)" = "imported 0" ] || fail "a quit while a snapshot waits: $(cat drag.out drag.err)"
 
 # 4. The cards of Home as the engine draws them, against their renderings.
 cat >home.hxs <<SCRIPT

@@ -4,7 +4,8 @@
 # for pixel, the card as the screen showed it (the screen's own snapshot), at the place the
 # page layout gives it. Also the marked cards, a count of cards, part of a card, a page
 # rectangle, rotated paper, the print service through "lp", a job of several print
-# commands between open printing and close printing, and a card printed without colours.
+# commands between open printing and close printing, a card printed without colours and a
+# job that cannot be written.
 set -u
 hx=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 dir=$(mktemp -d)
@@ -191,12 +192,21 @@ on startUp
   set the printcommand to "$dir/bw.pdf"
   print this card
   put "[" & the result & "]"
+  -- A job that cannot be written fails as printing fails, the printer's reason in the result.
+  set the printcommand to "$dir/no such folder/bw.pdf"
+  try
+    print this card
+    put "printed [" & the result & "]"
+  catch e
+    put item 1 of e && "[" & the result & "]"
+  end try
   quit
 end startUp
 SCRIPT
 printf 'after 10 quit\n' > "$dir/bw.events"
 out=$(cd "$dir" && HXEVENTS="$dir/bw.events" timeout 30 "$hx" bw.hxs 2>&1)
-[ "$out" = "[]" ] || fail "printColors false: $out"
+expected=$(printf "[]\n406 [can't end document]")
+[ "$out" = "$expected" ] || fail "printColors false and a failing job: $out"
 rm -rf "$dir/x" && mkdir "$dir/x"
 if pdftoppm -r 72 -png "$dir/bw.pdf" "$dir/x/page"; then
   /usr/bin/python3 - "$dir/x" <<'PY' || fail "printColors false: the colours on the page"

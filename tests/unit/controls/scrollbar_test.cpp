@@ -485,8 +485,9 @@ TEST_F(Scrollbar, DegenerateSizesAndRangesAreSafe)
 }
 
 // A vertical scrollbar with showValue shares its width with the value text, however wide a
-// record or a range text makes that text, within its rectangle.
-TEST_F(Scrollbar, WideValueTextsStayInTheBar)
+// record or a range text makes that text: the share, about (w - n)^2 / w of a width w for a
+// text n wide, leaves a bar many times narrower than its text whole.
+TEST_F(Scrollbar, WideValueTextsShareTheBarWithoutOverflow)
 {
     HXlook = LF_MOTIF;
     const std::string digits(60000, '7');
@@ -509,7 +510,7 @@ TEST_F(Scrollbar, WideValueTextsStayInTheBar)
         HXScrollbar *s = load(hxbuild::scrollbar(desc));
         s->compute_barsize();
         HXRectangle bar = s->compute_bar();
-        EXPECT_LE(bar.width, 16) << c.what;
+        EXPECT_EQ(bar.width, 16) << c.what;
         EXPECT_EQ(bar.height, 128) << c.what;
         delete s;
     }

@@ -2,6 +2,7 @@
 // event routing, the background part of the message path, focus and properties.
 #include "modeltest.h"
 
+#include "objects/HXWalk.h"
 #include "script/HXHandlerlist.h"
 #include "script/HXStatement.h"
 
@@ -28,6 +29,18 @@ protected:
             + (pass ? std::string("pass ") + message + "\n" : "") + "end " + message + "\n";
     }
 };
+
+// A button that counts the lookups by id that pass over it.
+class Counted : public Button {
+public:
+    static size_t lookups;
+    HXControl *findid(Chunk_term kind, uint4 id, Boolean alt) override
+    {
+        lookups++;
+        return Button::findid(kind, id, alt);
+    }
+};
+size_t Counted::lookups = 0;
 
 } // namespace
 
@@ -123,6 +136,29 @@ TEST_F(Cards, ReferencesToMissingControlsAreDropped)
     EXPECT_EQ(n, 1);
     EXPECT_FALSE(card->checkid(gone));
     EXPECT_TRUE(card->checkid(b->getid()));
+}
+
+// A closed card of many controls binds its references again in one pass over the stack's
+// controls, not in a lookup for each that passes over all the controls before it.
+TEST_F(Cards, ManyReferencesBindInOnePass)
+{
+    const size_t n = 3000;
+    for (size_t i = 0; i < n; i++) {
+        Counted *c = new Counted;
+        c->setid(stack->newid());
+        c->setrect({0, 0, 10, 10});
+        stack->appendcontrol(c);
+        card->newcontrol(c, false);
+    }
+    Counted::lookups = 0;
+    card->clean();
+    size_t walked = 0;
+    for (HXControl *c : HXW_controls(card, WO_DOWN)) {
+        (void)c;
+        walked++;
+    }
+    EXPECT_EQ(walked, n);
+    EXPECT_LE(Counted::lookups, n);
 }
 
 TEST_F(Cards, Relayering)
