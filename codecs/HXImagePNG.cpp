@@ -13,6 +13,7 @@
 #include <png.h>
 
 #include "images/HXImagedata.h"
+#include "system/HXLimits.h"
 
 namespace {
 
@@ -102,9 +103,8 @@ bool HXImagedata::decode_png()
     png_set_read_fn(png, &reader, fakeread);
     // Sizes are refused before the rows are allocated.
     png_set_user_limits(png, 0xFFFF, 0xFFFF);
-    // A chunk's length comes from the file: none may claim more memory than this (the
-    // pixel data is streamed, and real ancillary chunks are far smaller).
-    png_set_chunk_malloc_max(png, 32u << 20);
+    // A chunk's length comes from the file: none may claim more memory than this.
+    png_set_chunk_malloc_max(png, HX_PNG_MAX_CHUNK);
     png_read_info(png, info);
     png_uint_32 width, height;
     int depth, type, interlace;

@@ -13,16 +13,9 @@
 
 #include "raster/HXFont.h"
 #include "raster/HXRaster.h"
+#include "system/HXLimits.h"
 
 namespace {
-
-// The most span edges one region of a picture may hold, all its lines together: a region
-// is at most 64K bytes, but its lines can repeat every edge of the lines above.
-constexpr size_t HX_MAX_PICTURE_EDGES = 1u << 20;
-// The farthest a mapped coordinate goes from the destination's origin. A tiny picture
-// frame scaled up, or origins that add up, would otherwise leave the 32-bit range; this
-// far out nothing shows, and sums of such coordinates still fit.
-constexpr double HX_MAX_PICTURE_COORD = 1 << 24;
 
 struct Reader {
     const uint1 *data;

@@ -18,6 +18,7 @@
 #include "script/HXScriptPoint.h"
 #include "script/HXVariable.h"
 #include "script/HXVarref.h"
+#include "system/HXLimits.h"
 
 namespace {
 
@@ -27,9 +28,6 @@ const char *const kindnames[] = {
     "folder", "information", "password", "printer",  "program", "question",
     "record", "titled",   "warning",
 };
-
-// The longest default answer ask takes.
-const uint4 MAX_DEFAULT_ANSWER = 1023;
 
 std::string text(HXExecPoint &ep)
 {
@@ -354,7 +352,7 @@ Exec_stat HXAsk::exec(HXExecPoint &ep)
     std::string reply0;
     if (!evaltext(answer, ep, reply0, EE_ASK_BADREPLY, line, pos))
         return ES_ERROR;
-    if (reply0.size() > MAX_DEFAULT_ANSWER) {
+    if (reply0.size() > HX_MAX_DEFAULT_ANSWER) {
         HXeerror->add(EE_ASK_BADREPLY, line, pos);
         return ES_ERROR;
     }

@@ -32,15 +32,13 @@
 #include "raster/HXFont.h"
 #include "screen/HXKeys.h"
 #include "system/HXSystem.h"
+#include "system/HXLimits.h"
 #include "script/HXExpression.h"
 #include "script/HXHandler.h"
 #include "script/HXStatement.h"
 #include "stacks/HXDispatch.h"
 #include "stacks/HXStack.h"
 #include "stacks/HXStacklist.h"
-
-// The deepest submenu a menu text can open.
-constexpr uint2 HX_MAX_MENU_DEPTH = 30;
 
 namespace {
 

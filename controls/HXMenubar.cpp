@@ -9,14 +9,14 @@
 #include "foundation/HXNames.h"
 #include "objects/HXGroup.h"
 #include "screen/HXMenus.h"
+#include "system/HXLimits.h"
 
 HXObject *HXMenubar::installed = nullptr;
 uint2 HXMenubar::ninstalled = 0;
 
 namespace {
 
-// The top-level menus a bar holds before its Help menu; their ids run from 2.
-const uint2 MAX_MENUS = 31;
+// The id of the first top-level menu.
 const int2 FIRST_MENU_ID = 2;
 
 // The group the bar shows: the current menu bar, else the default one (which the
@@ -70,7 +70,7 @@ void HXMenubar::update(HXMenulist &menus, Boolean force)
     std::vector<HXButton *> buttons = buttonsof(group);
     size_t n = buttons.size();
     uint2 i = 0;
-    for (; (size_t)i + 1 < n && i < MAX_MENUS; i++) {
+    for (; (size_t)i + 1 < n && i < HX_MAX_MENUS; i++) {
         HXButton *b = buttons[i];
         if (b->getname() == nullptr || !b->getflag(OF_VISIBLE))
             continue;

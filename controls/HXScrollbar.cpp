@@ -15,14 +15,12 @@
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
 #include "raster/HXFont.h"
+#include "system/HXLimits.h"
 
 Scrollbar_mode HXScrollbar::mode = SM_NONE;
 real8 HXScrollbar::markpos = 0.0;
 
 namespace {
-
-// The most tick marks a scale draws: one a pixel of the widest screen is already more.
-const uint2 MAX_TICKS = 4096;
 
 // A double into the int4 range, 0 for what is not a number.
 int4 toint(real8 v)
@@ -187,7 +185,7 @@ uint2 HXScrollbar::tickcount() const
     real8 n = std::trunc((endvalue - startvalue) / step);
     if (std::isnan(n) || n <= 0.0)
         return 0;
-    return (uint2)std::min<real8>(n, MAX_TICKS);
+    return (uint2)std::min<real8>(n, HX_MAX_TICKS);
 }
 
 void HXScrollbar::update(real8 value, const char *mess)

@@ -14,6 +14,7 @@
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXUtil.h"
 #include "objects/HXCdata.h"
+#include "system/HXLimits.h"
 
 namespace {
 
@@ -23,9 +24,6 @@ bool separator(char c)
     unsigned char u = (unsigned char)c;
     return u == '\0' || isspace(u) || ispunct(u);
 }
-
-// The longest found text a field records.
-constexpr uint4 HX_MAX_FOUND_LENGTH = 32767;
 
 } // namespace
 

@@ -11,9 +11,8 @@
 #define HX_DEPTH_H
 
 #include "system/HXDefs.h"
+#include "system/HXLimits.h"
 
-// The most levels one region may nest.
-constexpr uint4 HX_MAX_DEPTH = 2000;
 // The most machine stack one level takes, parsing or running, g++'s sanitizers included.
 // clang's address sanitizer takes more: there the room check refuses a level before the
 // count reaches its limit, which is still a clean error.

@@ -23,7 +23,7 @@ char *clonestring(const std::string &s)
 
 } // namespace
 
-void HXS_getentries(char **result, bool files, bool detailed)
+void HXFL_getentries(char **result, bool files, bool detailed)
 {
     std::string list;
     DIR *dir = opendir(".");

@@ -2,8 +2,8 @@
 // that writes a script's text (names URL-encoded), above the system layer.
 //
 // A read stream over a string in memory is HXS_fakeopen (system/HXStream.h).
-#ifndef HXS_FILES_H
-#define HXS_FILES_H
+#ifndef HX_FOLDERLIST_H
+#define HX_FOLDERLIST_H
 
 #include "system/HXDefs.h"
 #include "system/HXStream.h"
@@ -14,6 +14,6 @@
 // times in seconds since 1970 (the status-change time stands for the creation time, which
 // POSIX does not keep), the permission bits as three octal digits; this host keeps no
 // resource forks, backup dates, creators or types. Empty when the folder cannot be read.
-void HXS_getentries(char **result, bool files, bool detailed);
+void HXFL_getentries(char **result, bool files, bool detailed);
 
 #endif

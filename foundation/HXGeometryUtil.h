@@ -9,15 +9,13 @@
 #define HX_GEOMETRYUTIL_H
 
 #include "system/HXDefs.h"
+#include "system/HXLimits.h"
 #include "foundation/HXGeometry.h"
 #include "foundation/HXNames.h"
 #include "foundation/HXString.h"
 
 class HXExecPoint;
 class HXStack;
-
-// The most points a list holds: its count is 16-bit.
-#define HX_MAXPOINTS 65535
 
 extern Boolean HXgrid;      // "grid": drag and paint positions snap (true at start)
 extern uint2 HXgridsize;    // "gridsize": 4 at start

@@ -39,7 +39,7 @@ Exec_stat listing(HXExecPoint &ep, bool files, uint2 line, uint2 pos)
     if (refused(line, pos))
         return ES_ERROR;
     char *list = nullptr;
-    HXS_getentries(&list, files, false);
+    HXFL_getentries(&list, files, false);
     take(ep, list);
     return ES_NORMAL;
 }

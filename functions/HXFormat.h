@@ -9,6 +9,7 @@
 #define HX_FORMAT_H
 
 #include "system/HXDefs.h"
+#include "system/HXLimits.h"
 #include "functions/HXFunction.h"
 
 class HXExecPoint;
@@ -18,9 +19,6 @@ class HXParameter;
 // The room of a rebuilt pattern: "%", flags, width, ".", precision, "h", the
 // letter and a NUL. A longer one is an error, not a truncation.
 #define HX_FORMAT_PATTERN 40
-// A width or precision taken from a value ("*") is capped at this, so that a wild value
-// cannot ask for gigabytes of padding.
-#define HX_FORMAT_MAXSTAR 1048576
 
 // format(string, value...).
 class HXFormat : public HXFunction {

@@ -15,6 +15,7 @@
 #include "foundation/HXDLlist.h"
 #include "foundation/HXGeometry.h"
 #include "hcimport/HXHcbytes.h"
+#include "system/HXLimits.h"
 
 class HXImage;
 class HXImagedata;
@@ -34,10 +35,6 @@ struct HXHcplane {
         return x < width && y < height && (bits[y * rowbytes + x / 8] & (0x80 >> (x % 8))) != 0;
     }
 };
-
-// The largest side of a picture plane: HyperCard's cards are far smaller, so a larger
-// rectangle only comes from a damaged block and is refused before anything is allocated.
-constexpr uint2 HX_HC_MAX_PLANE = 8192;
 
 // Decodes one plane of width (a multiple of 32) by height pixels from data. The plane is
 // as far as the decoding got: it stops at an unknown opcode, at the end of the data or of

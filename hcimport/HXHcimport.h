@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "system/HXDefs.h"
+#include "system/HXLimits.h"
 
 class HXStack;
 class IO_header;
@@ -25,12 +26,6 @@ struct HXHcstate {
     std::vector<uint4> kept;        // the ids icons and cursors keep, sorted: no new id
 };
 
-// The room for decoded pictures, whatever the file: the pictures of a stack file may take
-// more, up to HX_HC_PICTURE_RATIO bytes for each byte of the file. A damaged block can
-// make a few bytes decode to a whole plane, so without this a small file could take any
-// amount of memory and time; real pictures stay far below it.
-constexpr uint64_t HX_HC_PICTURE_ROOM = 64 << 20;
-constexpr uint64_t HX_HC_PICTURE_RATIO = 1024;
 extern HXHcstate HXhcstate;
 
 // The longest log line, its NUL included; longer texts (long resource names) are cut.

@@ -176,7 +176,7 @@ IO_stat HXHcstak::read(IO_header *stream)
 {
     std::vector<uint1> file;
     for (;;) {
-        if (file.size() > HX_HC_MAX_FILE) {
+        if (file.size() > HX_MAX_FILE) {
             hc_log("Error: the file is larger than any stack");
             return IO_ERROR;
         }

@@ -203,7 +203,7 @@ bool hc_unwrap(std::vector<uint1> file, HXHcforks &forks)
             hc_log("Error: no BinHex data after the BinHex line");
             return false;
         }
-        hc_debinhex(file.data() + start, size - (size_t)start, forks.bytes, HX_HC_MAX_FILE);
+        hc_debinhex(file.data() + start, size - (size_t)start, forks.bytes, HX_MAX_FILE);
         HXHcbytes all(forks.bytes.data(), (uint4)forks.bytes.size());
         uint4 base = all.u8(0);
         if (!all.has(0, base + BINHEX_HEADER)) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "hcimport/HXHcbytes.h"
+#include "system/HXLimits.h"
 
 enum Hc_container {
     HC_NOT_HYPERCARD,
@@ -20,10 +21,6 @@ enum Hc_container {
     HC_MACBINARY,
     HC_BINHEX
 };
-
-// The largest HyperCard file read, and the most data a BinHex file decodes to: the
-// program's own stacks stay far below it.
-constexpr uint4 HX_HC_MAX_FILE = 512 * 1024 * 1024;
 
 // How many first bytes recognition looks at.
 constexpr uint4 HX_HC_HEAD = 2048;

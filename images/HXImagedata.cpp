@@ -17,16 +17,14 @@
 #include "codecs/HXPict.h"
 #include "raster/HXRaster.h"
 #include "system/HXStream.h"
-
-// The most bytes a file may hold to be read whole: the largest value a script can hold.
-constexpr uint4 HXI_MAX_FILE = 256u << 20;
+#include "system/HXLimits.h"
 
 bool HXImageSink::write(const void *bytes, uint4 n)
 {
     if (failed)
         return false;
     if (memory != nullptr) {
-        if (n > HXI_MAX_FILE - memory->size()) {
+        if (n > HX_MAX_FILE - memory->size()) {
             failed = true;
             return false;
         }
@@ -73,14 +71,14 @@ bool readrest(IO_header *stream, std::vector<uint1> &out)
     out.clear();
     int64_t at = HXS_tell(stream);
     int64_t known = HXS_fsize(stream) - (at < 0 ? 0 : at);
-    size_t want = known > 0 && (uint64_t)known < HXI_MAX_FILE ? (size_t)known + 1 : 65536;
+    size_t want = known > 0 && (uint64_t)known < HX_MAX_FILE ? (size_t)known + 1 : 65536;
     for (;;) {
         size_t used = out.size();
         out.resize(used + want);
         uint4 n = (uint4)want;
         IO_stat stat = IO_read(out.data() + used, 1, n, stream);
         out.resize(used + (stat == IO_ERROR ? 0 : n));
-        if (stat == IO_ERROR || out.size() > HXI_MAX_FILE)
+        if (stat == IO_ERROR || out.size() > HX_MAX_FILE)
             return false;
         if (stat == IO_EOF || n == 0)
             return true;

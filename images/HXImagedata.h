@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "system/HXDefs.h"
+#include "system/HXLimits.h"
 #include "foundation/HXGeometry.h"
 #include "raster/HXBitmap.h"
 
@@ -51,11 +52,6 @@ enum {
 enum { HXI_PAINT_GIF = 4, HXI_PAINT_JPEG = 5, HXI_PAINT_RLE = 6, HXI_PAINT_PNG = 7 };
 // The export code of the PPM writer (every code but the three above writes PPM).
 constexpr uint1 HXI_EXPORT_PPM = 6;
-
-// The largest pixel count a decoder makes room for: a 32-bit bitmap of it stays within
-// the engine's pixmap limit, so a file that claims more is refused before anything is
-// allocated.
-constexpr uint4 HXI_MAX_PIXELS = 64u << 20;
 
 // A bitmap in the screen's layout (rows padded to 32 bits), freed with HXI_freebitmap or
 // the screen's destroyimage. None when the size passes the pixmap limit. Cleared to 0

@@ -10,11 +10,8 @@
 #define HX_GROUP_H
 
 #include "objects/HXControl.h"
+#include "system/HXLimits.h"
 
-// How deep groups may nest in a stack file: deeper nesting is taken for a damaged file
-// rather than read until the machine stack runs out. Creating, grouping and pasting keep
-// to it, and a stack that passes it is not saved, so no stack is saved that cannot be read.
-constexpr uint2 HX_MAX_GROUP_DEPTH = 64;
 // Whether a group at depth (the outermost at 1) may still be read.
 inline bool HX_group_depth_ok(uint2 depth) { return depth <= HX_MAX_GROUP_DEPTH; }
 

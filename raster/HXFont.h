@@ -13,6 +13,7 @@
 #include <string>
 
 #include "system/HXDefs.h"
+#include "system/HXLimits.h"
 
 class HXPort;
 struct HXFontFace;
@@ -25,9 +26,6 @@ struct HXFontFace;
 #define HX_FACE_SHADOW 0x10
 #define HX_FACE_CONDENSE 0x20
 #define HX_FACE_EXTEND 0x40
-
-// The largest text size loaded; larger requests are drawn at this size.
-constexpr uint2 HX_MAX_TEXT_SIZE = 512;
 
 struct HXFontStruct {
     int2 fontnumber;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "system/HXDefs.h"
+#include "system/HXLimits.h"
 
 typedef uint4 HXRGB;
 
@@ -18,10 +19,6 @@ inline uint1 HXRGB_red(HXRGB c) { return (uint1)(c >> 16); }
 inline uint1 HXRGB_green(HXRGB c) { return (uint1)(c >> 8); }
 inline uint1 HXRGB_blue(HXRGB c) { return (uint1)c; }
 inline HXRGB HXRGB_make(uint4 r, uint4 g, uint4 b) { return (r & 255) << 16 | (g & 255) << 8 | (b & 255); }
-
-// The largest pixel buffer a pixmap may hold. Sizes come from scripts and files (image
-// sizes, window sizes), so every allocation goes through HXS_pixmaprowbytes first.
-constexpr uint4 HX_MAX_PIXMAP_BYTES = 256u << 20;
 
 // The row bytes of a pixmap of that width and depth, or 0 when the depth is not one the
 // rasteriser draws (1, 8, 16, 32) or the whole buffer would exceed HX_MAX_PIXMAP_BYTES.

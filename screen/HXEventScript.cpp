@@ -12,11 +12,10 @@
 #include "foundation/HXGlobals.h"
 #include "screen/HXKeys.h"
 #include "screen/HXScreenDC.h"
+#include "system/HXLimits.h"
 
 namespace {
 
-// The longest delay a line may ask for: a day.
-const real8 MAX_DELAY = 86400.0;
 // How often a pending quit-when-idle, or a snapshot waiting for the main loop, looks again.
 const real8 IDLE_POLL = 0.05;
 // How long past its time a snapshot waits for the main loop to rest.
@@ -24,12 +23,6 @@ const real8 SNAP_PATIENCE = 5.0;
 // How long the button or key of a click or key line stays down after the press went out,
 // so that the handlers of the press see it held.
 const real8 PRESS_HOLD = 0.1;
-// Event scripts are short. A line longer than this, a text longer than that or this many
-// lines that cannot be read is no event script (a file of zeros, random bytes), and the
-// reading stops there, with what was read before kept.
-const size_t MAX_LINE = 4096;
-const size_t MAX_TEXT = 4 << 20;
-const int MAX_ERRORS = 100;
 
 struct Modword {
     const char *word;
@@ -105,22 +98,22 @@ void HXEventScript::read(std::istream &in, const std::string &name)
     for (;;) {
         line.clear();
         int c;
-        while ((c = in.get()) != EOF && c != '\n' && line.size() < MAX_LINE)
+        while ((c = in.get()) != EOF && c != '\n' && line.size() < HX_EVENT_MAX_LINE)
             line += (char)c;
         if (c == EOF && line.empty())
             return;
         number++;
         total += line.size() + 1;
         bool longline = c != EOF && c != '\n';
-        if (longline || total > MAX_TEXT) {
+        if (longline || total > HX_EVENT_MAX_TEXT) {
             fprintf(errorfile, "%s:%d: event %s longer than %zu bytes: the rest is not read\n",
                     name.c_str(), number, longline ? "line" : "script",
-                    longline ? MAX_LINE : MAX_TEXT);
+                    longline ? HX_EVENT_MAX_LINE : HX_EVENT_MAX_TEXT);
             errors++;
             return;
         }
         parseline(line, number, at, name);
-        if (errors >= MAX_ERRORS) {
+        if (errors >= HX_EVENT_MAX_ERRORS) {
             fprintf(errorfile, "%s:%d: too many lines that can't be read: the rest is not read\n",
                     name.c_str(), number);
             return;
@@ -150,7 +143,7 @@ void HXEventScript::parseline(const std::string &raw, int number, real8 &at,
         char *end = nullptr;
         real8 delay = words.size() > 1 ? strtod(words[1].c_str(), &end) : -1.0;
         if (words.size() < 3 || end == nullptr || *end != '\0' || !(delay >= 0.0)
-            || delay > MAX_DELAY)
+            || delay > HX_EVENT_MAX_DELAY)
             return fail();
         at += delay;
         i = 2;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "system/HXDefs.h"
+#include "system/HXLimits.h"
 #include "raster/HXRegion.h"
 
 class HXPort;
@@ -24,7 +25,6 @@ struct HXFontStruct;
 constexpr int2 HX_APPLICATION_MENU_ID = 1;
 constexpr int2 HX_HELP_MENU_ID = -16490;
 constexpr int2 HX_FIRST_SUBMENU_ID = 33;
-constexpr uint2 HX_MAX_MENU_LEVELS = 32;
 // The marks of items: a check and a diamond.
 constexpr uint1 HX_MARK_CHECK = 18;
 constexpr uint1 HX_MARK_DIAMOND = 19;

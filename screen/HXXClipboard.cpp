@@ -337,7 +337,7 @@ struct HXXClipboard::Impl {
         int format = 0;
         unsigned long nitems = 0, after = 0;
         unsigned char *data = nullptr;
-        if (x->XGetWindowProperty(d, w, atom(A_PROPERTY), 0, (long)(HX_XSEL_MAX / 4 + 1), True,
+        if (x->XGetWindowProperty(d, w, atom(A_PROPERTY), 0, (long)(HX_MAX_FILE / 4 + 1), True,
                                   AnyPropertyType, &type, &format, &nitems, &after, &data)
             != Success)
             return false;

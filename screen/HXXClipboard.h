@@ -11,12 +11,7 @@
 #define HX_XCLIPBOARD_H
 
 #include "screen/HXSysClipboard.h"
-
-// How long a read waits for the owner's answer or its next INCR piece, and how long a
-// transfer to another program waits for it to take a piece before it is dropped.
-constexpr double HX_XSEL_WAIT = 2.0;
-// How long a read of another owner's value may take in all, pieces included.
-constexpr double HX_XSEL_READ = 20.0;
+#include "system/HXLimits.h"
 
 class HXXClipboard : public HXSysClipboard {
 public:

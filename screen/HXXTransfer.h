@@ -12,11 +12,7 @@
 #include <string>
 #include <vector>
 
-// The largest value taken from another program's clipboard: a picture this big is far
-// past any card, and a lying INCR size or an owner that never stops sending ends here.
-constexpr size_t HX_XSEL_MAX = 64 << 20;
-// The most targets read from an owner's list.
-constexpr size_t HX_XSEL_MAXTARGETS = 1024;
+#include "system/HXLimits.h"
 
 // The bytes Xlib holds for nitems items of format; 0 for a format that is none of 8, 16
 // and 32.
@@ -27,7 +23,7 @@ size_t HXX_propertybytes(int format, size_t nitems);
 class HXXReceive {
 public:
     enum State { MORE, DONE, FAILED };
-    explicit HXXReceive(size_t limit = HX_XSEL_MAX) : limit(limit) {}
+    explicit HXXReceive(size_t limit = HX_MAX_FILE) : limit(limit) {}
     // The property the owner answered with. Its value must be bytes (format 8); an INCR
     // announcement is of format 32, its first item a lower bound of the size that must
     // itself be within the limit, or no item at all.

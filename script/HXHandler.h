@@ -11,6 +11,7 @@
 #define HX_HANDLER_H
 
 #include "system/HXDefs.h"
+#include "system/HXLimits.h"
 #include "foundation/HXString.h"
 #include "script/HXEnums.h"   // Handler_type
 
@@ -23,9 +24,6 @@ class HXExpression;
 class HXParameter;
 class HXHandlerlist;
 
-// The most parameters a call passes or a handler names, and the most locals, constants
-// and globals one handler or script declares: the counts are 16-bit.
-constexpr uint4 HX_MAX_PARAMS = UINT16_MAX;
 // Whether a count of parameters or declarations may grow by one.
 inline bool HXH_roomforone(uint4 count)
 {

@@ -474,7 +474,7 @@ Exec_stat HXProperty::evaldatetime(HXExecPoint &ep)
             return ES_ERROR;
         }
         char *list = nullptr;
-        HXS_getentries(&list, function == F_FILES, which == P_LONG);
+        HXFL_getentries(&list, function == F_FILES, which == P_LONG);
         putstring(ep, list);
         delete[] list;
         return ES_NORMAL;

@@ -19,6 +19,7 @@
 #include "foundation/HXUtil.h"
 #include "foundation/HXUtilText.h"
 #include "system/HXSystem.h"
+#include "system/HXLimits.h"
 #include "script/HXDebug.h"
 #include "objects/HXCard.h"
 #include "objects/HXCardlist.h"
@@ -349,9 +350,6 @@ HXStack::passon(Handler_type htype, const HXString &mname, HXParameter *params, 
 // The stacks in use.
 
 namespace {
-
-// The count is 16-bit: the list holds at most this many stacks.
-constexpr size_t HX_MAX_STACKS_IN_USE = 65535;
 
 std::vector<HXStack *> &stacksinuse()
 {

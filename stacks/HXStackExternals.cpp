@@ -20,6 +20,7 @@
 #include "objects/HXControl.h"
 #include "system/HXBundle.h"
 #include "system/HXSystem.h"
+#include "system/HXLimits.h"
 #include "script/HXExpression.h"
 #include "script/HXHandler.h"
 #include "script/HXHandlerlist.h"
@@ -29,11 +30,6 @@
 #include "controls/HXPlayer.h"
 #include "stacks/HXExternalTable.h"
 #include "stacks/HXStack.h"
-
-// The count of loaded libraries is 16-bit, and a table holds at most this many entries
-// before its end: a table without its end is not walked past them.
-constexpr size_t HX_MAX_EXTERNAL_PACKAGES = 65535;
-constexpr size_t HX_MAX_EXTERNAL_ENTRIES = 65535;
 
 struct HXExternalPackage {
     std::string name;               // the line of the externals text

@@ -6,12 +6,9 @@
 #include <string>
 
 #include "system/HXDynlib.h"
+#include "system/HXLimits.h"
 
 namespace {
-
-// The largest block FFmpeg may allocate: the largest picture the engine keeps
-// (raster/HXPixmap.h, HX_MAX_PIXMAP_BYTES), below which every frame of a movie it shows lies.
-constexpr size_t HX_AV_MAX_ALLOC = 256u << 20;
 
 // The soname of each library, from the major version its header was built with.
 #define HX_AV_SONAME(lib, major) ("lib" #lib ".so." + std::to_string(major))

@@ -25,6 +25,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "system/HXLimits.h"
 #include "system/HXSystem.h"
 
 HXSocket **HXsockets = nullptr;
@@ -119,13 +120,8 @@ namespace {
 
 // Room added past what a read needs, so that repeated small arrivals do not reallocate.
 const uint4 BUFFER_SLACK = 4096;
-// The most one pass takes from a socket, so that one busy peer cannot hold the wait (and
-// in pieces of this size an echo keeps both directions moving; a megabyte was slower).
-const uint4 MAX_PASS_BYTES = 1u << 18;
 // From this size a read that takes every buffered byte takes the buffer itself.
 const uint4 HANDOVER_BYTES = 65536;
-// Connections and datagrams one pass takes from a listener, for the same reason.
-const int MAX_PASS_ACCEPTS = 64;
 // How long a synchronous read or write waits between looks.
 const real8 SOCKET_WAIT = 0.05;
 // The largest datagram IPv4 carries.
@@ -336,7 +332,7 @@ bool readsome(HXSocket *s)
 {
     bool any = false;
     uint4 taken = 0;
-    while (s->endpoint >= 0 && !s->peerclosed && taken < MAX_PASS_BYTES) {
+    while (s->endpoint >= 0 && !s->peerclosed && taken < HXS_MAX_PASS_BYTES) {
         if (s->buffersize - s->buffered < 512 && !makeroom(s, 512)) {
             if (s->endpoint < 0)
                 any = true;
@@ -567,7 +563,7 @@ bool checkconnect(HXSocket *s)
 bool acceptsome(HXSocket *l)
 {
     bool any = false;
-    for (int i = 0; i < MAX_PASS_ACCEPTS; i++) {
+    for (int i = 0; i < HXS_MAX_PASS_ACCEPTS; i++) {
         sockaddr_in peer;
         socklen_t pl = sizeof peer;
         int fd = accept4(l->endpoint, reinterpret_cast<sockaddr *>(&peer), &pl,
@@ -602,7 +598,7 @@ HXSocket *findsocket(const std::string &name)
 bool receivesome(HXSocket *s)
 {
     bool any = false;
-    for (int i = 0; i < MAX_PASS_ACCEPTS && s->endpoint >= 0; i++) {
+    for (int i = 0; i < HXS_MAX_PASS_ACCEPTS && s->endpoint >= 0; i++) {
         char *data = new char[MAX_DATAGRAM];
         sockaddr_in from;
         socklen_t fl = sizeof from;

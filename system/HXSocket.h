@@ -12,6 +12,7 @@
 #include <string>
 
 #include "system/HXDefs.h"
+#include "system/HXLimits.h"
 
 class HXObject;
 
@@ -123,11 +124,6 @@ void IO_freeobject(HXObject *optr);
 // Appends s to the open sockets, growing the list by half again, so appends stay linear.
 // False (s not taken) when no memory is left for the list.
 bool HXS_addsocket(HXSocket *s);
-
-// A datagram listener makes a socket for each new sender so that a script can answer it;
-// past this many the datagrams of further senders still arrive, but without a socket of
-// their own, so a flood of senders cannot fill the list.
-const size_t HXS_MAX_DATAGRAM_PEERS = 256;
 
 // How a socket's message reaches its object: queued for the engine's next wait with n
 // parameters, params[i] (new[], taken) of lengths[i] bytes. Start-up points it at the

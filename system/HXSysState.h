@@ -7,10 +7,8 @@
 #define HX_SYSSTATE_H
 
 #include "system/HXDefs.h"
+#include "system/HXLimits.h"
 
-// The longest value a script can hold; the buffers the layer fills for scripts keep to it
-// too (HXS_maxvalue, system/HXSystem.h).
-constexpr uint4 HX_MAX_VALUE = 0xFFFFFF00;
 // The limit in force: HX_MAX_VALUE, or a test build's smaller one.
 extern uint4 HXmaxvalue;
 

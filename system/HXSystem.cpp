@@ -29,6 +29,7 @@
 #include <unistd.h>
 
 #include "system/HXSocket.h"
+#include "system/HXLimits.h"
 
 const char *HXcmd = nullptr;
 Boolean HXnofiles = 0;
@@ -53,10 +54,6 @@ volatile sig_atomic_t HXtermsignal = 0;
 HXS_Idle HXidlehook = nullptr;
 
 namespace {
-
-// Links followed before a path counts as leading round in a circle, as the kernel's own
-// limit on a path's links.
-const int MAXLINKS = 40;
 
 char *clonestring(const std::string &s)
 {
@@ -116,7 +113,7 @@ char *resolve(const char *path, int depth, bool follow = true)
     }
     struct stat st;
     if (follow && lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (depth >= MAXLINKS)
+        if (depth >= HXS_MAX_LINKS)
             return nullptr;
         std::string t;
         if (!readlinktext(p, t))
@@ -621,7 +618,7 @@ char *HXS_resolvealias(const char *text, uint4 length, const char *&failure)
     char *target = path;
     for (int links = 0; target != nullptr && lstat(target, &st) == 0 && S_ISLNK(st.st_mode);
          links++) {
-        char *next = links < MAXLINKS ? HXS_resolvepath(target) : nullptr;
+        char *next = links < HXS_MAX_LINKS ? HXS_resolvepath(target) : nullptr;
         delete[] target;
         target = next;
     }

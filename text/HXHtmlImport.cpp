@@ -16,6 +16,7 @@
 #include "foundation/HXIO.h"
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
+#include "system/HXLimits.h"
 
 // ISO 8859-1 codes 160-255 by their HTML 3.2 names; the writer uses it too.
 extern const char *const HXhtmlentitynames[96];
@@ -197,9 +198,6 @@ struct Att_Stack {
     Att_Bundle tagatts;
     uint2 id;
 };
-
-// The levels above the base.
-constexpr uint2 HX_HTML_DEPTH = 10;
 
 // Combines a tag's style into the one in force: a weight or expand the tag gives replaces
 // the one in force, every other bit is added.

@@ -9,15 +9,13 @@
 #define HX_HTMLTEXT_H
 
 #include "system/HXDefs.h"
+#include "system/HXLimits.h"
 #include "foundation/HXString.h"
 #include "foundation/HXUtil.h"
 
 class HXExecPoint;
 class HXParagraph;
 class HXTextHost;
-
-// The longest tag or entity name the reader looks at.
-constexpr uint2 HX_HTML_NAME_MAX = 72;
 
 // A row of the tag and entity tables: a name and its id (for entities, the ISO code).
 struct HTML_Tag {

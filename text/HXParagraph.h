@@ -12,6 +12,7 @@
 #include "text/HXBlock.h"
 #include "foundation/HXDLlist.h"
 #include "system/HXDefs.h"
+#include "system/HXLimits.h"
 #include "foundation/HXIO.h"
 #include "foundation/HXPool.h"
 #include "foundation/HXString.h"
@@ -24,8 +25,6 @@ class HXDC;
 class HXExecPoint;
 struct HXColor;
 
-// The most characters one paragraph holds.
-constexpr uint2 HX_PARAGRAPH_MAX = 65502;
 // The tag of a paragraph record in a stack file.
 #define HX_PARAGRAPH_TAG 12
 // No selection index.

@@ -107,3 +107,24 @@ TEST_F(FieldFindTest, FieldsThatFindNothing)
     EXPECT_FALSE(f->find(ep, card->getid(), FM_STRING, HXString("cat"), true));
     EXPECT_EQ(HXfoundfield, nullptr);
 }
+
+TEST_F(FieldFindTest, ALongFoundTextIsCutToTheLongestKept)
+{
+    // The found length is 16-bit and signed: a longer match keeps its start and the
+    // longest length, never a wrapped or negative one.
+    struct {
+        size_t length;
+        const char *found;
+    } cases[] = {
+        {32766, "2,32768"},
+        {32767, "2,32769"},
+        {32768, "2,32769"},
+        {65000, "2,32769"},
+    };
+    for (const auto &c : cases) {
+        std::string word(c.length, 'a');
+        f->clearfound();
+        f->settext(0, HXString(("x " + word + " y").c_str()), false);
+        EXPECT_EQ(find(FM_STRING, word.c_str()), c.found) << c.length;
+    }
+}

@@ -73,6 +73,11 @@ TEST(XSelectionReceive, WholeOrInPiecesWithinTheLimit)
     HXXReceive whole(8);
     EXPECT_EQ(whole.piece(8, reinterpret_cast<const unsigned char *>("x"), 1),
               HXXReceive::FAILED);
+    // Without a limit of its own a read keeps to the largest file the engine reads whole.
+    Prop past = incr((long)HX_MAX_FILE + 1);
+    HXXReceive unlimited;
+    EXPECT_EQ(unlimited.first(true, past.format, past.data(), past.nitems()),
+              HXXReceive::FAILED);
 }
 
 TEST(XSelectionTargets, FlavoursInTheOwnersOrder)

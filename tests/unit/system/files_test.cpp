@@ -136,7 +136,7 @@ TEST_F(FilesTest, LongListingGivesLargeSizes)
     char *was = HXS_getcurdir();
     ASSERT_TRUE(HXS_setcurdir(folder.c_str()));
     char *list = nullptr;
-    HXS_getentries(&list, true, true);
+    HXFL_getentries(&list, true, true);
     EXPECT_TRUE(HXS_setcurdir(was));
     delete[] was;
     ASSERT_NE(list, nullptr);
