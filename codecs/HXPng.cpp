@@ -4,8 +4,9 @@
 // Palette and grey images of up to 8 bits decode through a colour table; every other kind
 // (RGB, RGBA, grey with alpha, 16-bit samples, which are cut to 8) decodes to 0x00RRGGBB
 // pixels. Alpha becomes the mask (any alpha above 0 is opaque) and an alpha plane, which
-// is dropped again when every alpha is 0 or 255. The samples are kept as the file stores
-// them, as other programs show them: no gamma correction is applied when reading.
+// is dropped again when every alpha is 0 or 255. Samples are corrected from the file's
+// gamma (0.45 when it gives none) to the screen's; with the usual 2.2 and a usual file the
+// two cancel, and the values stay as the file stores them.
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -67,7 +68,7 @@ bool chunksinside(const uint1 *p, const uint1 *end)
 
 } // namespace
 
-bool HXImagedata::decode_png()
+bool HXImagedata::decode_png(real8 screengamma)
 {
     if (blocks.empty())
         return false;
@@ -113,6 +114,12 @@ bool HXImagedata::decode_png()
         png_error(png, "too large");
     uint2 w = (uint2)width, h = (uint2)height;
     png_set_interlace_handling(png);
+    double filegamma;
+    if (!png_get_gAMA(png, info, &filegamma))
+        filegamma = 0.45;
+    // The library takes gammas as fixed point: outside this range it fails the file.
+    if (screengamma > 0 && screengamma < 20000)
+        png_set_gamma(png, screengamma, filegamma);
     bool shallow = type == PNG_COLOR_TYPE_PALETTE || type == PNG_COLOR_TYPE_GRAY;
     rows.resize(h);
     if (shallow) {
@@ -305,7 +312,7 @@ uint4 HXImagedata::encode_png(const HXBitmap *bitmap, HXImageSink &sink, real8 g
     png_set_write_fn(png, &sink, fakewrite, fakeflush);
     png_set_IHDR(png, info, w, h, 8, rgba ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_gAMA(png, info, gamma > 0 ? 1.0 / gamma : 1.0 / 1.7);
+    png_set_gAMA(png, info, gamma > 0 && gamma < 20000 ? 1.0 / gamma : 1.0 / 2.2);
     png_color palette[256];
     png_byte trans[256];
     if (!rgba) {

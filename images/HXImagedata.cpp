@@ -247,7 +247,7 @@ bool HXImagedata::decompress()
     if (kind == HXI_GIF)
         return decode_gif();
     if (kind == HXI_PNG)
-        return decode_png();
+        return decode_png(HXgamma);
     if (kind == HXI_JPEG)
         return decode_jpeg();
     if ((uint64_t)pixwidth * pixheight > HXI_MAX_PIXELS || pixwidth == 0 || pixheight == 0)
