@@ -275,7 +275,12 @@ uint4 HXImagedata::encode_png(const HXBitmap *bitmap, HXImageSink &sink, real8 g
     // 256 colours and a mask leave no palette index for the transparent pixels: such an
     // image is written as RGBA too.
     volatile bool rgba = truecolor || alpha != nullptr || (mask != nullptr && colors.size() >= 256);
-    std::vector<uint4> pixels((size_t)w * h);
+    // An opaque true-colour picture has no alpha to write: its rows go out as RGB, straight
+    // from the bitmap, a quarter fewer bytes to compress.
+    volatile bool rgb = truecolor && alpha == nullptr && mask == nullptr;
+    if (rgb)
+        rgba = false;
+    std::vector<uint4> pixels(rgba ? (size_t)w * h : 0);
     std::vector<uint1> indices;
     if (rgba) {
         for (uint2 y = 0; y < h; y++) {
@@ -290,7 +295,7 @@ uint4 HXImagedata::encode_png(const HXBitmap *bitmap, HXImageSink &sink, real8 g
                 pixels[(size_t)y * w + x] = a << 24 | p;
             }
         }
-    } else {
+    } else if (!rgb) {
         indices.resize((size_t)w * h);
         for (uint2 y = 0; y < h; y++) {
             const uint4 *row = HXI_row32(bitmap, y);
@@ -310,12 +315,13 @@ uint4 HXImagedata::encode_png(const HXBitmap *bitmap, HXImageSink &sink, real8 g
         return 0;
     }
     png_set_write_fn(png, &sink, fakewrite, fakeflush);
-    png_set_IHDR(png, info, w, h, 8, rgba ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_PALETTE,
+    png_set_IHDR(png, info, w, h, 8,
+                 rgb ? PNG_COLOR_TYPE_RGB : rgba ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_gAMA(png, info, gamma > 0 && gamma < 20000 ? 1.0 / gamma : 1.0 / 2.2);
     png_color palette[256];
     png_byte trans[256];
-    if (!rgba) {
+    if (!rgba && !rgb) {
         size_t n = colors.size();
         for (size_t i = 0; i < n; i++) {
             palette[i].red = (png_byte)(colors[i].red >> 8);
@@ -337,10 +343,15 @@ uint4 HXImagedata::encode_png(const HXBitmap *bitmap, HXImageSink &sink, real8 g
             png_set_tRNS(png, info, trans, (int)n, nullptr);
     }
     png_write_info(png, info);
-    if (rgba)
+    if (rgba || rgb)
         png_set_bgr(png);
+    // The pixels' top byte is not written.
+    if (rgb)
+        png_set_filler(png, 0, PNG_FILLER_AFTER);
     for (uint2 y = 0; y < h; y++) {
-        png_bytep row = rgba ? (png_bytep)&pixels[(size_t)y * w] : &indices[(size_t)y * w];
+        png_bytep row = rgb    ? (png_bytep)HXI_row32(bitmap, y)
+                        : rgba ? (png_bytep)&pixels[(size_t)y * w]
+                               : &indices[(size_t)y * w];
         png_write_row(png, row);
     }
     png_write_end(png, info);

@@ -91,7 +91,12 @@ const char *HXImage::gettypestring()
 
 void HXImage::open()
 {
+    // Pixels imported before the first open are not compressed yet: the first open,
+    // which clears the control's states, must not forget that they are still to be.
+    bool pending = getstate(IS_CHANGED) && !stored.frames.empty();
     HXControl::open();
+    if (pending)
+        setstate(true, IS_CHANGED);
     if (opened == 1 && (HXbufferimages || getflag(IF_ALWAYS_BUFFER)))
         (void)decode();
 }

@@ -238,6 +238,25 @@ void HXImagedata::setsingle(HXBitmap *image)
     frames.push_back(f);
 }
 
+uint1 HXImagedata::storepixels(HXBitmap *image)
+{
+    if (keeppixels) {
+        if (maskimage != nullptr && maskfor(image) == nullptr)
+            HXI_freebitmap(maskimage);
+        for (HXImageFrame &f : frames) {
+            HXI_freebitmap(f.image);
+            HXI_freebitmap(f.mask);
+        }
+        frames.clear();
+        setsingle(image);
+        return IO_NORMAL;
+    }
+    countcolors(image, true);
+    bool stored = compress(image, HXpaintcompression);
+    HXI_freebitmap(image);
+    return stored ? IO_NORMAL : IO_ERROR;
+}
+
 bool HXImagedata::decompress()
 {
     freeworking();

@@ -235,9 +235,18 @@ public:
                    : nullptr;
     }
 
+    // Set before import: a file the engine stores in its own form (BMP, XPM, grey and
+    // colour netpbm maps) is left decoded, as the first frame of 0x00RRGGBB pixels with
+    // maskimage, and no stored form is made, so that a caller makes it only when it is
+    // needed.
+    bool keeppixels = false;
+
 private:
     // Frames and mask made from one decoded bitmap.
     void setsingle(HXBitmap *image);
+    // A reader's decoded 0x00RRGGBB pixels (taken over) stored, or with keeppixels kept
+    // as the working form: 0, or 2 when they cannot be stored.
+    uint1 storepixels(HXBitmap *image);
     bool storeplanes(HXBitmap *black);
 };
 
