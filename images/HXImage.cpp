@@ -109,9 +109,11 @@ void HXImage::close()
             endmag(true);
         frompixmaps();
         freepms();
-        // What was painted stays in the stored form; the rest is decoded again when shown.
-        recompress();
+        // What was painted goes into the stored form before the pixels are let go; the rest
+        // is decoded again when shown. Pixels that are kept are compressed when the stored
+        // form is asked for (a save, a copy, its size or text), not at every close.
         if (!HXbufferimages && !getflag(IF_ALWAYS_BUFFER)) {
+            recompress();
             stored.freeworking();
             decoded = false;
         }
