@@ -13,6 +13,7 @@
 
 #include <png.h>
 
+#include "codecs/HXPng.h"
 #include "images/HXImagedata.h"
 
 namespace {
@@ -31,11 +32,23 @@ void fakeread(png_structp png, png_bytep bytes, png_size_t n)
     r->p += n;
 }
 
+struct Writer {
+    HXPngOutput output;
+    void *to;
+    uint4 written;
+};
+
 void fakewrite(png_structp png, png_bytep bytes, png_size_t n)
 {
-    HXImageSink *sink = (HXImageSink *)png_get_io_ptr(png);
-    if (!sink->write(bytes, (uint4)n))
+    Writer *w = (Writer *)png_get_io_ptr(png);
+    if (!w->output(w->to, bytes, (uint4)n))
         png_error(png, "pnglib write error");
+    w->written += (uint4)n;
+}
+
+bool tosink(void *to, const void *bytes, uint4 n)
+{
+    return ((HXImageSink *)to)->write(bytes, n);
 }
 
 void fakeflush(png_structp) {}
@@ -262,16 +275,24 @@ bool HXImagedata::decode_png(real8 screengamma)
     return true;
 }
 
-uint4 HXImagedata::encode_png(const HXBitmap *bitmap, HXImageSink &sink, real8 gamma)
+uint4 HXC_writepng(const HXPngPicture &picture, HXPngOutput output, void *to)
 {
+    const HXBitmap *bitmap = picture.image;
     uint2 w = bitmap->width, h = bitmap->height;
+    auto fits = [w, h](const HXBitmap *b) { return b != nullptr && b->width == w && b->height == h; };
     // Read after the recovery point below: kept in memory, not in registers a jump loses.
-    const HXBitmap *volatile mask = maskfor(bitmap);
-    const HXBitmap *alpha = alphaimage != nullptr && alphaimage->width == w
-                                    && alphaimage->height == h
-                                ? alphaimage
-                                : nullptr;
-    bool truecolor = (flags & HXI_TRUE_COLOR) != 0;
+    const HXBitmap *volatile mask = fits(picture.mask) ? picture.mask : nullptr;
+    const HXBitmap *alpha = fits(picture.alpha) ? picture.alpha : nullptr;
+    static const std::vector<HXColor> none;
+    bool truecolor = picture.colors == nullptr;
+    const std::vector<HXColor> &colors = truecolor ? none : *picture.colors;
+    auto colorrgb = [&colors](uint4 i) {
+        if (i >= colors.size())
+            return (uint4)0;
+        const HXColor &c = colors[i];
+        return (uint4)(c.red >> 8) << 16 | (uint4)(c.green >> 8) << 8 | (uint4)(c.blue >> 8);
+    };
+    real8 gamma = picture.gamma;
     // 256 colours and a mask leave no palette index for the transparent pixels: such an
     // image is written as RGBA too.
     volatile bool rgba = truecolor || alpha != nullptr || (mask != nullptr && colors.size() >= 256);
@@ -309,12 +330,12 @@ uint4 HXImagedata::encode_png(const HXBitmap *bitmap, HXImageSink &sink, real8 g
     if (png == nullptr)
         return 0;
     png_infop info = png_create_info_struct(png);
-    uint4 start = sink.written();
+    Writer writer = {output, to, 0};
     if (info == nullptr || setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
         return 0;
     }
-    png_set_write_fn(png, &sink, fakewrite, fakeflush);
+    png_set_write_fn(png, &writer, fakewrite, fakeflush);
     png_set_IHDR(png, info, w, h, 8,
                  rgb ? PNG_COLOR_TYPE_RGB : rgba ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -356,5 +377,17 @@ uint4 HXImagedata::encode_png(const HXBitmap *bitmap, HXImageSink &sink, real8 g
     }
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
-    return sink.ok() ? sink.written() - start : 0;
+    return writer.written;
+}
+
+uint4 HXImagedata::encode_png(const HXBitmap *bitmap, HXImageSink &sink, real8 gamma)
+{
+    HXPngPicture picture;
+    picture.image = bitmap;
+    picture.mask = maskfor(bitmap);
+    picture.alpha = alphaimage;
+    picture.colors = flags & HXI_TRUE_COLOR ? nullptr : &colors;
+    picture.gamma = gamma;
+    uint4 n = HXC_writepng(picture, tosink, &sink);
+    return sink.ok() ? n : 0;
 }
