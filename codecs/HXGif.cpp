@@ -173,6 +173,14 @@ void readtable(const uint1 *rgb, uint4 count, std::vector<uint4> &table)
         table[i] = (uint4)rgb[3 * i] << 16 | (uint4)rgb[3 * i + 1] << 8 | rgb[3 * i + 2];
 }
 
+// A block drawn whose frame is not taken yet: its disposal, delay and rectangle.
+struct Shown {
+    bool on = false;
+    uint1 disposal = 0;
+    uint2 delay = 0;
+    uint2 left = 0, top = 0, width = 0, height = 0;
+};
+
 // The running picture of the logical screen: its pixels, in a bitmap that the last frame
 // takes over, and which of them some block has drawn.
 struct Canvas {
@@ -214,6 +222,31 @@ struct Canvas {
                     else
                         row[x] = 0;
             }
+        return true;
+    }
+
+    // Takes the frame of the block shown, then does its disposal: 2 clears its rectangle
+    // to transparent, 3 puts back the canvas saved before it was drawn. False when memory
+    // runs out.
+    bool dispose(Shown &shown, std::vector<HXImageFrame> &frames, const std::vector<uint4> &saved,
+                 std::vector<uint1> &savedopaque)
+    {
+        HXImageFrame f;
+        if (!frame(shown.delay, false, f))
+            return false;
+        frames.push_back(f);
+        shown.on = false;
+        uint4 *cv = pixels();
+        if (shown.disposal == 0x08) {
+            for (uint2 y = 0; y < shown.height; y++) {
+                size_t at = (size_t)(shown.top + y) * w + shown.left;
+                memset(&cv[at], 0, (size_t)shown.width * 4);
+                memset(&opaque[at], 0, shown.width);
+            }
+        } else if (shown.disposal == 0x0C) {
+            memcpy(cv, saved.data(), (size_t)w * h * 4);
+            opaque.swap(savedopaque);
+        }
         return true;
     }
 };
@@ -272,10 +305,7 @@ bool HXImagedata::decode_gif()
     std::vector<uint1> pixels;
     // A block's frame is taken when the next block begins, and its disposal done then,
     // so that the last frame can take the canvas itself instead of a copy.
-    bool pending = false;
-    uint1 pendingdisposal = 0;
-    uint2 pendingdelay = 0;
-    uint2 pleft = 0, ptop = 0, pbw = 0, pbh = 0;
+    Shown pending;
     uint64_t made = 0;
     bool transparent = false;
     uint1 transindex = 0, disposal = 0;
@@ -329,24 +359,8 @@ bool HXImagedata::decode_gif()
         pixels.assign((size_t)bw * bh, 0);
         if (!readimage(in, pixels.data(), bw, bh, (desc[8] & 0x40) != 0))
             break;
-        if (pending) {
-            HXImageFrame f;
-            if (!canvas.frame(pendingdelay, false, f))
-                break;
-            frames.push_back(f);
-            pending = false;
-            uint4 *cv = canvas.pixels();
-            if (pendingdisposal == 0x08) {
-                for (uint2 y = 0; y < pbh; y++) {
-                    size_t at = (size_t)(ptop + y) * w + pleft;
-                    memset(&cv[at], 0, (size_t)pbw * 4);
-                    memset(&canvas.opaque[at], 0, pbw);
-                }
-            } else if (pendingdisposal == 0x0C) {
-                memcpy(cv, saved.data(), npixels * 4);
-                canvas.opaque.swap(savedopaque);
-            }
-        }
+        if (pending.on && !canvas.dispose(pending, frames, saved, savedopaque))
+            break;
         uint4 *cv = canvas.pixels();
         std::vector<uint1> &opaque = canvas.opaque;
         if (disposal == 0x0C) {
@@ -365,18 +379,12 @@ bool HXImagedata::decode_gif()
             }
         if (frames.empty() && !(flags & HXI_REPEAT_SET))
             repeatcount = -1;
-        pending = true;
-        pendingdisposal = disposal;
-        pendingdelay = delay;
-        pleft = left;
-        ptop = top;
-        pbw = bw;
-        pbh = bh;
+        pending = {true, disposal, delay, left, top, bw, bh};
         transparent = false;
     }
-    if (pending) {
+    if (pending.on) {
         HXImageFrame f;
-        if (canvas.frame(pendingdelay, true, f))
+        if (canvas.frame(pending.delay, true, f))
             frames.push_back(f);
     }
     // A graphic control after the last block takes its transparent colour out of the table.

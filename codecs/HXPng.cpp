@@ -79,6 +79,118 @@ bool chunksinside(const uint1 *p, const uint1 *end)
     return true;
 }
 
+// The colour table of a palette or grey image, and which of its entries are transparent
+// (tRNS): a grey entry i is i of the ramp from black to white over the depth's values.
+void readtable(png_structp png, png_infop info, int type, int depth, std::vector<HXColor> &table,
+               std::vector<bool> &clear)
+{
+    if (type == PNG_COLOR_TYPE_PALETTE) {
+        png_colorp palette;
+        int n = 0;
+        if (!png_get_PLTE(png, info, &palette, &n))
+            n = 0;
+        for (int i = 0; i < n; i++) {
+            HXColor c = {};
+            c.red = (uint2)(palette[i].red * 257);
+            c.green = (uint2)(palette[i].green * 257);
+            c.blue = (uint2)(palette[i].blue * 257);
+            c.pixel = (uint4)palette[i].red << 16 | (uint4)palette[i].green << 8 | palette[i].blue;
+            table.push_back(c);
+        }
+        clear.assign(table.size(), false);
+        png_bytep trans;
+        int ntrans = 0;
+        png_color_16p tc;
+        if (png_get_tRNS(png, info, &trans, &ntrans, &tc))
+            for (int i = 0; i < ntrans && i < n; i++)
+                clear[i] = trans[i] == 0;
+    } else {
+        uint4 count = 1u << (depth > 8 ? 8 : depth);
+        for (uint4 i = 0; i < count; i++) {
+            uint4 v = (i * 255 / (count - 1)) & 0xFF;
+            HXColor c = {};
+            c.red = c.green = c.blue = (uint2)(v * 257);
+            c.pixel = v << 16 | v << 8 | v;
+            table.push_back(c);
+        }
+        clear.assign(table.size(), false);
+        png_bytep trans;
+        int ntrans = 0;
+        png_color_16p tc;
+        if (png_get_tRNS(png, info, &trans, &ntrans, &tc) && tc != nullptr) {
+            uint4 g = depth > 8 ? tc->gray >> 8 : tc->gray;
+            if (g < count)
+                clear[g] = true;
+        }
+    }
+}
+
+// The pixels of a palette or grey image's indices, with a mask where some entry is
+// transparent; none when memory runs out.
+HXBitmap *fromindices(const std::vector<uint1> &indices, uint2 w, uint2 h,
+                      const std::vector<HXColor> &table, const std::vector<bool> &clear,
+                      HXBitmap *&mask)
+{
+    bool anyclear = false;
+    for (bool c : clear)
+        anyclear = anyclear || c;
+    HXBitmap *out = HXI_newbitmap(32, w, h);
+    HXBitmap *m = anyclear ? HXI_newbitmap(1, w, h) : nullptr;
+    if (out == nullptr || (anyclear && m == nullptr)) {
+        HXI_freebitmap(out);
+        HXI_freebitmap(m);
+        return nullptr;
+    }
+    for (uint2 y = 0; y < h; y++) {
+        const uint1 *in = indices.data() + (size_t)y * w;
+        uint4 *row = HXI_row32(out, y);
+        for (uint2 x = 0; x < w; x++) {
+            uint1 i = in[x];
+            if (i < clear.size() && clear[i])
+                continue;
+            // Indices past the palette show black.
+            row[x] = i < table.size() ? table[i].pixel : 0;
+            if (m != nullptr)
+                HXI_setbit(m, x, y, true);
+        }
+    }
+    mask = m;
+    return out;
+}
+
+// Takes the alpha out of the top bytes of 0xAARRGGBB pixels: a mask where it is above 0,
+// and an alpha plane unless every value is 0 or 255. False when memory runs out.
+bool splitalpha(HXBitmap *out, HXBitmap *&mask, HXBitmap *&alpha)
+{
+    uint2 w = out->width, h = out->height;
+    HXBitmap *m = HXI_newbitmap(1, w, h);
+    HXBitmap *a = HXI_newbitmap(8, w, h);
+    if (m == nullptr || a == nullptr) {
+        HXI_freebitmap(m);
+        HXI_freebitmap(a);
+        return false;
+    }
+    bool partial = false;
+    for (uint2 y = 0; y < h; y++) {
+        uint4 *row = HXI_row32(out, y);
+        uint1 *arow = HXI_row(a, y);
+        for (uint2 x = 0; x < w; x++) {
+            uint1 v = (uint1)(row[x] >> 24);
+            arow[x] = v;
+            if (v != 0)
+                HXI_setbit(m, x, y, true);
+            if (v != 0 && v != 255)
+                partial = true;
+            row[x] &= 0xFFFFFF;
+        }
+    }
+    if (!partial)
+        HXI_freebitmap(a);
+    mask = m;
+    alpha = a;
+    return true;
+}
+
 } // namespace
 
 bool HXImagedata::decode_png(real8 screengamma)
@@ -160,73 +272,15 @@ bool HXImagedata::decode_png(real8 screengamma)
     png_read_image(png, rows.data());
     png_read_end(png, nullptr);
     bool hasalpha = !shallow && ((type & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS));
-    if (shallow) {
-        if (type == PNG_COLOR_TYPE_PALETTE) {
-            png_colorp palette;
-            int n = 0;
-            if (!png_get_PLTE(png, info, &palette, &n))
-                n = 0;
-            for (int i = 0; i < n; i++) {
-                HXColor c = {};
-                c.red = (uint2)(palette[i].red * 257);
-                c.green = (uint2)(palette[i].green * 257);
-                c.blue = (uint2)(palette[i].blue * 257);
-                c.pixel = (uint4)palette[i].red << 16 | (uint4)palette[i].green << 8 | palette[i].blue;
-                table.push_back(c);
-            }
-            clear.assign(table.size(), false);
-            png_bytep trans;
-            int ntrans = 0;
-            png_color_16p tc;
-            if (png_get_tRNS(png, info, &trans, &ntrans, &tc))
-                for (int i = 0; i < ntrans && i < n; i++)
-                    clear[i] = trans[i] == 0;
-        } else {
-            uint4 count = 1u << (depth > 8 ? 8 : depth);
-            for (uint4 i = 0; i < count; i++) {
-                uint4 v = (i * 255 / (count - 1)) & 0xFF;
-                HXColor c = {};
-                c.red = c.green = c.blue = (uint2)(v * 257);
-                c.pixel = v << 16 | v << 8 | v;
-                table.push_back(c);
-            }
-            clear.assign(table.size(), false);
-            png_bytep trans;
-            int ntrans = 0;
-            png_color_16p tc;
-            if (png_get_tRNS(png, info, &trans, &ntrans, &tc) && tc != nullptr) {
-                uint4 g = depth > 8 ? tc->gray >> 8 : tc->gray;
-                if (g < count)
-                    clear[g] = true;
-            }
-        }
-    }
+    if (shallow)
+        readtable(png, info, type, depth, table, clear);
     png_destroy_read_struct(&png, &info, nullptr);
 
     if (shallow) {
-        bool anyclear = false;
-        for (bool c : clear)
-            anyclear = anyclear || c;
-        HXBitmap *out = HXI_newbitmap(32, w, h);
-        HXBitmap *m = anyclear ? HXI_newbitmap(1, w, h) : nullptr;
-        if (out == nullptr || (anyclear && m == nullptr)) {
-            HXI_freebitmap(out);
-            HXI_freebitmap(m);
+        HXBitmap *m = nullptr;
+        HXBitmap *out = fromindices(*buffer, w, h, table, clear, m);
+        if (out == nullptr)
             return false;
-        }
-        for (uint2 y = 0; y < h; y++) {
-            const uint1 *in = buffer->data() + (size_t)y * w;
-            uint4 *row = HXI_row32(out, y);
-            for (uint2 x = 0; x < w; x++) {
-                uint1 i = in[x];
-                if (i < clear.size() && clear[i])
-                    continue;
-                // Indices past the palette show black.
-                row[x] = i < table.size() ? table[i].pixel : 0;
-                if (m != nullptr)
-                    HXI_setbit(m, x, y, true);
-            }
-        }
         colors = table;
         maskimage = m;
         pixwidth = w;
@@ -236,32 +290,10 @@ bool HXImagedata::decode_png(real8 screengamma)
     }
     HXBitmap *out = image;
     if (hasalpha) {
-        HXBitmap *m = HXI_newbitmap(1, w, h);
-        HXBitmap *a = HXI_newbitmap(8, w, h);
-        if (m == nullptr || a == nullptr) {
-            HXI_freebitmap(m);
-            HXI_freebitmap(a);
+        if (!splitalpha(out, maskimage, alphaimage)) {
             HXI_freebitmap(out);
             return false;
         }
-        bool partial = false;
-        for (uint2 y = 0; y < h; y++) {
-            uint4 *row = HXI_row32(out, y);
-            uint1 *arow = HXI_row(a, y);
-            for (uint2 x = 0; x < w; x++) {
-                uint1 v = (uint1)(row[x] >> 24);
-                arow[x] = v;
-                if (v != 0)
-                    HXI_setbit(m, x, y, true);
-                if (v != 0 && v != 255)
-                    partial = true;
-                row[x] &= 0xFFFFFF;
-            }
-        }
-        if (!partial)
-            HXI_freebitmap(a);
-        maskimage = m;
-        alphaimage = a;
     } else
         for (uint2 y = 0; y < h; y++) {
             uint4 *row = HXI_row32(out, y);
