@@ -91,7 +91,12 @@ const char *HXImage::gettypestring()
 
 void HXImage::open()
 {
+    // Pixels imported before the first open are not compressed yet: the first open,
+    // which clears the control's states, must not forget that they are still to be.
+    bool pending = getstate(IS_CHANGED) && !stored.frames.empty();
     HXControl::open();
+    if (pending)
+        setstate(true, IS_CHANGED);
     if (opened == 1 && (HXbufferimages || getflag(IF_ALWAYS_BUFFER)))
         (void)decode();
 }
@@ -104,9 +109,11 @@ void HXImage::close()
             endmag(true);
         frompixmaps();
         freepms();
-        // What was painted stays in the stored form; the rest is decoded again when shown.
-        recompress();
+        // What was painted goes into the stored form before the pixels are let go; the rest
+        // is decoded again when shown. Pixels that are kept are compressed when the stored
+        // form is asked for (a save, a copy, its size or text), not at every close.
         if (!HXbufferimages && !getflag(IF_ALWAYS_BUFFER)) {
+            recompress();
             stored.freeworking();
             decoded = false;
         }

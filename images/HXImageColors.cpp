@@ -104,6 +104,10 @@ void HXImagedata::tallycolors(const HXBitmap *bitmap, bool setflags)
         return;
     }
     flags &= ~HXI_TRUE_COLOR;
+    // A mask that hides every pixel still leaves index 0 a colour, black: without one the
+    // own form would hold no plane at all, and nothing could be decoded or exported.
+    if (order.empty() && bitmap->width > 0 && bitmap->height > 0)
+        order.push_back(0);
     for (uint4 p : order) {
         HXColor c = {};
         c.pixel = p;
@@ -142,6 +146,25 @@ void HXImagedata::toindices(const HXBitmap *bitmap, HXBitmap *dest) const
             }
             out[x] = lastindex;
         }
+    }
+}
+
+void HXImagedata::hidemasked(HXBitmap *pixels, const HXBitmap *mask)
+{
+    if (mask == nullptr || mask->width != pixels->width || mask->height != pixels->height)
+        return;
+    HXImagedata count;
+    count.maskimage = const_cast<HXBitmap *>(mask);
+    count.tallycolors(pixels, false);
+    count.maskimage = nullptr;
+    if (count.flags & HXI_TRUE_COLOR)
+        return;
+    uint4 hidden = count.colorrgb(0);
+    for (uint2 y = 0; y < pixels->height; y++) {
+        uint4 *row = HXI_row32(pixels, y);
+        for (uint2 x = 0; x < pixels->width; x++)
+            if (!HXI_getbit(mask, x, y))
+                row[x] = hidden;
     }
 }
 

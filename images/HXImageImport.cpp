@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "foundation/HXGlobals.h"
 #include "foundation/HXUtil.h"
 
 uint1 HXImage::import(const char *path, IO_header *stream, IO_header *maskstream)
@@ -12,17 +13,32 @@ uint1 HXImage::import(const char *path, IO_header *stream, IO_header *maskstream
     HXImagedata file;
     file.flags = flags & ~(HXI_KIND | HXI_TRUE_COLOR | HXI_EXTRA_COLOR | HXI_FROM_FILE);
     file.rect = rect;
+    // A file decoded into pixels is stored in the own form only when the stored form is
+    // needed (a save, a copy, the close), as painted pixels are: the image shows and
+    // exports the pixels as they are.
+    file.keeppixels = file.ownform(HXpaintcompression);
     if (getname() != nullptr)
         file.name = getname();
     if (file.import(path, stream, maskstream) != IO_NORMAL)
         return IO_ERROR;
+    if (!file.frames.empty()) {
+        HXBitmap *pixels = file.frames[0].image;
+        HXBitmap *mask = file.maskimage;
+        file.frames[0].image = nullptr;
+        file.maskimage = nullptr;
+        if (!makestored(pixels, mask, nullptr, HXpaintcompression, true))
+            return IO_ERROR;
+        xhot = file.xhot;
+        yhot = file.yhot;
+    }
     if (getname() == nullptr && !file.name.empty())
         setname(strclone(file.name.c_str()));
     // The pixels are the image's own now, no longer the file it named.
     delete[] filename;
     filename = nullptr;
     HXRectangle placed = file.rect;
-    takestored(file);
+    if (file.frames.empty())
+        takestored(file);
     rect = placed;
     return IO_NORMAL;
 }

@@ -362,6 +362,10 @@ struct HXImageProps : HXObjectProps {
         bytes.assign((size_t)w * h * 4, 0);
         HXBitmap *shown = i->shownpixels();
         if (shown != nullptr) {
+            HXBitmap *mask = i->shownmask();
+            if (mask != nullptr)
+                HXImagedata::hidemasked(shown, mask);
+            HXI_freebitmap(mask);
             for (uint2 y = 0; y < h && y < shown->height; y++) {
                 const uint4 *row = HXI_row32(shown, y);
                 uint1 *out = &bytes[(size_t)y * w * 4];

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
@@ -66,7 +67,8 @@ HXBitmap *copybitmap(const HXBitmap *b)
 // the stream tells is only the first guess (a byte more, so that a file of that size ends
 // in the first read): a stream that cannot tell, or a file that grows, is read on in
 // pieces.
-bool readrest(IO_header *stream, std::vector<uint1> &out)
+template <class Bytes>
+bool readrest(IO_header *stream, Bytes &out)
 {
     out.clear();
     int64_t at = HXS_tell(stream);
@@ -85,6 +87,30 @@ bool readrest(IO_header *stream, std::vector<uint1> &out)
         want = 65536;
     }
 }
+
+// An allocator whose resize leaves new bytes as they come: a file read whole is written
+// over at once, and clearing tens of megabytes first costs as much as the read.
+template <class T>
+struct Unset : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = Unset<U>;
+    };
+    Unset() = default;
+    template <class U>
+    Unset(const Unset<U> &) {}
+    template <class U>
+    void construct(U *p) noexcept
+    {
+        ::new ((void *)p) U;
+    }
+    template <class U, class... A>
+    void construct(U *p, A &&...a)
+    {
+        ::new ((void *)p) U(std::forward<A>(a)...);
+    }
+};
+using FileBytes = std::vector<uint1, Unset<uint1>>;
 
 bool startswith(const uint1 *b, const char *s) { return memcmp(b, s, strlen(s)) == 0; }
 
@@ -236,6 +262,25 @@ void HXImagedata::setsingle(HXBitmap *image)
     frames.push_back(f);
 }
 
+uint1 HXImagedata::storepixels(HXBitmap *image)
+{
+    if (keeppixels) {
+        if (maskimage != nullptr && maskfor(image) == nullptr)
+            HXI_freebitmap(maskimage);
+        for (HXImageFrame &f : frames) {
+            HXI_freebitmap(f.image);
+            HXI_freebitmap(f.mask);
+        }
+        frames.clear();
+        setsingle(image);
+        return IO_NORMAL;
+    }
+    countcolors(image, true);
+    bool stored = compress(image, HXpaintcompression);
+    HXI_freebitmap(image);
+    return stored ? IO_NORMAL : IO_ERROR;
+}
+
 bool HXImagedata::decompress()
 {
     freeworking();
@@ -245,7 +290,7 @@ bool HXImagedata::decompress()
     if (kind == HXI_GIF)
         return decode_gif();
     if (kind == HXI_PNG)
-        return decode_png();
+        return decode_png(HXgamma);
     if (kind == HXI_JPEG)
         return decode_jpeg();
     if ((uint64_t)pixwidth * pixheight > HXI_MAX_PIXELS || pixwidth == 0 || pixheight == 0)
@@ -352,17 +397,29 @@ uint1 HXImagedata::import(const char *path, IO_header *stream, IO_header *maskst
         }
     } else if (startswith(head, "BM") || startswith(head, "#define")
                || startswith(head, "/* XPM */") || (head[0] == 'P' && head[1] >= '1' && head[1] <= '6')) {
-        std::vector<uint1> file;
-        if (!readrest(stream, file))
+        // The file is decoded from the stream's own memory image: a mapped file's pages
+        // are the page cache's, where a copy of a photo's bytes would need fresh ones.
+        FileBytes copy;
+        const uint1 *bytes;
+        uint4 size;
+        if (HXS_readimage(stream, HXmmap)) {
+            bytes = (const uint1 *)stream->buffer;
+            size = stream->length;
+        } else if (readrest(stream, copy)) {
+            bytes = copy.data();
+            size = (uint4)copy.size();
+        } else
+            return IO_ERROR;
+        if (size > HXI_MAX_FILE)
             return IO_ERROR;
         if (head[0] == 'B')
-            stat = read_bmp(file.data(), (uint4)file.size());
+            stat = read_bmp(bytes, size);
         else if (head[0] == '#')
-            stat = read_xbm(file.data(), (uint4)file.size());
+            stat = read_xbm(bytes, size);
         else if (head[0] == '/')
-            stat = read_xpm(file.data(), (uint4)file.size());
+            stat = read_xpm(bytes, size);
         else {
-            std::vector<uint1> mask;
+            FileBytes mask;
             HXI_freebitmap(maskimage);
             stat = IO_NORMAL;
             if (maskstream != nullptr) {
@@ -370,7 +427,7 @@ uint1 HXImagedata::import(const char *path, IO_header *stream, IO_header *maskst
                                                   : (uint1)IO_ERROR;
             }
             if (stat == IO_NORMAL)
-                stat = read_pbm(file.data(), (uint4)file.size(), false);
+                stat = read_pbm(bytes, size, false);
         }
     } else {
         // A picture, after a 512-byte file header when the first 8 bytes are zero.

@@ -191,7 +191,7 @@ public:
     // The decoders of kept files, into frames; false when nothing could be decoded.
     bool decode_gif();
     bool decode_jpeg();
-    bool decode_png();
+    bool decode_png(real8 screengamma);
 
     // The writers: the bytes written, 0 on failure. bitmap holds 32-bit indices into
     // colors, or pixels with HXI_TRUE_COLOR; the GIF and PNG writers carry maskimage,
@@ -205,7 +205,8 @@ public:
     // Colours (HXImageColors.cpp).
     // Turns a bitmap of 0x00RRGGBB pixels into indices of a new colour table in order of
     // first appearance (with setflags the colour-slot mask too), or, beyond 256 colours,
-    // leaves the pixels and sets HXI_TRUE_COLOR. Pixels outside maskimage are not counted.
+    // leaves the pixels and sets HXI_TRUE_COLOR. Pixels outside maskimage are not counted;
+    // when none is left the table holds black alone.
     void countcolors(HXBitmap *bitmap, bool setflags);
     // countcolors without changing the pixels: the table and flags alone.
     void tallycolors(const HXBitmap *bitmap, bool setflags);
@@ -216,6 +217,10 @@ public:
     uint4 colorrgb(uint4 index) const;
     // A bitmap of 0x00RRGGBB pixels from one of indices; none when memory runs out.
     HXBitmap *indicestorgb(const HXBitmap *indices) const;
+    // Gives the pixels outside mask (of pixels' size) the colour export writes there:
+    // index 0 of the table the visible pixels make (black when none is visible). Beyond
+    // 256 colours no table is made, and they stay as they are.
+    static void hidemasked(HXBitmap *pixels, const HXBitmap *mask);
 
     // maskimage when it has bitmap's size, else none.
     const HXBitmap *maskfor(const HXBitmap *bitmap) const
@@ -226,9 +231,18 @@ public:
                    : nullptr;
     }
 
+    // Set before import: a file the engine stores in its own form (BMP, XPM, grey and
+    // colour netpbm maps) is left decoded, as the first frame of 0x00RRGGBB pixels with
+    // maskimage, and no stored form is made, so that a caller makes it only when it is
+    // needed.
+    bool keeppixels = false;
+
 private:
     // Frames and mask made from one decoded bitmap.
     void setsingle(HXBitmap *image);
+    // A reader's decoded 0x00RRGGBB pixels (taken over) stored, or with keeppixels kept
+    // as the working form: 0, or 2 when they cannot be stored.
+    uint1 storepixels(HXBitmap *image);
     bool storeplanes(HXBitmap *black);
 };
 

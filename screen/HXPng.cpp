@@ -1,21 +1,20 @@
-// The PNG writer over libpng, encoding into memory so that a failure never leaves the
-// encoder half way through a file.
+// Snapshots as PNG: the pixmap's colours handed to the PNG codec, encoded into memory so
+// that a failure never leaves the encoder half way through a file.
 #include "screen/HXPng.h"
 
 #include <cstdio>
-#include <png.h>
 
+#include "codecs/HXPng.h"
 #include "raster/HXPixmap.h"
 
 namespace {
 
-void appendbytes(png_structp png, png_bytep data, png_size_t length)
+bool append(void *to, const void *bytes, uint4 n)
 {
-    std::vector<uint1> *out = static_cast<std::vector<uint1> *>(png_get_io_ptr(png));
-    out->insert(out->end(), data, data + length);
+    auto *out = static_cast<std::vector<uint1> *>(to);
+    out->insert(out->end(), (const uint1 *)bytes, (const uint1 *)bytes + n);
+    return true;
 }
-
-void noflush(png_structp) {}
 
 } // namespace
 
@@ -25,32 +24,29 @@ bool HXS_encodepng(const HXPixmap &pixmap, std::vector<uint1> &out)
     uint2 w = pixmap.getwidth(), h = pixmap.getheight();
     if (w == 0 || h == 0)
         return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (png == nullptr)
-        return false;
-    png_infop info = png_create_info_struct(png);
-    std::vector<uint1> row((size_t)w * 3);
-    // libpng reports failures by a long jump; nothing with a destructor is made below it.
-    if (info == nullptr || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
+    // The pixmap's pixels at any depth as 0x00RRGGBB words, in a bitmap's layout.
+    std::vector<uint4> pixels((size_t)w * h);
+    for (uint2 y = 0; y < h; y++)
+        for (uint2 x = 0; x < w; x++)
+            pixels[(size_t)y * w + x] = pixmap.getrgb(x, y) & 0xFFFFFF;
+    HXBitmap bitmap = {};
+    bitmap.width = w;
+    bitmap.height = h;
+    bitmap.format = 1;
+    bitmap.data = (char *)pixels.data();
+    bitmap.byte_order = 1;
+    bitmap.bitmap_unit = 32;
+    bitmap.bitmap_bit_order = 1;
+    bitmap.bitmap_pad = 32;
+    bitmap.depth = 32;
+    bitmap.bits_per_pixel = 32;
+    bitmap.bytes_per_line = (uint4)w * 4;
+    HXPngPicture picture;
+    picture.image = &bitmap;
+    if (HXC_writepng(picture, append, &out) == 0) {
         out.clear();
         return false;
     }
-    png_set_write_fn(png, &out, appendbytes, noflush);
-    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (uint2 y = 0; y < h; y++) {
-        for (uint2 x = 0; x < w; x++) {
-            HXRGB c = pixmap.getrgb(x, y);
-            row[(size_t)x * 3] = HXRGB_red(c);
-            row[(size_t)x * 3 + 1] = HXRGB_green(c);
-            row[(size_t)x * 3 + 2] = HXRGB_blue(c);
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
     return true;
 }
 

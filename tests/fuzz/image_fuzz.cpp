@@ -4,8 +4,15 @@
 // program for a new image: a size, then steps of a property, a value length and the
 // value's bytes (pixel planes, text, frames, hot spots, angles, colours), after which the
 // image is saved, loaded and saved again, and the two writings must be the same bytes.
+//
+// Each step touches much of the image code, so a run covers thousands of edges: libFuzzer's
+// entropic schedule, which weighs every edge of every run against its rare ones, then took
+// four fifths of the time (about 100 runs a second against 500 without it), and it is
+// turned off here unless the command line asks for it. Reading the planes back after
+// every step took half of what was left: only the first steps and the end are read back.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -36,6 +43,9 @@ const Properties settable[] = {
     P_MASK_PIXMAP_ID, P_ALWAYS_BUFFER, P_INK, P_RECTANGLE,
 };
 
+// The steps after which the planes are read back (and after the last).
+constexpr size_t READ_STEPS = 8;
+
 void program(const uint8_t *data, size_t size)
 {
     if (size < 3)
@@ -43,6 +53,7 @@ void program(const uint8_t *data, size_t size)
     HXImage *image = new HXImage;
     image->setrect({0, 0, (uint2)(data[1] % 64 + 1), (uint2)(data[2] % 64 + 1)});
     size_t at = 3;
+    size_t steps = 0;
     while (at + 2 <= size) {
         Properties which = settable[data[at] % (sizeof settable / sizeof settable[0])];
         size_t n = data[at + 1] * 8;
@@ -58,8 +69,10 @@ void program(const uint8_t *data, size_t size)
         }
         (void)image->setprop(0, which, ep, HXString(), HXString(), false);
         HXeerror->clear();
-        readback(image);
+        if (++steps <= READ_STEPS)
+            readback(image);
     }
+    readback(image);
     std::vector<HXImage *> one{image};
     std::string once = fuzz::writerecords(one);
     fuzz::freerecords(one);
@@ -70,6 +83,21 @@ void program(const uint8_t *data, size_t size)
 }
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    for (int i = 1; i < *argc; i++)
+        if (strncmp((*argv)[i], "-entropic=", 10) == 0)
+            return 0;
+    static std::vector<char *> args;
+    static char off[] = "-entropic=0";
+    args.assign(*argv, *argv + *argc);
+    args.insert(args.begin() + 1, off);
+    args.push_back(nullptr);
+    *argc += 1;
+    *argv = args.data();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -146,6 +146,14 @@ TEST(Export, RoundTrips)
         ASSERT_TRUE(image.decompress());
         Bytes file = exportbytes(image, c.format);
         ASSERT_FALSE(file.empty());
+        // A palette where one fits (with room for the transparent entry), RGB for an opaque
+        // true-colour picture, RGBA for one with a mask.
+        if (c.format == HXI_PAINT_PNG) {
+            bool truecolor = c.colors > 256;
+            int type = truecolor ? (c.masked ? 6 : 2) : c.masked && c.colors >= 256 ? 6 : 3;
+            ASSERT_GT(file.size(), 25u);
+            EXPECT_EQ(file[25], type);
+        }
         std::string path = dir.file(std::string("out.") + c.suffix);
         writefile(path, file);
         HXImageFrame want;

@@ -4,14 +4,16 @@
 // Palette and grey images of up to 8 bits decode through a colour table; every other kind
 // (RGB, RGBA, grey with alpha, 16-bit samples, which are cut to 8) decodes to 0x00RRGGBB
 // pixels. Alpha becomes the mask (any alpha above 0 is opaque) and an alpha plane, which
-// is dropped again when every alpha is 0 or 255. The samples are kept as the file stores
-// them, as other programs show them: no gamma correction is applied when reading.
+// is dropped again when every alpha is 0 or 255. Samples are corrected from the file's
+// gamma (0.45 when it gives none) to the screen's; with the usual 2.2 and a usual file the
+// two cancel, and the values stay as the file stores them.
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 
 #include <png.h>
 
+#include "codecs/HXPng.h"
 #include "images/HXImagedata.h"
 #include "system/HXLimits.h"
 
@@ -31,11 +33,23 @@ void fakeread(png_structp png, png_bytep bytes, png_size_t n)
     r->p += n;
 }
 
+struct Writer {
+    HXPngOutput output;
+    void *to;
+    uint4 written;
+};
+
 void fakewrite(png_structp png, png_bytep bytes, png_size_t n)
 {
-    HXImageSink *sink = (HXImageSink *)png_get_io_ptr(png);
-    if (!sink->write(bytes, (uint4)n))
+    Writer *w = (Writer *)png_get_io_ptr(png);
+    if (!w->output(w->to, bytes, (uint4)n))
         png_error(png, "pnglib write error");
+    w->written += (uint4)n;
+}
+
+bool tosink(void *to, const void *bytes, uint4 n)
+{
+    return ((HXImageSink *)to)->write(bytes, n);
 }
 
 void fakeflush(png_structp) {}
@@ -66,9 +80,121 @@ bool chunksinside(const uint1 *p, const uint1 *end)
     return true;
 }
 
+// The colour table of a palette or grey image, and which of its entries are transparent
+// (tRNS): a grey entry i is i of the ramp from black to white over the depth's values.
+void readtable(png_structp png, png_infop info, int type, int depth, std::vector<HXColor> &table,
+               std::vector<bool> &clear)
+{
+    if (type == PNG_COLOR_TYPE_PALETTE) {
+        png_colorp palette;
+        int n = 0;
+        if (!png_get_PLTE(png, info, &palette, &n))
+            n = 0;
+        for (int i = 0; i < n; i++) {
+            HXColor c = {};
+            c.red = (uint2)(palette[i].red * 257);
+            c.green = (uint2)(palette[i].green * 257);
+            c.blue = (uint2)(palette[i].blue * 257);
+            c.pixel = (uint4)palette[i].red << 16 | (uint4)palette[i].green << 8 | palette[i].blue;
+            table.push_back(c);
+        }
+        clear.assign(table.size(), false);
+        png_bytep trans;
+        int ntrans = 0;
+        png_color_16p tc;
+        if (png_get_tRNS(png, info, &trans, &ntrans, &tc))
+            for (int i = 0; i < ntrans && i < n; i++)
+                clear[i] = trans[i] == 0;
+    } else {
+        uint4 count = 1u << (depth > 8 ? 8 : depth);
+        for (uint4 i = 0; i < count; i++) {
+            uint4 v = (i * 255 / (count - 1)) & 0xFF;
+            HXColor c = {};
+            c.red = c.green = c.blue = (uint2)(v * 257);
+            c.pixel = v << 16 | v << 8 | v;
+            table.push_back(c);
+        }
+        clear.assign(table.size(), false);
+        png_bytep trans;
+        int ntrans = 0;
+        png_color_16p tc;
+        if (png_get_tRNS(png, info, &trans, &ntrans, &tc) && tc != nullptr) {
+            uint4 g = depth > 8 ? tc->gray >> 8 : tc->gray;
+            if (g < count)
+                clear[g] = true;
+        }
+    }
+}
+
+// The pixels of a palette or grey image's indices, with a mask where some entry is
+// transparent; none when memory runs out.
+HXBitmap *fromindices(const std::vector<uint1> &indices, uint2 w, uint2 h,
+                      const std::vector<HXColor> &table, const std::vector<bool> &clear,
+                      HXBitmap *&mask)
+{
+    bool anyclear = false;
+    for (bool c : clear)
+        anyclear = anyclear || c;
+    HXBitmap *out = HXI_newbitmap(32, w, h);
+    HXBitmap *m = anyclear ? HXI_newbitmap(1, w, h) : nullptr;
+    if (out == nullptr || (anyclear && m == nullptr)) {
+        HXI_freebitmap(out);
+        HXI_freebitmap(m);
+        return nullptr;
+    }
+    for (uint2 y = 0; y < h; y++) {
+        const uint1 *in = indices.data() + (size_t)y * w;
+        uint4 *row = HXI_row32(out, y);
+        for (uint2 x = 0; x < w; x++) {
+            uint1 i = in[x];
+            if (i < clear.size() && clear[i])
+                continue;
+            // Indices past the palette show black.
+            row[x] = i < table.size() ? table[i].pixel : 0;
+            if (m != nullptr)
+                HXI_setbit(m, x, y, true);
+        }
+    }
+    mask = m;
+    return out;
+}
+
+// Takes the alpha out of the top bytes of 0xAARRGGBB pixels: a mask where it is above 0,
+// and an alpha plane unless every value is 0 or 255. False when memory runs out.
+bool splitalpha(HXBitmap *out, HXBitmap *&mask, HXBitmap *&alpha)
+{
+    uint2 w = out->width, h = out->height;
+    HXBitmap *m = HXI_newbitmap(1, w, h);
+    HXBitmap *a = HXI_newbitmap(8, w, h);
+    if (m == nullptr || a == nullptr) {
+        HXI_freebitmap(m);
+        HXI_freebitmap(a);
+        return false;
+    }
+    bool partial = false;
+    for (uint2 y = 0; y < h; y++) {
+        uint4 *row = HXI_row32(out, y);
+        uint1 *arow = HXI_row(a, y);
+        for (uint2 x = 0; x < w; x++) {
+            uint1 v = (uint1)(row[x] >> 24);
+            arow[x] = v;
+            if (v != 0)
+                HXI_setbit(m, x, y, true);
+            if (v != 0 && v != 255)
+                partial = true;
+            row[x] &= 0xFFFFFF;
+        }
+    }
+    if (!partial)
+        HXI_freebitmap(a);
+    mask = m;
+    alpha = a;
+    return true;
+}
+
 } // namespace
 
-bool HXImagedata::decode_png()
+bool HXImagedata::decode_png(real8 screengamma)
 {
     if (blocks.empty())
         return false;
@@ -113,6 +239,12 @@ bool HXImagedata::decode_png()
         png_error(png, "too large");
     uint2 w = (uint2)width, h = (uint2)height;
     png_set_interlace_handling(png);
+    double filegamma;
+    if (!png_get_gAMA(png, info, &filegamma))
+        filegamma = 0.45;
+    // The library takes gammas as fixed point: outside this range it fails the file.
+    if (screengamma > 0 && screengamma < 20000)
+        png_set_gamma(png, screengamma, filegamma);
     bool shallow = type == PNG_COLOR_TYPE_PALETTE || type == PNG_COLOR_TYPE_GRAY;
     rows.resize(h);
     if (shallow) {
@@ -140,73 +272,15 @@ bool HXImagedata::decode_png()
     png_read_image(png, rows.data());
     png_read_end(png, nullptr);
     bool hasalpha = !shallow && ((type & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS));
-    if (shallow) {
-        if (type == PNG_COLOR_TYPE_PALETTE) {
-            png_colorp palette;
-            int n = 0;
-            if (!png_get_PLTE(png, info, &palette, &n))
-                n = 0;
-            for (int i = 0; i < n; i++) {
-                HXColor c = {};
-                c.red = (uint2)(palette[i].red * 257);
-                c.green = (uint2)(palette[i].green * 257);
-                c.blue = (uint2)(palette[i].blue * 257);
-                c.pixel = (uint4)palette[i].red << 16 | (uint4)palette[i].green << 8 | palette[i].blue;
-                table.push_back(c);
-            }
-            clear.assign(table.size(), false);
-            png_bytep trans;
-            int ntrans = 0;
-            png_color_16p tc;
-            if (png_get_tRNS(png, info, &trans, &ntrans, &tc))
-                for (int i = 0; i < ntrans && i < n; i++)
-                    clear[i] = trans[i] == 0;
-        } else {
-            uint4 count = 1u << (depth > 8 ? 8 : depth);
-            for (uint4 i = 0; i < count; i++) {
-                uint4 v = (i * 255 / (count - 1)) & 0xFF;
-                HXColor c = {};
-                c.red = c.green = c.blue = (uint2)(v * 257);
-                c.pixel = v << 16 | v << 8 | v;
-                table.push_back(c);
-            }
-            clear.assign(table.size(), false);
-            png_bytep trans;
-            int ntrans = 0;
-            png_color_16p tc;
-            if (png_get_tRNS(png, info, &trans, &ntrans, &tc) && tc != nullptr) {
-                uint4 g = depth > 8 ? tc->gray >> 8 : tc->gray;
-                if (g < count)
-                    clear[g] = true;
-            }
-        }
-    }
+    if (shallow)
+        readtable(png, info, type, depth, table, clear);
     png_destroy_read_struct(&png, &info, nullptr);
 
     if (shallow) {
-        bool anyclear = false;
-        for (bool c : clear)
-            anyclear = anyclear || c;
-        HXBitmap *out = HXI_newbitmap(32, w, h);
-        HXBitmap *m = anyclear ? HXI_newbitmap(1, w, h) : nullptr;
-        if (out == nullptr || (anyclear && m == nullptr)) {
-            HXI_freebitmap(out);
-            HXI_freebitmap(m);
+        HXBitmap *m = nullptr;
+        HXBitmap *out = fromindices(*buffer, w, h, table, clear, m);
+        if (out == nullptr)
             return false;
-        }
-        for (uint2 y = 0; y < h; y++) {
-            const uint1 *in = buffer->data() + (size_t)y * w;
-            uint4 *row = HXI_row32(out, y);
-            for (uint2 x = 0; x < w; x++) {
-                uint1 i = in[x];
-                if (i < clear.size() && clear[i])
-                    continue;
-                // Indices past the palette show black.
-                row[x] = i < table.size() ? table[i].pixel : 0;
-                if (m != nullptr)
-                    HXI_setbit(m, x, y, true);
-            }
-        }
         colors = table;
         maskimage = m;
         pixwidth = w;
@@ -216,32 +290,10 @@ bool HXImagedata::decode_png()
     }
     HXBitmap *out = image;
     if (hasalpha) {
-        HXBitmap *m = HXI_newbitmap(1, w, h);
-        HXBitmap *a = HXI_newbitmap(8, w, h);
-        if (m == nullptr || a == nullptr) {
-            HXI_freebitmap(m);
-            HXI_freebitmap(a);
+        if (!splitalpha(out, maskimage, alphaimage)) {
             HXI_freebitmap(out);
             return false;
         }
-        bool partial = false;
-        for (uint2 y = 0; y < h; y++) {
-            uint4 *row = HXI_row32(out, y);
-            uint1 *arow = HXI_row(a, y);
-            for (uint2 x = 0; x < w; x++) {
-                uint1 v = (uint1)(row[x] >> 24);
-                arow[x] = v;
-                if (v != 0)
-                    HXI_setbit(m, x, y, true);
-                if (v != 0 && v != 255)
-                    partial = true;
-                row[x] &= 0xFFFFFF;
-            }
-        }
-        if (!partial)
-            HXI_freebitmap(a);
-        maskimage = m;
-        alphaimage = a;
     } else
         for (uint2 y = 0; y < h; y++) {
             uint4 *row = HXI_row32(out, y);
@@ -255,20 +307,33 @@ bool HXImagedata::decode_png()
     return true;
 }
 
-uint4 HXImagedata::encode_png(const HXBitmap *bitmap, HXImageSink &sink, real8 gamma)
+uint4 HXC_writepng(const HXPngPicture &picture, HXPngOutput output, void *to)
 {
+    const HXBitmap *bitmap = picture.image;
     uint2 w = bitmap->width, h = bitmap->height;
+    auto fits = [w, h](const HXBitmap *b) { return b != nullptr && b->width == w && b->height == h; };
     // Read after the recovery point below: kept in memory, not in registers a jump loses.
-    const HXBitmap *volatile mask = maskfor(bitmap);
-    const HXBitmap *alpha = alphaimage != nullptr && alphaimage->width == w
-                                    && alphaimage->height == h
-                                ? alphaimage
-                                : nullptr;
-    bool truecolor = (flags & HXI_TRUE_COLOR) != 0;
+    const HXBitmap *volatile mask = fits(picture.mask) ? picture.mask : nullptr;
+    const HXBitmap *alpha = fits(picture.alpha) ? picture.alpha : nullptr;
+    static const std::vector<HXColor> none;
+    bool truecolor = picture.colors == nullptr;
+    const std::vector<HXColor> &colors = truecolor ? none : *picture.colors;
+    auto colorrgb = [&colors](uint4 i) {
+        if (i >= colors.size())
+            return (uint4)0;
+        const HXColor &c = colors[i];
+        return (uint4)(c.red >> 8) << 16 | (uint4)(c.green >> 8) << 8 | (uint4)(c.blue >> 8);
+    };
+    real8 gamma = picture.gamma;
     // 256 colours and a mask leave no palette index for the transparent pixels: such an
     // image is written as RGBA too.
     volatile bool rgba = truecolor || alpha != nullptr || (mask != nullptr && colors.size() >= 256);
-    std::vector<uint4> pixels((size_t)w * h);
+    // An opaque true-colour picture has no alpha to write: its rows go out as RGB, straight
+    // from the bitmap, a quarter fewer bytes to compress.
+    volatile bool rgb = truecolor && alpha == nullptr && mask == nullptr;
+    if (rgb)
+        rgba = false;
+    std::vector<uint4> pixels(rgba ? (size_t)w * h : 0);
     std::vector<uint1> indices;
     if (rgba) {
         for (uint2 y = 0; y < h; y++) {
@@ -283,7 +348,7 @@ uint4 HXImagedata::encode_png(const HXBitmap *bitmap, HXImageSink &sink, real8 g
                 pixels[(size_t)y * w + x] = a << 24 | p;
             }
         }
-    } else {
+    } else if (!rgb) {
         indices.resize((size_t)w * h);
         for (uint2 y = 0; y < h; y++) {
             const uint4 *row = HXI_row32(bitmap, y);
@@ -297,18 +362,19 @@ uint4 HXImagedata::encode_png(const HXBitmap *bitmap, HXImageSink &sink, real8 g
     if (png == nullptr)
         return 0;
     png_infop info = png_create_info_struct(png);
-    uint4 start = sink.written();
+    Writer writer = {output, to, 0};
     if (info == nullptr || setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
         return 0;
     }
-    png_set_write_fn(png, &sink, fakewrite, fakeflush);
-    png_set_IHDR(png, info, w, h, 8, rgba ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_PALETTE,
+    png_set_write_fn(png, &writer, fakewrite, fakeflush);
+    png_set_IHDR(png, info, w, h, 8,
+                 rgb ? PNG_COLOR_TYPE_RGB : rgba ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_gAMA(png, info, gamma > 0 ? 1.0 / gamma : 1.0 / 1.7);
+    png_set_gAMA(png, info, gamma > 0 && gamma < 20000 ? 1.0 / gamma : 1.0 / 2.2);
     png_color palette[256];
     png_byte trans[256];
-    if (!rgba) {
+    if (!rgba && !rgb) {
         size_t n = colors.size();
         for (size_t i = 0; i < n; i++) {
             palette[i].red = (png_byte)(colors[i].red >> 8);
@@ -330,13 +396,30 @@ uint4 HXImagedata::encode_png(const HXBitmap *bitmap, HXImageSink &sink, real8 g
             png_set_tRNS(png, info, trans, (int)n, nullptr);
     }
     png_write_info(png, info);
-    if (rgba)
+    if (rgba || rgb)
         png_set_bgr(png);
+    // The pixels' top byte is not written.
+    if (rgb)
+        png_set_filler(png, 0, PNG_FILLER_AFTER);
     for (uint2 y = 0; y < h; y++) {
-        png_bytep row = rgba ? (png_bytep)&pixels[(size_t)y * w] : &indices[(size_t)y * w];
+        png_bytep row = rgb    ? (png_bytep)HXI_row32(bitmap, y)
+                        : rgba ? (png_bytep)&pixels[(size_t)y * w]
+                               : &indices[(size_t)y * w];
         png_write_row(png, row);
     }
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
-    return sink.ok() ? sink.written() - start : 0;
+    return writer.written;
+}
+
+uint4 HXImagedata::encode_png(const HXBitmap *bitmap, HXImageSink &sink, real8 gamma)
+{
+    HXPngPicture picture;
+    picture.image = bitmap;
+    picture.mask = maskfor(bitmap);
+    picture.alpha = alphaimage;
+    picture.colors = flags & HXI_TRUE_COLOR ? nullptr : &colors;
+    picture.gamma = gamma;
+    uint4 n = HXC_writepng(picture, tosink, &sink);
+    return sink.ok() ? n : 0;
 }

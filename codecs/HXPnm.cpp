@@ -186,40 +186,52 @@ uint1 HXImagedata::read_pbm(const uint1 *file, uint4 length, bool ismask)
         HXI_freebitmap(bits);
         return IO_NORMAL;
     }
-    HXBitmap *image = HXI_newbitmap(32, w, h);
-    if (image == nullptr)
-        return IO_ERROR;
     uint4 samples = kind == '2' || kind == '5' ? 1 : 3;
     uint4 bytes = maxval > 255 ? 2 : 1;
-    bool ok = !raw || (uint64_t)(data.end - data.p) >= (uint64_t)width * height * samples * bytes;
-    for (uint2 y = 0; ok && y < h; y++) {
-        uint4 *row = HXI_row32(image, y);
-        for (uint2 x = 0; ok && x < w; x++) {
-            uint4 v[3] = {0, 0, 0};
-            for (uint4 s = 0; ok && s < samples; s++) {
-                uint4 value = 0;
-                if (raw) {
-                    value = *data.p++;
-                    if (bytes == 2)
-                        value = value << 8 | *data.p++;
-                } else
-                    ok = data.number(value);
-                uint4 scaled = (uint4)((uint64_t)value * 255 / maxval);
-                v[s] = scaled > 255 ? 255 : scaled;
+    if (raw && (uint64_t)(data.end - data.p) < (uint64_t)width * height * samples * bytes)
+        return IO_ERROR;
+    HXBitmap *image = HXI_newbitmap(32, w, h, false);
+    if (image == nullptr)
+        return IO_ERROR;
+    bool ok = true;
+    if (raw && maxval == 255 && samples == 3) {
+        // The usual photo: the samples are the pixels' bytes as they stand.
+        const uint1 *p = data.p;
+        for (uint2 y = 0; y < h; y++) {
+            uint4 *row = HXI_row32(image, y);
+            for (uint2 x = 0; x < w; x++, p += 3)
+                row[x] = (uint4)p[0] << 16 | (uint4)p[1] << 8 | p[2];
+        }
+    } else {
+        // Each sample value scaled to 0..255 once, not once a sample.
+        std::vector<uint1> scale((size_t)maxval + 1);
+        for (uint4 v = 0; v <= maxval; v++)
+            scale[v] = (uint1)(v * 255 / maxval);
+        for (uint2 y = 0; ok && y < h; y++) {
+            uint4 *row = HXI_row32(image, y);
+            for (uint2 x = 0; ok && x < w; x++) {
+                uint4 v[3] = {0, 0, 0};
+                for (uint4 s = 0; ok && s < samples; s++) {
+                    uint4 value = 0;
+                    if (raw) {
+                        value = *data.p++;
+                        if (bytes == 2)
+                            value = value << 8 | *data.p++;
+                    } else
+                        ok = data.number(value);
+                    v[s] = value > maxval ? 255 : scale[value];
+                }
+                if (samples == 1)
+                    v[1] = v[2] = v[0];
+                row[x] = v[0] << 16 | v[1] << 8 | v[2];
             }
-            if (samples == 1)
-                v[1] = v[2] = v[0];
-            row[x] = v[0] << 16 | v[1] << 8 | v[2];
         }
     }
     if (!ok) {
         HXI_freebitmap(image);
         return IO_ERROR;
     }
-    countcolors(image, true);
-    bool stored = compress(image, HXpaintcompression);
-    HXI_freebitmap(image);
-    return stored ? IO_NORMAL : IO_ERROR;
+    return storepixels(image);
 }
 
 uint4 HXImagedata::encode_pbm(const HXBitmap *bitmap, HXImageSink &sink)

@@ -231,8 +231,5 @@ uint1 HXImagedata::read_xpm(const uint1 *file, uint4 length)
         maskimage = mask;
     else
         HXI_freebitmap(mask);
-    countcolors(image, true);
-    bool stored = compress(image, HXpaintcompression);
-    HXI_freebitmap(image);
-    return stored ? IO_NORMAL : IO_ERROR;
+    return storepixels(image);
 }

@@ -128,8 +128,5 @@ uint1 HXImagedata::read_bmp(const uint1 *file, uint4 length)
     }
     pixwidth = w;
     pixheight = hh;
-    countcolors(image, true);
-    bool stored = compress(image, HXpaintcompression);
-    HXI_freebitmap(image);
-    return stored ? IO_NORMAL : IO_ERROR;
+    return storepixels(image);
 }

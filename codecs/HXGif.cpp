@@ -173,6 +173,84 @@ void readtable(const uint1 *rgb, uint4 count, std::vector<uint4> &table)
         table[i] = (uint4)rgb[3 * i] << 16 | (uint4)rgb[3 * i + 1] << 8 | rgb[3 * i + 2];
 }
 
+// A block drawn whose frame is not taken yet: its disposal, delay and rectangle.
+struct Shown {
+    bool on = false;
+    uint1 disposal = 0;
+    uint2 delay = 0;
+    uint2 left = 0, top = 0, width = 0, height = 0;
+};
+
+// The running picture of the logical screen: its pixels, in a bitmap that the last frame
+// takes over, and which of them some block has drawn.
+struct Canvas {
+    HXBitmap *image = nullptr;
+    std::vector<uint1> opaque;
+    uint2 w = 0, h = 0;
+
+    ~Canvas() { HXI_freebitmap(image); }
+    uint4 *pixels() { return (uint4 *)image->data; }
+
+    // The frame the canvas shows now, with its delay: a copy, or with last the canvas
+    // itself. False when memory runs out.
+    bool frame(uint2 delay, bool last, HXImageFrame &f)
+    {
+        size_t n = (size_t)w * h;
+        f.delay = delay > 0 ? delay : 1;
+        bool allopaque = memchr(opaque.data(), 0, n) == nullptr;
+        f.image = last ? image : HXI_newbitmap(32, w, h, false);
+        f.mask = allopaque ? nullptr : HXI_newbitmap(1, w, h);
+        if (f.image == nullptr || (!allopaque && f.mask == nullptr)) {
+            if (!last)
+                HXI_freebitmap(f.image);
+            HXI_freebitmap(f.mask);
+            f.image = nullptr;
+            return false;
+        }
+        if (last)
+            image = nullptr;
+        else
+            memcpy(f.image->data, pixels(), n * 4);
+        if (f.mask != nullptr)
+            for (uint2 y = 0; y < h; y++) {
+                uint1 *m = HXI_row(f.mask, y);
+                uint4 *row = HXI_row32(f.image, y);
+                const uint1 *o = &opaque[(size_t)y * w];
+                for (uint2 x = 0; x < w; x++)
+                    if (o[x])
+                        m[x >> 3] |= (uint1)(0x80 >> (x & 7));
+                    else
+                        row[x] = 0;
+            }
+        return true;
+    }
+
+    // Takes the frame of the block shown, then does its disposal: 2 clears its rectangle
+    // to transparent, 3 puts back the canvas saved before it was drawn. False when memory
+    // runs out.
+    bool dispose(Shown &shown, std::vector<HXImageFrame> &frames, const std::vector<uint4> &saved,
+                 std::vector<uint1> &savedopaque)
+    {
+        HXImageFrame f;
+        if (!frame(shown.delay, false, f))
+            return false;
+        frames.push_back(f);
+        shown.on = false;
+        uint4 *cv = pixels();
+        if (shown.disposal == 0x08) {
+            for (uint2 y = 0; y < shown.height; y++) {
+                size_t at = (size_t)(shown.top + y) * w + shown.left;
+                memset(&cv[at], 0, (size_t)shown.width * 4);
+                memset(&opaque[at], 0, shown.width);
+            }
+        } else if (shown.disposal == 0x0C) {
+            memcpy(cv, saved.data(), (size_t)w * h * 4);
+            opaque.swap(savedopaque);
+        }
+        return true;
+    }
+};
+
 } // namespace
 
 bool HXImagedata::decode_gif()
@@ -215,9 +293,19 @@ bool HXImagedata::decode_gif()
     }
 
     size_t npixels = (size_t)w * h;
-    std::vector<uint4> canvas(npixels, 0), saved;
-    std::vector<uint1> opaque(npixels, 0), savedopaque;
+    Canvas canvas;
+    canvas.w = w;
+    canvas.h = h;
+    canvas.image = HXI_newbitmap(32, w, h);
+    if (canvas.image == nullptr)
+        return false;
+    canvas.opaque.assign(npixels, 0);
+    std::vector<uint4> saved;
+    std::vector<uint1> savedopaque;
     std::vector<uint1> pixels;
+    // A block's frame is taken when the next block begins, and its disposal done then,
+    // so that the last frame can take the canvas itself instead of a copy.
+    Shown pending;
     uint64_t made = 0;
     bool transparent = false;
     uint1 transindex = 0, disposal = 0;
@@ -271,8 +359,12 @@ bool HXImagedata::decode_gif()
         pixels.assign((size_t)bw * bh, 0);
         if (!readimage(in, pixels.data(), bw, bh, (desc[8] & 0x40) != 0))
             break;
+        if (pending.on && !canvas.dispose(pending, frames, saved, savedopaque))
+            break;
+        uint4 *cv = canvas.pixels();
+        std::vector<uint1> &opaque = canvas.opaque;
         if (disposal == 0x0C) {
-            saved = canvas;
+            saved.assign(cv, cv + npixels);
             savedopaque = opaque;
         }
         for (uint2 y = 0; y < bh; y++)
@@ -282,46 +374,18 @@ bool HXImagedata::decode_gif()
                     continue;
                 size_t at = (size_t)(top + y) * w + left + x;
                 // Indices past the table show black.
-                canvas[at] = i < table->size() ? (*table)[i] : 0;
+                cv[at] = i < table->size() ? (*table)[i] : 0;
                 opaque[at] = 1;
             }
-        HXImageFrame f;
-        f.delay = delay > 0 ? delay : 1;
-        f.image = HXI_newbitmap(32, w, h);
-        bool allopaque = memchr(opaque.data(), 0, npixels) == nullptr;
-        if (!allopaque)
-            f.mask = HXI_newbitmap(1, w, h);
-        if (f.image == nullptr || (!allopaque && f.mask == nullptr)) {
-            HXI_freebitmap(f.image);
-            HXI_freebitmap(f.mask);
-            break;
-        }
-        for (uint2 y = 0; y < h; y++) {
-            memcpy(HXI_row32(f.image, y), &canvas[(size_t)y * w], (size_t)w * 4);
-            if (f.mask != nullptr) {
-                uint1 *m = HXI_row(f.mask, y);
-                const uint1 *o = &opaque[(size_t)y * w];
-                for (uint2 x = 0; x < w; x++)
-                    if (o[x])
-                        m[x >> 3] |= (uint1)(0x80 >> (x & 7));
-                    else
-                        HXI_row32(f.image, y)[x] = 0;
-            }
-        }
         if (frames.empty() && !(flags & HXI_REPEAT_SET))
             repeatcount = -1;
-        frames.push_back(f);
-        if (disposal == 0x08) {
-            for (uint2 y = 0; y < bh; y++) {
-                size_t at = (size_t)(top + y) * w + left;
-                memset(&canvas[at], 0, (size_t)bw * 4);
-                memset(&opaque[at], 0, bw);
-            }
-        } else if (disposal == 0x0C) {
-            canvas.swap(saved);
-            opaque.swap(savedopaque);
-        }
+        pending = {true, disposal, delay, left, top, bw, bh};
         transparent = false;
+    }
+    if (pending.on) {
+        HXImageFrame f;
+        if (canvas.frame(pending.delay, true, f))
+            frames.push_back(f);
     }
     // A graphic control after the last block takes its transparent colour out of the table.
     if (transparent && transindex < colors.size())
