@@ -160,8 +160,10 @@ bool pending(IO_header *stream, IO_stat stat)
 
 // One wait for more to arrive, running no script that could close the stream meanwhile;
 // false after the user aborted it (error 469 added).
-bool waitformore()
+bool waitformore(IO_header *stream)
 {
+    if (stream->file == nullptr && stream->fd >= 0)
+        HXreadfd = HXS_waitfd(stream);
     if (HXscreen->quietwait(READ_WAIT) || HXinterrupt) {
         HXeerror->add(EE_READ_ABORT, 0, 0);
         return false;
@@ -328,7 +330,7 @@ HXRead::Outcome HXRead::readuntil(IO_header *stream, uint4 count, const std::str
         left -= READ_WAIT;
         if (left <= 0.0)
             return RO_TIMEOUT;
-        if (!waitformore())
+        if (!waitformore(stream))
             return RO_STOPPED;
     }
 }
@@ -368,7 +370,7 @@ HXRead::Outcome HXRead::readfor(IO_header *stream, uint1 which, uint4 count, rea
             outcome = RO_TIMEOUT;
             break;
         }
-        if (!waitformore()) {
+        if (!waitformore(stream)) {
             outcome = RO_STOPPED;
             break;
         }

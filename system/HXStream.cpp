@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "system/HXProcess.h"
 #include "system/HXSerial.h"
 #include "system/HXSysState.h"
 #include "system/HXSystem.h"
@@ -109,6 +110,12 @@ bool fillahead(IO_header *stream, bool grow = false)
             return true;
         }
         if (got == 0) {
+            // A child that closed its output may still be running: it has not ended yet.
+            if (stream->pid > 0 && HXS_processruns(stream->pid)) {
+                stream->flags |= IOF_PENDING | IOF_ENDED;
+                return false;
+            }
+            stream->pid = 0;
             stream->flags |= IOF_EOF;
             return false;
         }
@@ -319,6 +326,18 @@ IO_header *HXS_fdopen(int fd)
     return stream;
 }
 
+int HXS_waitfd(IO_header *stream)
+{
+    if (stream == nullptr || !isdescriptor(stream))
+        return -1;
+    if (!(stream->flags & IOF_ENDED))
+        return stream->fd;
+    // The ended pipe is always readable: a wait on it would return at once, every time.
+    if (stream->endfd < 0 && stream->pid > 0)
+        stream->endfd = HXS_openendfd(stream->pid);
+    return stream->endfd;
+}
+
 IO_header *HXS_fakeopen(const char *bytes, uint4 length)
 {
     return new IO_header(nullptr, 0, 0, nullptr, const_cast<char *>(bytes), length, IOF_BORROWED);
@@ -339,6 +358,7 @@ IO_stat HXS_close(IO_header *&stream)
     if (stream == nullptr)
         return IO_NORMAL;
     IO_stat stat = IO_NORMAL;
+    HXS_closeendfd(stream->endfd);
     if (stream->file != nullptr) {
         // fclose writes what is still buffered: its failure is a failed write.
         if (fclose(stream->file) != 0)

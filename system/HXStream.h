@@ -21,6 +21,7 @@ enum {
     IOF_EOF = 4,        // a read met the end of the file
     IOF_BORROWED = 8,   // the memory image is not ours to free on close
     IOF_PENDING = 16,   // a descriptor's last read found nothing yet: its writer is still there
+    IOF_ENDED = 32,     // a child's output pipe ended while the child still runs
     IOF_MAPPED = 64     // the memory image is a mapping of a file: closing unmaps it
 };
 
@@ -43,10 +44,13 @@ public:
     uint4 aheadstart;   // the first of them not yet handed out
     uint4 aheadend;
     IO_header *drain;   // a process's output, read ahead while a write to it waits
+    int4 pid;           // the child whose output this is: its end is the end, not the pipe's
+    int endfd;          // readable once that child has ended (HXS_waitfd), or -1
 
     IO_header(FILE *f, int2 r1, int2 r2, char **h, char *b, uint4 l, uint2 fl)
         : file(f), fref1(r1), fref2(r2), handle(h), buffer(b), length(l), position(b),
-          flags(fl), fd(-1), ahead(nullptr), aheadsize(0), aheadstart(0), aheadend(0), drain(nullptr) {}
+          flags(fl), fd(-1), ahead(nullptr), aheadsize(0), aheadstart(0), aheadend(0), drain(nullptr),
+          pid(0), endfd(-1) {}
     ~IO_header() { delete[] ahead; }
     IO_header(const IO_header &) = delete;
     IO_header &operator=(const IO_header &) = delete;
@@ -88,6 +92,10 @@ IO_header *HXS_open(const char *path, const char *mode, bool map, bool driver, u
 bool HXS_readimage(IO_header *stream, bool map);
 // A stream over a descriptor of ours, made non-blocking; none when fd is negative.
 IO_header *HXS_fdopen(int fd);
+// The descriptor a wait for more of a descriptor stream watches: its own, or, once a
+// child's pipe ended while the child runs, one that becomes readable when it ends (-1
+// when the system gives none: the wait then runs its time). -1 for other streams.
+int HXS_waitfd(IO_header *stream);
 // A read stream over length bytes, not copied: they must outlive the stream.
 IO_header *HXS_fakeopen(const char *bytes, uint4 length);
 // The same over a text view (an HXString): anything with getstring and getlength.
@@ -109,7 +117,8 @@ IO_stat HXS_close(IO_header *&stream);
 // Reads up to n items of size bytes; n becomes the whole items read. IO_EOF when fewer
 // were available and the end was met (the stream also gets IOF_EOF); IO_ERROR on error,
 // for a null stream, while the interrupt-request flag is raised, and when a descriptor
-// has nothing more yet (IOF_PENDING).
+// has nothing more yet (IOF_PENDING). A child's output ends when the child has ended:
+// until then a closed pipe has nothing more yet.
 IO_stat HXS_read(void *ptr, uint4 size, uint4 &n, IO_header *stream);
 // The next size bytes of a memory image, the position moved past them; none for a file or
 // a descriptor, or when fewer are left (HXS_read then tells why). A stack is parsed a few

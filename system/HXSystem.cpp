@@ -48,6 +48,7 @@ volatile int HXwakefd = -1;
 int HXwakereadfd = -1;
 volatile sig_atomic_t HXabortsignal = 0;
 volatile sig_atomic_t HXchildsignal = 0;
+bool HXchildwatch = false;
 volatile sig_atomic_t HXtermsignal = 0;
 HXS_Idle HXidlehook = nullptr;
 
@@ -364,7 +365,9 @@ void HXS_initsignals()
     for (int sig : caught)
         sigaction(sig, &action, nullptr);
     action.sa_flags = SA_RESTART | SA_NOCLDSTOP;
-    sigaction(SIGCHLD, &action, nullptr);
+    // Children that ended before the handler are reaped at the first look.
+    HXchildsignal = 1;
+    HXchildwatch = sigaction(SIGCHLD, &action, nullptr) == 0;
 
     struct sigaction fault;
     memset(&fault, 0, sizeof fault);
