@@ -115,10 +115,16 @@ bool position(IO_header *stream, HXExecPoint &ep, int4 first, uint2 code, uint2 
     if (HXSeek::isend(ep.getsvalue()))
         stat = HXS_seek_end(stream, 0);
     else {
-        int4 n;
-        if (!ep.getint4(n, line, pos, code))
+        real8 d;
+        if (!ep.getreal8(d, line, pos, code))
             return false;
-        if (n < 0)
+        // Positions are 64-bit; one past what they hold cannot be reached.
+        d = d < 0.0 ? d - 0.5 : d + 0.5;
+        bool reachable = d > -9.2e18 && d < 9.2e18;
+        int64_t n = reachable ? (int64_t)d : 0;
+        if (!reachable)
+            stat = IO_ERROR;
+        else if (n < 0)
             stat = HXS_seek_end(stream, n);
         else if (n < first)
             stat = IO_ERROR;

@@ -141,20 +141,21 @@ void HXS_putback(IO_header *stream, char byte);
 IO_stat HXS_readbyte(IO_header *stream, char &byte);
 // IO_NORMAL when all n items were written, else IO_ERROR (also for an image).
 IO_stat HXS_write(const void *ptr, uint4 size, uint4 n, IO_header *stream);
-// Seek from the start, the current position or the end. An image's position is clamped
-// to the image; a file's failing fseek gives IO_ERROR, and so does any seek of a
-// descriptor stream.
-IO_stat HXS_seek_set(IO_header *stream, int4 offset);
-IO_stat HXS_seek_end(IO_header *stream, int4 offset);
+// Seek from the start, the current position or the end, in 64 bits. An image's position
+// is clamped to the image; a file's failing seek gives IO_ERROR, and so does any seek of
+// a descriptor stream.
+IO_stat HXS_seek_set(IO_header *stream, int64_t offset);
+IO_stat HXS_seek_end(IO_header *stream, int64_t offset);
 // HXS_seek_cur where the inline step below does not serve.
-IO_stat HXS_seek_by(IO_header *stream, int4 offset);
+IO_stat HXS_seek_by(IO_header *stream, int64_t offset);
 // A record ends at the next record's tag, which is read and given back: within a memory
 // image that step is taken inline.
-inline IO_stat HXS_seek_cur(IO_header *stream, int4 offset)
+inline IO_stat HXS_seek_cur(IO_header *stream, int64_t offset)
 {
     if (stream != nullptr && stream->file == nullptr && stream->fd < 0) {
         uintptr_t b = (uintptr_t)stream->buffer, p = (uintptr_t)stream->position;
-        if (p >= b && p - b <= stream->length) {
+        if (p >= b && p - b <= stream->length && offset >= -(int64_t)UINT32_MAX
+            && offset <= (int64_t)UINT32_MAX) {
             int64_t target = (int64_t)(p - b) + offset;
             if (target >= 0 && target <= (int64_t)stream->length) {
                 stream->position = stream->buffer + target;
