@@ -135,6 +135,22 @@ inline const char *HXS_imagebytes(IO_header *stream, uint4 size)
     stream->position += size;
     return at;
 }
+// The bytes a descriptor stream holds read ahead, for a reader that scans them in place
+// and then takes n of them (HXS_skipahead); false when it holds none or is no descriptor's.
+inline bool HXS_ahead(const IO_header *stream, const char *&bytes, uint4 &n)
+{
+    if (stream == nullptr || stream->file != nullptr || stream->fd < 0
+        || stream->aheadstart >= stream->aheadend)
+        return false;
+    bytes = stream->ahead + stream->aheadstart;
+    n = stream->aheadend - stream->aheadstart;
+    return true;
+}
+inline void HXS_skipahead(IO_header *stream, uint4 n)
+{
+    uint4 have = stream->aheadend - stream->aheadstart;
+    stream->aheadstart += n < have ? n : have;
+}
 // Gives back the byte just read, so that the next read starts with it again.
 void HXS_putback(IO_header *stream, char byte);
 // One byte, as HXS_read of one byte answers, without its cost for a file.
