@@ -119,10 +119,8 @@ bool position(IO_header *stream, HXExecPoint &ep, int4 first, uint2 code, uint2 
         if (!ep.getreal8(d, line, pos, code))
             return false;
         // Positions are 64-bit; one past what they hold cannot be reached.
-        d = d < 0.0 ? d - 0.5 : d + 0.5;
-        bool reachable = d > -9.2e18 && d < 9.2e18;
-        int64_t n = reachable ? (int64_t)d : 0;
-        if (!reachable)
+        int64_t n = 0;
+        if (!HXSeek::offset(d, n))
             stat = IO_ERROR;
         else if (n < 0)
             stat = HXS_seek_end(stream, n);
