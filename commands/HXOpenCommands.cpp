@@ -480,10 +480,13 @@ Exec_stat HXSeek::exec(HXExecPoint &ep)
     if (HXSeek::isend(text))
         stat = HXS_seek_end(stream, 0);
     else {
-        int4 offset;
-        if (!ep.getint4(offset, line, pos, EE_SEEK_BADWHERE))
+        real8 d;
+        if (!ep.getreal8(d, line, pos, EE_SEEK_BADWHERE))
             return ES_ERROR;
-        if (mode != PT_TO)
+        int64_t offset = 0;
+        if (!HXSeek::offset(d, offset))
+            stat = IO_ERROR;
+        else if (mode != PT_TO)
             stat = HXS_seek_cur(stream, offset);
         else if (offset < 0)
             stat = HXS_seek_end(stream, offset);
@@ -496,6 +499,15 @@ Exec_stat HXSeek::exec(HXExecPoint &ep)
         return ES_ERROR;
     }
     return ES_NORMAL;
+}
+
+bool HXSeek::offset(real8 d, int64_t &n)
+{
+    d = d < 0.0 ? d - 0.5 : d + 0.5;
+    if (!(d > -9.2e18 && d < 9.2e18))
+        return false;
+    n = (int64_t)d;
+    return true;
 }
 
 bool HXSeek::isend(const HXString &text)

@@ -86,6 +86,8 @@ public:
     // Whether a position means the end: "eof" in any case, or a text that begins with the
     // end-of-file character (byte 4, the constant eof). Read and write take it too.
     static bool isend(const HXString &text);
+    // A script's position rounded to the nearest of 64 bits; false past what one holds.
+    static bool offset(real8 d, int64_t &n);
 };
 
 // kill [process] <name>; kill <signal> process <name>

@@ -115,10 +115,14 @@ bool position(IO_header *stream, HXExecPoint &ep, int4 first, uint2 code, uint2 
     if (HXSeek::isend(ep.getsvalue()))
         stat = HXS_seek_end(stream, 0);
     else {
-        int4 n;
-        if (!ep.getint4(n, line, pos, code))
+        real8 d;
+        if (!ep.getreal8(d, line, pos, code))
             return false;
-        if (n < 0)
+        // Positions are 64-bit; one past what they hold cannot be reached.
+        int64_t n = 0;
+        if (!HXSeek::offset(d, n))
+            stat = IO_ERROR;
+        else if (n < 0)
             stat = HXS_seek_end(stream, n);
         else if (n < first)
             stat = IO_ERROR;
@@ -128,6 +132,20 @@ bool position(IO_header *stream, HXExecPoint &ep, int4 first, uint2 code, uint2 
     stream->flags = (uint2)((stream->flags | IOF_SEEKED) & ~IOF_WRITTEN);
     moved = stat == IO_NORMAL;
     return true;
+}
+
+// Room for n more bytes in data, grown by doubling but never past the value limit, so that
+// a read that reaches the limit holds no more than it.
+void makeroom(std::string &data, size_t n)
+{
+    size_t need = data.size() + n;
+    if (need <= data.capacity())
+        return;
+    size_t limit = (size_t)HXU_maxvalue();
+    size_t grown = data.capacity() * 2 > 1024 ? data.capacity() * 2 : 1024;
+    if (grown < need)
+        grown = need;
+    data.reserve(need > limit || grown < limit ? grown : limit);
 }
 
 bool evaltext(HXExpression *e, HXExecPoint &ep)
@@ -160,8 +178,10 @@ bool pending(IO_header *stream, IO_stat stat)
 
 // One wait for more to arrive, running no script that could close the stream meanwhile;
 // false after the user aborted it (error 469 added).
-bool waitformore()
+bool waitformore(IO_header *stream)
 {
+    if (stream->file == nullptr && stream->fd >= 0)
+        HXreadfd = HXS_waitfd(stream);
     if (HXscreen->quietwait(READ_WAIT) || HXinterrupt) {
         HXeerror->add(EE_READ_ABORT, 0, 0);
         return false;
@@ -270,24 +290,57 @@ HXRead::Outcome HXRead::readuntil(IO_header *stream, uint4 count, const std::str
     // A terminator that never matches reads to the end, in pieces.
     bool never = !words && (term.empty() || term[0] == '\004');
     uint4 piece = never ? 65536 : 1;
-    std::vector<char> buffer(piece);
+    char one;
+    std::vector<char> pieces(never ? piece : 0);
+    char *buffer = never ? pieces.data() : &one;
     uint4 matches = 0;
     bool inword = false;
     size_t tl = term.size();
     for (;;) {
+        // A one-byte terminator is looked for in what a pipe has read ahead in one pass,
+        // not a byte at a time: a process's output is read line by line.
+        const char *run;
+        uint4 have;
+        if (tl == 1 && !words && !never && HXS_ahead(stream, run, have)) {
+            char t = term[0];
+            uint4 i = 0;
+            while (i < have && run[i] != t && !(t == '\n' && run[i] == '\r'))
+                i++;
+            uint4 take = i < have ? i + 1 : have;
+            if (data.size() + take > HXU_maxvalue()) {
+                HXeerror->add(EE_VALUE_TOOLONG, 0, 0);
+                return RO_TOOLONG;
+            }
+            makeroom(data, take);
+            data.append(run, take);
+            bool cr = i < have && t == '\n' && run[i] == '\r';
+            HXS_skipahead(stream, take);
+            if (i == have)
+                continue;
+            if (cr) {
+                char next;
+                uint4 n1 = 1;
+                if (HXS_read(&next, 1, n1, stream) == IO_NORMAL && n1 == 1 && next != '\n')
+                    HXS_putback(stream, next);
+            }
+            if (++matches == count)
+                return RO_NORMAL;
+            continue;
+        }
         uint4 n = piece;
         IO_stat stat;
         if (piece == 1) {
             stat = HXS_readbyte(stream, buffer[0]);
             n = stat == IO_NORMAL ? 1 : 0;
         } else
-            stat = HXS_read(buffer.data(), 1, n, stream);
+            stat = HXS_read(buffer, 1, n, stream);
         if (data.size() + n > HXU_maxvalue()) {
             HXeerror->add(EE_VALUE_TOOLONG, 0, 0);
-            return RO_STOPPED;
+            return RO_TOOLONG;
         }
+        makeroom(data, n);
         if (never) {
-            data.append(buffer.data(), n);
+            data.append(buffer, n);
             n = 0;
         }
         for (uint4 i = 0; i < n; i++) {
@@ -328,7 +381,7 @@ HXRead::Outcome HXRead::readuntil(IO_header *stream, uint4 count, const std::str
         left -= READ_WAIT;
         if (left <= 0.0)
             return RO_TIMEOUT;
-        if (!waitformore())
+        if (!waitformore(stream))
             return RO_STOPPED;
     }
 }
@@ -349,13 +402,13 @@ HXRead::Outcome HXRead::readfor(IO_header *stream, uint1 which, uint4 count, rea
         if (bytes.size() + n > HXU_maxvalue())
             n = asked = (uint4)(HXU_maxvalue() - bytes.size() + 1);
         size_t at = bytes.size();
+        makeroom(bytes, n);
         bytes.resize(at + n);
         IO_stat stat = HXS_read(&bytes[at], 1, n, stream);
         bytes.resize(at + n);
         if (bytes.size() > HXU_maxvalue()) {
             HXeerror->add(EE_VALUE_TOOLONG, 0, 0);
-            outcome = RO_STOPPED;
-            break;
+            return RO_TOOLONG;
         }
         if (n == asked)
             continue;
@@ -368,7 +421,7 @@ HXRead::Outcome HXRead::readfor(IO_header *stream, uint1 which, uint4 count, rea
             outcome = RO_TIMEOUT;
             break;
         }
-        if (!waitformore()) {
+        if (!waitformore(stream)) {
             outcome = RO_STOPPED;
             break;
         }
@@ -574,14 +627,16 @@ Exec_stat HXRead::exec(HXExecPoint &ep)
     readfd.restore();
 
     static const char *const outcomes[] = {nullptr, "eof", "timed out", "error reading file",
-                                           "error reading file"};
+                                           "error reading file", "error reading file"};
     HXU_setresult(outcomes[outcome]);
+    if (outcome == RO_TOOLONG)
+        return ES_ERROR;
     if (!inep && !ep.copysvalue(data.data(), (uint4)data.size()))
         return ES_ERROR;
     if (textmode)
         ep.texttobinary();
     // What was read is kept even when an aborted wait stops the handler.
-    Exec_stat stat = it->set(ep, false);
+    Exec_stat stat = it->take(ep);
     return outcome == RO_STOPPED ? ES_ERROR : stat;
 }
 

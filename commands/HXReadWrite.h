@@ -36,8 +36,8 @@ class HXRead : public HXStatement {
 public:
     // How a read ended: its result text, "eof", "timed out" or "error reading file"; a read
     // stopped by an error it added (an aborted wait, a value past the limit) also stops the
-    // handler.
-    enum Outcome { RO_NORMAL, RO_EOF, RO_TIMEOUT, RO_ERROR, RO_STOPPED };
+    // handler. What would pass the value limit is not kept: "it" stays as it was.
+    enum Outcome { RO_NORMAL, RO_EOF, RO_TIMEOUT, RO_ERROR, RO_STOPPED, RO_TOOLONG };
 
     HXRead();
     ~HXRead() override;

@@ -74,6 +74,18 @@ const uint4 RECORDCHUNK = 65536;
 const int64_t MAXTOEOF = 0x7FFFFF00;
 const uint4 TOEOF_CHUNK = 4096;
 
+// Waits a moment for a descriptor stream that has nothing yet; false once the wait was
+// interrupted.
+bool waitfordescriptor(IO_header *stream)
+{
+    const real8 WAIT = 0.05;
+    int4 old = HXreadfd;
+    HXreadfd = HXS_waitfd(stream);
+    bool interrupted = HXS_idle(WAIT);
+    HXreadfd = old;
+    return !interrupted && !HXinterrupt;
+}
+
 // Reverses a value's bytes between file and host order.
 void swapbytes(void *value, size_t n)
 {
@@ -203,6 +215,9 @@ IO_stat IO_read_to_eof(IO_header *stream, HXExecPoint &ep)
         used += n;
         if (stat == IO_EOF)
             break;
+        // A pipe's writer is still there: its end is waited for, the engine never held.
+        if (stat == IO_ERROR && (stream->flags & IOF_PENDING) && waitfordescriptor(stream))
+            continue;
         if (stat != IO_NORMAL) {
             HXU_freetext(b);
             return IO_ERROR;

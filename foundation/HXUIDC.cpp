@@ -536,10 +536,8 @@ Boolean HXUIDC::quietwait(real8 seconds)
 
 void HXUIDC::siguser()
 {
-    if (HXchildsignal) {
-        HXchildsignal = 0;
+    if (HXchildsignal)
         HXS_checkprocesses();
-    }
     if (quietwaits != 0)
         return;
     if (HXtermsignal) {

@@ -410,7 +410,7 @@ uint1 HXImagedata::import(const char *path, IO_header *stream, IO_header *maskst
             size = (uint4)copy.size();
         } else
             return IO_ERROR;
-        if (size > HXI_MAX_FILE)
+        if (size > HX_MAX_FILE)
             return IO_ERROR;
         if (head[0] == 'B')
             stat = read_bmp(bytes, size);

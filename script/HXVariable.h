@@ -175,6 +175,27 @@ public:
         }
         return store(ep, key, element, notify, append);
     }
+    // set's way for a text in ep's own buffer (a file read whole): the variable takes the
+    // buffer instead of a copy, and ep is left empty with the variable's old one. False,
+    // with both untouched, where set takes its general way.
+    bool takebuffer(HXExecPoint &ep) {
+        if (table != nullptr || special != VS_NONE || HXtrace || ep.getformat() != VF_STRING)
+            return false;
+        uint4 l;
+        char *b = ep.ownedtext(l);
+        if (b == nullptr || l == 0)
+            return false;
+        resetcache();
+        gapsize = 0;
+        uint4 s = ep.getbuffersize();
+        ep.setbuffer(value.buffer, value.size);
+        ep.setsvalue(HXString("", 0));
+        value.buffer = b;
+        value.size = s;
+        value.string.set(b, l);
+        value.format = VF_STRING;
+        return true;
+    }
     // set's short way for a number into the whole variable, with notify: false where set
     // takes its general way (the variable is then untouched).
     bool setnumber(real8 n) {

@@ -75,6 +75,13 @@ public:
         return fetchvar()->set(ep, HXString(), false, true, append) ? ES_NORMAL : ES_ERROR;
     }
     Exec_stat setelement(HXExecPoint &ep, Boolean append);
+    // set without append, handing ep's buffer over where the variable can take it
+    // (HXVariable::takebuffer); ep's value is then gone.
+    Exec_stat take(HXExecPoint &ep) {
+        if (key == nullptr && fetchvar()->takebuffer(ep))
+            return ES_NORMAL;
+        return set(ep, false);
+    }
     // put into the reference: clearuql, then set without append.
     Exec_stat putinto(HXExecPoint &ep) {
         HXVariable *v = fetchvar();

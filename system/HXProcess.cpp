@@ -1,9 +1,8 @@
-// Child processes over fork, execv, pipes and waitpid.
+// Child processes over posix_spawn, pipes and waitpid.
 //
-// Everything the child needs is made before fork: between fork and exec it only moves
-// descriptors, so it takes no lock another thread of the engine might hold. A pipe that
-// closes on exec tells the engine whether exec worked, so that a missing program is known
-// at once rather than as an exit code later.
+// Everything the child needs is made before the spawn, which only moves descriptors
+// before exec and reports a failed exec at once, so that a missing program is known then
+// rather than as an exit code later.
 #include "system/HXProcess.h"
 
 #include <cerrno>
@@ -14,12 +13,17 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/select.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "system/HXSysState.h"
 #include "system/HXSystem.h"
+
+extern char **environ;
 
 Streamnode *HXprocesses = nullptr;
 uint2 HXnprocesses = 0;
@@ -110,33 +114,10 @@ void closefd(int &fd)
     fd = -1;
 }
 
-// In the child, between fork and exec: only system calls that cannot block on a lock.
-[[noreturn]] void runchild(const char *program, char *const argv[], int in, int out, int err,
-                           int report, bool group)
-{
-    // A group of its own lets the engine stop a shell command and whatever it started.
-    if (group)
-        setpgid(0, 0);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    if (in < 0)
-        in = open("/dev/null", O_RDONLY);
-    if (in >= 0 && in != 0)
-        dup2(in, 0);
-    if (out >= 0 && out != 1)
-        dup2(out, 1);
-    if (err >= 0 && err != 2)
-        dup2(err, 2);
-    execv(program, argv);
-    int e = errno;
-    ssize_t written = write(report, &e, sizeof e);
-    (void)written;
-    _exit(127);
-}
-
-// Starts program with argv; the ends of the pipes the child keeps are closed here. The
-// answer is the child's id, or -1 with errno's value in error.
+// Starts program with argv; the ends of the pipes the child keeps are closed by the
+// caller. posix_spawn copies none of the engine's pages, so a start costs the same however
+// big the engine has grown, and it reports a failed exec itself. The answer is the
+// child's id, or -1 with the error in error.
 pid_t spawn(const std::string &program, const std::vector<std::string> &args, int in, int out,
             int err, int &error, bool group = false)
 {
@@ -144,38 +125,39 @@ pid_t spawn(const std::string &program, const std::vector<std::string> &args, in
     for (const std::string &a : args)
         argv.push_back(const_cast<char *>(a.c_str()));
     argv.push_back(nullptr);
-    int report[2];
-    if (pipe2(report, O_CLOEXEC) != 0) {
-        error = errno;
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    if ((error = posix_spawn_file_actions_init(&actions)) != 0)
+        return -1;
+    if ((error = posix_spawnattr_init(&attributes)) != 0) {
+        posix_spawn_file_actions_destroy(&actions);
         return -1;
     }
-    pid_t pid = fork();
-    if (pid == 0)
-        runchild(program.c_str(), argv.data(), in, out, err, report[1], group);
-    error = errno;
-    close(report[1]);
-    // Set from both sides, so that the group is there whichever runs first.
-    if (pid > 0 && group)
-        setpgid(pid, pid);
-    if (pid < 0) {
-        close(report[0]);
-        return -1;
-    }
-    int e = 0;
-    ssize_t n;
-    do
-        n = read(report[0], &e, sizeof e);
-    while (n < 0 && errno == EINTR);
-    close(report[0]);
-    if (n == (ssize_t)sizeof e) {
-        // exec failed: the child is gone at once.
-        int status;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        error = e;
-        return -1;
-    }
-    return pid;
+    if (in < 0)
+        error = posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    else if (in != 0)
+        error = posix_spawn_file_actions_adddup2(&actions, in, 0);
+    if (error == 0 && out >= 0 && out != 1)
+        error = posix_spawn_file_actions_adddup2(&actions, out, 1);
+    if (error == 0 && err >= 0 && err != 2)
+        error = posix_spawn_file_actions_adddup2(&actions, err, 2);
+    // The child starts with no signal blocked; a group of its own lets the engine stop a
+    // shell command and whatever it started.
+    sigset_t none;
+    sigemptyset(&none);
+    short flags = POSIX_SPAWN_SETSIGMASK | (group ? POSIX_SPAWN_SETPGROUP : 0);
+    if (error == 0)
+        error = posix_spawnattr_setsigmask(&attributes, &none);
+    if (error == 0 && group)
+        error = posix_spawnattr_setpgroup(&attributes, 0);
+    if (error == 0)
+        error = posix_spawnattr_setflags(&attributes, flags);
+    pid_t pid = -1;
+    if (error == 0)
+        error = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    return error == 0 ? pid : -1;
 }
 
 void appendentry(const Streamnode &entry)
@@ -196,6 +178,24 @@ bool reaped(pid_t pid, int &status)
         r = waitpid(pid, &status, WNOHANG);
     while (r < 0 && errno == EINTR);
     return r == pid || (r < 0 && errno == ECHILD);
+}
+
+// Reaps the entry's child when it has ended: its exit code, process id 0. False while it
+// runs.
+bool reapentry(Streamnode &p)
+{
+    int status = 0;
+    if (!reaped((pid_t)p.pid, status))
+        return false;
+    // A file stream may hold output past a failed read: its indicators go so that the rest
+    // can be read. A descriptor's end is the end.
+    if (p.ihandle != nullptr && p.ihandle->file != nullptr) {
+        clearerr(p.ihandle->file);
+        p.ihandle->flags &= (uint2)~IOF_EOF;
+    }
+    p.pid = 0;
+    p.retcode = exitcode(status);
+    return true;
 }
 
 // Kills the child (with group, its whole process group) and reaps it.
@@ -259,6 +259,8 @@ const char *HXS_startprocess(const char *name, const char *document, uint1 mode,
     entry.mode = mode;
     entry.ihandle = HXS_fdopen(from[0]);
     entry.ohandle = HXS_fdopen(to[1]);
+    if (entry.ihandle != nullptr)
+        entry.ihandle->pid = (int4)pid;
     if (entry.ohandle != nullptr)
         entry.ohandle->drain = entry.ihandle;
     entry.pid = (int4)pid;
@@ -268,22 +270,14 @@ const char *HXS_startprocess(const char *name, const char *document, uint1 mode,
 
 void HXS_checkprocesses()
 {
-    for (uint2 i = 0; i < HXnprocesses; i++) {
-        Streamnode &p = HXprocesses[i];
-        if (p.pid <= 0)
-            continue;
-        int status = 0;
-        if (reaped((pid_t)p.pid, status)) {
-            // A file stream may hold output past a failed read: its indicators go so that
-            // the rest can be read. A descriptor's end is the end.
-            if (p.ihandle != nullptr && p.ihandle->file != nullptr) {
-                clearerr(p.ihandle->file);
-                p.ihandle->flags &= (uint2)~IOF_EOF;
-            }
-            p.pid = 0;
-            p.retcode = exitcode(status);
-        }
-    }
+    // With the handler in place a look costs nothing until a child has ended: a reader of
+    // a process's output looks at every read.
+    if (HXchildwatch && !HXchildsignal)
+        return;
+    HXchildsignal = 0;
+    for (uint2 i = 0; i < HXnprocesses; i++)
+        if (HXprocesses[i].pid > 0)
+            (void)reapentry(HXprocesses[i]);
     size_t i = 0;
     while (i < abandoned.size()) {
         int status;
@@ -292,6 +286,38 @@ void HXS_checkprocesses()
         else
             i++;
     }
+}
+
+bool HXS_processruns(int4 pid)
+{
+    if (pid <= 0)
+        return false;
+    for (uint2 i = 0; i < HXnprocesses; i++)
+        if (HXprocesses[i].pid == pid)
+            return !reapentry(HXprocesses[i]);
+    return false;
+}
+
+int HXS_openendfd(int4 pid)
+{
+    if (pid <= 0)
+        return -1;
+    // Close-on-exec by itself; a system without it answers ENOSYS. The waits select, so
+    // a descriptor past what select takes is no use to them.
+    long fd = syscall(SYS_pidfd_open, (pid_t)pid, 0);
+    if (fd < 0)
+        return -1;
+    if (fd >= FD_SETSIZE) {
+        close((int)fd);
+        return -1;
+    }
+    return (int)fd;
+}
+
+void HXS_closeendfd(int fd)
+{
+    if (fd >= 0)
+        close(fd);
 }
 
 void HXS_closeprocess(uint2 index)
@@ -428,19 +454,30 @@ HXS_Run HXS_runcmd(const char *command, uint4 length, std::string &output, int4 
         return outcome;
     }
     int status = 0;
+    int endfd = -1;
+    HXS_Run ended = HXS_RUN_DONE;
     for (int i = 0; i <= SHELL_END_WAITS; i++) {
         if (reaped(pid, status)) {
             code = exitcode(status);
+            HXS_closeendfd(endfd);
             return HXS_RUN_DONE;
         }
         if (i == SHELL_END_WAITS)
             break;
-        if (HXS_idle(SHELL_WAIT)) {
-            killandwait(pid, true);
-            return HXS_RUN_ABORTED;
+        // A wait ends as soon as the shell does, not at the end of its slice.
+        if (endfd < 0)
+            endfd = HXS_openendfd((int4)pid);
+        HXreadfd = endfd;
+        bool aborted = HXS_idle(SHELL_WAIT);
+        HXreadfd = oldreadfd;
+        if (aborted) {
+            ended = HXS_RUN_ABORTED;
+            break;
         }
     }
+    HXS_closeendfd(endfd);
     killandwait(pid, true);
-    code = -1;
-    return HXS_RUN_DONE;
+    if (ended == HXS_RUN_DONE)
+        code = -1;
+    return ended;
 }

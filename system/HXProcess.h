@@ -3,9 +3,10 @@
 //
 // The process table is the stream layer's list of open processes, in order of creation.
 // It is changed only on the engine's thread: the SIGCHLD handler raises a flag, and the
-// waits reap (HXS_checkprocesses), so no entry is ever written while the table grows. A
-// child is started with fork and execv, without a shell in between; its pipes are
-// non-blocking descriptor streams, close-on-exec on the engine's side.
+// next look reaps (HXS_checkprocesses), so no entry is ever written while the table grows
+// and no look calls waitpid while no child has ended. A child is started with
+// posix_spawn, without a shell in between; its pipes are non-blocking descriptor streams,
+// close-on-exec on the engine's side.
 #ifndef HX_PROCESS_H
 #define HX_PROCESS_H
 
@@ -35,8 +36,16 @@ const char *HXS_startprocess(const char *name, const char *document, uint1 mode,
 
 // Reaps ended children without waiting: each one's exit code (a child a signal ended
 // gets 128 plus its number), process id 0. Also reaps the children left to it by
-// HXS_abandonprocess.
+// HXS_abandonprocess. While the SIGCHLD handler watches (HXchildwatch), only after it has
+// said that a child changed state.
 void HXS_checkprocesses();
+// Whether the child of the entry with process id pid still runs: its end is reaped here
+// when it has come, whatever SIGCHLD has said yet. False for an id of no entry.
+bool HXS_processruns(int4 pid);
+// A descriptor that becomes readable when the child pid ends, for a wait to watch in
+// HXreadfd; -1 when the system gives none. HXS_closeendfd closes it.
+int HXS_openendfd(int4 pid);
+void HXS_closeendfd(int fd);
 // Closes an entry's streams and makes its mode neither; the entry stays in the table.
 void HXS_closeprocess(uint2 index);
 // Treats an entry as ended (process id 0) while its child is still reaped when it ends and

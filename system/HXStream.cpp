@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "system/HXProcess.h"
 #include "system/HXSerial.h"
 #include "system/HXSysState.h"
 #include "system/HXSystem.h"
@@ -49,9 +50,11 @@ uint4 imageoffset(const IO_header *stream)
     return (uint4)(p - b);
 }
 
-IO_stat seekimage(IO_header *stream, int64_t base, int4 offset)
+IO_stat seekimage(IO_header *stream, int64_t base, int64_t offset)
 {
-    int64_t target = base + offset;
+    // base lies within the image: an offset past its size lands at an end either way.
+    const int64_t far = (int64_t)1 << 33;
+    int64_t target = offset < -far ? 0 : offset > far ? (int64_t)stream->length : base + offset;
     if (target < 0)
         target = 0;
     if (target > (int64_t)stream->length)
@@ -60,11 +63,11 @@ IO_stat seekimage(IO_header *stream, int64_t base, int4 offset)
     return IO_NORMAL;
 }
 
-IO_stat seekfile(IO_header *stream, int4 offset, int whence)
+IO_stat seekfile(IO_header *stream, int64_t offset, int whence)
 {
     if (stream->file == nullptr)
         return IO_ERROR;
-    return fseek(stream->file, offset, whence) == 0 ? IO_NORMAL : IO_ERROR;
+    return fseeko(stream->file, (off_t)offset, whence) == 0 ? IO_NORMAL : IO_ERROR;
 }
 
 bool isdescriptor(const IO_header *stream)
@@ -109,6 +112,12 @@ bool fillahead(IO_header *stream, bool grow = false)
             return true;
         }
         if (got == 0) {
+            // A child that closed its output may still be running: it has not ended yet.
+            if (stream->pid > 0 && HXS_processruns(stream->pid)) {
+                stream->flags |= IOF_PENDING | IOF_ENDED;
+                return false;
+            }
+            stream->pid = 0;
             stream->flags |= IOF_EOF;
             return false;
         }
@@ -215,6 +224,49 @@ FILE *openregular(const char *path)
     return f;
 }
 
+// Whether reads of what fd is open on can wait: a pipe, a socket, a terminal. Regular
+// files, folders, disks and devices like /dev/zero answer at once.
+bool waits(int fd)
+{
+    struct stat st;
+    if (fstat(fd, &st) != 0)
+        return false;
+    return S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || (S_ISCHR(st.st_mode) && isatty(fd));
+}
+
+// Opens path as fopen's mode would (a missing file made for every mode but "rb", "r+b"
+// making it exclusively so that a file made meanwhile is opened, not cut), without ever
+// waiting: a pipe nobody writes to opens at once, one nobody reads from cannot be opened
+// for writing. What can wait becomes a descriptor stream that never blocks.
+IO_header *openany(const char *path, const char *mode)
+{
+    bool update = strchr(mode, '+') != nullptr;
+    int flags = update ? O_RDWR : mode[0] == 'r' ? O_RDONLY : O_WRONLY;
+    if (mode[0] == 'w')
+        flags |= O_CREAT | O_TRUNC;
+    else if (mode[0] == 'a')
+        flags |= O_CREAT | O_APPEND;
+    flags |= O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    int fd = open(path, flags, 0666);
+    if (fd < 0 && errno == ENOENT && strcmp(mode, "r+b") == 0) {
+        fd = open(path, flags | O_CREAT | O_EXCL, 0666);
+        if (fd < 0 && errno == EEXIST)
+            fd = open(path, flags, 0666);
+    }
+    if (fd < 0)
+        return nullptr;
+    if (waits(fd))
+        return HXS_fdopen(fd);
+    FILE *f = nullptr;
+    if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0)
+        f = fdopen(fd, mode);
+    if (f == nullptr) {
+        close(fd);
+        return nullptr;
+    }
+    return new IO_header(f, 0, 0, nullptr, nullptr, 0, 0);
+}
+
 } // namespace
 
 IO_header *HXS_open(const char *path, const char *mode, bool map, bool driver, uint4 offset,
@@ -232,23 +284,17 @@ IO_header *HXS_open(const char *path, const char *mode, bool map, bool driver, u
         return stream;
     }
     // Close-on-exec: a child process must not keep the engine's files open.
-    char cmode[8];
-    snprintf(cmode, sizeof cmode, "%se", mode);
-    FILE *f = regular ? openregular(resolved) : fopen(resolved, cmode);
-    // Only a file that is not there is made: an existing one the mode cannot open stays
-    // as it is. "x" makes it exclusively, so a file made meanwhile is opened, not cut.
-    if (f == nullptr && !regular && errno == ENOENT && strcmp(mode, "r+b") == 0) {
-        f = fopen(resolved, "w+bxe");
-        if (f == nullptr && errno == EEXIST)
-            f = fopen(resolved, cmode);
-    }
+    IO_header *stream = nullptr;
+    if (regular) {
+        if (FILE *f = openregular(resolved))
+            stream = new IO_header(f, 0, 0, nullptr, nullptr, 0, 0);
+    } else
+        stream = openany(resolved, mode);
     delete[] resolved;
-    if (f == nullptr)
+    if (stream == nullptr)
         return nullptr;
-    IO_header *stream = new IO_header(f, 0, 0, nullptr, nullptr, 0, 0);
-    if (offset != 0 && fseek(f, (long)offset, SEEK_SET) != 0) {
-        fclose(f);
-        delete stream;
+    if (offset != 0 && HXS_seek_set(stream, offset) != IO_NORMAL) {
+        (void)HXS_close(stream);
         return nullptr;
     }
     return stream;
@@ -319,6 +365,18 @@ IO_header *HXS_fdopen(int fd)
     return stream;
 }
 
+int HXS_waitfd(IO_header *stream)
+{
+    if (stream == nullptr || !isdescriptor(stream))
+        return -1;
+    if (!(stream->flags & IOF_ENDED))
+        return stream->fd;
+    // The ended pipe is always readable: a wait on it would return at once, every time.
+    if (stream->endfd < 0 && stream->pid > 0)
+        stream->endfd = HXS_openendfd(stream->pid);
+    return stream->endfd;
+}
+
 IO_header *HXS_fakeopen(const char *bytes, uint4 length)
 {
     return new IO_header(nullptr, 0, 0, nullptr, const_cast<char *>(bytes), length, IOF_BORROWED);
@@ -339,6 +397,7 @@ IO_stat HXS_close(IO_header *&stream)
     if (stream == nullptr)
         return IO_NORMAL;
     IO_stat stat = IO_NORMAL;
+    HXS_closeendfd(stream->endfd);
     if (stream->file != nullptr) {
         // fclose writes what is still buffered: its failure is a failed write.
         if (fclose(stream->file) != 0)
@@ -432,7 +491,7 @@ IO_stat HXS_write(const void *ptr, uint4 size, uint4 n, IO_header *stream)
     return fwrite(ptr, size, n, stream->file) == n ? IO_NORMAL : IO_ERROR;
 }
 
-IO_stat HXS_seek_set(IO_header *stream, int4 offset)
+IO_stat HXS_seek_set(IO_header *stream, int64_t offset)
 {
     if (stream == nullptr)
         return IO_ERROR;
@@ -441,7 +500,7 @@ IO_stat HXS_seek_set(IO_header *stream, int4 offset)
     return seekimage(stream, 0, offset);
 }
 
-IO_stat HXS_seek_by(IO_header *stream, int4 offset)
+IO_stat HXS_seek_by(IO_header *stream, int64_t offset)
 {
     if (stream == nullptr)
         return IO_ERROR;
@@ -450,7 +509,7 @@ IO_stat HXS_seek_by(IO_header *stream, int4 offset)
     return seekimage(stream, imageoffset(stream), offset);
 }
 
-IO_stat HXS_seek_end(IO_header *stream, int4 offset)
+IO_stat HXS_seek_end(IO_header *stream, int64_t offset)
 {
     if (stream == nullptr)
         return IO_ERROR;
@@ -464,7 +523,7 @@ int64_t HXS_tell(IO_header *stream)
     if (stream == nullptr || isdescriptor(stream))
         return -1;
     if (stream->file != nullptr)
-        return ftell(stream->file);
+        return ftello(stream->file);
     return imageoffset(stream);
 }
 

@@ -21,6 +21,7 @@ enum {
     IOF_EOF = 4,        // a read met the end of the file
     IOF_BORROWED = 8,   // the memory image is not ours to free on close
     IOF_PENDING = 16,   // a descriptor's last read found nothing yet: its writer is still there
+    IOF_ENDED = 32,     // a child's output pipe ended while the child still runs
     IOF_MAPPED = 64     // the memory image is a mapping of a file: closing unmaps it
 };
 
@@ -43,10 +44,13 @@ public:
     uint4 aheadstart;   // the first of them not yet handed out
     uint4 aheadend;
     IO_header *drain;   // a process's output, read ahead while a write to it waits
+    int4 pid;           // the child whose output this is: its end is the end, not the pipe's
+    int endfd;          // readable once that child has ended (HXS_waitfd), or -1
 
     IO_header(FILE *f, int2 r1, int2 r2, char **h, char *b, uint4 l, uint2 fl)
         : file(f), fref1(r1), fref2(r2), handle(h), buffer(b), length(l), position(b),
-          flags(fl), fd(-1), ahead(nullptr), aheadsize(0), aheadstart(0), aheadend(0), drain(nullptr) {}
+          flags(fl), fd(-1), ahead(nullptr), aheadsize(0), aheadstart(0), aheadend(0), drain(nullptr),
+          pid(0), endfd(-1) {}
     ~IO_header() { delete[] ahead; }
     IO_header(const IO_header &) = delete;
     IO_header &operator=(const IO_header &) = delete;
@@ -88,6 +92,10 @@ IO_header *HXS_open(const char *path, const char *mode, bool map, bool driver, u
 bool HXS_readimage(IO_header *stream, bool map);
 // A stream over a descriptor of ours, made non-blocking; none when fd is negative.
 IO_header *HXS_fdopen(int fd);
+// The descriptor a wait for more of a descriptor stream watches: its own, or, once a
+// child's pipe ended while the child runs, one that becomes readable when it ends (-1
+// when the system gives none: the wait then runs its time). -1 for other streams.
+int HXS_waitfd(IO_header *stream);
 // A read stream over length bytes, not copied: they must outlive the stream.
 IO_header *HXS_fakeopen(const char *bytes, uint4 length);
 // The same over a text view (an HXString): anything with getstring and getlength.
@@ -109,7 +117,8 @@ IO_stat HXS_close(IO_header *&stream);
 // Reads up to n items of size bytes; n becomes the whole items read. IO_EOF when fewer
 // were available and the end was met (the stream also gets IOF_EOF); IO_ERROR on error,
 // for a null stream, while the interrupt-request flag is raised, and when a descriptor
-// has nothing more yet (IOF_PENDING).
+// has nothing more yet (IOF_PENDING). A child's output ends when the child has ended:
+// until then a closed pipe has nothing more yet.
 IO_stat HXS_read(void *ptr, uint4 size, uint4 &n, IO_header *stream);
 // The next size bytes of a memory image, the position moved past them; none for a file or
 // a descriptor, or when fewer are left (HXS_read then tells why). A stack is parsed a few
@@ -126,26 +135,43 @@ inline const char *HXS_imagebytes(IO_header *stream, uint4 size)
     stream->position += size;
     return at;
 }
+// The bytes a descriptor stream holds read ahead, for a reader that scans them in place
+// and then takes n of them (HXS_skipahead); false when it holds none or is no descriptor's.
+inline bool HXS_ahead(const IO_header *stream, const char *&bytes, uint4 &n)
+{
+    if (stream == nullptr || stream->file != nullptr || stream->fd < 0
+        || stream->aheadstart >= stream->aheadend)
+        return false;
+    bytes = stream->ahead + stream->aheadstart;
+    n = stream->aheadend - stream->aheadstart;
+    return true;
+}
+inline void HXS_skipahead(IO_header *stream, uint4 n)
+{
+    uint4 have = stream->aheadend - stream->aheadstart;
+    stream->aheadstart += n < have ? n : have;
+}
 // Gives back the byte just read, so that the next read starts with it again.
 void HXS_putback(IO_header *stream, char byte);
 // One byte, as HXS_read of one byte answers, without its cost for a file.
 IO_stat HXS_readbyte(IO_header *stream, char &byte);
 // IO_NORMAL when all n items were written, else IO_ERROR (also for an image).
 IO_stat HXS_write(const void *ptr, uint4 size, uint4 n, IO_header *stream);
-// Seek from the start, the current position or the end. An image's position is clamped
-// to the image; a file's failing fseek gives IO_ERROR, and so does any seek of a
-// descriptor stream.
-IO_stat HXS_seek_set(IO_header *stream, int4 offset);
-IO_stat HXS_seek_end(IO_header *stream, int4 offset);
+// Seek from the start, the current position or the end, in 64 bits. An image's position
+// is clamped to the image; a file's failing seek gives IO_ERROR, and so does any seek of
+// a descriptor stream.
+IO_stat HXS_seek_set(IO_header *stream, int64_t offset);
+IO_stat HXS_seek_end(IO_header *stream, int64_t offset);
 // HXS_seek_cur where the inline step below does not serve.
-IO_stat HXS_seek_by(IO_header *stream, int4 offset);
+IO_stat HXS_seek_by(IO_header *stream, int64_t offset);
 // A record ends at the next record's tag, which is read and given back: within a memory
 // image that step is taken inline.
-inline IO_stat HXS_seek_cur(IO_header *stream, int4 offset)
+inline IO_stat HXS_seek_cur(IO_header *stream, int64_t offset)
 {
     if (stream != nullptr && stream->file == nullptr && stream->fd < 0) {
         uintptr_t b = (uintptr_t)stream->buffer, p = (uintptr_t)stream->position;
-        if (p >= b && p - b <= stream->length) {
+        if (p >= b && p - b <= stream->length && offset >= -(int64_t)UINT32_MAX
+            && offset <= (int64_t)UINT32_MAX) {
             int64_t target = (int64_t)(p - b) + offset;
             if (target >= 0 && target <= (int64_t)stream->length) {
                 stream->position = stream->buffer + target;

@@ -50,6 +50,7 @@ volatile int HXwakefd = -1;
 int HXwakereadfd = -1;
 volatile sig_atomic_t HXabortsignal = 0;
 volatile sig_atomic_t HXchildsignal = 0;
+bool HXchildwatch = false;
 volatile sig_atomic_t HXtermsignal = 0;
 HXS_Idle HXidlehook = nullptr;
 
@@ -359,10 +360,16 @@ void HXS_initsignals()
     // stays, for it can only mean a fault of the engine's.
     static const int caught[] = {SIGHUP, SIGINT, SIGQUIT, SIGABRT, SIGPIPE, SIGALRM,
                                  SIGTERM, SIGUSR1, SIGUSR2, SIGXFSZ};
-    for (int sig : caught)
+    for (int sig : caught) {
+        // These two end a system call that waits: an engine stuck in one can still be
+        // stopped, as the caller sees EINTR and the flags.
+        action.sa_flags = sig == SIGINT || sig == SIGTERM ? 0 : SA_RESTART;
         sigaction(sig, &action, nullptr);
+    }
     action.sa_flags = SA_RESTART | SA_NOCLDSTOP;
-    sigaction(SIGCHLD, &action, nullptr);
+    // Children that ended before the handler are reaped at the first look.
+    HXchildsignal = 1;
+    HXchildwatch = sigaction(SIGCHLD, &action, nullptr) == 0;
 
     struct sigaction fault;
     memset(&fault, 0, sizeof fault);

@@ -34,8 +34,11 @@ extern int HXwakereadfd;
 // Raised by the hang-up, interrupt, quit and abort signals beside the interrupt-request
 // flag; the screen's abort check takes it.
 extern volatile sig_atomic_t HXabortsignal;
-// A child process has changed state: the next wait reaps (HXS_checkprocesses).
+// A child process has changed state: the next look reaps (HXS_checkprocesses).
 extern volatile sig_atomic_t HXchildsignal;
+// The SIGCHLD handler is in place, so that HXchildsignal says when to reap; without it
+// (a program of the tests that never started the layer) every look reaps.
+extern bool HXchildwatch;
 // A termination signal arrived: the next wait ends the engine through its shutdown.
 extern volatile sig_atomic_t HXtermsignal;
 

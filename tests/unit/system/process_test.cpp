@@ -135,4 +135,46 @@ TEST_F(ProcessTest, EndedChildrenAreReaped)
     EXPECT_EQ(HXnprocesses, 0);
 }
 
+// A child that closes its output and runs on has not ended: its pipe's end is no end of
+// the stream until the child's own, which a wait on the stream's wait descriptor sees.
+TEST_F(ProcessTest, AClosedPipeEndsWithTheChild)
+{
+    ASSERT_EQ(HXS_startprocess("sh -c \"printf ab; exec >&-; sleep 1\"", nullptr, 3,
+                               HXS_PIPE_FROM, true),
+              nullptr);
+    IO_header *in = HXprocesses[0].ihandle;
+    std::string got;
+    IO_stat stat = IO_ERROR;
+    int ended = -1;   // reads that found the pipe closed while the child ran
+    for (int i = 0; i < 500 && stat != IO_EOF; i++) {
+        char b[8];
+        uint4 n = 8;
+        stat = HXS_read(b, 1, n, in);
+        got.append(b, n);
+        if (stat == IO_ERROR && (in->flags & IOF_ENDED)) {
+            EXPECT_TRUE(in->flags & IOF_PENDING);
+            EXPECT_FALSE(HXS_eof(in));
+            if (ended++ < 0) {
+                // The closed pipe is always ready: the wait watches the child instead.
+                int fd = HXS_waitfd(in);
+                EXPECT_NE(fd, in->fd);
+                int4 old = HXreadfd;
+                HXreadfd = fd;
+                bool woke = false;
+                for (int k = 0; k < 100 && fd >= 0 && !woke; k++)
+                    woke = HXS_poll(0.1, -1);
+                EXPECT_TRUE(woke || fd < 0);
+                HXreadfd = old;
+            }
+        }
+        if (stat != IO_EOF)
+            HXS_poll(0.01, -1);
+    }
+    EXPECT_EQ(stat, IO_EOF);
+    EXPECT_EQ(got, "ab");
+    EXPECT_GE(ended, 0);
+    EXPECT_EQ(HXprocesses[0].pid, 0);
+    EXPECT_TRUE(HXS_eof(in));
+}
+
 } // namespace

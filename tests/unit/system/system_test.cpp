@@ -8,6 +8,12 @@
 #include <string>
 #include <vector>
 
+#include <atomic>
+#include <csignal>
+#include <thread>
+
+#include <fcntl.h>
+#include <pthread.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -133,7 +139,7 @@ TEST(SystemImage, SeeksAreClampedToTheImage)
 {
     struct Case {
         const char *what;
-        IO_stat (*seek)(IO_header *, int4);
+        IO_stat (*seek)(IO_header *, int64_t);
         uint4 from;
         int4 offset;
         uint4 at;
@@ -235,6 +241,96 @@ TEST_F(SystemTest, FileReadsWritesSeeksAndTruncates)
     EXPECT_TRUE(HXS_eof(s));
     EXPECT_EQ(HXS_close(s), IO_NORMAL);
     EXPECT_EQ(readfile("f"), "ab");
+}
+
+// Past 2 GB: a position is never cut to 32 bits on its way to the file.
+TEST_F(SystemTest, PositionsPastTwoGigabytes)
+{
+    IO_header *s = HXS_open(path("sparse").c_str(), "w+b", false, false, 0);
+    ASSERT_NE(s, nullptr);
+    const int64_t far = 3000000000LL;
+    ASSERT_EQ(HXS_seek_set(s, far), IO_NORMAL);
+    EXPECT_EQ(HXS_write("XYZ", 1, 3, s), IO_NORMAL);
+    EXPECT_EQ(HXS_tell(s), far + 3);
+    ASSERT_EQ(HXS_flush(s), IO_NORMAL);
+    EXPECT_EQ(HXS_fsize(s), far + 3);
+    EXPECT_EQ(HXS_seek_end(s, -far - 2), IO_NORMAL);
+    EXPECT_EQ(HXS_tell(s), 1);
+    EXPECT_EQ(HXS_seek_by(s, far), IO_NORMAL);
+    char b[2];
+    uint4 n = 2;
+    EXPECT_EQ(HXS_read(b, 1, n, s), IO_NORMAL);
+    EXPECT_EQ(std::string(b, 2), "YZ");
+    EXPECT_EQ(HXS_close(s), IO_NORMAL);
+    int fd = open(path("sparse").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    char c[3] = {0, 0, 0};
+    EXPECT_EQ(pread(fd, c, 3, (off_t)far), 3);
+    EXPECT_EQ(std::string(c, 3), "XYZ");
+    close(fd);
+}
+
+// A pipe opens at once whatever its other end does, and what can wait is read without
+// ever blocking; other devices stay plain files. A helper ends an open that blocks
+// anyway, which the test then reports.
+TEST_F(SystemTest, PipesAndDevicesOpenWithoutWaiting)
+{
+    std::string fifo = path("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        const char *mode;
+        bool opens;         // a pipe nobody writes to opens for reading, not for writing
+        int rescue;         // what the helper opens should the open wait
+    };
+    const Case cases[] = {{"rb", true, O_WRONLY}, {"wb", false, O_RDONLY},
+                          {"ab", false, O_RDONLY}, {"r+b", true, O_RDONLY}};
+    for (const Case &c : cases) {
+        std::atomic<bool> done(false), rescued(false);
+        std::thread helper([&] {
+            for (int i = 0; i < 300 && !done; i++)
+                usleep(10000);
+            if (!done) {
+                rescued = true;
+                int fd = open(fifo.c_str(), c.rescue | O_NONBLOCK);
+                if (fd >= 0)
+                    close(fd);
+            }
+        });
+        IO_header *s = HXS_open(fifo.c_str(), c.mode, false, false, 0);
+        done = true;
+        helper.join();
+        EXPECT_FALSE(rescued) << c.mode;
+        EXPECT_EQ(s != nullptr, c.opens) << c.mode;
+        if (s != nullptr) {
+            EXPECT_EQ(s->file, nullptr) << c.mode;
+            EXPECT_GE(s->fd, 0) << c.mode;
+        }
+        (void)HXS_close(s);
+    }
+
+    // With a writer: nothing yet is not the end; its close is.
+    IO_header *s = HXS_open(fifo.c_str(), "rb", false, false, 0);
+    ASSERT_NE(s, nullptr);
+    int w = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(w, 0);
+    char b[4];
+    uint4 n = 4;
+    EXPECT_EQ(HXS_read(b, 1, n, s), IO_ERROR);
+    EXPECT_TRUE(s->flags & IOF_PENDING);
+    EXPECT_EQ(HXS_waitfd(s), s->fd);
+    ASSERT_EQ(write(w, "hi", 2), 2);
+    close(w);
+    n = 4;
+    EXPECT_EQ(HXS_read(b, 1, n, s), IO_EOF);
+    EXPECT_EQ(std::string(b, n), "hi");
+    EXPECT_EQ(HXS_close(s), IO_NORMAL);
+
+    for (const char *device : {"/dev/zero", "/dev/null"}) {
+        IO_header *d = HXS_open(device, "r+b", false, false, 0);
+        ASSERT_NE(d, nullptr) << device;
+        EXPECT_NE(d->file, nullptr) << device;
+        EXPECT_EQ(HXS_close(d), IO_NORMAL);
+    }
 }
 
 TEST_F(SystemTest, ResolvePath)
@@ -370,6 +466,56 @@ TEST(SystemInit, MakesStandardStreamsAndInfinity)
     IO_header *out = IO_stdout;
     HXS_init();   // a second start makes no new streams
     EXPECT_EQ(IO_stdout, out);
+}
+
+} // namespace
+
+namespace {
+
+// The interrupt and the termination signal end a system call that waits (a read of a pipe
+// nobody writes to): the call fails with EINTR and the signal's flag is up. A helper sends
+// the signal until the read has ended, then writes a byte, which only a read that the
+// signal did not end can return.
+TEST(SystemSignals, InterruptAndTerminationEndAWaitingCall)
+{
+    HXS_initsignals();
+    Boolean oldnoui = HXnoui;
+    HXnoui = false;
+    struct Case {
+        int sig;
+        volatile sig_atomic_t *flag;
+    };
+    const Case cases[] = {{SIGTERM, &HXtermsignal}, {SIGINT, &HXabortsignal}};
+    for (const Case &c : cases) {
+        *c.flag = 0;
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        std::atomic<bool> done(false);
+        std::thread helper([&] {
+            sigset_t all;
+            sigfillset(&all);
+            pthread_sigmask(SIG_BLOCK, &all, nullptr);
+            for (int i = 0; i < 40 && !done; i++) {
+                kill(getpid(), c.sig);
+                usleep(50000);
+            }
+            if (!done)
+                (void)!write(fds[1], "x", 1);
+        });
+        char b;
+        ssize_t got = read(fds[0], &b, 1);
+        int error = errno;
+        done = true;
+        helper.join();
+        EXPECT_EQ(got, -1) << c.sig;
+        EXPECT_EQ(error, EINTR) << c.sig;
+        EXPECT_EQ(*c.flag, 1) << c.sig;
+        *c.flag = 0;
+        close(fds[0]);
+        close(fds[1]);
+    }
+    HXinterrupt = 0;
+    HXnoui = oldnoui;
 }
 
 } // namespace
