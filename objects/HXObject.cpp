@@ -654,6 +654,9 @@ Boolean HXObject::parsescriptnow(Boolean report)
             uint2 line, pos;
             HXperror->geterrorloc(line, pos);
             char *perrors = HXperror->getsvalue().clone();
+            // The errors are this script's alone: the message may parse other scripts on
+            // its way (the stack's, after a background's), each with a list of its own.
+            HXperror->clear();
             Exec_stat stat = message(HXscriptparsingerrorstring, HXString(perrors));
             delete[] perrors;
             // Without an interface nobody would see the failure: say where it is, as for
