@@ -700,6 +700,10 @@ void HXObject::senderror()
         fprintf(stderr, "%s: Script execution error at line %d, column %d\n",
                 HXcmd == nullptr ? "" : HXcmd, line, pos);
         delete[] perrors;
+        // The shell that ran the script hears of the failure: the run ends with status 1
+        // unless a quit gives a code of its own after this.
+        if (!HXquit && HXexitcode == 0)
+            HXexitcode = 1;
     } else {
         HXObject *receiver = HXerrordialogptr != nullptr ? HXerrordialogptr : HXerrorptr;
         if (receiver == nullptr)
