@@ -241,13 +241,11 @@ bool HXScreenDC::pump(real8 delay)
 {
     real8 now = HXS_time();
     if (source != nullptr) {
+        show(delay > 0.0);
+        // Asked after drawing, which can read input off the display's connection.
         real8 t = source->timeuntil(now);
         if (t >= 0.0 && t < delay)
             delay = t;
-        if (source->shows() && !composited) {
-            composite();
-            source->present(*this);
-        }
     } else if (delay > 0.0 && HXwakereadfd < 0 && HXnsockets == 0 && HXreadfd < 0)
         delay = std::min(delay, 0.05);
     if (!(delay >= 0.0))
