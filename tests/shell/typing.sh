@@ -32,6 +32,9 @@ on functionKey n
     put empty into gKeys
   end if
 end functionKey
+on openField
+  put "focus" into URL ("file:" & $HXMARK & ".focus")
+end openField
 on openStack
   send "ready" to me in 1 tick
 end openStack
@@ -46,7 +49,8 @@ SCRIPT
 startxserver
 openwindow "$dir/type.hx"
 xdotool mousemove 100 55 click 1
-sleep 0.3
+for _ in $(seq 100); do [ -s "$dir/mark.focus" ] && break; sleep 0.1; done
+[ -s "$dir/mark.focus" ] || { echo "the click did not reach the field"; cat "$dir/hx.log"; exit 1; }
 
 # xdotool types a character its keymap lacks on a spare key that it takes back at once: one
 # of those typed among others quickly can be gone before any program reads it. They come
@@ -54,19 +58,34 @@ sleep 0.3
 typed='The quick brown fox, 12 lazy dogs; OK?!'
 typed="$typed."
 [ "${#typed}" -eq 40 ] || { echo "the text is not 40 characters"; exit 1; }
+# The engine as built for use has 100 ms; one built with the sanitizers runs several times
+# slower and has half a second.
+bound=0.1
+ldd "$hx" 2>/dev/null | grep -q 'libasan\|libubsan' && bound=0.5
 xdotool type --delay 10 "$typed"
-sleep 0.1
+sleep "$bound"
 printf '%s' "$typed" >"$dir/expected"
 cmp -s "$dir/expected" "$dir/mark.text" || {
-  echo "the field 100 ms after the last key: $(cat "$dir/mark.text" 2>/dev/null)"; cat "$dir/hx.log"; exit 1; }
+  echo "the field $bound s after the last key: $(cat "$dir/mark.text" 2>/dev/null)"
+  sleep 2; echo "and 2 s later: $(cat "$dir/mark.text" 2>/dev/null)"; cat "$dir/hx.log"; exit 1; }
 
-# Each held a moment: é, the euro sign, ü, an en dash, a Polish ł (none in Mac Roman),
-# left and right double quotes, ñ, the division sign.
+# One at a time, each once the engine waits again: xdotool types these on a spare key that
+# it takes back at once, and a program that reads the two together has no character: é, the euro sign, ü, an en dash, a Polish ł (none in Mac Roman), left and right
+# double quotes, ñ, the division sign.
 xdotool key F7
 sleep 0.2
 keys="eacute EuroSign udiaeresis endash lstroke leftdoublequotemark rightdoublequotemark ntilde division"
 for k in $keys; do
-  xdotool keydown "$k" sleep 0.1 keyup "$k" sleep 0.1
+  before=$(stat -c %s "$dir/mark.text")
+  xdotool keydown "$k"
+  if [ "$k" != lstroke ]; then
+    for _ in $(seq 300); do [ "$(stat -c %s "$dir/mark.text")" -gt "$before" ] && break; sleep 0.01; done
+  else
+    sleep 0.3
+  fi
+  xdotool keyup "$k"
+  # The window shows the character before the next key.
+  sleep 0.5
 done
 xdotool key F6
 for _ in $(seq 100); do [ -s "$dir/mark" ] && break; sleep 0.1; done
@@ -80,8 +99,9 @@ for b in $(od -An -tu1 "$dir/accented"); do expected="$expected$b;"; done
 [ "$(cat "$dir/mark")" = "$expected" ] || { echo "keyDown: $(cat "$dir/mark")"; exit 1; }
 rm -f "$dir/mark"
 
-xdotool keydown ctrl key F5 keyup ctrl
+xdotool keydown ctrl key F5
 for _ in $(seq 100); do [ -s "$dir/mark" ] && break; sleep 0.1; done
+xdotool keyup ctrl
 [ "$(cat "$dir/mark" 2>/dev/null)" = "down down up up" ] || {
   echo "modifiers with control held: $(cat "$dir/mark" 2>/dev/null)"; exit 1; }
 echo "typing test passed"
