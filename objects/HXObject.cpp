@@ -655,6 +655,9 @@ Boolean HXObject::parsescriptnow(Boolean report)
             uint2 line, pos;
             HXperror->geterrorloc(line, pos);
             char *perrors = HXperror->getsvalue().clone();
+            // The errors are this script's alone: the message may parse other scripts on
+            // its way (the stack's, after a background's), each with a list of its own.
+            HXperror->clear();
             Exec_stat stat = message(HXscriptparsingerrorstring, HXString(perrors));
             delete[] perrors;
             // Without an interface nobody would see the failure: say where it is, as for
@@ -698,6 +701,10 @@ void HXObject::senderror()
         fprintf(stderr, "%s: Script execution error at line %d, column %d\n",
                 HXcmd == nullptr ? "" : HXcmd, line, pos);
         delete[] perrors;
+        // The shell that ran the script hears of the failure: the run ends with status 1
+        // unless a quit gives a code of its own after this.
+        if (!HXquit && HXexitcode == 0)
+            HXexitcode = 1;
     } else {
         HXObject *receiver = HXerrordialogptr != nullptr ? HXerrordialogptr : HXerrorptr;
         if (receiver == nullptr)

@@ -54,6 +54,9 @@ public:
     virtual void warp(int4, int4) {}
     // Whether the source shows the screen (and wants present calls).
     virtual bool shows() const { return false; }
+    // The character that a key held with that code typed through the window system's text
+    // input, where the layout's differs from the key tables'; 0 for the tables' own.
+    virtual uint1 heldcharacter(uint2) const { return 0; }
     // The clipboard of the source's display, the source's; none without a display.
     virtual HXSysClipboard *clipboard() { return nullptr; }
 };

@@ -112,6 +112,9 @@ uint2 HXS_keysym(uint2 code, bool shifted)
 
 uint4 HXS_eventkeysym(uint1 character, uint2 code, uint2 evmods)
 {
+    // A Mac Roman character past ASCII is its own keysym, whatever key typed it.
+    if (character >= 0x80)
+        return character;
     int1 c = (int1)character;
     if (c > 0 && c != 0x7F && HXS_keysym(code, false) < 0xFF00)
         return c >= 0x20 ? (uint4)c : (uint4)(c + 0x40);

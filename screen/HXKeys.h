@@ -78,7 +78,8 @@ constexpr uint2 HX_NKEYCODES = 128;
 // The keysym of a code from the unshifted or the shifted table; 0 for none.
 uint2 HXS_keysym(uint2 code, bool shifted);
 // The keysym an event reports: the character for a printable character (a control
-// character as its capital letter), else the table's by the shift and caps lock bits.
+// character as its capital letter; a Mac Roman byte past ASCII as itself), else the
+// table's by the shift and caps lock bits.
 uint4 HXS_eventkeysym(uint1 character, uint2 code, uint2 evmods);
 // The character a key types with the event modifiers: the table's printable character
 // (shifted with shift or caps lock on letters), a control character with control, and

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "screen/HXKeys.h"
+#include "screen/HXSDLKeys.h"
 #include "screen/HXScreenDC.h"
 
 #ifdef HX_HAVE_SDL
@@ -11,42 +12,6 @@
 #include "system/HXSDLLibrary.h"
 #include "screen/HXXClipboard.h"
 #endif
-
-namespace {
-
-// scancode, virtual key code
-struct Scanrow {
-    int scancode;
-    uint2 code;
-};
-
-// The keys of the standard layout by their SDL scancode numbers (letters 4-29, digits
-// 30-39, then the rest in scancode order).
-const Scanrow scanrows[] = {
-    {4, 0},    {5, 11},   {6, 8},    {7, 2},    {8, 14},   {9, 3},    {10, 5},   {11, 4},
-    {12, 34},  {13, 38},  {14, 40},  {15, 37},  {16, 46},  {17, 45},  {18, 31},  {19, 35},
-    {20, 12},  {21, 15},  {22, 1},   {23, 17},  {24, 32},  {25, 9},   {26, 13},  {27, 7},
-    {28, 16},  {29, 6},   {30, 18},  {31, 19},  {32, 20},  {33, 21},  {34, 23},  {35, 22},
-    {36, 26},  {37, 28},  {38, 25},  {39, 29},  {40, 36},  {41, 53},  {42, 51},  {43, 48},
-    {44, 49},  {45, 27},  {46, 24},  {47, 33},  {48, 30},  {49, 42},  {51, 41},  {52, 39},
-    {53, 50},  {54, 43},  {55, 47},  {56, 44},  {57, 57},  {58, 122}, {59, 120}, {60, 99},
-    {61, 118}, {62, 96},  {63, 97},  {64, 98},  {65, 100}, {66, 101}, {67, 109}, {68, 103},
-    {69, 111}, {73, 114}, {74, 115}, {75, 116}, {76, 117}, {77, 119}, {78, 121}, {79, 124},
-    {80, 123}, {81, 125}, {82, 126}, {83, 71},  {84, 75},  {85, 67},  {86, 78},  {87, 69},
-    {88, 76},  {89, 83},  {90, 84},  {91, 85},  {92, 86},  {93, 87},  {94, 88},  {95, 89},
-    {96, 91},  {97, 92},  {98, 82},  {99, 65},  {103, 81}, {224, 59}, {225, 56}, {226, 58},
-    {227, 55}, {228, 59}, {229, 56}, {230, 58}, {231, 55},
-};
-
-} // namespace
-
-uint2 HXS_sdlkeycode(int scancode)
-{
-    for (const Scanrow &r : scanrows)
-        if (r.scancode == scancode)
-            return r.code;
-    return 0xFFFF;
-}
 
 #ifdef HX_HAVE_SDL
 
@@ -63,8 +28,9 @@ uint2 evmodsof(SDL_Keymod m)
     uint2 evmods = 0;
     if ((m & KMOD_SHIFT) != 0)
         evmods |= HX_EVM_SHIFT;
+    // Control is this host's command key.
     if ((m & KMOD_CTRL) != 0)
-        evmods |= HX_EVM_CONTROL;
+        evmods |= HX_EVM_COMMAND;
     if ((m & KMOD_ALT) != 0)
         evmods |= HX_EVM_OPTION;
     if ((m & KMOD_GUI) != 0)
@@ -86,6 +52,7 @@ struct HXSDLSource::Impl {
     // On X the selection itself, which carries pictures too; elsewhere SDL's text.
     HXXClipboard *xclipboard = nullptr;
     HXSDLClipboard *sdlclipboard = nullptr;
+    HXSDLKeys keys;
 };
 
 HXSDLSource *HXSDLSource::open(uint2 width, uint2 height)
@@ -146,6 +113,11 @@ HXSDLSource::~HXSDLSource()
     }
 }
 
+uint1 HXSDLSource::heldcharacter(uint2 code) const
+{
+    return impl != nullptr ? impl->keys.heldcharacter(code) : 0;
+}
+
 HXSysClipboard *HXSDLSource::clipboard()
 {
     if (impl == nullptr)
@@ -162,6 +134,13 @@ int HXSDLSource::getservicefd() const
 
 real8 HXSDLSource::timeuntil(real8)
 {
+    // Events the display's connection read while the engine drew or asked something of
+    // it no longer show on its descriptor: they wait in the library's queues.
+    if (!impl->keys.empty())
+        return 0.0;
+    impl->sdl->SDL_PumpEvents();
+    if (impl->sdl->SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
+        return 0.0;
     // Requests read off the clipboard's connection while it waited for something else no
     // longer show on its descriptor.
     if (impl->xclipboard != nullptr && impl->xclipboard->queued())
@@ -177,7 +156,11 @@ bool HXSDLSource::next(HXScreenDC &, real8, HXRawEvent &e)
     if (impl->xclipboard != nullptr)
         impl->xclipboard->serve();
     SDL_Event ev;
-    while (impl->sdl->SDL_PollEvent(&ev)) {
+    for (;;) {
+        if (impl->keys.next(e))
+            return true;
+        if (!impl->sdl->SDL_PollEvent(&ev))
+            return false;
         e = HXRawEvent();
         switch (ev.type) {
         case SDL_MOUSEMOTION:
@@ -202,15 +185,15 @@ bool HXSDLSource::next(HXScreenDC &, real8, HXRawEvent &e)
             e.delta = ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -ev.wheel.y : ev.wheel.y;
             return true;
         case SDL_KEYDOWN:
-        case SDL_KEYUP: {
-            uint2 code = HXS_sdlkeycode(ev.key.keysym.scancode);
-            if (code == 0xFFFF)
-                break;
-            e.kind = ev.type == SDL_KEYDOWN ? HXRawEvent::KEYDOWN : HXRawEvent::KEYUP;
-            e.code = code;
-            e.character = HXS_keychar(code, evmodsof((SDL_Keymod)ev.key.keysym.mod));
-            return true;
-        }
+            impl->keys.keydown(ev.key.keysym.scancode, ev.key.keysym.sym,
+                               evmodsof((SDL_Keymod)ev.key.keysym.mod));
+            break;
+        case SDL_KEYUP:
+            impl->keys.keyup(ev.key.keysym.scancode);
+            break;
+        case SDL_TEXTINPUT:
+            impl->keys.text(ev.text.text);
+            break;
         case SDL_WINDOWEVENT:
             switch (ev.window.event) {
             case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -237,7 +220,6 @@ bool HXSDLSource::next(HXScreenDC &, real8, HXRawEvent &e)
             break;
         }
     }
-    return false;
 }
 
 void HXSDLSource::present(HXScreenDC &screen)
@@ -280,6 +262,7 @@ real8 HXSDLSource::timeuntil(real8) { return -1.0; }
 bool HXSDLSource::next(HXScreenDC &, real8, HXRawEvent &) { return false; }
 void HXSDLSource::present(HXScreenDC &) {}
 void HXSDLSource::warp(int4, int4) {}
+uint1 HXSDLSource::heldcharacter(uint2) const { return 0; }
 HXSysClipboard *HXSDLSource::clipboard() { return nullptr; }
 
 #endif

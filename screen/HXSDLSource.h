@@ -22,6 +22,7 @@ public:
     void present(HXScreenDC &screen) override;
     void warp(int4 x, int4 y) override;
     bool shows() const override { return true; }
+    uint1 heldcharacter(uint2 code) const override;
     HXSysClipboard *clipboard() override;
 
 private:
@@ -30,9 +31,6 @@ private:
     Impl *impl = nullptr;
     int fd = -1;
 };
-
-// The virtual key code of an SDL scancode, 0xFFFF for a key the engine has no code for.
-uint2 HXS_sdlkeycode(int scancode);
 
 // The descriptor of the display connection behind an SDL window, -1 when it cannot be had.
 // Kept apart from the screen's headers: the window system's own names clash with the

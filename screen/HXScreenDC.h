@@ -280,6 +280,10 @@ public:
     // Brings the screen image up to date: the desk, the backdrop and the shown windows
     // with their frames, back to front.
     void composite();
+    // Shows the windows on a source that shows them: at once when waiting is true (the
+    // engine is about to sleep), else at most once a frame and for at most a quarter of the
+    // time, so that drawing many times over does not hold input back.
+    void show(bool waiting);
     void expose() override;
 
     // Events (HXScreenDCEvents.cpp).
@@ -434,6 +438,8 @@ protected:
     uint2 beepduration = 500;
     uint4 beeps = 0;
     Boolean composited = false;         // the screen image matches the windows
+    real8 lastflush = 0.0;              // when a flush last finished showing the screen
+    real8 flushcost = 0.0;              // and how long that took
     HXFontStruct *titlefont = nullptr;  // owned: the window titles
     void drawframe(drawable *w);
     // Puts a window first in the list.

@@ -241,13 +241,19 @@ bool HXScreenDC::pump(real8 delay)
 {
     real8 now = HXS_time();
     if (source != nullptr) {
+        // Input already waiting goes before drawing, which then shows at most once a frame:
+        // typing keeps up however long the screen takes to show.
         real8 t = source->timeuntil(now);
+        bool ready = t == 0.0;
+        if (!ready && source->getfd() >= 0) {
+            struct pollfd p = {source->getfd(), POLLIN, 0};
+            ready = poll(&p, 1, 0) > 0;
+        }
+        show(delay > 0.0 && !ready);
+        // Asked again after drawing, which can read input off the display's connection.
+        t = source->timeuntil(now);
         if (t >= 0.0 && t < delay)
             delay = t;
-        if (source->shows() && !composited) {
-            composite();
-            source->present(*this);
-        }
     } else if (delay > 0.0 && HXwakereadfd < 0 && HXnsockets == 0 && HXreadfd < 0)
         delay = std::min(delay, 0.05);
     if (!(delay >= 0.0))

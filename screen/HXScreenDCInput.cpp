@@ -169,7 +169,9 @@ void HXScreenDC::getkeysdown(HXExecPoint &ep)
     for (uint2 code = 0; code < 127; code++) {
         if (!iskeydown(code))
             continue;
-        uint2 keysym = HXS_keysym(code, shifted);
+        // A key of another layout reports the character it typed.
+        uint1 typed = source != nullptr ? source->heldcharacter(code) : 0;
+        uint2 keysym = typed != 0 ? typed : HXS_keysym(code, shifted);
         if (keysym == 0)
             continue;
         if (!list.empty())

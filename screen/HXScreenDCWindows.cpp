@@ -13,6 +13,7 @@
 #include "foundation/HXGlobals.h"
 #include "raster/HXBitmap.h"
 #include "system/HXAudio.h"
+#include "system/HXSystem.h"
 #include "screen/HXEventSource.h"
 #include "screen/HXEventTarget.h"
 #include "foundation/HXInputState.h"
@@ -315,10 +316,20 @@ void HXScreenDC::flush(drawable *w)
     if (w != nullptr && checkwindow(w) == nullptr)
         return;
     composited = false;
-    if (source != nullptr && source->shows()) {
-        composite();
-        source->present(*this);
-    }
+    show(false);
+}
+
+void HXScreenDC::show(bool waiting)
+{
+    if (source == nullptr || !source->shows() || composited)
+        return;
+    real8 now = HXS_time();
+    if (!waiting && now >= lastflush && now - lastflush < std::max(1.0 / 60.0, 3.0 * flushcost))
+        return;
+    composite();
+    source->present(*this);
+    lastflush = HXS_time();
+    flushcost = lastflush - now;
 }
 
 void HXScreenDC::setinputfocus(drawable *w)

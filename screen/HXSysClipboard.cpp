@@ -18,7 +18,7 @@ const unsigned short macroman[128] = {
     0x2211, 0x220F, 0x03C0, 0x222B, 0x00AA, 0x00BA, 0x03A9, 0x00E6, 0x00F8, 0x00BF, 0x00A1,
     0x00AC, 0x221A, 0x0192, 0x2248, 0x2206, 0x00AB, 0x00BB, 0x2026, 0x00A0, 0x00C0, 0x00C3,
     0x00D5, 0x0152, 0x0153, 0x2013, 0x2014, 0x201C, 0x201D, 0x2018, 0x2019, 0x00F7, 0x25CA,
-    0x00FF, 0x0178, 0x2044, 0x00A4, 0x2039, 0x203A, 0xFB01, 0xFB02, 0x2021, 0x00B7, 0x201A,
+    0x00FF, 0x0178, 0x2044, 0x20AC, 0x2039, 0x203A, 0xFB01, 0xFB02, 0x2021, 0x00B7, 0x201A,
     0x201E, 0x2030, 0x00C2, 0x00CA, 0x00C1, 0x00CB, 0x00C8, 0x00CD, 0x00CE, 0x00CF, 0x00CC,
     0x00D3, 0x00D4, 0xF8FF, 0x00D2, 0x00DA, 0x00DB, 0x00D9, 0x0131, 0x02C6, 0x02DC, 0x00AF,
     0x02D8, 0x02D9, 0x02DA, 0x00B8, 0x02DD, 0x02DB, 0x02C7};
@@ -37,14 +37,19 @@ void appendutf8(std::string &out, unsigned int c)
     }
 }
 
-char macromanof(unsigned int c)
+// Appends the Mac Roman byte of c, or missing when it has none.
+void appendmacroman(std::string &out, unsigned int c, const char *missing)
 {
-    if (c < 0x80)
-        return (char)c;
+    if (c < 0x80) {
+        out += (char)c;
+        return;
+    }
     for (int i = 0; i < 128; i++)
-        if (macroman[i] == c)
-            return (char)(0x80 + i);
-    return '?';
+        if (macroman[i] == c) {
+            out += (char)(0x80 + i);
+            return;
+        }
+    out += missing;
 }
 
 } // namespace
@@ -93,7 +98,7 @@ std::string HXS_macromantoutf8(const std::string &text)
     return out;
 }
 
-std::string HXS_utf8tomacroman(const std::string &text)
+std::string HXS_utf8tomacroman(const std::string &text, const char *missing)
 {
     std::string out;
     out.reserve(text.size());
@@ -110,7 +115,7 @@ std::string HXS_utf8tomacroman(const std::string &text)
         for (size_t k = 1; valid && k <= more; k++)
             valid = ((unsigned char)text[i + k] & 0xC0) == 0x80;
         if (!valid) {
-            out += macromanof(b);
+            appendmacroman(out, b, missing);
             i++;
             continue;
         }
@@ -120,12 +125,12 @@ std::string HXS_utf8tomacroman(const std::string &text)
         // A character written longer than it needs (a NUL as C0 80) is no UTF-8.
         static const unsigned int shortest[4] = {0, 0x80, 0x800, 0x10000};
         if (c < shortest[more]) {
-            out += macromanof(b);
+            appendmacroman(out, b, missing);
             i++;
             continue;
         }
         i += more + 1;
-        out += macromanof(c);
+        appendmacroman(out, c, missing);
     }
     return out;
 }

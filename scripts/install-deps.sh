@@ -1,39 +1,45 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs. Safe to run again: it installs only what is missing.
+# Installs the Debian packages the engine needs to build and run; with --test also the
+# tools the tests, benchmarks and fuzzing use. Safe to run again: it installs only what is
+# missing, as root or through sudo.
+#   scripts/install-deps.sh [--test]
 set -euo pipefail
 # One package a line, sorted, so that additions merge cleanly.
 packages=(
-  clang
   cmake
-  ffmpeg
   fonts-dejavu-core
   fonts-liberation2
   g++
-  g++-mingw-w64-i686
-  g++-mingw-w64-x86-64
-  giflib-tools
-  hfsutils
   libavcodec-dev
   libavformat-dev
   libavutil-dev
-  libbenchmark-dev
-  libclang-rt-dev
   libfontconfig-dev
   libfreetype-dev
-  libgtest-dev
   libjpeg-dev
-  libjpeg-turbo-progs
   libpcre2-dev
   libpng-dev
   libsdl2-dev
   libswresample-dev
   libswscale-dev
   libx11-dev
+  ninja-build
+  pkg-config
+  zlib1g-dev
+)
+testpackages=(
+  clang
+  ffmpeg
+  g++-mingw-w64-i686
+  g++-mingw-w64-x86-64
+  giflib-tools
+  hfsutils
+  libbenchmark-dev
+  libclang-rt-dev
+  libgtest-dev
+  libjpeg-turbo-progs
   macutils
   netcat-openbsd
   netpbm
-  ninja-build
-  pkg-config
   poppler-utils
   python3
   python3-pil
@@ -46,8 +52,12 @@ packages=(
   xclip
   xdotool
   xvfb
-  zlib1g-dev
 )
+case "${1:-}" in
+  --test) packages+=("${testpackages[@]}") ;;
+  "") ;;
+  *) echo "usage: $0 [--test]" >&2; exit 2 ;;
+esac
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

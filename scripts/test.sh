@@ -4,7 +4,7 @@
 # (scripts/fuzz.sh). Ends with the summary of both.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/install-deps.sh
+./scripts/install-deps.sh --test
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHX_SANITIZE=ON >/dev/null
 ninja -C build-test
 status=0

@@ -11,6 +11,7 @@
 
 #include "controls/HXAudioClip.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +29,7 @@
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
 #include "hcimport/HXHcimport.h"
+#include "hcimport/HXHcwrap.h"
 #include "objects/HXCard.h"
 #include "objects/HXGroup.h"
 #include "objects/HXObjectList.h"
@@ -145,6 +147,32 @@ bool findmarker(const char *header, uint4 &offset)
 {
     HXString text(header, (uint4)strnlen(header, HEADERSIZE));
     return HXU_offset(HXString(markerstring), text, offset, false);
+}
+
+// Whether a file may be a stack, by its first bytes: the stack marker in its header, or the
+// first bytes of a HyperCard file in one of its wrappings. True for a stream that cannot go
+// back over what it read (a pipe), which is then left as it was: only the reader can tell.
+// A file that shows neither is not read further, so a large one costs no more than a look.
+bool maybestack(IO_header *stream)
+{
+    if (HXS_seek_set(stream, 0) != IO_NORMAL)
+        return true;
+    char head[HX_HC_HEAD];
+    uint4 n = HX_HC_HEAD;
+    IO_stat stat = IO_read(head, 1, n, stream);
+    if (HXS_seek_set(stream, 0) != IO_NORMAL)
+        return true;
+    if (stat != IO_NORMAL && stat != IO_EOF)
+        return false;
+    uint4 offset;
+    char header[HEADERSIZE + 1];
+    memcpy(header, head, std::min(n, HEADERSIZE));
+    header[std::min(n, HEADERSIZE)] = '\0';
+    // As the importer takes them: MacBinary only for a stack's file type (zeros look like
+    // its header), BinHex by its line alone.
+    const uint1 *bytes = reinterpret_cast<const uint1 *>(head);
+    return findmarker(header, offset) || hc_container(bytes, n, true) != HC_NOT_HYPERCARD
+           || hc_container(bytes, n, false) == HC_BINHEX;
 }
 
 // The screen of the first stack file read: window-less without a user interface, else
@@ -774,6 +802,13 @@ IO_stat HXDispatch::loadfile(const char *name, HXStack *&stack, bool named)
     if (stream == nullptr)
         return IO_ERROR;
 
+    // Once a stack is loaded a file can only be another stack, and one of any size that
+    // shows none is left unread.
+    if (stacks != nullptr && !maybestack(stream)) {
+        (void)HXS_close(stream);   // only read from
+        delete[] openpath;
+        return fail(notastackstring);
+    }
     // Read whole first: the records are then parsed from memory. A pipe stays a stream.
     (void)HXS_readimage(stream, HXmmap);
     IO_stat stat = readfile(openpath, name, stream, stack);

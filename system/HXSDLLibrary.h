@@ -30,6 +30,8 @@ struct _XDisplay;
     F(SDL_RenderCopy)        \
     F(SDL_RenderPresent)     \
     F(SDL_PollEvent)         \
+    F(SDL_PumpEvents)        \
+    F(SDL_HasEvents)         \
     F(SDL_WarpMouseInWindow)  \
     F(SDL_QuitSubSystem)
 

@@ -8,7 +8,7 @@
 set -u
 hx=$1
 mkstack=$2
-command -v pngtopnm >/dev/null || { echo "missing pngtopnm (scripts/install-deps.sh installs it)"; exit 1; }
+command -v pngtopnm >/dev/null || { echo "missing pngtopnm (scripts/install-deps.sh --test installs it)"; exit 1; }
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 

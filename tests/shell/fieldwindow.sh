@@ -3,7 +3,9 @@
 # through the X server puts the insertion point at the end of the field's first line, keys
 # typed there insert, delete, split the line and undo, control-K cuts to the end of a line
 # and tab leaves the field, with the focus messages in order; the cut text pastes into the
-# next field. The same keys from the headless event script leave the same text and messages.
+# next field. The same keys from the headless event script leave the same text and messages;
+# in the window Control is the command key (Super too), so the line is cut there by
+# selecting to its end and Control-X.
 set -u
 hx=$1
 mkstack=$2
@@ -79,7 +81,7 @@ startxserver
 openwindow "$dir/edit.hx"
 xdotool mousemove 210 55 click 1
 sleep 0.2
-for k in a b BackSpace c super+z Return Down Home ctrl+k Tab super+v F5; do
+for k in a b BackSpace c super+z Return Down Home shift+End ctrl+x Tab ctrl+v F5; do
   xdotool key "$k"
   sleep 0.1
 done

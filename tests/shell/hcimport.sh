@@ -25,7 +25,7 @@ if [ -z "$stacks" ]; then
   exit 1
 fi
 for tool in binhex hformat hmount hcopy humount; do
-  command -v "$tool" >/dev/null || { echo "FAILED: $tool is missing (scripts/install-deps.sh)"; exit 1; }
+  command -v "$tool" >/dev/null || { echo "FAILED: $tool is missing (scripts/install-deps.sh --test)"; exit 1; }
 done
 
 work=$(mktemp -d)

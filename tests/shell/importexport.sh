@@ -27,7 +27,7 @@ for _ in 1 2 3 4 5 6; do
   fi
 done
 [ -n "$shared" ] || { echo "FAILED: no shared/testdata above $here"; exit 1; }
-$py -c 'import PIL' 2>/dev/null || { echo "FAILED: PIL is missing (scripts/install-deps.sh)"; exit 1; }
+$py -c 'import PIL' 2>/dev/null || { echo "FAILED: PIL is missing (scripts/install-deps.sh --test)"; exit 1; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -8,7 +8,7 @@ set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
 for tool in i686-w64-mingw32-g++ x86_64-w64-mingw32-g++ i686-w64-mingw32-windres wine \
   wineserver Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "skipped: no $tool (scripts/install-deps.sh installs it)"; exit 0; }
+  command -v "$tool" >/dev/null || { echo "skipped: no $tool (scripts/install-deps.sh --test installs it)"; exit 0; }
 done
 source "$root/tests/shell/lib/xserver.sh"
 

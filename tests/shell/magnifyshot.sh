@@ -10,7 +10,7 @@ hx=$1
 mkstack=$2
 here=$(cd "$(dirname "$0")" && pwd)
 py=/usr/bin/python3
-"$py" -c "import PIL" 2>/dev/null || { echo "missing Python's PIL (scripts/install-deps.sh installs it)"; exit 1; }
+"$py" -c "import PIL" 2>/dev/null || { echo "missing Python's PIL (scripts/install-deps.sh --test installs it)"; exit 1; }
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 kept="$here/../data/snapshots/magnify.png"

@@ -16,7 +16,7 @@ export LSAN_OPTIONS="suppressions=$here/../lsan-display.supp"
 
 needtools() {
   for tool in "$@"; do
-    command -v "$tool" >/dev/null || { echo "missing $tool (scripts/install-deps.sh installs it)"; exit 1; }
+    command -v "$tool" >/dev/null || { echo "missing $tool (scripts/install-deps.sh --test installs it)"; exit 1; }
   done
 }
 

@@ -272,6 +272,7 @@ TEST(SystemClipboardText, MacRomanAndUTF8)
         {"caf\x8E", "caf\xC3\xA9"},                   // e acute
         {"\xA5 \xAA \xC9", "\xE2\x80\xA2 \xE2\x84\xA2 \xE2\x80\xA6"}, // bullet, trade mark, ellipsis
         {"\xF0", "\xEF\xA3\xBF"},                     // the apple, a private character
+        {"5\xDB", "5\xE2\x82\xAC"},                   // the euro sign
         {"", ""},
     };
     for (const auto &c : cases) {
@@ -280,6 +281,7 @@ TEST(SystemClipboardText, MacRomanAndUTF8)
     }
     // What Mac Roman has not becomes "?"; bytes that are no UTF-8 are taken as Latin-1.
     EXPECT_EQ(HXS_utf8tomacroman("\xE4\xB8\xAD x"), "? x");
+    EXPECT_EQ(HXS_utf8tomacroman("\xE4\xB8\xAD x\xC2\xA4", ""), " x");   // or nothing
     EXPECT_EQ(HXS_utf8tomacroman("\xE9t\xE9"), "\x8Et\x8E");
     EXPECT_EQ(HXS_utf8tomacroman("cut \xC3"), "cut \xCC");   // a lead byte at the end: Latin-1 A tilde
     // A character written longer than it needs is no UTF-8: no NUL hides in C0 80.

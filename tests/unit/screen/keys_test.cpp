@@ -27,6 +27,8 @@ TEST(Keys, EventKeysyms)
         {16, 122, 0, 0xFFBE},                   // F1
         {0, 10, 0, 0},                          // a code without a keysym
         {0, 200, 0, 0},                         // past the table
+        {0x8E, 19, 0, 0x8E},                    // a Mac Roman letter is its own keysym
+        {0xDB, 0xFFFF, 0, 0xDB},                // on any key
     };
     for (const Symcase &c : cases)
         EXPECT_EQ(HXS_eventkeysym(c.character, c.code, c.evmods), c.keysym)

@@ -524,3 +524,31 @@ TEST(EventScriptReading, IsBounded)
 }
 
 } // namespace
+
+// A source that shows the screen and counts how often it is shown.
+class ShowingSource : public HXEventSource {
+public:
+    int presents = 0;
+    real8 timeuntil(real8) override { return -1.0; }
+    bool next(HXScreenDC &, real8, HXRawEvent &) override { return false; }
+    bool shows() const override { return true; }
+    void present(HXScreenDC &) override { presents++; }
+};
+
+TEST_F(ScreenEvents, DrawingManyTimesOverShowsOnceAFrame)
+{
+    ShowingSource *source = new ShowingSource;
+    screen->setsource(source);
+    drawable *w = addwindow("w", 100, 100, 200, 150);
+    run();
+    int before = source->presents;
+    for (int i = 0; i < 20; i++)
+        screen->flush(w);
+    int flushed = source->presents;
+    EXPECT_LE(flushed, before + 1);
+    // What was held back shows when the engine waits, and nothing more after it.
+    run();
+    EXPECT_EQ(source->presents, flushed + 1);
+    run();
+    EXPECT_EQ(source->presents, flushed + 1);
+}
