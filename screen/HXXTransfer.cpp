@@ -1,6 +1,7 @@
 // The X selection's transfers, apart from the display.
 #include "screen/HXXTransfer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "screen/HXSysClipboard.h"
@@ -57,7 +58,8 @@ HXXReceive::State HXXReceive::first(bool incr, int format, const unsigned char *
     // The announced size is a lower bound: a value that will not fit is refused now.
     if (announced < 0 || (unsigned long)announced > limit)
         return now = FAILED;
-    data.reserve((size_t)announced);
+    // Room for what has come, not for what is promised: a lying owner costs nothing.
+    data.reserve(std::min<size_t>((size_t)announced, HX_XSEL_FIRST_ROOM));
     incremental = true;
     return now;
 }

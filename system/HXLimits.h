@@ -134,6 +134,10 @@ constexpr uint4 HX_MAX_DEFAULT_ANSWER = 1023;
 // The most targets read from another program's clipboard target list.
 constexpr size_t HX_XSEL_MAXTARGETS = 1024;
 
+// The most room made at once for a value another program announces it will send in
+// pieces: the rest is made as the pieces come, so a size it lies about reserves nothing.
+constexpr size_t HX_XSEL_FIRST_ROOM = 1u << 20;
+
 // How long a clipboard read waits for the owner's answer or its next INCR piece, and how
 // long a transfer to another program waits for it to take a piece before it is dropped;
 // and how long a read of another owner's value may take in all, pieces included.

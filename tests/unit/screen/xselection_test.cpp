@@ -78,6 +78,16 @@ TEST(XSelectionReceive, WholeOrInPiecesWithinTheLimit)
     HXXReceive unlimited;
     EXPECT_EQ(unlimited.first(true, past.format, past.data(), past.nitems()),
               HXXReceive::FAILED);
+    // A size within the limit makes room only for a first part of it: an owner that
+    // announces much and sends little costs little.
+    Prop big = incr((long)HX_MAX_FILE);
+    HXXReceive promised;
+    EXPECT_EQ(promised.first(true, big.format, big.data(), big.nitems()), HXXReceive::MORE);
+    EXPECT_LE(promised.value().capacity(), HX_XSEL_FIRST_ROOM);
+    Prop piece = bytes("abc"), end = bytes("");
+    promised.piece(piece.format, piece.data(), piece.nitems());
+    EXPECT_EQ(promised.piece(end.format, end.data(), end.nitems()), HXXReceive::DONE);
+    EXPECT_EQ(promised.value(), "abc");
 }
 
 TEST(XSelectionTargets, FlavoursInTheOwnersOrder)
