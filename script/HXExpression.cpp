@@ -420,13 +420,13 @@ bool HXExpression::compare(HXExecPoint &ep, int2 &result)
 
 HXParameter::HXParameter()
     : line(0), pos(0), exp(nullptr), next(nullptr), buffer(nullptr), buffersize(0),
-      nvalue(0.0), value_format(VF_UNDEFINED), lasting(0), whole(0)
+      nvalue(0.0), value_format(VF_UNDEFINED), lasting(0), whole(0), kept(0)
 {
 }
 
 HXParameter::HXParameter(const HXString &s)
     : line(0), pos(0), exp(nullptr), svalue(s), next(nullptr), buffer(nullptr),
-      buffersize(0), nvalue(0.0), value_format(VF_STRING), lasting(0), whole(0)
+      buffersize(0), nvalue(0.0), value_format(VF_STRING), lasting(0), whole(0), kept(0)
 {
 }
 
@@ -479,6 +479,7 @@ Exec_stat HXParameter::eval(HXExecPoint &ep)
 
 void HXParameter::set(HXExecPoint &ep)
 {
+    kept = 0;
     switch (ep.getformat()) {
     case VF_NUMBER:
         nvalue = ep.getnvalue();
@@ -524,12 +525,14 @@ HXVariable *HXParameter::getvar()
 
 void HXParameter::sets(const HXString &s)
 {
+    kept = 0;
     svalue = s;
     value_format = VF_STRING;
 }
 
 void HXParameter::setn(real8 n)
 {
+    kept = 0;
     nvalue = n;
     value_format = VF_NUMBER;
 }
@@ -542,9 +545,11 @@ void HXParameter::setbuffer(char *b, uint4 length)
     buffersize = length;
     svalue.set(b, length);
     value_format = VF_STRING;
+    kept = 1;
 }
 
 void HXParameter::clear()
 {
+    kept = 0;
     value_format = VF_UNDEFINED;
 }

@@ -137,6 +137,8 @@ class HXParameter {
     uint1 value_format;     // 0 use the expression, 1 string, 2 number, 3 both
     uint1 lasting;          // the expression is a literal or constant of the script
     uint1 whole;            // the expression names a whole variable
+    uint1 kept;             // the value is buffer, handed over by setbuffer; every other
+                            // setter clears it
 
 public:
     HXParameter();
@@ -158,9 +160,16 @@ public:
     // Whether the caller leaves the value to be read when the parameter is bound: a
     // literal, or a whole variable, whose value is read then and not copied before.
     bool isdeferred() const { return (lasting || whole) && value_format == 0; }
+    // Whether the value's text lasts, unchanged, at least as long as the call it is passed
+    // to: text of the script, or a buffer handed over by setbuffer. Only queued messages
+    // hand one over, and their parameters live until the whole delivery ends, so the
+    // handler's variable may view it instead of copying what a socket read.
+    bool outlives() const { return islasting() || kept != 0; }
     void sets(const HXString &s);
     void setn(real8 n);
-    // Takes ownership of b (new[], length bytes) and views it; frees the old buffer.
+    // Takes ownership of b (new[], length bytes) and views it; frees the old buffer. The
+    // bytes must stay as they are while any handler the parameter is passed to runs: its
+    // variable views them (outlives).
     void setbuffer(char *b, uint4 length);
     void clear();
     HXParameter *getnext() const { return next; }

@@ -404,7 +404,7 @@ Exec_stat HXHandler::exec(HXExecPoint &ep, HXParameter *plist)
                     break;
                 }
                 // A whole variable takes any value, an array too.
-                (void)v->bind(ep, p->islasting());
+                (void)v->bind(ep, p->outlives());
             }
         }
         if (p != nullptr) {

@@ -209,7 +209,8 @@ public:
     }
     // A parameter of a call takes the actual's value. The variable is fresh (new or
     // recycled); a text that lasts as long as the call (with lasting: a literal of the
-    // calling script) is viewed, not copied. False as for set.
+    // calling script, or the bytes a queued message carries) is viewed, not copied: any
+    // change of the variable copies it first. False as for set.
     [[nodiscard]] bool bind(HXExecPoint &ep, bool lasting) {
         Value_format f = ep.getformat();
         if (f == VF_NUMBER) {

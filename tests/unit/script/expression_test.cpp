@@ -6,7 +6,10 @@
 // script has the script locals sx ("abc"), sn (5), xa and xb (arrays keyed 1 and 2).
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "../testutil.h"
 #include "foundation/HXError.h"
@@ -712,6 +715,26 @@ TEST_F(ExpressionTest, Parameters)
     p.set(ep);
     ASSERT_EQ(p.eval(out), ES_NORMAL);
     EXPECT_EQ(text(out.getsvalue()), "1234567");
+
+    // Only a handed buffer lasts as long as a call, to be viewed by the handler's variable;
+    // any later value, which may view a caller's text or be overwritten in the buffer by a
+    // recursive call of the same statement, is copied again.
+    const std::vector<std::pair<const char *, std::function<void(HXParameter &)>>> setters = {
+        {"set", [&](HXParameter &x) { x.set(ep); }},
+        {"sets", [](HXParameter &x) { x.sets(HXString("view")); }},
+        {"setn", [](HXParameter &x) { x.setn(1); }},
+        {"clear", [](HXParameter &x) { x.clear(); }},
+    };
+    for (const auto &setter : setters) {
+        HXParameter h;
+        EXPECT_FALSE(h.outlives()) << setter.first;
+        char *b = new char[3];
+        memcpy(b, "abc", 3);
+        h.setbuffer(b, 3);
+        EXPECT_TRUE(h.outlives()) << setter.first;
+        setter.second(h);
+        EXPECT_FALSE(h.outlives()) << setter.first;
+    }
 
     HXParameter q(HXString("view"));
     ASSERT_EQ(q.eval(out), ES_NORMAL);

@@ -448,6 +448,48 @@ TEST_F(HandlerTest, PassedCalls)
     EXPECT_EQ((std::vector<std::string>{"9"}), probe.log);
 }
 
+TEST_F(HandlerTest, HandedOverTextIsEachCallsOwnCopy)
+{
+    // A queued message's text is viewed by the parameter, not copied: whatever the handler
+    // does to its parameter, the message keeps its bytes for the next handler and the next
+    // call, and a call that recycles the variable starts from them again.
+    obj.setscript("on t a\n"
+                  "  put \"Z\" into char 1 of a\n"
+                  "  replace \"l\" with \"L\" in a\n"
+                  "  put \"!\" after a\n"
+                  "  probe a\n"
+                  "end t\n"
+                  "on u a\n"
+                  "  probe a\n"
+                  "  delete char 1 to 2 of a\n"
+                  "  probe a\n"
+                  "end u\n");
+    struct Case {
+        const char *handed;
+        const char *changed;    // by t
+        const char *shortened;  // by u
+    };
+    // "a" is the text of the parameter's own name, which a fresh variable never views.
+    const Case cases[] = {{"hello", "ZeLLo!", "llo"}, {"a", "Z!", ""}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.handed);
+        probe.log.clear();
+        uint4 l = (uint4)strlen(c.handed);
+        char *b = new char[l];
+        memcpy(b, c.handed, l);
+        HXParameter p;
+        p.setbuffer(b, l);
+        HXcurrentep = nullptr;
+        for (const char *m : {"t", "u", "t"})
+            ASSERT_EQ(ES_NORMAL, obj.handle(HT_MESSAGE, HXString(m), &p, true, false));
+        HXExecPoint ep;
+        ASSERT_EQ(ES_NORMAL, p.eval(ep));
+        EXPECT_EQ(c.handed, value(ep));
+        EXPECT_EQ((std::vector<std::string>{c.changed, c.handed, c.shortened, c.changed}),
+                  probe.log);
+    }
+}
+
 // Handler lists.
 
 struct ParseCase {
