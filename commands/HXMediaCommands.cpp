@@ -14,7 +14,6 @@
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
 #include "foundation/HXUtilText.h"
-#include "foundation/HXFolderList.h"
 #include "system/HXS_stackfiles.h"
 #include "system/HXSystem.h"
 #include "script/HXChunk.h"

@@ -16,7 +16,6 @@
 #include "objects/HXCard.h"
 #include "objects/HXCardlist.h"
 #include "objects/HXGroup.h"
-#include "foundation/HXFolderList.h"
 #include "system/HXSystem.h"
 #include "script/HXChunk.h"
 #include "script/HXDebug.h"

@@ -11,7 +11,6 @@
 #include "foundation/HXIO.h"
 #include "foundation/HXUtil.h"
 #include "hcimport/HXHcimport.h"
-#include "foundation/HXFolderList.h"
 #include "system/HXSystem.h"
 #include "stacks/HXDispatch.h"
 #include "stacks/HXStack.h"

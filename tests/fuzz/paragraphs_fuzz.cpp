@@ -15,7 +15,6 @@
 #include "foundation/HXGlobals.h"
 #include "foundation/HXIO.h"
 #include "foundation/HXUIDC.h"
-#include "foundation/HXFolderList.h"
 #include "system/HXSystem.h"
 #include "tests/fuzz/fuzzsupport.h"
 

@@ -18,7 +18,6 @@
 #include "foundation/HXInit.h"
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
-#include "foundation/HXFolderList.h"
 #include "system/HXSystem.h"
 #include "script/HXVariable.h"
 #include "stacks/HXDispatch.h"

@@ -23,7 +23,6 @@
 #include "objects/HXCard.h"
 #include "objects/HXGroup.h"
 #include "objects/HXObjptr.h"
-#include "foundation/HXFolderList.h"
 #include "system/HXSystem.h"
 #include "script/HXVariable.h"
 #include "stacks/HXDispatch.h"

@@ -12,7 +12,6 @@
 #include "text/HXTextHost.h"
 #include "foundation/HXIO.h"
 #include "foundation/HXUIDC.h"
-#include "foundation/HXFolderList.h"
 #include "system/HXSystem.h"
 
 class TestFonts : public HXFontTable {
