@@ -103,7 +103,6 @@ public:
     uint2 getchannels() const { return nchannels; }
     uint2 getsamplesize() const { return swidth; }
     uint2 getrate() const { return rate; }
-    uint2 getloudness() const { return loudness; }
 
     HXAudioClip *next() const { return static_cast<HXAudioClip *>(HXDLlist::next()); }
 };

@@ -238,15 +238,11 @@ public:
     void setmenumode(uint1 mode) { menumode = mode; }
     HXStack *getmenu() const { return menu; }
     uint2 getaccelkey() const { return accelkey; }
-    uint1 getaccelmods() const { return accelmods; }
-    uint1 getmenubutton() const { return menubutton; }
-    HXField *getentry() const { return entry; }
     void createentry();
     void deleteentry();
     void getentrytext();
     // The flags of a button the create command makes as a menu.
     void setupmenu();
-    static uint1 getopenmenus() { return nmenus; }
 
     HXButton *next() const { return static_cast<HXButton *>(HXDLlist::next()); }
     HXButton *prev() const { return static_cast<HXButton *>(HXDLlist::prev()); }

@@ -63,7 +63,6 @@ public:
     const char *getpostscript() const { return postscript != nullptr ? postscript : ""; }
     uint4 getsize() const { return size; }
     uint2 getpagecount() const { return pagecount; }
-    const uint4 *getpageoffsets() const { return pageoffsets; }
     // The text of the current page and the header before the first page, for drawing.
     // False when the stored offsets do not lie in the PostScript in order.
     bool pagetext(uint4 &start, uint4 &length, uint4 &header) const;

@@ -100,11 +100,6 @@ public:
         Graphic_style s = getgstyle();
         return s == GS_POLYGON || s == GS_CURVE || s == GS_LINE;
     }
-    const HXPoint *getpoints(uint2 &count) const
-    {
-        count = npoints;
-        return points;
-    }
 
     static void compute_extents(const HXPoint *pts, uint2 count, int2 &minx, int2 &miny,
                                 int2 &maxx, int2 &maxy);

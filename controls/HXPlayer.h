@@ -106,7 +106,6 @@ public:
     static int4 encoderate(real8 rate);
     static real8 decoderate(int4 code) { return code * 10.0 / 2147483647.0; }
     void setplayrate(real8 r);
-    real8 getplayrate() const { return rate; }
     const char *getfilename() const { return filename; }
 
     void open() override;
@@ -126,7 +125,6 @@ public:
     void playstepback();
     Boolean playstop();
     void setfilename(const char *name, char *file, Boolean temporary);
-    void setscale(real8 s) { scale = s; }
     void freetmp();
 
     uint4 getduration() const;

@@ -108,11 +108,6 @@ public:
     Boolean isvertical() const { return getstyle() == SB_VERTICAL; }
     Boolean isscale() const { return getflag(SBF_SCALE); }
     Boolean isprogress() const { return getflag(SBF_PROGRESS); }
-    real8 getstartvalue() const { return startvalue; }
-    real8 getendvalue() const { return endvalue; }
-    real8 getthumbsize() const { return thumbsize; }
-    real8 getlineinc() const { return lineinc; }
-    real8 getpageinc() const { return pageinc; }
     // The tick marks between the ends of a scale, none when the range gives none; capped.
     uint2 tickcount() const;
     // The position in the number format.

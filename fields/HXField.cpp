@@ -673,7 +673,7 @@ IO_stat HXField::load(IO_header *stream, const char *version)
         }
         if (which < 0)
             return HXS_seek_cur(stream, -1);
-        // A scrollbar, or while scrollbars are not built its record kept as read.
+        // One of the field's own scrollbars, read as a control.
         HXControl *sb = HXControl::newcontrol(tag);
         if (sb == nullptr)
             return IO_ERROR;

@@ -232,12 +232,6 @@ public:
     void openparagraphs();
     void closeparagraphs(HXParagraph *list);
     HXParagraph *getparagraphs() const { return paragraphs; }
-    Boolean isautoarm() const { return getflag(F_AUTO_ARM); }
-    const uint2 *gettabs(uint2 &count) const
-    {
-        count = ntabs;
-        return tabstops;
-    }
     int2 getindent() const { return firstindent; }
     int4 getscrollx() const { return scrollx; }
     int4 getscrolly() const { return scrolly; }
@@ -389,7 +383,6 @@ public:
     // The scrollbar objects the flags ask for and the field lacks, made from the template.
     void makescrollbars();
     HXControl *getvscrollbar() const { return vscrollbar; }
-    HXControl *gethscrollbar() const { return hscrollbar; }
     void drawrect(HXDC *dc, const HXRectangle &dirty);
     void drawgrid(HXDC *dc, const HXRectangle &area, const HXRectangle &text);
 
@@ -429,8 +422,6 @@ public:
     bool linkhilited();
     void markvisited(int4 si, int4 ei);
     HXParagraph *getfocusparagraph() const { return focusparagraph; }
-    HXParagraph *getselfirst() const { return selfirst; }
-    HXParagraph *getsellast() const { return sellast; }
     int4 getfocusy() const { return focusy; }
     int4 getcontentheight() const { return contentheight; }
     uint2 getcontentwidth() const { return contentwidth; }

@@ -45,7 +45,7 @@ enum Parse_errors : uint2 {
     PE_CHARTONUM_BADPARAM = 31,
     PE_CHOOSE_BADEXP = 32,
     PE_CHOOSE_NOTOKEN = 33,                 // also reset
-    PE_CHUNK_BADCHUNK = 34,                 // a chunk word of no usable class, or a form not built
+    PE_CHUNK_BADCHUNK = 34,                 // a chunk word of no usable class, or an alias
     PE_CHUNK_BADEXP = 35,                   // an expression where the chunk has a source kind
     PE_CHUNK_BADDEST = 36,                  // bad source expression or destination
     PE_CHUNK_BADORDER = 37,
@@ -1059,7 +1059,7 @@ enum Exec_errors : uint2 {
     EE_BITXOR_BADLEFT = 627,
     EE_BITXOR_BADRIGHT = 628,
     EE_VALUE_TOOLONG = 650,                 // past the value limit, or more than memory holds
-    EE_CREATE_NOKIND = 651,                 // a kind of control this build does not make yet
+    EE_CREATE_NOKIND = 651,                 // a kind whose template is not there to copy
     EE_GROUP_TOODEEP = 652,                 // groups would nest deeper than a stack file holds
     EE_THERE_NOFILES = 900,                 // "there is a file" or folder in secure mode
 };

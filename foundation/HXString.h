@@ -31,7 +31,6 @@ public:
     }
 
     void set(const char *s, uint4 l) { sptr = s; length = l; }
-    void setstring(const char *s) { sptr = s; }
     void setlength(uint4 l) { length = l; }
     const char *getstring() const { return sptr; }
     uint4 getlength() const { return length; }

@@ -112,8 +112,7 @@ static bool systemidle(real8 seconds)
 static uint4 quietwaits = 0;
 
 HXUIDC::HXUIDC()
-    : messages(nullptr), nmessages(0), maxmessages(0), messageid(0), modalclosed(false),
-      lockmods(false)
+    : messages(nullptr), nmessages(0), maxmessages(0), messageid(0), lockmods(false)
 {
     HXsocketpost = postsocket;
     HXidlehook = systemidle;

@@ -99,7 +99,6 @@ protected:
     uint4 nmessages;
     uint4 maxmessages;
     uint4 messageid;        // the last id given out; ids only grow
-    Boolean modalclosed;    // set by closemodal: the running modal wait ends
     Boolean lockmods;       // the drag command replays given modifier keys
 
     // Appends a record (the array doubles when full, so queueing stays linear).
@@ -173,14 +172,12 @@ public:
     virtual HXBitmap *createimage(uint2 depth, uint2 width, uint2 height, Boolean set,
                                   uint1 value, Boolean, Boolean);
     virtual void fiximagecolors(HXBitmap *) {}
-    virtual void unfiximagecolors(HXBitmap *) {}
     virtual void destroyimage(HXBitmap *image);
     // A new bitmap holding the source's bytes, complemented with invert.
     virtual HXBitmap *copyimage(HXBitmap *source, Boolean invert);
     virtual void putimage(HXBitmap *, int2, int2, int2, int2, uint2, uint2) {}
     // A new bitmap of 8 bits per pixel, all zero: the window-less screen shows nothing.
     virtual HXBitmap *getimage(drawable *, int2, int2, uint2 width, uint2 height, Boolean);
-    virtual void flipimage(HXBitmap *, int2, int2) {}
     virtual Cursor *createcursor(drawable *, drawable *, uint2, uint2, int2, int2, HXColor *,
                                  uint2)
     {
@@ -300,8 +297,6 @@ public:
     // waits inside an operation on a stream or a process, which a script run meanwhile
     // could close under it. True when aborted.
     Boolean quietwait(real8 seconds);
-    // Ends the running modal wait.
-    void closemodal() { modalclosed = true; }
     void setlockmods(Boolean on) { lockmods = on; }
     Boolean getlockmods() const { return lockmods; }
 

@@ -164,13 +164,8 @@ public:
     void removeneed(HXDLlist *user);
 
     const char *getfilename() const { return filename; }
-    uint2 getpixwidth() const { return pixwidth; }
-    uint2 getpixheight() const { return pixheight; }
     int2 getxhot() const { return xhot; }
     int2 getyhot() const { return yhot; }
-    uint2 getangle() const { return angle; }
-    uint2 getblendlevel() const { return blendlevel; }
-    uint2 getframecount() const { return (uint2)stored.frames.size(); }
     uint4 getcompression() const { return flags & HXI_KIND; }
 
     // The working pixels. Decoded on demand from the stored form or the file; false when
@@ -293,7 +288,6 @@ public:
     static HXImage *getmagimage() { return magimage; }
     static HXControl *getmagnifier() { return magnifier; }
     static void setmagnifier(HXControl *m) { magnifier = m; }
-    static const HXRectangle &getmagrect() { return magrect; }
     static constexpr int2 MAG_ZOOM = 8;
     void startmag(int2 x, int2 y);
     void endmag(Boolean close);
@@ -320,9 +314,6 @@ public:
     // The pixmaps of the current frame for drawing; none for an image without pixels.
     drawable *getimagepm();
     drawable *getmaskpm();
-    const HXBitmap *displayedimage() { return getimagepm() != nullptr ? dispimage : nullptr; }
-    const HXBitmap *displayedmask() { return getimagepm() != nullptr ? dispmask : nullptr; }
-    const HXBitmap *displayedalpha() { return getimagepm() != nullptr ? dispalpha : nullptr; }
 
     // Drawing (HXImageDraw.cpp). The part (sx, sy, sw, sh) of the shown pixels at (dx, dy).
     void drawme(HXDC *dc, int2 sx, int2 sy, uint2 sw, uint2 sh, int2 dx, int2 dy);

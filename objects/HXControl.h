@@ -194,7 +194,6 @@ public:
         b = bottommargin;
     }
     int2 getmousex() const { return mx; }
-    int2 getmousey() const { return my; }
     static HXControl *getmfocused() { return mfocused; }
 
     // Drawing and built-in scrollbars (HXControlDraw.cpp).

@@ -124,12 +124,9 @@ public:
     HXControl *getmfocused() const { return mfocusedchild; }
     HXControl *getchild(Chunk_term etype, const HXString &expression, Chunk_term otype,
                         Chunk_term ptype);
-    uint2 getlayer() const { return layer; }
     void setlayer(uint2 l) { layer = l; }
     HXControl *gethscrollbar() const { return hscrollbar; }
     HXControl *getvscrollbar() const { return vscrollbar; }
-    int4 gethoffset() const { return hoffset; }
-    int4 getvoffset() const { return voffset; }
     Boolean isbackground() const { return !getflag(GF_NOT_BACKGROUND); }
 
     // Geometry.
@@ -137,7 +134,6 @@ public:
     Boolean computeminrect();
     void boundcontrols();
     HXRectangle getgrect();
-    const HXRectangle &getminrect() const { return minrect; }
     void drawbord(HXDC *dc, const HXRectangle &dirty);
 
     // Radio families (HXGroupEvents.cpp); parid 0 means the current card.

@@ -271,9 +271,6 @@ public:
     HXCard *getcard(uint4 cardid = 0);
     uint2 getfontindex() const { return fontindex; }
     uint2 gettextheight() const { return fontheight; }
-    uint1 getborderwidth() const { return borderwidth; }
-    int1 getshadowoffset() const { return shadowoffset; }
-    uint1 getink() const { return ink; }
     const char *gettooltip() const { return tooltip; }
     void setextraflag(uint1 on, uint1 bits) {
         if (on)

@@ -58,7 +58,6 @@ public:
     uint2 getwidth() const { return width; }
     uint2 getheight() const { return height; }
     uint2 getdepth() const { return depth; }
-    uint4 getrowbytes() const { return rowbytes; }
     uint1 *getdata() { return data; }
     const uint1 *getdata() const { return data; }
     uint1 *row(int y) { return data + (size_t)y * rowbytes; }

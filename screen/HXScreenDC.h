@@ -175,7 +175,6 @@ public:
                   uint2 height) override;
     HXBitmap *getimage(drawable *d, int2 x, int2 y, uint2 width, uint2 height,
                        Boolean platform) override;
-    void flipimage(HXBitmap *, int2, int2) override {}
 
     // Cursors (HXScreenDCCursors.cpp).
     void resetcursors() override;
@@ -211,7 +210,6 @@ public:
     drawable *checksource(drawable *d) const;
     Cursor *checkcursor(Cursor *c) const;
     OpaqueRgnHandle *checkregion(OpaqueRgnHandle *r) const;
-    uint4 getink() const { return ink; }
 
     // Windows (HXScreenDCWindows.cpp).
     // A new hidden window whose content covers rect (global coordinates), of a kind (the
@@ -247,10 +245,6 @@ public:
     // The visible windows front first (the backdrop not among them).
     const std::vector<drawable *> &getwindowlist() const { return windows; }
     drawable *getactivewindow() const { return activewindow; }
-    drawable *getmousewindow() const { return mousewindow; }
-    drawable *getlastactivewindow() const { return lastactive; }
-    // The area below the menu bar.
-    const HXRectangle &getusablerect() const { return usable; }
     uint2 getmenubarheight() const { return menubarheight; }
     void hidemenu() override;
     void showmenu() override;
@@ -258,14 +252,12 @@ public:
     // The menu bar (HXScreenDCMenus.cpp): built by the event target from its menu bar group,
     // shown while it holds menus, tracked by a press in it and by command keys.
     void updatemenubar(Boolean force) override;
-    HXMenulist &getmenus() { return menus; }
     // The menu and item (from 1) a press at a point of the bar chooses when it is let go
     // where the pointer is then; false when nothing was chosen.
     Boolean menuselect(int4 x, int4 y, int2 &menuid, uint2 &item);
     // A command key's item in the menus; false when none has it.
     Boolean menukey(char key, int2 &menuid, uint2 &item);
     void beep() override;
-    uint4 getbeepcount() const { return beeps; }
     void getbeep(uint4 property, HXExecPoint &ep) override;
     void setbeep(uint4 property, int4 value) override;
     const char *getdisplayname() override;
@@ -290,7 +282,6 @@ public:
     // Takes the source that input comes from (none: no input), and names the receiver of
     // window events.
     void setsource(HXEventSource *s);
-    HXEventSource *getsource() const { return source; }
     void settarget(HXEventTarget *t) { target = t; }
     HXEventTarget *gettarget() const { return target; }
 

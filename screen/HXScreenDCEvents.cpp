@@ -358,14 +358,11 @@ Boolean HXScreenDC::wait(real8 duration, Boolean dispatch, Boolean stoponevent)
     real8 now = HXS_time();
     real8 end = now + (duration < 0.0 ? 0.0 : duration);
     Boolean aborted = false;
-    modalclosed = false;
     do {
         real8 eventtime = end;
         Boolean delivered = handlepending(now, eventtime, dispatch);
         siguser();
         real8 sleep = delivered ? 0.0 : eventtime - now;
-        if (modalclosed)
-            break;
         Boolean handled = handle(sleep, dispatch, stoponevent, aborted);
         if (stoponevent && (handled || delivered))
             break;

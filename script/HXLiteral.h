@@ -14,7 +14,6 @@ class HXLiteral : public HXExpression {
 public:
     explicit HXLiteral(const HXString &s) : value(s) {}
     Exec_stat eval(HXExecPoint &ep) override;
-    const HXString &getvalue() const { return value; }
 };
 
 #endif

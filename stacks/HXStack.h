@@ -256,7 +256,6 @@ public:
     void extraopen();
 
     // Structure.
-    HXStack *getsubstacks() const { return substacks; }
     HXStack *next() const { return static_cast<HXStack *>(HXDLlist::next()); }
     HXStack *prev() const { return static_cast<HXStack *>(HXDLlist::prev()); }
     // Whether this stack is a substack: one of the substacks of the stack that owns it. A
@@ -318,8 +317,6 @@ public:
     Boolean cantabort() const { return getflag(HX_STACK_CANT_ABORT); }
     Boolean iskeyed() const { return getstate(HX_STACK_S_KEYED); }
     Boolean isiconic() const { return getstate(HX_STACK_S_ICONIC); }
-    const char *getcreator() const { return creator; }
-    const char *getpassword() const { return password; }
     const char *gettitletext() const { return title != nullptr ? title : name; }
     uint1 getrealmode() const { return mode; }
     // The tool in effect here: the engine's tool in a stack open as an editable top-level
@@ -396,7 +393,6 @@ public:
     void hidecursor();
     void setibeam();
     void clearibeam();
-    uint2 getmenuy() const { return menuy; }
 
     // ---- Events and focus (stacks/HXStackEvents.cpp). ----
     void kfocus() override;
@@ -429,8 +425,6 @@ public:
     void clipmenu(HXRectangle &r, Boolean draw);
     void scrollmenu(int2 delta, Boolean draw);
     void scrollintoview();
-    int2 getmenuscroll() const { return menuscroll; }
-    uint2 getmenuheight() const { return menuheight; }
     // Starts the sound a visual effect names; false when there is none to play.
     bool playsound(const char *sound);
     // The arrow zones of a clipped menu at a mouse position; true when the mouse is in one.

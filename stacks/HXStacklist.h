@@ -80,7 +80,6 @@ public:
     // Brings a stack (none: nothing) to the front and chooses the top stack: the
     // front-most of mode 1, else of mode 2, and so on. Nothing while restacking.
     void top(HXStack *stack);
-    void setrestacking(Boolean on) { restacking = on; }
     // Installs the colour map of each stack.
     void setcmap();
     // Redraws what each stack has pending (everything with force), back to front; a stack
@@ -104,7 +103,6 @@ public:
     drawable *restack(HXStack *stack);
     // Hides the visible palettes while the engine is switched out, shows them again after.
     void hidepalettes(Boolean hide);
-    Boolean getpalettesshown() const { return palettesshown; }
     // Re-arms the "idle" timers of every open stack and its current card.
     void restartidle();
 

@@ -54,9 +54,6 @@ public:
     ~IO_header() { delete[] ahead; }
     IO_header(const IO_header &) = delete;
     IO_header &operator=(const IO_header &) = delete;
-
-    // The descriptor under a file or descriptor stream; -1 for a memory image.
-    int getfd() const { return file != nullptr ? fileno(file) : fd; }
 };
 
 // An entry of the open-files and open-processes lists. Copied field by field.

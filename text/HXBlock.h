@@ -90,8 +90,6 @@ public:
     HXFontStruct *getfont() const { return font; }
     void setfont(HXFontStruct *f) { font = f; }
     const Blockatts *getblockatts() const { return atts; }
-    uint2 getwidthcache() const { return width; }
-    void setwidthcache(uint2 w) { width = w; }
     uint2 getopened() const { return opened; }
 
     // The record after its tag; version is the file's version string.
@@ -156,7 +154,6 @@ public:
                  bool &broken);
     uint2 getascent(HXFontStruct *fieldfont);
     uint2 getdescent(HXFontStruct *fieldfont);
-    bool is2byte(HXFontStruct *) const { return false; }
     void reset() { width = 0; }
     bool getimagesize(uint2 &w, uint2 &h) const;
 

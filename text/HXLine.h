@@ -53,8 +53,6 @@ public:
     void clean() { dirtywidth = 0; }
     void setdirtywidth(uint2 w) { dirtywidth = w; }
     void makedirty() { dirtywidth = width > 1 ? width : 1; }
-    HXBlock *getfirstblock() const { return firstblock; }
-    HXBlock *getlastblock() const { return lastblock; }
     // The x of an index from the line's start; an index on a run boundary measures in the
     // earlier run.
     int2 getcursorx(uint2 index, HXFontStruct *font) const;

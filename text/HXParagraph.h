@@ -184,7 +184,6 @@ public:
     Boolean hasatts();
     HXBlock *getblocks() { return blocks; }
     HXDLlist *getlines() const { return lines; }
-    void setlines(HXDLlist *l) { lines = l; }
     void deletelines();
     // Every run's tab flag and cached width, after the text changed.
     void retab();
@@ -194,7 +193,6 @@ public:
     void setfocusindex(uint2 i) { focusedindex = i; }
     uint2 getstartindex() const { return startindex; }
     uint2 getendindex() const { return endindex; }
-    uint2 getoriginalindex() const { return originalindex; }
     uint2 getstate() const { return state; }
     void setstate(uint2 s) { state = (uint1)s; }
     // The selection [si, ei) with the insertion point at ei.
