@@ -563,11 +563,8 @@ Exec_stat HXRemove::exec(HXExecPoint &ep)
     HXObjectList *list = where == 1 ? HXfrontscripts : HXbackscripts;
     if (all) {
         if (list != nullptr) {
-            HXObjectList *entry = list;
-            do {
+            for (HXObjectList *entry : HXDL_ring(list))
                 entry->setremoved(true);
-                entry = entry->next();
-            } while (entry != list);
         }
         return ES_NORMAL;
     }

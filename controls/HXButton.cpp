@@ -68,12 +68,8 @@ HXButton::HXButton(const HXButton &bref)
         icons = new HXButtonIcons;
         memcpy(icons->ids, bref.icons->ids, sizeof icons->ids);
     }
-    HXCdata *d = bref.hilitedata;
-    if (d != nullptr)
-        do {
-            hiliteindex.link(hilitedata, new HXCdata(*d), false);
-            d = d->next();
-        } while (d != bref.hilitedata);
+    for (HXCdata *d : HXDL_ring(bref.hilitedata))
+        hiliteindex.link(hilitedata, new HXCdata(*d), false);
     if (&bref == HXtemplatebutton && name == nullptr)
         name = strclone(newbuttonname);
     if (bref.opened != 0)

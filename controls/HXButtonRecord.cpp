@@ -78,13 +78,10 @@ IO_stat HXButton::save(IO_header *stream)
         return stat;
     if ((stat = savepsets(stream)) != IO_NORMAL)
         return stat;
-    HXCdata *d = hilitedata;
-    if (d != nullptr)
-        do {
-            if ((stat = d->save(stream, HX_BUTTON_DATA_TAG)) != IO_NORMAL)
-                return stat;
-            d = d->next();
-        } while (d != hilitedata);
+    for (HXCdata *d : HXDL_ring(hilitedata)) {
+        if ((stat = d->save(stream, HX_BUTTON_DATA_TAG)) != IO_NORMAL)
+            return stat;
+    }
     return IO_NORMAL;
 }
 

@@ -34,13 +34,10 @@ std::vector<HXButton *> buttonsof(HXGroup *group)
 {
     std::vector<HXButton *> out;
     HXControl *ring = group->peekcontrols();
-    HXControl *c = ring;
-    if (c != nullptr)
-        do {
-            if (HXButton *b = dynamic_cast<HXButton *>(c))
-                out.push_back(b);
-            c = c->next();
-        } while (c != ring);
+    for (HXControl *c : HXDL_ring(ring)) {
+        if (HXButton *b = dynamic_cast<HXButton *>(c))
+            out.push_back(b);
+    }
     return out;
 }
 

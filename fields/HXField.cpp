@@ -74,21 +74,15 @@ HXField::HXField(const HXField &fref)
         memcpy(tabstops, fref.tabstops, ntabs * sizeof(uint2));
     }
     if (fref.cardtexts != nullptr) {
-        const HXCdata *c = fref.cardtexts;
-        do {
+        for (const HXCdata *c : HXDL_ring(fref.cardtexts))
             linkdata(new HXCdata(*c), false);
-            c = c->next();
-        } while (c != fref.cardtexts);
         // The copied paragraphs show in this field.
         HXCdata *c2 = cardtexts;
         do {
             HXParagraph *pg = c2->peekparagraphs();
             if (pg != nullptr) {
-                HXParagraph *p = pg;
-                do {
+                for (HXParagraph *p : HXDL_ring(pg))
                     p->setparent(this);
-                    p = p->next();
-                } while (p != pg);
             }
             c2 = c2->next();
         } while (c2 != cardtexts);
@@ -204,11 +198,8 @@ HXParagraph *HXField::textparagraphs(uint4 cardid)
         return paragraphs;
     HXCdata *c = getcarddata(textcardid(cardid), true);
     HXParagraph *list = c->getparagraphs();
-    HXParagraph *pg = list;
-    do {
+    for (HXParagraph *pg : HXDL_ring(list))
         pg->setparent(this);
-        pg = pg->next();
-    } while (pg != list);
     return list;
 }
 
@@ -536,12 +527,10 @@ void HXField::resetfontindex(HXStack *oldstack)
             delete other;
         }
         HXParagraph *list = head->getparagraphs();
-        HXParagraph *pg = list;
-        do {
+        for (HXParagraph *pg : HXDL_ring(list)) {
             pg->setparent(this);
             pg->resetfontindex(&old);
-            pg = pg->next();
-        } while (pg != list);
+        }
         if (!getflag(F_SHARED_TEXT)) {
             unlinkdata(head);
             head->setid(textcardid(0));
@@ -604,12 +593,10 @@ IO_stat HXField::savetexts(IO_header *stream)
 {
     IO_stat stat;
     if (cardtexts != nullptr) {
-        HXCdata *c = cardtexts;
-        do {
+        for (HXCdata *c : HXDL_ring(cardtexts)) {
             if ((stat = c->save(stream, HX_FIELD_TEXT_TAG)) != IO_NORMAL)
                 return stat;
-            c = c->next();
-        } while (c != cardtexts);
+        }
     }
     if (vscrollbar != nullptr && (stat = vscrollbar->save(stream)) != IO_NORMAL)
         return stat;

@@ -78,11 +78,8 @@ void HXField::setparagraphs(HXParagraph *list, uint4 cardid)
         pg->remove(old);
         delete pg;
     }
-    HXParagraph *pg = list;
-    do {
+    for (HXParagraph *pg : HXDL_ring(list))
         pg->setparent(this);
-        pg = pg->next();
-    } while (pg != list);
     c->setparagraphs(list);
     if (onshow) {
         paragraphs = list;

@@ -205,14 +205,12 @@ void rehost(HXParagraph *list, HXTextHost *to)
 {
     if (list == nullptr)
         return;
-    HXParagraph *pg = list;
-    do {
+    for (HXParagraph *pg : HXDL_ring(list)) {
         HXTextHost *from = pg->getparent();
         pg->setparent(to);
         if (from != to && from != nullptr)
             pg->resetfontindex(from->getfonttable());
-        pg = pg->next();
-    } while (pg != list);
+    }
 }
 
 _Ustruct *newtextundo(uint1 type)
@@ -887,14 +885,12 @@ HXParagraph *HXField::cloneselection()
         return nullptr;
     HXParagraph *list = nullptr;
     if (getflag(F_LIST_BEHAVIOR)) {
-        HXParagraph *pg = paragraphs;
-        do {
+        for (HXParagraph *pg : HXDL_ring(paragraphs)) {
             if (pg->gethilite()) {
                 HXParagraph *copy = new HXParagraph(*pg);
                 copy->appendto(list);
             }
-            pg = pg->next();
-        } while (pg != paragraphs);
+        }
         return list;
     }
     if (!hasselection())
@@ -1003,13 +999,11 @@ void HXField::pastetext(HXParagraph *list, HXStack *)
     // Copies of the list, opened in this field with its fonts.
     HXParagraph *copies = nullptr;
     int4 total = 0;
-    HXParagraph *pg = list;
-    do {
+    for (HXParagraph *pg : HXDL_ring(list)) {
         HXParagraph *copy = new HXParagraph(*pg);
         copy->appendto(copies);
         total += copy->gettextsize();
-        pg = pg->next();
-    } while (pg != list);
+    }
     rehost(copies, this);
     // The text joined by line feeds goes in at the insertion point; the attributes of
     // the copies follow.

@@ -763,14 +763,12 @@ uint4 HXField::clearhilites()
     uint4 n = 0;
     if (paragraphs == nullptr)
         return 0;
-    HXParagraph *pg = paragraphs;
-    do {
+    for (HXParagraph *pg : HXDL_ring(paragraphs)) {
         if (pg->gethilite()) {
             pg->sethilite(false);
             n++;
         }
-        pg = pg->next();
-    } while (pg != paragraphs);
+    }
     return n;
 }
 
@@ -779,14 +777,12 @@ int4 HXField::hilitedline()
     int4 i = 1, n = 0;
     if (paragraphs == nullptr)
         return 0;
-    HXParagraph *pg = paragraphs;
-    do {
+    for (HXParagraph *pg : HXDL_ring(paragraphs)) {
         n++;
         if (pg->gethilite())
             return i;
         i++;
-        pg = pg->next();
-    } while (pg != paragraphs);
+    }
     return n;
 }
 
@@ -802,12 +798,10 @@ void HXField::hiliteline(int2 x, int2 y)
         top += target->getheight(fixedheight);
         target = target->next();
     }
-    HXParagraph *pg = paragraphs;
-    do {
+    for (HXParagraph *pg : HXDL_ring(paragraphs)) {
         if (pg != target && pg->gethilite())
             pg->sethilite(false);
-        pg = pg->next();
-    } while (pg != paragraphs);
+    }
     target->sethilite(true);
     focusparagraph = selfirst = sellast = target;
     focusy = selfirsty = paragraphtoy(target);

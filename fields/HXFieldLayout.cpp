@@ -166,13 +166,12 @@ void HXField::recompute()
     contentwidth = maxascent = maxdescent = nextwidth = 0;
     widest = 0;
     widestparagraph = nullptr;
-    HXParagraph *pg = paragraphs;
     bool wrap = !getflag(F_DONT_WRAP);
     uint2 room = HXParagraph::firstroom(this);
     // One pass over the text: a big one is read from memory once.
     uint2 lineheight = getflag(F_FIXED_HEIGHT) ? height : 0;
     int4 total = 0;
-    do {
+    for (HXParagraph *pg : HXDL_ring(paragraphs)) {
         pg->layout(font, wrap, room);
         uint2 w, a, d;
         pg->getmaxline(w, a, d);
@@ -182,8 +181,7 @@ void HXField::recompute()
         if (d > maxdescent)
             maxdescent = d;
         total += pg->getheight(lineheight);
-        pg = pg->next();
-    } while (pg != paragraphs);
+    }
     fixedheight = lineheight;
     if (fixedheight != 0)
         maxascent = (uint2)(fixedheight > maxdescent ? fixedheight - maxdescent : 0);

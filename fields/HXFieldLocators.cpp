@@ -251,15 +251,13 @@ bool HXField::selectedtext(HXExecPoint &ep)
         return true;
     if (getflag(F_LIST_BEHAVIOR)) {
         Boolean first = true;
-        HXParagraph *pg = paragraphs;
-        do {
+        for (HXParagraph *pg : HXDL_ring(paragraphs)) {
             if ((pg->getstate() & PS_HILITED) == PS_HILITED) {
                 if (!ep.concat(HXString(pg->gettext(), pg->gettextlength()), EC_RETURN, first))
                     return false;
                 first = false;
             }
-            pg = pg->next();
-        } while (pg != paragraphs);
+        }
         return true;
     }
     int4 si, ei;

@@ -72,15 +72,13 @@ void HXField::gethilitedlines(HXExecPoint &ep)
         return;
     Boolean first = true;
     uint4 n = 1;
-    HXParagraph *pg = paragraphs;
-    do {
+    for (HXParagraph *pg : HXDL_ring(paragraphs)) {
         if ((pg->getstate() & PS_HILITED) == PS_HILITED) {
             ep.concat(n, EC_COMMA, first);
             first = false;
         }
         n++;
-        pg = pg->next();
-    } while (pg != paragraphs);
+    }
 }
 
 Exec_stat HXField::sethilitedlines(const HXString &value)
@@ -163,14 +161,12 @@ void HXField::restorehilites(uint4 *lines, uint4 count)
     // Sorted, the lines are matched in one walk over the paragraphs.
     std::sort(lines, lines + count);
     uint4 n = 1, i = 0;
-    HXParagraph *pg = paragraphs;
-    do {
+    for (HXParagraph *pg : HXDL_ring(paragraphs)) {
         while (i < count && lines[i] < n)
             i++;
         pg->setstate(i < count && lines[i] == n ? PS_HILITED : 0);
         n++;
-        pg = pg->next();
-    } while (pg != paragraphs);
+    }
 }
 
 typedef HXObjectProps::Row Row;

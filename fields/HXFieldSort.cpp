@@ -164,11 +164,8 @@ std::vector<HXParagraph *> HXField::sortlines(uint4 cardid)
     std::vector<HXParagraph *> lines;
     if (list == nullptr)
         return lines;
-    HXParagraph *pg = list;
-    do {
+    for (HXParagraph *pg : HXDL_ring(list))
         lines.push_back(pg);
-        pg = pg->next();
-    } while (pg != list);
     // An empty last line stays last.
     if (!lines.empty() && lines.back()->gettextlength() == 0)
         lines.pop_back();

@@ -71,4 +71,34 @@ public:
     void splitat(HXDLlist *node);
 };
 
+// Range over a ring for walks that change nothing in it and send no message: each node
+// once, from head round to head->prev; nothing for a null head. A walk that can run a
+// script, or that removes or inserts nodes, keeps its own loop or walks a copy.
+template <class T> class HXDL_ring_range {
+    T *head;
+
+public:
+    class iterator {
+        T *cur;
+        T *head;
+
+    public:
+        iterator(T *c, T *h) : cur(c), head(h) {}
+        T *operator*() const { return cur; }
+        iterator &operator++() {
+            cur = static_cast<T *>(cur->next());
+            if (cur == head)
+                cur = nullptr;
+            return *this;
+        }
+        bool operator!=(const iterator &o) const { return cur != o.cur; }
+    };
+
+    explicit HXDL_ring_range(T *h) : head(h) {}
+    iterator begin() const { return iterator(head, head); }
+    iterator end() const { return iterator(nullptr, head); }
+};
+
+template <class T> HXDL_ring_range<T> HXDL_ring(T *head) { return HXDL_ring_range<T>(head); }
+
 #endif

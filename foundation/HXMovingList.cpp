@@ -148,11 +148,8 @@ void HXUIDC::handlemoves(real8 &curtime, real8 &eventtime)
     if (HXlockmoves) {
         // Locked moves keep their place in time: every start moves on by the locked time.
         if (HXmovelocktime != 0.0) {
-            HXMovingList *node = moving;
-            do {
+            for (HXMovingList *node : HXDL_ring(moving))
                 node->starttime += curtime - HXmovelocktime;
-                node = node->next();
-            } while (node != moving);
         }
         HXmovelocktime = curtime;
         return;

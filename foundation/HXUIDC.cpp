@@ -213,13 +213,10 @@ void HXUIDC::updatemenubar(Boolean)
         return;
     // findmenu sends no message: the group's ring stays as it is during the walk.
     HXControl *ring = static_cast<HXGroup *>(g)->peekcontrols();
-    HXControl *c = ring;
-    if (c != nullptr)
-        do {
-            if (HXButton *b = dynamic_cast<HXButton *>(c))
-                (void)b->findmenu();
-            c = c->next();
-        } while (c != ring);
+    for (HXControl *c : HXDL_ring(ring)) {
+        if (HXButton *b = dynamic_cast<HXButton *>(c))
+            (void)b->findmenu();
+    }
 }
 
 HXColor *HXUIDC::getaccentcolors()

@@ -395,24 +395,18 @@ HXButton *HXHcbutton::build(HXHcstak *stak, HXStack *stack)
 
 HXHcfield *findfield(HXHcfield *ring, uint2 id)
 {
-    HXHcfield *f = ring;
-    if (f != nullptr)
-        do {
-            if (f->partid == id)
-                return f;
-            f = f->next();
-        } while (f != ring);
+    for (HXHcfield *f : HXDL_ring(ring)) {
+        if (f->partid == id)
+            return f;
+    }
     return nullptr;
 }
 
 HXHcbutton *findbutton(HXHcbutton *ring, uint2 id)
 {
-    HXHcbutton *b = ring;
-    if (b != nullptr)
-        do {
-            if (b->partid == id)
-                return b;
-            b = b->next();
-        } while (b != ring);
+    for (HXHcbutton *b : HXDL_ring(ring)) {
+        if (b->partid == id)
+            return b;
+    }
     return nullptr;
 }

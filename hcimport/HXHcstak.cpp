@@ -134,13 +134,10 @@ const uint2 UNKNOWN_ICON = 330;
 
 template <class T> T *findid(T *ring, uint4 id)
 {
-    T *r = ring;
-    if (r != nullptr)
-        do {
-            if (r->id == id)
-                return r;
-            r = r->next();
-        } while (r != ring);
+    for (T *r : HXDL_ring(ring)) {
+        if (r->id == id)
+            return r;
+    }
     return nullptr;
 }
 
@@ -364,13 +361,10 @@ HXHcbmap *HXHcstak::removebmap(uint4 id)
 
 HXHcbkgd *HXHcstak::getbkgd(uint4 id) const
 {
-    HXHcbkgd *b = backgrounds;
-    if (b != nullptr)
-        do {
-            if (b->bkgdid == id)
-                return b;
-            b = b->next();
-        } while (b != backgrounds);
+    for (HXHcbkgd *b : HXDL_ring(backgrounds)) {
+        if (b->bkgdid == id)
+            return b;
+    }
     return nullptr;
 }
 

@@ -101,14 +101,12 @@ HXCard::HXCard(const HXCard &cref)
     state &= ~(uint4)(CS_OWN_CONTROLS | CS_INSIDE | CS_SELECTING | CS_DELETING);
     if (cref.objptrs == nullptr)
         return;
-    HXObjptr *ref = cref.objptrs;
-    do {
+    for (HXObjptr *ref : HXDL_ring(cref.objptrs)) {
         HXObjptr *copy = new HXObjptr;
         copy->setid(ref->getid());
         copy->setparent(this);
         copy->appendto(objptrs);
-        ref = ref->next();
-    } while (ref != cref.objptrs);
+    }
 }
 
 HXCard::~HXCard()
@@ -172,12 +170,10 @@ IO_stat HXCard::save(IO_header *stream)
         return stat;
     if (objptrs == nullptr)
         return IO_NORMAL;
-    HXObjptr *ref = objptrs;
-    do {
+    for (HXObjptr *ref : HXDL_ring(objptrs)) {
         if ((stat = ref->save(stream)) != IO_NORMAL)
             return stat;
-        ref = ref->next();
-    } while (ref != objptrs);
+    }
     return IO_NORMAL;
 }
 
@@ -194,12 +190,10 @@ HXObjptr *HXCard::findref(const HXControl *control) const
         for (HXObjptr *near : {lastref, lastref->next(), lastref->prev()})
             if (near->peekref() == control)
                 return lastref = near;
-    HXObjptr *ref = objptrs;
-    do {
+    for (HXObjptr *ref : HXDL_ring(objptrs)) {
         if (ref->getref() == control)
             return lastref = ref;
-        ref = ref->next();
-    } while (ref != objptrs);
+    }
     return nullptr;
 }
 
@@ -207,11 +201,8 @@ void HXCard::clear()
 {
     if (objptrs == nullptr || getstate(CS_OWN_CONTROLS))
         return;
-    HXObjptr *ref = objptrs;
-    do {
+    for (HXObjptr *ref : HXDL_ring(objptrs))
         ref->clearref();
-        ref = ref->next();
-    } while (ref != objptrs);
 }
 
 void HXCard::clean()
@@ -242,11 +233,8 @@ HXObjptr *HXCard::getrefs()
     if (objptrs != nullptr && !getstate(CS_OWN_CONTROLS))
         bindrefs(objptrs, getstack());
     if (objptrs != nullptr) {
-        HXObjptr *ref = objptrs;
-        do {
+        for (HXObjptr *ref : HXDL_ring(objptrs))
             ref->getref();
-            ref = ref->next();
-        } while (ref != objptrs);
     }
     return objptrs;
 }
@@ -255,12 +243,10 @@ Boolean HXCard::checkid(uint4 id)
 {
     if (objptrs == nullptr)
         return false;
-    HXObjptr *ref = objptrs;
-    do {
+    for (HXObjptr *ref : HXDL_ring(objptrs)) {
         if (ref->getid() == id)
             return true;
-        ref = ref->next();
-    } while (ref != objptrs);
+    }
     return false;
 }
 
@@ -268,14 +254,12 @@ void HXCard::resetid(uint4 oldid, uint4 newid)
 {
     if (objptrs == nullptr)
         return;
-    HXObjptr *ref = objptrs;
-    do {
+    for (HXObjptr *ref : HXDL_ring(objptrs)) {
         if (ref->getid() == oldid) {
             ref->setid(newid);
             return;
         }
-        ref = ref->next();
-    } while (ref != objptrs);
+    }
 }
 
 HXControl *HXCard::getkfocused()
@@ -598,40 +582,34 @@ HXCard *HXCard::findid(Chunk_term kind, uint4 id, Boolean alt)
 void HXCard::clonedata(HXCard *from)
 {
     if (from->savedata != nullptr) {
-        HXCdata *data = from->savedata;
-        do {
+        for (HXCdata *data : HXDL_ring(from->savedata)) {
             HXCdata *copy = new HXCdata(*data);
             copy->appendto(savedata);
-            data = data->next();
-        } while (data != from->savedata);
+        }
         return;
     }
     if (from->objptrs == nullptr)
         return;
-    HXObjptr *ref = from->objptrs;
-    do {
+    for (HXObjptr *ref : HXDL_ring(from->objptrs)) {
         HXControl *c = ref->getref();
         HXCdata *data = c == nullptr ? nullptr : c->getdata(from->obj_id, true);
         if (data != nullptr)
             data->appendto(savedata);
-        ref = ref->next();
-    } while (ref != from->objptrs);
+    }
 }
 
 void HXCard::replacedata(HXStack *stack)
 {
     if (objptrs == nullptr)
         return;
-    HXObjptr *ref = objptrs;
-    do {
+    for (HXObjptr *ref : HXDL_ring(objptrs)) {
         HXControl *c = ref->getref();
         if (c != nullptr) {
             c->replacedata(savedata, obj_id);
             if (stack != nullptr)
                 c->resetfontindex(stack);
         }
-        ref = ref->next();
-    } while (ref != objptrs);
+    }
 }
 
 HXCard *HXCard::clone(Boolean attach, Boolean controls)
@@ -654,8 +632,7 @@ HXCard *HXCard::clone(Boolean attach, Boolean controls)
         if (attach && target != nullptr) {
             HXCard *current = target->getcurcard();
             if (current != nullptr && current->objptrs != nullptr) {
-                HXObjptr *ref = current->objptrs;
-                do {
+                for (HXObjptr *ref : HXDL_ring(current->objptrs)) {
                     HXControl *c = ref->getref();
                     if (isbackground(c)) {
                         HXObjptr *shared = new HXObjptr;
@@ -663,8 +640,7 @@ HXCard *HXCard::clone(Boolean attach, Boolean controls)
                         shared->setparent(copy);
                         shared->appendto(copy->objptrs);
                     }
-                    ref = ref->next();
-                } while (ref != current->objptrs);
+                }
                 if (current->opened == 0)
                     current->clear();
             }
@@ -790,11 +766,8 @@ Boolean HXCard::del()
         HXundos->freestate();
     // The card now holds its controls itself, bound, so resolving needs no stack.
     if (objptrs != nullptr) {
-        HXObjptr *ref = objptrs;
-        do {
+        for (HXObjptr *ref : HXDL_ring(objptrs))
             ref->getref();
-            ref = ref->next();
-        } while (ref != objptrs);
     }
     setstate(true, CS_OWN_CONTROLS);
     allowmessages(false);
@@ -895,13 +868,10 @@ bool findin(HXControl *control, HXExecPoint &ep, uint4 cardid, Find_mode mode,
         if (control->getflag(GF_DONT_SEARCH))
             return false;
         HXControl *children = static_cast<HXGroup *>(control)->peekcontrols();
-        HXControl *child = children;
-        if (child != nullptr)
-            do {
-                if (findin(child, ep, cardid, mode, what, mark, skipping))
-                    return true;
-                child = child->next();
-            } while (child != children);
+        for (HXControl *child : HXDL_ring(children)) {
+            if (findin(child, ep, cardid, mode, what, mark, skipping))
+                return true;
+        }
         return false;
     }
     HXField *field = control->gettype() == CT_FIELD ? dynamic_cast<HXField *>(control)

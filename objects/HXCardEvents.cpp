@@ -437,13 +437,11 @@ Boolean HXCard::mdown(uint2 which)
     }
     if (painttool(tool)) {
         if (objptrs != nullptr) {
-            HXObjptr *ref = objptrs;
-            do {
+            for (HXObjptr *ref : HXDL_ring(objptrs)) {
                 HXControl *c = ref->getref();
                 if (c != nullptr && c->gettype() == CT_IMAGE)
                     return false;
-                ref = ref->next();
-            } while (ref != objptrs);
+            }
         }
         HXControl *image = createimage();
         if (image == nullptr)
@@ -713,15 +711,13 @@ HXRectangle HXCard::computecrect()
     HXRectangle r = {0, 0, 0, 0};
     bool any = false;
     if (objptrs != nullptr) {
-        HXObjptr *ref = objptrs;
-        do {
+        for (HXObjptr *ref : HXDL_ring(objptrs)) {
             HXControl *c = ref->getref();
             if (c != nullptr && c->isvisible()) {
                 r = any ? HXU_union_rect(r, c->getrect()) : c->getrect();
                 any = true;
             }
-            ref = ref->next();
-        } while (ref != objptrs);
+        }
     }
     if (!any)
         HXU_set_rect(r, (int2)(rect.x + rect.width / 2), (int2)(rect.y + rect.height / 2), 0, 0);

@@ -235,14 +235,12 @@ void HXCdataindex::unlink(HXCdata *&ring, HXCdata *c)
     if (!duplicates || ring == nullptr)
         return;
     // Another record for the same card becomes the one found: the first in the ring.
-    HXCdata *other = ring;
-    do {
+    for (HXCdata *other : HXDL_ring(ring)) {
         if (other->getid() == id) {
             map.set(id, other);
             return;
         }
-        other = other->next();
-    } while (other != ring);
+    }
 }
 
 bool HXCdataindex::agrees(const HXCdata *ring, uint4 cardid) const
@@ -250,13 +248,11 @@ bool HXCdataindex::agrees(const HXCdata *ring, uint4 cardid) const
     const HXCdata *walked = nullptr;
     uint4 n = 0;
     if (ring != nullptr) {
-        const HXCdata *c = ring;
-        do {
+        for (const HXCdata *c : HXDL_ring(ring)) {
             if (walked == nullptr && c->getid() == cardid)
                 walked = c;
             n++;
-            c = c->next();
-        } while (c != ring);
+        }
     }
     return map.find(cardid) == walked && (duplicates || n == map.size());
 }

@@ -66,15 +66,13 @@ HXGroup::HXGroup(const HXGroup &gref)
       mousegrab(false), label(strclone(gref.label)), minrect(gref.minrect), layer(65535)
 {
     if (gref.controls != nullptr) {
-        HXControl *child = gref.controls;
-        do {
+        for (HXControl *child : HXDL_ring(gref.controls)) {
             HXControl *copy = child->clone(false, OP_NONE);
             if (copy != nullptr) {
                 copy->setparent(this);
                 copy->appendto(controls);
             }
-            child = child->next();
-        } while (child != gref.controls);
+        }
     }
     for (HXControl *const *bar : {&gref.vscrollbar, &gref.hscrollbar}) {
         if (*bar == nullptr)
@@ -125,11 +123,8 @@ void HXGroup::setcontrols(HXControl *list)
     controls = list;
     if (controls == nullptr)
         return;
-    HXControl *child = controls;
-    do {
+    for (HXControl *child : HXDL_ring(controls))
         child->setparent(this);
-        child = child->next();
-    } while (child != controls);
 }
 
 HXControl *HXGroup::getcontrols()
@@ -215,11 +210,8 @@ HXControl *HXGroup::getchild(Chunk_term etype, const HXString &expression, Chunk
         index = etype - CT_FIRST;
     else if (etype == CT_LAST || etype == CT_MIDDLE || etype == CT_ANY) {
         uint4 n = 0;
-        HXControl *child = controls;
-        do {
+        for (HXControl *child : HXDL_ring(controls))
             child->count(otype, nullptr, n);
-            child = child->next();
-        } while (child != controls);
         if (n == 0)
             return nullptr;
         index = etype == CT_LAST ? n - 1 : etype == CT_MIDDLE ? n / 2 : HXU_any(n);
@@ -227,13 +219,11 @@ HXControl *HXGroup::getchild(Chunk_term etype, const HXString &expression, Chunk
         uint4 id;
         if (!HXU_stoui4(expression, id))
             return nullptr;
-        HXControl *child = controls;
-        do {
+        for (HXControl *child : HXDL_ring(controls)) {
             HXControl *found = child->findid(otype, id, true);
             if (found != nullptr)
                 return found;
-            child = child->next();
-        } while (child != controls);
+        }
         return nullptr;
     } else if (etype == CT_EXPRESSION) {
         uint2 n;
@@ -242,25 +232,21 @@ HXControl *HXGroup::getchild(Chunk_term etype, const HXString &expression, Chunk
                 return nullptr;
             index = n - 1;
         } else {
-            HXControl *child = controls;
-            do {
+            for (HXControl *child : HXDL_ring(controls)) {
                 HXControl *found = child->findname(otype, expression);
                 if (found != nullptr)
                     return found;
-                child = child->next();
-            } while (child != controls);
+            }
             return nullptr;
         }
     } else
         return nullptr;
     uint2 left = (uint2)index;
-    HXControl *child = controls;
-    do {
+    for (HXControl *child : HXDL_ring(controls)) {
         HXControl *found = child->findnum(otype, left);
         if (found != nullptr)
             return found;
-        child = child->next();
-    } while (child != controls);
+    }
     return nullptr;
 }
 
@@ -273,13 +259,11 @@ HXControl *HXGroup::findnum(Chunk_term kind, uint2 &n)
     }
     if (controls == nullptr)
         return nullptr;
-    HXControl *child = controls;
-    do {
+    for (HXControl *child : HXDL_ring(controls)) {
         HXControl *found = child->findnum(kind, n);
         if (found != nullptr)
             return found;
-        child = child->next();
-    } while (child != controls);
+    }
     return nullptr;
 }
 
@@ -289,13 +273,11 @@ HXControl *HXGroup::findname(Chunk_term kind, const HXString &cname)
         return this;
     if (controls == nullptr)
         return nullptr;
-    HXControl *child = controls;
-    do {
+    for (HXControl *child : HXDL_ring(controls)) {
         HXControl *found = child->findname(kind, cname);
         if (found != nullptr)
             return found;
-        child = child->next();
-    } while (child != controls);
+    }
     return nullptr;
 }
 
@@ -305,13 +287,11 @@ HXControl *HXGroup::findid(Chunk_term kind, uint4 id, Boolean alt)
         return this;
     if ((!alt && kind != CT_IMAGE) || controls == nullptr)
         return nullptr;
-    HXControl *child = controls;
-    do {
+    for (HXControl *child : HXDL_ring(controls)) {
         HXControl *found = child->findid(kind, id, alt);
         if (found != nullptr)
             return found;
-        child = child->next();
-    } while (child != controls);
+    }
     return nullptr;
 }
 
@@ -332,12 +312,10 @@ Boolean HXGroup::count(Chunk_term kind, HXObject *stop, uint4 &n)
         return true;
     if (controls == nullptr)
         return false;
-    HXControl *child = controls;
-    do {
+    for (HXControl *child : HXDL_ring(controls)) {
         if (child->count(kind, stop, n))
             return true;
-        child = child->next();
-    } while (child != controls);
+    }
     return false;
 }
 
@@ -348,13 +326,11 @@ HXCdata *HXGroup::getdata(uint4 cardid, Boolean clone)
     HXCdata *list = nullptr;
     if (controls == nullptr)
         return nullptr;
-    HXControl *child = controls;
-    do {
+    for (HXControl *child : HXDL_ring(controls)) {
         HXCdata *data = child->getdata(cardid, clone);
         if (data != nullptr)
             data->appendto(list);
-        child = child->next();
-    } while (child != controls);
+    }
     return list;
 }
 
@@ -362,33 +338,24 @@ void HXGroup::replacedata(HXCdata *&data, uint4 cardid)
 {
     if (controls == nullptr)
         return;
-    HXControl *child = controls;
-    do {
+    for (HXControl *child : HXDL_ring(controls))
         child->replacedata(data, cardid);
-        child = child->next();
-    } while (child != controls);
 }
 
 void HXGroup::compactdata()
 {
     if (controls == nullptr)
         return;
-    HXControl *child = controls;
-    do {
+    for (HXControl *child : HXDL_ring(controls))
         child->compactdata();
-        child = child->next();
-    } while (child != controls);
 }
 
 void HXGroup::installaccels(HXStack *stack)
 {
     if (controls == nullptr)
         return;
-    HXControl *child = controls;
-    do {
+    for (HXControl *child : HXDL_ring(controls))
         child->installaccels(stack);
-        child = child->next();
-    } while (child != controls);
 }
 
 void HXGroup::removeaccels(HXStack *stack)
@@ -405,11 +372,8 @@ void HXGroup::removeaccels(HXStack *stack)
 void HXGroup::resetfontindex(HXStack *oldstack)
 {
     if (controls != nullptr) {
-        HXControl *child = controls;
-        do {
+        for (HXControl *child : HXDL_ring(controls))
             child->resetfontindex(oldstack);
-            child = child->next();
-        } while (child != controls);
     }
     HXControl::resetfontindex(oldstack);
 }
@@ -432,16 +396,14 @@ void HXGroup::computecrect()
     HXU_set_rect(minrect, (int2)(rect.x + leftmargin), (int2)(rect.y + topmargin), 0, 0);
     if (controls == nullptr)
         return;
-    HXControl *child = controls;
-    do {
+    for (HXControl *child : HXDL_ring(controls)) {
         if (child->getflag(OF_VISIBLE)) {
             if (minrect.width == 0)
                 minrect = child->getrect();
             else
                 minrect = HXU_union_rect(child->getrect(), minrect);
         }
-        child = child->next();
-    } while (child != controls);
+    }
 }
 
 Boolean HXGroup::computeminrect()
@@ -630,13 +592,10 @@ Boolean HXGroup::running(const HXControl *control)
 
 Boolean HXGroup::ringrunning(HXControl *list)
 {
-    HXControl *c = list;
-    if (c != nullptr)
-        do {
-            if (running(c))
-                return true;
-            c = c->next();
-        } while (c != list);
+    for (HXControl *c : HXDL_ring(list)) {
+        if (running(c))
+            return true;
+    }
     return false;
 }
 
@@ -651,14 +610,11 @@ uint2 HXGroup::nesting(const HXControl *control)
 uint2 HXGroup::ringnesting(const HXControl *list)
 {
     uint2 most = 0;
-    const HXControl *c = list;
-    if (c != nullptr)
-        do {
-            uint2 n = nesting(c);
-            if (n > most)
-                most = n;
-            c = c->next();
-        } while (c != list);
+    for (const HXControl *c : HXDL_ring(list)) {
+        uint2 n = nesting(c);
+        if (n > most)
+            most = n;
+    }
     return most;
 }
 
@@ -702,12 +658,10 @@ Boolean HXGroup::del()
         return false;
     }
     if (controls != nullptr) {
-        HXControl *child = controls;
-        do {
+        for (HXControl *child : HXDL_ring(controls)) {
             if (child->gettype() == CT_FIELD && HXclipboard != nullptr)
                 HXclipboard->clearmatch(child);
-            child = child->next();
-        } while (child != controls);
+        }
     }
     // The group keeps its rectangle (a locked group could not recover it); the card it
     // leaves is redrawn whole.
@@ -934,9 +888,8 @@ Boolean HXGroup::clearabove(HXControl *target, const HXRectangle &area)
     if ((!getflag(OF_VISIBLE) && !HXshowinvisibles) || !HXU_rect_in_rect(area, getgrect()))
         return false;
     if (controls != nullptr) {
-        HXControl *child = controls;
         bool above = false;
-        do {
+        for (HXControl *child : HXDL_ring(controls)) {
             if (above && child->isvisible()) {
                 HXRectangle i = HXU_intersect_rect(child->getrect(), area);
                 if (i.width != 0 && i.height != 0)
@@ -944,8 +897,7 @@ Boolean HXGroup::clearabove(HXControl *target, const HXRectangle &area)
             }
             if (child == target)
                 above = true;
-            child = child->next();
-        } while (child != controls);
+        }
     }
     return parent == nullptr ? true : parent->clearabove(this, area);
 }
@@ -963,11 +915,9 @@ Boolean HXGroup::maskrect(const HXRectangle &srect)
         }
     if (controls == nullptr)
         return true;
-    HXControl *child = controls;
-    do {
+    for (HXControl *child : HXDL_ring(controls)) {
         if (child->maskrect(srect))
             return true;
-        child = child->next();
-    } while (child != controls);
+    }
     return false;
 }

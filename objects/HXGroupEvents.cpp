@@ -394,14 +394,12 @@ HXControl *HXGroup::gethilitedbutton(uint4 parid)
 {
     if (controls == nullptr)
         return nullptr;
-    HXControl *child = controls;
-    do {
+    for (HXControl *child : HXDL_ring(controls)) {
         // A button still pressed has no final hilite yet.
         if (child->gettype() == CT_BUTTON && !(mousegrab && child == mfocusedchild)
             && child->gethilite(parid))
             return child;
-        child = child->next();
-    } while (child != controls);
+    }
     return nullptr;
 }
 
@@ -411,14 +409,12 @@ uint2 HXGroup::gethilited(uint4 parid)
     if (hilited == nullptr)
         return 0;
     uint2 n = 0;
-    HXControl *child = controls;
-    do {
+    for (HXControl *child : HXDL_ring(controls)) {
         if (child->gettype() == CT_BUTTON)
             n++;
         if (child == hilited)
             return n;
-        child = child->next();
-    } while (child != controls);
+    }
     return 0;
 }
 

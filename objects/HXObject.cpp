@@ -338,14 +338,12 @@ void HXObject::removefrom(HXObjectList *list)
 {
     if (list == nullptr)
         return;
-    HXObjectList *entry = list;
-    do {
+    for (HXObjectList *entry : HXDL_ring(list)) {
         if (entry->getobject() == this && !entry->getremoved()) {
             entry->setremoved(true);
             return;
         }
-        entry = entry->next();
-    } while (entry != list);
+    }
 }
 
 // The type word of the name forms: with HyperCard addressing a control placed in a

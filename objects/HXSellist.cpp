@@ -52,12 +52,10 @@ HXSelnode *HXSellist::find(const HXObject *optr) const
 {
     if (entries == nullptr)
         return nullptr;
-    HXSelnode *node = entries;
-    do {
+    for (HXSelnode *node : HXDL_ring(entries)) {
         if (node->getobject() == optr)
             return node;
-        node = node->next();
-    } while (node != entries);
+    }
     return nullptr;
 }
 
@@ -167,11 +165,8 @@ void HXSellist::sort()
     HXStack *stack = first->getstack();
     HXCard *card = stack == nullptr ? nullptr : stack->getcurcard();
     uint4 n = 0;
-    HXSelnode *node = entries;
-    do {
+    for ([[maybe_unused]] HXSelnode *node : HXDL_ring(entries))
         n++;
-        node = node->next();
-    } while (node != entries);
     HXSortnode *items = new HXSortnode[n];
     uint4 i = 0;
     while (entries != nullptr) {
@@ -221,9 +216,8 @@ bool HXSellist::group()
     if (first == nullptr || !iscontrol(first))
         return true;
     HXObject *owner = first->getparent();
-    HXSelnode *node = entries;
     uint2 levels = 0;
-    do {
+    for (HXSelnode *node : HXDL_ring(entries)) {
         if (node->getobject()->getparent() != owner) {
             if (HXresult != nullptr)
                 HXresult->sets(HXString(ownerstring));
@@ -231,8 +225,7 @@ bool HXSellist::group()
         }
         levels = (uint2)HXU_max(levels,
                                 HXGroup::nesting(static_cast<HXControl *>(node->getobject())));
-        node = node->next();
-    } while (node != entries);
+    }
     if (!HXGroup::fits(owner, (uint2)(levels + 1)))
         return false;
     sort();
@@ -320,16 +313,14 @@ Boolean HXSellist::del()
     // in order puts each control back where it was.
     sort();
     std::vector<uint4> layers;
-    HXSelnode *node = entries;
-    do {
+    for (HXSelnode *node : HXDL_ring(entries)) {
         uint4 layer = 0;
         HXObject *o = node->getobject();
         HXCard *card = iscontrol(o) ? o->getcard() : nullptr;
         if (card != nullptr)
             card->count(CT_CONTROL, CT_UNDEFINED, o, layer, false);
         layers.push_back(layer);
-        node = node->next();
-    } while (node != entries);
+    }
     // The selection is let go of before anything goes: the delete messages may change it.
     std::vector<HXObject *> objects, owners;
     while (entries != nullptr) {
@@ -367,12 +358,10 @@ void HXSellist::startmove(int2 x, int2 y, Boolean copies)
     const HXRectangle &r = getfirst()->getrect();
     startx = r.x;
     starty = r.y;
-    HXSelnode *node = entries;
-    do {
+    for (HXSelnode *node : HXDL_ring(entries)) {
         const HXRectangle &o = node->getobject()->getrect();
         node->setoffset((int2)(x - o.x), (int2)(y - o.y));
-        node = node->next();
-    } while (node != entries);
+    }
 }
 
 void HXSellist::continuemove(int2 x, int2 y)

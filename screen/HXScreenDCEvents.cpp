@@ -106,11 +106,8 @@ uint4 HXScreenDC::countqueued() const
     if (queue == nullptr)
         return 0;
     uint4 n = 0;
-    const HXEventnode *node = queue;
-    do {
+    for ([[maybe_unused]] const HXEventnode *node : HXDL_ring(queue))
         n++;
-        node = node->next();
-    } while (node != queue);
     return n;
 }
 

@@ -332,12 +332,10 @@ bool HXDispatch::ismainstack(const HXStack *stack) const
 {
     if (stacks == nullptr)
         return false;
-    const HXStack *s = stacks;
-    do {
+    for (const HXStack *s : HXDL_ring(stacks)) {
         if (s == stack)
             return true;
-        s = s->next();
-    } while (s != stacks);
+    }
     return false;
 }
 
@@ -453,13 +451,11 @@ HXStack *HXDispatch::findstackid(uint4 id)
 {
     if (id == 0 || stacks == nullptr)
         return nullptr;
-    HXStack *s = stacks;
-    do {
+    for (HXStack *s : HXDL_ring(stacks)) {
         HXStack *found = s->findsubstackid(id);
         if (found != nullptr)
             return found;
-        s = s->next();
-    } while (s != stacks);
+    }
     return nullptr;
 }
 

@@ -30,14 +30,11 @@ bool used(Exec_stat stat)
 
 HXStack *findinring(HXStack *ring, drawable *w)
 {
-    HXStack *s = ring;
-    if (s != nullptr)
-        do {
-            HXStack *found = s->findstackd(w);
-            if (found != nullptr)
-                return found;
-            s = s->next();
-        } while (s != ring);
+    for (HXStack *s : HXDL_ring(ring)) {
+        HXStack *found = s->findstackd(w);
+        if (found != nullptr)
+            return found;
+    }
     return nullptr;
 }
 

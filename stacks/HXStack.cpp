@@ -50,15 +50,12 @@ template <class T> void freeclips(T *&ring)
 // Appends a copy of every clip of a ring to another, with the same ids, parented to owner.
 template <class T> void copyclips(const T *from, T *&to, HXObject *owner)
 {
-    const T *c = from;
-    if (c != nullptr)
-        do {
-            T *copy = new T(*c);
-            copy->setid(c->getid());
-            copy->setparent(owner);
-            copy->appendto(to);
-            c = c->next();
-        } while (c != from);
+    for (const T *c : HXDL_ring(from)) {
+        T *copy = new T(*c);
+        copy->setid(c->getid());
+        copy->setparent(owner);
+        copy->appendto(to);
+    }
 }
 
 // Gives a copy of a control, and of every control in it, the ids of the original: copies
@@ -140,17 +137,14 @@ HXStack::HXStack(const HXStack &source) : HXObject(source)
         fontroom = nfonts;
     }
     // The controls first, so that the copies of the cards find them by id.
-    HXControl *control = source.controls;
-    if (control != nullptr)
-        do {
-            HXControl *copy = control->clone(false, OP_NONE);
-            if (copy != nullptr) {
-                copyids(control, copy);
-                copy->setparent(this);
-                copy->appendto(controls);
-            }
-            control = control->next();
-        } while (control != source.controls);
+    for (HXControl *control : HXDL_ring(source.controls)) {
+        HXControl *copy = control->clone(false, OP_NONE);
+        if (copy != nullptr) {
+            copyids(control, copy);
+            copy->setparent(this);
+            copy->appendto(controls);
+        }
+    }
     HXCard *card = source.cards;
     if (card != nullptr)
         do {
@@ -430,13 +424,10 @@ bool HXStack::issubstack() const
     if (parent == nullptr || parent->gettype() != CT_STACK)
         return false;
     const HXStack *first = static_cast<const HXStack *>(parent)->substacks;
-    const HXStack *s = first;
-    if (s != nullptr)
-        do {
-            if (s == this)
-                return true;
-            s = s->next();
-        } while (s != first);
+    for (const HXStack *s : HXDL_ring(first)) {
+        if (s == this)
+            return true;
+    }
     return false;
 }
 
@@ -451,14 +442,12 @@ HXStack *HXStack::findsubstackname(const HXString &sname)
     uint2 number;
     bool isnumber = HXU_stoui2(sname, number);
     uint2 i = 1;
-    HXStack *s = substacks;
-    do {
+    for (HXStack *s : HXDL_ring(substacks)) {
         if ((isnumber && i == number)
             || (!isnumber && s->name != nullptr && sname == HXString(s->name)))
             return s;
         i++;
-        s = s->next();
-    } while (s != substacks);
+    }
     return nullptr;
 }
 
@@ -468,13 +457,10 @@ HXStack *HXStack::findsubstackid(uint4 id)
         return nullptr;
     if (altid == id)
         return this;
-    HXStack *s = substacks;
-    if (s != nullptr)
-        do {
-            if (s->altid == id)
-                return s;
-            s = s->next();
-        } while (s != substacks);
+    for (HXStack *s : HXDL_ring(substacks)) {
+        if (s->altid == id)
+            return s;
+    }
     return nullptr;
 }
 
@@ -581,13 +567,11 @@ uint4 HXStack::cardnumber(const HXObject *stop)
     // The number of to, 0 when it is none of the cards; the count with none.
     auto walk = [this](const HXObject *to) {
         uint4 k = 0;
-        const HXCard *c = cards;
-        do {
+        for (const HXCard *c : HXDL_ring(cards)) {
             k++;
             if (c == to)
                 return k;
-            c = c->next();
-        } while (c != cards);
+        }
         return to == nullptr ? k : 0;
     };
     if (cardtotalstamp != cardstamp) {
@@ -752,12 +736,8 @@ void HXStack::compact()
         }
         control = nextcontrol;
     }
-    HXStack *s = substacks;
-    if (s != nullptr)
-        do {
-            s->compact();
-            s = s->next();
-        } while (s != substacks);
+    for (HXStack *s : HXDL_ring(substacks))
+        s->compact();
 }
 
 HXStack *HXStack::clone()

@@ -451,13 +451,10 @@ Boolean HXStack::isrunning() const
                 card = card->next();
             } while (card != ring);
     }
-    HXStack *s = substacks;
-    if (s != nullptr)
-        do {
-            if (s->isrunning())
-                return true;
-            s = s->next();
-        } while (s != substacks);
+    for (HXStack *s : HXDL_ring(substacks)) {
+        if (s->isrunning())
+            return true;
+    }
     return false;
 }
 

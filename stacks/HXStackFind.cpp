@@ -30,16 +30,13 @@ const char NOT_FOUND[] = "not found";
 // Whether a control is in a ring of controls or in one of its groups, at any depth.
 bool holds(HXControl *ring, const HXControl *control)
 {
-    HXControl *c = ring;
-    if (c != nullptr)
-        do {
-            if (c == control)
-                return true;
-            if (c->gettype() == CT_GROUP && holds(static_cast<HXGroup *>(c)->peekcontrols(),
-                                                   control))
-                return true;
-            c = c->next();
-        } while (c != ring);
+    for (HXControl *c : HXDL_ring(ring)) {
+        if (c == control)
+            return true;
+        if (c->gettype() == CT_GROUP && holds(static_cast<HXGroup *>(c)->peekcontrols(),
+                                               control))
+            return true;
+    }
     return false;
 }
 
@@ -53,13 +50,11 @@ bool shows(HXCard *card, HXControl *controls, const HXControl *control)
         return false;
     if (card->checkid(control->getid()))
         return true;
-    HXControl *c = controls;
-    do {
+    for (HXControl *c : HXDL_ring(controls)) {
         if (c->gettype() == CT_GROUP && card->checkid(c->getid())
             && holds(static_cast<HXGroup *>(c)->peekcontrols(), control))
             return true;
-        c = c->next();
-    } while (c != controls);
+    }
     return false;
 }
 
@@ -229,11 +224,8 @@ void HXStack::mark(HXExpression *where, Boolean mark)
 {
     HXCard *saved = getfirstcard();
     if (where == nullptr) {
-        HXCard *card = cards;
-        do {
+        for (HXCard *card : HXDL_ring(cards))
             card->setmark(mark);
-            card = card->next();
-        } while (card != cards);
         return;
     }
     HXScoped errors(HXerrorlock, HXerrorlock + 1);

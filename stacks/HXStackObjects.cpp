@@ -375,12 +375,10 @@ HXCard *HXStack::getcard(Chunk_term which, const HXString &value, const HXCardfi
             HXCard *card = x.map.find(id);
             return card != nullptr && counts(card) ? card : nullptr;
         }
-        HXCard *card = cards;
-        do {
+        for (HXCard *card : HXDL_ring(cards)) {
             if (card->findid(CT_CARD, id, true) != nullptr && counts(card))
                 return card;
-            card = card->next();
-        } while (card != cards);
+        }
         return nullptr;
     }
     default:
@@ -390,12 +388,10 @@ HXCard *HXStack::getcard(Chunk_term which, const HXString &value, const HXCardfi
     if (which == CT_EXPRESSION) {
         uint4 number;
         if (!HXU_stoui4(value, number)) {
-            HXCard *card = cards;
-            do {
+            for (HXCard *card : HXDL_ring(cards)) {
                 if (counts(card) && card->findname(CT_CARD, value) != nullptr)
                     return card;
-                card = card->next();
-            } while (card != cards);
+            }
             return nullptr;
         }
         if (number == 0)
@@ -408,12 +404,10 @@ HXCard *HXStack::getcard(Chunk_term which, const HXString &value, const HXCardfi
     }
     if (filter.backgroundid == 0 && !filter.marked)
         return cardat((uint4)index + 1);
-    HXCard *card = cards;
-    do {
+    for (HXCard *card : HXDL_ring(cards)) {
         if (counts(card) && index-- == 0)
             return card;
-        card = card->next();
-    } while (card != cards);
+    }
     return nullptr;
 }
 
@@ -454,17 +448,14 @@ const HXStack::Cardindex &HXStack::indexedcards()
     x.map.clear();
     x.duplicates = false;
     x.alternates = 0;
-    HXCard *card = cards;
-    if (card != nullptr)
-        do {
-            if (x.map.find(card->getid()) != nullptr)
-                x.duplicates = true;
-            else
-                x.map.set(card->getid(), card);
-            if (card->getaltid() != 0)
-                x.alternates++;
-            card = card->next();
-        } while (card != cards);
+    for (HXCard *card : HXDL_ring(cards)) {
+        if (x.map.find(card->getid()) != nullptr)
+            x.duplicates = true;
+        else
+            x.map.set(card->getid(), card);
+        if (card->getaltid() != 0)
+            x.alternates++;
+    }
     x.stale = false;
     return x;
 }
@@ -474,12 +465,10 @@ HXCard *HXStack::getcardid(uint4 id)
     const Cardindex &x = indexedcards();
     if (!x.duplicates)
         return x.map.find(id);
-    HXCard *card = cards;
-    do {
+    for (HXCard *card : HXDL_ring(cards)) {
         if (card->getid() == id)
             return card;
-        card = card->next();
-    } while (card != cards);
+    }
     return nullptr;
 }
 
@@ -488,13 +477,11 @@ HXControl *HXStack::getcontrolid(Chunk_term kind, uint4 id)
     for (HXControl *list : {controls, editing != nullptr ? savecontrols : nullptr}) {
         if (list == nullptr)
             continue;
-        HXControl *control = list;
-        do {
+        for (HXControl *control : HXDL_ring(list)) {
             HXControl *found = control->findid(kind, id, false);
             if (found != nullptr)
                 return found;
-            control = control->next();
-        } while (control != list);
+        }
     }
     return nullptr;
 }
@@ -567,13 +554,11 @@ HXControl *findcontrolname(HXStack *stack, Chunk_term kind, const HXString &valu
     HXControl *list = stack->getcontrols();
     if (list == nullptr)
         return nullptr;
-    HXControl *control = list;
-    do {
+    for (HXControl *control : HXDL_ring(list)) {
         HXControl *found = control->findname(kind, value);
         if (found != nullptr)
             return found;
-        control = control->next();
-    } while (control != list);
+    }
     return nullptr;
 }
 
@@ -640,14 +625,11 @@ HXObject *findclip(HXObject *ring, const HXString &value, bool byid)
 {
     uint4 id;
     bool number = byid && HXU_stoui4(value, id);
-    HXObject *c = ring;
-    if (c != nullptr)
-        do {
-            if (number ? c->getid() == id
-                       : c->getname() != nullptr && value == HXString(c->getname()))
-                return c;
-            c = c->next();
-        } while (c != ring);
+    for (HXObject *c : HXDL_ring(ring)) {
+        if (number ? c->getid() == id
+                   : c->getname() != nullptr && value == HXString(c->getname()))
+            return c;
+    }
     return nullptr;
 }
 
@@ -675,12 +657,10 @@ HXObject *HXStack::getAV(Chunk_term which, const HXString &value, Chunk_term kin
         if (index < 0)
             return nullptr;
     }
-    HXObject *c = ring;
-    do {
+    for (HXObject *c : HXDL_ring(ring)) {
         if (index-- == 0)
             return c;
-        c = c->next();
-    } while (c != ring);
+    }
     return nullptr;
 }
 
@@ -723,16 +703,13 @@ HXObject *HXStack::getobjname(Chunk_term kind, const HXString &value)
                 || (found = findclip(ring, value, false)) != nullptr)
                 return found;
         }
-        HXStack *sub = main->substacks;
-        if (sub != nullptr)
-            do {
-                HXObject *ring = kind == CT_AUDIO_CLIP ? static_cast<HXObject *>(sub->aclips)
-                                                       : sub->vclips;
-                if ((found = findclip(ring, value, true)) != nullptr
-                    || (found = findclip(ring, value, false)) != nullptr)
-                    return found;
-                sub = sub->next();
-            } while (sub != main->substacks);
+        for (HXStack *sub : HXDL_ring(main->substacks)) {
+            HXObject *ring = kind == CT_AUDIO_CLIP ? static_cast<HXObject *>(sub->aclips)
+                                                   : sub->vclips;
+            if ((found = findclip(ring, value, true)) != nullptr
+                || (found = findclip(ring, value, false)) != nullptr)
+                return found;
+        }
         return nullptr;
     }
     uint4 id;
@@ -883,12 +860,8 @@ uint2 HXStack::groupnesting() const
     uint2 most = HXGroup::ringnesting(editing != nullptr ? savecontrols : controls);
     if (editing != nullptr)
         most = (uint2)HXU_max(most, HXGroup::depthof(editing) + HXGroup::ringnesting(controls));
-    const HXStack *s = substacks;
-    if (s != nullptr)
-        do {
-            most = (uint2)HXU_max(most, s->groupnesting());
-            s = s->next();
-        } while (s != substacks);
+    for (const HXStack *s : HXDL_ring(substacks))
+        most = (uint2)HXU_max(most, s->groupnesting());
     return most;
 }
 

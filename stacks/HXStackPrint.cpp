@@ -27,12 +27,10 @@ IO_stat HXStack::print(Print_mode mode, uint2 count, HXCard *card, const HXRecta
     case PM_ALL:
     case PM_MARKED: {
         n = 0;
-        HXCard *c = cards;
-        do {
+        for (HXCard *c : HXDL_ring(cards)) {
             if (counts(c))
                 n++;
-            c = c->next();
-        } while (c != cards);
+        }
         // Marked cards start at the first marked one from the current card.
         if (n > 0 && !counts(start)) {
             HXCard *c2 = start->next();

@@ -575,13 +575,10 @@ Exec_stat HXStackProps::getbackgroundlist(HXObject *o, const Row &row, Call &c)
     HXControl *list = s->editing != nullptr ? s->savecontrols : s->controls;
     c.ep.clear();
     bool first = true;
-    HXControl *control = list;
-    if (control != nullptr)
-        do {
-            if (control->gettype() == CT_GROUP && static_cast<HXGroup *>(control)->isbackground())
-                listobject(c.ep, control, row.bit == LIST_NAMES, first);
-            control = control->next();
-        } while (control != list);
+    for (HXControl *control : HXDL_ring(list)) {
+        if (control->gettype() == CT_GROUP && static_cast<HXGroup *>(control)->isbackground())
+            listobject(c.ep, control, row.bit == LIST_NAMES, first);
+    }
     return ES_NORMAL;
 }
 
@@ -591,12 +588,8 @@ Exec_stat HXStackProps::getcardlist(HXObject *o, const Row &row, Call &c)
     HXCard *list = s->editing != nullptr ? s->savecards : s->cards;
     c.ep.clear();
     bool first = true;
-    HXCard *card = list;
-    if (card != nullptr)
-        do {
-            listobject(c.ep, card, row.bit == LIST_NAMES, first);
-            card = card->next();
-        } while (card != list);
+    for (HXCard *card : HXDL_ring(list))
+        listobject(c.ep, card, row.bit == LIST_NAMES, first);
     return ES_NORMAL;
 }
 

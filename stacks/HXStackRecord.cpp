@@ -72,14 +72,11 @@ IO_stat writecolor(IO_header *stream, const HXLinkcolor &c)
 // Writes every clip of a ring.
 template <class T> IO_stat writeclips(IO_header *stream, T *ring)
 {
-    T *c = ring;
-    if (c != nullptr)
-        do {
-            IO_stat stat = c->save(stream);
-            if (stat != IO_NORMAL)
-                return stat;
-            c = c->next();
-        } while (c != ring);
+    for (T *c : HXDL_ring(ring)) {
+        IO_stat stat = c->save(stream);
+        if (stat != IO_NORMAL)
+            return stat;
+    }
     return IO_NORMAL;
 }
 

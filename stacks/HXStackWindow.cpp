@@ -786,13 +786,10 @@ HXStack *HXStack::findstackd(drawable *w)
         return nullptr;
     if (window == w)
         return this;
-    HXStack *s = substacks;
-    if (s != nullptr)
-        do {
-            if (s->window == w)
-                return s;
-            s = s->next();
-        } while (s != substacks);
+    for (HXStack *s : HXDL_ring(substacks)) {
+        if (s->window == w)
+            return s;
+    }
     return nullptr;
 }
 

@@ -50,13 +50,10 @@ HXStacklist::~HXStacklist()
 
 HXStacknode *HXStacklist::find(const HXStack *stack) const
 {
-    HXStacknode *node = stacks;
-    if (node != nullptr)
-        do {
-            if (node->getstack() == stack)
-                return node;
-            node = node->next();
-        } while (node != stacks);
+    for (HXStacknode *node : HXDL_ring(stacks)) {
+        if (node->getstack() == stack)
+            return node;
+    }
     return nullptr;
 }
 
@@ -107,14 +104,12 @@ void HXStacklist::top(HXStack *stack)
     }
     HXtopstack = nullptr;
     for (uint2 m = WM_TOP_LEVEL; m <= WM_ICONIC; m++) {
-        HXStacknode *node = stacks;
-        do {
+        for (HXStacknode *node : HXDL_ring(stacks)) {
             if (node->getstack()->getmode() == m) {
                 HXtopstack = node->getstack();
                 return;
             }
-            node = node->next();
-        } while (node != stacks);
+        }
     }
 }
 
@@ -122,11 +117,8 @@ void HXStacklist::setcmap()
 {
     if (HXscreen == nullptr || stacks == nullptr)
         return;
-    HXStacknode *node = stacks;
-    do {
+    for (HXStacknode *node : HXDL_ring(stacks))
         HXscreen->setcmap(node->getstack());
-        node = node->next();
-    } while (node != stacks);
 }
 
 void HXStacklist::redrawall(Boolean force)
@@ -353,15 +345,13 @@ HXControl *HXStacklist::findaccelerator(uint2 key, uint1 modifiers) const
     if (key < 256 && isupper(key))
         key = (uint2)tolower(key);
     const uint1 ignored = 0x01 | 0x80;
-    HXStacknode *node = stacks;
-    do {
+    for (HXStacknode *node : HXDL_ring(stacks)) {
         HXStack *s = node->getstack();
         for (const HXAccelerator &a : accelerators)
             if (a.key == key && (a.modifiers & ~ignored) == (modifiers & ~ignored)
                 && s->getstate(HX_STACK_S_KFOCUSED) && a.stack == s)
                 return a.button;
-        node = node->next();
-    } while (node != stacks);
+    }
     return nullptr;
 }
 
@@ -393,12 +383,10 @@ HXControl *HXStacklist::findmnemonic(char key) const
     if (mnemonics.empty() || stacks == nullptr)
         return nullptr;
     char k = (char)tolower((unsigned char)key);
-    HXStacknode *node = stacks;
-    do {
+    for (HXStacknode *node : HXDL_ring(stacks)) {
         for (const HXMnemonic &m : mnemonics)
             if (m.key == k && m.button->getstack() == node->getstack())
                 return m.button;
-        node = node->next();
-    } while (node != stacks);
+    }
     return nullptr;
 }

@@ -42,11 +42,8 @@ uint4 HXF_textsize(HXParagraph *list)
     uint4 total = 0;
     if (list == nullptr)
         return 0;
-    HXParagraph *pg = list;
-    do {
+    for (HXParagraph *pg : HXDL_ring(list))
         total += pg->gettextsize();
-        pg = pg->next();
-    } while (pg != list);
     return total;
 }
 

@@ -177,8 +177,7 @@ static void paragraphhtml(HXParagraph *pg, HXHtmlOut &out)
     const HXColor *opencolor = nullptr, *openback = nullptr;
     pg->indextoblock(0, false);     // makes the default run of a text read without runs
     HXBlock *first = pg->getblocks();
-    HXBlock *b = first;
-    do {
+    for (HXBlock *b : HXDL_ring(first)) {
         const char *name = hname;
         uint2 size = hsize, style = hstyle;
         b->getatts(name, size, style);
@@ -256,8 +255,7 @@ static void paragraphhtml(HXParagraph *pg, HXHtmlOut &out)
         }
         if (link != nullptr)
             out.append("</a>");
-        b = b->next();
-    } while (b != first);
+    }
     if (curshift != 0)
         out.append(curshift > 0 ? "</sub>" : "</sup>");
     subtractstyles(curstyle, hstyle, hstyle, out);

@@ -353,11 +353,8 @@ bool HXLine::appendblock(HXBlock *&run, uint2 maxwidth, HXFontStruct *font, bool
 
 void HXLine::appendall(HXBlock *first, HXFontStruct *font)
 {
-    HXBlock *b = first;
-    do {
+    for (HXBlock *b : HXDL_ring(first))
         appendrun(b, font);
-        b = b->next();
-    } while (b != first);
 }
 
 void HXLine::takebreaks(HXLine *other)

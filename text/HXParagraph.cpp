@@ -90,13 +90,11 @@ HXParagraph::HXParagraph(const HXParagraph &pref)
         buffersize = textsize = pref.textsize;
     }
     if (pref.blocks != nullptr) {
-        const HXBlock *b = pref.blocks;
-        do {
+        for (const HXBlock *b : HXDL_ring(pref.blocks)) {
             HXBlock *nb = new HXBlock(*b);
             nb->setparent(this);
             nb->appendto(blocks);
-            b = b->next();
-        } while (b != pref.blocks);
+        }
     }
 }
 
@@ -243,8 +241,7 @@ void HXParagraph::fixruns()
     }
     uint2 length = gettextlength();
     uint2 at = 0;
-    HXBlock *b = blocks;
-    do {
+    for (HXBlock *b : HXDL_ring(blocks)) {
         uint2 i, s;
         b->getindex(i, s);
         if (s > length - at)
@@ -257,8 +254,7 @@ void HXParagraph::fixruns()
         if (oi != at || os != s)
             b->setindex(text, at, s);
         at += s;
-        b = b->next();
-    } while (b != blocks);
+    }
 }
 
 IO_stat HXParagraph::save(IO_header *stream)
@@ -271,12 +267,10 @@ IO_stat HXParagraph::save(IO_header *stream)
         return stat;
     if (blocks == nullptr || (blocks->next() == blocks && !blocks->haveatts()))
         return IO_NORMAL;
-    HXBlock *b = blocks;
-    do {
+    for (HXBlock *b : HXDL_ring(blocks)) {
         if ((stat = b->save(stream)) != IO_NORMAL)
             return stat;
-        b = b->next();
-    } while (b != blocks);
+    }
     return IO_NORMAL;
 }
 
@@ -402,11 +396,8 @@ void HXParagraph::resetfontindex(HXFontTable *oldtable)
 {
     if (blocks == nullptr)
         return;
-    HXBlock *b = blocks;
-    do {
+    for (HXBlock *b : HXDL_ring(blocks))
         b->resetfontindex(oldtable);
-        b = b->next();
-    } while (b != blocks);
 }
 
 Boolean HXParagraph::hasatts()
@@ -479,8 +470,7 @@ void HXParagraph::insertbytes(const char *s, uint2 length)
         text[focusedindex + i] = s[i] == '\0' ? ' ' : s[i];
     textsize += length;
     bool after = false;
-    HXBlock *b = blocks;
-    do {
+    for (HXBlock *b : HXDL_ring(blocks)) {
         uint2 i, sz;
         b->getindex(i, sz);
         if (b == receiver) {
@@ -488,8 +478,7 @@ void HXParagraph::insertbytes(const char *s, uint2 length)
             after = true;
         } else if (after)
             b->setindex(text, i + length, sz);
-        b = b->next();
-    } while (b != blocks);
+    }
     retab();
     // Layout keeps no stale line over changed text.
     deletelines();
@@ -609,15 +598,13 @@ void HXParagraph::deletestring(uint2 si, uint2 ei)
     };
     memmove(text + si, text + ei, textsize - ei);
     textsize -= count;
-    HXBlock *b = blocks;
-    do {
+    for (HXBlock *b : HXDL_ring(blocks)) {
         uint2 i, s;
         b->getindex(i, s);
         uint2 ni = map(i);
         uint2 ne = map(i + s);
         b->setindex(text, ni, ne - ni);
-        b = b->next();
-    } while (b != blocks);
+    }
     clearzeros();
     retab();
     deletelines();
@@ -722,8 +709,7 @@ void HXParagraph::split()
     }
     blocks->splitat(first);
     np->blocks = first;
-    HXBlock *nb = first;
-    do {
+    for (HXBlock *nb : HXDL_ring(first)) {
         uint2 i, s;
         nb->getindex(i, s);
         nb->setparent(np);
@@ -731,8 +717,7 @@ void HXParagraph::split()
             nb->setindex(np->text, 0, s - d);
         else
             nb->setindex(np->text, i - f - d, s);
-        nb = nb->next();
-    } while (nb != first);
+    }
     np->opened = opened;
     retab();
     np->retab();

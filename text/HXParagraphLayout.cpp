@@ -166,11 +166,8 @@ void HXParagraph::noflow(HXFontStruct *font)
         l->remove(lines);
         delete l;
     }
-    HXBlock *b = blocks;
-    do {
+    for (HXBlock *b : HXDL_ring(blocks))
         b->reset();
-        b = b->next();
-    } while (b != blocks);
     HXLine *line = new HXLine(this);
     line->appendall(blocks, font);
     line->appendto(lines);

@@ -309,13 +309,11 @@ IO_stat HXF_saveparagraphs(IO_header *stream, HXParagraph *ring)
 {
     if (ring == nullptr)
         return IO_NORMAL;
-    HXParagraph *pg = ring;
-    do {
+    for (HXParagraph *pg : HXDL_ring(ring)) {
         IO_stat stat = pg->save(stream);
         if (stat != IO_NORMAL)
             return stat;
-        pg = pg->next();
-    } while (pg != ring);
+    }
     return IO_NORMAL;
 }
 
@@ -324,12 +322,10 @@ HXParagraph *HXF_copyparagraphs(const HXParagraph *ring)
     HXParagraph *copy = nullptr;
     if (ring == nullptr)
         return nullptr;
-    const HXParagraph *pg = ring;
-    do {
+    for (const HXParagraph *pg : HXDL_ring(ring)) {
         HXParagraph *n = new HXParagraph(*pg);
         n->appendto(copy);
-        pg = pg->next();
-    } while (pg != ring);
+    }
     return copy;
 }
 
@@ -378,9 +374,6 @@ void HXF_setparent(HXParagraph *ring, HXTextHost *host)
 {
     if (ring == nullptr)
         return;
-    HXParagraph *pg = ring;
-    do {
+    for (HXParagraph *pg : HXDL_ring(ring))
         pg->setparent(host);
-        pg = pg->next();
-    } while (pg != ring);
 }

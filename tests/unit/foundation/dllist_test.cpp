@@ -147,4 +147,39 @@ TEST(HXDLlist, CopiesAreAlone)
     destroy(head);
 }
 
+// The range gives each node once, head first, in ring order, and stops before head again;
+// a null head gives nothing. Starting at another node walks the same ring from there.
+TEST(HXDLlist, RingRange)
+{
+    const struct {
+        const char *names;
+        int start;
+        const char *walk;
+    } cases[] = {
+        {"", 0, ""},
+        {"a", 0, "a"},
+        {"ab", 0, "ab"},
+        {"abcde", 0, "abcde"},
+        {"abcde", 2, "cdeab"},
+        {"abcde", 4, "eabcd"},
+    };
+    for (const auto &c : cases) {
+        Node *n[8];
+        Node *head = build(c.names, n);
+        Node *from = head == nullptr ? nullptr : n[c.start];
+        std::string got;
+        for (Node *x : HXDL_ring(from)) {
+            got += x->name;
+            if (got.size() > 20)
+                break;
+        }
+        EXPECT_EQ(got, c.walk) << c.names << " from " << c.start;
+        int count = 0;
+        for (const Node *x : HXDL_ring(static_cast<const Node *>(from)))
+            count += x != nullptr;
+        EXPECT_EQ(count, (int)std::string(c.walk).size());
+        destroy(head);
+    }
+}
+
 }  // namespace
