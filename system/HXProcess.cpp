@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include <fcntl.h>
@@ -390,6 +391,21 @@ HXS_Run HXS_runcmd(const char *command, uint4 length, std::string &output, int4 
             closefd(*fd);
         return HXS_RUN_CANTSTART;
     }
+    // The engine's ends never block; their flags are known from pipe2.
+    fcntl(to[1], F_SETFL, O_WRONLY | O_NONBLOCK);
+    fcntl(from[0], F_SETFL, O_RDONLY | O_NONBLOCK);
+    std::string input(command, length);
+    input += '\n';
+    // What the pipe takes of the command goes in before the shell starts, so that the
+    // shell finds it there at its first read instead of waiting for the engine to run
+    // again after the spawn; it reads the same bytes, and output is read only after them.
+    size_t sent = 0;
+    ssize_t early;
+    do
+        early = write(to[1], input.data(), input.size());
+    while (early < 0 && errno == EINTR);
+    if (early > 0)
+        sent = (size_t)early;
     int error = 0;
     pid_t pid = spawn(program, {shell, "-s"}, to[0], from[1], from[1], error, true);
     closefd(to[0]);
@@ -399,16 +415,13 @@ HXS_Run HXS_runcmd(const char *command, uint4 length, std::string &output, int4 
         closefd(from[0]);
         return HXS_RUN_CANTSTART;
     }
-    fcntl(to[1], F_SETFL, fcntl(to[1], F_GETFL) | O_NONBLOCK);
-    fcntl(from[0], F_SETFL, fcntl(from[0], F_GETFL) | O_NONBLOCK);
-
-    std::string input(command, length);
-    input += '\n';
-    size_t sent = 0;
+    if (sent == input.size())
+        closefd(to[1]);
     HXS_Run outcome = HXS_RUN_DONE;
     int4 oldreadfd = HXreadfd;
     HXreadfd = from[0];
-    std::vector<char> piece(PIPE_PIECE);
+    // Not a vector: its zeroed pages would cost more than a short command's whole output.
+    std::unique_ptr<char[]> piece(new char[PIPE_PIECE]);
     while (from[0] >= 0) {
         bool moved = false;
         if (to[1] >= 0) {
@@ -421,13 +434,13 @@ HXS_Run HXS_runcmd(const char *command, uint4 length, std::string &output, int4 
             if (sent == input.size())
                 closefd(to[1]);
         }
-        ssize_t got = read(from[0], piece.data(), piece.size());
+        ssize_t got = read(from[0], piece.get(), PIPE_PIECE);
         if (got > 0) {
             if (output.size() + (size_t)got > HXS_maxvalue()) {
                 outcome = HXS_RUN_TOOLONG;
                 break;
             }
-            output.append(piece.data(), (size_t)got);
+            output.append(piece.get(), (size_t)got);
             continue;
         }
         if (got == 0)
@@ -438,8 +451,9 @@ HXS_Run HXS_runcmd(const char *command, uint4 length, std::string &output, int4 
             break;
         }
         // Nothing either way now: wait for output, for room in the pipe or for the user.
+        // The wait watches the output; room in the pipe is looked for here.
         struct pollfd fds[2] = {{from[0], POLLIN, 0}, {to[1], POLLOUT, 0}};
-        if (poll(fds, to[1] >= 0 ? 2 : 1, 0) > 0)
+        if (to[1] >= 0 && poll(fds, 2, 0) > 0)
             continue;
         if (HXS_idle(SHELL_WAIT)) {
             outcome = HXS_RUN_ABORTED;

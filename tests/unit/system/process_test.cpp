@@ -115,6 +115,19 @@ TEST_F(ProcessTest, StartFailuresAndExitCodes)
     HXshellcmd = nullptr;
 }
 
+// A command far past a pipe's room: what did not fit before the shell started still
+// reaches it, in order, and its last line runs.
+TEST_F(ProcessTest, ALongCommandReachesTheShellWhole)
+{
+    std::string command = "x=" + std::string(150000, 'a') + "b\n";
+    command += "echo ${#x} ${x##*a}; echo last";
+    std::string output;
+    int4 code = -2;
+    EXPECT_EQ(HXS_runcmd(command.data(), (uint4)command.size(), output, code), HXS_RUN_DONE);
+    EXPECT_EQ(output, "150001 b\nlast\n");
+    EXPECT_EQ(code, 0);
+}
+
 // A child ends; the next look reaps it, and its entry goes once its output is read.
 TEST_F(ProcessTest, EndedChildrenAreReaped)
 {
