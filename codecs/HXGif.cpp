@@ -88,8 +88,28 @@ bool readimage(Input &in, uint1 *pixels, uint2 width, uint2 height, bool interla
     uint1 *row = height > 0 ? pixels + (size_t)rows[0] * width : pixels;
     bool done = false;
 
+    // Rows in their own order follow one another: a code's string goes straight into
+    // place, last byte first, and the bytes past the block are walked over unwritten.
+    const size_t total = interlaced ? 0 : (size_t)width * height;
+    size_t pos = 0;
     auto emit = [&](uint4 code) {
         uint4 n = length[code];
+        if (!interlaced) {
+            if (pos + n > total) {
+                if (pos >= total)
+                    return;
+                for (; n > total - pos; n--)
+                    code = prefix[code];
+            }
+            uint1 *start = pixels + pos, *d = start + n;
+            for (uint4 c = code;; c = prefix[c]) {
+                *--d = suffix[c];
+                if (d == start)
+                    break;
+            }
+            pos += n;
+            return;
+        }
         uint1 *s = stack + n;
         for (uint4 c = code;; c = prefix[c]) {
             *--s = suffix[c];

@@ -4,6 +4,10 @@
 // (for grey and colour maps) the maximum value, with comment lines between them skipped.
 // Black-and-white maps become the two colour planes (colour 0 black, colour 1 white);
 // grey and colour maps become a bitmap whose colours are counted and stored.
+#include <pthread.h>
+#include <sched.h>
+#include <signal.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -43,17 +47,116 @@ __attribute__((target("ssse3"))) uint1 *packwords_ssse3(const uint4 *in, size_t 
 }
 #endif
 
-// Packs with the widest form the processor has.
-uint1 *packrow(const uint4 *in, size_t n, uint1 *out)
+// Whether the processor has the byte shuffle.
+bool hasssse3()
 {
 #if defined(__x86_64__)
     // Asked once, here rather than in a static initializer, which may run before the
     // library's own look at the processor.
     static const bool ssse3 = (__builtin_cpu_init(), __builtin_cpu_supports("ssse3"));
-    if (ssse3)
+    return ssse3;
+#else
+    return false;
+#endif
+}
+
+// Packs with the widest form the processor has.
+uint1 *packrow(const uint4 *in, size_t n, uint1 *out)
+{
+#if defined(__x86_64__)
+    if (hasssse3())
         return packwords_ssse3(in, n, out);
 #endif
     return packwords(in, n, out);
+}
+
+// Unpacks n R, G, B byte triples at in as 0x00RRGGBB words.
+void unpackbytes(const uint1 *in, size_t n, uint4 *out)
+{
+    for (size_t x = 0; x < n; x++, in += 3)
+        out[x] = (uint4)in[0] << 16 | (uint4)in[1] << 8 | in[2];
+}
+
+#if defined(__x86_64__)
+// The same, four pixels a shuffle. A load takes 16 bytes for the 12 it uses, so the last
+// pixels of the run, whose load would pass its end, go through the loop above.
+__attribute__((target("ssse3"))) void unpackbytes_ssse3(const uint1 *in, size_t n, uint4 *out)
+{
+    const __m128i order = _mm_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1);
+    size_t x = 0;
+    for (; x + 6 <= n; x += 4)
+        _mm_storeu_si128((__m128i *)(out + x), _mm_shuffle_epi8(_mm_loadu_si128((const __m128i *)(in + 3 * x)), order));
+    unpackbytes(in + 3 * x, n - x, out + x);
+}
+#endif
+
+// Rows from..to of an 8-bit colour map whose samples start at bytes.
+struct PhotoBand {
+    const uint1 *bytes;
+    HXBitmap *image;
+    uint4 from, to;
+};
+
+void *unpackband(void *arg)
+{
+    const PhotoBand &b = *(const PhotoBand *)arg;
+    size_t w = b.image->width;
+    bool ssse3 = hasssse3();
+    for (uint4 y = b.from; y < b.to; y++) {
+        const uint1 *in = b.bytes + (size_t)y * w * 3;
+        uint4 *out = HXI_row32(b.image, (uint2)y);
+#if defined(__x86_64__)
+        if (ssse3) {
+            unpackbytes_ssse3(in, w, out);
+            continue;
+        }
+#endif
+        unpackbytes(in, w, out);
+    }
+    return nullptr;
+}
+
+// A photo of a megapixel or more is unpacked in up to four bands side by side: most of
+// the time is the kernel's supplying of the fresh bitmap's pages, which the bands share.
+constexpr uint64_t PHOTO_BANDPIXELS = 1u << 20;
+constexpr uint4 PHOTO_MAXBANDS = 4;
+constexpr size_t PHOTO_BANDSTACK = 1u << 16;
+
+void unpackphoto(const uint1 *bytes, HXBitmap *image)
+{
+    uint4 h = image->height, n = 1;
+    if ((uint64_t)image->width * h >= PHOTO_BANDPIXELS) {
+        cpu_set_t set;
+        if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 1)
+            n = (uint4)CPU_COUNT(&set);
+        if (n > PHOTO_MAXBANDS)
+            n = PHOTO_MAXBANDS;
+        if (n > h)
+            n = h;
+    }
+    PhotoBand bands[PHOTO_MAXBANDS];
+    for (uint4 k = 0; k < n; k++)
+        bands[k] = {bytes, image, h / n * k, k + 1 == n ? h : h / n * (k + 1)};
+    // The helpers take no signals: the engine's handlers expect its own thread.
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &old);
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, PHOTO_BANDSTACK);
+    pthread_t threads[PHOTO_MAXBANDS];
+    bool started[PHOTO_MAXBANDS] = {};
+    for (uint4 k = 1; k < n; k++)
+        started[k] = pthread_create(&threads[k], &attr, unpackband, &bands[k]) == 0;
+    pthread_attr_destroy(&attr);
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    // A band no thread could be made for is unpacked here.
+    for (uint4 k = 0; k < n; k++)
+        if (!started[k])
+            unpackband(&bands[k]);
+    for (uint4 k = 0; k < n; k++)
+        if (started[k])
+            pthread_join(threads[k], nullptr);
 }
 
 bool space(uint1 c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
@@ -196,12 +299,7 @@ uint1 HXImagedata::read_pbm(const uint1 *file, uint4 length, bool ismask)
     bool ok = true;
     if (raw && maxval == 255 && samples == 3) {
         // The usual photo: the samples are the pixels' bytes as they stand.
-        const uint1 *p = data.p;
-        for (uint2 y = 0; y < h; y++) {
-            uint4 *row = HXI_row32(image, y);
-            for (uint2 x = 0; x < w; x++, p += 3)
-                row[x] = (uint4)p[0] << 16 | (uint4)p[1] << 8 | p[2];
-        }
+        unpackphoto(data.p, image);
     } else {
         // Each sample value scaled to 0..255 once, not once a sample.
         std::vector<uint1> scale((size_t)maxval + 1);

@@ -190,6 +190,35 @@ TEST_F(MadeFiles, BigJPEGInBands)
     }
 }
 
+// An 8-bit colour map is unpacked four pixels at a time, a big one in bands side by side:
+// every pixel is the file's (random samples, read back by the independent decoder), for widths that leave one to five pixels past the last group
+// of four, for a picture with fewer rows than bands, and for bands of unequal heights.
+TEST_F(MadeFiles, PhotoMapsInBands)
+{
+    struct Made {
+        const char *name;
+        int width, height;
+    };
+    const Made made[] = {
+        {"one.ppm", 1, 9},         {"five.ppm", 5, 3},       {"six.ppm", 6, 2},
+        {"seven.ppm", 7, 9},       {"big.ppm", 1301, 1003},  {"wide.ppm", 65535, 17},
+        {"tall.ppm", 3, 60000},    {"few-rows.ppm", 65535, 2},
+    };
+    for (const Made &m : made) {
+        std::string path = dir.file(m.name);
+        std::string samples((size_t)m.width * m.height * 3, '\0');
+        uint4 seed = 12345;
+        for (char &c : samples)
+            c = (char)((seed = seed * 1103515245 + 12345) >> 16);
+        writefile(path, "P6\n" + std::to_string(m.width) + " " + std::to_string(m.height) + "\n255\n" + samples);
+        HXImagedata image;
+        ASSERT_EQ(importfile(image, path), 0) << m.name;
+        ASSERT_TRUE(image.decompress()) << m.name;
+        ASSERT_EQ(image.frames.size(), 1u) << m.name;
+        EXPECT_EQ(compare(image.frames[0], nullptr, independent(path)), "") << m.name;
+    }
+}
+
 // A local colour table belongs to its own block; a graphic control after the last block
 // takes its transparent colour out of the table.
 TEST_F(MadeFiles, GIFTablesAndTiming)

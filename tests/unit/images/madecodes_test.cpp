@@ -168,6 +168,50 @@ TEST(MadeCodes, GifCodesGrowToTwelveBits)
     }
 }
 
+// Data coding more pixels than the block holds: the block takes the first of them, with
+// the string that crosses the block's end cut where it ends. The pixels expected are the
+// colours of those indices in the file's table.
+TEST(MadeCodes, GifDataPastTheBlock)
+{
+    const struct {
+        const char *what;
+        uint2 width, height;
+        size_t coded;
+        int colours;
+    } cases[] = {
+        {"one colour: long strings", 10, 10, 400, 1},
+        {"one colour, one pixel", 1, 1, 50, 1},
+        {"a cycle of three: strings of growing length", 5, 3, 300, 3},
+        {"a cycle of three, 7 by 5", 7, 5, 300, 3},
+        {"a cycle of three, 13 by 11", 13, 11, 2000, 3},
+        {"two colours", 37, 11, 37 * 11 + 500, 2},
+        {"256 colours", 64, 64, 64 * 64 * 3, 256},
+    };
+    TempDir dir;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes indices = noise(c.coded, c.colours, (uint4)c.coded);
+        if (c.colours <= 3)
+            for (size_t i = 0; i < c.coded; i++)
+                indices[i] = (uint1)(i % (size_t)c.colours);
+        int mincode = c.colours <= 4 ? 2 : 8, widest = 0;
+        std::string path = dir.file("past.gif");
+        writefile(path, gif(c.width, c.height, mincode, indices, true, widest));
+        HXImagedata image;
+        ASSERT_EQ(importfile(image, path), 0);
+        ASSERT_TRUE(image.decompress());
+        ASSERT_EQ(image.frames.size(), 1u);
+        Pixels expected;
+        expected.width = c.width;
+        expected.height = c.height;
+        for (size_t i = 0; i < (size_t)c.width * c.height; i++) {
+            uint4 k = indices[i];
+            expected.rgba.push_back(0xFF000000u | (k * 37 & 255) << 16 | (255 - k) << 8 | ((k * 11 + 5) & 255));
+        }
+        EXPECT_EQ(compare(image.frames[0], nullptr, expected), "");
+    }
+}
+
 TEST(MadeCodes, BmpOfOddWidths)
 {
     TempDir dir;
