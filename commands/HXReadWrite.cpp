@@ -134,6 +134,28 @@ bool position(IO_header *stream, HXExecPoint &ep, int4 first, uint2 code, uint2 
     return true;
 }
 
+// A process's text as the engine keeps it: CR LF and a lone CR end a line with LF, and a
+// NUL becomes a space. Done on the read bytes, before they are copied to the value.
+void tobinary(std::string &data)
+{
+    size_t l = data.size();
+    size_t i = 0;
+    while (i < l && data[i] != '\r' && data[i] != '\0')
+        i++;
+    size_t j = i;
+    for (; i < l; i++) {
+        char c = data[i];
+        if (c == '\r') {
+            if (i + 1 < l && data[i + 1] == '\n')
+                continue;
+            c = '\n';
+        } else if (c == '\0')
+            c = ' ';
+        data[j++] = c;
+    }
+    data.resize(j);
+}
+
 // Room for n more bytes in data, grown by doubling but never past the value limit, so that
 // a read that reaches the limit holds no more than it.
 void makeroom(std::string &data, size_t n)
@@ -513,28 +535,27 @@ Exec_stat HXRead::exec(HXExecPoint &ep)
             HXeerror->add(EE_OPEN_BADNAME, line, pos);
             return ES_ERROR;
         }
-        char *fname = ep.getsvalue().clone();
+        // A short name stays on the stack: no allocation per read.
+        const HXString &nv = ep.getsvalue();
+        std::string fname(nv.getstring(), nv.getlength());
         uint2 index;
         switch (kind) {
         case FK_FILE:
         case FK_DRIVER:
-            if (!IO_findfile(fname, index) || HXfiles[index].ihandle == nullptr) {
-                delete[] fname;
+            if (!IO_findfile(fname.c_str(), index) || HXfiles[index].ihandle == nullptr) {
                 HXU_setresult("file is not open for read");
                 return ES_NORMAL;
             }
             break;
         case FK_PROCESS:
-            if (!IO_findprocess(fname, index) || HXprocesses[index].ihandle == nullptr) {
-                delete[] fname;
+            if (!IO_findprocess(fname.c_str(), index) || HXprocesses[index].ihandle == nullptr) {
                 HXU_setresult("process is not open for read");
                 return ES_ERROR;
             }
             break;
         case FK_SOCKET: {
             size_t sindex;
-            bool open = IO_findsocket(fname, sindex);
-            delete[] fname;
+            bool open = IO_findsocket(fname.c_str(), sindex);
             if (!open) {
                 HXU_setresult("socket is not open");
                 return ES_NORMAL;
@@ -543,10 +564,8 @@ Exec_stat HXRead::exec(HXExecPoint &ep)
         }
         default:
             // Folders, the printer and the output streams have nothing to read.
-            delete[] fname;
             return ES_NORMAL;
         }
-        delete[] fname;
         if (kind == FK_PROCESS) {
             stream = HXprocesses[index].ihandle;
             textmode = HXprocesses[index].textmode;
@@ -631,9 +650,11 @@ Exec_stat HXRead::exec(HXExecPoint &ep)
     HXU_setresult(outcomes[outcome]);
     if (outcome == RO_TOOLONG)
         return ES_ERROR;
+    if (!inep && textmode)
+        tobinary(data);
     if (!inep && !ep.copysvalue(data.data(), (uint4)data.size()))
         return ES_ERROR;
-    if (textmode)
+    if (inep && textmode)
         ep.texttobinary();
     // What was read is kept even when an aborted wait stops the handler.
     Exec_stat stat = it->take(ep);

@@ -348,21 +348,38 @@ HXString HXExpression::copytext(HXExecPoint &ep)
 bool HXExpression::isquiet(HXExpression *e)
 {
     // A missing expression is never evaluated.
-    if (e == nullptr || dynamic_cast<HXLiteral *>(e) != nullptr
-        || dynamic_cast<HXConstant *>(e) != nullptr)
+    if (e == nullptr)
         return true;
-    HXVarref *ref = dynamic_cast<HXVarref *>(e);
-    if (ref != nullptr)
-        return ref->getvar() != nullptr;
-    // Arithmetic and parentheses over quiet operands (line i + 1) compute numbers only.
-    if (dynamic_cast<HXArithmetic *>(e) != nullptr || dynamic_cast<HXGrouping *>(e) != nullptr)
+    // A node's class never changes: the casts run once per node, not on every comparison.
+    enum { QC_VALUE = 1, QC_VARREF, QC_OPERATOR, QC_OTHER };
+    if (e->quietclass == 0) {
+        if (dynamic_cast<HXLiteral *>(e) != nullptr || dynamic_cast<HXConstant *>(e) != nullptr)
+            e->quietclass = QC_VALUE;
+        else if (dynamic_cast<HXVarref *>(e) != nullptr)
+            e->quietclass = QC_VARREF;
+        else if (dynamic_cast<HXArithmetic *>(e) != nullptr
+                 || dynamic_cast<HXGrouping *>(e) != nullptr)
+            e->quietclass = QC_OPERATOR;
+        else
+            e->quietclass = QC_OTHER;
+    }
+    switch (e->quietclass) {
+    case QC_VALUE:
+        return true;
+    case QC_VARREF:
+        return static_cast<HXVarref *>(e)->getvar() != nullptr;
+    case QC_OPERATOR:
+        // Arithmetic and parentheses over quiet operands (line i + 1) compute numbers only.
         return isquiet(e->left) && isquiet(e->right);
-    return false;
+    default:
+        return false;
+    }
 }
 
 int2 HXExpression::compare(HXExecPoint &a, HXExecPoint &b)
 {
-    if (isnumeric(a) && isnumeric(b)) {
+    // The right side first: against empty or a word, the left text is never parsed.
+    if (isnumeric(b) && isnumeric(a)) {
         real8 x = a.getnvalue();
         real8 y = b.getnvalue();
         // Without a library call: a NaN makes d NaN, so equal is false whatever m is.

@@ -49,6 +49,7 @@ protected:
     uint2 pos;
     uint1 rank;
     uint1 ready = RK_NONE;  // Ready_kind, set by the node's constructor
+    uint1 quietclass = 0;   // what isquiet found this node to be, once (0: not looked yet)
     HXExpression *root;
     HXExpression *left;
     HXExpression *right;
