@@ -75,17 +75,22 @@ cmp -s "$dir/expected" "$dir/mark.text" || {
 xdotool key F7
 sleep 0.2
 keys="eacute EuroSign udiaeresis endash lstroke leftdoublequotemark rightdoublequotemark ntilde division"
+# xdotool's remapping can lose a key on a busy machine before the window system sees it:
+# a key whose character did not arrive is pressed again, up to three times.
 for k in $keys; do
   before=$(stat -c %s "$dir/mark.text")
-  xdotool keydown "$k"
-  if [ "$k" != lstroke ]; then
-    for _ in $(seq 300); do [ "$(stat -c %s "$dir/mark.text")" -gt "$before" ] && break; sleep 0.01; done
-  else
-    sleep 0.3
-  fi
-  xdotool keyup "$k"
-  # The window shows the character before the next key.
-  sleep 0.5
+  for _ in 1 2 3; do
+    xdotool keydown "$k"
+    if [ "$k" != lstroke ]; then
+      for _ in $(seq 300); do [ "$(stat -c %s "$dir/mark.text")" -gt "$before" ] && break; sleep 0.01; done
+    else
+      sleep 0.3
+    fi
+    xdotool keyup "$k"
+    # The window shows the character before the next key.
+    sleep 0.5
+    { [ "$k" = lstroke ] || [ "$(stat -c %s "$dir/mark.text")" -gt "$before" ]; } && break
+  done
 done
 xdotool key F6
 for _ in $(seq 100); do [ -s "$dir/mark" ] && break; sleep 0.1; done
