@@ -66,7 +66,9 @@ seeds() {
 '\001\000\000\000\000\000\000\000\000' >"$dir/old.record"
     ;;
   bmap)
-    # The pictures of the shared Home stack, each a block after the byte that picks format 2.
+    # The pictures of the shared Home stack, each a block after the byte that picks format 2
+    # (without the shared files the committed seeds stand alone).
+    hcstacks >/dev/null 2>&1 || return 0
     /usr/bin/python3 - "$(hcstacks)/Home.stack" "$dir" <<'PY'
 import struct, sys
 data, n, at = open(sys.argv[1], 'rb').read(), 0, 0
@@ -82,6 +84,7 @@ PY
     ;;
   hcimport)
     # The shared HyperCard stacks, and Home with its resource fork as MacBinary.
+    hcstacks >/dev/null 2>&1 || return 0
     cp "$(hcstacks)"/*.stack "$dir"/
     /usr/bin/python3 - "$(hcstacks)" "$dir/home.bin" <<'PY'
 import struct, sys
