@@ -447,6 +447,7 @@ public:
     // Adds typed characters to the field's typing record, or starts one.
     void recordtyping(int4 start, int4 length);
     void finsert(const char *string);
+    void clearzeros();
     void fdel(uint2 action);
     void fmove(uint2 action);
     void freturn();

@@ -395,7 +395,7 @@ Boolean HXField::deleteselection(Boolean force)
         focusparagraph = selfirst;
         focusy = selfirsty;
     }
-    focusparagraph->clearzeros();
+    clearzeros();
     int4 si, ei;
     if (!selectedmark(false, si, ei, true))
         return false;
@@ -467,6 +467,14 @@ Boolean HXField::deleteselection(Boolean force)
     return true;
 }
 
+// Drops the focused paragraph's empty runs. Its lines may hold one of them, and an edit
+// that then changes nothing (a delete at the text's end) lays out nothing: lay it out now.
+void HXField::clearzeros()
+{
+    if (focusparagraph->clearzeros())
+        updateparagraph(true, false);
+}
+
 void HXField::fdel(uint2 action)
 {
     if (HXmodifierstate & MOD_SHIFT) {
@@ -479,7 +487,7 @@ void HXField::fdel(uint2 action)
     if (hasselection())
         deleteselection(false);
     else {
-        focusparagraph->clearzeros();
+        clearzeros();
         char *deleted = nullptr;
         int2 answer = focusparagraph->fdelete(action, deleted);
         int4 start;
@@ -554,7 +562,7 @@ void HXField::freturn()
     bool known = topchanges == HXParagraph::changes;
     removecursor();
     if (!deleteselection(false))
-        focusparagraph->clearzeros();
+        clearzeros();
     int4 start = (int4)HXF_paragraphstart(paragraphs, focusparagraph)
                  + focusparagraph->getfocusindex();
     contentheight -= focusparagraph->getflowheight(fixedheight);
