@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/HXUtil.h"
 #include "images/HXImagedata.h"
 
 namespace {
@@ -27,17 +28,6 @@ struct Lines {
         return true;
     }
 };
-
-int hexdigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 uint1 reversebits(uint1 b)
 {
@@ -101,7 +91,7 @@ uint1 HXImagedata::read_xbm(const uint1 *file, uint4 length)
     for (uint2 y = 0; y < h; y++)
         for (uint4 i = 0; i < rowbytes; i++) {
             // The next number: "0x" and hexadecimal digits, then one character skipped.
-            while (p < lines.end && hexdigit((char)*p) < 0)
+            while (p < lines.end && HXU_hexvalue((char)*p) < 0)
                 p++;
             if (p >= lines.end) {
                 HXI_freebitmap(bits);
@@ -110,8 +100,8 @@ uint1 HXImagedata::read_xbm(const uint1 *file, uint4 length)
             if (*p == '0' && p + 1 < lines.end && (p[1] == 'x' || p[1] == 'X'))
                 p += 2;
             uint4 v = 0;
-            while (p < lines.end && hexdigit((char)*p) >= 0)
-                v = v << 4 | (uint4)hexdigit((char)*p++);
+            while (p < lines.end && HXU_hexvalue((char)*p) >= 0)
+                v = v << 4 | (uint4)HXU_hexvalue((char)*p++);
             if (p < lines.end)
                 p++;
             HXI_row(bits, y)[i] = reversebits((uint1)v);

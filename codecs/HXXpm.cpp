@@ -10,6 +10,7 @@
 #include <string>
 
 #include "foundation/HXGlobals.h"
+#include "foundation/HXUtil.h"
 #include "images/HXImagedata.h"
 
 namespace {
@@ -40,17 +41,6 @@ struct Lines {
     }
 };
 
-int hexdigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 int rank(const std::string &w)
 {
     static const char *keys[] = {"s", "m", "g4", "g", "c"};
@@ -78,7 +68,7 @@ static bool XPMparsecolor(const std::string &text, uint4 &rgb)
     if (digits == 6) {
         rgb = 0;
         for (size_t i = 1; i <= 6; i++) {
-            int d = hexdigit(text[i]);
+            int d = HXU_hexvalue(text[i]);
             rgb = rgb << 4 | (uint4)(d < 0 ? 0 : d);
         }
         return true;
@@ -90,7 +80,7 @@ static bool XPMparsecolor(const std::string &text, uint4 &rgb)
     for (size_t c = 0; c < 3; c++) {
         uint4 v = 0;
         for (size_t i = 0; i < each; i++) {
-            int d = hexdigit(text[1 + c * each + i]);
+            int d = HXU_hexvalue(text[1 + c * each + i]);
             v = v << 4 | (uint4)(d < 0 ? 0 : d);
         }
         v = each == 1 ? v * 17 : v >> (4 * (each - 2));
