@@ -14,6 +14,7 @@
 
 // Codes of the parse-error list.
 enum Parse_errors : uint2 {
+    PE_NONE = 0,                            // no error: nothing to add
     PE_OBJECT_BADSCRIPT = 1,
     PE_ABS_BADPARAM = 3,
     PE_ACCEPT_BADEXP = 4,
@@ -460,6 +461,7 @@ enum Parse_errors : uint2 {
 
 // Codes of the execution-error list.
 enum Exec_errors : uint2 {
+    EE_NONE = 0,                            // no error: nothing to add
     EE_NO_MEMORY = 1,                       // a buffer could not be made
     EE_RECURSION_LIMIT = 2,
     EE_ABS_BADSOURCE = 3,
