@@ -898,7 +898,7 @@ TEST_F(DebuggerTest, ErrorsGoToTheDebugger)
     HXHandler *h = nullptr;
     ASSERT_EQ(PS_NORMAL, obj.gethlist()->findhandler(HT_MESSAGE, HXString("t"), h));
     HXExecPoint ep(&obj, obj.gethlist(), h);
-    HXB_error(ep, 3, 1, 240);
+    HXB_error(ep, 3, 1, Exec_errors{240});
     EXPECT_EQ((std::vector<std::string>{"3|240,3,1"}), probe.log);
     EXPECT_TRUE(HXeerror->isempty());
 }
