@@ -735,7 +735,7 @@ TEST_F(HandlerTest, TraceHooksWithoutDebugger)
 {
     // No trace stack: the hooks return at once and leave the error list alone.
     HXExecPoint ep(&obj, nullptr, nullptr);
-    HXeerror->add(5, 1, 1);
+    HXeerror->add(Exec_errors{5}, 1, 1);
     HXB_trace(ep, 1, 1);
     HXB_done(ep);
     EXPECT_EQ((std::vector<int>{5}), codes(HXeerror));
