@@ -2,12 +2,40 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
+#include <utility>
 
 #include "foundation/HXError.h"
+#include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
 #include "script/HXScriptPoint.h"
 
 namespace {
+
+// A code is no number and a number no code, and one list's code is not the other's: a
+// count or an index passed as a code, or a code used as one, does not build.
+static_assert(!std::is_convertible<int, Exec_errors>::value, "");
+static_assert(!std::is_convertible<uint2, Parse_errors>::value, "");
+static_assert(!std::is_convertible<Exec_errors, uint2>::value, "");
+static_assert(!std::is_convertible<Parse_errors, int>::value, "");
+static_assert(!std::is_convertible<Parse_errors, Exec_errors>::value, "");
+static_assert(!std::is_convertible<Exec_errors, Parse_errors>::value, "");
+
+template <class Code, class = void> struct Addable : std::false_type {};
+template <class Code>
+struct Addable<Code, std::void_t<decltype(std::declval<HXError &>().add(std::declval<Code>(),
+                                                                          uint2(), uint2()))>>
+    : std::true_type {};
+static_assert(Addable<Exec_errors>::value && Addable<Parse_errors>::value, "");
+static_assert(!Addable<int>::value && !Addable<uint2>::value, "");
+
+template <class Code, class = void> struct Readable : std::false_type {};
+template <class Code>
+struct Readable<Code, std::void_t<decltype(std::declval<HXExecPoint &>().getuint2(
+                          std::declval<uint2 &>(), uint2(), uint2(), std::declval<Code>()))>>
+    : std::true_type {};
+static_assert(Readable<Exec_errors>::value, "");
+static_assert(!Readable<int>::value && !Readable<Parse_errors>::value, "");
 
 std::string text(HXError &e)
 {

@@ -429,7 +429,7 @@ TEST_F(HandlerTest, RunningOutOfMemoryIsACatchableError)
     EXPECT_EQ(run("on m\n  exhaust\n  probe \"not reached\"\nend m\n", "m"), ES_ERROR);
     EXPECT_TRUE(probe.log.empty());
     ASSERT_FALSE(codes(HXeerror).empty());
-    EXPECT_EQ(codes(HXeerror)[0], EE_VALUE_TOOLONG);
+    EXPECT_EQ(codes(HXeerror)[0], number(EE_VALUE_TOOLONG));
 }
 
 TEST_F(HandlerTest, PassedCalls)
