@@ -15,8 +15,9 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
+#include "codecs/HXCodec.h"
 #include "foundation/HXPool.h"
-#include "images/HXImagedata.h"
+#include "system/HXLimits.h"
 
 namespace {
 
@@ -345,14 +346,13 @@ bool jpg_HXdecodebands(const uint1 *bytes, size_t length, HXBitmap *image, uint4
     return ok;
 }
 
-} // namespace
-
-bool HXImagedata::decode_jpeg()
+HXCodecMatch recognise(const uint1 *head, size_t n)
 {
-    if (blocks.empty())
-        return false;
-    const uint1 *bytes = blocks[0].data();
-    size_t length = blocks[0].size();
+    return n >= 2 && head[0] == 0xFF && head[1] == 0xD8 ? HXC_YES : HXC_NO;
+}
+
+bool decode(const uint1 *bytes, size_t length, HXPicture &picture, const HXCodecOptions &)
+{
     uint4 w, h, rowgroup;
     bool sequential;
     HXBitmap *image = nullptr;
@@ -364,14 +364,15 @@ bool HXImagedata::decode_jpeg()
         fprintf(stderr, "JPEG: not recognized as a JPEG file\n");
         return false;
     }
-    pixwidth = (uint2)w;
-    pixheight = (uint2)h;
-    setsingle(image);
+    picture.pixwidth = (uint2)w;
+    picture.pixheight = (uint2)h;
+    picture.setsingle(image);
     return true;
 }
 
-uint4 HXImagedata::encode_jpeg(const HXBitmap *bitmap, HXImageSink &sink, uint2 quality)
+uint4 encode(HXPicture &picture, HXBitmap *bitmap, HXImageSink &sink, HXCodecOptions &options)
 {
+    uint2 quality = options.quality;
     jpeg_compress_struct cinfo;
     JPEGError err;
     Destination dest;
@@ -381,7 +382,7 @@ uint4 HXImagedata::encode_jpeg(const HXBitmap *bitmap, HXImageSink &sink, uint2 
     dest.pub.term_destination = term_destination;
     cinfo.err = jpg_HXerrors(err);
     uint4 start = sink.written();
-    bool truecolor = (flags & HXI_TRUE_COLOR) != 0;
+    bool truecolor = options.truecolor;
 #ifdef JCS_EXTENSIONS
     // True-colour rows go to the library as they are: 0x??RRGGBB words are B, G, R and an
     // ignored byte on a little-endian host.
@@ -420,7 +421,7 @@ uint4 HXImagedata::encode_jpeg(const HXBitmap *bitmap, HXImageSink &sink, uint2 
         } else {
             const uint4 *row = HXI_row32(bitmap, y);
             for (uint4 x = 0; x < bitmap->width; x++) {
-                uint4 p = truecolor ? row[x] : colorrgb(row[x]);
+                uint4 p = truecolor ? row[x] : picture.colorrgb(row[x]);
                 rgb[3 * x] = (JSAMPLE)(p >> 16);
                 rgb[3 * x + 1] = (JSAMPLE)(p >> 8);
                 rgb[3 * x + 2] = (JSAMPLE)p;
@@ -434,3 +435,8 @@ uint4 HXImagedata::encode_jpeg(const HXBitmap *bitmap, HXImageSink &sink, uint2 
     jpeg_destroy_compress(&cinfo);
     return sink.ok() ? sink.written() - start : 0;
 }
+
+} // namespace
+
+const HXCodec HXC_jpeg = {"jpeg", HXC_PICTURE, HXC_PAINT_JPEG, recognise, decode,
+                          encode, nullptr, nullptr};
