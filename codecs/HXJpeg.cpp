@@ -4,10 +4,6 @@
 // The library reports errors by calling an exit routine; ours jumps back to the call's
 // recovery point, so no error leaves the process or a half-made image. Warnings about
 // damaged data are not printed: the pixels decoded before the damage are kept.
-#include <pthread.h>
-#include <sched.h>
-#include <signal.h>
-
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +11,7 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
+#include "codecs/HXBands.h"
 #include "codecs/HXCodec.h"
 #include "foundation/HXPool.h"
 #include "system/HXLimits.h"
@@ -261,16 +258,6 @@ void *jpg_HXbandthread(void *band)
     return nullptr;
 }
 
-// The processors this process may run on.
-uint4 jpg_HXprocessors()
-{
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) != 0)
-        return 1;
-    int n = CPU_COUNT(&set);
-    return n < 1 ? 1 : (uint4)n;
-}
-
 // Decodes the whole picture into image. A big sequential picture is cut into bands decoded
 // side by side, each by a decompressor of its own: a band skips the coded data above it,
 // which costs about 0.3 of decoding it, so each band is shorter than the one above and
@@ -283,7 +270,7 @@ bool jpg_HXdecodebands(const uint1 *bytes, size_t length, HXBitmap *image, uint4
     uint4 n = 1;
 #ifdef JPG_BANDS
     if (sequential && (uint64_t)image->width * h >= JPG_BANDPIXELS && rowgroup > 0) {
-        n = jpg_HXprocessors();
+        n = HXC_processors();
         if (n > JPG_MAXBANDS)
             n = JPG_MAXBANDS;
         if (n > h / rowgroup)
@@ -318,31 +305,16 @@ bool jpg_HXdecodebands(const uint1 *bytes, size_t length, HXBitmap *image, uint4
         bands[k] = {bytes, length, image, from, to, image->data + fill, fillsize, true};
         from = to;
     }
-    // The helpers take no signals: the engine's handlers expect its own thread.
-    sigset_t all_signals, old;
-    sigfillset(&all_signals);
-    pthread_sigmask(SIG_SETMASK, &all_signals, &old);
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, JPG_BANDSTACK);
-    pthread_t threads[JPG_MAXBANDS];
-    bool started[JPG_MAXBANDS] = {};
-    for (uint4 k = 1; k < n; k++)
+    // A band without rows is not decoded.
+    void *run[JPG_MAXBANDS];
+    uint4 running = 0;
+    for (uint4 k = 0; k < n; k++)
         if (bands[k].to > bands[k].from)
-            started[k] = pthread_create(&threads[k], &attr, jpg_HXbandthread, &bands[k]) == 0;
-    pthread_attr_destroy(&attr);
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
-    // A band no thread could be made for is decoded here.
+            run[running++] = &bands[k];
+    HXC_runbands(jpg_HXbandthread, run, running, JPG_BANDSTACK);
     bool ok = true;
-    for (uint4 k = 0; k < n; k++) {
-        if (!started[k] && bands[k].to > bands[k].from)
-            jpg_HXdecodeband(bands[k]);
-    }
-    for (uint4 k = 0; k < n; k++) {
-        if (started[k])
-            pthread_join(threads[k], nullptr);
+    for (uint4 k = 0; k < n; k++)
         ok = ok && bands[k].ok;
-    }
     return ok;
 }
 

@@ -4,10 +4,6 @@
 // (for grey and colour maps) the maximum value, with comment lines between them skipped.
 // Black-and-white maps become the two colour planes (colour 0 black, colour 1 white);
 // grey and colour maps become a bitmap whose colours are counted and stored.
-#include <pthread.h>
-#include <sched.h>
-#include <signal.h>
-
 #include <cstdio>
 #include <cstring>
 
@@ -15,6 +11,7 @@
 #include <tmmintrin.h>
 #endif
 
+#include "codecs/HXBands.h"
 #include "codecs/HXCodec.h"
 #include "system/HXLimits.h"
 
@@ -126,37 +123,19 @@ void unpackphoto(const uint1 *bytes, HXBitmap *image)
 {
     uint4 h = image->height, n = 1;
     if ((uint64_t)image->width * h >= PHOTO_BANDPIXELS) {
-        cpu_set_t set;
-        if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 1)
-            n = (uint4)CPU_COUNT(&set);
+        n = HXC_processors();
         if (n > PHOTO_MAXBANDS)
             n = PHOTO_MAXBANDS;
         if (n > h)
             n = h;
     }
     PhotoBand bands[PHOTO_MAXBANDS];
-    for (uint4 k = 0; k < n; k++)
+    void *run[PHOTO_MAXBANDS];
+    for (uint4 k = 0; k < n; k++) {
         bands[k] = {bytes, image, h / n * k, k + 1 == n ? h : h / n * (k + 1)};
-    // The helpers take no signals: the engine's handlers expect its own thread.
-    sigset_t all, old;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &old);
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, PHOTO_BANDSTACK);
-    pthread_t threads[PHOTO_MAXBANDS];
-    bool started[PHOTO_MAXBANDS] = {};
-    for (uint4 k = 1; k < n; k++)
-        started[k] = pthread_create(&threads[k], &attr, unpackband, &bands[k]) == 0;
-    pthread_attr_destroy(&attr);
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
-    // A band no thread could be made for is unpacked here.
-    for (uint4 k = 0; k < n; k++)
-        if (!started[k])
-            unpackband(&bands[k]);
-    for (uint4 k = 0; k < n; k++)
-        if (started[k])
-            pthread_join(threads[k], nullptr);
+        run[k] = &bands[k];
+    }
+    HXC_runbands(unpackband, run, n, PHOTO_BANDSTACK);
 }
 
 bool space(uint1 c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
