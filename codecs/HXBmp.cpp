@@ -138,4 +138,5 @@ bool decode(const uint1 *file, size_t size, HXPicture &picture, const HXCodecOpt
 
 } // namespace
 
-const HXCodec HXC_bmp = {"bmp", HXC_PICTURE, 0, recognise, decode, nullptr, nullptr, nullptr};
+const HXCodec HXC_bmp = {"bmp", HXC_PICTURE, 0, recognise, decode,
+                         nullptr, nullptr, nullptr, nullptr};

@@ -123,6 +123,9 @@ struct HXCodec {
     // 8-bit when 1) at rate hertz as a file of the format.
     std::string (*encodesound)(const uint1 *samples, uint4 nbytes, uint2 channels,
                                uint2 samplesize, real8 rate);
+    // Pictures kept as they came: the pixel size the file's header gives, without decoding
+    // it; false when the header is not there. None where the size needs the decoding.
+    bool (*size)(const uint1 *bytes, size_t n, uint2 &width, uint2 &height);
 };
 
 // The first row of kind whose check claims the first bytes (match tells how), or none.

@@ -432,6 +432,16 @@ bool decode(const uint1 *bytes, size_t size, HXPicture &picture, const HXCodecOp
     return true;
 }
 
+// The logical screen.
+bool size(const uint1 *f, size_t n, uint2 &w, uint2 &h)
+{
+    if (n < 10)
+        return false;
+    w = (uint2)(f[6] | f[7] << 8);
+    h = (uint2)(f[8] | f[9] << 8);
+    return true;
+}
+
 } // namespace
 
 // The writer is in HXGifWrite.cpp.
@@ -439,4 +449,4 @@ uint4 HXC_encodegif(HXPicture &picture, HXBitmap *bitmap, HXImageSink &sink,
                     HXCodecOptions &options);
 
 const HXCodec HXC_gif = {"gif", HXC_PICTURE, HXC_PAINT_GIF, recognise, decode,
-                         HXC_encodegif, nullptr, nullptr};
+                         HXC_encodegif, nullptr, nullptr, size};

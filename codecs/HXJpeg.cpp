@@ -408,7 +408,39 @@ uint4 encode(HXPicture &picture, HXBitmap *bitmap, HXImageSink &sink, HXCodecOpt
     return sink.ok() ? sink.written() - start : 0;
 }
 
+// The first frame header: segments after the start marker until a start of frame (C0-CF
+// but C4, C8, CC).
+bool size(const uint1 *f, size_t n, uint2 &w, uint2 &h)
+{
+    size_t at = 2;
+    while (at + 4 <= n) {
+        if (f[at] != 0xFF)
+            return false;
+        uint1 m = f[at + 1];
+        if (m == 0xFF) {
+            at++;
+            continue;
+        }
+        if (m == 0x01 || (m >= 0xD0 && m <= 0xD8)) {
+            at += 2;
+            continue;
+        }
+        size_t len = (size_t)f[at + 2] << 8 | f[at + 3];
+        if (m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC) {
+            if (at + 9 > n)
+                return false;
+            h = (uint2)(f[at + 5] << 8 | f[at + 6]);
+            w = (uint2)(f[at + 7] << 8 | f[at + 8]);
+            return true;
+        }
+        if (len < 2)
+            return false;
+        at += 2 + len;
+    }
+    return false;
+}
+
 } // namespace
 
 const HXCodec HXC_jpeg = {"jpeg", HXC_PICTURE, HXC_PAINT_JPEG, recognise, decode,
-                          encode, nullptr, nullptr};
+                          encode, nullptr, nullptr, size};

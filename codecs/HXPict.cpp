@@ -846,4 +846,5 @@ bool decode(const uint1 *bytes, size_t size, HXPicture &picture, const HXCodecOp
 
 } // namespace
 
-const HXCodec HXC_pict = {"pict", HXC_PICTURE, 0, recognise, decode, nullptr, nullptr, nullptr};
+const HXCodec HXC_pict = {"pict", HXC_PICTURE, 0, recognise, decode,
+                          nullptr, nullptr, nullptr, nullptr};

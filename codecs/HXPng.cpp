@@ -309,6 +309,17 @@ bool decode(const uint1 *bytes, size_t size, HXPicture &picture, const HXCodecOp
     return true;
 }
 
+// The IHDR, whose sizes must fit 16 bits.
+bool size(const uint1 *f, size_t n, uint2 &w, uint2 &h)
+{
+    if (n < 24 || memcmp(&f[12], "IHDR", 4) != 0 || f[16] != 0 || f[17] != 0 || f[20] != 0
+        || f[21] != 0)
+        return false;
+    w = (uint2)(f[18] << 8 | f[19]);
+    h = (uint2)(f[22] << 8 | f[23]);
+    return true;
+}
+
 } // namespace
 
 uint4 HXC_writepng(const HXPngPicture &picture, HXPngOutput output, void *to)
@@ -433,4 +444,4 @@ uint4 encode(HXPicture &source, HXBitmap *bitmap, HXImageSink &sink, HXCodecOpti
 } // namespace
 
 const HXCodec HXC_png = {"png", HXC_PICTURE, HXC_PAINT_PNG, recognise, decode,
-                         encode, nullptr, nullptr};
+                         encode, nullptr, nullptr, size};

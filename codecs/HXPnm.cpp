@@ -351,4 +351,4 @@ uint4 encode(HXPicture &picture, HXBitmap *bitmap, HXImageSink &sink, HXCodecOpt
 } // namespace
 
 const HXCodec HXC_pnm = {"pnm", HXC_PICTURE, HXC_EXPORT_PPM, recognise, decode,
-                         encode, nullptr, nullptr};
+                         encode, nullptr, nullptr, nullptr};

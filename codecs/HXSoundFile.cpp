@@ -349,10 +349,12 @@ std::string writeaiff(const uint1 *samples, uint4 nbytes, uint2 channels, uint2 
 
 } // namespace
 
-const HXCodec HXC_au = {"au", HXC_SOUND, SK_ULAW, isau, nullptr, nullptr, parseau, writeau};
+const HXCodec HXC_au = {"au", HXC_SOUND, SK_ULAW, isau, nullptr,
+                        nullptr, parseau, writeau, nullptr};
 const HXCodec HXC_aiff = {"aiff", HXC_SOUND, SK_AIFF, isaiff, nullptr,
-                          nullptr, parseaiff, writeaiff};
-const HXCodec HXC_wav = {"wav", HXC_SOUND, SK_WAVE, iswav, nullptr, nullptr, parsewav, writewav};
+                          nullptr, parseaiff, writeaiff, nullptr};
+const HXCodec HXC_wav = {"wav", HXC_SOUND, SK_WAVE, iswav, nullptr,
+                         nullptr, parsewav, writewav, nullptr};
 
 std::string HXSF_write(Sound_filekind kind, const uint1 *samples, uint4 nbytes,
                        uint2 channels, uint2 samplesize, real8 rate)

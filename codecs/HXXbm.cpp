@@ -126,4 +126,5 @@ bool decode(const uint1 *file, size_t length, HXPicture &picture, const HXCodecO
 
 } // namespace
 
-const HXCodec HXC_xbm = {"xbm", HXC_PICTURE, 0, recognise, decode, nullptr, nullptr, nullptr};
+const HXCodec HXC_xbm = {"xbm", HXC_PICTURE, 0, recognise, decode,
+                         nullptr, nullptr, nullptr, nullptr};

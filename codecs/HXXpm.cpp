@@ -234,4 +234,5 @@ bool decode(const uint1 *file, size_t length, HXPicture &picture, const HXCodecO
 
 } // namespace
 
-const HXCodec HXC_xpm = {"xpm", HXC_PICTURE, 0, recognise, decode, nullptr, nullptr, nullptr};
+const HXCodec HXC_xpm = {"xpm", HXC_PICTURE, 0, recognise, decode,
+                         nullptr, nullptr, nullptr, nullptr};

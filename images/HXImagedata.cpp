@@ -71,55 +71,6 @@ struct Unset : std::allocator<T> {
 };
 using FileBytes = std::vector<uint1, Unset<uint1>>;
 
-// The pixel size a kept file's header gives: the logical screen of a GIF, the IHDR of a
-// PNG, the first frame header of a JPEG. False when the header is not there.
-bool keptsize(const std::vector<uint1> &f, uint4 kind, uint2 &w, uint2 &h)
-{
-    size_t n = f.size();
-    if (kind == HXI_GIF) {
-        if (n < 10)
-            return false;
-        w = (uint2)(f[6] | f[7] << 8);
-        h = (uint2)(f[8] | f[9] << 8);
-        return true;
-    }
-    if (kind == HXI_PNG) {
-        if (n < 24 || memcmp(&f[12], "IHDR", 4) != 0 || f[16] != 0 || f[17] != 0 || f[20] != 0
-            || f[21] != 0)
-            return false;
-        w = (uint2)(f[18] << 8 | f[19]);
-        h = (uint2)(f[22] << 8 | f[23]);
-        return true;
-    }
-    // JPEG: segments after the start marker until a start of frame (C0-CF but C4, C8, CC).
-    size_t at = 2;
-    while (at + 4 <= n) {
-        if (f[at] != 0xFF)
-            return false;
-        uint1 m = f[at + 1];
-        if (m == 0xFF) {
-            at++;
-            continue;
-        }
-        if (m == 0x01 || (m >= 0xD0 && m <= 0xD8)) {
-            at += 2;
-            continue;
-        }
-        size_t len = (size_t)f[at + 2] << 8 | f[at + 3];
-        if (m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC) {
-            if (at + 9 > n)
-                return false;
-            h = (uint2)(f[at + 5] << 8 | f[at + 6]);
-            w = (uint2)(f[at + 7] << 8 | f[at + 8]);
-            return true;
-        }
-        if (len < 2)
-            return false;
-        at += 2 + len;
-    }
-    return false;
-}
-
 // The row alignment the stored form records.
 constexpr uint4 ROWPAD = 32 / 8 & HXI_PAD;
 
@@ -461,7 +412,7 @@ uint1 HXImagedata::import(const char *path, IO_header *stream, IO_header *maskst
             // size now, so that the rectangle takes it at once.
             freeworking();
             uint2 w, h;
-            if (keptsize(blocks[0], kept, w, h)) {
+            if (codec->size != nullptr && codec->size(blocks[0].data(), blocks[0].size(), w, h)) {
                 pixwidth = w;
                 pixheight = h;
             }

@@ -45,7 +45,18 @@ TEST(CodecTable, RealFilesAreClaimedByTheRowOfTheirFormat)
     for (const auto &c : pictures) {
         std::vector<uint1> bytes = readall(shared(c.file));
         ASSERT_GE(bytes.size(), 32u) << c.file;
-        EXPECT_EQ(rowname(HXC_recognise(HXC_PICTURE, bytes.data(), 32)), c.row) << c.file;
+        const HXCodec *row = HXC_recognise(HXC_PICTURE, bytes.data(), 32);
+        EXPECT_EQ(rowname(row), c.row) << c.file;
+        if (row == nullptr || row->size == nullptr)
+            continue;
+        // A kept file's size comes from its header, as an independent decoder finds it;
+        // a header cut short gives none.
+        Pixels want = independent(shared(c.file));
+        uint2 w = 0, h = 0;
+        EXPECT_TRUE(row->size(bytes.data(), bytes.size(), w, h)) << c.file;
+        EXPECT_EQ(w, want.width) << c.file;
+        EXPECT_EQ(h, want.height) << c.file;
+        EXPECT_FALSE(row->size(bytes.data(), 9, w, h)) << c.file;
     }
     const struct {
         const char *file;
