@@ -52,7 +52,7 @@ struct HXPicture {
     int2 xhot = 0;
     int2 yhot = 0;
     int2 repeatcount = -1;                     // -1 forever
-    std::string name;                          // a name the file gives; empty: none
+    std::string name;                          // an image's own name, or one its file gives
     HXBitmap *maskimage = nullptr;             // 1 bit, set = opaque
     HXBitmap *alphaimage = nullptr;            // 8 bits, 0 transparent .. 255 opaque
     std::vector<HXImageFrame> frames;
