@@ -124,21 +124,6 @@ Boolean HXField::settextindex(uint4 cardid, int4 si, int4 ei, const HXString &s,
     return true;
 }
 
-void HXField::changetext(uint4 cardid, const HXString &oldtext, const HXString &newtext)
-{
-    const char *a = oldtext.getstring(), *b = newtext.getstring();
-    uint4 al = oldtext.getlength(), bl = newtext.getlength();
-    uint4 prefix = 0;
-    while (prefix < al && prefix < bl && a[prefix] == b[prefix])
-        prefix++;
-    uint4 suffix = 0;
-    while (suffix < al - prefix && suffix < bl - prefix
-           && a[al - 1 - suffix] == b[bl - 1 - suffix])
-        suffix++;
-    settextindex(cardid, (int4)prefix, (int4)(al - suffix),
-                 HXString(b + prefix, bl - prefix - suffix), false);
-}
-
 void HXField::getformattedtext(HXExecPoint &ep)
 {
     ep.clear();

@@ -413,23 +413,6 @@ void HXField::keeptop(bool known)
     }
 }
 
-int4 HXField::ytooffset(int4 y)
-{
-    int4 offset = 0;
-    HXParagraph *pg = paragraphs;
-    if (pg == nullptr)
-        return 0;
-    do {
-        int4 h = pg->getheight(fixedheight);
-        if (y < h)
-            break;
-        y -= h;
-        offset += pg->gettextsize();
-        pg = pg->next();
-    } while (pg != paragraphs);
-    return offset;
-}
-
 int4 HXField::paragraphtoy(HXParagraph *target)
 {
     if (topparagraph == nullptr || target == nullptr)

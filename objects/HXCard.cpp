@@ -938,12 +938,6 @@ void HXCard::resize(uint2 width, uint2 height)
     rect.height = height;
 }
 
-void HXCard::setorigin(int2 top, uint2 height)
-{
-    rect.y = top;
-    rect.height = height;
-}
-
 void HXCard::freedefbutton(HXControl *button)
 {
     if (defbutton == button)

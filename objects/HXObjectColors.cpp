@@ -464,31 +464,6 @@ HXFontStruct *HXObject::getfont()
 
 // The standard drawing colours.
 
-void HXObject::alloccolors()
-{
-    if (HXscreen == nullptr)
-        return;
-    accentcolors = HXscreen->getaccentcolors();
-    for (uint2 i = 0; i < 7; i++) {
-        if (accentcolors != nullptr && accentofentry[i] != 0)
-            maccolors[i] = accentcolors[accentofentry[i]];
-        HXscreen->alloccolor(maccolors[i], false);
-    }
-    if (graystipple == nullptr) {
-        uint4 bits[8];
-        for (uint2 row = 0; row < 8; row++)
-            bits[row] = row % 2 == 0 ? 0x88888888 : 0x22222222;
-        graystipple = HXscreen->createstipple(32, 8, bits);
-    }
-}
-
-void HXObject::freecolors()
-{
-    if (HXscreen != nullptr)
-        for (HXColor &c : maccolors)
-            HXscreen->freecolor(c);
-}
-
 HXColor *HXObject::getmaccolors()
 {
     return maccolors;

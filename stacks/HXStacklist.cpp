@@ -113,14 +113,6 @@ void HXStacklist::top(HXStack *stack)
     }
 }
 
-void HXStacklist::setcmap()
-{
-    if (HXscreen == nullptr || stacks == nullptr)
-        return;
-    for (HXStacknode *node : HXDL_ring(stacks))
-        HXscreen->setcmap(node->getstack());
-}
-
 void HXStacklist::redrawall(Boolean force)
 {
     if (stacks == nullptr)
@@ -156,28 +148,6 @@ void HXStacklist::redrawall(Boolean force)
             break;
         node = node->prev();
     }
-}
-
-drawable *HXStacklist::getbottomwindow()
-{
-    if (stacks == nullptr)
-        return nullptr;
-    drawable *bottom = nullptr;
-    HXStacknode *node = stacks->prev();
-    while (true) {
-        HXStack *s = node->getstack();
-        if (s->getmode() != WM_ICONIC && s->getwindow() != nullptr) {
-            if (restacking && HXscreen != nullptr)
-                HXscreen->raisewindow(s->getwindow());
-            if (bottom == nullptr)
-                bottom = s->getwindow();
-        }
-        if (node == stacks)
-            break;
-        node = node->prev();
-    }
-    restacking = false;
-    return bottom;
 }
 
 void HXStacklist::closeall()

@@ -263,13 +263,6 @@ static void paragraphhtml(HXParagraph *pg, HXHtmlOut &out)
         out.append("</font>");
 }
 
-void HXParagraph::gethtmltext(HXExecPoint &ep)
-{
-    HXHtmlOut out;
-    paragraphhtml(this, out);
-    ep.concat(HXString(out.getdata(), out.getlength()), EC_NONE, false);
-}
-
 void HXF_writehtml(HXTextHost *host, HXExecPoint &ep, HXParagraph *first, HXParagraph *last)
 {
     HXHtmlOut out;

@@ -369,11 +369,3 @@ HXParagraph *HXF_splittext(const char *text, HXTextHost *host)
     }
     return ring;
 }
-
-void HXF_setparent(HXParagraph *ring, HXTextHost *host)
-{
-    if (ring == nullptr)
-        return;
-    for (HXParagraph *pg : HXDL_ring(ring))
-        pg->setparent(host);
-}
