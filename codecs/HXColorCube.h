@@ -1,5 +1,4 @@
-// The colour cube that reduces true colour to a palette: the GIF writer's, and the shared
-// one of the translators to palette screens.
+// The colour cube that reduces true colour to a palette, as the GIF writer does.
 #ifndef HX_COLORCUBE_H
 #define HX_COLORCUBE_H
 

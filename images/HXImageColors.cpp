@@ -1,6 +1,4 @@
-// Colours of images: counting a bitmap's colours into a table and the translators from the
-// working form to the screen's depth, which reduce true colour through the shared colour
-// cube (codecs/HXColorCube.cpp).
+// Colours of images: counting a bitmap's colours into a table.
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>

@@ -8,8 +8,8 @@
 // mask (set = opaque) or none; the image object turns them into screen pixmaps.
 //
 // Sources: HXImagedata.cpp (blocks, compress, decompress, import and export) and
-// HXImageColors.cpp (colour counting and the translators to screen depths); the file
-// formats and the run-length code are in codecs/.
+// HXImageColors.cpp (colour counting); the file formats and the run-length code are in
+// codecs/.
 #ifndef HX_IMAGEDATA_H
 #define HX_IMAGEDATA_H
 
