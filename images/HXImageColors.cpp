@@ -3,9 +3,7 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "foundation/HXUIDC.h"
 #include "images/HXImagedata.h"
-#include "raster/HXPixmap.h"
 
 HXBitmap *HXImagedata::indicestorgb(const HXBitmap *indices) const
 {
@@ -133,35 +131,3 @@ void HXImagedata::countcolors(HXBitmap *bitmap, bool setflags)
     }
     toindices(bitmap, bitmap);
 }
-
-// Translators.
-
-namespace {
-
-inline void putpixel(HXBitmap *b, uint2 depth, uint2 x, uint2 y, uint4 pixel)
-{
-    uint1 *row = HXI_row(b, y);
-    switch (depth) {
-    case 4:
-        // The pixel at an even x goes in the high nibble.
-        if ((x & 1) == 0)
-            row[x >> 1] = (uint1)((row[x >> 1] & 0x0F) | (pixel & 0xF) << 4);
-        else
-            row[x >> 1] = (uint1)((row[x >> 1] & 0xF0) | (pixel & 0xF));
-        break;
-    case 8:
-        row[x] = (uint1)pixel;
-        break;
-    case 16:
-        ((uint2 *)row)[x] = (uint2)pixel;
-        break;
-    case 24:
-    case 32:
-        ((uint4 *)row)[x] = pixel;
-        break;
-    default:
-        break;
-    }
-}
-
-} // namespace
