@@ -129,16 +129,14 @@ void HXField::getformattedtext(HXExecPoint &ep)
     ep.clear();
     if (opened == 0 || paragraphs == nullptr)
         return;
-    HXParagraph *pg = paragraphs;
-    do {
+    for (HXParagraph *pg : HXDL_ring(paragraphs)) {
+        if (pg != paragraphs)
+            ep.concat(HXString("\n\n", 2), EC_NONE, true);
         HXExecPoint one(ep);
         one.clear();
         getparagraphformatted(pg, one);
         ep.concat(one.getsvalue(), EC_NONE, true);
-        pg = pg->next();
-        if (pg != paragraphs)
-            ep.concat(HXString("\n\n", 2), EC_NONE, true);
-    } while (pg != paragraphs);
+    }
 }
 
 Exec_stat HXField::gettextatts(uint4 cardid, Properties which, HXExecPoint &ep,

@@ -193,18 +193,14 @@ void HXStacklist::stackprops(HXExecPoint &ep, Properties which)
 {
     HXExecPoint item(ep);
     ep.clear();
-    if (stacks == nullptr)
-        return;
     bool first = true;
-    HXStacknode *node = stacks;
-    do {
+    for (HXStacknode *node : HXDL_ring(stacks)) {
         HXStack *s = node->getstack();
         if (!hidden(s) && s->getprop(0, which, item, HXString(), false) == ES_NORMAL) {
             ep.concat(item.getsvalue(), EC_RETURN, first);
             first = false;
         }
-        node = node->next();
-    } while (node != stacks);
+    }
 }
 
 drawable *HXStacklist::restack(HXStack *stack)
@@ -247,8 +243,7 @@ void HXStacklist::hidepalettes(Boolean hide)
     palettesshown = !hide;
     if (stacks == nullptr || !HXhidepalettes || HXscreen == nullptr)
         return;
-    HXStacknode *node = stacks;
-    do {
+    for (HXStacknode *node : HXDL_ring(stacks)) {
         HXStack *s = node->getstack();
         if (s->getrealmode() == WM_PALETTE && visiblewindow(s)) {
             if (hide)
@@ -256,16 +251,14 @@ void HXStacklist::hidepalettes(Boolean hide)
             else
                 HXscreen->openwindow(s->getwindow(), true);
         }
-        node = node->next();
-    } while (node != stacks);
+    }
 }
 
 void HXStacklist::restartidle()
 {
     if (stacks == nullptr || HXscreen == nullptr)
         return;
-    HXStacknode *node = stacks;
-    do {
+    for (HXStacknode *node : HXDL_ring(stacks)) {
         HXStack *s = node->getstack();
         HXscreen->cancelmessageobject(s, HXidlestring);
         HXscreen->addtimer(s, HXidlestring, HXidlerate);
@@ -273,8 +266,7 @@ void HXStacklist::restartidle()
             HXscreen->cancelmessageobject(c, HXidlestring);
             HXscreen->addtimer(c, HXidlestring, HXidlerate);
         }
-        node = node->next();
-    } while (node != stacks);
+    }
 }
 
 // The keyboard tables.

@@ -267,16 +267,13 @@ void HXF_writehtml(HXTextHost *host, HXExecPoint &ep, HXParagraph *first, HXPara
 {
     HXHtmlOut out;
     uint4 total = 0;
-    HXParagraph *pg = first;
-    do {
+    for (HXParagraph *pg : HXDL_ring(first)) {
         total += pg->gettextsize();
         if (pg == last)
             break;
-        pg = pg->next();
-    } while (pg != first);
+    }
     out.reserve(total * 2);
-    pg = first;
-    do {
+    for (HXParagraph *pg : HXDL_ring(first)) {
         if (pg != first)
             out.append("\n");
         out.append("<p>");
@@ -288,7 +285,6 @@ void HXF_writehtml(HXTextHost *host, HXExecPoint &ep, HXParagraph *first, HXPara
         out.append("</p>");
         if (pg == last)
             break;
-        pg = pg->next();
-    } while (pg != first);
+    }
     out.give(ep);
 }

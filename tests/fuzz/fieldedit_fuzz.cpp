@@ -33,7 +33,7 @@ const uint4 keys[] = {
     'z', 'e', 'd', 'h', 'l', 'y', '[', ']',
 };
 
-const int4 MAXTEXT = 32 * 1024;
+const int4 MAXTEXT = 8 * 1024;
 
 HXStack *stack = nullptr;
 HXCard *card = nullptr;
