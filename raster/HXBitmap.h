@@ -55,4 +55,31 @@ inline char *HXB_newdata(size_t size, bool clear)
 // Frees a block of HXB_newdata (nullptr is nothing).
 inline void HXB_freedata(char *data) { free(data); }
 
+// A bitmap in the screen's layout (rows padded to 32 bits), freed with HXI_freebitmap or
+// the screen's destroyimage. None when the size passes the pixmap limit. Cleared to 0
+// unless clear is false (for a decoder that writes every row).
+HXBitmap *HXI_newbitmap(uint1 depth, uint2 width, uint2 height, bool clear = true);
+void HXI_freebitmap(HXBitmap *&bitmap);
+// A copy of the bitmap (none of none, or when memory runs out).
+HXBitmap *HXI_copybitmap(const HXBitmap *bitmap);
+inline uint4 *HXI_row32(HXBitmap *b, uint2 y) { return (uint4 *)(b->data + (size_t)y * b->bytes_per_line); }
+inline uint1 *HXI_row(HXBitmap *b, uint2 y) { return (uint1 *)b->data + (size_t)y * b->bytes_per_line; }
+inline const uint4 *HXI_row32(const HXBitmap *b, uint2 y)
+{
+    return (const uint4 *)(b->data + (size_t)y * b->bytes_per_line);
+}
+inline const uint1 *HXI_row(const HXBitmap *b, uint2 y)
+{
+    return (const uint1 *)b->data + (size_t)y * b->bytes_per_line;
+}
+inline bool HXI_getbit(const HXBitmap *b, uint2 x, uint2 y)
+{
+    return ((uint1)b->data[(size_t)y * b->bytes_per_line + (x >> 3)] & (0x80 >> (x & 7))) != 0;
+}
+inline void HXI_setbit(HXBitmap *b, uint2 x, uint2 y, bool on)
+{
+    uint1 &c = ((uint1 *)b->data)[(size_t)y * b->bytes_per_line + (x >> 3)];
+    c = on ? (uint1)(c | 0x80 >> (x & 7)) : (uint1)(c & ~(0x80 >> (x & 7)));
+}
+
 #endif

@@ -89,7 +89,7 @@ TEST(GIFWriter, Layout)
     }
     std::vector<uint1> file;
     HXImageSink sink(file);
-    uint4 n = many.encode_gif(b, sink);
+    uint4 n = many.encode(HXC_gif, b, sink);
     EXPECT_EQ(n, file.size());
     HXI_freebitmap(b);
     gif = file;
