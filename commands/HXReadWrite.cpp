@@ -192,6 +192,25 @@ Exec_stat moveto(HXExpression *at, IO_header *stream, HXExecPoint &ep, int4 firs
     return ES_NORMAL;
 }
 
+// The length of the line that a descriptor's read-ahead holds whole, with its terminator t,
+// or 0 when the bytes ahead hold no t yet or a byte that is read the general way first: a
+// CR, which also ends a line and which a text stream mends, and a text stream's NUL.
+uint4 lineahead(const IO_header *stream, char t, bool textmode, const char *&run)
+{
+    uint4 have;
+    if (!HXS_ahead(stream, run, have))
+        return 0;
+    bool cr = t == '\n' || textmode;
+    for (uint4 i = 0; i < have; i++) {
+        char c = run[i];
+        if ((c == '\r' && cr) || (c == '\0' && textmode))
+            return 0;
+        if (c == t)
+            return i + 1 <= HXU_maxvalue() ? i + 1 : 0;
+    }
+    return 0;
+}
+
 // Whether a short read should wait for more: a descriptor whose writer is still there.
 bool pending(IO_header *stream, IO_stat stat)
 {
@@ -599,7 +618,25 @@ Exec_stat HXRead::exec(HXExecPoint &ep)
                 HXeerror->add(EE_READ_BADTERMINATOR, line, pos);
                 return ES_ERROR;
             }
-            term.assign(ep.getsvalue().getstring(), ep.getsvalue().getlength());
+            // One line that is already read ahead goes straight into it.
+            const HXString &tv = ep.getsvalue();
+            const char *run;
+            uint4 n = tv.getlength() == 1 && tv.getstring()[0] != '\004'
+                ? lineahead(stream, tv.getstring()[0], textmode, run) : 0;
+            if (n != 0) {
+                readfd.restore();
+                HXU_setresult(nullptr);
+                Exec_stat stat = ES_NORMAL;
+                HXVariable *v = it->haskey() ? nullptr : it->getwhole();
+                if (v == nullptr || !v->copytext(HXString(run, n))) {
+                    if (!ep.copysvalue(run, n))
+                        return ES_ERROR;
+                    stat = it->take(ep);
+                }
+                HXS_skipahead(stream, n);
+                return stat;
+            }
+            term.assign(tv.getstring(), tv.getlength());
         }
         if (file && !term.empty() && term[0] == '\004') {
             if (IO_read_to_eof(stream, ep) != IO_NORMAL)
