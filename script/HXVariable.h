@@ -196,9 +196,17 @@ public:
     // set's way for a copy of s into the whole variable, its buffer reused: false, with the
     // variable untouched, where set takes its general way.
     bool copytext(const HXString &s) {
-        if (table != nullptr || special != VS_NONE || HXtrace || s.getlength() == 0)
+        uint4 l = s.getlength();
+        if (table != nullptr || special != VS_NONE || HXtrace || l == 0)
             return false;
-        return copysvalue(s);
+        if (value.buffer == nullptr || l > value.size)
+            return copysvalue(s);
+        resetcache();
+        gapsize = 0;
+        memcpy(value.buffer, s.getstring(), l);
+        value.string.set(value.buffer, l);
+        value.format = VF_STRING;
+        return true;
     }
     // set's way for a text in ep's own buffer (a file read whole): the variable takes the
     // buffer instead of a copy, and ep is left empty with the variable's old one. False,
@@ -300,7 +308,10 @@ public:
     // Undefined when the value is still the view of its own name that an implicit local
     // starts with.
     void clearuql() {
-        if (value.format == VF_STRING)
+        // A text at the start of the buffer is one a script stored.
+        if (value.format == VF_STRING
+            && !(value.buffer != nullptr && value.size != 0
+                 && value.string.getstring() == value.buffer))
             clearview();
     }
 
