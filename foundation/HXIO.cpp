@@ -566,16 +566,11 @@ bool IO_findprocess(const HXString &name, uint2 &index)
 {
     IO_cleanprocesses();
     const char *s = name.getstring();
-    uint4 l = name.getlength();
+    size_t l = s != nullptr ? strnlen(s, name.getlength()) : 0;
     for (uint2 i = HXnprocesses; i-- > 0;) {
-        // a's bytes are read only while they match s's, so never past a's NUL.
+        // Equal up to l bytes, so the name holds at least l bytes before its NUL.
         const char *a = HXprocesses[i].name;
-        if (a == nullptr)
-            continue;
-        uint4 j = 0;
-        while (j < l && s[j] != '\0' && a[j] == s[j])
-            j++;
-        if (a[j] == '\0' && (j == l || s[j] == '\0')) {
+        if (a != nullptr && (l == 0 || (a[0] == s[0] && strncmp(a, s, l) == 0)) && a[l] == '\0') {
             index = i;
             return true;
         }
