@@ -123,11 +123,11 @@ Exec_stat HXArithmeticCommand::exec(HXExecPoint &ep)
 {
     // A number added to or taken from a variable that holds one (a loop's counter), as the
     // general way below would do it, without a value passing through ep.
-    if ((op == O_PLUS || op == O_MINUS) && destvar != nullptr && !destvar->haskey()) {
-        real8 n, d;
+    real8 by, was;
+    if (operand->getready() != RK_NONE && (op == O_PLUS || op == O_MINUS) && destvar != nullptr
+        && !destvar->haskey() && HXV_readynumber(operand, by)) {
         HXVariable *v = destvar->getwhole();
-        if (HXV_readynumber(operand, n) && v->readynumber(d)
-            && v->setnumber(op == O_PLUS ? d + n : d - n))
+        if (v->readynumber(was) && v->setnumber(op == O_PLUS ? was + by : was - by))
             return ES_NORMAL;
     }
     if (operand->eval(ep) != ES_NORMAL || !ep.ton()) {

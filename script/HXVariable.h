@@ -165,33 +165,35 @@ public:
              Boolean append) {
         // The commonest store, a number into a plain variable, inline: the text buffer is
         // kept for later texts, as store keeps it.
-        if (!element && !append && table == nullptr && special == VS_NONE
-            && !(notify && HXtrace)) {
-            Value_format f = ep.getformat();
-            if (f == VF_NUMBER) {
-                resetcache();
-                gapsize = 0;
-                value.number = ep.getnvalue();
-                value.format = VF_NUMBER;
-                return true;
-            }
-            // A text that fits the buffer, copied where store would copy it.
-            if ((f == VF_STRING || f == VF_BOTH) && value.buffer != nullptr
-                && ep.getsvalue().getlength() <= value.size) {
-                const HXString &s = ep.getsvalue();
-                if (!HXU_checklength(s.getlength()))
-                    return false;
-                resetcache();
-                gapsize = 0;
-                HXU_copybytes(value.buffer, s.getstring(), s.getlength());
-                value.string.set(value.buffer, s.getlength());
-                if (f == VF_BOTH)
-                    value.number = ep.getnvalue();
-                value.format = f;
-                return true;
-            }
+        if (ep.getformat() == VF_NUMBER && !element && !append && table == nullptr
+            && special == VS_NONE && !(notify && HXtrace)) {
+            resetcache();
+            gapsize = 0;
+            value.number = ep.getnvalue();
+            value.format = VF_NUMBER;
+            return true;
         }
         return store(ep, key, element, notify, append);
+    }
+    // set of ep's value into the whole variable, with notify, for put: a text that fits the
+    // buffer is copied where store would copy it.
+    [[nodiscard]] bool put(HXExecPoint &ep) {
+        Value_format f = ep.getformat();
+        if ((f == VF_STRING || f == VF_BOTH) && value.buffer != nullptr && table == nullptr
+            && special == VS_NONE && !HXtrace && ep.getsvalue().getlength() <= value.size) {
+            const HXString &s = ep.getsvalue();
+            if (!HXU_checklength(s.getlength()))
+                return false;
+            resetcache();
+            gapsize = 0;
+            HXU_copybytes(value.buffer, s.getstring(), s.getlength());
+            value.string.set(value.buffer, s.getlength());
+            if (f == VF_BOTH)
+                value.number = ep.getnvalue();
+            value.format = f;
+            return true;
+        }
+        return set(ep, HXString(), false, true, false);
     }
     // set's way for a copy of s into the whole variable, its buffer reused: false, with the
     // variable untouched, where set takes its general way.
