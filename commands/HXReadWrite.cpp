@@ -20,6 +20,7 @@
 #include "foundation/HXUtilText.h"
 #include "system/HXSocket.h"
 #include "system/HXSystem.h"
+#include "script/HXConstant.h"
 #include "script/HXControlStructures.h"
 #include "script/HXExpression.h"
 #include "script/HXKeywords.h"
@@ -641,11 +642,15 @@ Exec_stat HXRead::exec(HXExecPoint &ep)
     HXString until;
     bool evaluated = false;
     if (mode == RF_UNTIL && amount != nullptr && amount->getready() != RK_NONE) {
-        if (!evaltext(amount, ep)) {
+        // A constant's text is read where it is: nothing after this looks at ep's value.
+        if (amount->getready() == RK_CONSTANT)
+            until = static_cast<HXConstant *>(amount)->getsvalue();
+        else if (evaltext(amount, ep))
+            until = ep.getsvalue();
+        else {
             HXeerror->add(EE_READ_BADTERMINATOR, line, pos);
             return ES_ERROR;
         }
-        until = ep.getsvalue();
         evaluated = true;
         const char *run;
         uint4 n = until.getlength() == 1 && until.getstring()[0] != '\004'
