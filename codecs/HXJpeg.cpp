@@ -108,8 +108,9 @@ constexpr uint4 JPG_MAXBANDS = 4;
 constexpr uint64_t JPG_BANDPIXELS = 1u << 20;
 constexpr size_t JPG_BANDSTACK = 1u << 20;
 
-// The destination: a 4096-byte buffer emptied into the sink.
-constexpr size_t OUTBUFFER = 4096;
+// The destination: a 64 KB buffer emptied into the sink, a system call for each 64 KB
+// written rather than for each 4 KB.
+constexpr size_t OUTBUFFER = 65536;
 
 struct Destination {
     jpeg_destination_mgr pub;

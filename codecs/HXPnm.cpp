@@ -116,10 +116,11 @@ void *unpackband(void *arg)
     return nullptr;
 }
 
-// A photo of a megapixel or more is unpacked in up to four bands side by side: most of
-// the time is the kernel's supplying of the fresh bitmap's pages, which the bands share.
+// A photo of a megapixel or more is unpacked in up to eight bands side by side: most of
+// the time is the kernel's supplying of the fresh bitmap's pages, which the bands share
+// (pages the host has taken back come faster to eight threads than to four).
 constexpr uint64_t PHOTO_BANDPIXELS = 1u << 20;
-constexpr uint4 PHOTO_MAXBANDS = 4;
+constexpr uint4 PHOTO_MAXBANDS = 8;
 constexpr size_t PHOTO_BANDSTACK = 1u << 16;
 
 void unpackphoto(const uint1 *bytes, HXBitmap *image)

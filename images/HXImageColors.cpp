@@ -42,7 +42,7 @@ void HXI_freebitmap(HXBitmap *&bitmap)
 {
     if (bitmap == nullptr)
         return;
-    delete[] bitmap->data;
+    HXB_freedata(bitmap->data);
     delete bitmap;
     bitmap = nullptr;
 }

@@ -164,7 +164,7 @@ class Expparser {
     };
     static const Wordstep wordsteps[];
 
-    Step fail(uint2 code)
+    Step fail(Parse_errors code)
     {
         HXperror->add(code, sp);
         return S_FAIL;
@@ -602,7 +602,7 @@ Parse_stat HXScriptPoint::insertbinop(HXExpression *node, HXExpression *&current
     return PS_NORMAL;
 }
 
-Parse_stat HXScriptPoint::parsekey(HXExpression *&key, uint2 badkey, uint2 nobracket)
+Parse_stat HXScriptPoint::parsekey(HXExpression *&key, Parse_errors badkey, Parse_errors nobracket)
 {
     Symbol_type type;
     Parse_stat stat = next(type);
