@@ -114,8 +114,10 @@ HXRegion HXS_roundrectframe(const HXBox &box, int4 ow, int4 oh, int4 pw, int4 ph
 
 namespace {
 
-// The pixels of a region that lie in the wedge from start through arc degrees.
-HXRegion wedge(const HXRegion &shape, const HXBox &box, int4 start, int4 arc)
+// The pixels of a region within limit that lie in the wedge from start through arc degrees.
+// Each pixel's angle is worked out, so only those within the limit are looked at: a shape's
+// rows may reach far past it.
+HXRegion wedge(const HXRegion &shape, const HXBox &box, int4 start, int4 arc, const HXBox &limit)
 {
     if (arc >= 360 || arc <= -360)
         return shape;
@@ -132,7 +134,10 @@ HXRegion wedge(const HXRegion &shape, const HXBox &box, int4 start, int4 arc)
     double a = (box.right - box.left) / 2.0, b = (box.bottom - box.top) / 2.0;
     HXBox bounds = shape.bounds();
     std::vector<std::vector<int4>> rows(std::max(bounds.bottom - bounds.top, (int4)0));
-    for (const HXBox &part : shape.boxes())
+    for (const HXBox &whole : shape.boxes()) {
+        HXBox part = HXS_intersectbox(whole, limit);
+        if (part.isempty())
+            continue;
         for (int4 y = part.top; y < part.bottom; y++) {
             std::vector<int4> &row = rows[y - bounds.top];
             for (int4 x = part.left; x < part.right; x++) {
@@ -153,6 +158,7 @@ HXRegion wedge(const HXRegion &shape, const HXBox &box, int4 start, int4 arc)
                 }
             }
         }
+    }
     return HXRegion::fromrows(bounds.top, rows);
 }
 
@@ -160,13 +166,13 @@ HXRegion wedge(const HXRegion &shape, const HXBox &box, int4 start, int4 arc)
 
 HXRegion HXS_arcshape(const HXBox &box, int4 start, int4 arc, const HXBox &limit)
 {
-    return wedge(HXS_ovalshape(box, limit), box, start, arc);
+    return wedge(HXS_ovalshape(box, limit), box, start, arc, limit);
 }
 
 HXRegion HXS_arcframe(const HXBox &box, int4 start, int4 arc, int4 pw, int4 ph,
                       const HXBox &limit)
 {
-    return wedge(HXS_ovalframe(box, pw, ph, limit), box, start, arc);
+    return wedge(HXS_ovalframe(box, pw, ph, limit), box, start, arc, limit);
 }
 
 HXRegion HXS_polyshape(const HXIPoint *points, size_t count, const HXBox &limit)
@@ -222,27 +228,28 @@ struct Linesteps {
     int64_t iy(int64_t k) const { return dx >= dy ? minor(k, dx, dy) : k; }
 };
 
-// The steps [from, to] where a condition that is monotone over the steps holds; empty
-// as from > to.
-template <typename Holds> void narrow(int64_t n, Holds holds, int64_t &from, int64_t &to)
+// Narrows the steps [from, to] to those where a condition that is monotone over the steps
+// holds; empty as from > to.
+template <typename Holds> void narrow(int64_t &from, int64_t &to, Holds holds)
 {
-    bool first = holds(0), last = holds(n - 1);
+    if (from > to)
+        return;
+    bool first = holds(from), last = holds(to);
     if (first && last)
         return;
     if (!first && !last) {
-        from = 1;
-        to = 0;
+        from = to + 1;
         return;
     }
-    int64_t lo = 0, hi = n - 1;             // holds(lo) == first, holds(hi) == last
+    int64_t lo = from, hi = to;             // holds(lo) == first, holds(hi) == last
     while (hi - lo > 1) {
         int64_t mid = lo + (hi - lo) / 2;
         (holds(mid) == first ? lo : hi) = mid;
     }
     if (first)
-        to = std::min(to, lo);
+        to = lo;
     else
-        from = std::max(from, hi);
+        from = hi;
 }
 
 } // namespace
@@ -267,10 +274,10 @@ HXRegion HXS_lineshape(int4 x1, int4 y1, int4 x2, int4 y2, int4 pw, int4 ph,
     // Only a long line is narrowed: a short one costs less to walk whole.
     int64_t from = 0, to = line.n - 1;
     if (line.n > 4096) {
-        narrow(line.n, [&](int64_t k) { return yat(k) + ph > top; }, from, to);
-        narrow(line.n, [&](int64_t k) { return yat(k) < bottom; }, from, to);
-        narrow(line.n, [&](int64_t k) { return xat(k) + pw > left; }, from, to);
-        narrow(line.n, [&](int64_t k) { return xat(k) < right; }, from, to);
+        narrow(from, to, [&](int64_t k) { return yat(k) + ph > top; });
+        narrow(from, to, [&](int64_t k) { return yat(k) < bottom; });
+        narrow(from, to, [&](int64_t k) { return xat(k) + pw > left; });
+        narrow(from, to, [&](int64_t k) { return xat(k) < right; });
         if (from > to)
             return HXRegion();
     }
@@ -281,6 +288,24 @@ HXRegion HXS_lineshape(int4 x1, int4 y1, int4 x2, int4 y2, int4 pw, int4 ph,
     if (rtop >= rbottom)
         return HXRegion();
     std::vector<std::vector<int4>> rows(rbottom - rtop);
+    if (to - from + 1 > 65536 / std::min((int64_t)ph, rbottom - rtop)) {
+        // A wide pen along many steps: row by row instead. The steps whose pen covers a
+        // row are consecutive, and their spans touch (a step moves x by one at most), so
+        // the row is one span, from the first such step's x to the last's, plus the pen.
+        for (int64_t r = rtop; r < rbottom; r++) {
+            int64_t a = from, b = to;
+            narrow(a, b, [&](int64_t k) { return yat(k) <= r; });
+            narrow(a, b, [&](int64_t k) { return yat(k) + ph > r; });
+            if (a > b)
+                continue;
+            int64_t xa = xat(a), xb = xat(b);
+            int64_t s0 = std::max(std::min(xa, xb), left);
+            int64_t s1 = std::min(std::max(xa, xb) + pw, right);
+            if (s0 < s1)
+                rows[r - rtop] = {(int4)s0, (int4)s1};
+        }
+        return HXRegion::fromrows((int4)rtop, rows);
+    }
     int64_t err = dx + dy;
     if (from != 0)
         err = (int64_t)((__int128)dx + dy + (__int128)line.ix(from) * dy
