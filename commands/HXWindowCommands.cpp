@@ -234,13 +234,10 @@ Exec_stat HXShow::exec(HXExecPoint &ep)
             return ES_NORMAL;
         bool marked = kind == SK_MARKED;
         uint2 n = 0;
-        HXCard *card = stack->getcards();
-        if (card != nullptr)
-            do {
-                if (card->countme(0, marked) && n < 65535)
-                    n++;
-                card = card->next();
-            } while (card != stack->getcards());
+        for (HXCard *card : HXDL_ring(stack->getcards())) {
+            if (card->countme(0, marked) && n < 65535)
+                n++;
+        }
         return n == 0 ? ES_NORMAL : stack->flip(n, marked);
     }
     case SK_CARDS: {

@@ -399,17 +399,13 @@ void HXButton::compactdata()
     HXObject *top = this;
     while (top->getparent() != nullptr && top->getparent()->gettype() == CT_GROUP)
         top = top->getparent();
-    HXCdata *d = hilitedata;
-    if (d == nullptr)
-        return;
     std::vector<HXCdata *> gone;
-    do {
+    for (HXCdata *d : HXDL_ring(hilitedata)) {
         if (d->getid() != 0
             && (getflag(BF_SHARED_HILITE) || stack == nullptr
                 || !stack->checkid(d->getid(), top->getid())))
             gone.push_back(d);
-        d = d->next();
-    } while (d != hilitedata);
+    }
     for (HXCdata *g : gone) {
         hiliteindex.unlink(hilitedata, g);
         delete g;

@@ -323,10 +323,9 @@ void HXButton::makemenu(Menulevel *levels, uint2 &level, HXFontStruct *font)
     uint2 border = HXlook == LF_MAC ? 1 : 2;
     widest = std::min<int4>(std::max<int4>(widest, 1), 32000);
     int4 y = border;
-    HXButton *item = l.items;
-    if (item == nullptr)
+    if (l.items == nullptr)
         return;
-    do {
+    for (HXButton *item : HXDL_ring(l.items)) {
         bool separator = (item->flags & 0x1927) == 0x1927 && item->rect.height == 2;
         if (separator)
             y += 2;
@@ -334,8 +333,7 @@ void HXButton::makemenu(Menulevel *levels, uint2 &level, HXFontStruct *font)
         item->rect.y = (int2)std::min<int4>(y, 32767);
         item->rect.width = (uint2)widest;
         y += item->rect.height + (separator ? 2 : 0);
-        item = item->next();
-    } while (item != l.items);
+    }
     HXStack *s = new HXStack;
     s->setparent(thislevel == 0 ? static_cast<HXObject *>(this) : cascade);
     s->createmenu(l.items, (uint2)(widest + 2 * border),
@@ -377,13 +375,10 @@ void HXButton::freemenu(Boolean force)
     if (HXstacks != nullptr)
         HXstacks->deleteaccelerator(this, nullptr);
     // The stack's own items are its controls; a cascade item frees its submenu first.
-    HXControl *c = s->getcontrols();
-    if (c != nullptr)
-        do {
-            if (HXButton *item = dynamic_cast<HXButton *>(c))
-                item->freemenu(true);
-            c = c->next();
-        } while (c != s->getcontrols());
+    for (HXControl *c : HXDL_ring(s->getcontrols())) {
+        if (HXButton *item = dynamic_cast<HXButton *>(c))
+            item->freemenu(true);
+    }
     delete s;
 }
 

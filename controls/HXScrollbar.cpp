@@ -134,19 +134,6 @@ void HXScrollbar::movethumb(real8 pos)
         redrawme(HXU_union_rect(old, compute_thumb(thumbpos)), force);
 }
 
-void HXScrollbar::setborderwidth(uint1 bw)
-{
-    int4 d = (int4)bw - borderwidth;
-    if (rect.width <= rect.height) {
-        rect.width = touint2(rect.width + 2 * d);
-        rect.x = (int2)(rect.x - d);
-    } else {
-        rect.height = touint2(rect.height + 2 * d);
-        rect.y = (int2)(rect.y - d);
-    }
-    borderwidth = bw;
-}
-
 void HXScrollbar::reset()
 {
     flags &= ~SBF_CUSTOM_RANGE;

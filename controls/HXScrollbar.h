@@ -92,7 +92,6 @@ public:
     void getthumb(real8 &pos) const { pos = thumbpos; }
     void setthumb(real8 pos, real8 size, real8 line, real8 end);
     void movethumb(real8 pos);
-    void setborderwidth(uint1 bw);
     void reset();
     void checkenable();
     void update(real8 value, const char *message);

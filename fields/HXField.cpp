@@ -77,15 +77,10 @@ HXField::HXField(const HXField &fref)
         for (const HXCdata *c : HXDL_ring(fref.cardtexts))
             linkdata(new HXCdata(*c), false);
         // The copied paragraphs show in this field.
-        HXCdata *c2 = cardtexts;
-        do {
-            HXParagraph *pg = c2->peekparagraphs();
-            if (pg != nullptr) {
-                for (HXParagraph *p : HXDL_ring(pg))
-                    p->setparent(this);
-            }
-            c2 = c2->next();
-        } while (c2 != cardtexts);
+        for (HXCdata *c2 : HXDL_ring(cardtexts)) {
+            for (HXParagraph *p : HXDL_ring(c2->peekparagraphs()))
+                p->setparent(this);
+        }
     }
     HXControl *bars[2] = { fref.vscrollbar, fref.hscrollbar };
     HXControl **mine[2] = { &vscrollbar, &hscrollbar };
@@ -241,12 +236,10 @@ void HXField::openparagraphs()
         return;
     uint1 saved = opened;
     opened = 0;
-    HXParagraph *pg = paragraphs;
-    do {
+    for (HXParagraph *pg : HXDL_ring(paragraphs)) {
         pg->setparent(this);
         pg->open();
-        pg = pg->next();
-    } while (pg != paragraphs);
+    }
     opened = saved;
     // The focus and the selection were in the text of another card, if anywhere.
     focusparagraph = nullptr;
@@ -256,13 +249,8 @@ void HXField::openparagraphs()
 
 void HXField::closeparagraphs(HXParagraph *list)
 {
-    if (list == nullptr)
-        return;
-    HXParagraph *pg = list;
-    do {
+    for (HXParagraph *pg : HXDL_ring(list))
         pg->close();
-        pg = pg->next();
-    } while (pg != list);
 }
 
 void HXField::open()
@@ -486,13 +474,10 @@ void HXField::compactdata()
     HXObject *top = this;
     while (top->getparent() != nullptr && top->getparent()->gettype() == CT_GROUP)
         top = top->getparent();
-    HXCdata *c = cardtexts;
     uint4 count = 0;
-    do {
+    for ([[maybe_unused]] HXCdata *c : HXDL_ring(cardtexts))
         count++;
-        c = c->next();
-    } while (c != cardtexts);
-    c = cardtexts;
+    HXCdata *c = cardtexts;
     for (uint4 i = 0; i < count; i++) {
         HXCdata *n = c->next();
         uint4 id = c->getid();

@@ -249,9 +249,6 @@ public:
     Boolean settext(uint4 cardid, const HXString &s, Boolean formatted);
     void setparagraphs(HXParagraph *list, uint4 cardid);
     Boolean settextindex(uint4 cardid, int4 si, int4 ei, const HXString &s, Boolean undoing);
-    // Makes the text newtext, given as oldtext changed: only the stretch between their
-    // common start and end is replaced, so the attributes of the rest stay.
-    void changetext(uint4 cardid, const HXString &oldtext, const HXString &newtext);
     void getformattedtext(HXExecPoint &ep);
     Exec_stat gettextatts(uint4 cardid, Properties which, HXExecPoint &ep, Boolean effective,
                           int4 si, int4 ei);
@@ -369,7 +366,6 @@ public:
     // After an edit at the focus paragraph, made while the top was known (known): when the
     // focus lies in the view, nothing above the top moved, and the top stays known.
     void keeptop(bool known);
-    int4 ytooffset(int4 y);
     int4 paragraphtoy(HXParagraph *pg);
     void centercursor(int4 offset);
     HXRectangle getview() const;

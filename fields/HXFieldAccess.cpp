@@ -124,36 +124,19 @@ Boolean HXField::settextindex(uint4 cardid, int4 si, int4 ei, const HXString &s,
     return true;
 }
 
-void HXField::changetext(uint4 cardid, const HXString &oldtext, const HXString &newtext)
-{
-    const char *a = oldtext.getstring(), *b = newtext.getstring();
-    uint4 al = oldtext.getlength(), bl = newtext.getlength();
-    uint4 prefix = 0;
-    while (prefix < al && prefix < bl && a[prefix] == b[prefix])
-        prefix++;
-    uint4 suffix = 0;
-    while (suffix < al - prefix && suffix < bl - prefix
-           && a[al - 1 - suffix] == b[bl - 1 - suffix])
-        suffix++;
-    settextindex(cardid, (int4)prefix, (int4)(al - suffix),
-                 HXString(b + prefix, bl - prefix - suffix), false);
-}
-
 void HXField::getformattedtext(HXExecPoint &ep)
 {
     ep.clear();
     if (opened == 0 || paragraphs == nullptr)
         return;
-    HXParagraph *pg = paragraphs;
-    do {
+    for (HXParagraph *pg : HXDL_ring(paragraphs)) {
+        if (pg != paragraphs)
+            ep.concat(HXString("\n\n", 2), EC_NONE, true);
         HXExecPoint one(ep);
         one.clear();
         getparagraphformatted(pg, one);
         ep.concat(one.getsvalue(), EC_NONE, true);
-        pg = pg->next();
-        if (pg != paragraphs)
-            ep.concat(HXString("\n\n", 2), EC_NONE, true);
-    } while (pg != paragraphs);
+    }
 }
 
 Exec_stat HXField::gettextatts(uint4 cardid, Properties which, HXExecPoint &ep,

@@ -196,20 +196,16 @@ bool HXField::findwidest()
 {
     if (paragraphs == nullptr)
         return false;
-    HXParagraph *pg = paragraphs;
-    do {
+    for (HXParagraph *pg : HXDL_ring(paragraphs)) {
         if (!pg->islaidout())
             return false;
-        pg = pg->next();
-    } while (pg != paragraphs);
+    }
     uint2 old = contentwidth;
     contentwidth = nextwidth = 0;
     widest = 0;
     widestparagraph = nullptr;
-    do {
+    for (HXParagraph *pg : HXDL_ring(paragraphs))
         countwidth(pg, pg->getwidth());
-        pg = pg->next();
-    } while (pg != paragraphs);
     if (contentwidth != old)
         narrowedfrom(old);
     return true;
@@ -411,23 +407,6 @@ void HXField::keeptop(bool known)
         if (pg->next() == paragraphs)
             return;
     }
-}
-
-int4 HXField::ytooffset(int4 y)
-{
-    int4 offset = 0;
-    HXParagraph *pg = paragraphs;
-    if (pg == nullptr)
-        return 0;
-    do {
-        int4 h = pg->getheight(fixedheight);
-        if (y < h)
-            break;
-        y -= h;
-        offset += pg->gettextsize();
-        pg = pg->next();
-    } while (pg != paragraphs);
-    return offset;
 }
 
 int4 HXField::paragraphtoy(HXParagraph *target)
@@ -766,7 +745,6 @@ void HXField::drawrect(HXDC *dc, const HXRectangle &dirty)
             found = HXF_indextoparagraph(paragraphs, fs, fe);
         }
         if (topparagraph != nullptr) {
-            HXParagraph *pg = topparagraph;
             int4 y = topy + frect.y - 6;
             int2 x = (int2)(frect.x + getalignoffset() - scrollx - 2);
             uint2 fa = 0, fd = 0;
@@ -774,15 +752,16 @@ void HXField::drawrect(HXDC *dc, const HXRectangle &dirty)
                 fd = (uint2)(maxdescent < fixedheight ? maxdescent : fixedheight);
                 fa = (uint2)(fixedheight - fd);
             }
-            do {
+            for (HXParagraph *pg : HXDL_ring(topparagraph, paragraphs)) {
                 uint2 h = pg->getheight(fixedheight);
                 if (y + h > area.y)
                     pg->draw(dc, x, (int2)y, flags, fa, fd,
                              pg == found ? (uint2)fs : 0, pg == found ? (uint2)fe : 0,
                              frect.x, frect.width, fname, size, style, font);
                 y += h;
-                pg = pg->next();
-            } while (y < area.y + area.height && pg != paragraphs);
+                if (y >= area.y + area.height)
+                    break;
+            }
         }
         drawgrid(dc, area, text);
         drawcaret(dc, area);
@@ -996,8 +975,7 @@ void HXField::getpageheights(HXExecPoint &ep)
         ep.concat(h, EC_RETURN, firstitem);
         firstitem = false;
     };
-    HXParagraph *pg = paragraphs;
-    do {
+    for (HXParagraph *pg : HXDL_ring(paragraphs)) {
         HXLine *line = nullptr;
         while (true) {
             bool fresh = remaining == page;
@@ -1014,8 +992,7 @@ void HXField::getpageheights(HXExecPoint &ep)
             give((uint4)(page - remaining));
             remaining = page;
         }
-        pg = pg->next();
-    } while (pg != paragraphs);
+    }
     if (remaining != page)
         give((uint4)(page - remaining));
 }

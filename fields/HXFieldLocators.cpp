@@ -69,22 +69,24 @@ Boolean HXField::selectedmark(Boolean wholeline, int4 &si, int4 &ei, Boolean any
     if (paragraphs == nullptr)
         return false;
     if (getflag(F_LIST_BEHAVIOR)) {
-        HXParagraph *pg = paragraphs;
+        HXParagraph *first = nullptr;
         int4 offset = 0;
-        do {
-            if ((pg->getstate() & PS_HILITED) == PS_HILITED)
+        for (HXParagraph *pg : HXDL_ring(paragraphs)) {
+            if ((pg->getstate() & PS_HILITED) == PS_HILITED) {
+                first = pg;
                 break;
+            }
             offset += pg->gettextsize();
-            pg = pg->next();
-        } while (pg != paragraphs);
-        if ((pg->getstate() & PS_HILITED) != PS_HILITED)
+        }
+        if (first == nullptr)
             return false;
         si = offset;
         ei = offset;
-        do {
+        for (HXParagraph *pg : HXDL_ring(first, paragraphs)) {
+            if ((pg->getstate() & PS_HILITED) != PS_HILITED)
+                break;
             ei += pg->gettextsize();
-            pg = pg->next();
-        } while (pg != paragraphs && (pg->getstate() & PS_HILITED) == PS_HILITED);
+        }
         ei--;
         return true;
     }

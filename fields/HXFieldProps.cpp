@@ -134,23 +134,19 @@ uint4 *HXField::savehilites(uint4 &count)
     if (paragraphs == nullptr || !getflag(F_LIST_BEHAVIOR))
         return nullptr;
     uint4 total = 0;
-    HXParagraph *pg = paragraphs;
-    do {
+    for (HXParagraph *pg : HXDL_ring(paragraphs)) {
         if ((pg->getstate() & PS_HILITED) == PS_HILITED)
             total++;
-        pg = pg->next();
-    } while (pg != paragraphs);
+    }
     if (total == 0)
         return nullptr;
     uint4 *lines = new uint4[total];
     uint4 n = 1;
-    pg = paragraphs;
-    do {
+    for (HXParagraph *pg : HXDL_ring(paragraphs)) {
         if ((pg->getstate() & PS_HILITED) == PS_HILITED)
             lines[count++] = n;
         n++;
-        pg = pg->next();
-    } while (pg != paragraphs);
+    }
     return lines;
 }
 

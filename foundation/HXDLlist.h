@@ -72,9 +72,12 @@ public:
 };
 
 // Range over a ring for walks that change nothing in it and send no message: each node
-// once, from head round to head->prev; nothing for a null head. A walk that can run a
-// script, or that removes or inserts nodes, keeps its own loop or walks a copy.
+// once, from head round to head->prev; nothing for a null head. Given a node of the ring
+// to start from, it goes from there to head->prev. A walk may remove the node it stands on
+// only as it leaves the loop; one that can run a script, or that removes or inserts nodes
+// and goes on, keeps its own loop or walks a copy.
 template <class T> class HXDL_ring_range {
+    T *from;
     T *head;
 
 public:
@@ -94,11 +97,15 @@ public:
         bool operator!=(const iterator &o) const { return cur != o.cur; }
     };
 
-    explicit HXDL_ring_range(T *h) : head(h) {}
-    iterator begin() const { return iterator(head, head); }
+    HXDL_ring_range(T *f, T *h) : from(f), head(h) {}
+    iterator begin() const { return iterator(from, head); }
     iterator end() const { return iterator(nullptr, head); }
 };
 
-template <class T> HXDL_ring_range<T> HXDL_ring(T *head) { return HXDL_ring_range<T>(head); }
+template <class T> HXDL_ring_range<T> HXDL_ring(T *head) { return HXDL_ring_range<T>(head, head); }
+template <class T> HXDL_ring_range<T> HXDL_ring(T *from, T *head)
+{
+    return HXDL_ring_range<T>(from, head);
+}
 
 #endif

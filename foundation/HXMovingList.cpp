@@ -123,18 +123,14 @@ void HXUIDC::stopmove(HXObject *optr, Boolean finish)
 void HXUIDC::listmoves(HXExecPoint &ep)
 {
     ep.clear();
-    HXMovingList *node = moving;
-    if (node == nullptr)
-        return;
     bool first = true;
-    do {
+    for (HXMovingList *node : HXDL_ring(moving)) {
         HXExecPoint id(ep);
         if (node->object->getprop(0, P_LONG_ID, id, HXString(), false) != ES_NORMAL)
             id.clear();
         ep.concat(id.getsvalue(), EC_RETURN, first);
         first = false;
-        node = node->next();
-    } while (node != moving);
+    }
 }
 
 void HXUIDC::handlemoves(real8 &curtime, real8 &eventtime)
@@ -158,11 +154,9 @@ void HXUIDC::handlemoves(real8 &curtime, real8 &eventtime)
 
     bool moved = false;
     uint4 n = 0;
-    HXMovingList *node = moving;
-    do {
+    for ([[maybe_unused]] HXMovingList *node : HXDL_ring(moving))
         n++;
-        node = node->next();
-    } while (node != moving);
+    HXMovingList *node = moving;
     for (uint4 i = 0; i < n; i++) {
         HXMovingList *nextnode = node->next();
         HXObject *optr = node->object;

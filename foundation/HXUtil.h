@@ -269,10 +269,6 @@ inline void skip_char(const char *&sptr, uint4 &l)
         l--;
     }
 }
-inline const char *HX_strchr(const char *s, char c)
-{
-    return strchr(s, c);
-}
 // Copies a length-prefixed string: the length byte and that many bytes.
 unsigned char *pStrcpy(unsigned char *d, const unsigned char *s);
 

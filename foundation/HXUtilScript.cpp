@@ -37,17 +37,13 @@ void HXU_dofunc(Functions function, uint4 &count, real8 &result, real8 value, re
 
 bool HXU_freeinserted(HXObjectList *&list)
 {
-    if (list == nullptr)
-        return false;
-    HXObjectList *entry = list;
-    do {
+    for (HXObjectList *entry : HXDL_ring(list)) {
         if (entry->getremoved()) {
             entry->remove(list);
             delete entry;
             return true;
         }
-        entry = entry->next();
-    } while (entry != list);
+    }
     return false;
 }
 

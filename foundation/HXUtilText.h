@@ -29,8 +29,6 @@ bool HXU_urlencode(HXExecPoint &ep);
 // fewer than two characters after it stays as it is.
 bool HXU_urldecode(HXExecPoint &ep);
 
-// Engine paths are already native.
-inline void HXU_path2native(char *) {}
 // Normalises a NUL-terminated path in place: removes "/." components and doubled "/", and
 // folds a component followed by "/..". A leading "/.." goes; a final "/.." or "/." stays;
 // in a relative path a leading ".." component is kept.

@@ -197,11 +197,8 @@ Exec_stat HXInsertScripts::eval(HXExecPoint &ep)
 {
     ep.clear();
     HXObjectList *head = front ? HXfrontscripts : HXbackscripts;
-    if (head == nullptr)
-        return ES_NORMAL;
     Boolean first = true;
-    HXObjectList *entry = head;
-    do {
+    for (HXObjectList *entry : HXDL_ring(head)) {
         if (!entry->getremoved()) {
             HXExecPoint oep(ep);
             oep.clear();
@@ -210,8 +207,7 @@ Exec_stat HXInsertScripts::eval(HXExecPoint &ep)
             ep.concat(HXExpression::copytext(oep), EC_RETURN, first);
             first = false;
         }
-        entry = entry->next();
-    } while (entry != head);
+    }
     return ES_NORMAL;
 }
 

@@ -141,9 +141,8 @@ HXCdata *HXHctext::buildf(HXHcstak *stak, HXField *field)
         const char *font;
         uint2 size, style;
         stak->getatts(runs[k].style, font, size, style);
-        HXParagraph *pg = ring;
         size_t p = 0;
-        do {
+        for (HXParagraph *pg : HXDL_ring(ring)) {
             uint4 pstart = starts[p];
             uint4 pend = pstart + pg->gettextlength();
             if (from < pend && to > pstart) {
@@ -156,9 +155,8 @@ HXCdata *HXHctext::buildf(HXHcstak *stak, HXField *field)
                 if (style != HC_PLAIN_STYLE)
                     pg->setatts(si, ei, P_TEXT_STYLE, nullptr, 0, style, nullptr, nullptr, 0);
             }
-            pg = pg->next();
             p++;
-        } while (pg != ring);
+        }
     }
     data->setparagraphs(ring);
     return data;

@@ -476,14 +476,14 @@ HXStack *HXHcstak::build()
     else
         for (size_t i = 0; i < orderids.size(); i++) {
             // A card listed twice is built once.
-            HXHccard *c = cards;
-            if (c != nullptr)
-                do {
-                    if (c->cardid == orderids[i])
-                        break;
-                    c = c->next();
-                } while (c != cards);
-            if (c == nullptr || c->cardid != orderids[i])
+            HXHccard *c = nullptr;
+            for (HXHccard *listed : HXDL_ring(cards)) {
+                if (listed->cardid == orderids[i]) {
+                    c = listed;
+                    break;
+                }
+            }
+            if (c == nullptr)
                 continue;
             c->remove(cards);
             HXCard *card = c->build(this, stack);

@@ -235,8 +235,6 @@ public:
     // Editing (HXImageEdit.cpp). The editable picture: the current frame alone at the
     // rectangle's size, unturned, with a mask; false for an image showing a given pixmap.
     bool initpms();
-    HXBitmap *editimage();
-    HXBitmap *editmask();
     void destroyalpha();
     // The pixmaps' pixels back into the frame after painting.
     void frompixmaps();

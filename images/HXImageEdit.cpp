@@ -136,16 +136,6 @@ bool HXImage::initpms()
     return true;
 }
 
-HXBitmap *HXImage::editimage()
-{
-    return initpms() ? stored.frames[0].image : nullptr;
-}
-
-HXBitmap *HXImage::editmask()
-{
-    return initpms() ? stored.frames[0].mask : nullptr;
-}
-
 void HXImage::destroyalpha()
 {
     frompixmaps();

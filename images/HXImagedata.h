@@ -269,11 +269,4 @@ public:
     static uint2 references();
 };
 
-// Translators from the working form to a screen depth (1, 4, 8, 16, 24 or 32): new
-// bitmaps made by the screen. trans_truetod takes a bitmap of 0x00RRGGBB pixels (and at
-// 24 or 32 bits hands back that bitmap itself); the others take indices of table.
-HXBitmap *HXI_trans_truetod(HXUIDC &screen, uint2 depth, HXBitmap *bitmap, bool dither);
-HXBitmap *HXI_trans_8tod(HXUIDC &screen, uint2 depth, const uint1 *bytes, uint2 width,
-                         uint2 height, const std::vector<HXColor> &table);
-
 #endif

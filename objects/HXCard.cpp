@@ -46,36 +46,28 @@ void bindrefs(HXObjptr *refs, HXStack *stack)
     if (refs == nullptr || stack == nullptr || stack->getediting() != nullptr)
         return;
     std::unordered_map<uint4, HXControl *> wanted;
-    HXObjptr *ref = refs;
-    do {
+    for (HXObjptr *ref : HXDL_ring(refs)) {
         if (ref->peekref() == nullptr)
             wanted.emplace(ref->getid(), nullptr);
-        ref = ref->next();
-    } while (ref != refs);
+    }
     if (wanted.size() < 2)
         return;
     size_t left = wanted.size();
-    HXControl *controls = stack->getcontrols();
-    if (controls != nullptr) {
-        HXControl *c = controls;
-        do {
-            auto it = wanted.find(c->getid());
-            if (it != wanted.end() && it->second == nullptr) {
-                it->second = c;
-                if (--left == 0)
-                    break;
-            }
-            c = c->next();
-        } while (c != controls);
+    for (HXControl *c : HXDL_ring(stack->getcontrols())) {
+        auto it = wanted.find(c->getid());
+        if (it != wanted.end() && it->second == nullptr) {
+            it->second = c;
+            if (--left == 0)
+                break;
+        }
     }
-    do {
+    for (HXObjptr *ref : HXDL_ring(refs)) {
         if (ref->peekref() == nullptr) {
             HXControl *c = wanted[ref->getid()];
             if (c != nullptr)
                 ref->setref(c);
         }
-        ref = ref->next();
-    } while (ref != refs);
+    }
 }
 
 
@@ -375,15 +367,13 @@ Boolean HXCard::relayer(HXControl *control, uint2 layer)
     HXObjptr *anchorref = nullptr;
     if (layer > 1 && objptrs != nullptr) {
         uint2 n = (uint2)(layer - 2);
-        HXObjptr *ref = objptrs;
-        do {
+        for (HXObjptr *ref : HXDL_ring(objptrs)) {
             HXControl *c = ref->getref();
             if (c != nullptr && (anchor = c->findnum(CT_CONTROL, n)) != nullptr) {
                 anchorref = ref;
                 break;
             }
-            ref = ref->next();
-        } while (ref != objptrs);
+        }
     }
 
     HXObjptr *newref = nullptr;
@@ -479,16 +469,12 @@ Boolean HXCard::count(Chunk_term kind, Chunk_term part, HXObject *stop, uint4 &n
     if (opened == 0)
         clean();
     Boolean reached = false;
-    if (objptrs != nullptr) {
-        HXObjptr *ref = objptrs;
-        do {
-            HXControl *c = ref->getref();
-            if (candidate(c, kind, part) && c->count(kind, stop, n)) {
-                reached = true;
-                break;
-            }
-            ref = ref->next();
-        } while (ref != objptrs);
+    for (HXObjptr *ref : HXDL_ring(objptrs)) {
+        HXControl *c = ref->getref();
+        if (candidate(c, kind, part) && c->count(kind, stop, n)) {
+            reached = true;
+            break;
+        }
     }
     if (opened == 0)
         clear();
@@ -537,8 +523,7 @@ HXControl *HXCard::getchild(Chunk_term how, const HXString &what, Chunk_term kin
 
     HXControl *found = nullptr;
     uint2 left = position < 0 ? 0 : (uint2)position;
-    HXObjptr *ref = objptrs;
-    do {
+    for (HXObjptr *ref : HXDL_ring(objptrs)) {
         HXControl *c = ref->getref();
         if (candidate(c, kind, part)) {
             if (c->getopened() == 0)
@@ -552,8 +537,7 @@ HXControl *HXCard::getchild(Chunk_term how, const HXString &what, Chunk_term kin
             if (found != nullptr)
                 break;
         }
-        ref = ref->next();
-    } while (ref != objptrs);
+    }
     if (found != nullptr && found->getparent() != nullptr
         && found->getparent()->gettype() == CT_STACK)
         found->setparent(this);
@@ -745,16 +729,12 @@ Boolean HXCard::del()
         return false;
     }
     clean();
-    if (objptrs != nullptr) {
-        HXObjptr *ref = objptrs;
-        do {
-            HXControl *c = ref->getref();
-            if (c != nullptr && HXGroup::running(c)) {
-                HXeerror->add(EE_OBJECT_CANTDELETE, 0, 0);
-                return false;
-            }
-            ref = ref->next();
-        } while (ref != objptrs);
+    for (HXObjptr *ref : HXDL_ring(objptrs)) {
+        HXControl *c = ref->getref();
+        if (c != nullptr && HXGroup::running(c)) {
+            HXeerror->add(EE_OBJECT_CANTDELETE, 0, 0);
+            return false;
+        }
     }
     // A stack or background handler of these messages that deletes this card again would
     // send them again, round and round until the recursion limit, and then remove the card
@@ -774,25 +754,21 @@ Boolean HXCard::del()
     stack->removecard(this);
     allowmessages(true);
     HXPlayer::cardgone(this);
-    if (objptrs != nullptr) {
-        HXObjptr *ref = objptrs;
-        do {
-            HXControl *c = ref->peekref();
-            if (c != nullptr) {
-                if (isbackground(c)) {
-                    if (c->getopened() == 0)
-                        c->setparent(stack);
-                } else {
-                    if (c->gettype() == CT_FIELD && HXclipboard != nullptr)
-                        HXclipboard->clearmatch(c);
-                    stack->removecontrol(c);
-                }
-                HXCdata *data = c->getdata(obj_id, false);
-                if (data != nullptr)
-                    data->appendto(savedata);
+    for (HXObjptr *ref : HXDL_ring(objptrs)) {
+        HXControl *c = ref->peekref();
+        if (c != nullptr) {
+            if (isbackground(c)) {
+                if (c->getopened() == 0)
+                    c->setparent(stack);
+            } else {
+                if (c->gettype() == CT_FIELD && HXclipboard != nullptr)
+                    HXclipboard->clearmatch(c);
+                stack->removecontrol(c);
             }
-            ref = ref->next();
-        } while (ref != objptrs);
+            HXCdata *data = c->getdata(obj_id, false);
+            if (data != nullptr)
+                data->appendto(savedata);
+        }
     }
     setstate(false, CS_DELETING);
     return true;
@@ -833,14 +809,10 @@ void HXCard::paste(HXObject *&pasted)
 void HXCard::foraccels(void (HXControl::*op)(HXStack *), HXStack *stack)
 {
     clean();
-    if (objptrs != nullptr) {
-        HXObjptr *ref = objptrs;
-        do {
-            HXControl *c = ref->getref();
-            if (c != nullptr)
-                (c->*op)(stack);
-            ref = ref->next();
-        } while (ref != objptrs);
+    for (HXObjptr *ref : HXDL_ring(objptrs)) {
+        HXControl *c = ref->getref();
+        if (c != nullptr)
+            (c->*op)(stack);
     }
     if (opened == 0)
         clear();
@@ -896,16 +868,13 @@ Boolean HXCard::find(HXExecPoint &ep, Find_mode mode, const HXString &what, Bool
     clean();
     bool skipping = resume && HXfoundfield != nullptr;
     bool found = false;
-    HXObjptr *ref = objptrs;
-    if (ref != nullptr)
-        do {
-            HXControl *control = ref->getref();
-            if (control != nullptr && findin(control, ep, obj_id, mode, what, mark, skipping)) {
-                found = true;
-                break;
-            }
-            ref = ref->next();
-        } while (ref != objptrs);
+    for (HXObjptr *ref : HXDL_ring(objptrs)) {
+        HXControl *control = ref->getref();
+        if (control != nullptr && findin(control, ep, obj_id, mode, what, mark, skipping)) {
+            found = true;
+            break;
+        }
+    }
     if (opened == 0)
         clear();
     return found;
@@ -935,12 +904,6 @@ void HXCard::resize(uint2 width, uint2 height)
     rect.x = 0;
     rect.y = 0;
     rect.width = width;
-    rect.height = height;
-}
-
-void HXCard::setorigin(int2 top, uint2 height)
-{
-    rect.y = top;
     rect.height = height;
 }
 

@@ -133,7 +133,6 @@ public:
     void setmark(Boolean on) { setflag(on, CDF_MARKED); }
     Boolean getmark() const { return getflag(CDF_MARKED); }
     void resize(uint2 width, uint2 height);
-    void setorigin(int2 top, uint2 height);
     void setdefbutton(HXControl *button) { defbutton = button; }
     HXControl *getdefbutton() const { return defbutton != nullptr ? defbutton : odefbutton; }
     HXControl *getodefbutton() const { return odefbutton; }

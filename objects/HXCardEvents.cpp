@@ -68,16 +68,12 @@ void HXCard::open()
 {
     clean();
     HXObject::open();
-    if (objptrs != nullptr) {
-        HXObjptr *ref = objptrs;
-        do {
-            HXControl *c = ref->getref();
-            if (c != nullptr) {
-                c->setparent(this);
-                c->open();
-            }
-            ref = ref->next();
-        } while (ref != objptrs);
+    for (HXObjptr *ref : HXDL_ring(objptrs)) {
+        HXControl *c = ref->getref();
+        if (c != nullptr) {
+            c->setparent(this);
+            c->open();
+        }
     }
     odefbutton = defbutton;
     mgrab = false;
@@ -647,14 +643,10 @@ void HXCard::draw(HXDC *dc, const HXRectangle &dirty)
     setforeground(dc, DI_BACK, false, HXlook == LF_WIN95 && menumode);
     setflag(oldopaque, OF_OPAQUE);
     dc->fillrect(dirty);
-    if (objptrs != nullptr) {
-        HXObjptr *ref = objptrs;
-        do {
-            HXControl *c = ref->getref();
-            if (c != nullptr)
-                c->redraw(dc, dirty);
-            ref = ref->next();
-        } while (ref != objptrs);
+    for (HXObjptr *ref : HXDL_ring(objptrs)) {
+        HXControl *c = ref->getref();
+        if (c != nullptr)
+            c->redraw(dc, dirty);
     }
     drawcardborder(dc, dirty);
     if (getstate(CS_SELECTING)) {

@@ -162,22 +162,18 @@ Exec_stat HXCardProps::getgroups(HXObject *o, const Row &row, Call &c)
     bool backgrounds = row.which == P_BACKGROUND_IDS || row.which == P_BACKGROUND_NAMES;
     Properties form = row.which == P_BACKGROUND_IDS || row.which == P_GROUP_IDS ? P_SHORT_ID
                                                                                 : P_SHORT_NAME;
-    HXObjptr *refs = card->peekrefs();
-    HXObjptr *ref = refs;
-    if (ref != nullptr)
-        do {
-            HXControl *control = ref->getref();
-            if (control != nullptr && control->gettype() == CT_GROUP
-                && (!backgrounds || card->isbackground(control))) {
-                HXExecPoint value(c.ep);
+    for (HXObjptr *ref : HXDL_ring(card->peekrefs())) {
+        HXControl *control = ref->getref();
+        if (control != nullptr && control->gettype() == CT_GROUP
+            && (!backgrounds || card->isbackground(control))) {
+            HXExecPoint value(c.ep);
+            value.clear();
+            if (control->getprop(0, form, value, HXString(), false) != ES_NORMAL)
                 value.clear();
-                if (control->getprop(0, form, value, HXString(), false) != ES_NORMAL)
-                    value.clear();
-                c.ep.concat(value.getsvalue(), EC_RETURN, first);
-                first = false;
-            }
-            ref = ref->next();
-        } while (ref != refs);
+            c.ep.concat(value.getsvalue(), EC_RETURN, first);
+            first = false;
+        }
+    }
     if (card->getopened() == 0)
         card->clear();
     return ES_NORMAL;

@@ -52,11 +52,8 @@ void HXCardlist::getprop(Properties which, HXStack *stack, HXExecPoint &ep)
 {
     trim();
     ep.clear();
-    if (head == nullptr)
-        return;
     bool first = true;
-    HXCardnode *node = head;
-    do {
+    for (HXCardnode *node : HXDL_ring(head)) {
         HXCard *card = node->getcard();
         if (stack == nullptr || card->getstack() == stack) {
             HXExecPoint value(ep);
@@ -66,8 +63,7 @@ void HXCardlist::getprop(Properties which, HXStack *stack, HXExecPoint &ep)
                 first = false;
             }
         }
-        node = node->next();
-    } while (node != head);
+    }
 }
 
 void HXCardlist::removenode(HXCardnode *node)
@@ -84,8 +80,7 @@ template <typename Match> void HXCardlist::removeall(Match matches)
     bool removed = true;
     while (removed && head != nullptr) {
         removed = false;
-        HXCardnode *node = head;
-        do {
+        for (HXCardnode *node : HXDL_ring(head)) {
             if (matches(node->getcard())) {
                 removenode(node);
                 if (count > 0)
@@ -93,8 +88,7 @@ template <typename Match> void HXCardlist::removeall(Match matches)
                 removed = true;
                 break;
             }
-            node = node->next();
-        } while (node != head);
+        }
     }
 }
 

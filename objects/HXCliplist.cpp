@@ -130,14 +130,13 @@ char *HXCliplist::gettext() const
     if (entries == nullptr || entries->getmode() != CM_TEXT || entries->getring() == nullptr)
         return nullptr;
     std::string text;
-    HXDLlist *ring = entries->getring(), *p = ring;
-    do {
+    HXDLlist *ring = entries->getring();
+    for (HXDLlist *p : HXDL_ring(ring)) {
         HXParagraph *para = static_cast<HXParagraph *>(p);
         if (p != ring)
             text += '\n';
         text.append(para->gettext(), para->gettextlength());
-        p = p->next();
-    } while (p != ring);
+    }
     return strclone(text.c_str());
 }
 

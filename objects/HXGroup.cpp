@@ -360,13 +360,8 @@ void HXGroup::installaccels(HXStack *stack)
 
 void HXGroup::removeaccels(HXStack *stack)
 {
-    if (controls == nullptr)
-        return;
-    HXControl *child = controls;
-    do {
+    for (HXControl *child : HXDL_ring(controls))
         child->removeaccels(stack);
-        child = child->next();
-    } while (child != controls);
 }
 
 void HXGroup::resetfontindex(HXStack *oldstack)
@@ -456,14 +451,12 @@ void HXGroup::boundcontrols()
     int4 dy = minrect.y - rect.y > 0 ? minrect.y - rect.y : 0;
     if (dx == 0 && dy == 0)
         return;
-    HXControl *child = controls;
-    do {
+    for (HXControl *child : HXDL_ring(controls)) {
         HXRectangle r = child->getrect();
         r.x = (int2)(r.x - dx);
         r.y = (int2)(r.y - dy);
         child->setrect(r);
-        child = child->next();
-    } while (child != controls);
+    }
     minrect.x = (int2)(minrect.x - dx);
     minrect.y = (int2)(minrect.y - dy);
 }
@@ -503,14 +496,12 @@ void HXGroup::setrect(const HXRectangle &nrect)
         hscroll(-hoffset);
         vscroll(-voffset, false);
         int2 dx = (int2)(nrect.x - rect.x), dy = (int2)(nrect.y - rect.y);
-        HXControl *child = controls;
-        do {
+        for (HXControl *child : HXDL_ring(controls)) {
             HXRectangle r = child->getrect();
             r.x = (int2)(r.x + dx);
             r.y = (int2)(r.y + dy);
             child->setrect(r);
-            child = child->next();
-        } while (child != controls);
+        }
         minrect.x = (int2)(minrect.x + dx);
         minrect.y = (int2)(minrect.y + dy);
         rect = nrect;
@@ -533,13 +524,8 @@ void HXGroup::setrect(const HXRectangle &nrect)
 void HXGroup::open()
 {
     HXControl::open();
-    if (controls != nullptr) {
-        HXControl *child = controls;
-        do {
-            child->open();
-            child = child->next();
-        } while (child != controls);
-    }
+    for (HXControl *child : HXDL_ring(controls))
+        child->open();
     if (hscrollbar != nullptr) {
         hscrollbar->open();
         scrollbarwidth = hscrollbar->getrect().height;
@@ -705,12 +691,12 @@ IO_stat HXGroup::save(IO_header *stream)
         stat = vscrollbar->save(stream);
     if (stat == IO_NORMAL && hscrollbar != nullptr)
         stat = hscrollbar->save(stream);
-    if (stat == IO_NORMAL && controls != nullptr) {
-        HXControl *child = controls;
-        do {
+    if (stat == IO_NORMAL) {
+        for (HXControl *child : HXDL_ring(controls)) {
             stat = child->save(stream);
-            child = child->next();
-        } while (stat == IO_NORMAL && child != controls);
+            if (stat != IO_NORMAL)
+                break;
+        }
     }
     vscroll(v, false);
     hscroll(h);
@@ -806,12 +792,9 @@ void HXGroup::draw(HXDC *dc, const HXRectangle &dirty)
         dc->fillrect(rect);
     }
     HXRectangle inner = HXU_intersect_rect(dirty, getgrect());
-    if (controls != nullptr && inner.width != 0 && inner.height != 0) {
-        HXControl *child = controls;
-        do {
+    if (inner.width != 0 && inner.height != 0) {
+        for (HXControl *child : HXDL_ring(controls))
             child->redraw(dc, inner);
-            child = child->next();
-        } while (child != controls);
     }
     HXRectangle clip = HXU_intersect_rect(dirty, rect);
     if (clip.width != 0 && clip.height != 0) {

@@ -155,8 +155,6 @@ private:
     // The font's ascent and descent for the label (the engine's own estimate while no
     // font metrics exist).
     void labelmetrics(int2 &ascent, int2 &descent);
-    // Sets the scrollbar properties after a change.
-    Exec_stat setscrollbarprop(Properties which, HXExecPoint &ep);
 };
 
 // Groups dissolved by ungroup, kept so that grouping the same controls again gives back

@@ -382,12 +382,10 @@ void HXGroup::radio(uint4 parid, HXControl *control)
     if (!control->gethilite(parid)
         && !(control->getstate(CS_MFOCUSED) && HXU_point_in_rect(control->getrect(), mx, my)))
         return;
-    HXControl *child = controls;
-    do {
+    for (HXControl *child : HXDL_ring(controls)) {
         if (child != control && child->gettype() == CT_BUTTON)
             child->resethilite(parid, false);
-        child = child->next();
-    } while (child != controls);
+    }
 }
 
 HXControl *HXGroup::gethilitedbutton(uint4 parid)
@@ -432,40 +430,28 @@ const char *HXGroup::gethilitedname(uint4 parid)
 
 void HXGroup::sethilited(uint4 parid, uint2 n)
 {
-    if (controls == nullptr)
-        return;
     uint2 number = 0;
-    HXControl *child = controls;
-    do {
+    for (HXControl *child : HXDL_ring(controls)) {
         if (child->gettype() == CT_BUTTON)
             child->resethilite(parid, ++number == n);
-        child = child->next();
-    } while (child != controls);
+    }
 }
 
 void HXGroup::sethilitedid(uint4 parid, uint4 id)
 {
-    if (controls == nullptr)
-        return;
-    HXControl *child = controls;
-    do {
+    for (HXControl *child : HXDL_ring(controls)) {
         if (child->gettype() == CT_BUTTON)
             child->resethilite(parid, child->getid() == id);
-        child = child->next();
-    } while (child != controls);
+    }
 }
 
 void HXGroup::sethilitedname(uint4 parid, const HXString &bname)
 {
-    if (controls == nullptr)
-        return;
-    HXControl *child = controls;
-    do {
+    for (HXControl *child : HXDL_ring(controls)) {
         if (child->gettype() == CT_BUTTON)
             child->resethilite(parid, child->getname() != nullptr
                                           && HXString(child->getname()) == bname);
-        child = child->next();
-    } while (child != controls);
+    }
 }
 
 void HXGroup::setchildprops(uint4 parid, Properties which, HXExecPoint &value)
@@ -509,16 +495,14 @@ Boolean HXGroup::scrollby(Boolean horizontal, int4 delta, Boolean doredraw)
     if (d == 0 || controls == nullptr)
         return true;
     offsetref = offset;
-    HXControl *child = controls;
-    do {
+    for (HXControl *child : HXDL_ring(controls)) {
         HXRectangle r = child->getrect();
         if (horizontal)
             r.x = (int2)(r.x - d);
         else
             r.y = (int2)(r.y - d);
         child->setrect(r);
-        child = child->next();
-    } while (child != controls);
+    }
     if (horizontal)
         minrect.x = (int2)(minrect.x - d);
     else

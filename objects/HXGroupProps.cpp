@@ -200,11 +200,8 @@ Exec_stat HXGroupProps::getcardnames(HXObject *o, const Row &, Call &c)
     c.ep.clear();
     HXStack *stack = o->getstack();
     HXCard *cards = stack == nullptr ? nullptr : stack->getcards();
-    if (cards == nullptr)
-        return ES_NORMAL;
     bool first = true;
-    HXCard *card = cards;
-    do {
+    for (HXCard *card : HXDL_ring(cards)) {
         if (card->checkid(o->getid())) {
             HXExecPoint value(c.ep);
             value.clear();
@@ -213,8 +210,7 @@ Exec_stat HXGroupProps::getcardnames(HXObject *o, const Row &, Call &c)
             c.ep.concat(value.getsvalue(), EC_RETURN, first);
             first = false;
         }
-        card = card->next();
-    } while (card != cards);
+    }
     return ES_NORMAL;
 }
 

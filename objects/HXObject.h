@@ -306,9 +306,6 @@ public:
     HXFontStruct *getfont();
     void getfontatts(const char *&fname, uint2 &height, uint2 &size, uint2 &style,
                      HXFontStruct *&font);
-    // The engine's standard drawing colours (the Macintosh look) on the screen.
-    static void alloccolors();
-    static void freecolors();
     static HXColor *getmaccolors();
     static drawable *getgraystipple();
 

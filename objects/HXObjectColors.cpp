@@ -396,7 +396,11 @@ Boolean HXObject::getforecolor(uint2 slot, Boolean reverse, Boolean hilite, HXCo
 
 void HXObject::setforeground(HXDC *dc, uint2 slot, Boolean reverse, Boolean hilite)
 {
+    // A swapped slot is looked up plain; the others keep the reverse, so that a reversed
+    // label without a colour of its own is white on the hilite.
+    Boolean swapped = false;
     if (reverse) {
+        swapped = slot == DI_BACK || slot == DI_TOP || slot == DI_BOTTOM;
         if (slot == DI_BACK)
             slot = DI_HILITE;
         else if (slot == DI_TOP)
@@ -407,7 +411,7 @@ void HXObject::setforeground(HXDC *dc, uint2 slot, Boolean reverse, Boolean hili
     HXColor color = blackcolor;
     drawable *pixmap = nullptr;
     int2 x = 0, y = 0;
-    if (getforecolor(slot, false, hilite, color, pixmap, x, y, dc, this)) {
+    if (getforecolor(slot, reverse && !swapped, hilite, color, pixmap, x, y, dc, this)) {
         if (dc->getdepth() == 1 && slot != DI_BACK) {
             HXColor back = blackcolor;
             drawable *bpixmap = nullptr;
@@ -463,31 +467,6 @@ HXFontStruct *HXObject::getfont()
 }
 
 // The standard drawing colours.
-
-void HXObject::alloccolors()
-{
-    if (HXscreen == nullptr)
-        return;
-    accentcolors = HXscreen->getaccentcolors();
-    for (uint2 i = 0; i < 7; i++) {
-        if (accentcolors != nullptr && accentofentry[i] != 0)
-            maccolors[i] = accentcolors[accentofentry[i]];
-        HXscreen->alloccolor(maccolors[i], false);
-    }
-    if (graystipple == nullptr) {
-        uint4 bits[8];
-        for (uint2 row = 0; row < 8; row++)
-            bits[row] = row % 2 == 0 ? 0x88888888 : 0x22222222;
-        graystipple = HXscreen->createstipple(32, 8, bits);
-    }
-}
-
-void HXObject::freecolors()
-{
-    if (HXscreen != nullptr)
-        for (HXColor &c : maccolors)
-            HXscreen->freecolor(c);
-}
 
 HXColor *HXObject::getmaccolors()
 {

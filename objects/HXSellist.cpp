@@ -75,19 +75,15 @@ HXObject *HXSellist::getfirst() const
 void HXSellist::getids(HXExecPoint &ep)
 {
     ep.clear();
-    if (entries == nullptr)
-        return;
     bool first = true;
-    HXSelnode *node = entries;
-    do {
+    for (HXSelnode *node : HXDL_ring(entries)) {
         HXExecPoint id(ep);
         id.clear();
         if (node->getobject()->getprop(0, P_LONG_ID, id, HXString(), false) == ES_NORMAL) {
             ep.concat(id.getsvalue(), EC_RETURN, first);
             first = false;
         }
-        node = node->next();
-    } while (node != entries);
+    }
 }
 
 void HXSellist::clear(Boolean send)
@@ -257,8 +253,7 @@ Boolean HXSellist::copy()
         HXclipboard->clear();
     if (entries == nullptr)
         return false;
-    HXSelnode *node = entries;
-    do {
+    for (HXSelnode *node : HXDL_ring(entries)) {
         HXObject *o = node->getobject();
         HXStack *stack = o->getstack();
         if (stack != nullptr && !stack->iskeyed()) {
@@ -267,8 +262,7 @@ Boolean HXSellist::copy()
             return false;
         }
         o->copy(false);
-        node = node->next();
-    } while (node != entries);
+    }
     return true;
 }
 

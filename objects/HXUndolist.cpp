@@ -46,18 +46,14 @@ void HXUndolist::freestate()
 
 void HXUndolist::freeobject(HXObject *optr)
 {
-    if (entries == nullptr)
-        return;
-    HXUndonode *node = entries;
-    do {
+    for (HXUndonode *node : HXDL_ring(entries)) {
         if (node->getobject() == optr) {
             node->remove(entries);
             node->release();
             delete node;
             return;
         }
-        node = node->next();
-    } while (node != entries);
+    }
 }
 
 HXObject *HXUndolist::getobject() const
@@ -75,11 +71,8 @@ Boolean HXUndolist::undo()
     if (entries == nullptr)
         return false;
     undoing = true;
-    HXUndonode *node = entries;
-    do {
+    for (HXUndonode *node : HXDL_ring(entries))
         node->undo();
-        node = node->next();
-    } while (node != entries);
     undoing = false;
     return true;
 }

@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "foundation/HXDLlist.h"
 #include "system/HXDefs.h"
 
 class HXCard;
@@ -40,13 +41,12 @@ struct HXStacksinuse;
 // Whether item is a node of the ring (none holds nothing).
 template <class T> bool HXW_inring(const T *ring, const T *item)
 {
-    const T *node = ring;
-    if (node != nullptr && item != nullptr)
-        do {
-            if (node == item)
-                return true;
-            node = node->next();
-        } while (node != ring);
+    if (item == nullptr)
+        return false;
+    for (const T *node : HXDL_ring(ring)) {
+        if (node == item)
+            return true;
+    }
     return false;
 }
 

@@ -230,7 +230,6 @@ public:
     // where they fit).
     void movewindow(drawable *w, int2 x, int2 y);
     void sizewindow(drawable *w, uint2 width, uint2 height);
-    void setwindowkind(drawable *w, uint2 kind);
     // Gives a frameless window a shape (content coordinates): only its pixels show and
     // only they take the mouse. None makes it rectangular again.
     void setwindowshape(drawable *w, const HXRegion *shape);

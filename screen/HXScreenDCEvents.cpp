@@ -538,20 +538,16 @@ void HXScreenDC::trackpointer(int4 &x, int4 &y,
 {
     for (;;) {
         // A press replayed from the kept queue may have its release kept there too.
-        if (queue != nullptr) {
-            HXEventnode *node = queue;
-            do {
-                if (node->getevent().what == EV_MOUSEUP) {
-                    x = node->getevent().whereh;
-                    y = node->getevent().wherev;
-                    node->remove(queue);
-                    delete node;
-                    if (step != nullptr)
-                        step(*this, w, x, y);
-                    return;
-                }
-                node = node->next();
-            } while (node != queue);
+        for (HXEventnode *node : HXDL_ring(queue)) {
+            if (node->getevent().what == EV_MOUSEUP) {
+                x = node->getevent().whereh;
+                y = node->getevent().wherev;
+                node->remove(queue);
+                delete node;
+                if (step != nullptr)
+                    step(*this, w, x, y);
+                return;
+            }
         }
         auto up = std::find_if(platform.begin(), platform.end(),
                                [](const EventRecord &e) { return e.what == EV_MOUSEUP; });

@@ -107,25 +107,21 @@ Boolean HXScreenDC::getmouseclick(uint2)
 {
     wait(0.0, false, true);
     HXEventnode *down = nullptr, *up = nullptr;
-    if (queue != nullptr) {
-        HXEventnode *node = queue;
-        do {
-            const EventRecord &e = node->getevent();
-            if (down == nullptr && e.what == EV_MOUSEDOWN) {
-                down = node;
-                setmods(e.modifiers);
-                HXclickstackptr = HXmousestackptr;
-                HXclicklocx = HXmousex;
-                HXclicklocy = HXmousey;
-                HXbuttonstate = (e.modifiers & HX_EVM_CONTROL) != 0 ? 4 : 1;
-            } else if (down != nullptr && e.what == EV_MOUSEUP) {
-                up = node;
-                setmods(e.modifiers);
-                HXbuttonstate = 0;
-                break;
-            }
-            node = node->next();
-        } while (node != queue);
+    for (HXEventnode *node : HXDL_ring(queue)) {
+        const EventRecord &e = node->getevent();
+        if (down == nullptr && e.what == EV_MOUSEDOWN) {
+            down = node;
+            setmods(e.modifiers);
+            HXclickstackptr = HXmousestackptr;
+            HXclicklocx = HXmousex;
+            HXclicklocy = HXmousey;
+            HXbuttonstate = (e.modifiers & HX_EVM_CONTROL) != 0 ? 4 : 1;
+        } else if (down != nullptr && e.what == EV_MOUSEUP) {
+            up = node;
+            setmods(e.modifiers);
+            HXbuttonstate = 0;
+            break;
+        }
     }
     if (down == nullptr || up == nullptr)
         return false;

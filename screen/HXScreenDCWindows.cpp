@@ -390,13 +390,6 @@ void HXScreenDC::sizewindow(drawable *w, uint2 nw, uint2 nh)
     composited = false;
 }
 
-void HXScreenDC::setwindowkind(drawable *w, uint2 kind)
-{
-    w = checkwindow(w);
-    if (w != nullptr)
-        w->window->kind = kind;
-}
-
 void HXScreenDC::setwindowshape(drawable *w, const HXRegion *shape)
 {
     w = checkwindow(w);

@@ -366,14 +366,11 @@ void HXDispatch::destroystack(HXStack *stack, Boolean needremove)
 void HXDispatch::getmainstacknames(HXExecPoint &ep)
 {
     ep.clear();
-    HXStack *s = stacks;
     bool first = true;
-    if (s != nullptr)
-        do {
-            ep.concat(HXString(s->getname() != nullptr ? s->getname() : ""), EC_RETURN, first);
-            first = false;
-            s = s->next();
-        } while (s != stacks);
+    for (HXStack *s : HXDL_ring(stacks)) {
+        ep.concat(HXString(s->getname() != nullptr ? s->getname() : ""), EC_RETURN, first);
+        first = false;
+    }
 }
 
 const char *HXDispatch::getcreator() const
@@ -387,13 +384,11 @@ HXStack *HXDispatch::findstackname(const HXString &sname)
 {
     if (sname.getlength() == 0 || stacks == nullptr)
         return nullptr;
-    HXStack *s = stacks;
-    do {
+    for (HXStack *s : HXDL_ring(stacks)) {
         HXStack *found = s->findsubstackname(sname);
         if (found != nullptr)
             return found;
-        s = s->next();
-    } while (s != stacks);
+    }
     // Reading a stack file sends messages (reloadStack) whose handlers may delete any main
     // stack, the one walked included.
     for (HXStack *main : HXW_mainstacks(this)) {
@@ -409,15 +404,12 @@ HXStack *HXDispatch::findstackname(const HXString &sname)
     // A main stack's own file names it, as its long id does (a file name, so not in secure
     // mode): the stack read from that file answers, never a second copy read again (which
     // an unnamed stack would give).
-    s = stacks;
-    if (s != nullptr)
-        do {
-            const char *file = s->getfilename();
-            if (file != nullptr && strlen(file) == sname.getlength()
-                && memcmp(file, sname.getstring(), sname.getlength()) == 0)
-                return s;
-            s = s->next();
-        } while (s != stacks);
+    for (HXStack *s : HXDL_ring(stacks)) {
+        const char *file = s->getfilename();
+        if (file != nullptr && strlen(file) == sname.getlength()
+            && memcmp(file, sname.getstring(), sname.getlength()) == 0)
+            return s;
+    }
     // A name with a NUL byte names no file: as a path it would end early at another one.
     if (memchr(sname.getstring(), '\0', sname.getlength()) != nullptr)
         return nullptr;
@@ -548,15 +540,14 @@ IO_stat HXDispatch::readfile(const char *openpath, const char *inname, IO_header
                 }
             } else {
                 HXStack *loaded = nullptr;
-                HXStack *s = stacks;
-                if (s != nullptr && sptr->getname() != nullptr)
-                    do {
+                if (sptr->getname() != nullptr) {
+                    for (HXStack *s : HXDL_ring(stacks)) {
                         if (strequal(s->getname(), sptr->getname())) {
                             loaded = s;
                             break;
                         }
-                        s = s->next();
-                    } while (s != stacks);
+                    }
+                }
                 if (loaded == nullptr)
                     appendstack(sptr);
                 else {
@@ -570,15 +561,12 @@ IO_stat HXDispatch::readfile(const char *openpath, const char *inname, IO_header
                         (void)HXdefaultstackptr->message(HXreloadstackstring, HXString(lname),
                                                    HXString(openpath));
                     HXStack *again = nullptr;
-                    s = stacks;
-                    if (s != nullptr)
-                        do {
-                            if (strequal(s->getname(), lname)) {
-                                again = s;
-                                break;
-                            }
-                            s = s->next();
-                        } while (s != stacks);
+                    for (HXStack *s : HXDL_ring(stacks)) {
+                        if (strequal(s->getname(), lname)) {
+                            again = s;
+                            break;
+                        }
+                    }
                     delete[] lname;
                     stack = again;
                     return IO_NORMAL;

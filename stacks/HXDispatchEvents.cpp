@@ -285,13 +285,10 @@ void HXDispatch::appendpanel(HXStack *stack)
 
 void HXDispatch::removepanel(HXStack *stack)
 {
-    HXStack *s = panels;
-    if (s != nullptr)
-        do {
-            if (s == stack) {
-                stack->remove(panels);
-                return;
-            }
-            s = s->next();
-        } while (s != panels);
+    for (HXStack *s : HXDL_ring(panels)) {
+        if (s == stack) {
+            stack->remove(panels);
+            return;
+        }
+    }
 }

@@ -145,21 +145,18 @@ HXStack::HXStack(const HXStack &source) : HXObject(source)
             copy->appendto(controls);
         }
     }
-    HXCard *card = source.cards;
-    if (card != nullptr)
-        do {
-            HXCard *copy = new HXCard(*card);
-            copy->setid(card->getid());
-            copy->setparent(this);
-            copy->appendto(cards);
-            indexcard(copy);
-            cardsmoved();
-            copy->clonedata(card);
-            copy->replacedata(nullptr);
-            if (card->getopened() == 0)
-                card->clear();
-            card = card->next();
-        } while (card != source.cards);
+    for (HXCard *card : HXDL_ring(source.cards)) {
+        HXCard *copy = new HXCard(*card);
+        copy->setid(card->getid());
+        copy->setparent(this);
+        copy->appendto(cards);
+        indexcard(copy);
+        cardsmoved();
+        copy->clonedata(card);
+        copy->replacedata(nullptr);
+        if (card->getopened() == 0)
+            card->clear();
+    }
     curcard = cards;
     copyclips(source.aclips, aclips, this);
     copyclips(source.vclips, vclips, this);
@@ -648,15 +645,12 @@ uint4 HXStack::countcards(const HXCardfilter &filter, const HXObject *stop)
     if (filter.backgroundid == 0 && !filter.marked)
         return cardnumber(stop);
     uint4 n = 0;
-    HXCard *card = cards;
-    if (card != nullptr)
-        do {
-            if (card->countme(filter.backgroundid, filter.marked))
-                n++;
-            if (card == stop)
-                break;
-            card = card->next();
-        } while (card != cards);
+    for (HXCard *card : HXDL_ring(cards)) {
+        if (card->countme(filter.backgroundid, filter.marked))
+            n++;
+        if (card == stop)
+            break;
+    }
     return n;
 }
 
@@ -665,27 +659,21 @@ bool HXStack::count(Chunk_term kind, Chunk_term restriction, HXObject *stop, uin
     n = 0;
     switch (kind) {
     case CT_STACK: {
-        HXStack *s = substacks;
-        if (s != nullptr)
-            do {
-                n++;
-                if (s == stop)
-                    break;
-                s = s->next();
-            } while (s != substacks);
+        for (HXStack *s : HXDL_ring(substacks)) {
+            n++;
+            if (s == stop)
+                break;
+        }
         return true;
     }
     case CT_AUDIO_CLIP:
     case CT_VIDEO_CLIP: {
         HXObject *ring = kind == CT_AUDIO_CLIP ? static_cast<HXObject *>(aclips) : vclips;
-        HXObject *c = ring;
-        if (c != nullptr)
-            do {
-                n++;
-                if (c == stop)
-                    break;
-                c = c->next();
-            } while (c != ring);
+        for (HXObject *c : HXDL_ring(ring)) {
+            n++;
+            if (c == stop)
+                break;
+        }
         return true;
     }
     case CT_CARD:
@@ -694,15 +682,12 @@ bool HXStack::count(Chunk_term kind, Chunk_term restriction, HXObject *stop, uin
     case CT_BACKGROUND: {
         // While a group is edited, the stack's own controls are the ones set aside.
         HXControl *list = editing != nullptr ? savecontrols : controls;
-        HXControl *control = list;
-        if (control != nullptr)
-            do {
-                if (control->gettype() == CT_GROUP)
-                    n++;
-                if (control == stop)
-                    break;
-                control = control->next();
-            } while (control != list);
+        for (HXControl *control : HXDL_ring(list)) {
+            if (control->gettype() == CT_GROUP)
+                n++;
+            if (control == stop)
+                break;
+        }
         return true;
     }
     default: {
@@ -723,12 +708,11 @@ void HXStack::compact()
         HXControl *nextcontrol = control->next() == controls ? nullptr : control->next();
         control->compactdata();
         bool placed = false;
-        HXCard *card = cards;
-        if (card != nullptr)
-            do {
-                placed = card->getchildid(control->getid());
-                card = card->next();
-            } while (!placed && card != cards);
+        for (HXCard *card : HXDL_ring(cards)) {
+            placed = card->getchildid(control->getid());
+            if (placed)
+                break;
+        }
         if (!placed && control->gettype() == CT_GROUP
             && !static_cast<HXGroup *>(control)->isbackground()) {
             control->remove(controls);

@@ -241,14 +241,11 @@ void HXStack::clipmenu(HXRectangle &r, Boolean draw)
 
 void HXStack::scrollmenu(int2 delta, Boolean draw)
 {
-    HXControl *c = controls;
-    if (c != nullptr)
-        do {
-            HXRectangle r = c->getrect();
-            r.y = (int2)(r.y + delta);
-            c->setrect(r);
-            c = c->next();
-        } while (c != controls);
+    for (HXControl *c : HXDL_ring(controls)) {
+        HXRectangle r = c->getrect();
+        r.y = (int2)(r.y + delta);
+        c->setrect(r);
+    }
     int2 before = menuscroll;
     menuscroll = (int2)(menuscroll + delta);
     if (!draw || opened == 0 || window == nullptr || curcard == nullptr)

@@ -198,13 +198,10 @@ void HXStack::checkdestroy()
     if (opened != 0 || !getflag(HX_STACK_DESTROY_STACK) || HXtodestroy == nullptr
         || (HXdispatcher != nullptr && HXdispatcher->gethome() == this))
         return;
-    HXStack *s = substacks;
-    if (s != nullptr)
-        do {
-            if (s->opened != 0)
-                return;
-            s = s->next();
-        } while (s != substacks);
+    for (HXStack *s : HXDL_ring(substacks)) {
+        if (s->opened != 0)
+            return;
+    }
     HXtodestroy->remove(this);
     HXtodestroy->append(this);
 }
@@ -443,13 +440,10 @@ Boolean HXStack::isrunning() const
         || (editing != nullptr && HXGroup::ringrunning(savecontrols)))
         return true;
     for (HXCard *ring : {cards, savecards}) {
-        HXCard *card = ring;
-        if (card != nullptr)
-            do {
-                if (card->getscriptdepth() != 0)
-                    return true;
-                card = card->next();
-            } while (card != ring);
+        for (HXCard *card : HXDL_ring(ring)) {
+            if (card->getscriptdepth() != 0)
+                return true;
+        }
     }
     for (HXStack *s : HXDL_ring(substacks)) {
         if (s->isrunning())
@@ -488,12 +482,8 @@ void HXStack::detach()
         if (list == nullptr)
             continue;
         list->deletestack(this);
-        HXStack *s = substacks;
-        if (s != nullptr)
-            do {
-                list->deletestack(s);
-                s = s->next();
-            } while (s != substacks);
+        for (HXStack *s : HXDL_ring(substacks))
+            list->deletestack(s);
     }
     if (HXtopstackptr == this)
         HXtopstackptr = HXtopstack != this ? HXtopstack : nullptr;

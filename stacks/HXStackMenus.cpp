@@ -58,15 +58,12 @@ void HXStack::createmenu(HXControl *ctls, uint2 width, uint2 height)
             (void)card->setsprop(P_THREED, HXfalsestring);
     }
     card->resize(width, (uint2)(height + getscroll()));
-    HXControl *c = ctls;
-    if (c != nullptr)
-        do {
-            c->setparent(this);
-            c->setid(newid());
-            c->allowmessages(false);
-            (void)card->newcontrol(c, false);
-            c = c->next();
-        } while (c != ctls);
+    for (HXControl *c : HXDL_ring(ctls)) {
+        c->setparent(this);
+        c->setid(newid());
+        c->allowmessages(false);
+        (void)card->newcontrol(c, false);
+    }
 }
 
 void HXStack::menuset(uint2 line, uint2 def)
@@ -124,11 +121,7 @@ Boolean HXStack::menukdown(const char *string, uint4 key, char *&label, uint2 &i
 
 char *HXStack::findaccel(uint2 key)
 {
-    HXControl *ring = controls;
-    HXControl *c = ring;
-    if (c == nullptr)
-        return nullptr;
-    do {
+    for (HXControl *c : HXDL_ring(controls)) {
         HXButton *b = dynamic_cast<HXButton *>(c);
         if (b != nullptr && !b->getflag(OF_DISABLED)) {
             if (b->getaccelkey() == key && key != 0)
@@ -143,8 +136,7 @@ char *HXStack::findaccel(uint2 key)
                 }
             }
         }
-        c = c->next();
-    } while (c != ring);
+    }
     return nullptr;
 }
 

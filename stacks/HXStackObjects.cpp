@@ -502,29 +502,26 @@ HXGroup *HXStack::getbackground(Chunk_term which, const HXString &value, Chunk_t
     }
     if (list == nullptr)
         return nullptr;
-    HXControl *control = list;
     if (which == CT_ID) {
         uint4 id;
         if (!HXU_stoui4(value, id))
             return nullptr;
-        do {
+        for (HXControl *control : HXDL_ring(list)) {
             HXControl *found = control->findid(CT_GROUP, id, true);
             if (found != nullptr)
                 return static_cast<HXGroup *>(found);
-            control = control->next();
-        } while (control != list);
+        }
         return nullptr;
     }
     uint2 index;
     if (which == CT_EXPRESSION) {
         if (!HXU_stoui2(value, index)) {
-            do {
+            for (HXControl *control : HXDL_ring(list)) {
                 HXControl *found = control->gettype() == CT_GROUP
                     ? control->findname(CT_GROUP, value) : nullptr;
                 if (found != nullptr)
                     return static_cast<HXGroup *>(found);
-                control = control->next();
-            } while (control != list);
+            }
             return nullptr;
         }
         if (index == 0)
@@ -538,11 +535,10 @@ HXGroup *HXStack::getbackground(Chunk_term which, const HXString &value, Chunk_t
             return nullptr;
         index = (uint2)i;
     }
-    do {
+    for (HXControl *control : HXDL_ring(list)) {
         if (control->gettype() == CT_GROUP && index-- == 0)
             return static_cast<HXGroup *>(control);
-        control = control->next();
-    } while (control != list);
+    }
     return nullptr;
 }
 
@@ -576,12 +572,11 @@ HXObject *HXStack::getsubstackobjid(Chunk_term kind, uint4 id)
         return nullptr;
     HXStack *main = issubstack() ? static_cast<HXStack *>(parent) : this;
     HXObject *found = main->getcontrolid(kind, id);
-    HXStack *s = main->substacks;
-    if (found == nullptr && s != nullptr)
-        do {
-            found = s->getcontrolid(kind, id);
-            s = s->next();
-        } while (found == nullptr && s != main->substacks);
+    for (HXStack *s : HXDL_ring(main->substacks)) {
+        if (found != nullptr)
+            break;
+        found = s->getcontrolid(kind, id);
+    }
     return found;
 }
 
@@ -591,12 +586,11 @@ HXObject *HXStack::getsubstackobjname(Chunk_term kind, const HXString &value)
         return nullptr;
     HXStack *main = issubstack() ? static_cast<HXStack *>(parent) : this;
     HXObject *found = findcontrolname(main, kind, value);
-    HXStack *s = main->substacks;
-    if (found == nullptr && s != nullptr)
-        do {
-            found = findcontrolname(s, kind, value);
-            s = s->next();
-        } while (found == nullptr && s != main->substacks);
+    for (HXStack *s : HXDL_ring(main->substacks)) {
+        if (found != nullptr)
+            break;
+        found = findcontrolname(s, kind, value);
+    }
     return found;
 }
 
@@ -609,12 +603,11 @@ HXObject *HXStack::getobjid(Chunk_term kind, uint4 id)
         found = getsubstackobjid(kind, id);
     if (found != nullptr || HXdispatcher == nullptr || HXdispatcher->gethome() == nullptr)
         return found;
-    HXStack *home = HXdispatcher->gethome();
-    HXStack *main = home;
-    do {
+    for (HXStack *main : HXDL_ring(HXdispatcher->gethome())) {
         found = main->getsubstackobjid(kind, id);
-        main = main->next();
-    } while (found == nullptr && main != home);
+        if (found != nullptr)
+            break;
+    }
     return found;
 }
 
@@ -720,12 +713,11 @@ HXObject *HXStack::getobjname(Chunk_term kind, const HXString &value)
         found = getsubstackobjname(kind, value);
     if (found != nullptr || HXdispatcher == nullptr || HXdispatcher->gethome() == nullptr)
         return found;
-    HXStack *home = HXdispatcher->gethome();
-    HXStack *main = home;
-    do {
+    for (HXStack *main : HXDL_ring(HXdispatcher->gethome())) {
         found = main->getsubstackobjname(kind, value);
-        main = main->next();
-    } while (found == nullptr && main != home);
+        if (found != nullptr)
+            break;
+    }
     return found;
 }
 
@@ -745,18 +737,15 @@ Exec_stat HXStack::resubstack(const HXString &names)
         if (line.getlength() == 0)
             continue;
         HXStack *stack = nullptr;
-        HXStack *s = aside;
-        if (s != nullptr)
-            do {
-                const char *sname = s->getname();
-                if (sname != nullptr && strlen(sname) == line.getlength()
-                    && memcmp(sname, line.getstring(), line.getlength()) == 0) {
-                    stack = s;
-                    s->remove(aside);
-                    break;
-                }
-                s = s->next();
-            } while (s != aside);
+        for (HXStack *s : HXDL_ring(aside)) {
+            const char *sname = s->getname();
+            if (sname != nullptr && strlen(sname) == line.getlength()
+                && memcmp(sname, line.getstring(), line.getlength()) == 0) {
+                stack = s;
+                s->remove(aside);
+                break;
+            }
+        }
         if (stack == nullptr && HXdispatcher != nullptr) {
             HXStack *found = HXdispatcher->findstackname(line);
             if (found != nullptr)
@@ -800,15 +789,13 @@ void HXStack::appendcontrol(HXControl *control)
 
 void HXStack::removecontrol(HXControl *control)
 {
-    if (editing != nullptr && savecontrols != nullptr) {
-        HXControl *c = savecontrols;
-        do {
+    if (editing != nullptr) {
+        for (HXControl *c : HXDL_ring(savecontrols)) {
             if (c == control) {
                 control->remove(savecontrols);
                 return;
             }
-            c = c->next();
-        } while (c != savecontrols);
+        }
     }
     control->remove(controls);
 }
@@ -844,12 +831,8 @@ void HXStack::startedit(HXGroup *group)
     cardsmoved();
     reindexcards();
     curcard = temporary;
-    HXControl *control = controls;
-    if (control != nullptr)
-        do {
-            temporary->newcontrol(control, false);
-            control = control->next();
-        } while (control != controls);
+    for (HXControl *control : HXDL_ring(controls))
+        temporary->newcontrol(control, false);
     temporary->open();
     temporary->resize(rect.width, (uint2)(rect.height + getscroll()));
     redraw(temporary->getrect());
@@ -876,17 +859,13 @@ void HXStack::stopedit()
     // The group's controls in the order the card shows them; a control the card does not
     // place stays in the group after them.
     HXControl *list = nullptr;
-    HXObjptr *refs = temporary->getrefs();
-    HXObjptr *ref = refs;
-    if (ref != nullptr)
-        do {
-            HXControl *control = ref->getref();
-            if (HXW_inring(controls, control)) {
-                control->remove(controls);
-                control->appendto(list);
-            }
-            ref = ref->next();
-        } while (ref != refs);
+    for (HXObjptr *ref : HXDL_ring(temporary->getrefs())) {
+        HXControl *control = ref->getref();
+        if (HXW_inring(controls, control)) {
+            control->remove(controls);
+            control->appendto(list);
+        }
+    }
     while (controls != nullptr) {
         HXControl *control = controls;
         control->remove(controls);
@@ -933,9 +912,8 @@ void HXStack::ungroup(HXGroup *group)
     // The controls are selected once they all stand on the card and the group is gone:
     // each sends selectedObjectChanged, whose handler may delete any of them.
     HXCardControlWalk placed(card);
-    HXControl *c = list;
-    if (c != nullptr) {
-        do {
+    if (list != nullptr) {
+        for (HXControl *c : HXDL_ring(list)) {
             if (getcontrolid(CT_CONTROL, c->getid()) != nullptr) {
                 fprintf(stderr, "ERROR: found duplicate id %d\n", (int)c->getid());
                 c->setid(newid());
@@ -943,8 +921,7 @@ void HXStack::ungroup(HXGroup *group)
             c->setparent(this);
             card->newcontrol(c, false);
             placed.add(c);
-            c = c->next();
-        } while (c != list);
+        }
         group->append(list);
     }
     group->remove(controls);

@@ -557,14 +557,11 @@ Exec_stat HXStackProps::getsubstacks(HXObject *o, const Row &, Call &c)
 {
     HXStack *s = st(o);
     c.ep.clear();
-    HXStack *sub = s->substacks;
     bool first = true;
-    if (sub != nullptr)
-        do {
-            c.ep.concat(HXString(sub->name != nullptr ? sub->name : ""), EC_RETURN, first);
-            first = false;
-            sub = sub->next();
-        } while (sub != s->substacks);
+    for (HXStack *sub : HXDL_ring(s->substacks)) {
+        c.ep.concat(HXString(sub->name != nullptr ? sub->name : ""), EC_RETURN, first);
+        first = false;
+    }
     return ES_NORMAL;
 }
 

@@ -374,27 +374,24 @@ IO_stat HXStack::save(IO_header *stream)
     }
     if (stat == IO_NORMAL)
         stat = savepsets(stream);
-    HXCard *card = cards;
-    if (card != nullptr && stat == IO_NORMAL)
-        do {
-            stat = card->save(stream);
-            card = card->next();
-        } while (card != cards && stat == IO_NORMAL);
-    HXControl *control = controls;
-    if (control != nullptr && stat == IO_NORMAL)
-        do {
-            stat = control->save(stream);
-            control = control->next();
-        } while (control != controls && stat == IO_NORMAL);
+    for (HXCard *card : HXDL_ring(cards)) {
+        if (stat != IO_NORMAL)
+            break;
+        stat = card->save(stream);
+    }
+    for (HXControl *control : HXDL_ring(controls)) {
+        if (stat != IO_NORMAL)
+            break;
+        stat = control->save(stream);
+    }
     if (stat == IO_NORMAL)
         stat = writeclips(stream, aclips);
     if (stat == IO_NORMAL)
         stat = writeclips(stream, vclips);
-    HXStack *sub = substacks;
-    if (sub != nullptr && stat == IO_NORMAL)
-        do {
-            stat = sub->save(stream);
-            sub = sub->next();
-        } while (sub != substacks && stat == IO_NORMAL);
+    for (HXStack *sub : HXDL_ring(substacks)) {
+        if (stat != IO_NORMAL)
+            break;
+        stat = sub->save(stream);
+    }
     return stat;
 }

@@ -113,14 +113,6 @@ void HXStacklist::top(HXStack *stack)
     }
 }
 
-void HXStacklist::setcmap()
-{
-    if (HXscreen == nullptr || stacks == nullptr)
-        return;
-    for (HXStacknode *node : HXDL_ring(stacks))
-        HXscreen->setcmap(node->getstack());
-}
-
 void HXStacklist::redrawall(Boolean force)
 {
     if (stacks == nullptr)
@@ -156,28 +148,6 @@ void HXStacklist::redrawall(Boolean force)
             break;
         node = node->prev();
     }
-}
-
-drawable *HXStacklist::getbottomwindow()
-{
-    if (stacks == nullptr)
-        return nullptr;
-    drawable *bottom = nullptr;
-    HXStacknode *node = stacks->prev();
-    while (true) {
-        HXStack *s = node->getstack();
-        if (s->getmode() != WM_ICONIC && s->getwindow() != nullptr) {
-            if (restacking && HXscreen != nullptr)
-                HXscreen->raisewindow(s->getwindow());
-            if (bottom == nullptr)
-                bottom = s->getwindow();
-        }
-        if (node == stacks)
-            break;
-        node = node->prev();
-    }
-    restacking = false;
-    return bottom;
 }
 
 void HXStacklist::closeall()
@@ -223,18 +193,14 @@ void HXStacklist::stackprops(HXExecPoint &ep, Properties which)
 {
     HXExecPoint item(ep);
     ep.clear();
-    if (stacks == nullptr)
-        return;
     bool first = true;
-    HXStacknode *node = stacks;
-    do {
+    for (HXStacknode *node : HXDL_ring(stacks)) {
         HXStack *s = node->getstack();
         if (!hidden(s) && s->getprop(0, which, item, HXString(), false) == ES_NORMAL) {
             ep.concat(item.getsvalue(), EC_RETURN, first);
             first = false;
         }
-        node = node->next();
-    } while (node != stacks);
+    }
 }
 
 drawable *HXStacklist::restack(HXStack *stack)
@@ -277,8 +243,7 @@ void HXStacklist::hidepalettes(Boolean hide)
     palettesshown = !hide;
     if (stacks == nullptr || !HXhidepalettes || HXscreen == nullptr)
         return;
-    HXStacknode *node = stacks;
-    do {
+    for (HXStacknode *node : HXDL_ring(stacks)) {
         HXStack *s = node->getstack();
         if (s->getrealmode() == WM_PALETTE && visiblewindow(s)) {
             if (hide)
@@ -286,16 +251,14 @@ void HXStacklist::hidepalettes(Boolean hide)
             else
                 HXscreen->openwindow(s->getwindow(), true);
         }
-        node = node->next();
-    } while (node != stacks);
+    }
 }
 
 void HXStacklist::restartidle()
 {
     if (stacks == nullptr || HXscreen == nullptr)
         return;
-    HXStacknode *node = stacks;
-    do {
+    for (HXStacknode *node : HXDL_ring(stacks)) {
         HXStack *s = node->getstack();
         HXscreen->cancelmessageobject(s, HXidlestring);
         HXscreen->addtimer(s, HXidlestring, HXidlerate);
@@ -303,8 +266,7 @@ void HXStacklist::restartidle()
             HXscreen->cancelmessageobject(c, HXidlestring);
             HXscreen->addtimer(c, HXidlestring, HXidlerate);
         }
-        node = node->next();
-    } while (node != stacks);
+    }
 }
 
 // The keyboard tables.

@@ -80,13 +80,9 @@ public:
     // Brings a stack (none: nothing) to the front and chooses the top stack: the
     // front-most of mode 1, else of mode 2, and so on. Nothing while restacking.
     void top(HXStack *stack);
-    // Installs the colour map of each stack.
-    void setcmap();
     // Redraws what each stack has pending (everything with force), back to front; a stack
     // marked for reopening is opened again and the pass starts over.
     void redrawall(Boolean force);
-    // Raises every window that is not iconified, back to front; the back-most one's.
-    drawable *getbottomwindow();
     // Closes every stack of the list, front first, emptying the list; a stack a close
     // handler opens is closed in a pass after.
     void closeall();

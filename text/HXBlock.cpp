@@ -546,13 +546,6 @@ void HXBlock::removelink(HXObject *)
         atts->image = nullptr;
 }
 
-void HXBlock::setimagepos(int2 x, int2 y)
-{
-    makeatts();
-    atts->imagex = x;
-    atts->imagey = y;
-}
-
 void HXBlock::drawframe()
 {
     HXTextHost *host = gethost();
@@ -592,13 +585,6 @@ void HXBlock::setindex(const char *text, uint2 i, uint2 s)
         flags &= ~BF_HAS_TAB;
     if ((flags & BF_HAS_IMAGE) && size == 0)
         freeatts();
-}
-
-void HXBlock::moveindex(const char *text, int2 dindex, int2 dsize)
-{
-    index += dindex;
-    if (dsize != 0)
-        setindex(text, index, size + dsize);
 }
 
 Boolean colordiff(const HXColor *a, const HXColor *b)

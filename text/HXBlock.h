@@ -123,7 +123,6 @@ public:
     const char *getlinktext() const;
     const char *getimagesource() const;
     HXImage *getimage() const { return atts != nullptr ? atts->image : nullptr; }
-    void setimagepos(int2 x, int2 y);
 
     void sethilite(Boolean on) { on ? flags |= BF_HILITED : flags &= ~BF_HILITED; }
     Boolean gethilite() const { return getflag(BF_HILITED); }
@@ -132,7 +131,6 @@ public:
     Boolean getvisited() const { return getflag(BF_VISITED); }
 
     void setindex(const char *text, uint2 i, uint2 s);
-    void moveindex(const char *text, int2 dindex, int2 dsize);
     void getindex(uint2 &i, uint2 &s) const {
         i = index;
         s = size;

@@ -24,15 +24,13 @@ bool HXF_gettext(HXParagraph *list, HXExecPoint &ep)
     if (buffer == nullptr)
         return false;
     uint4 length = 0;
-    HXParagraph *pg = list;
-    do {
+    for (HXParagraph *pg : HXDL_ring(list)) {
+        if (pg != list)
+            buffer[length++] = '\n';
         uint2 n = pg->gettextlength();
         memcpy(buffer + length, pg->gettext(), n);
         length += n;
-        pg = pg->next();
-        if (pg != list)
-            buffer[length++] = '\n';
-    } while (pg != list);
+    }
     ep.setlength(length);
     return true;
 }

@@ -263,27 +263,17 @@ static void paragraphhtml(HXParagraph *pg, HXHtmlOut &out)
         out.append("</font>");
 }
 
-void HXParagraph::gethtmltext(HXExecPoint &ep)
-{
-    HXHtmlOut out;
-    paragraphhtml(this, out);
-    ep.concat(HXString(out.getdata(), out.getlength()), EC_NONE, false);
-}
-
 void HXF_writehtml(HXTextHost *host, HXExecPoint &ep, HXParagraph *first, HXParagraph *last)
 {
     HXHtmlOut out;
     uint4 total = 0;
-    HXParagraph *pg = first;
-    do {
+    for (HXParagraph *pg : HXDL_ring(first)) {
         total += pg->gettextsize();
         if (pg == last)
             break;
-        pg = pg->next();
-    } while (pg != first);
+    }
     out.reserve(total * 2);
-    pg = first;
-    do {
+    for (HXParagraph *pg : HXDL_ring(first)) {
         if (pg != first)
             out.append("\n");
         out.append("<p>");
@@ -295,7 +285,6 @@ void HXF_writehtml(HXTextHost *host, HXExecPoint &ep, HXParagraph *first, HXPara
         out.append("</p>");
         if (pg == last)
             break;
-        pg = pg->next();
-    } while (pg != first);
+    }
     out.give(ep);
 }

@@ -283,12 +283,9 @@ void HXParagraph::open()
     // big plain text opens without a run for each paragraph.
     if (text == nullptr)
         inittext();
-    else if (blocks != nullptr) {
-        HXBlock *b = blocks;
-        do {
+    else {
+        for (HXBlock *b : HXDL_ring(blocks))
             b->open();
-            b = b->next();
-        } while (b != blocks);
     }
 }
 
@@ -299,13 +296,8 @@ void HXParagraph::close()
     defrag();
     deletelines();
     startindex = endindex = originalindex = HX_PG_NONE;
-    if (blocks != nullptr) {
-        HXBlock *b = blocks;
-        do {
-            b->close();
-            b = b->next();
-        } while (b != blocks);
-    }
+    for (HXBlock *b : HXDL_ring(blocks))
+        b->close();
 }
 
 void HXParagraph::inittext()
@@ -446,16 +438,11 @@ void HXParagraph::grow(uint4 needed)
 
 void HXParagraph::retab()
 {
-    if (blocks == nullptr)
-        return;
-    HXBlock *b = blocks;
-    do {
-        HXBlock *n = b->next();
+    for (HXBlock *b : HXDL_ring(blocks)) {
         uint2 i, s;
         b->getindex(i, s);
         b->setindex(text, i, s);
-        b = n;
-    } while (b != blocks);
+    }
 }
 
 void HXParagraph::insertbytes(const char *s, uint2 length)
@@ -752,8 +739,7 @@ void HXParagraph::join()
     memcpy(text + oldlength, n->text, n->textsize);
     textsize += n->textsize - 1;
     focusedindex = oldlength;
-    HXBlock *nb = n->blocks;
-    do {
+    for (HXBlock *nb : HXDL_ring(n->blocks)) {
         uint2 i, s;
         nb->getindex(i, s);
         nb->setparent(this);
@@ -762,8 +748,7 @@ void HXParagraph::join()
             nb->open();
         else if (!opened && n->opened)
             nb->close();
-        nb = nb->next();
-    } while (nb != n->blocks);
+    }
     n->blocks->appendto(blocks);
     n->blocks = nullptr;
     n->opened = 0;
@@ -785,18 +770,14 @@ HXBlock *HXParagraph::indextoblock(uint2 index, Boolean insertion)
     if (atstart)
         index = 0;
     HXBlock *found = blocks->prev();
-    HXBlock *b = blocks;
-    do {
+    for (HXBlock *b : HXDL_ring(blocks)) {
         uint2 i, s;
         b->getindex(i, s);
         if (index >= i && index <= i + s) {
-            if (index == i + s && b->next() != blocks)
-                b = b->next();
-            found = b;
+            found = index == i + s && b->next() != blocks ? b->next() : b;
             break;
         }
-        b = b->next();
-    } while (b != blocks);
+    }
     if (insertion && found->getimagesource() != nullptr) {
         // Text typed next to an image starts a plain run of its own.
         HXBlock *nb = new HXBlock(*found);
@@ -821,7 +802,7 @@ Boolean HXParagraph::getatts(uint2 si, uint2 ei, const char *&fname, uint2 &fsiz
 {
     const char *hname = fname;
     uint2 hsize = fsize, hstyle = fstyle;
-    HXBlock *b = indextoblock(si, false);
+    HXBlock *start = indextoblock(si, false);
     uint2 limit = ei < gettextlength() ? ei : gettextlength();
     bool first = true, seenfont = false, any = false;
     bool seencolor = false, lackcolor = false;
@@ -846,8 +827,7 @@ Boolean HXParagraph::getatts(uint2 si, uint2 ei, const char *&fname, uint2 &fsiz
                 mixed |= PM_COLOR;
         }
     };
-    uint2 end;
-    do {
+    for (HXBlock *b : HXDL_ring(start, blocks)) {
         const char *n = hname;
         uint2 sz = hsize, st = hstyle;
         if (b->getatts(n, sz, st)) {
@@ -887,9 +867,10 @@ Boolean HXParagraph::getatts(uint2 si, uint2 ei, const char *&fname, uint2 &fsiz
                 mixed |= PM_SHIFT;
         }
         first = false;
-        end = b->getindex() + b->getsize();
-        b = b->next();
-    } while (end < limit && b != blocks);
+        uint2 end = b->getindex() + b->getsize();
+        if (end >= limit)
+            break;
+    }
     return any;
 }
 
@@ -996,14 +977,11 @@ Boolean HXParagraph::clearzeros()
     if (blocks == nullptr || blocks->next() == blocks)
         return false;
     uint4 count = 0;
-    HXBlock *b = blocks;
-    do {
+    for ([[maybe_unused]] HXBlock *b : HXDL_ring(blocks))
         count++;
-        b = b->next();
-    } while (b != blocks);
     // One run always stays, so that an emptied paragraph keeps its attributes.
     Boolean any = false;
-    b = blocks;
+    HXBlock *b = blocks;
     for (uint4 k = 0; k < count; k++) {
         HXBlock *n = b->next();
         if (b->getsize() == 0 && blocks->next() != blocks) {
@@ -1033,14 +1011,15 @@ Boolean HXParagraph::getvisited(uint2 index)
 
 void HXParagraph::setvisited(uint2 si, uint2 ei, Boolean visited)
 {
-    HXBlock *b = indextoblock(si, false);
-    uint2 end;
-    do {
+    // indextoblock makes the first run of a paragraph that has none.
+    HXBlock *start = indextoblock(si, false);
+    for (HXBlock *b : HXDL_ring(start, blocks)) {
         if (visited)
             b->setvisited();
         else
             b->clearvisited();
-        end = b->getindex() + b->getsize();
-        b = b->next();
-    } while (end < ei && b != blocks);
+        uint2 end = b->getindex() + b->getsize();
+        if (end >= ei)
+            break;
+    }
 }

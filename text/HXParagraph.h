@@ -309,9 +309,6 @@ public:
     Boolean getvisited(uint2 index);
     void setvisited(uint2 si, uint2 ei, Boolean visited);
 
-    // htmlText (text/HXHtmlExport.cpp): appends the paragraph's content to ep.
-    void gethtmltext(HXExecPoint &ep);
-
     HXParagraph *next() const { return static_cast<HXParagraph *>(HXDLlist::next()); }
     HXParagraph *prev() const { return static_cast<HXParagraph *>(HXDLlist::prev()); }
 };

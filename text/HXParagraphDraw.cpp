@@ -41,14 +41,14 @@ void HXParagraph::draw(HXDC *dc, int2 x, int2 y, uint4 flags, uint2 fixedascent,
                        uint2 swidth, const char *fontname, uint2 size, uint2 style,
                        HXFontStruct *font)
 {
-    HXLine *l = getfirstline();
-    if (l == nullptr)
+    HXLine *first = getfirstline();
+    if (first == nullptr)
         return;
     const char *t = gettext();
     uint2 si, ei;
     getselectionindex(si, ei);
     int4 top = y;
-    do {
+    for (HXLine *l : HXDL_ring(first)) {
         int2 lx = (int2)(x + getlineoffset(l, flags));
         uint2 height = fixedascent != 0 ? (uint2)(fixedascent + fixeddescent) : l->getheight();
         int4 base = top + (fixedascent != 0 ? fixedascent : l->getascent()) - 1;
@@ -61,8 +61,7 @@ void HXParagraph::draw(HXDC *dc, int2 x, int2 y, uint4 flags, uint2 fixedascent,
         if (foundstart != foundend)
             drawfound(dc, l, lx, (int2)top, height, foundstart, foundend, font);
         top += height;
-        l = l->next();
-    } while (l != lines);
+    }
 }
 
 void HXParagraph::fillselect(HXDC *dc, HXLine *line, int2 x, int2 y, uint2 height, int2 sx,

@@ -179,17 +179,16 @@ void HXParagraph::noflow(HXFontStruct *font)
 
 HXLine *HXParagraph::indextoline(uint2 index)
 {
-    HXLine *l = getfirstline();
-    if (l == nullptr)
+    HXLine *first = getfirstline();
+    if (first == nullptr)
         return nullptr;
-    do {
+    for (HXLine *l : HXDL_ring(first)) {
         uint2 i, s;
         l->getindex(i, s);
         if (index >= i && index < i + s)
             return l;
-        l = l->next();
-    } while (l != lines);
-    return getfirstline()->prev();
+    }
+    return first->prev();
 }
 
 uint2 HXParagraph::getheight(uint2 fixedheight)
@@ -197,11 +196,8 @@ uint2 HXParagraph::getheight(uint2 fixedheight)
     if (lines == nullptr)
         return measured != 0 ? getflowheight(fixedheight) : 0;
     uint4 h = 0;
-    HXLine *l = getfirstline();
-    do {
+    for (HXLine *l : HXDL_ring(getfirstline()))
         h += lineheight(l, fixedheight);
-        l = l->next();
-    } while (l != lines);
     return (uint2)(h > 0xFFFF ? 0xFFFF : h);
 }
 
@@ -223,16 +219,14 @@ void HXParagraph::getmaxline(uint2 &width, uint2 &ascent, uint2 &descent)
         }
         return;
     }
-    HXLine *l = getfirstline();
-    do {
+    for (HXLine *l : HXDL_ring(getfirstline())) {
         if (l->getwidth() > width)
             width = l->getwidth();
         if (l->getascent() > ascent)
             ascent = l->getascent();
         if (l->getdescent() > descent)
             descent = l->getdescent();
-        l = l->next();
-    } while (l != lines);
+    }
 }
 
 uint2 HXParagraph::linecount()
@@ -240,11 +234,8 @@ uint2 HXParagraph::linecount()
     if (lines == nullptr)
         return measured != 0 ? flowlines : 0;
     uint2 n = 0;
-    HXLine *l = getfirstline();
-    do {
+    for ([[maybe_unused]] HXLine *l : HXDL_ring(getfirstline()))
         n++;
-        l = l->next();
-    } while (l != lines);
     return n;
 }
 
@@ -304,17 +295,13 @@ void HXParagraph::indextoloc(uint2 index, uint4 flags, uint2 fixedheight, int2 &
 int2 HXParagraph::getyextent(int4 index, uint2 fixedheight)
 {
     int4 y = 1;
-    HXLine *l = getfirstline();
-    if (l == nullptr)
-        return (int2)y;
-    do {
+    for (HXLine *l : HXDL_ring(getfirstline())) {
         y += lineheight(l, fixedheight);
         uint2 i, s;
         l->getindex(i, s);
         if (i + s >= index)
             break;
-        l = l->next();
-    } while (l != lines);
+    }
     return (int2)y;
 }
 
@@ -322,33 +309,29 @@ uint2 HXParagraph::getxextents(int4 &si, int4 &ei, int2 &minx, int2 &maxx,
                                HXFontStruct *font, uint4 flags)
 {
     const char *t = gettext();
-    HXLine *l = getfirstline();
-    if (l != nullptr) {
-        do {
-            uint2 i, s;
-            l->getindex(i, s);
-            int4 lend = i + s;
-            if (si < lend + (l->next() == lines ? 1 : 0) && ei > i) {
-                if (si >= i && si <= lend) {
-                    int2 x = getx((uint2)si, l, font, flags);
-                    minx = maxx = x;
-                } else {
-                    int2 x = getlineoffset(l, flags);
-                    if (x < minx)
-                        minx = x;
-                }
-                int4 end = ei;
-                if (ei > lend) {
-                    end = lend;
-                    while (end > i && iswhite(t[end - 1]))
-                        end--;
-                }
-                int2 x = getx((uint2)end, l, font, flags);
-                if (x > maxx)
-                    maxx = x;
+    for (HXLine *l : HXDL_ring(getfirstline())) {
+        uint2 i, s;
+        l->getindex(i, s);
+        int4 lend = i + s;
+        if (si < lend + (l->next() == lines ? 1 : 0) && ei > i) {
+            if (si >= i && si <= lend) {
+                int2 x = getx((uint2)si, l, font, flags);
+                minx = maxx = x;
+            } else {
+                int2 x = getlineoffset(l, flags);
+                if (x < minx)
+                    minx = x;
             }
-            l = l->next();
-        } while (l != lines);
+            int4 end = ei;
+            if (ei > lend) {
+                end = lend;
+                while (end > i && iswhite(t[end - 1]))
+                    end--;
+            }
+            int2 x = getx((uint2)end, l, font, flags);
+            if (x > maxx)
+                maxx = x;
+        }
     }
     uint2 size = gettextsize();
     si -= size;
@@ -384,12 +367,9 @@ HXRectangle HXParagraph::getcursorrect(int4 index, uint4 flags, uint2 fixedheigh
 HXRectangle HXParagraph::getdirty(uint4 flags, uint2 fixedheight)
 {
     HXRectangle r = { 0, 0, 0, 0 };
-    HXLine *l = getfirstline();
-    if (l == nullptr)
-        return r;
     int4 y = 0, top = -1, bottom = 0;
     uint2 w = 0;
-    do {
+    for (HXLine *l : HXDL_ring(getfirstline())) {
         uint2 h = lineheight(l, fixedheight);
         if (l->getdirtywidth() != 0) {
             if (top < 0)
@@ -402,8 +382,7 @@ HXRectangle HXParagraph::getdirty(uint4 flags, uint2 fixedheight)
                 w = (uint2)dw;
         }
         y += h;
-        l = l->next();
-    } while (l != lines);
+    }
     if (top < 0)
         return r;
     int4 fieldwidth = wrapwidth(parent);
@@ -418,13 +397,8 @@ HXRectangle HXParagraph::getdirty(uint4 flags, uint2 fixedheight)
 
 void HXParagraph::clean()
 {
-    HXLine *l = getfirstline();
-    if (l == nullptr)
-        return;
-    do {
+    for (HXLine *l : HXDL_ring(getfirstline()))
         l->clean();
-        l = l->next();
-    } while (l != lines);
 }
 
 void HXParagraph::marklines(uint2 si, uint2 ei)

@@ -274,22 +274,18 @@ bool HXF_ringtolines(HXParagraph *ring, char *&lines, uint4 &size)
     if (ring == nullptr)
         return false;
     uint64_t total = 0;
-    HXParagraph *pg = ring;
-    do {
+    for (HXParagraph *pg : HXDL_ring(ring)) {
         if (!pg->isplain())
             return false;
         total += pg->gettextsize();
-        pg = pg->next();
-    } while (pg != ring);
+    }
     if (total > UINT32_MAX)
         return false;
     lines = new char[(size_t)total];
-    pg = ring;
-    do {
+    for (HXParagraph *pg : HXDL_ring(ring)) {
         memcpy(lines + size, pg->gettext(), pg->gettextsize());
         size += pg->gettextsize();
-        pg = pg->next();
-    } while (pg != ring);
+    }
     return true;
 }
 
@@ -368,12 +364,4 @@ HXParagraph *HXF_splittext(const char *text, HXTextHost *host)
         }
     }
     return ring;
-}
-
-void HXF_setparent(HXParagraph *ring, HXTextHost *host)
-{
-    if (ring == nullptr)
-        return;
-    for (HXParagraph *pg : HXDL_ring(ring))
-        pg->setparent(host);
 }

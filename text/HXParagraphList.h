@@ -38,7 +38,5 @@ void HXF_deleteparagraphs(HXParagraph *&ring);
 // The lines of a plain text: runs of line feeds separate lines and make no empty line.
 // None for a text without characters.
 HXParagraph *HXF_splittext(const char *text, HXTextHost *host);
-// Gives every paragraph the host as parent.
-void HXF_setparent(HXParagraph *ring, HXTextHost *host);
 
 #endif

@@ -33,6 +33,8 @@ const uint4 keys[] = {
     'z', 'e', 'd', 'h', 'l', 'y', '[', ']',
 };
 
+const int4 MAXTEXT = 8 * 1024;
+
 HXStack *stack = nullptr;
 HXCard *card = nullptr;
 
@@ -184,6 +186,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         HXmodifierstate = 0;
         check(f);
+        // Pastes can double the text at every action: past this the input only grows
+        // slower (each check lays the whole text out), it reaches nothing new.
+        if (f->gettextsize() > MAXTEXT)
+            break;
     }
     // The field goes with its undo records and clipboard text.
     HXundos->freestate();

@@ -35,7 +35,8 @@ inline void jpegquiet(j_common_ptr, int) {}
 // size, which the decoder refuses at once).
 inline bool smallpicture(const uint8_t *data, size_t size, uint4 kind)
 {
-    uint64_t w = 0, h = 0;
+    // volatile: the JPEG branch sets them between setjmp and a possible longjmp
+    volatile uint64_t w = 0, h = 0;
     if (kind == HXI_PNG) {
         if (size < 24)
             return true;

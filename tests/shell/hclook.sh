@@ -5,8 +5,9 @@
 # of the host program). The stack is opened as the MacBinary of Home.stack and Home.rsrc,
 # so that its own icons come along, with messages locked, as the renderings show the cards
 # as stored. Each card must match at least its share of pixels below: what is left apart
-# is the engine's own fonts, field margins, keyboard focus on opening a card, hilites
-# painted without inverting and the window's grow box.
+# is the engine's own fonts, field margins and first baselines, the keyboard focus (and
+# the selection) an unlocked field takes when the card opens, transparent hilited buttons
+# that are not inverted, bevelled borders and scrollbars, and the window's grow box.
 # Usage: hclook.sh path/to/hx
 set -u
 hx=$1
@@ -75,7 +76,7 @@ code=$?
 import sys
 from PIL import Image
 # The least share of matching pixels of each card, in per cent.
-floors = {1: 96.5, 2: 97.0, 3: 97.5, 4: 97.5, 5: 97.5, 6: 92.5, 7: 95.0, 8: 94.5, 9: 84.5}
+floors = {1: 97.0, 2: 97.5, 3: 97.9, 4: 97.9, 5: 97.9, 6: 93.0, 7: 95.7, 8: 95.0, 9: 84.8}
 icons = {}
 for line in open('icons.txt'):
     if ':' in line:

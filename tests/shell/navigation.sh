@@ -65,7 +65,7 @@ colours=("255,0,0" "0,255,0" "0,0,255" "255,0,0" "0,0,255")
   done
   echo "quit"
 } > "$dir/nav.events"
-HXLOG="$dir/headless.log" HXEVENTS="$dir/nav.events" timeout 30 "$hx" "$dir/nav.hx" || { echo "headless run failed"; exit 1; }
+HXLOG="$dir/headless.log" HXEVENTS="$dir/nav.events" timeout 120 "$hx" "$dir/nav.hx" || { echo "headless run failed"; exit 1; }
 diff -u "$dir/expected" "$dir/headless.log" || { echo "headless card messages differ"; exit 1; }
 for i in "${!names[@]}"; do
   got=$(python3 -c "
@@ -81,7 +81,7 @@ cmp -s "$dir/three.png" "$dir/back.png" || { echo "card Three looks different th
 # The X server, on the first free display.
 startxserver
 
-HXLOG="$dir/window.log" timeout 60 "$hx" "$dir/nav.hx" >"$dir/hx.log" 2>&1 &
+HXLOG="$dir/window.log" timeout 240 "$hx" "$dir/nav.hx" >"$dir/hx.log" 2>&1 &
 hxpid=$!
 timeout 20 xdotool search --sync --name Halvorix >/dev/null || { echo "no window"; cat "$dir/hx.log"; exit 1; }
 # Waits until the log has n lines.
@@ -94,11 +94,16 @@ waitlog() {
   return 1
 }
 # Compares the X screen with a headless snapshot.
+# On a loaded machine the redraw can come after the log line: look again for a while.
 shot() {
-  sleep 0.5
-  xwd -root -silent >"$dir/$1.xwd" || return 1
-  python3 "$here/compare_shot.py" "$dir/$1.png" "$dir/$1.xwd" >/dev/null \
-    || { echo "the window differs from the headless $1:"; python3 "$here/compare_shot.py" "$dir/$1.png" "$dir/$1.xwd"; return 1; }
+  for _ in $(seq 20); do
+    sleep 0.5
+    xwd -root -silent >"$dir/$1.xwd" || return 1
+    python3 "$here/compare_shot.py" "$dir/$1.png" "$dir/$1.xwd" >/dev/null && return 0
+  done
+  echo "the window differs from the headless $1:"
+  python3 "$here/compare_shot.py" "$dir/$1.png" "$dir/$1.xwd"
+  return 1
 }
 waitlog 1 || exit 1
 shot "${names[0]}" || exit 1

@@ -281,4 +281,40 @@ TEST_F(ButtonDraw, WindowsLabelsMoveAndEmboss)
                                + " B fore 0,0,0");
 }
 
+// A hilited opaque button with hiliteFill draws its label reversed: white on the hilite
+// fill, unless an owner gives the foreground a colour.
+TEST_F(ButtonDraw, HilitedLabelsShowOnTheirFill)
+{
+    struct {
+        uint2 look;
+        const char *style;
+        const char *owner;  // the card's foreColor, or none
+        const char *label;  // the colour the label is drawn in
+    } cases[] = {
+        {LF_MAC, "rectangle", nullptr, "fore 255,255,255"},
+        {LF_MAC, "opaque", nullptr, "fore 255,255,255"},
+        {LF_MOTIF, "standard", nullptr, "fore 255,255,255"},
+        {LF_MAC, "rectangle", "red", "fore 255,0,0"},
+    };
+    HXButton *b = make("B", {10, 10, 100, 20});
+    openstack();
+    for (const auto &c : cases) {
+        HXlook = c.look;
+        set(card, P_FORE_COLOR, c.owner != nullptr ? c.owner : "");
+        set(b, P_STYLE, c.style);
+        set(b, P_HILITE_FILL, "true");
+        set(b, P_HILITE, "true");
+        LogDC dc;
+        b->draw(&dc, b->getrect());
+        std::string fore, drawn;
+        for (const std::string &call : dc.calls) {
+            if (call.compare(0, 5, "fore ") == 0)
+                fore = call;
+            if (call.compare(0, 5, "text ") == 0)
+                drawn = fore;
+        }
+        EXPECT_EQ(drawn, c.label) << c.style << " " << c.look;
+    }
+}
+
 } // namespace

@@ -182,4 +182,36 @@ TEST(HXDLlist, RingRange)
     }
 }
 
+// From a given node the range stops before head: the nodes from there to head->prev, the
+// whole ring when the start is head itself.
+TEST(HXDLlist, RingRangeFromNode)
+{
+    const struct {
+        const char *names;
+        int start;
+        int head;
+        const char *walk;
+    } cases[] = {
+        {"a", 0, 0, "a"},
+        {"abcde", 0, 0, "abcde"},
+        {"abcde", 2, 0, "cde"},
+        {"abcde", 4, 0, "e"},
+        {"abcde", 1, 3, "bc"},
+        {"abcde", 4, 1, "ea"},
+        {"abcde", 3, 3, "deabc"},
+    };
+    for (const auto &c : cases) {
+        Node *n[8];
+        Node *ring = build(c.names, n);
+        std::string got;
+        for (Node *x : HXDL_ring(n[c.start], n[c.head])) {
+            got += x->name;
+            if (got.size() > 20)
+                break;
+        }
+        EXPECT_EQ(got, c.walk) << c.names << " from " << c.start << " to " << c.head;
+        destroy(ring);
+    }
+}
+
 }  // namespace

@@ -17,8 +17,9 @@ using Bytes = std::vector<uint8_t>;
 
 inline void set8(Bytes &b, size_t at, uint8_t v)
 {
+    // insert, not resize: g++ 12 takes a resize here for a write past the end
     if (b.size() < at + 1)
-        b.resize(at + 1);
+        b.insert(b.end(), at + 1 - b.size(), 0);
     b[at] = v;
 }
 inline void set16(Bytes &b, size_t at, uint16_t v)

@@ -400,7 +400,7 @@ TEST_F(ChunkObjects, FieldsAsContainers)
         {"set the textStyle of line 1 of field 1 to \"nonsense\"", "1", "error 345,84,448"},
     });
     // A background field holds a text per card.
-    HXField *bf = field(nullptr, bg, "BF", "");
+    HXField *bf = field(bg, "BF", "");
     table(stack, {
         {"put \"on one\" into bg field 1\nput \"on two\" into bg field 1 of card 2",
          "bg field 1 && \"|\" && bg field 1 of card \"Two\"", "on one | on two"},
@@ -458,7 +458,7 @@ TEST_F(ChunkObjects, SequentialReadsOfAFieldSeeItsChanges)
         {"set the text of field 1 to \"a,b\"", "item 2 of line 1 of field 1", "b"},
     });
     // A background field seen through its background is read on the current card.
-    HXField *bf = field(nullptr, bg, "BF", "");
+    HXField *bf = field(bg, "BF", "");
     (void)bf->settext(one->getid(), HXString("one"), false);
     (void)bf->settext(two->getid(), HXString("two"), false);
     EXPECT_EQ(eval("word 1 of field 1 of bg 1"), "one");

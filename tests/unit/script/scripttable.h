@@ -95,16 +95,27 @@ protected:
     // A field placed on a card, or inside a group, with its text.
     HXField *field(HXCard *c, HXGroup *in, const char *name, const char *text)
     {
-        HXField *f = new HXField;
-        f->setname(strclone(name));
-        f->setid(stack->newid());
-        f->setrect({0, 0, 100, 100});
+        HXField *f = newfield(name, text);
         if (in != nullptr)
             in->appendcontrol(f);
         else {
             stack->appendcontrol(f);
             c->newcontrol(f, false);
         }
+        return f;
+    }
+    HXField *field(HXGroup *in, const char *name, const char *text)
+    {
+        HXField *f = newfield(name, text);
+        in->appendcontrol(f);
+        return f;
+    }
+    HXField *newfield(const char *name, const char *text)
+    {
+        HXField *f = new HXField;
+        f->setname(strclone(name));
+        f->setid(stack->newid());
+        f->setrect({0, 0, 100, 100});
         (void)f->settext(0, HXString(text), false);
         recorder->names[f] = name;
         return f;
