@@ -44,7 +44,7 @@ int main(int argc, char **argv)
     writer.flags = HXI_TRUE_COLOR;
     HXImageSink sink(out);
     for (HXImageFrame &f : image.frames)
-        writer.encode_pbm(f.image, sink);
+        writer.encode(HXC_pnm, f.image, sink);
     (void)HXS_close(out);
     return sink.ok() ? 0 : 1;
 }

@@ -6,8 +6,8 @@
 // sizes and bit counts the rows are not read for fail that check.
 #include <cstring>
 
-#include "foundation/HXGlobals.h"
-#include "images/HXImagedata.h"
+#include "codecs/HXCodec.h"
+#include "system/HXLimits.h"
 
 namespace {
 
@@ -39,16 +39,20 @@ uint64_t BMPlenfile(int kind, uint4 bits, uint4 used, uint4 width, uint4 height)
     return BMPoffbits(kind, bits, used) + (uint64_t)height * BMPlenline(bits, width);
 }
 
-} // namespace
-
-uint1 HXImagedata::read_bmp(const uint1 *file, uint4 length)
+HXCodecMatch recognise(const uint1 *head, size_t n)
 {
+    return n >= 2 && head[0] == 'B' && head[1] == 'M' ? HXC_YES : HXC_NO;
+}
+
+bool decode(const uint1 *file, size_t size, HXPicture &picture, const HXCodecOptions &)
+{
+    uint4 length = (uint4)size;
     if (length < 18 || file[0] != 'B' || file[1] != 'M')
-        return IO_ERROR;
+        return false;
     uint4 offbits = le32(file + 10), headersize = le32(file + 14);
     int kind = headersize == 40 ? BMP_WINDOWS : headersize == 12 ? BMP_OS2 : 0;
     if (kind == 0 || length < 14 + headersize)
-        return IO_ERROR;
+        return false;
     const uint1 *h = file + 18;
     uint4 width, height, planes, bits, used = 0;
     if (kind == BMP_WINDOWS) {
@@ -67,34 +71,34 @@ uint1 HXImagedata::read_bmp(const uint1 *file, uint4 length)
     // need more are refused rather than cut.
     if (planes != 1 || width == 0 || height == 0 || width > 0xFFFF || height > 0xFFFF
         || used > 256 || (uint64_t)width * height > HXI_MAX_PIXELS)
-        return IO_ERROR;
-    xhot = (int2)le16(file + 6);
-    yhot = (int2)le16(file + 8);
+        return false;
+    picture.xhot = (int2)le16(file + 6);
+    picture.yhot = (int2)le16(file + 8);
     if (offbits != BMPoffbits(kind, bits, used))
-        return IO_ERROR;
+        return false;
     // The colour table: none for 16 bits and more unless the colours used say so.
     uint4 entries = used != 0 ? used : bits < 16 ? 1u << bits : 0;
     uint4 entrysize = kind == BMP_WINDOWS ? 4 : 3;
     uint4 pos = 14 + headersize;
     if (bits != 24 && (uint64_t)entries * entrysize != BMPlenrgbtable(kind, bits, used))
-        return IO_ERROR;
+        return false;
     if (bits == 24)
         entries = 0;
     if ((uint64_t)pos + (uint64_t)entries * entrysize > length)
-        return IO_ERROR;
+        return false;
     uint4 table[256];
     memset(table, 0, sizeof table);
     for (uint4 i = 0; i < entries; i++, pos += entrysize)
         table[i] = (uint4)file[pos + 2] << 16 | (uint4)file[pos + 1] << 8 | file[pos];
     bool firstblue = entries > 0 && file[14 + headersize] != 0;
     if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24)
-        return IO_ERROR;
+        return false;
     if (BMPlenfile(kind, bits, used, width, height) > length)
-        return IO_ERROR;
+        return false;
     uint2 w = (uint2)width, hh = (uint2)height;
     HXBitmap *image = HXI_newbitmap(32, w, hh);
     if (image == nullptr)
-        return IO_ERROR;
+        return false;
     uint4 rowlength = (uint4)BMPlenline(bits, width);
     for (uint2 r = 0; r < hh; r++) {
         const uint1 *row = file + pos + (size_t)r * rowlength;
@@ -126,7 +130,13 @@ uint1 HXImagedata::read_bmp(const uint1 *file, uint4 length)
             out[x] = p;
         }
     }
-    pixwidth = w;
-    pixheight = hh;
-    return storepixels(image);
+    picture.pixwidth = w;
+    picture.pixheight = hh;
+    picture.frames.push_back({image, nullptr, 1});
+    return true;
 }
+
+} // namespace
+
+const HXCodec HXC_bmp = {"bmp", HXC_PICTURE, 0, recognise, decode,
+                         nullptr, nullptr, nullptr, nullptr};

@@ -15,7 +15,8 @@
 // frames made before it.
 #include <cstring>
 
-#include "images/HXImagedata.h"
+#include "codecs/HXCodec.h"
+#include "system/HXLimits.h"
 
 namespace {
 
@@ -271,13 +272,21 @@ struct Canvas {
     }
 };
 
-} // namespace
-
-bool HXImagedata::decode_gif()
+// A GIF of another version than these two is not read.
+HXCodecMatch recognise(const uint1 *head, size_t n)
 {
-    if (blocks.empty())
-        return false;
-    Input in = {blocks[0].data(), blocks[0].data() + blocks[0].size()};
+    if (n < 3 || memcmp(head, "GIF", 3) != 0)
+        return HXC_NO;
+    return n >= 6 && (memcmp(head + 3, "87a", 3) == 0 || memcmp(head + 3, "89a", 3) == 0)
+               ? HXC_YES
+               : HXC_REFUSED;
+}
+
+bool decode(const uint1 *bytes, size_t size, HXPicture &picture, const HXCodecOptions &options)
+{
+    std::vector<HXImageFrame> &frames = picture.frames;
+    std::vector<HXColor> &colors = picture.colors;
+    Input in = {bytes, bytes + size};
     uint1 header[13];
     if (!in.get(header, 13))
         return false;
@@ -285,8 +294,8 @@ bool HXImagedata::decode_gif()
     uint1 packed = header[10];
     if (w == 0 || h == 0 || (uint64_t)w * h > HXI_MAX_PIXELS)
         return false;
-    pixwidth = w;
-    pixheight = h;
+    picture.pixwidth = w;
+    picture.pixheight = h;
     uint4 count = 2u << (packed & 7);
     std::vector<uint4> global;
     if (packed & 0x80) {
@@ -397,8 +406,8 @@ bool HXImagedata::decode_gif()
                 cv[at] = i < table->size() ? (*table)[i] : 0;
                 opaque[at] = 1;
             }
-        if (frames.empty() && !(flags & HXI_REPEAT_SET))
-            repeatcount = -1;
+        if (frames.empty() && !options.repeatset)
+            picture.repeatcount = -1;
         pending = {true, disposal, delay, left, top, bw, bh};
         transparent = false;
     }
@@ -412,6 +421,7 @@ bool HXImagedata::decode_gif()
         colors.erase(colors.begin() + transindex);
     if (frames.empty())
         return false;
+    HXBitmap *&maskimage = picture.maskimage;
     maskimage = nullptr;
     if (frames[0].mask != nullptr) {
         maskimage = HXI_newbitmap(1, w, h);
@@ -421,3 +431,22 @@ bool HXImagedata::decode_gif()
     }
     return true;
 }
+
+// The logical screen.
+bool size(const uint1 *f, size_t n, uint2 &w, uint2 &h)
+{
+    if (n < 10)
+        return false;
+    w = (uint2)(f[6] | f[7] << 8);
+    h = (uint2)(f[8] | f[9] << 8);
+    return true;
+}
+
+} // namespace
+
+// The writer is in HXGifWrite.cpp.
+uint4 HXC_encodegif(HXPicture &picture, HXBitmap *bitmap, HXImageSink &sink,
+                    HXCodecOptions &options);
+
+const HXCodec HXC_gif = {"gif", HXC_PICTURE, HXC_PAINT_GIF, recognise, decode,
+                         HXC_encodegif, nullptr, nullptr, size};

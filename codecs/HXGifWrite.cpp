@@ -8,9 +8,10 @@
 #include <cstring>
 #include <memory>
 
+#include "codecs/HXCodec.h"
+#include "codecs/HXColorCube.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXUIDC.h"
-#include "images/HXImagedata.h"
 
 namespace {
 
@@ -136,12 +137,14 @@ void putword(HXImageSink &sink, uint2 w)
 
 } // namespace
 
-uint4 HXImagedata::encode_gif(HXBitmap *bitmap, HXImageSink &sink)
+uint4 HXC_encodegif(HXPicture &picture, HXBitmap *bitmap, HXImageSink &sink,
+                    HXCodecOptions &options)
 {
+    std::vector<HXColor> &colors = picture.colors;
     uint2 w = bitmap->width, h = bitmap->height;
     if (w == 0 || h == 0)
         return 0;
-    if (flags & HXI_TRUE_COLOR) {
+    if (options.truecolor) {
         // The screen's first 255 palette colours (a colour cube where the screen has none).
         colors.assign(255, HXColor{});
         for (uint4 i = 0; i < 255; i++) {
@@ -156,7 +159,7 @@ uint4 HXImagedata::encode_gif(HXBitmap *bitmap, HXImageSink &sink)
             }
         }
         HXColorCube cube;
-        bool dither = !(flags & HXI_DONT_DITHER);
+        bool dither = options.dither;
         for (uint2 y = 0; y < h; y++) {
             uint4 *row = HXI_row32(bitmap, y);
             int2 re = 0, ge = 0, be = 0;
@@ -166,7 +169,7 @@ uint4 HXImagedata::encode_gif(HXBitmap *bitmap, HXImageSink &sink)
                 row[x] = cube.remapcolor(HXscreen, row[x], re, ge, be, dither, &colors);
             }
         }
-        flags &= ~HXI_TRUE_COLOR;
+        options.truecolor = false;
     }
     uint4 ncolors = (uint4)colors.size();
     if (ncolors == 0)
@@ -178,7 +181,7 @@ uint4 HXImagedata::encode_gif(HXBitmap *bitmap, HXImageSink &sink)
         map[i][1] = (uint1)(colors[i].green >> 8);
         map[i][2] = (uint1)(colors[i].blue >> 8);
     }
-    const HXBitmap *mask = maskfor(bitmap);
+    const HXBitmap *mask = picture.maskfor(bitmap);
     int4 transparent = -1;
     if (mask != nullptr) {
         if (ncolors >= 256) {

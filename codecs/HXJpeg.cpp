@@ -4,10 +4,6 @@
 // The library reports errors by calling an exit routine; ours jumps back to the call's
 // recovery point, so no error leaves the process or a half-made image. Warnings about
 // damaged data are not printed: the pixels decoded before the damage are kept.
-#include <pthread.h>
-#include <sched.h>
-#include <signal.h>
-
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -15,8 +11,10 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
+#include "codecs/HXBands.h"
+#include "codecs/HXCodec.h"
 #include "foundation/HXPool.h"
-#include "images/HXImagedata.h"
+#include "system/HXLimits.h"
 
 namespace {
 
@@ -108,8 +106,9 @@ constexpr uint4 JPG_MAXBANDS = 4;
 constexpr uint64_t JPG_BANDPIXELS = 1u << 20;
 constexpr size_t JPG_BANDSTACK = 1u << 20;
 
-// The destination: a 4096-byte buffer emptied into the sink.
-constexpr size_t OUTBUFFER = 4096;
+// The destination: a 64 KB buffer emptied into the sink, a system call for each 64 KB
+// written rather than for each 4 KB.
+constexpr size_t OUTBUFFER = 65536;
 
 struct Destination {
     jpeg_destination_mgr pub;
@@ -260,16 +259,6 @@ void *jpg_HXbandthread(void *band)
     return nullptr;
 }
 
-// The processors this process may run on.
-uint4 jpg_HXprocessors()
-{
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) != 0)
-        return 1;
-    int n = CPU_COUNT(&set);
-    return n < 1 ? 1 : (uint4)n;
-}
-
 // Decodes the whole picture into image. A big sequential picture is cut into bands decoded
 // side by side, each by a decompressor of its own: a band skips the coded data above it,
 // which costs about 0.3 of decoding it, so each band is shorter than the one above and
@@ -282,7 +271,7 @@ bool jpg_HXdecodebands(const uint1 *bytes, size_t length, HXBitmap *image, uint4
     uint4 n = 1;
 #ifdef JPG_BANDS
     if (sequential && (uint64_t)image->width * h >= JPG_BANDPIXELS && rowgroup > 0) {
-        n = jpg_HXprocessors();
+        n = HXC_processors();
         if (n > JPG_MAXBANDS)
             n = JPG_MAXBANDS;
         if (n > h / rowgroup)
@@ -317,42 +306,26 @@ bool jpg_HXdecodebands(const uint1 *bytes, size_t length, HXBitmap *image, uint4
         bands[k] = {bytes, length, image, from, to, image->data + fill, fillsize, true};
         from = to;
     }
-    // The helpers take no signals: the engine's handlers expect its own thread.
-    sigset_t all_signals, old;
-    sigfillset(&all_signals);
-    pthread_sigmask(SIG_SETMASK, &all_signals, &old);
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, JPG_BANDSTACK);
-    pthread_t threads[JPG_MAXBANDS];
-    bool started[JPG_MAXBANDS] = {};
-    for (uint4 k = 1; k < n; k++)
+    // A band without rows is not decoded.
+    void *run[JPG_MAXBANDS];
+    uint4 running = 0;
+    for (uint4 k = 0; k < n; k++)
         if (bands[k].to > bands[k].from)
-            started[k] = pthread_create(&threads[k], &attr, jpg_HXbandthread, &bands[k]) == 0;
-    pthread_attr_destroy(&attr);
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
-    // A band no thread could be made for is decoded here.
+            run[running++] = &bands[k];
+    HXC_runbands(jpg_HXbandthread, run, running, JPG_BANDSTACK);
     bool ok = true;
-    for (uint4 k = 0; k < n; k++) {
-        if (!started[k] && bands[k].to > bands[k].from)
-            jpg_HXdecodeband(bands[k]);
-    }
-    for (uint4 k = 0; k < n; k++) {
-        if (started[k])
-            pthread_join(threads[k], nullptr);
+    for (uint4 k = 0; k < n; k++)
         ok = ok && bands[k].ok;
-    }
     return ok;
 }
 
-} // namespace
-
-bool HXImagedata::decode_jpeg()
+HXCodecMatch recognise(const uint1 *head, size_t n)
 {
-    if (blocks.empty())
-        return false;
-    const uint1 *bytes = blocks[0].data();
-    size_t length = blocks[0].size();
+    return n >= 2 && head[0] == 0xFF && head[1] == 0xD8 ? HXC_YES : HXC_NO;
+}
+
+bool decode(const uint1 *bytes, size_t length, HXPicture &picture, const HXCodecOptions &)
+{
     uint4 w, h, rowgroup;
     bool sequential;
     HXBitmap *image = nullptr;
@@ -364,14 +337,15 @@ bool HXImagedata::decode_jpeg()
         fprintf(stderr, "JPEG: not recognized as a JPEG file\n");
         return false;
     }
-    pixwidth = (uint2)w;
-    pixheight = (uint2)h;
-    setsingle(image);
+    picture.pixwidth = (uint2)w;
+    picture.pixheight = (uint2)h;
+    picture.setsingle(image);
     return true;
 }
 
-uint4 HXImagedata::encode_jpeg(const HXBitmap *bitmap, HXImageSink &sink, uint2 quality)
+uint4 encode(HXPicture &picture, HXBitmap *bitmap, HXImageSink &sink, HXCodecOptions &options)
 {
+    uint2 quality = options.quality;
     jpeg_compress_struct cinfo;
     JPEGError err;
     Destination dest;
@@ -381,7 +355,7 @@ uint4 HXImagedata::encode_jpeg(const HXBitmap *bitmap, HXImageSink &sink, uint2 
     dest.pub.term_destination = term_destination;
     cinfo.err = jpg_HXerrors(err);
     uint4 start = sink.written();
-    bool truecolor = (flags & HXI_TRUE_COLOR) != 0;
+    bool truecolor = options.truecolor;
 #ifdef JCS_EXTENSIONS
     // True-colour rows go to the library as they are: 0x??RRGGBB words are B, G, R and an
     // ignored byte on a little-endian host.
@@ -420,7 +394,7 @@ uint4 HXImagedata::encode_jpeg(const HXBitmap *bitmap, HXImageSink &sink, uint2 
         } else {
             const uint4 *row = HXI_row32(bitmap, y);
             for (uint4 x = 0; x < bitmap->width; x++) {
-                uint4 p = truecolor ? row[x] : colorrgb(row[x]);
+                uint4 p = truecolor ? row[x] : picture.colorrgb(row[x]);
                 rgb[3 * x] = (JSAMPLE)(p >> 16);
                 rgb[3 * x + 1] = (JSAMPLE)(p >> 8);
                 rgb[3 * x + 2] = (JSAMPLE)p;
@@ -434,3 +408,40 @@ uint4 HXImagedata::encode_jpeg(const HXBitmap *bitmap, HXImageSink &sink, uint2 
     jpeg_destroy_compress(&cinfo);
     return sink.ok() ? sink.written() - start : 0;
 }
+
+// The first frame header: segments after the start marker until a start of frame (C0-CF
+// but C4, C8, CC).
+bool size(const uint1 *f, size_t n, uint2 &w, uint2 &h)
+{
+    size_t at = 2;
+    while (at + 4 <= n) {
+        if (f[at] != 0xFF)
+            return false;
+        uint1 m = f[at + 1];
+        if (m == 0xFF) {
+            at++;
+            continue;
+        }
+        if (m == 0x01 || (m >= 0xD0 && m <= 0xD8)) {
+            at += 2;
+            continue;
+        }
+        size_t len = (size_t)f[at + 2] << 8 | f[at + 3];
+        if (m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC) {
+            if (at + 9 > n)
+                return false;
+            h = (uint2)(f[at + 5] << 8 | f[at + 6]);
+            w = (uint2)(f[at + 7] << 8 | f[at + 8]);
+            return true;
+        }
+        if (len < 2)
+            return false;
+        at += 2 + len;
+    }
+    return false;
+}
+
+} // namespace
+
+const HXCodec HXC_jpeg = {"jpeg", HXC_PICTURE, HXC_PAINT_JPEG, recognise, decode,
+                          encode, nullptr, nullptr, size};

@@ -7,11 +7,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <vector>
 
+#include "codecs/HXCodec.h"
 #include "raster/HXFont.h"
+#include "raster/HXPixmap.h"
 #include "raster/HXRaster.h"
 #include "system/HXLimits.h"
 
@@ -804,3 +807,44 @@ bool HXS_drawpicture(HXPort &port, const uint1 *data, size_t size, const HXBox &
     Player player(port, data, size, frame);
     return player.play();
 }
+
+bool HXS_pictversion2(const uint1 *head, size_t n)
+{
+    return n >= 14 && head[10] == 0x00 && head[11] == 0x11 && head[12] == 0x02 && head[13] == 0xFF;
+}
+
+namespace {
+
+// A picture file may begin with a header of its own, which starts with 8 zero bytes.
+HXCodecMatch recognise(const uint1 *head, size_t n)
+{
+    bool fileheader = n >= 8 && memcmp(head, "\0\0\0\0\0\0\0\0", 8) == 0;
+    return fileheader || HXS_pictversion2(head, n) ? HXC_YES : HXC_NO;
+}
+
+// A picture has no pixels of its own: it is drawn, on white, at the size asked for.
+bool decode(const uint1 *bytes, size_t size, HXPicture &picture, const HXCodecOptions &options)
+{
+    uint2 w = options.width, h = options.height;
+    std::unique_ptr<HXPixmap> canvas(HXPixmap::create(w, h, 32));
+    if (canvas == nullptr)
+        return false;
+    canvas->fill(0xFFFFFF);
+    HXPort port(canvas.get());
+    HXS_drawpicture(port, bytes, size, {0, 0, (int4)w, (int4)h});
+    HXBitmap *made = HXI_newbitmap(32, w, h, false);
+    if (made == nullptr)
+        return false;
+    for (uint2 y = 0; y < h; y++)
+        for (uint2 x = 0; x < w; x++)
+            HXI_row32(made, y)[x] = canvas->getrgb(x, y) & 0xFFFFFF;
+    picture.pixwidth = w;
+    picture.pixheight = h;
+    picture.frames.push_back({made, nullptr, 1});
+    return true;
+}
+
+} // namespace
+
+const HXCodec HXC_pict = {"pict", HXC_PICTURE, 0, recognise, decode,
+                          nullptr, nullptr, nullptr, nullptr};

@@ -21,6 +21,11 @@ class HXPort;
 // False when the picture is malformed: what came before the fault stays drawn.
 bool HXS_drawpicture(HXPort &port, const uint1 *data, size_t size, const HXBox &frame);
 
+// Whether the first n bytes of a picture begin a version 2 picture.
+bool HXS_pictversion2(const uint1 *head, size_t n);
+// The size of the header a picture file may have before its picture.
+constexpr size_t HXS_PICTFILEHEADER = 512;
+
 // The frame of a picture; false when there are fewer than 10 bytes.
 bool HXS_pictureframe(const uint1 *data, size_t size, HXBox &frame);
 

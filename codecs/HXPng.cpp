@@ -13,8 +13,8 @@
 
 #include <png.h>
 
+#include "codecs/HXCodec.h"
 #include "codecs/HXPng.h"
-#include "images/HXImagedata.h"
 #include "system/HXLimits.h"
 
 namespace {
@@ -192,13 +192,15 @@ bool splitalpha(HXBitmap *out, HXBitmap *&mask, HXBitmap *&alpha)
     return true;
 }
 
-} // namespace
-
-bool HXImagedata::decode_png(real8 screengamma)
+HXCodecMatch recognise(const uint1 *head, size_t n)
 {
-    if (blocks.empty())
-        return false;
-    Reader reader = {blocks[0].data(), blocks[0].data() + blocks[0].size()};
+    return n >= 4 && head[0] == 0x89 && memcmp(head + 1, "PNG", 3) == 0 ? HXC_YES : HXC_NO;
+}
+
+bool decode(const uint1 *bytes, size_t size, HXPicture &picture, const HXCodecOptions &options)
+{
+    real8 screengamma = options.gamma;
+    Reader reader = {bytes, bytes + size};
     if (!chunksinside(reader.p, reader.end)) {
         fprintf(stderr, "libpng read error\n");
         return false;
@@ -281,16 +283,16 @@ bool HXImagedata::decode_png(real8 screengamma)
         HXBitmap *out = fromindices(*buffer, w, h, table, clear, m);
         if (out == nullptr)
             return false;
-        colors = table;
-        maskimage = m;
-        pixwidth = w;
-        pixheight = h;
-        setsingle(out);
+        picture.colors = table;
+        picture.maskimage = m;
+        picture.pixwidth = w;
+        picture.pixheight = h;
+        picture.setsingle(out);
         return true;
     }
     HXBitmap *out = image;
     if (hasalpha) {
-        if (!splitalpha(out, maskimage, alphaimage)) {
+        if (!splitalpha(out, picture.maskimage, picture.alphaimage)) {
             HXI_freebitmap(out);
             return false;
         }
@@ -300,12 +302,25 @@ bool HXImagedata::decode_png(real8 screengamma)
             for (uint2 x = 0; x < w; x++)
                 row[x] &= 0xFFFFFF;
         }
-    colors.clear();
-    pixwidth = w;
-    pixheight = h;
-    setsingle(out);
+    picture.colors.clear();
+    picture.pixwidth = w;
+    picture.pixheight = h;
+    picture.setsingle(out);
     return true;
 }
+
+// The IHDR, whose sizes must fit 16 bits.
+bool size(const uint1 *f, size_t n, uint2 &w, uint2 &h)
+{
+    if (n < 24 || memcmp(&f[12], "IHDR", 4) != 0 || f[16] != 0 || f[17] != 0 || f[20] != 0
+        || f[21] != 0)
+        return false;
+    w = (uint2)(f[18] << 8 | f[19]);
+    h = (uint2)(f[22] << 8 | f[23]);
+    return true;
+}
+
+} // namespace
 
 uint4 HXC_writepng(const HXPngPicture &picture, HXPngOutput output, void *to)
 {
@@ -412,14 +427,21 @@ uint4 HXC_writepng(const HXPngPicture &picture, HXPngOutput output, void *to)
     return writer.written;
 }
 
-uint4 HXImagedata::encode_png(const HXBitmap *bitmap, HXImageSink &sink, real8 gamma)
+namespace {
+
+uint4 encode(HXPicture &source, HXBitmap *bitmap, HXImageSink &sink, HXCodecOptions &options)
 {
     HXPngPicture picture;
     picture.image = bitmap;
-    picture.mask = maskfor(bitmap);
-    picture.alpha = alphaimage;
-    picture.colors = flags & HXI_TRUE_COLOR ? nullptr : &colors;
-    picture.gamma = gamma;
+    picture.mask = source.maskfor(bitmap);
+    picture.alpha = source.alphaimage;
+    picture.colors = options.truecolor ? nullptr : &source.colors;
+    picture.gamma = options.gamma;
     uint4 n = HXC_writepng(picture, tosink, &sink);
     return sink.ok() ? n : 0;
 }
+
+} // namespace
+
+const HXCodec HXC_png = {"png", HXC_PICTURE, HXC_PAINT_PNG, recognise, decode,
+                         encode, nullptr, nullptr, size};

@@ -4,10 +4,6 @@
 // (for grey and colour maps) the maximum value, with comment lines between them skipped.
 // Black-and-white maps become the two colour planes (colour 0 black, colour 1 white);
 // grey and colour maps become a bitmap whose colours are counted and stored.
-#include <pthread.h>
-#include <sched.h>
-#include <signal.h>
-
 #include <cstdio>
 #include <cstring>
 
@@ -15,8 +11,9 @@
 #include <tmmintrin.h>
 #endif
 
-#include "foundation/HXGlobals.h"
-#include "images/HXImagedata.h"
+#include "codecs/HXBands.h"
+#include "codecs/HXCodec.h"
+#include "system/HXLimits.h"
 
 namespace {
 
@@ -116,47 +113,30 @@ void *unpackband(void *arg)
     return nullptr;
 }
 
-// A photo of a megapixel or more is unpacked in up to four bands side by side: most of
-// the time is the kernel's supplying of the fresh bitmap's pages, which the bands share.
+// A photo of a megapixel or more is unpacked in up to eight bands side by side: most of
+// the time is the kernel's supplying of the fresh bitmap's pages, which the bands share
+// (pages the host has taken back come faster to eight threads than to four).
 constexpr uint64_t PHOTO_BANDPIXELS = 1u << 20;
-constexpr uint4 PHOTO_MAXBANDS = 4;
+constexpr uint4 PHOTO_MAXBANDS = 8;
 constexpr size_t PHOTO_BANDSTACK = 1u << 16;
 
 void unpackphoto(const uint1 *bytes, HXBitmap *image)
 {
     uint4 h = image->height, n = 1;
     if ((uint64_t)image->width * h >= PHOTO_BANDPIXELS) {
-        cpu_set_t set;
-        if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 1)
-            n = (uint4)CPU_COUNT(&set);
+        n = HXC_processors();
         if (n > PHOTO_MAXBANDS)
             n = PHOTO_MAXBANDS;
         if (n > h)
             n = h;
     }
     PhotoBand bands[PHOTO_MAXBANDS];
-    for (uint4 k = 0; k < n; k++)
+    void *run[PHOTO_MAXBANDS];
+    for (uint4 k = 0; k < n; k++) {
         bands[k] = {bytes, image, h / n * k, k + 1 == n ? h : h / n * (k + 1)};
-    // The helpers take no signals: the engine's handlers expect its own thread.
-    sigset_t all, old;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &old);
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, PHOTO_BANDSTACK);
-    pthread_t threads[PHOTO_MAXBANDS];
-    bool started[PHOTO_MAXBANDS] = {};
-    for (uint4 k = 1; k < n; k++)
-        started[k] = pthread_create(&threads[k], &attr, unpackband, &bands[k]) == 0;
-    pthread_attr_destroy(&attr);
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
-    // A band no thread could be made for is unpacked here.
-    for (uint4 k = 0; k < n; k++)
-        if (!started[k])
-            unpackband(&bands[k]);
-    for (uint4 k = 0; k < n; k++)
-        if (started[k])
-            pthread_join(threads[k], nullptr);
+        run[k] = &bands[k];
+    }
+    HXC_runbands(unpackband, run, n, PHOTO_BANDSTACK);
 }
 
 bool space(uint1 c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
@@ -203,60 +183,42 @@ struct Scanner {
     }
 };
 
-} // namespace
-
-bool HXImagedata::storeplanes(HXBitmap *black)
+HXCodecMatch recognise(const uint1 *head, size_t n)
 {
-    uint4 size = black->bytes_per_line * black->height;
-    std::vector<uint1> b0, b1;
-    run_encode((const uint1 *)black->data, size, b0);
-    for (uint4 i = 0; i < size; i++)
-        black->data[i] = (char)~black->data[i];
-    run_encode((const uint1 *)black->data, size, b1);
-    blocks.clear();
-    blocks.push_back(std::move(b0));
-    blocks.push_back(std::move(b1));
-    colors.assign(2, HXColor{});
-    colors[1].red = colors[1].green = colors[1].blue = 0xFFFF;
-    colors[1].pixel = 0xFFFFFF;
-    colorslots = 3;
-    flags &= ~(HXI_KIND | HXI_TRUE_COLOR | HXI_EXTRA_COLOR);
-    maskdata.clear();
-    if (maskfor(black) != nullptr)
-        encode_plane(maskimage, maskdata);
-    return true;
+    return n >= 2 && head[0] == 'P' && head[1] >= '1' && head[1] <= '6' ? HXC_YES : HXC_NO;
 }
 
-uint1 HXImagedata::read_pbm(const uint1 *file, uint4 length, bool ismask)
+bool decode(const uint1 *file, size_t length, HXPicture &picture, const HXCodecOptions &options)
 {
+    bool ismask = options.ismask;
     if (length < 2 || file[0] != 'P' || file[1] < '1' || file[1] > '6')
-        return IO_ERROR;
+        return false;
     char kind = (char)file[1];
     bool bw = kind == '1' || kind == '4';
     if (ismask && !bw)
-        return IO_ERROR;
+        return false;
     Scanner header = {file + 2, file + (length < 256 ? length : 256)};
     uint4 width, height, maxval = 1;
     if (!header.number(width) || !header.number(height) || (!bw && !header.number(maxval)))
-        return IO_ERROR;
+        return false;
     // A zero maximum would divide by zero; sizes must fit the 16-bit fields.
     if (width == 0 || height == 0 || width > 0xFFFF || height > 0xFFFF || maxval == 0
         || maxval > 0xFFFF || (uint64_t)width * height > HXI_MAX_PIXELS)
-        return IO_ERROR;
+        return false;
     bool raw = kind >= '4';
     Scanner data = {header.p, file + length};
     if (raw) {
         if (data.p >= data.end)
-            return IO_ERROR;
+            return false;
         data.p++;
     }
     uint2 w = (uint2)width, h = (uint2)height;
-    pixwidth = w;
-    pixheight = h;
+    picture.pixwidth = w;
+    picture.pixheight = h;
     if (bw) {
         HXBitmap *bits = HXI_newbitmap(1, w, h);
         if (bits == nullptr)
-            return IO_ERROR;
+            return false;
         uint4 rowbytes = (width + 7) / 8;
         bool ok = true;
         if (raw) {
@@ -278,24 +240,23 @@ uint1 HXImagedata::read_pbm(const uint1 *file, uint4 length, bool ismask)
         }
         if (!ok) {
             HXI_freebitmap(bits);
-            return IO_ERROR;
+            return false;
         }
         if (ismask) {
-            HXI_freebitmap(maskimage);
-            maskimage = bits;
-            return IO_NORMAL;
+            HXI_freebitmap(picture.maskimage);
+            picture.maskimage = bits;
+            return true;
         }
-        storeplanes(bits);
-        HXI_freebitmap(bits);
-        return IO_NORMAL;
+        picture.frames.push_back({bits, nullptr, 1});
+        return true;
     }
     uint4 samples = kind == '2' || kind == '5' ? 1 : 3;
     uint4 bytes = maxval > 255 ? 2 : 1;
     if (raw && (uint64_t)(data.end - data.p) < (uint64_t)width * height * samples * bytes)
-        return IO_ERROR;
+        return false;
     HXBitmap *image = HXI_newbitmap(32, w, h, false);
     if (image == nullptr)
-        return IO_ERROR;
+        return false;
     bool ok = true;
     if (raw && maxval == 255 && samples == 3) {
         // The usual photo: the samples are the pixels' bytes as they stand.
@@ -327,20 +288,45 @@ uint1 HXImagedata::read_pbm(const uint1 *file, uint4 length, bool ismask)
     }
     if (!ok) {
         HXI_freebitmap(image);
-        return IO_ERROR;
+        return false;
     }
-    return storepixels(image);
+    picture.frames.push_back({image, nullptr, 1});
+    return true;
 }
 
-uint4 HXImagedata::encode_pbm(const HXBitmap *bitmap, HXImageSink &sink)
+// The mask as a raw PBM of the picture's size, every pixel set without one.
+uint4 encodemask(const HXPicture &picture, HXImageSink &sink)
 {
+    uint2 pixwidth = picture.pixwidth, pixheight = picture.pixheight;
+    const HXBitmap *maskimage = picture.maskimage;
+    char header[32];
+    int len = snprintf(header, sizeof header, "P4\n%d %d\n", pixwidth, pixheight);
+    sink.write(header, (uint4)len);
+    uint4 rowbytes = ((uint4)pixwidth + 7) / 8;
+    std::vector<uint1> row(rowbytes, 0xFF);
+    const HXBitmap *mask = maskimage != nullptr && maskimage->width == pixwidth
+                                   && maskimage->height == pixheight
+                               ? maskimage
+                               : nullptr;
+    for (uint2 y = 0; y < pixheight; y++) {
+        if (mask != nullptr)
+            memcpy(row.data(), mask->data + (size_t)y * mask->bytes_per_line, rowbytes);
+        sink.write(row.data(), rowbytes);
+    }
+    return sink.ok() ? sink.written() : 0;
+}
+
+uint4 encode(HXPicture &picture, HXBitmap *bitmap, HXImageSink &sink, HXCodecOptions &options)
+{
+    if (options.ismask)
+        return encodemask(picture, sink);
     char header[40];
     int len = snprintf(header, sizeof header, "P6\n%d %d\n255\n", bitmap->width, bitmap->height);
     sink.write(header, (uint4)len);
-    bool truecolor = (flags & HXI_TRUE_COLOR) != 0;
+    bool truecolor = options.truecolor;
     uint4 rgb[256];
     for (uint4 i = 0; i < 256; i++)
-        rgb[i] = colorrgb(i);
+        rgb[i] = picture.colorrgb(i);
     size_t w = bitmap->width, rowbytes = w * 3;
     // Rows go out a few at a time.
     size_t many = rowbytes >= 65536 ? 1 : 65536 / rowbytes;
@@ -362,3 +348,8 @@ uint4 HXImagedata::encode_pbm(const HXBitmap *bitmap, HXImageSink &sink)
     }
     return sink.ok() ? sink.written() : 0;
 }
+
+} // namespace
+
+const HXCodec HXC_pnm = {"pnm", HXC_PICTURE, HXC_EXPORT_PPM, recognise, decode,
+                         encode, nullptr, nullptr, nullptr};

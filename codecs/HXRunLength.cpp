@@ -5,9 +5,9 @@
 // 0 as an empty run or literal. A unit is a byte, or a 32-bit big-endian word in the
 // true-colour stream. Output goes to growing vectors, so no input size can make an encoder
 // write past its buffer (the worst case of a literal is one control byte per 127 units).
-#include <cstring>
+#include "codecs/HXRunLength.h"
 
-#include "images/HXImagedata.h"
+#include <cstring>
 
 namespace {
 
@@ -31,7 +31,7 @@ inline uint4 planerow(uint2 width) { return 4 * (((uint4)width + 31) / 32); }
 
 } // namespace
 
-void HXImagedata::run_encode(const uint1 *b, uint4 n, std::vector<uint1> &out)
+void HXC_runencode(const uint1 *b, uint4 n, std::vector<uint1> &out)
 {
     out.reserve(out.size() + n + n / MAXCOUNT + 2);
     uint4 i = 0;
@@ -55,7 +55,7 @@ void HXImagedata::run_encode(const uint1 *b, uint4 n, std::vector<uint1> &out)
     }
 }
 
-uint4 HXImagedata::run_decode(const uint1 *b, uint4 n, uint1 *dest, uint4 destlength)
+uint4 HXC_rundecode(const uint1 *b, uint4 n, uint1 *dest, uint4 destlength)
 {
     uint4 i = 0, o = 0;
     while (i < n && o < destlength) {
@@ -82,7 +82,7 @@ uint4 HXImagedata::run_decode(const uint1 *b, uint4 n, uint1 *dest, uint4 destle
     return o;
 }
 
-void HXImagedata::true_encode(const uint4 *w, uint4 n, std::vector<uint1> &out)
+void HXC_trueencode(const uint4 *w, uint4 n, std::vector<uint1> &out)
 {
     out.reserve(out.size() + (size_t)n * 4 + n / MAXCOUNT + 2);
     uint4 i = 0;
@@ -107,7 +107,7 @@ void HXImagedata::true_encode(const uint4 *w, uint4 n, std::vector<uint1> &out)
     }
 }
 
-uint4 HXImagedata::true_decode(const uint1 *b, uint4 n, uint4 *dest, uint4 destcount)
+uint4 HXC_truedecode(const uint1 *b, uint4 n, uint4 *dest, uint4 destcount)
 {
     uint4 i = 0, o = 0;
     while (i < n && o < destcount) {
@@ -130,58 +130,30 @@ uint4 HXImagedata::true_decode(const uint1 *b, uint4 n, uint4 *dest, uint4 destc
     return o;
 }
 
-void HXImagedata::encode_plane(const HXBitmap *plane, std::vector<uint1> &out)
+void HXC_encodeplane(const HXBitmap *plane, std::vector<uint1> &out)
 {
     uint4 rowlength = planerow(plane->width);
     if (plane->bytes_per_line == rowlength) {
-        run_encode((const uint1 *)plane->data, rowlength * plane->height, out);
+        HXC_runencode((const uint1 *)plane->data, rowlength * plane->height, out);
         return;
     }
     std::vector<uint1> rows((size_t)rowlength * plane->height, 0);
     uint4 copy = rowlength < plane->bytes_per_line ? rowlength : plane->bytes_per_line;
     for (uint2 y = 0; y < plane->height; y++)
         memcpy(&rows[(size_t)y * rowlength], plane->data + (size_t)y * plane->bytes_per_line, copy);
-    run_encode(rows.data(), (uint4)rows.size(), out);
+    HXC_runencode(rows.data(), (uint4)rows.size(), out);
 }
 
-void HXImagedata::decode_plane(const uint1 *bytes, uint4 length, HXBitmap *plane)
+void HXC_decodeplane(const uint1 *bytes, uint4 length, HXBitmap *plane)
 {
     uint4 rowlength = planerow(plane->width);
     if (plane->bytes_per_line == rowlength) {
-        run_decode(bytes, length, (uint1 *)plane->data, rowlength * plane->height);
+        HXC_rundecode(bytes, length, (uint1 *)plane->data, rowlength * plane->height);
         return;
     }
     std::vector<uint1> rows((size_t)rowlength * plane->height, 0);
-    run_decode(bytes, length, rows.data(), (uint4)rows.size());
+    HXC_rundecode(bytes, length, rows.data(), (uint4)rows.size());
     uint4 copy = rowlength < plane->bytes_per_line ? rowlength : plane->bytes_per_line;
     for (uint2 y = 0; y < plane->height; y++)
         memcpy(plane->data + (size_t)y * plane->bytes_per_line, &rows[(size_t)y * rowlength], copy);
-}
-
-std::vector<HXBitmap *> HXImagedata::imagetoplanes(const HXBitmap *bitmap)
-{
-    std::vector<HXBitmap *> planes;
-    uint2 n = (uint2)colors.size();
-    for (uint2 k = 0; k < n; k++) {
-        HXBitmap *p = HXI_newbitmap(1, bitmap->width, bitmap->height);
-        if (p == nullptr) {
-            for (HXBitmap *&q : planes)
-                HXI_freebitmap(q);
-            planes.clear();
-            return planes;
-        }
-        planes.push_back(p);
-    }
-    const HXBitmap *mask = maskfor(bitmap);
-    for (uint2 y = 0; y < bitmap->height; y++) {
-        const uint4 *row = (const uint4 *)(bitmap->data + (size_t)y * bitmap->bytes_per_line);
-        for (uint2 x = 0; x < bitmap->width; x++) {
-            if (mask != nullptr && !HXI_getbit(mask, x, y))
-                continue;
-            if (row[x] < n)
-                HXI_setbit(planes[row[x]], x, y, true);
-        }
-    }
-    colorslots = (uint2)((1u << (n < 7 ? n : 7)) - 1);
-    return planes;
 }

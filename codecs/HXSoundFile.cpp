@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "codecs/HXCodec.h"
 #include "foundation/HXUtil.h"
 
 namespace {
@@ -155,6 +156,24 @@ bool parsewav(const uint1 *b, uint4 size, HXSoundLayout &l)
     }
 }
 
+HXCodecMatch isau(const uint1 *b, size_t size)
+{
+    return size >= 4 && memcmp(b, ".snd", 4) == 0 ? HXC_YES : HXC_NO;
+}
+
+HXCodecMatch isaiff(const uint1 *b, size_t size)
+{
+    return (size >= 4 && memcmp(b, "FORM", 4) == 0) || (size >= 12 && memcmp(b + 8, "AIFF", 4) == 0)
+               ? HXC_YES
+               : HXC_NO;
+}
+
+HXCodecMatch iswav(const uint1 *b, size_t size)
+{
+    return size >= 12 && memcmp(b, "RIFF", 4) == 0 && memcmp(b + 8, "WAVE", 4) == 0 ? HXC_YES
+                                                                                   : HXC_NO;
+}
+
 } // namespace
 
 bool HXSF_parse(const uint1 *b, uint4 size, HXSoundLayout &l)
@@ -163,12 +182,8 @@ bool HXSF_parse(const uint1 *b, uint4 size, HXSoundLayout &l)
     if (size == 0)
         return false;
     bool ok;
-    if (size >= 4 && memcmp(b, ".snd", 4) == 0)
-        ok = parseau(b, size, l);
-    else if ((size >= 4 && memcmp(b, "FORM", 4) == 0) || (size >= 12 && memcmp(b + 8, "AIFF", 4) == 0))
-        ok = parseaiff(b, size, l);
-    else if (size >= 12 && memcmp(b, "RIFF", 4) == 0 && memcmp(b + 8, "WAVE", 4) == 0)
-        ok = parsewav(b, size, l);
+    if (const HXCodec *codec = HXC_recognise(HXC_SOUND, b, size))
+        ok = codec->decodesound(b, size, l);
     else {
         l.offset = 0;
         l.length = size;
@@ -245,81 +260,106 @@ void putextended(std::string &s, real8 v)
     s.append((const char *)b, 10);
 }
 
+// The whole frames of nbytes of samples.
+uint4 wholeframes(uint4 nbytes, uint2 channels, uint2 samplesize)
+{
+    uint4 framebytes = (uint4)channels * samplesize;
+    return framebytes != 0 ? nbytes - nbytes % framebytes : nbytes;
+}
+
+// WAV keeps 8-bit samples offset binary and longer ones least significant first.
+std::string writewav(const uint1 *samples, uint4 nbytes, uint2 channels, uint2 samplesize, real8 rate)
+{
+    std::string f;
+    uint4 framebytes = (uint4)channels * samplesize;
+    nbytes = wholeframes(nbytes, channels, samplesize);
+    uint4 hz = (uint4)lrint(rate);
+    std::string data((const char *)samples, nbytes);
+    for (uint4 i = 0; i < nbytes; i += samplesize) {
+        if (samplesize == 1)
+            data[i] = (char)((uint1)data[i] ^ 0x80);
+        else
+            std::swap(data[i], data[i + 1]);
+    }
+    f = "RIFF";
+    put32le(f, 36 + nbytes + (nbytes & 1));
+    f += "WAVEfmt ";
+    put32le(f, 16);
+    put16le(f, 1);
+    put16le(f, channels);
+    put32le(f, hz);
+    put32le(f, hz * framebytes);
+    put16le(f, (uint2)framebytes);
+    put16le(f, (uint2)(samplesize * 8));
+    f += "data";
+    put32le(f, nbytes);
+    f += data;
+    if (nbytes & 1)
+        f.push_back('\0');
+    return f;
+}
+
+// Mu-law codes of 16-bit samples, or of 8-bit ones taken as their high bytes.
+std::string writeau(const uint1 *samples, uint4 nbytes, uint2 channels, uint2 samplesize, real8 rate)
+{
+    std::string f;
+    nbytes = wholeframes(nbytes, channels, samplesize);
+    uint4 hz = (uint4)lrint(rate);
+    std::string data;
+    uint4 count = samplesize == 0 ? 0 : nbytes / samplesize;
+    data.reserve(count);
+    for (uint4 i = 0; i < count; i++) {
+        const uint1 *p = samples + (size_t)i * samplesize;
+        int2 s = samplesize == 1 ? (int2)((int1)p[0] * 256) : (int2)be16(p);
+        data.push_back((char)HXSF_linear2ulaw(s));
+    }
+    f = ".snd";
+    put32be(f, 24);
+    put32be(f, (uint4)data.size());
+    put32be(f, 1);
+    put32be(f, hz);
+    put32be(f, channels);
+    f += data;
+    return f;
+}
+
+std::string writeaiff(const uint1 *samples, uint4 nbytes, uint2 channels, uint2 samplesize, real8 rate)
+{
+    std::string f;
+    uint4 framebytes = (uint4)channels * samplesize;
+    nbytes = wholeframes(nbytes, channels, samplesize);
+    uint4 frames = framebytes == 0 ? 0 : nbytes / framebytes;
+    f = "FORM";
+    put32be(f, 4 + 26 + 16 + nbytes + (nbytes & 1));
+    f += "AIFFCOMM";
+    put32be(f, 18);
+    put16be(f, channels);
+    put32be(f, frames);
+    put16be(f, (uint2)(samplesize * 8));
+    putextended(f, rate);
+    f += "SSND";
+    put32be(f, 8 + nbytes);
+    put32be(f, 0);
+    put32be(f, 0);
+    f.append((const char *)samples, nbytes);
+    if (nbytes & 1)
+        f.push_back('\0');
+    return f;
+}
+
 } // namespace
+
+const HXCodec HXC_au = {"au", HXC_SOUND, SK_ULAW, isau, nullptr,
+                        nullptr, parseau, writeau, nullptr};
+const HXCodec HXC_aiff = {"aiff", HXC_SOUND, SK_AIFF, isaiff, nullptr,
+                          nullptr, parseaiff, writeaiff, nullptr};
+const HXCodec HXC_wav = {"wav", HXC_SOUND, SK_WAVE, iswav, nullptr,
+                         nullptr, parsewav, writewav, nullptr};
 
 std::string HXSF_write(Sound_filekind kind, const uint1 *samples, uint4 nbytes,
                        uint2 channels, uint2 samplesize, real8 rate)
 {
-    std::string f;
-    uint4 framebytes = (uint4)channels * samplesize;
-    if (framebytes != 0)
-        nbytes -= nbytes % framebytes;
-    uint4 hz = (uint4)lrint(rate);
-    switch (kind) {
-    case SK_WAVE: {
-        // WAV keeps 8-bit samples offset binary and longer ones least significant first.
-        std::string data((const char *)samples, nbytes);
-        for (uint4 i = 0; i < nbytes; i += samplesize) {
-            if (samplesize == 1)
-                data[i] = (char)((uint1)data[i] ^ 0x80);
-            else
-                std::swap(data[i], data[i + 1]);
-        }
-        f = "RIFF";
-        put32le(f, 36 + nbytes + (nbytes & 1));
-        f += "WAVEfmt ";
-        put32le(f, 16);
-        put16le(f, 1);
-        put16le(f, channels);
-        put32le(f, hz);
-        put32le(f, hz * framebytes);
-        put16le(f, (uint2)framebytes);
-        put16le(f, (uint2)(samplesize * 8));
-        f += "data";
-        put32le(f, nbytes);
-        f += data;
-        if (nbytes & 1)
-            f.push_back('\0');
-        break;
-    }
-    case SK_ULAW: {
-        // Mu-law codes of 16-bit samples, or of 8-bit ones taken as their high bytes.
-        std::string data;
-        uint4 count = samplesize == 0 ? 0 : nbytes / samplesize;
-        data.reserve(count);
-        for (uint4 i = 0; i < count; i++) {
-            const uint1 *p = samples + (size_t)i * samplesize;
-            int2 s = samplesize == 1 ? (int2)((int1)p[0] * 256) : (int2)be16(p);
-            data.push_back((char)HXSF_linear2ulaw(s));
-        }
-        f = ".snd";
-        put32be(f, 24);
-        put32be(f, (uint4)data.size());
-        put32be(f, 1);
-        put32be(f, hz);
-        put32be(f, channels);
-        f += data;
-        break;
-    }
-    default: {
-        uint4 frames = framebytes == 0 ? 0 : nbytes / framebytes;
-        f = "FORM";
-        put32be(f, 4 + 26 + 16 + nbytes + (nbytes & 1));
-        f += "AIFFCOMM";
-        put32be(f, 18);
-        put16be(f, channels);
-        put32be(f, frames);
-        put16be(f, (uint2)(samplesize * 8));
-        putextended(f, rate);
-        f += "SSND";
-        put32be(f, 8 + nbytes);
-        put32be(f, 0);
-        put32be(f, 0);
-        f.append((const char *)samples, nbytes);
-        if (nbytes & 1)
-            f.push_back('\0');
-        break;
-    }
-    }
-    return f;
+    // A kind no row writes gets an AIFF file.
+    const HXCodec *codec = HXC_writer(HXC_SOUND, kind);
+    return (codec != nullptr ? codec : &HXC_aiff)->encodesound(samples, nbytes, channels, samplesize, rate);
 }

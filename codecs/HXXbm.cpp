@@ -6,8 +6,9 @@
 #include <cstring>
 #include <string>
 
+#include "codecs/HXCodec.h"
 #include "foundation/HXUtil.h"
-#include "images/HXImagedata.h"
+#include "system/HXLimits.h"
 
 namespace {
 
@@ -36,9 +37,12 @@ uint1 reversebits(uint1 b)
     return (uint1)((b & 0xAA) >> 1 | (b & 0x55) << 1);
 }
 
-} // namespace
+HXCodecMatch recognise(const uint1 *head, size_t n)
+{
+    return n >= 7 && memcmp(head, "#define", 7) == 0 ? HXC_YES : HXC_NO;
+}
 
-uint1 HXImagedata::read_xbm(const uint1 *file, uint4 length)
+bool decode(const uint1 *file, size_t length, HXPicture &picture, const HXCodecOptions &)
 {
     Lines lines = {file, file + length};
     std::string line;
@@ -48,17 +52,17 @@ uint1 HXImagedata::read_xbm(const uint1 *file, uint4 length)
     std::string newname;
     for (;;) {
         if (!lines.next(line))
-            return IO_ERROR;
+            return false;
         while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
             line.pop_back();
         // Blank lines (real files have them before the bits) carry nothing.
         if (line.empty())
             continue;
         if (!havewidth && line[0] != '#')
-            return IO_ERROR;
+            return false;
         size_t space = line.rfind(' '), under = line.rfind('_');
         if (space == std::string::npos || under == std::string::npos)
-            return IO_ERROR;
+            return false;
         long value = strtol(line.c_str() + space + 1, nullptr, 10);
         std::string field = line.substr(under + 1);
         if (field.compare(0, 5, "width") == 0) {
@@ -81,11 +85,11 @@ uint1 HXImagedata::read_xbm(const uint1 *file, uint4 length)
     }
     if (width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF
         || (uint64_t)width * height > HXI_MAX_PIXELS)
-        return IO_ERROR;
+        return false;
     uint2 w = (uint2)width, h = (uint2)height;
     HXBitmap *bits = HXI_newbitmap(1, w, h);
     if (bits == nullptr)
-        return IO_ERROR;
+        return false;
     uint4 rowbytes = (w + 7) / 8;
     const uint1 *p = lines.p;
     for (uint2 y = 0; y < h; y++)
@@ -95,7 +99,7 @@ uint1 HXImagedata::read_xbm(const uint1 *file, uint4 length)
                 p++;
             if (p >= lines.end) {
                 HXI_freebitmap(bits);
-                return IO_ERROR;
+                return false;
             }
             if (*p == '0' && p + 1 < lines.end && (p[1] == 'x' || p[1] == 'X'))
                 p += 2;
@@ -110,13 +114,17 @@ uint1 HXImagedata::read_xbm(const uint1 *file, uint4 length)
     if ((w & 7) != 0)
         for (uint2 y = 0; y < h; y++)
             HXI_row(bits, y)[rowbytes - 1] &= (uint1)(0xFF << (8 - (w & 7)));
-    pixwidth = w;
-    pixheight = h;
-    xhot = hotx;
-    yhot = hoty;
-    name = newname;
-    HXI_freebitmap(maskimage);
-    storeplanes(bits);
-    HXI_freebitmap(bits);
-    return IO_NORMAL;
+    picture.pixwidth = w;
+    picture.pixheight = h;
+    picture.xhot = hotx;
+    picture.yhot = hoty;
+    picture.name = newname;
+    HXI_freebitmap(picture.maskimage);
+    picture.frames.push_back({bits, nullptr, 1});
+    return true;
 }
+
+} // namespace
+
+const HXCodec HXC_xbm = {"xbm", HXC_PICTURE, 0, recognise, decode,
+                         nullptr, nullptr, nullptr, nullptr};

@@ -9,9 +9,9 @@
 #include <map>
 #include <string>
 
-#include "foundation/HXGlobals.h"
+#include "codecs/HXCodec.h"
 #include "foundation/HXUtil.h"
-#include "images/HXImagedata.h"
+#include "system/HXLimits.h"
 
 namespace {
 
@@ -89,36 +89,43 @@ static bool XPMparsecolor(const std::string &text, uint4 &rgb)
     return true;
 }
 
-uint1 HXImagedata::read_xpm(const uint1 *file, uint4 length)
+namespace {
+
+HXCodecMatch recognise(const uint1 *head, size_t n)
+{
+    return n >= 9 && memcmp(head, "/* XPM */", 9) == 0 ? HXC_YES : HXC_NO;
+}
+
+bool decode(const uint1 *file, size_t length, HXPicture &picture, const HXCodecOptions &)
 {
     Lines lines = {file, file + length};
     std::string line;
     if (!lines.next(line) || line.compare(0, 9, "/* XPM */") != 0)
-        return IO_ERROR;
+        return false;
     if (!lines.next(line) || line.compare(0, 11, "static char") != 0)
-        return IO_ERROR;
+        return false;
     if (!lines.next(line))
-        return IO_ERROR;
+        return false;
     if (line.compare(0, 2, "/*") == 0) {
         while (line.find("*/") == std::string::npos)
             if (!lines.next(line))
-                return IO_ERROR;
+                return false;
         if (!lines.next(line))
-            return IO_ERROR;
+            return false;
     }
     int width, height, ncolors, cpp;
     if (sscanf(line.c_str(), "\"%d %d %d %d\",", &width, &height, &ncolors, &cpp) != 4)
-        return IO_ERROR;
+        return false;
     if (width < 0 || height < 0 || width > 0xFFFF || height > 0xFFFF || ncolors < 1
         || cpp < 1 || cpp > 8 || (uint64_t)width * height > HXI_MAX_PIXELS)
-        return IO_ERROR;
+        return false;
     std::map<std::string, uint4> keys;
     for (int i = 0; i < ncolors; i++) {
         if (!lines.nextskipping(line))
-            return IO_ERROR;
+            return false;
         size_t quote = line.find('"');
         if (quote == std::string::npos || line.size() < quote + 1 + cpp)
-            return IO_ERROR;
+            return false;
         std::string key = line.substr(quote + 1, cpp);
         size_t close = line.find('"', quote + 1 + cpp);
         std::string words = line.substr(quote + 1 + cpp,
@@ -144,7 +151,7 @@ uint1 HXImagedata::read_xpm(const uint1 *file, uint4 length)
                 current = r;
                 aftervalue = false;
             } else if (current == 0)
-                return IO_ERROR;
+                return false;
             else if (aftervalue)
                 values[current] += " " + word;
             else {
@@ -158,20 +165,20 @@ uint1 HXImagedata::read_xpm(const uint1 *file, uint4 length)
                 best = r;
         uint4 rgb;
         if (best == 0 || !XPMparsecolor(values[best], rgb))
-            return IO_ERROR;
+            return false;
         keys[key] = rgb;
     }
     if (!lines.nextskipping(line))
-        return IO_ERROR;
+        return false;
     if (width == 0 || height == 0)
-        return IO_ERROR;
+        return false;
     uint2 w = (uint2)width, h = (uint2)height;
     HXBitmap *image = HXI_newbitmap(32, w, h);
     HXBitmap *mask = HXI_newbitmap(1, w, h);
     if (image == nullptr || mask == nullptr) {
         HXI_freebitmap(image);
         HXI_freebitmap(mask);
-        return IO_ERROR;
+        return false;
     }
     bool transparent = false, ok = true;
     uint4 count = 0, total = (uint4)w * h;
@@ -212,14 +219,20 @@ uint1 HXImagedata::read_xpm(const uint1 *file, uint4 length)
     if (!ok) {
         HXI_freebitmap(image);
         HXI_freebitmap(mask);
-        return IO_ERROR;
+        return false;
     }
-    pixwidth = w;
-    pixheight = h;
-    HXI_freebitmap(maskimage);
+    picture.pixwidth = w;
+    picture.pixheight = h;
+    HXI_freebitmap(picture.maskimage);
     if (transparent)
-        maskimage = mask;
+        picture.maskimage = mask;
     else
         HXI_freebitmap(mask);
-    return storepixels(image);
+    picture.frames.push_back({image, nullptr, 1});
+    return true;
 }
+
+} // namespace
+
+const HXCodec HXC_xpm = {"xpm", HXC_PICTURE, 0, recognise, decode,
+                         nullptr, nullptr, nullptr, nullptr};

@@ -8,6 +8,7 @@
 #define HX_ARITHMETICCOMMANDS_H
 
 #include "system/HXDefs.h"
+#include "foundation/HXErrorCodes.h"
 #include "script/HXEnums.h"
 #include "script/HXStatement.h"
 
@@ -22,8 +23,8 @@ class HXArithmeticCommand : public HXStatement {
 public:
     // The command's parse and execution codes.
     struct Codes {
-        uint2 pcontainer, poperand, pword;
-        uint2 earray, econtainer, eoperand, estore, earrayoperand, eoverflow, ezero;
+        Parse_errors pcontainer, poperand, pword;
+        Exec_errors earray, econtainer, eoperand, estore, earrayoperand, eoverflow, ezero;
     };
 
 private:

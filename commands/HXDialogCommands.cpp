@@ -67,7 +67,7 @@ Boolean skipfilterword(HXScriptPoint &sp)
 }
 
 // "titled" <title>: PS_NORMAL when it was not there or parsed.
-Parse_stat parsetitle(HXScriptPoint &sp, HXExpression *&title, uint2 code)
+Parse_stat parsetitle(HXScriptPoint &sp, HXExpression *&title, Parse_errors code)
 {
     if (sp.skip_token(SP_ASK, TT_UNDEFINED, DK_TITLED) != PS_NORMAL)
         return PS_NORMAL;
@@ -79,7 +79,7 @@ Parse_stat parsetitle(HXScriptPoint &sp, HXExpression *&title, uint2 code)
 }
 
 // Evaluates an expression into text; false after an execution error of code.
-bool evaltext(HXExpression *e, HXExecPoint &ep, std::string &out, uint2 code, uint2 line,
+bool evaltext(HXExpression *e, HXExecPoint &ep, std::string &out, Exec_errors code, uint2 line,
               uint2 pos)
 {
     out.clear();

@@ -662,7 +662,7 @@ bool parseimage(HXScriptPoint &sp, HXChunk *&image)
 
 // The image a reference names, or the error of the command: none found, or not an image
 // that holds its own pixels.
-HXImage *findimage(HXChunk *image, HXExecPoint &ep, uint2 nofound, uint2 notimage,
+HXImage *findimage(HXChunk *image, HXExecPoint &ep, Exec_errors nofound, Exec_errors notimage,
                    bool fileok, uint2 line, uint2 pos)
 {
     HXObject *optr = HXChunk::objectof(image, ep);

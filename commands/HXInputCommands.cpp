@@ -46,7 +46,7 @@ uint2 buttonbit(uint2 which)
 }
 
 // Parses [with] [button <n>] of click and drag.
-Parse_stat parsebutton(HXScriptPoint &sp, HXExpression **button, uint2 code)
+Parse_stat parsebutton(HXScriptPoint &sp, HXExpression **button, Parse_errors code)
 {
     (void)sp.skip_token(SP_REPEAT, TT_UNDEFINED, RF_WITH);    // an optional word
     if (sp.skip_token(SP_FACTOR, TT_CHUNK, CT_BUTTON) == PS_NORMAL
@@ -67,7 +67,7 @@ Parse_stat parsemods(HXStatement &s, HXScriptPoint &sp, uint2 &mstate)
 
 // Evaluates a button number; false after adding code.
 bool evalbutton(HXExecPoint &ep, HXExpression *button, uint2 &which, uint2 line, uint2 pos,
-                uint2 code)
+                Exec_errors code)
 {
     if (button == nullptr)
         return true;
@@ -83,7 +83,7 @@ bool evalbutton(HXExecPoint &ep, HXExpression *button, uint2 &which, uint2 line,
 
 // Evaluates a point; false after adding evalcode, or notcode with the text.
 bool evalpoint(HXExecPoint &ep, HXExpression *e, int2 &x, int2 &y, uint2 line, uint2 pos,
-               uint2 evalcode, uint2 notcode)
+               Exec_errors evalcode, Exec_errors notcode)
 {
     if (e->eval(ep) != ES_NORMAL) {
         HXeerror->add(evalcode, line, pos);

@@ -358,7 +358,7 @@ namespace {
 
 // The start/stop word after the command: its code, or 0 after parse error notype or
 // nottype.
-uint1 startword(HXScriptPoint &sp, uint2 notype, uint2 nottype)
+uint1 startword(HXScriptPoint &sp, Parse_errors notype, Parse_errors nottype)
 {
     Symbol_type type;
     if (sp.next(type) != PS_NORMAL) {

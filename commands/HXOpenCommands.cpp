@@ -81,7 +81,7 @@ bool findpid(int4 pid, uint2 &index)
 }
 
 // A name as a new C string; none after the error code.
-char *evalname(HXExpression *e, HXExecPoint &ep, uint2 code, uint2 line, uint2 pos)
+char *evalname(HXExpression *e, HXExecPoint &ep, Exec_errors code, uint2 line, uint2 pos)
 {
     if (e->eval(ep) != ES_NORMAL || ep.getformat() == VF_ARRAY || !ep.tos()) {
         HXeerror->add(code, line, pos);

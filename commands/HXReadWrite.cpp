@@ -107,7 +107,7 @@ void turnaround(Streamnode &f, bool reading)
 // start (first is the first byte's number, 1 for read and 0 for write), or, negative,
 // back from the end. False when the position is no number (after its errors) or the move
 // fails (moved false).
-bool position(IO_header *stream, HXExecPoint &ep, int4 first, uint2 code, uint2 line,
+bool position(IO_header *stream, HXExecPoint &ep, int4 first, Exec_errors code, uint2 line,
               uint2 pos, bool &moved)
 {
     moved = false;
@@ -177,7 +177,7 @@ bool evaltext(HXExpression *e, HXExecPoint &ep)
 
 // Moves a file stream to the position that at gives (see position). ES_NORMAL with moved
 // false when the move failed, which the result says.
-Exec_stat moveto(HXExpression *at, IO_header *stream, HXExecPoint &ep, int4 first, uint2 code,
+Exec_stat moveto(HXExpression *at, IO_header *stream, HXExecPoint &ep, int4 first, Exec_errors code,
                  uint2 line, uint2 pos, bool &moved)
 {
     moved = false;

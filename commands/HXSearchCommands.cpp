@@ -61,7 +61,7 @@ Find_mode parsemode(HXScriptPoint &sp)
 
 // The find text and its optional "in" field; errors badtext and badfield.
 Parse_stat parsefindtext(HXScriptPoint &sp, HXExpression *&text, HXChunk *&field,
-                         uint2 badtext, uint2 badfield)
+                         Parse_errors badtext, Parse_errors badfield)
 {
     if (sp.parseexp(false, true, &text) != PS_NORMAL) {
         HXperror->add(badtext, sp);

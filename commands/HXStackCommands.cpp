@@ -20,7 +20,7 @@
 namespace {
 
 // Resolves a stack reference: the stack, or none after adding the code that applies.
-HXStack *getstackref(HXExecPoint &ep, HXChunk *target, uint2 nocode, uint2 notcode,
+HXStack *getstackref(HXExecPoint &ep, HXChunk *target, Exec_errors nocode, Exec_errors notcode,
                      uint2 line, uint2 pos)
 {
     HXObject *optr = nullptr;

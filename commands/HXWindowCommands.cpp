@@ -35,7 +35,7 @@ namespace {
 
 // Reads an optional visual effect clause: "with" ["visual"] and the visual effect command
 // to the end of the statement, into effect. Adds code when the effect does not parse.
-Parse_stat parseeffect(HXScriptPoint &sp, HXVisualEffect *&effect, uint2 code)
+Parse_stat parseeffect(HXScriptPoint &sp, HXVisualEffect *&effect, Parse_errors code)
 {
     if (sp.skip_token(SP_REPEAT, TT_UNDEFINED, RF_WITH) != PS_NORMAL)
         return PS_NORMAL;
@@ -53,7 +53,7 @@ Parse_stat parseeffect(HXScriptPoint &sp, HXVisualEffect *&effect, uint2 code)
 // the object's rectangle. A failing effect command adds badcode and leaves the object as
 // it was; an effect the user stopped adds EE_STATEMENT_ABORT and gives the error status.
 Exec_stat playeffect(HXExecPoint &ep, HXVisualEffect *effect, HXObject *optr, bool visible,
-                     uint2 badcode, uint2 line, uint2 pos)
+                     Exec_errors badcode, uint2 line, uint2 pos)
 {
     if (effect->exec(ep) != ES_NORMAL) {
         HXeerror->add(badcode, line, pos);
@@ -106,7 +106,7 @@ bool showword(HXScriptPoint &sp, uint1 &code)
 }
 
 // "picture" ["of"] <object>, after the word "picture": the object into object.
-Parse_stat parsepicture(HXScriptPoint &sp, HXChunk *&object, uint2 code)
+Parse_stat parsepicture(HXScriptPoint &sp, HXChunk *&object, Parse_errors code)
 {
     (void)sp.skip_token(SP_FACTOR, TT_OF, PT_OF);     // an optional word
     object = new HXChunk(false);
@@ -423,7 +423,7 @@ Boolean *lockflag(uint1 kind)
 }
 
 // The lock word and, after kind 3, a second word ("error dialogs").
-Parse_stat parselockword(HXScriptPoint &sp, uint1 &which, uint2 none, uint2 bad)
+Parse_stat parselockword(HXScriptPoint &sp, uint1 &which, Parse_errors none, Parse_errors bad)
 {
     Symbol_type type;
     const LT *te;

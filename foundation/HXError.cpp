@@ -16,17 +16,32 @@ HXError::~HXError()
     delete[] buffer;
 }
 
-void HXError::add(uint2 code, HXScriptPoint &sp)
+void HXError::add(Parse_errors code, HXScriptPoint &sp)
 {
     add(code, sp.getline(), sp.getpos(), sp.gettoken());
 }
 
-void HXError::add(uint2 code, uint2 line, uint2 pos)
+void HXError::add(Parse_errors code, uint2 line, uint2 pos)
 {
     add(code, line, pos, HXString());
 }
 
-void HXError::add(uint2 code, uint2 line, uint2 pos, const HXString &token)
+void HXError::add(Exec_errors code, uint2 line, uint2 pos)
+{
+    add(code, line, pos, HXString());
+}
+
+void HXError::add(Parse_errors code, uint2 line, uint2 pos, const HXString &token)
+{
+    addline(static_cast<uint2>(code), line, pos, token);
+}
+
+void HXError::add(Exec_errors code, uint2 line, uint2 pos, const HXString &token)
+{
+    addline(static_cast<uint2>(code), line, pos, token);
+}
+
+void HXError::addline(uint2 number, uint2 line, uint2 pos, const HXString &token)
 {
     if (HXerrorlock != 0 || thrown)
         return;
@@ -45,10 +60,10 @@ void HXError::add(uint2 code, uint2 line, uint2 pos, const HXString &token)
     // Three numbers of at most 5 digits, three commas and a NUL fit in 24 bytes.
     char *line_text = new char[tl + 24];
     if (tl != 0)
-        snprintf(line_text, tl + 24, "%u,%u,%u,%.*s", (unsigned)code, (unsigned)line,
+        snprintf(line_text, tl + 24, "%u,%u,%u,%.*s", (unsigned)number, (unsigned)line,
                  (unsigned)pos, (int)tl, tptr);
     else
-        snprintf(line_text, 24, "%u,%u,%u", (unsigned)code, (unsigned)line, (unsigned)pos);
+        snprintf(line_text, 24, "%u,%u,%u", (unsigned)number, (unsigned)line, (unsigned)pos);
     HXU_addline(buffer, line_text, buffer[0] == '\0');
     delete[] line_text;
 }

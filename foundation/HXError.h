@@ -8,6 +8,7 @@
 #define HX_ERROR_H
 
 #include "system/HXDefs.h"
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXString.h"
 
 class HXScriptPoint;
@@ -19,6 +20,9 @@ class HXError {
     uint2 errorpos;
     Boolean thrown;       // frozen: a text of its own was given
 
+    // The one place a code becomes its number: the list's line for it.
+    void addline(uint2 number, uint2 line, uint2 pos, const HXString &token);
+
 public:
     HXError();
     ~HXError();
@@ -26,10 +30,12 @@ public:
     HXError &operator=(const HXError &) = delete;
 
     // A parse error at the tokenizer's current token, line and position.
-    void add(uint2 code, HXScriptPoint &sp);
-    void add(uint2 code, uint2 line, uint2 pos);
+    void add(Parse_errors code, HXScriptPoint &sp);
+    void add(Parse_errors code, uint2 line, uint2 pos);
+    void add(Exec_errors code, uint2 line, uint2 pos);
     // The token is cut at its first line feed.
-    void add(uint2 code, uint2 line, uint2 pos, const HXString &token);
+    void add(Parse_errors code, uint2 line, uint2 pos, const HXString &token);
+    void add(Exec_errors code, uint2 line, uint2 pos, const HXString &token);
 
     // The list's text; valid until the list next changes.
     const HXString &getsvalue();

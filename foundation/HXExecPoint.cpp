@@ -49,7 +49,7 @@ static uint4 rounduint4(real8 n)
     return (uint4)r;
 }
 
-static void adderror(uint2 code, uint2 line, uint2 pos, const HXString &token)
+static void adderror(Exec_errors code, uint2 line, uint2 pos, const HXString &token)
 {
     if (HXeerror != nullptr)
         HXeerror->add(code, line, pos, token);
@@ -178,7 +178,7 @@ uint2 HXExecPoint::getuint2() const
     return (uint2)rounduint4(nvalue);
 }
 
-bool HXExecPoint::getreal8(real8 &d, uint2 line, uint2 pos, uint2 code)
+bool HXExecPoint::getreal8(real8 &d, uint2 line, uint2 pos, Exec_errors code)
 {
     if (format == VF_STRING && !ston()) {
         adderror(EE_VALUE_NAN, line, pos, svalue);
@@ -189,7 +189,7 @@ bool HXExecPoint::getreal8(real8 &d, uint2 line, uint2 pos, uint2 code)
     return true;
 }
 
-bool HXExecPoint::getuint2(uint2 &d, uint2 line, uint2 pos, uint2 code)
+bool HXExecPoint::getuint2(uint2 &d, uint2 line, uint2 pos, Exec_errors code)
 {
     real8 n;
     if (!getreal8(n, line, pos, code))
@@ -198,7 +198,7 @@ bool HXExecPoint::getuint2(uint2 &d, uint2 line, uint2 pos, uint2 code)
     return true;
 }
 
-bool HXExecPoint::getint4(int4 &d, uint2 line, uint2 pos, uint2 code)
+bool HXExecPoint::getint4(int4 &d, uint2 line, uint2 pos, Exec_errors code)
 {
     real8 n;
     if (!getreal8(n, line, pos, code))
@@ -207,7 +207,7 @@ bool HXExecPoint::getint4(int4 &d, uint2 line, uint2 pos, uint2 code)
     return true;
 }
 
-bool HXExecPoint::getuint4(uint4 &d, uint2 line, uint2 pos, uint2 code)
+bool HXExecPoint::getuint4(uint4 &d, uint2 line, uint2 pos, Exec_errors code)
 {
     real8 n;
     if (!getreal8(n, line, pos, code))
@@ -216,7 +216,7 @@ bool HXExecPoint::getuint4(uint4 &d, uint2 line, uint2 pos, uint2 code)
     return true;
 }
 
-bool HXExecPoint::getboolean(Boolean &d, uint2 line, uint2 pos, uint2 code)
+bool HXExecPoint::getboolean(Boolean &d, uint2 line, uint2 pos, Exec_errors code)
 {
     switch (format) {
     case VF_UNDEFINED:

@@ -14,6 +14,7 @@
 #include <cassert>
 
 #include "system/HXDefs.h"
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXString.h"
 #include "foundation/HXUtil.h"
 
@@ -232,12 +233,12 @@ public:
     // Number readers for commands: when the text is not a number they add execution errors
     // 619 and then code at (line, pos) with the text as token, and return false.
     // Integers round half away from zero.
-    [[nodiscard]] bool getreal8(real8 &d, uint2 line, uint2 pos, uint2 code);
-    [[nodiscard]] bool getuint2(uint2 &d, uint2 line, uint2 pos, uint2 code);
-    [[nodiscard]] bool getint4(int4 &d, uint2 line, uint2 pos, uint2 code);
-    [[nodiscard]] bool getuint4(uint4 &d, uint2 line, uint2 pos, uint2 code);
+    [[nodiscard]] bool getreal8(real8 &d, uint2 line, uint2 pos, Exec_errors code);
+    [[nodiscard]] bool getuint2(uint2 &d, uint2 line, uint2 pos, Exec_errors code);
+    [[nodiscard]] bool getint4(int4 &d, uint2 line, uint2 pos, Exec_errors code);
+    [[nodiscard]] bool getuint4(uint4 &d, uint2 line, uint2 pos, Exec_errors code);
     // "true" or "false" in any case; anything else adds error code with the text as token.
-    [[nodiscard]] bool getboolean(Boolean &d, uint2 line, uint2 pos, uint2 code);
+    [[nodiscard]] bool getboolean(Boolean &d, uint2 line, uint2 pos, Exec_errors code);
 
     // Settings from the value; on a bad value they add their error and change nothing.
     [[nodiscard]] bool setitemdel(uint2 line, uint2 pos);

@@ -169,7 +169,7 @@ void HXUIDC::destroyimage(HXBitmap *image)
 {
     if (image == nullptr)
         return;
-    delete[] image->data;
+    HXB_freedata(image->data);
     delete image;
 }
 

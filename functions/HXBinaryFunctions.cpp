@@ -193,7 +193,7 @@ void freeparams(HXParameter *&params)
 }
 
 // The list form, at least one parameter, else the function's parse error.
-Parse_stat parselist(HXExpression *f, HXScriptPoint &sp, HXParameter *&params, uint2 code)
+Parse_stat parselist(HXExpression *f, HXScriptPoint &sp, HXParameter *&params, Parse_errors code)
 {
     if (f->getparams(sp, &params) != PS_NORMAL || params == nullptr) {
         HXperror->add(code, sp);
@@ -225,11 +225,11 @@ Exec_stat HXBinaryEncode::eval(HXExecPoint &ep)
     Packed result;
     HXParameter *p = params->getnext();
     const char *cursor = tmpl;
-    uint2 code = 0;
+    Exec_errors code = EE_NONE;
     bool memory = true;
     HXString token;
     bool withtoken = false;
-    while (*cursor != '\0' && code == 0 && memory) {
+    while (*cursor != '\0' && code == EE_NONE && memory) {
         char letter;
         int count;
         HXU_gettemplate(cursor, letter, count);
@@ -347,16 +347,16 @@ Exec_stat HXBinaryEncode::eval(HXExecPoint &ep)
             break;
         }
     }
-    if (code != 0) {
+    if (code != EE_NONE) {
         if (withtoken)
             HXeerror->add(code, line, pos, token);
         else
             HXeerror->add(code, line, pos);
     }
     delete[] tmpl;
-    if (code == 0 && !memory)
+    if (code == EE_NONE && !memory)
         HXeerror->add(EE_BINARYENCODE_BADPARAM, line, pos);
-    if (code != 0 || !memory)
+    if (code != EE_NONE || !memory)
         return ES_ERROR;
     // The packed bytes become the value without a copy.
     char *packed = result.data;
@@ -399,10 +399,10 @@ Exec_stat HXBinaryDecode::eval(HXExecPoint &ep)
     p = p->getnext();
     uint4 offset = 0;
     uint4 converted = 0;
-    uint2 code = 0;
+    Exec_errors code = EE_NONE;
     bool memory = true;
     const char *cursor = tmpl;
-    while (*cursor != '\0' && offset < length && code == 0 && memory) {
+    while (*cursor != '\0' && offset < length && code == EE_NONE && memory) {
         char letter;
         int count;
         HXU_gettemplate(cursor, letter, count);
@@ -506,11 +506,11 @@ Exec_stat HXBinaryDecode::eval(HXExecPoint &ep)
             code = EE_BINARYDECODE_BADFORMAT;
             break;
         }
-        if (code == 0 && p != nullptr)
+        if (code == EE_NONE && p != nullptr)
             p = p->getnext();
     }
     // The variables not reached are cleared.
-    for (; code == 0 && memory && p != nullptr; p = p->getnext()) {
+    for (; code == EE_NONE && memory && p != nullptr; p = p->getnext()) {
         HXVariable *var = p->getvar();
         if (var == nullptr)
             code = EE_BINARYDECODE_BADSOURCE;
@@ -519,9 +519,9 @@ Exec_stat HXBinaryDecode::eval(HXExecPoint &ep)
     }
     delete[] tmpl;
     delete[] data;
-    if (code != 0)
+    if (code != EE_NONE)
         HXeerror->add(code, line, pos);
-    if (code != 0 || !memory)
+    if (code != EE_NONE || !memory)
         return ES_ERROR;
     ep.setnvalue(converted);
     return ES_NORMAL;

@@ -36,10 +36,10 @@ public:
 // The text codings, which replace the value in place (base64 and URL coding).
 class HXCoderFunction : public HXUnaryFunction {
     bool (*coder)(HXExecPoint &);
-    uint2 evalcode;         // also when the coded text cannot be held
+    Exec_errors evalcode;   // also when the coded text cannot be held
 
 public:
-    HXCoderFunction(uint2 parseerror, uint2 evalerror, bool (*c)(HXExecPoint &))
+    HXCoderFunction(Parse_errors parseerror, Exec_errors evalerror, bool (*c)(HXExecPoint &))
         : HXUnaryFunction(parseerror, evalerror), coder(c), evalcode(evalerror) {}
     Exec_stat eval(HXExecPoint &ep) override;
 };

@@ -31,11 +31,11 @@ public:
 // the drives (volumes): the mount points, one a line. A parameter is evaluated and not used.
 class HXDrives : public HXFunction {
     HXExpression *param;
-    uint2 parseerror;
-    uint2 evalerror;
+    Parse_errors parseerror;
+    Exec_errors evalerror;
 
 protected:
-    HXDrives(uint2 pe, uint2 ee) : param(nullptr), parseerror(pe), evalerror(ee) {}
+    HXDrives(Parse_errors pe, Exec_errors ee) : param(nullptr), parseerror(pe), evalerror(ee) {}
     // The list the function answers; false (after the result) when it cannot be had.
     virtual bool list(HXExecPoint &ep);
 

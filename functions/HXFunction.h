@@ -9,6 +9,7 @@
 #define HX_FUNCTION_H
 
 #include "system/HXDefs.h"
+#include "foundation/HXErrorCodes.h"
 #include "script/HXEnums.h"
 #include "script/HXExpression.h"
 
@@ -43,13 +44,13 @@ public:
 // A function of one parameter: the one-parameter form, with the function's own parse code
 // after the form's errors, and its own execution code when the parameter fails.
 class HXUnaryFunction : public HXFunction {
-    uint2 parseerror;
-    uint2 sourceerror;
+    Parse_errors parseerror;
+    Exec_errors sourceerror;
 
 protected:
     HXExpression *source;
 
-    HXUnaryFunction(uint2 pe, uint2 ee) : parseerror(pe), sourceerror(ee), source(nullptr) {}
+    HXUnaryFunction(Parse_errors pe, Exec_errors ee) : parseerror(pe), sourceerror(ee), source(nullptr) {}
     // Evaluates the parameter into ep; false after adding the function's code.
     [[nodiscard]] bool evalsource(HXExecPoint &ep);
 

@@ -33,7 +33,7 @@ real8 dotrunc(real8 x) { return x < 0.0 ? ceil(x) : floor(x); }
 
 // Evaluates e as a number into d; false after adding code at the node's position. An
 // array is no number.
-bool getnumber(HXExpression *e, HXExecPoint &ep, real8 &d, uint2 code, uint2 line, uint2 pos)
+bool getnumber(HXExpression *e, HXExecPoint &ep, real8 &d, Exec_errors code, uint2 line, uint2 pos)
 {
     if (e->eval(ep) != ES_NORMAL || ep.getformat() == VF_ARRAY || !ep.ton()) {
         HXeerror->add(code, line, pos);
@@ -64,7 +64,7 @@ Exec_stat HXMathFunction::eval(HXExecPoint &ep)
     real8 x;
     if (!getnumber(source, ep, x, paramcode, line, pos))
         return ES_ERROR;
-    if (resultcode == 0) {
+    if (resultcode == EE_NONE) {
         ep.setnvalue(compute(x));
         return ES_NORMAL;
     }
@@ -79,7 +79,7 @@ Exec_stat HXMathFunction::eval(HXExecPoint &ep)
     return ES_NORMAL;
 }
 
-HXAbs::HXAbs() : HXMathFunction(doabs, PE_ABS_BADPARAM, EE_ABS_BADSOURCE, 0) {}
+HXAbs::HXAbs() : HXMathFunction(doabs, PE_ABS_BADPARAM, EE_ABS_BADSOURCE, EE_NONE) {}
 HXAcos::HXAcos() : HXMathFunction(doacos, PE_ACOS_BADPARAM, EE_ACOS_BADSOURCE, EE_ACOS_DOMAIN) {}
 HXAsin::HXAsin() : HXMathFunction(doasin, PE_ASIN_BADPARAM, EE_ASIN_BADSOURCE, EE_ASIN_DOMAIN) {}
 HXAtan::HXAtan() : HXMathFunction(doatan, PE_ATAN_BADPARAM, EE_ATAN_BADSOURCE, EE_ATAN_DOMAIN) {}
@@ -97,7 +97,7 @@ HXLog2::HXLog2() : HXMathFunction(dolog2, PE_LOG2_BADPARAM, EE_LOG2_BADSOURCE, E
 HXLog10::HXLog10()
     : HXMathFunction(dolog10, PE_LOG10_BADPARAM, EE_LOG10_BADSOURCE, EE_LOG10_DOMAIN) {}
 HXSqrt::HXSqrt() : HXMathFunction(dosqrt, PE_SQRT_BADPARAM, EE_SQRT_BADSOURCE, EE_SQRT_DOMAIN) {}
-HXTrunc::HXTrunc() : HXMathFunction(dotrunc, PE_TRUNC_BADPARAM, EE_TRUNC_BADSOURCE, 0) {}
+HXTrunc::HXTrunc() : HXMathFunction(dotrunc, PE_TRUNC_BADPARAM, EE_TRUNC_BADSOURCE, EE_NONE) {}
 
 HXAtan2::~HXAtan2()
 {

@@ -21,12 +21,12 @@ public:
 private:
     HXExpression *source;
     Compute compute;
-    uint2 parsecode;
-    uint2 paramcode;
-    uint2 resultcode;   // 0: no check of the value
+    Parse_errors parsecode;
+    Exec_errors paramcode;
+    Exec_errors resultcode; // EE_NONE: no check of the value
 
 protected:
-    HXMathFunction(Compute c, uint2 pcode, uint2 ecode, uint2 rcode)
+    HXMathFunction(Compute c, Parse_errors pcode, Exec_errors ecode, Exec_errors rcode)
         : source(nullptr), compute(c), parsecode(pcode), paramcode(ecode), resultcode(rcode) {}
 
 public:

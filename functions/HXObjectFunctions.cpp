@@ -275,7 +275,7 @@ namespace {
 
 // The point of ep moved by the default stack's window: to the screen (sign 1) or from it
 // (sign -1); false after the code with the value as its token.
-Exec_stat convertpoint(HXExecPoint &ep, int sign, uint2 code, uint2 line, uint2 pos)
+Exec_stat convertpoint(HXExecPoint &ep, int sign, Exec_errors code, uint2 line, uint2 pos)
 {
     int2 x, y;
     if (!HXU_stoi2x2(ep.getsvalue(), x, y)) {

@@ -14,7 +14,7 @@ namespace {
 // A resource type is four characters.
 const size_t TYPE_LENGTH = 4;
 
-bool refused(uint2 code, uint2 line, uint2 pos)
+bool refused(Exec_errors code, uint2 line, uint2 pos)
 {
     if (!HXnofiles)
         return false;
@@ -30,7 +30,7 @@ Exec_stat badparameter(uint2 line, uint2 pos)
 
 } // namespace
 
-HXListFunction::HXListFunction(uint2 pe) : params(), parseerror(pe) {}
+HXListFunction::HXListFunction(Parse_errors pe) : params(), parseerror(pe) {}
 
 HXListFunction::~HXListFunction()
 {

@@ -17,9 +17,9 @@
 class HXListFunction : public HXFunction {
 protected:
     HXExpression *params[6];
-    uint2 parseerror;
+    Parse_errors parseerror;
 
-    explicit HXListFunction(uint2 pe);
+    explicit HXListFunction(Parse_errors pe);
     // Evaluates parameter i into text (an absent one gives the empty text); false when it
     // fails.
     bool evaltext(HXExecPoint &ep, uint2 i, std::string &text);

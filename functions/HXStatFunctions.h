@@ -19,11 +19,11 @@ class HXParameter;
 class HXStatFunction : public HXFunction {
     HXParameter *params;
     Functions function;
-    uint2 parsecode;
-    uint2 evalcode;
+    Parse_errors parsecode;
+    Exec_errors evalcode;
 
 protected:
-    HXStatFunction(Functions f, uint2 pcode, uint2 ecode)
+    HXStatFunction(Functions f, Parse_errors pcode, Exec_errors ecode)
         : params(nullptr), function(f), parsecode(pcode), evalcode(ecode) {}
 
 public:

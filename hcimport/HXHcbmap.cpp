@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "codecs/HXRunLength.h"
 #include "foundation/HXUtil.h"
 #include "hcimport/HXHcimport.h"
 #include "foundation/HXGlobals.h"
@@ -232,7 +233,7 @@ bool encode(const HXHcplane &plane, std::vector<uint1> &out)
     HXBitmap *b = tobitmap(plane);
     if (b == nullptr)
         return false;
-    HXImagedata::encode_plane(b, out);
+    HXC_encodeplane(b, out);
     HXI_freebitmap(b);
     return true;
 }

@@ -16,20 +16,6 @@
 #include "system/HXSystem.h"
 #include "stacks/HXStack.h"
 
-namespace {
-
-HXBitmap *copybitmap(const HXBitmap *b)
-{
-    if (b == nullptr)
-        return nullptr;
-    HXBitmap *c = HXI_newbitmap(b->depth, b->width, b->height, false);
-    if (c != nullptr)
-        memcpy(c->data, b->data, (size_t)b->bytes_per_line * b->height);
-    return c;
-}
-
-} // namespace
-
 HXImage::HXImage()
 {
     flags &= ~(OF_SHOW_BORDER | OF_TRAVERSAL_ON);
@@ -50,12 +36,12 @@ HXImage::HXImage(const HXImage &source)
     if (source.getstate(IS_CHANGED) && !source.stored.frames.empty()) {
         const HXImageFrame &f = source.stored.frames[0];
         HXImageFrame copy;
-        copy.image = copybitmap(f.image);
-        copy.mask = copybitmap(f.mask);
+        copy.image = HXI_copybitmap(f.image);
+        copy.mask = HXI_copybitmap(f.mask);
         if (copy.image != nullptr) {
             stored.frames.push_back(copy);
-            stored.maskimage = copybitmap(source.stored.maskimage);
-            stored.alphaimage = copybitmap(source.stored.alphaimage);
+            stored.maskimage = HXI_copybitmap(source.stored.maskimage);
+            stored.alphaimage = HXI_copybitmap(source.stored.alphaimage);
             decoded = true;
             state |= IS_CHANGED;
             ownlater = source.ownlater;
@@ -282,7 +268,7 @@ bool HXImage::makestored(HXBitmap *bitmap, HXBitmap *mask, HXBitmap *alpha, uint
     // The working pixels stay as given, so that nothing is lost to a lossy format.
     HXImageFrame f;
     f.image = bitmap;
-    f.mask = copybitmap(mask);
+    f.mask = HXI_copybitmap(mask);
     stored.frames.push_back(f);
     stored.maskimage = mask;
     stored.alphaimage = alpha;
@@ -340,7 +326,7 @@ void HXImage::recompress()
     stored.alphaimage = nullptr;
     HXI_freebitmap(stored.maskimage);
     stored.freeworking();
-    HXBitmap *maskcopy = copybitmap(mask);
+    HXBitmap *maskcopy = HXI_copybitmap(mask);
     HXI_freebitmap(mask);
     // Pixels set and not yet compressed keep the form chosen when they were set.
     if (!makestored(image, maskcopy, alpha, ownlater ? (uint1)HXI_PAINT_RLE : HXpaintcompression,

@@ -19,16 +19,6 @@ HXImage::Undo HXImage::undobuffer;
 
 namespace {
 
-HXBitmap *copybits(const HXBitmap *b)
-{
-    if (b == nullptr)
-        return nullptr;
-    HXBitmap *c = HXI_newbitmap(b->depth, b->width, b->height, false);
-    if (c != nullptr)
-        memcpy(c->data, b->data, (size_t)b->bytes_per_line * b->height);
-    return c;
-}
-
 // Copies the part (sx, sy, w, h) of from to (dx, dy) of to, both of one depth; what lies
 // outside either is left alone.
 void blit(const HXBitmap *from, int4 sx, int4 sy, int4 w, int4 h, HXBitmap *to, int4 dx,
@@ -124,7 +114,7 @@ bool HXImage::initpms()
     one.image = image;
     one.mask = mask;
     stored.frames.push_back(one);
-    stored.maskimage = copybits(mask);
+    stored.maskimage = HXI_copybitmap(mask);
     stored.alphaimage = alpha;
     decoded = true;
     currentframe = 0;
@@ -151,8 +141,8 @@ void HXImage::saveundo()
         return;
     HXundos->freestate();
     freeundobuffer();
-    undobuffer.image = copybits(stored.frames[0].image);
-    undobuffer.mask = copybits(stored.frames[0].mask);
+    undobuffer.image = HXI_copybitmap(stored.frames[0].image);
+    undobuffer.mask = HXI_copybitmap(stored.frames[0].mask);
     undobuffer.owner = this;
     _Ustruct *us = new _Ustruct();
     us->type = UT_PAINT;
@@ -180,7 +170,7 @@ void HXImage::undo(_Ustruct *us)
     std::swap(f.image, undobuffer.image);
     std::swap(f.mask, undobuffer.mask);
     HXI_freebitmap(stored.maskimage);
-    stored.maskimage = copybits(f.mask);
+    stored.maskimage = HXI_copybitmap(f.mask);
     // A picture of another size takes its own rectangle.
     HXRectangle old = rect;
     rect.width = f.image->width;
@@ -285,7 +275,7 @@ void HXImage::stampsel()
         }
     }
     HXI_freebitmap(stored.maskimage);
-    stored.maskimage = copybits(f.mask);
+    stored.maskimage = HXI_copybitmap(f.mask);
     freeraw(false);
     changed();
 }
@@ -321,10 +311,10 @@ void HXImage::flipsel(bool horizontal)
     if (sel.owner != this || !initpms())
         return;
     HXImageFrame &f = stored.frames[0];
-    HXBitmap *image = sel.floating ? copybits(sel.workimage)
+    HXBitmap *image = sel.floating ? HXI_copybitmap(sel.workimage)
                                    : partof(f.image, sel.rect.x, sel.rect.y, sel.rect.width,
                                             sel.rect.height);
-    HXBitmap *mask = sel.floating ? copybits(sel.workmask)
+    HXBitmap *mask = sel.floating ? HXI_copybitmap(sel.workmask)
                                   : partof(f.mask, sel.rect.x, sel.rect.y, sel.rect.width,
                                            sel.rect.height);
     HXBitmap *fi = image != nullptr ? flip_bitmap(image, horizontal) : nullptr;
@@ -347,7 +337,7 @@ void HXImage::flipsel(bool horizontal)
         HXI_freebitmap(fi);
         HXI_freebitmap(fm);
         HXI_freebitmap(stored.maskimage);
-        stored.maskimage = copybits(f.mask);
+        stored.maskimage = HXI_copybitmap(f.mask);
     }
     changed();
     if (opened != 0)
@@ -359,10 +349,10 @@ bool HXImage::rotatesel(int2 degrees)
     if (sel.owner != this || !initpms())
         return false;
     HXImageFrame &f = stored.frames[0];
-    HXBitmap *image = sel.floating ? copybits(sel.workimage)
+    HXBitmap *image = sel.floating ? HXI_copybitmap(sel.workimage)
                                    : partof(f.image, sel.rect.x, sel.rect.y, sel.rect.width,
                                             sel.rect.height);
-    HXBitmap *mask = sel.floating ? copybits(sel.workmask)
+    HXBitmap *mask = sel.floating ? HXI_copybitmap(sel.workmask)
                                   : partof(f.mask, sel.rect.x, sel.rect.y, sel.rect.width,
                                            sel.rect.height);
     HXBitmap *ri = image != nullptr ? rotate_bitmap(image, degrees, 0) : nullptr;
@@ -446,7 +436,7 @@ bool HXImage::rotatesel(int2 degrees)
         blit(ri, ox, oy, w, h, f.image, x, y);
         blit(rm, ox, oy, w, h, f.mask, x, y);
         HXI_freebitmap(stored.maskimage);
-        stored.maskimage = copybits(f.mask);
+        stored.maskimage = HXI_copybitmap(f.mask);
     }
     HXI_freebitmap(ri);
     HXI_freebitmap(rm);
@@ -470,9 +460,9 @@ void HXImage::crop(const HXRectangle *r)
     frompixmaps();
     HXImageFrame *f = frame();
     HXRectangle old = rect;
-    HXBitmap *image = f != nullptr ? copybits(f->image) : nullptr;
-    HXBitmap *mask = f != nullptr ? copybits(f->mask) : nullptr;
-    HXBitmap *alpha = copybits(stored.alphaimage);
+    HXBitmap *image = f != nullptr ? HXI_copybitmap(f->image) : nullptr;
+    HXBitmap *mask = f != nullptr ? HXI_copybitmap(f->mask) : nullptr;
+    HXBitmap *alpha = HXI_copybitmap(stored.alphaimage);
     uint2 oldw = image != nullptr ? image->width : pixwidth;
     uint2 oldh = image != nullptr ? image->height : pixheight;
     if (image == nullptr) {
@@ -539,7 +529,7 @@ void HXImage::crop(const HXRectangle *r)
     one.image = ni;
     one.mask = nm;
     stored.frames.push_back(one);
-    stored.maskimage = copybits(nm);
+    stored.maskimage = HXI_copybitmap(nm);
     stored.alphaimage = na;
     decoded = true;
     currentframe = 0;
@@ -588,10 +578,10 @@ bool HXImage::copyimage()
         HXImageFrame *f = frame();
         if (f == nullptr)
             return false;
-        HXBitmap *image = sel.floating ? copybits(sel.workimage)
+        HXBitmap *image = sel.floating ? HXI_copybitmap(sel.workimage)
                                        : partof(f->image, sel.rect.x, sel.rect.y,
                                                 sel.rect.width, sel.rect.height);
-        HXBitmap *mask = sel.floating ? copybits(sel.workmask)
+        HXBitmap *mask = sel.floating ? HXI_copybitmap(sel.workmask)
                                       : partof(f->mask, sel.rect.x, sel.rect.y, sel.rect.width,
                                                sel.rect.height);
         copy = new HXImage(*this);

@@ -25,7 +25,7 @@ HXString valueof(Call &c)
     return c.ep.getformat() == VF_ARRAY ? HXString() : c.ep.getsvalue();
 }
 
-Exec_stat fail(uint2 code, const HXString &text)
+Exec_stat fail(Exec_errors code, const HXString &text)
 {
     HXeerror->add(code, 0, 0, text);
     return ES_ERROR;

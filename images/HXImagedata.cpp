@@ -1,10 +1,10 @@
 // The stored form of an image: its blocks, compression into them, decoding out of them, and
 // import from and export to image files.
 //
-// Import recognises a file by its first 32 bytes: GIF, PNG, JPEG and PICT files are kept
-// byte for byte as the single block; BMP, XBM, XPM and netpbm files are decoded and stored
-// in the own run-length format. A file that fails leaves the name, the rectangle and the
-// stored form as they were.
+// Import asks the codecs which format a file's first 32 bytes name: GIF, PNG, JPEG and PICT
+// files are kept byte for byte as the single block; BMP, XBM, XPM and netpbm files are
+// decoded and stored in the own run-length format. A file that fails leaves the name, the
+// rectangle and the stored form as they were.
 #include "images/HXImagedata.h"
 
 #include <cstdio>
@@ -16,52 +16,11 @@
 #include "foundation/HXGlobals.h"
 #include "foundation/HXIO.h"
 #include "codecs/HXPict.h"
-#include "raster/HXRaster.h"
+#include "codecs/HXRunLength.h"
 #include "system/HXStream.h"
 #include "system/HXLimits.h"
 
-bool HXImageSink::write(const void *bytes, uint4 n)
-{
-    if (failed)
-        return false;
-    if (memory != nullptr) {
-        if (n > HX_MAX_FILE - memory->size()) {
-            failed = true;
-            return false;
-        }
-        memory->insert(memory->end(), (const uint1 *)bytes, (const uint1 *)bytes + n);
-    } else if (n != 0 && IO_write(bytes, 1, n, stream) != IO_NORMAL) {
-        failed = true;
-        return false;
-    }
-    count += n;
-    return true;
-}
-
-HXImagedata::~HXImagedata() { freeworking(); }
-
-void HXImagedata::freeworking()
-{
-    for (HXImageFrame &f : frames) {
-        HXI_freebitmap(f.image);
-        HXI_freebitmap(f.mask);
-    }
-    frames.clear();
-    HXI_freebitmap(maskimage);
-    HXI_freebitmap(alphaimage);
-}
-
 namespace {
-
-HXBitmap *copybitmap(const HXBitmap *b)
-{
-    if (b == nullptr)
-        return nullptr;
-    HXBitmap *c = HXI_newbitmap(b->depth, b->width, b->height, false);
-    if (c != nullptr)
-        memcpy(c->data, b->data, (size_t)b->bytes_per_line * b->height);
-    return c;
-}
 
 // Reads what is left of a stream; false on a read error or past the file limit. The size
 // the stream tells is only the first guess (a byte more, so that a file of that size ends
@@ -112,61 +71,57 @@ struct Unset : std::allocator<T> {
 };
 using FileBytes = std::vector<uint1, Unset<uint1>>;
 
-bool startswith(const uint1 *b, const char *s) { return memcmp(b, s, strlen(s)) == 0; }
-
-// The pixel size a kept file's header gives: the logical screen of a GIF, the IHDR of a
-// PNG, the first frame header of a JPEG. False when the header is not there.
-bool keptsize(const std::vector<uint1> &f, uint4 kind, uint2 &w, uint2 &h)
-{
-    size_t n = f.size();
-    if (kind == HXI_GIF) {
-        if (n < 10)
-            return false;
-        w = (uint2)(f[6] | f[7] << 8);
-        h = (uint2)(f[8] | f[9] << 8);
-        return true;
-    }
-    if (kind == HXI_PNG) {
-        if (n < 24 || memcmp(&f[12], "IHDR", 4) != 0 || f[16] != 0 || f[17] != 0 || f[20] != 0
-            || f[21] != 0)
-            return false;
-        w = (uint2)(f[18] << 8 | f[19]);
-        h = (uint2)(f[22] << 8 | f[23]);
-        return true;
-    }
-    // JPEG: segments after the start marker until a start of frame (C0-CF but C4, C8, CC).
-    size_t at = 2;
-    while (at + 4 <= n) {
-        if (f[at] != 0xFF)
-            return false;
-        uint1 m = f[at + 1];
-        if (m == 0xFF) {
-            at++;
-            continue;
-        }
-        if (m == 0x01 || (m >= 0xD0 && m <= 0xD8)) {
-            at += 2;
-            continue;
-        }
-        size_t len = (size_t)f[at + 2] << 8 | f[at + 3];
-        if (m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC) {
-            if (at + 9 > n)
-                return false;
-            h = (uint2)(f[at + 5] << 8 | f[at + 6]);
-            w = (uint2)(f[at + 7] << 8 | f[at + 8]);
-            return true;
-        }
-        if (len < 2)
-            return false;
-        at += 2 + len;
-    }
-    return false;
-}
-
 // The row alignment the stored form records.
 constexpr uint4 ROWPAD = 32 / 8 & HXI_PAD;
 
+// The formats whose files the stored form keeps as they came, by their kinds.
+const struct {
+    uint4 kind;
+    const HXCodec *codec;
+} keptformats[] = {
+    {HXI_GIF, &HXC_gif}, {HXI_JPEG, &HXC_jpeg}, {HXI_PNG, &HXC_png}, {HXI_PICT, &HXC_pict}};
+
+// The kind of a kept format's codec; 0 for one the own form stores.
+uint4 keptkind(const HXCodec *codec)
+{
+    for (const auto &k : keptformats)
+        if (k.codec == codec)
+            return k.kind;
+    return 0;
+}
+
+const HXCodec *keptcodec(uint4 kind)
+{
+    for (const auto &k : keptformats)
+        if (k.kind == kind)
+            return k.codec;
+    return nullptr;
+}
+
 } // namespace
+
+HXCodecOptions HXImagedata::options() const
+{
+    HXCodecOptions o;
+    o.truecolor = (flags & HXI_TRUE_COLOR) != 0;
+    o.dither = !(flags & HXI_DONT_DITHER);
+    o.repeatset = (flags & HXI_REPEAT_SET) != 0;
+    o.gamma = HXgamma;
+    o.quality = HXjpegquality;
+    o.width = pixwidth;
+    o.height = pixheight;
+    return o;
+}
+
+uint4 HXImagedata::encode(const HXCodec &codec, HXBitmap *bitmap, HXImageSink &sink)
+{
+    HXCodecOptions o = options();
+    uint4 n = codec.encode(*this, bitmap, sink, o);
+    // The GIF writer has reduced true colour to its palette.
+    if (!o.truecolor)
+        flags &= ~HXI_TRUE_COLOR;
+    return n;
+}
 
 // Compression.
 
@@ -195,18 +150,10 @@ bool HXImagedata::compress(HXBitmap *bitmap, uint1 paintcompression)
         std::vector<uint1> file;
         file.reserve((size_t)bitmap->height * bitmap->bytes_per_line / 8 + 64);
         HXImageSink sink(file);
-        uint4 kind, n;
-        if (alphaimage != nullptr || paintcompression == HXI_PAINT_PNG) {
-            kind = HXI_PNG;
-            n = encode_png(bitmap, sink, HXgamma);
-        } else if (paintcompression == HXI_PAINT_JPEG) {
-            kind = HXI_JPEG;
-            n = encode_jpeg(bitmap, sink, HXjpegquality);
-        } else {
-            kind = HXI_GIF;
-            n = encode_gif(bitmap, sink);
-        }
-        if (n == 0)
+        uint1 code = alphaimage != nullptr ? (uint1)HXI_PAINT_PNG : paintcompression;
+        const HXCodec *codec = HXC_writer(HXC_PICTURE, code);
+        uint4 kind = keptkind(codec);
+        if (encode(*codec, bitmap, sink) == 0)
             return false;
         blocks.clear();
         blocks.push_back(std::move(file));
@@ -219,14 +166,14 @@ bool HXImagedata::compress(HXBitmap *bitmap, uint1 paintcompression)
     if (flags & HXI_TRUE_COLOR) {
         made.emplace_back();
         // Rows of a 32-bit bitmap are exactly 4w bytes, so the words run on across rows.
-        true_encode((const uint4 *)bitmap->data, w * h, made.back());
+        HXC_trueencode((const uint4 *)bitmap->data, w * h, made.back());
     } else if (colors.size() <= 8) {
         std::vector<HXBitmap *> planes = imagetoplanes(bitmap);
         if (planes.size() != colors.size())
             return false;
         for (HXBitmap *&p : planes) {
             made.emplace_back();
-            encode_plane(p, made.back());
+            HXC_encodeplane(p, made.back());
             HXI_freebitmap(p);
         }
     } else {
@@ -244,22 +191,14 @@ bool HXImagedata::compress(HXBitmap *bitmap, uint1 paintcompression)
             }
         }
         made.emplace_back();
-        run_encode(packed.data(), (uint4)packed.size(), made.back());
+        HXC_runencode(packed.data(), (uint4)packed.size(), made.back());
     }
     blocks = std::move(made);
     maskdata.clear();
     if (const HXBitmap *mask = maskfor(bitmap))
-        encode_plane(mask, maskdata);
+        HXC_encodeplane(mask, maskdata);
     flags = (flags & ~(HXI_KIND | HXI_EXTRA_COLOR | HXI_PAD)) | pad;
     return true;
-}
-
-void HXImagedata::setsingle(HXBitmap *image)
-{
-    HXImageFrame f;
-    f.image = image;
-    f.mask = copybitmap(maskimage);
-    frames.push_back(f);
 }
 
 uint1 HXImagedata::storepixels(HXBitmap *image)
@@ -287,12 +226,8 @@ bool HXImagedata::decompress()
     uint4 kind = getcompression();
     if (kind == HXI_PICT || blocks.empty())
         return false;
-    if (kind == HXI_GIF)
-        return decode_gif();
-    if (kind == HXI_PNG)
-        return decode_png(HXgamma);
-    if (kind == HXI_JPEG)
-        return decode_jpeg();
+    if (const HXCodec *codec = keptcodec(kind))
+        return codec->decode(blocks[0].data(), blocks[0].size(), *this, options());
     if ((uint64_t)pixwidth * pixheight > HXI_MAX_PIXELS || pixwidth == 0 || pixheight == 0)
         return false;
     HXBitmap *image = HXI_newbitmap(32, pixwidth, pixheight);
@@ -301,7 +236,7 @@ bool HXImagedata::decompress()
     uint4 w = pixwidth, h = pixheight;
     size_t ncolors = colors.size();
     if (flags & HXI_TRUE_COLOR) {
-        true_decode(blocks[0].data(), (uint4)blocks[0].size(), (uint4 *)image->data, w * h);
+        HXC_truedecode(blocks[0].data(), (uint4)blocks[0].size(), (uint4 *)image->data, w * h);
         for (uint4 i = 0; i < w * h; i++)
             ((uint4 *)image->data)[i] &= 0xFFFFFF;
     } else if (ncolors <= 8) {
@@ -312,7 +247,7 @@ bool HXImagedata::decompress()
         }
         for (size_t k = 0; k < ncolors && k < blocks.size(); k++) {
             memset(plane->data, 0, (size_t)plane->bytes_per_line * h);
-            decode_plane(blocks[k].data(), (uint4)blocks[k].size(), plane);
+            HXC_decodeplane(blocks[k].data(), (uint4)blocks[k].size(), plane);
             uint4 rgb = colorrgb((uint4)k);
             for (uint2 y = 0; y < h; y++) {
                 uint4 *row = HXI_row32(image, y);
@@ -329,7 +264,7 @@ bool HXImagedata::decompress()
                                                                    : 16;
         uint4 rowbytes = bits == 4 ? (w + 1) / 2 : w * bits / 8;
         std::vector<uint1> buffer((size_t)rowbytes * h, 0);
-        run_decode(blocks[0].data(), (uint4)blocks[0].size(), buffer.data(), (uint4)buffer.size());
+        HXC_rundecode(blocks[0].data(), (uint4)blocks[0].size(), buffer.data(), (uint4)buffer.size());
         for (uint2 y = 0; y < h; y++) {
             const uint1 *in = &buffer[(size_t)y * rowbytes];
             uint4 *row = HXI_row32(image, y);
@@ -344,9 +279,59 @@ bool HXImagedata::decompress()
     if (!maskdata.empty()) {
         maskimage = HXI_newbitmap(1, pixwidth, pixheight);
         if (maskimage != nullptr)
-            decode_plane(maskdata.data(), (uint4)maskdata.size(), maskimage);
+            HXC_decodeplane(maskdata.data(), (uint4)maskdata.size(), maskimage);
     }
     setsingle(image);
+    return true;
+}
+
+std::vector<HXBitmap *> HXImagedata::imagetoplanes(const HXBitmap *bitmap)
+{
+    std::vector<HXBitmap *> planes;
+    uint2 n = (uint2)colors.size();
+    for (uint2 k = 0; k < n; k++) {
+        HXBitmap *p = HXI_newbitmap(1, bitmap->width, bitmap->height);
+        if (p == nullptr) {
+            for (HXBitmap *&q : planes)
+                HXI_freebitmap(q);
+            planes.clear();
+            return planes;
+        }
+        planes.push_back(p);
+    }
+    const HXBitmap *mask = maskfor(bitmap);
+    for (uint2 y = 0; y < bitmap->height; y++) {
+        const uint4 *row = (const uint4 *)(bitmap->data + (size_t)y * bitmap->bytes_per_line);
+        for (uint2 x = 0; x < bitmap->width; x++) {
+            if (mask != nullptr && !HXI_getbit(mask, x, y))
+                continue;
+            if (row[x] < n)
+                HXI_setbit(planes[row[x]], x, y, true);
+        }
+    }
+    colorslots = (uint2)((1u << (n < 7 ? n : 7)) - 1);
+    return planes;
+}
+
+bool HXImagedata::storeplanes(HXBitmap *black)
+{
+    uint4 size = black->bytes_per_line * black->height;
+    std::vector<uint1> b0, b1;
+    HXC_runencode((const uint1 *)black->data, size, b0);
+    for (uint4 i = 0; i < size; i++)
+        black->data[i] = (char)~black->data[i];
+    HXC_runencode((const uint1 *)black->data, size, b1);
+    blocks.clear();
+    blocks.push_back(std::move(b0));
+    blocks.push_back(std::move(b1));
+    colors.assign(2, HXColor{});
+    colors[1].red = colors[1].green = colors[1].blue = 0xFFFF;
+    colors[1].pixel = 0xFFFFFF;
+    colorslots = 3;
+    flags &= ~(HXI_KIND | HXI_TRUE_COLOR | HXI_EXTRA_COLOR);
+    maskdata.clear();
+    if (maskfor(black) != nullptr)
+        HXC_encodeplane(maskimage, maskdata);
     return true;
 }
 
@@ -363,6 +348,25 @@ uint1 HXImagedata::read_file(IO_header *stream)
     return IO_NORMAL;
 }
 
+uint1 HXImagedata::readpixels(const HXCodec &codec, const uint1 *file, uint4 length, bool ismask)
+{
+    HXCodecOptions o = options();
+    o.ismask = ismask;
+    if (!codec.decode(file, length, *this, o))
+        return IO_ERROR;
+    if (ismask)
+        return IO_NORMAL;
+    HXBitmap *image = frames.back().image;
+    frames.pop_back();
+    // A black-and-white map is stored as its two planes whatever keeppixels says.
+    if (image->depth == 1) {
+        storeplanes(image);
+        HXI_freebitmap(image);
+        return IO_NORMAL;
+    }
+    return storepixels(image);
+}
+
 uint1 HXImagedata::import(const char *path, IO_header *stream, IO_header *maskstream)
 {
     uint1 head[32];
@@ -370,19 +374,37 @@ uint1 HXImagedata::import(const char *path, IO_header *stream, IO_header *maskst
     if (IO_read(head, 1, n, stream) != IO_NORMAL || n != sizeof head
         || HXS_seek_set(stream, 0) != IO_NORMAL)
         return IO_ERROR;
+    HXCodecMatch match;
+    const HXCodec *codec = HXC_recognise(HXC_PICTURE, head, sizeof head, &match);
+    // Anything else would be an XWD dump, which this engine does not read.
+    if (codec == nullptr || match == HXC_REFUSED)
+        return IO_ERROR;
     uint2 oldwidth = pixwidth, oldheight = pixheight;
     uint1 stat = IO_ERROR;
-    uint4 kept = 0;
-    if (startswith(head, "GIF")) {
-        if (startswith(head + 3, "87a") || startswith(head + 3, "89a"))
-            kept = HXI_GIF;
-        else
+    uint4 kept = keptkind(codec);
+    if (kept == HXI_PICT) {
+        // A picture, after a file header when the first 8 bytes are zero.
+        uint4 start = 0;
+        if (memcmp(head, "\0\0\0\0\0\0\0\0", 8) == 0) {
+            start = HXS_PICTFILEHEADER;
+            n = sizeof head;
+            if (HXS_seek_set(stream, (int4)start) != IO_NORMAL || IO_read(head, 1, n, stream) != IO_NORMAL
+                || n != sizeof head)
+                return IO_ERROR;
+            if (!HXS_pictversion2(head, sizeof head))
+                return IO_ERROR;
+        }
+        int2 top = (int2)(head[2] << 8 | head[3]), left = (int2)(head[4] << 8 | head[5]);
+        int2 bottom = (int2)(head[6] << 8 | head[7]), right = (int2)(head[8] << 8 | head[9]);
+        if (HXS_seek_set(stream, (int4)start) != IO_NORMAL)
             return IO_ERROR;
-    } else if (head[0] == 0x89 && startswith(head + 1, "PNG"))
-        kept = HXI_PNG;
-    else if (head[0] == 0xFF && head[1] == 0xD8)
-        kept = HXI_JPEG;
-    if (kept != 0) {
+        stat = read_file(stream);
+        if (stat == IO_NORMAL) {
+            flags = (flags & ~HXI_KIND) | HXI_PICT;
+            pixwidth = (uint2)(right - left);
+            pixheight = (uint2)(bottom - top);
+        }
+    } else if (kept != 0) {
         stat = read_file(stream);
         if (stat == IO_NORMAL) {
             flags = (flags & ~HXI_KIND) | kept;
@@ -390,13 +412,12 @@ uint1 HXImagedata::import(const char *path, IO_header *stream, IO_header *maskst
             // size now, so that the rectangle takes it at once.
             freeworking();
             uint2 w, h;
-            if (keptsize(blocks[0], kept, w, h)) {
+            if (codec->size != nullptr && codec->size(blocks[0].data(), blocks[0].size(), w, h)) {
                 pixwidth = w;
                 pixheight = h;
             }
         }
-    } else if (startswith(head, "BM") || startswith(head, "#define")
-               || startswith(head, "/* XPM */") || (head[0] == 'P' && head[1] >= '1' && head[1] <= '6')) {
+    } else {
         // The file is decoded from the stream's own memory image: a mapped file's pages
         // are the page cache's, where a copy of a photo's bytes would need fresh ones.
         FileBytes copy;
@@ -412,46 +433,18 @@ uint1 HXImagedata::import(const char *path, IO_header *stream, IO_header *maskst
             return IO_ERROR;
         if (size > HX_MAX_FILE)
             return IO_ERROR;
-        if (head[0] == 'B')
-            stat = read_bmp(bytes, size);
-        else if (head[0] == '#')
-            stat = read_xbm(bytes, size);
-        else if (head[0] == '/')
-            stat = read_xpm(bytes, size);
-        else {
+        stat = IO_NORMAL;
+        if (codec == &HXC_pnm) {
+            // A netpbm image may come with a PBM mask file.
             FileBytes mask;
             HXI_freebitmap(maskimage);
-            stat = IO_NORMAL;
             if (maskstream != nullptr) {
-                stat = readrest(maskstream, mask) ? read_pbm(mask.data(), (uint4)mask.size(), true)
+                stat = readrest(maskstream, mask) ? readpixels(*codec, mask.data(), (uint4)mask.size(), true)
                                                   : (uint1)IO_ERROR;
             }
-            if (stat == IO_NORMAL)
-                stat = read_pbm(bytes, size, false);
         }
-    } else {
-        // A picture, after a 512-byte file header when the first 8 bytes are zero.
-        uint4 start = 0;
-        if (memcmp(head, "\0\0\0\0\0\0\0\0", 8) == 0) {
-            start = 512;
-            n = sizeof head;
-            if (HXS_seek_set(stream, 512) != IO_NORMAL || IO_read(head, 1, n, stream) != IO_NORMAL
-                || n != sizeof head)
-                return IO_ERROR;
-        }
-        if (head[10] == 0x00 && head[11] == 0x11 && head[12] == 0x02 && head[13] == 0xFF) {
-            int2 top = (int2)(head[2] << 8 | head[3]), left = (int2)(head[4] << 8 | head[5]);
-            int2 bottom = (int2)(head[6] << 8 | head[7]), right = (int2)(head[8] << 8 | head[9]);
-            if (HXS_seek_set(stream, (int4)start) != IO_NORMAL)
-                return IO_ERROR;
-            stat = read_file(stream);
-            if (stat == IO_NORMAL) {
-                flags = (flags & ~HXI_KIND) | HXI_PICT;
-                pixwidth = (uint2)(right - left);
-                pixheight = (uint2)(bottom - top);
-            }
-        }
-        // Anything else would be an XWD dump, which this engine does not read.
+        if (stat == IO_NORMAL)
+            stat = readpixels(*codec, bytes, size);
     }
     if (stat != IO_NORMAL) {
         pixwidth = oldwidth;
@@ -495,25 +488,6 @@ void HXImagedata::set_gif(const uint1 *gif, uint4 size)
 
 // Export.
 
-uint1 HXImagedata::write_pbm_mask(HXImageSink &sink)
-{
-    char header[32];
-    int len = snprintf(header, sizeof header, "P4\n%d %d\n", pixwidth, pixheight);
-    sink.write(header, (uint4)len);
-    uint4 rowbytes = ((uint4)pixwidth + 7) / 8;
-    std::vector<uint1> row(rowbytes, 0xFF);
-    const HXBitmap *mask = maskimage != nullptr && maskimage->width == pixwidth
-                                   && maskimage->height == pixheight
-                               ? maskimage
-                               : nullptr;
-    for (uint2 y = 0; y < pixheight; y++) {
-        if (mask != nullptr)
-            memcpy(row.data(), mask->data + (size_t)y * mask->bytes_per_line, rowbytes);
-        sink.write(row.data(), rowbytes);
-    }
-    return sink.ok() ? IO_NORMAL : IO_ERROR;
-}
-
 uint1 HXImagedata::exportimage(IO_header *stream, IO_header *maskstream, HXExecPoint &ep,
                                uint1 format, const HXImageFrame *current)
 {
@@ -521,25 +495,18 @@ uint1 HXImagedata::exportimage(IO_header *stream, IO_header *maskstream, HXExecP
     out.flags = flags & (HXI_DONT_DITHER);
     // The pixels are read where they are; a bitmap is made here only for a picture's
     // drawing, for colour indices and for the GIF writer, which rewrites what it is given.
-    const HXBitmap *source = nullptr;
+    HXBitmap *source = nullptr;
     HXBitmap *made = nullptr;
     HXImagedata scratch;
     if (current != nullptr && current->image != nullptr) {
         source = current->image;
-        out.maskimage = copybitmap(current->mask);
+        out.maskimage = HXI_copybitmap(current->mask);
     } else if (getcompression() == HXI_PICT) {
         // A picture has no working form of its own: it is drawn, on white, at its size.
-        std::unique_ptr<HXPixmap> canvas(HXPixmap::create(pixwidth, pixheight, 32));
-        if (canvas != nullptr && !blocks.empty()) {
-            canvas->fill(0xFFFFFF);
-            HXPort port(canvas.get());
-            HXS_drawpicture(port, blocks[0].data(), blocks[0].size(),
-                            {0, 0, (int4)pixwidth, (int4)pixheight});
-            made = HXI_newbitmap(32, pixwidth, pixheight, false);
-            if (made != nullptr)
-                for (uint2 y = 0; y < pixheight; y++)
-                    for (uint2 x = 0; x < pixwidth; x++)
-                        HXI_row32(made, y)[x] = canvas->getrgb(x, y) & 0xFFFFFF;
+        HXPicture drawn;
+        if (!blocks.empty() && HXC_pict.decode(blocks[0].data(), blocks[0].size(), drawn, options())) {
+            made = drawn.frames[0].image;
+            drawn.frames[0].image = nullptr;
             source = made;
         }
     } else {
@@ -551,7 +518,7 @@ uint1 HXImagedata::exportimage(IO_header *stream, IO_header *maskstream, HXExecP
         scratch.pixheight = pixheight;
         if (scratch.decompress()) {
             source = scratch.frames[0].image;
-            out.maskimage = copybitmap(scratch.frames[0].mask);
+            out.maskimage = HXI_copybitmap(scratch.frames[0].mask);
         }
     }
     if (source == nullptr) {
@@ -566,7 +533,7 @@ uint1 HXImagedata::exportimage(IO_header *stream, IO_header *maskstream, HXExecP
         out.tallycolors(source, true);
     else
         out.flags |= HXI_TRUE_COLOR;
-    const HXBitmap *pixels = source;
+    HXBitmap *pixels = source;
     if (!(out.flags & HXI_TRUE_COLOR) || format == HXI_PAINT_GIF) {
         HXBitmap *own = made != nullptr ? made : HXI_newbitmap(32, source->width, source->height, false);
         if (own == nullptr) {
@@ -584,21 +551,9 @@ uint1 HXImagedata::exportimage(IO_header *stream, IO_header *maskstream, HXExecP
     std::vector<uint1> memory;
     std::unique_ptr<HXImageSink> sink(stream != nullptr ? new HXImageSink(stream)
                                                         : new HXImageSink(memory));
-    uint4 n;
-    switch (format) {
-    case HXI_PAINT_GIF:
-        n = out.encode_gif(made, *sink);
-        break;
-    case HXI_PAINT_JPEG:
-        n = out.encode_jpeg(pixels, *sink, HXjpegquality);
-        break;
-    case HXI_PAINT_PNG:
-        n = out.encode_png(pixels, *sink, HXgamma);
-        break;
-    default:
-        n = out.encode_pbm(pixels, *sink);
-        break;
-    }
+    // Every code that names no other format writes PPM.
+    const HXCodec *writer = HXC_writer(HXC_PICTURE, format);
+    uint4 n = out.encode(writer != nullptr ? *writer : HXC_pnm, pixels, *sink);
     HXI_freebitmap(made);
     bool ok = n != 0 && sink->ok();
     // What the C library still buffers fails only when it is written: a full disk must
@@ -607,7 +562,9 @@ uint1 HXImagedata::exportimage(IO_header *stream, IO_header *maskstream, HXExecP
         ok = fflush(stream->file) == 0;
     if (ok && maskstream != nullptr) {
         HXImageSink masksink(maskstream);
-        ok = out.write_pbm_mask(masksink) == IO_NORMAL
+        HXCodecOptions o = out.options();
+        o.ismask = true;
+        ok = HXC_pnm.encode(out, nullptr, masksink, o) != 0
              && (maskstream->file == nullptr || fflush(maskstream->file) == 0);
     }
     if (ok && stream == nullptr)

@@ -2,16 +2,17 @@
 //
 // Rows follow one another, each bytes_per_line long. A bitmap of 1 bit per pixel with a
 // depth d above 1 holds d planes one after the other, each bytes_per_line * height bytes,
-// the first plane giving a pixel's most significant bit. The data block is a new[] array
-// of char, owned by the bitmap and freed with it (HXUIDC::destroyimage).
+// the first plane giving a pixel's most significant bit. The data block comes from
+// HXB_newdata, is owned by the bitmap and freed with it by HXB_freedata
+// (HXUIDC::destroyimage, HXI_freebitmap).
 #ifndef HX_BITMAP_H
 #define HX_BITMAP_H
 
 #include <sys/mman.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "system/HXDefs.h"
 
@@ -31,22 +32,54 @@ struct HXBitmap {
 
 // A data block of size bytes (at least one), cleared when asked; nullptr when memory runs
 // out. A big block asks for huge pages before it is first touched: a photo's bitmap in
-// small pages costs more in page faults than its decoding.
+// small pages costs more in page faults than its decoding. It starts on a huge-page
+// boundary and spans whole huge pages, so that none of it is left to small pages.
 inline char *HXB_newdata(size_t size, bool clear)
 {
-    char *data = new (std::nothrow) char[size == 0 ? 1 : size];
-    if (data == nullptr)
-        return nullptr;
-    const uintptr_t huge = (uintptr_t)2 << 20;
+    const size_t huge = (size_t)2 << 20;
+    if (size == 0)
+        size = 1;
+    char *data;
     if (size >= 2 * huge) {
-        uintptr_t from = ((uintptr_t)data + huge - 1) & ~(huge - 1);
-        uintptr_t to = ((uintptr_t)data + size) & ~(huge - 1);
-        if (to > from)
-            (void)madvise((void *)from, to - from, MADV_HUGEPAGE);
-    }
-    if (clear)
-        memset(data, 0, size == 0 ? 1 : size);
+        size_t whole = (size + huge - 1) & ~(huge - 1);
+        data = static_cast<char *>(aligned_alloc(huge, whole));
+        if (data != nullptr)
+            (void)madvise(data, whole, MADV_HUGEPAGE);
+    } else
+        data = static_cast<char *>(malloc(size));
+    if (data != nullptr && clear)
+        memset(data, 0, size);
     return data;
+}
+
+// Frees a block of HXB_newdata (nullptr is nothing).
+inline void HXB_freedata(char *data) { free(data); }
+
+// A bitmap in the screen's layout (rows padded to 32 bits), freed with HXI_freebitmap or
+// the screen's destroyimage. None when the size passes the pixmap limit. Cleared to 0
+// unless clear is false (for a decoder that writes every row).
+HXBitmap *HXI_newbitmap(uint1 depth, uint2 width, uint2 height, bool clear = true);
+void HXI_freebitmap(HXBitmap *&bitmap);
+// A copy of the bitmap (none of none, or when memory runs out).
+HXBitmap *HXI_copybitmap(const HXBitmap *bitmap);
+inline uint4 *HXI_row32(HXBitmap *b, uint2 y) { return (uint4 *)(b->data + (size_t)y * b->bytes_per_line); }
+inline uint1 *HXI_row(HXBitmap *b, uint2 y) { return (uint1 *)b->data + (size_t)y * b->bytes_per_line; }
+inline const uint4 *HXI_row32(const HXBitmap *b, uint2 y)
+{
+    return (const uint4 *)(b->data + (size_t)y * b->bytes_per_line);
+}
+inline const uint1 *HXI_row(const HXBitmap *b, uint2 y)
+{
+    return (const uint1 *)b->data + (size_t)y * b->bytes_per_line;
+}
+inline bool HXI_getbit(const HXBitmap *b, uint2 x, uint2 y)
+{
+    return ((uint1)b->data[(size_t)y * b->bytes_per_line + (x >> 3)] & (0x80 >> (x & 7))) != 0;
+}
+inline void HXI_setbit(HXBitmap *b, uint2 x, uint2 y, bool on)
+{
+    uint1 &c = ((uint1 *)b->data)[(size_t)y * b->bytes_per_line + (x >> 3)];
+    c = on ? (uint1)(c | 0x80 >> (x & 7)) : (uint1)(c & ~(0x80 >> (x & 7)));
 }
 
 #endif

@@ -4,19 +4,8 @@
 
 #include <cstdio>
 
-#include "codecs/HXPng.h"
+#include "codecs/HXCodec.h"
 #include "raster/HXPixmap.h"
-
-namespace {
-
-bool append(void *to, const void *bytes, uint4 n)
-{
-    auto *out = static_cast<std::vector<uint1> *>(to);
-    out->insert(out->end(), (const uint1 *)bytes, (const uint1 *)bytes + n);
-    return true;
-}
-
-} // namespace
 
 bool HXS_encodepng(const HXPixmap &pixmap, std::vector<uint1> &out)
 {
@@ -41,9 +30,11 @@ bool HXS_encodepng(const HXPixmap &pixmap, std::vector<uint1> &out)
     bitmap.depth = 32;
     bitmap.bits_per_pixel = 32;
     bitmap.bytes_per_line = (uint4)w * 4;
-    HXPngPicture picture;
-    picture.image = &bitmap;
-    if (HXC_writepng(picture, append, &out) == 0) {
+    HXPicture picture;
+    HXCodecOptions options;
+    options.truecolor = true;
+    HXImageSink sink(out);
+    if (HXC_png.encode(picture, &bitmap, sink, options) == 0) {
         out.clear();
         return false;
     }

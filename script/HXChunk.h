@@ -20,6 +20,7 @@
 #define HX_CHUNK_H
 
 #include "system/HXDefs.h"
+#include "foundation/HXErrorCodes.h"
 #include "script/HXChunkCache.h"
 #include "script/HXEnums.h"
 #include "script/HXExpression.h"
@@ -135,7 +136,7 @@ private:
     // of them, with no source: what a reference text may hold.
     bool isplainreference() const;
     // A level's name, number or id into value (empty for an ordinal); code on failure.
-    bool levelvalue(HXCRef *ref, HXExecPoint &value, uint2 code);
+    bool levelvalue(HXCRef *ref, HXExecPoint &value, Exec_errors code);
     // The same, adding no error.
     static bool levelvalue(const HXCRef *ref, HXExecPoint &value);
     // The object of a function source kind (me, the target, the top stack...), or none.

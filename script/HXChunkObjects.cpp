@@ -162,7 +162,7 @@ bool HXChunk::levelvalue(const HXCRef *ref, HXExecPoint &value)
         && ref->start->eval(value) == ES_NORMAL && textual(value);
 }
 
-bool HXChunk::levelvalue(HXCRef *ref, HXExecPoint &value, uint2 code)
+bool HXChunk::levelvalue(HXCRef *ref, HXExecPoint &value, Exec_errors code)
 {
     if (levelvalue(static_cast<const HXCRef *>(ref), value))
         return true;

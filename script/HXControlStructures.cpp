@@ -66,7 +66,7 @@ bool getvariable(HXScriptPoint &sp, Symbol_type type, HXVarref **var)
 }
 
 // Parses one expression into *dest; on failure frees what was built and adds code.
-bool getexpression(HXScriptPoint &sp, HXExpression **dest, uint2 code)
+bool getexpression(HXScriptPoint &sp, HXExpression **dest, Parse_errors code)
 {
     delete *dest;
     *dest = nullptr;
@@ -93,7 +93,7 @@ static Exec_stat guarded(HXStatement *s, HXExecPoint &ep)
     }
 }
 
-Exec_stat runstatement(HXStatement *s, HXExecPoint &ep, uint2 code)
+Exec_stat runstatement(HXStatement *s, HXExecPoint &ep, Exec_errors code)
 {
     if (HXtrace)
         HXB_trace(ep, s->getline(), s->getpos());
@@ -109,7 +109,7 @@ Exec_stat runstatement(HXStatement *s, HXExecPoint &ep, uint2 code)
 
 // Evaluates e into ep with the same debugger retry; a failure that stays adds code at the
 // structure's line and position.
-bool evaluate(HXExpression *e, HXExecPoint &ep, uint2 code, uint2 line, uint2 pos)
+bool evaluate(HXExpression *e, HXExecPoint &ep, Exec_errors code, uint2 line, uint2 pos)
 {
     Exec_stat stat = e->eval(ep);
     while (stat != ES_NORMAL && HXtrace) {
@@ -152,7 +152,7 @@ struct Element {
 // Runs a whole list through runstatement. Returns ES_NORMAL at its end or when exit to top
 // stops it, the result of a statement that returned neither normal nor error, or ES_ERROR
 // after adding code at (line, pos).
-Exec_stat runlist(HXStatement *list, HXExecPoint &ep, uint2 code, uint2 line, uint2 pos)
+Exec_stat runlist(HXStatement *list, HXExecPoint &ep, Exec_errors code, uint2 line, uint2 pos)
 {
     for (HXStatement *s = list; s != nullptr; s = s->getnext()) {
         Exec_stat stat = runstatement(s, ep, code);
@@ -295,7 +295,7 @@ Parse_stat HXIf::parse(HXScriptPoint &sp)
         sp.backup();
         return BS_DONE;
     };
-    return HXS_readbody(sp, {PE_IF_BADEOL, 0, PE_IF_BADCHAR}, eol, line);
+    return HXS_readbody(sp, {PE_IF_BADEOL, PE_NONE, PE_IF_BADCHAR}, eol, line);
 }
 
 Exec_stat HXIf::exec(HXExecPoint &ep)
@@ -527,7 +527,7 @@ Exec_stat HXRepeat::exec(HXExecPoint &ep)
     // forever, until, while
     while (true) {
         if (form == RF_UNTIL || form == RF_WHILE) {
-            uint2 code = form == RF_UNTIL ? EE_REPEAT_BADUNTILCOND : EE_REPEAT_BADWHILECOND;
+            Exec_errors code = form == RF_UNTIL ? EE_REPEAT_BADUNTILCOND : EE_REPEAT_BADWHILECOND;
             if (!evaluate(endcond, ep, code, line, pos))
                 return ES_ERROR;
             if (istrue(ep) == (form == RF_UNTIL))
@@ -816,7 +816,7 @@ Parse_stat HXSwitch::parse(HXScriptPoint &sp)
     HXStatement *last = nullptr;
     uint4 nstatements = 0;
     return HXS_readbody(
-        sp, {PE_SWITCH_WANTEDENDSWITCH, 0, PE_SWITCH_BADCHAR}, [] { return BS_NEXT; },
+        sp, {PE_SWITCH_WANTEDENDSWITCH, PE_NONE, PE_SWITCH_BADCHAR}, [] { return BS_NEXT; },
         [&](Body_token kind, const LT *row) {
             if (kind == BT_OTHER) {
                 HXperror->add(PE_SWITCH_NOTCOMMAND, sp);
@@ -938,7 +938,7 @@ Parse_stat HXTry::parse(HXScriptPoint &sp)
     HXStatement **head = &trystatements;
     HXStatement **tail = &trylast;
     return HXS_readbody(
-        sp, {PE_TRY_WANTEDENDTRY, 0, PE_TRY_BADCHAR}, [] { return BS_NEXT; },
+        sp, {PE_TRY_WANTEDENDTRY, PE_NONE, PE_TRY_BADCHAR}, [] { return BS_NEXT; },
         [&](Body_token kind, const LT *row) {
             if (kind == BT_OTHER) {
                 HXperror->add(PE_TRY_NOTCOMMAND, sp);

@@ -122,7 +122,7 @@ void HXB_message(HXExecPoint &ep, const char *message, HXParameter *params)
 }
 
 void HXB_prepmessage(HXExecPoint &ep, const char *message, uint2 line, uint2 pos,
-                     uint2 error)
+                     Exec_errors error)
 {
     const char *objname = ep.getcurobjname();
     HXHandler *hptr = ep.gethandler();
@@ -139,13 +139,13 @@ void HXB_prepmessage(HXExecPoint &ep, const char *message, uint2 line, uint2 pos
     last->setnext(p);
     last = p;
     char *errors = nullptr;
-    if (error != 0) {
+    if (error != EE_NONE) {
         HXeerror->add(error, line, pos);
         errors = HXeerror->getsvalue().clone();
         last->setnext(new HXParameter(HXString(errors)));
     }
     HXB_message(ep, message, first);
-    if (error != 0)
+    if (error != EE_NONE)
         HXeerror->clear();
     freeparams(first);
     delete[] errors;
@@ -153,15 +153,15 @@ void HXB_prepmessage(HXExecPoint &ep, const char *message, uint2 line, uint2 pos
 
 void HXB_trace(HXExecPoint &ep, uint2 line, uint2 pos)
 {
-    HXB_prepmessage(ep, HXtracestring, line, pos, 0);
+    HXB_prepmessage(ep, HXtracestring, line, pos, EE_NONE);
 }
 
 void HXB_break(HXExecPoint &ep, uint2 line, uint2 pos)
 {
-    HXB_prepmessage(ep, HXtracebreakstring, line, pos, 0);
+    HXB_prepmessage(ep, HXtracebreakstring, line, pos, EE_NONE);
 }
 
-void HXB_error(HXExecPoint &ep, uint2 line, uint2 pos, uint2 error)
+void HXB_error(HXExecPoint &ep, uint2 line, uint2 pos, Exec_errors error)
 {
     HXB_prepmessage(ep, HXtraceerrorstring, line, pos, error);
 }

@@ -9,6 +9,7 @@
 #define HX_DEBUG_H
 
 #include "system/HXDefs.h"
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXString.h"
 
 class HXExecPoint;
@@ -34,13 +35,13 @@ void HXB_setmsg(HXExecPoint &ep);
 // Sends message to the debugger's card and waits for the debugger. Does nothing without a
 // debugger card or a trace stack.
 void HXB_message(HXExecPoint &ep, const char *message, HXParameter *params);
-// The standard parameters: object name, handler name, line, position, and with a non-zero
-// error the execution-error list (which is cleared after the message).
+// The standard parameters: object name, handler name, line, position, and with an error other
+// than EE_NONE the execution-error list (which is cleared after the message).
 void HXB_prepmessage(HXExecPoint &ep, const char *message, uint2 line, uint2 pos,
-                     uint2 error);
+                     Exec_errors error);
 void HXB_trace(HXExecPoint &ep, uint2 line, uint2 pos);
 void HXB_break(HXExecPoint &ep, uint2 line, uint2 pos);
-void HXB_error(HXExecPoint &ep, uint2 line, uint2 pos, uint2 error);
+void HXB_error(HXExecPoint &ep, uint2 line, uint2 pos, Exec_errors error);
 void HXB_done(HXExecPoint &ep);
 void HXB_setvar(HXExecPoint &ep, const HXString &name);
 // Forgets the remembered message box and debugger card (and the trace stack) when they

@@ -128,12 +128,12 @@ Parse_stat HXExpression::getexps(HXScriptPoint &sp, HXExpression *earray[], uint
         stat = sp.next(type);
         if (stat == PS_NORMAL && type == ST_RP)
             return PS_NORMAL;
-        uint2 code = 0;
+        Parse_errors code = PE_NONE;
         if (ecount == MAX_EXP || stat != PS_NORMAL)
             code = PE_FUNCTION_NORPAREN;
         else if (type != ST_SEP)
             code = PE_FUNCTION_BADSEPARATOR;
-        if (code != 0) {
+        if (code != PE_NONE) {
             HXperror->add(code, sp);
             freeexps(earray, ecount);
             ecount = 0;

@@ -156,7 +156,7 @@ class Expparser {
     };
     static const Wordstep wordsteps[];
 
-    Step fail(uint2 code)
+    Step fail(Parse_errors code)
     {
         HXperror->add(code, sp);
         return S_FAIL;
@@ -592,7 +592,7 @@ Parse_stat HXScriptPoint::insertbinop(HXExpression *node, HXExpression *&current
     return PS_NORMAL;
 }
 
-Parse_stat HXScriptPoint::parsekey(HXExpression *&key, uint2 badkey, uint2 nobracket)
+Parse_stat HXScriptPoint::parsekey(HXExpression *&key, Parse_errors badkey, Parse_errors nobracket)
 {
     Symbol_type type;
     Parse_stat stat = next(type);

@@ -29,7 +29,7 @@
 
 static const HXString truetext("true", 4);
 
-static inline void adderror(uint2 code, const HXExpression *node)
+static inline void adderror(Exec_errors code, const HXExpression *node)
 {
     HXeerror->add(code, node->getline(), node->getpos());
 }
@@ -146,8 +146,8 @@ Exec_stat HXNotBits::eval(HXExecPoint &ep)
 }
 
 // The left value is kept as a number, so the right one can go into ep itself.
-static Exec_stat bitop(HXExpression *node, HXExecPoint &ep, Operators op, uint2 lcode,
-                       uint2 rcode)
+static Exec_stat bitop(HXExpression *node, HXExecPoint &ep, Operators op, Exec_errors lcode,
+                       Exec_errors rcode)
 {
     uint4 l, r;
     if (!getbits(node->getleft(), ep, l)) {
@@ -182,7 +182,7 @@ Exec_stat HXXorBits::eval(HXExecPoint &ep)
 
 // The left text, then the separator, then the right text, built in ep's own buffer.
 static Exec_stat concatenate(HXExpression *node, HXExecPoint &ep, Ep_concat sep,
-                             uint2 lcode, uint2 rcode, bool rightoptional)
+                             Exec_errors lcode, Exec_errors rcode, bool rightoptional)
 {
     HXExpression *left = node->getleft();
     HXExpression *right = node->getright();
@@ -229,7 +229,7 @@ Exec_stat HXItem::eval(HXExecPoint &ep)
 // Both operands as texts: the left one stays in ep, the right one is returned, valid
 // until ep2 changes (or the next copytext).
 static bool gettexts(HXExpression *node, HXExecPoint &ep, HXExecPoint &ep2, HXString &rtext,
-                     uint2 lcode, uint2 rcode)
+                     Exec_errors lcode, Exec_errors rcode)
 {
     HXExpression *left = node->getleft();
     HXExpression *right = node->getright();
@@ -262,7 +262,7 @@ Exec_stat HXContains::eval(HXExecPoint &ep)
 
 // Comparisons.
 
-static Exec_stat comparison(HXExpression *node, HXExecPoint &ep, uint2 code, int want)
+static Exec_stat comparison(HXExpression *node, HXExecPoint &ep, Exec_errors code, int want)
 {
     int2 order;
     if (!node->compare(ep, order)) {
@@ -326,25 +326,25 @@ Exec_stat HXGreaterThanEqual::eval(HXExecPoint &ep)
 
 // Arithmetic.
 
-// The codes of one arithmetic operator; 0 where the operator has no such failure.
+// The codes of one arithmetic operator; EE_NONE where the operator has no such failure.
 struct Arith_codes {
-    uint2 left;         // left operand failed or is no number
-    uint2 right;
-    uint2 array;        // the element-wise operation failed
-    uint2 rightarray;   // an array on the right of a number, where only the left may be
-    uint2 zero;         // division by zero
-    uint2 overflow;
+    Exec_errors left;       // left operand failed or is no number
+    Exec_errors right;
+    Exec_errors array;      // the element-wise operation failed
+    Exec_errors rightarray; // an array on the right of a number, where only the left may be
+    Exec_errors zero;       // division by zero
+    Exec_errors overflow;
 };
 
 static constexpr Arith_codes arithcodes(Operators op)
 {
     switch (op) {
     case O_PLUS:
-        return {EE_PLUS_BADLEFT, EE_PLUS_BADRIGHT, EE_ADD_BADARRAY, 0, 0, EE_PLUS_RANGE};
+        return {EE_PLUS_BADLEFT, EE_PLUS_BADRIGHT, EE_ADD_BADARRAY, EE_NONE, EE_NONE, EE_PLUS_RANGE};
     case O_MINUS:
-        return {EE_MINUS_BADLEFT, EE_MINUS_BADRIGHT, EE_MINUS_BADARRAY, EE_MINUS_MISMATCH, 0, EE_MINUS_RANGE};
+        return {EE_MINUS_BADLEFT, EE_MINUS_BADRIGHT, EE_MINUS_BADARRAY, EE_MINUS_MISMATCH, EE_NONE, EE_MINUS_RANGE};
     case O_TIMES:
-        return {EE_TIMES_BADLEFT, EE_TIMES_BADRIGHT, EE_TIMES_BADARRAY, 0, 0, EE_TIMES_RANGE};
+        return {EE_TIMES_BADLEFT, EE_TIMES_BADRIGHT, EE_TIMES_BADARRAY, EE_NONE, EE_NONE, EE_TIMES_RANGE};
     case O_OVER:
         return {EE_OVER_BADLEFT, EE_OVER_BADRIGHT, EE_OVER_BADARRAY, EE_OVER_MISMATCH, EE_OVER_ZERO, EE_OVER_RANGE};
     case O_DIV:
@@ -352,7 +352,7 @@ static constexpr Arith_codes arithcodes(Operators op)
     case O_MOD:
         return {EE_MOD_BADLEFT, EE_MOD_BADRIGHT, EE_MOD_BADARRAY, EE_MOD_MISMATCH, EE_MOD_ZERO, EE_MOD_RANGE};
     default:
-        return {EE_POW_BADLEFT, EE_POW_BADRIGHT, 0, 0, 0, EE_POW_RANGE};
+        return {EE_POW_BADLEFT, EE_POW_BADRIGHT, EE_NONE, EE_NONE, EE_NONE, EE_POW_RANGE};
     }
 }
 
@@ -401,7 +401,7 @@ static Exec_stat __attribute__((noinline))
 rightarray(HXExpression *node, HXExecPoint &ep, real8 l, Operators op,
            const Arith_codes *codes)
 {
-    if (codes->rightarray != 0) {
+    if (codes->rightarray != EE_NONE) {
         adderror(codes->rightarray, node);
         return ES_ERROR;
     }
@@ -441,7 +441,7 @@ template <Operators O> Exec_stat HXArithmetic::evalop(HXExecPoint &ep)
             return rightarray(this, ep, l, O, &codes);
         r = ep.getnvalue();
     }
-    if (codes.zero != 0 && r == 0.0) {
+    if (codes.zero != EE_NONE && r == 0.0) {
         adderror(codes.zero, this);
         return ES_ERROR;
     }

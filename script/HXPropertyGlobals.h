@@ -47,7 +47,7 @@ struct HXGlobalProps {
         c.ep.setnvalue(*number);
         return ES_NORMAL;
     }
-    template <uint2 *number, uint2 error, uint2 least>
+    template <uint2 *number, Exec_errors error, uint2 least>
     static Exec_stat setnumber(HXObject *, const Row &, Call &c)
     {
         uint2 n;
@@ -128,7 +128,7 @@ struct HXGlobalProps {
     static Exec_stat setidleticks(HXObject *, const Row &, Call &c);
     static Exec_stat getscripttextsize(HXObject *, const Row &, Call &c);
     // A 16-bit number into a setting through a rule of its own.
-    static Exec_stat setnumber2(Call &c, uint2 error, uint2 &setting, uint2 (*rule)(uint2));
+    static Exec_stat setnumber2(Call &c, Exec_errors error, uint2 &setting, uint2 (*rule)(uint2));
     static Exec_stat setscripttextsize(HXObject *, const Row &, Call &c);
     static Exec_stat setjpegquality(HXObject *, const Row &, Call &c);
     static Exec_stat setpolysides(HXObject *, const Row &, Call &c);

@@ -333,7 +333,7 @@ Exec_stat HXGlobalProps::setidleticks(HXObject *, const Row &, Call &c)
 }
 
 // A 16-bit number into a setting through a rule of its own.
-Exec_stat HXGlobalProps::setnumber2(Call &c, uint2 error, uint2 &setting, uint2 (*rule)(uint2))
+Exec_stat HXGlobalProps::setnumber2(Call &c, Exec_errors error, uint2 &setting, uint2 (*rule)(uint2))
 {
     uint2 n;
     if (!c.ep.getuint2(n, c.line, c.pos, error))

@@ -185,7 +185,7 @@ bool HXScriptPoint::replayfailure(const char *start, uint1 kind, uint4 depth)
         if (end == nullptr)
             end = e + strlen(e);
         char *p = nullptr;
-        uint2 code = (uint2)strtoul(e, &p, 10);
+        Parse_errors code{(uint2)strtoul(e, &p, 10)};
         uint2 eline = (uint2)strtoul(p + (*p == ','), &p, 10);
         uint2 epos = (uint2)strtoul(p + (*p == ','), &p, 10);
         if (*p == ',' && p + 1 < end)

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "system/HXDefs.h"
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXString.h"
 #include "script/HXKeywords.h"
 
@@ -117,7 +118,7 @@ public:
     // An optional key in brackets after a name, into key (replacing any there): PS_NORMAL
     // with none when no "[" comes next. A key that does not parse adds badkey, a missing
     // "]" nobracket.
-    Parse_stat parsekey(HXExpression *&key, uint2 badkey, uint2 nobracket);
+    Parse_stat parsekey(HXExpression *&key, Parse_errors badkey, Parse_errors nobracket);
 
     // Word lists, one word a line, replacing ep's value: the command words (synonyms in,
     // structure words out), the factor words of one token type, the constant names.

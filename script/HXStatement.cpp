@@ -55,7 +55,7 @@ Parse_stat HXS_readbody(HXScriptPoint &sp, const Body_codes &codes,
                 HXperror->add(codes.eolfail, sp);
                 return PS_ERROR;
             }
-        } else if (stat == PS_EOF && codes.atend == 0) {
+        } else if (stat == PS_EOF && codes.atend == PE_NONE) {
             return PS_NORMAL;
         } else if (stat != PS_NORMAL) {
             HXperror->add(stat == PS_EOF ? codes.atend : codes.badchar, sp);
@@ -370,7 +370,7 @@ bool calldeferred(HXParameter *params)
     return true;
 }
 
-bool evalcallparams(HXParameter *params, HXExecPoint &ep, uint2 line, uint2 pos, uint2 code)
+bool evalcallparams(HXParameter *params, HXExecPoint &ep, uint2 line, uint2 pos, Exec_errors code)
 {
     // Variables are read and literals taken when the parameters are bound.
     for (HXParameter *pptr = params; pptr != nullptr; pptr = pptr->getnext()) {

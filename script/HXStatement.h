@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "system/HXDefs.h"
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXString.h"
 #include "script/HXEnums.h"
 
@@ -39,11 +40,11 @@ enum Body_step {
     BS_FAILED       // the block fails (the error is added)
 };
 
-// The codes a block's reader adds itself: atend 0 lets the end of the script end the block.
+// The codes a block's reader adds itself: atend PE_NONE lets the end of the script end the block.
 struct Body_codes {
-    uint2 eolfail;  // the line end cannot be passed
-    uint2 atend;    // the script ends inside the block
-    uint2 badchar;  // the tokenizer refuses the next token
+    Parse_errors eolfail;   // the line end cannot be passed
+    Parse_errors atend;     // the script ends inside the block
+    Parse_errors badchar;   // the tokenizer refuses the next token
 };
 
 // The one loop that reads every block of statements, a handler's body included: a line's
@@ -121,7 +122,7 @@ extern HXExecPoint *HXcurrentep;
 // front scripts see it; variables and literals are read when the parameters are bound. A
 // failure adds code at (line, pos), or while tracing goes to the debugger and is retried;
 // returns false after an error.
-[[nodiscard]] bool evalcallparams(HXParameter *params, HXExecPoint &ep, uint2 line, uint2 pos, uint2 code);
+[[nodiscard]] bool evalcallparams(HXParameter *params, HXExecPoint &ep, uint2 line, uint2 pos, Exec_errors code);
 // Whether evalcallparams has nothing to evaluate in a parsed list: a call whose
 // parameters are all variables and literals skips it.
 bool calldeferred(HXParameter *params);

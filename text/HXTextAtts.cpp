@@ -125,7 +125,7 @@ static bool parsestyleitem(const HXString &item, uint2 &style)
     return false;
 }
 
-static bool fail(uint2 code, const HXString &value)
+static bool fail(Exec_errors code, const HXString &value)
 {
     HXeerror->add(code, 0, 0, value);
     return false;

@@ -4,7 +4,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     HXImagedata image;
-    if (image.read_bmp(data, (uint4)size) == 0)
+    if (image.readpixels(HXC_bmp, data, (uint4)size) == 0)
         fuzz::redecode(image);
     return 0;
 }

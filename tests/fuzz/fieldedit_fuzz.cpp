@@ -3,7 +3,8 @@
 // the rest is a run of three-byte actions (keys with modifiers, typed characters, clicks,
 // double clicks, drags, selections by offset, undo, paste, typed strings, scrolling).
 // Nothing may read or write outside the text, and after every action the height the
-// edits kept must be the height a full layout finds.
+// edits kept must be the height a full layout finds. Each run covers thousands of edges:
+// the entropic schedule is off.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,7 @@
 #include "objects/HXUndolist.h"
 #include "stacks/HXDispatch.h"
 #include "stacks/HXStack.h"
+#include "tests/fuzz/entropic.h"
 #include "tests/fuzz/fuzzsupport.h"
 
 namespace {

@@ -18,6 +18,7 @@
 
 #include "foundation/HXExecPoint.h"
 #include "images/HXImage.h"
+#include "tests/fuzz/entropic.h"
 #include "tests/fuzz/recordfuzz.h"
 
 namespace {
@@ -83,21 +84,6 @@ void program(const uint8_t *data, size_t size)
 }
 
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
-{
-    for (int i = 1; i < *argc; i++)
-        if (strncmp((*argv)[i], "-entropic=", 10) == 0)
-            return 0;
-    static std::vector<char *> args;
-    static char off[] = "-entropic=0";
-    args.assign(*argv, *argv + *argc);
-    args.insert(args.begin() + 1, off);
-    args.push_back(nullptr);
-    *argc += 1;
-    *argv = args.data();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -75,7 +75,7 @@ inline void decodekept(const uint8_t *data, size_t size, uint4 kind)
         HXBitmap *b = HXI_newbitmap(32, image.frames[0].image->width, image.frames[0].image->height);
         if (b != nullptr) {
             image.flags = HXI_TRUE_COLOR;
-            image.encode_pbm(b, sink);
+            image.encode(HXC_pnm, b, sink);
             HXI_freebitmap(b);
         }
     }

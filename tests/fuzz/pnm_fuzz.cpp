@@ -7,12 +7,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     HXImagedata image;
     if (size % 2 == 1) {
         size_t half = size / 2;
-        if (image.read_pbm(data, (uint4)half, true) != 0)
+        if (image.readpixels(HXC_pnm, data, (uint4)half, true) != 0)
             return 0;
         data += half;
         size -= half;
     }
-    if (image.read_pbm(data, (uint4)size, false) == 0)
+    if (image.readpixels(HXC_pnm, data, (uint4)size) == 0)
         fuzz::redecode(image);
     return 0;
 }

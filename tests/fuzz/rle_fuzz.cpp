@@ -2,6 +2,7 @@
 // the colour count and the flags, the rest splits into the blocks and the mask.
 #include <cstring>
 
+#include "codecs/HXRunLength.h"
 #include "imagefuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -30,8 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     image.decompress();
     // The raw decoders over the whole input, into a destination of its first byte's size.
     std::vector<uint1> bytes(data[0] * 4u);
-    HXImagedata::run_decode(data, (uint4)size, bytes.data(), (uint4)bytes.size());
+    HXC_rundecode(data, (uint4)size, bytes.data(), (uint4)bytes.size());
     std::vector<uint4> words(data[1]);
-    HXImagedata::true_decode(data, (uint4)size, words.data(), (uint4)words.size());
+    HXC_truedecode(data, (uint4)size, words.data(), (uint4)words.size());
     return 0;
 }

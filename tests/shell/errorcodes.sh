@@ -9,7 +9,7 @@ header=foundation/HXErrorCodes.h
 failures=0
 
 elsewhere=$(git ls-files '*.cpp' '*.h' | grep -v "^$header\$" |
-  xargs grep -nE '^\s*(PE|EE)_[A-Z0-9_]+\s*=\s*[0-9]+' 2>/dev/null)
+  xargs grep -nE '^\s*(PE|EE)_[A-Z0-9_]+\s*=\s*[0-9]+|\<(PE|EE)_[A-Z0-9_]+\s*\{\s*[0-9]+' 2>/dev/null)
 if [ -n "$elsewhere" ]; then
   echo "FAILED: error codes defined outside $header:"
   echo "$elsewhere"
@@ -17,7 +17,8 @@ if [ -n "$elsewhere" ]; then
 fi
 
 for kind in PE EE; do
-  twice=$(sed -nE "s/^\s*${kind}_[A-Z0-9_]+\s*=\s*([0-9]+),.*/\1/p" "$header" | sort -n | uniq -d)
+  twice=$(sed -nE "s/^inline constexpr [A-Za-z_]+ ${kind}_[A-Z0-9_]+\{([0-9]+)\};.*/\1/p" "$header" |
+    sort -n | uniq -d)
   if [ -n "$twice" ]; then
     echo "FAILED: $kind codes with more than one name: $(echo $twice)"
     failures=$((failures + 1))

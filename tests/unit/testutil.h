@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "codenumber.h"
 #include "foundation/HXError.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"

@@ -88,17 +88,17 @@ TEST_F(FieldTest, PropertyTable)
         { P_SHOW_LINES, "true", ES_NORMAL, "true", 0 },
         { P_THREED_HILITE, "true", ES_NORMAL, "true", 0 },
         { P_HGRID, "true", ES_NORMAL, "true", 0 },
-        { P_MULTIPLE_HILITES, "maybe", ES_ERROR, "false", EE_OBJECT_NAB },
+        { P_MULTIPLE_HILITES, "maybe", ES_ERROR, "false", number(EE_OBJECT_NAB) },
         { P_FIRST_INDENT, "12", ES_NORMAL, "12", 0 },
-        { P_FIRST_INDENT, "far", ES_ERROR, "12", EE_OBJECT_MARGINNAN },
+        { P_FIRST_INDENT, "far", ES_ERROR, "12", number(EE_OBJECT_MARGINNAN) },
         { P_TAB_STOPS, "50,120", ES_NORMAL, "50,120", 0 },
         { P_TAB_STOPS, "50,20", ES_NORMAL, "50,70", 0 },
         { P_TAB_STOPS, "10,10,10", ES_NORMAL, "10,20,30", 0 },
-        { P_TAB_STOPS, "0", ES_ERROR, "10,20,30", EE_FIELD_TABSNAN },
+        { P_TAB_STOPS, "0", ES_ERROR, "10,20,30", number(EE_FIELD_TABSNAN) },
         { P_TAB_STOPS, "", ES_NORMAL, "", 0 },
         { P_WIDE_MARGINS, "true", ES_NORMAL, "true", 0 },
         { P_LABEL, "Name", ES_NORMAL, "Name", 0 },
-        { P_SHARED_TEXT, "yes", ES_ERROR, "false", EE_OBJECT_NAB },
+        { P_SHARED_TEXT, "yes", ES_ERROR, "false", number(EE_OBJECT_NAB) },
         { P_LOCK_TEXT, "true", ES_NORMAL, "true", 0 },
         { P_STYLE, "shadow", ES_NORMAL, "shadow", 0 },
         { P_STYLE, "opaque", ES_NORMAL, "opaque", 0 },
@@ -195,7 +195,7 @@ TEST_F(FieldTest, AttributesOfRanges)
     EXPECT_EQ(f->gettextatts(0, P_TEXT_FONT, ep, true, 4, 7), ES_NORMAL);
     EXPECT_EQ(text(ep), "helvetica");       // the engine's default, inherited
     EXPECT_EQ(f->gettextatts(0, P_NAME, ep, false, 0, 1), ES_ERROR);
-    EXPECT_EQ(errors(), std::vector<int>{ EE_FIELD_BADTEXTATTS });
+    EXPECT_EQ(errors(), std::vector<int>{ number(EE_FIELD_BADTEXTATTS) });
     EXPECT_EQ(f->settextatts(0, P_LINK_TEXT, HXString("go"), 4, 7), ES_NORMAL);
     EXPECT_EQ(f->gettextatts(0, P_LINK_TEXT, ep, false, 5, 6), ES_NORMAL);
     EXPECT_EQ(text(ep), "go");
@@ -259,7 +259,7 @@ TEST_F(FieldTest, ListFieldHilites)
     f->selectedtext(ep);
     EXPECT_EQ(text(ep), "a\nc");
     EXPECT_EQ(set(f, P_HILITED_LINES, "x"), ES_ERROR);
-    EXPECT_EQ(errors(), std::vector<int>{ EE_FIELD_HILITEDNAN });
+    EXPECT_EQ(errors(), std::vector<int>{ number(EE_FIELD_HILITEDNAN) });
     // Saving keeps the hilites.
     std::string bytes = written([&](IO_header *s) { return f->save(s); });
     EXPECT_EQ(get(f, P_HILITED_LINES), "1,3");
@@ -477,7 +477,7 @@ TEST_F(FieldTest, SelectedButtonFamilies)
     EXPECT_EQ(text(ep), "");
     EXPECT_FALSE(card->eval("the selectedButton of family \"x\"", ep));
     std::vector<int> got = errors();
-    EXPECT_NE(std::find(got.begin(), got.end(), EE_SELECTEDBUTTON_BADFAMILY), got.end());
+    EXPECT_NE(std::find(got.begin(), got.end(), number(EE_SELECTEDBUTTON_BADFAMILY)), got.end());
     EXPECT_FALSE(card->eval("the selectedButton of card 1", ep));   // no "family"
     HXperror->clear();
 }

@@ -2,12 +2,40 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
+#include <utility>
 
 #include "foundation/HXError.h"
+#include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
 #include "script/HXScriptPoint.h"
 
 namespace {
+
+// A code is no number and a number no code, and one list's code is not the other's: a
+// count or an index passed as a code, or a code used as one, does not build.
+static_assert(!std::is_convertible<int, Exec_errors>::value, "");
+static_assert(!std::is_convertible<uint2, Parse_errors>::value, "");
+static_assert(!std::is_convertible<Exec_errors, uint2>::value, "");
+static_assert(!std::is_convertible<Parse_errors, int>::value, "");
+static_assert(!std::is_convertible<Parse_errors, Exec_errors>::value, "");
+static_assert(!std::is_convertible<Exec_errors, Parse_errors>::value, "");
+
+template <class Code, class = void> struct Addable : std::false_type {};
+template <class Code>
+struct Addable<Code, std::void_t<decltype(std::declval<HXError &>().add(std::declval<Code>(),
+                                                                          uint2(), uint2()))>>
+    : std::true_type {};
+static_assert(Addable<Exec_errors>::value && Addable<Parse_errors>::value, "");
+static_assert(!Addable<int>::value && !Addable<uint2>::value, "");
+
+template <class Code, class = void> struct Readable : std::false_type {};
+template <class Code>
+struct Readable<Code, std::void_t<decltype(std::declval<HXExecPoint &>().getuint2(
+                          std::declval<uint2 &>(), uint2(), uint2(), std::declval<Code>()))>>
+    : std::true_type {};
+static_assert(Readable<Exec_errors>::value, "");
+static_assert(!Readable<int>::value && !Readable<Parse_errors>::value, "");
 
 std::string text(HXError &e)
 {
@@ -20,9 +48,9 @@ TEST(HXError, LinesInOrderWithTheFirstLocation)
     HXError e;
     EXPECT_TRUE(e.isempty());
     EXPECT_EQ(text(e), "");
-    e.add(347, 12, 5, HXString("foo"));
-    e.add(13, 0, 0);
-    e.add(20, 30, 40);
+    e.add(Exec_errors{347}, 12, 5, HXString("foo"));
+    e.add(Exec_errors{13}, 0, 0);
+    e.add(Exec_errors{20}, 30, 40);
     EXPECT_EQ(text(e), "347,12,5,foo\n13,0,0\n20,30,40");
     EXPECT_FALSE(e.isempty());
     uint2 line, pos;
@@ -32,8 +60,8 @@ TEST(HXError, LinesInOrderWithTheFirstLocation)
 
     // The location comes from the first error that has a line.
     HXError f;
-    f.add(1, 0, 9);
-    f.add(2, 7, 8);
+    f.add(Exec_errors{1}, 0, 9);
+    f.add(Exec_errors{2}, 7, 8);
     f.geterrorloc(line, pos);
     EXPECT_EQ(line, 7);
     EXPECT_EQ(pos, 8);
@@ -54,7 +82,7 @@ TEST(HXError, LineFormat)
     };
     for (auto &c : cases) {
         HXError e;
-        e.add(c.code, c.line, c.pos, HXString(c.token.data(), (uint4)c.token.size()));
+        e.add(Exec_errors{c.code}, c.line, c.pos, HXString(c.token.data(), (uint4)c.token.size()));
         EXPECT_EQ(text(e), c.out);
     }
 }
@@ -62,21 +90,21 @@ TEST(HXError, LineFormat)
 TEST(HXError, FrozenUntilCleared)
 {
     HXError e;
-    e.add(1, 1, 1);
+    e.add(Exec_errors{1}, 1, 1);
     e.copysvalue(HXString("my own error"), true);
-    e.add(2, 2, 2);
+    e.add(Exec_errors{2}, 2, 2);
     EXPECT_EQ(text(e), "my own error");
     e.clear();
     EXPECT_TRUE(e.isempty());
     uint2 line, pos;
     e.geterrorloc(line, pos);
     EXPECT_EQ(line, 0);
-    e.add(3, 4, 5);
+    e.add(Exec_errors{3}, 4, 5);
     EXPECT_EQ(text(e), "3,4,5");
 
     // An unfrozen copy takes further errors after it.
     e.copysvalue(HXString("copied"), false);
-    e.add(6, 7, 8);
+    e.add(Exec_errors{6}, 7, 8);
     EXPECT_EQ(text(e), "copied\n6,7,8");
 }
 
@@ -84,14 +112,14 @@ TEST(HXError, LockDropsErrors)
 {
     HXError e;
     HXerrorlock = 1;
-    e.add(1, 9, 9, HXString("t"));
+    e.add(Exec_errors{1}, 9, 9, HXString("t"));
     HXerrorlock = 0;
     EXPECT_TRUE(e.isempty());
     uint2 line, pos;
     e.geterrorloc(line, pos);
     EXPECT_EQ(line, 0);
     EXPECT_EQ(pos, 0);
-    e.add(1, 9, 9);
+    e.add(Exec_errors{1}, 9, 9);
     EXPECT_EQ(text(e), "1,9,9");
 }
 
@@ -117,7 +145,7 @@ TEST(HXError, ParseErrorAtTheCurrentToken)
     ASSERT_EQ(sp.nexttoken(), PS_NORMAL);
     ASSERT_EQ(std::string(sp.gettoken().getstring(), sp.gettoken().getlength()), "foo");
     HXError e;
-    e.add(201, sp);
+    e.add(Parse_errors{201}, sp);
     EXPECT_EQ(text(e), "201," + std::to_string(sp.getline()) + "," +
                            std::to_string(sp.getpos()) + ",foo");
     uint2 line, pos;

@@ -179,10 +179,10 @@ TEST_F(ExecPointTest, IntegerReadersRoundAndSaturate)
         uint2 u2;
         real8 r8;
         ep.setsvalue(HXString(c.text));
-        ASSERT_TRUE(ep.getint4(i4, 1, 1, 100));
-        ASSERT_TRUE(ep.getuint4(u4, 1, 1, 100));
-        ASSERT_TRUE(ep.getuint2(u2, 1, 1, 100));
-        ASSERT_TRUE(ep.getreal8(r8, 1, 1, 100));
+        ASSERT_TRUE(ep.getint4(i4, 1, 1, Exec_errors{100}));
+        ASSERT_TRUE(ep.getuint4(u4, 1, 1, Exec_errors{100}));
+        ASSERT_TRUE(ep.getuint2(u2, 1, 1, Exec_errors{100}));
+        ASSERT_TRUE(ep.getreal8(r8, 1, 1, Exec_errors{100}));
         EXPECT_EQ(i4, c.i4);
         EXPECT_EQ(u4, c.u4);
         EXPECT_EQ(u2, c.u2);
@@ -200,13 +200,13 @@ TEST_F(ExecPointTest, ReaderErrors)
     HXExecPoint ep;
     ep.setsvalue(HXString("abc"));
     int4 i;
-    EXPECT_FALSE(ep.getint4(i, 3, 4, 77));
+    EXPECT_FALSE(ep.getint4(i, 3, 4, Exec_errors{77}));
     EXPECT_EQ(errors(), "619,3,4,abc\n77,3,4,abc");
 
     // Formats 0 and 4 pass with the stored number.
     HXExecPoint fresh;
     real8 r = 1;
-    EXPECT_TRUE(fresh.getreal8(r, 1, 1, 77));
+    EXPECT_TRUE(fresh.getreal8(r, 1, 1, Exec_errors{77}));
     EXPECT_EQ(r, 0.0);
 }
 
@@ -215,26 +215,26 @@ TEST_F(ExecPointTest, Booleans)
     HXExecPoint ep;
     Boolean b = false;
     ep.setsvalue(HXString("TRUE"));
-    EXPECT_TRUE(ep.getboolean(b, 1, 1, 451));
+    EXPECT_TRUE(ep.getboolean(b, 1, 1, Exec_errors{451}));
     EXPECT_TRUE(b);
     ep.setboth(HXString("false"), 0);
-    EXPECT_TRUE(ep.getboolean(b, 1, 1, 451));
+    EXPECT_TRUE(ep.getboolean(b, 1, 1, Exec_errors{451}));
     EXPECT_FALSE(b);
     EXPECT_TRUE(errors().empty());
 
     ep.setnvalue(2.0);
-    EXPECT_FALSE(ep.getboolean(b, 5, 6, 451));
+    EXPECT_FALSE(ep.getboolean(b, 5, 6, Exec_errors{451}));
     EXPECT_EQ(errors(), "451,5,6,2");
 
     HXeerror->clear();
     HXExecPoint fresh;
-    EXPECT_FALSE(fresh.getboolean(b, 1, 2, 451));
+    EXPECT_FALSE(fresh.getboolean(b, 1, 2, Exec_errors{451}));
     EXPECT_EQ(fresh.getformat(), VF_STRING);
     EXPECT_EQ(errors(), "451,1,2");
 
     HXeerror->clear();
     ep.setsvalue(HXString("yes"));
-    EXPECT_FALSE(ep.getboolean(b, 1, 2, 451));
+    EXPECT_FALSE(ep.getboolean(b, 1, 2, Exec_errors{451}));
     EXPECT_EQ(errors(), "451,1,2,yes");
 }
 

@@ -45,7 +45,7 @@ TEST_F(ValueLimitTest, GrowKeepsBytesAndRefusesPastTheLimit)
     EXPECT_EQ(b, before);
     EXPECT_EQ(size, 4096u);
     EXPECT_EQ(std::string(b, 10), "0123456789");
-    EXPECT_EQ(codes(HXeerror), std::vector<int>{EE_VALUE_TOOLONG});
+    EXPECT_EQ(codes(HXeerror), std::vector<int>{number(EE_VALUE_TOOLONG)});
 
     // Sums beyond 32 bits are refused as well, never wrapped.
     EXPECT_FALSE(HXU_checklength((uint64_t)UINT32_MAX + 5));
@@ -76,7 +76,7 @@ TEST_F(ValueLimitTest, ExecPointGrowthsLeaveTheValue)
         ASSERT_TRUE(ep.copysvalue(full.data(), (uint4)full.size()));
         EXPECT_FALSE(c.grow(ep)) << c.what;
         EXPECT_EQ(text(ep.getsvalue()), full) << c.what;
-        EXPECT_EQ(codes(HXeerror), std::vector<int>{EE_VALUE_TOOLONG}) << c.what;
+        EXPECT_EQ(codes(HXeerror), std::vector<int>{number(EE_VALUE_TOOLONG)}) << c.what;
     }
     // Up to the limit itself all is well.
     HXeerror->clear();

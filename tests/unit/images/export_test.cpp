@@ -89,7 +89,7 @@ TEST(GIFWriter, Layout)
     }
     std::vector<uint1> file;
     HXImageSink sink(file);
-    uint4 n = many.encode_gif(b, sink);
+    uint4 n = many.encode(HXC_gif, b, sink);
     EXPECT_EQ(n, file.size());
     HXI_freebitmap(b);
     gif = file;
@@ -261,8 +261,8 @@ TEST(Export, JPEGLengthAndEnd)
 // The JPEG writer gives the library's own encoding: the bytes cjpeg makes at the same
 // quality from a PPM of the same pixels, whether the rows go to the library as they are
 // or through the colour table (a masked image's colours are counted, its hidden pixels
-// becoming the first colour), and for heights that are no multiple of the rows handed
-// over at a time.
+// becoming the first colour), for heights that are no multiple of the rows handed over at
+// a time, and for a file that fills the writer's buffer several times over.
 TEST(Export, JPEGIsTheLibrarysEncoding)
 {
     const struct {
@@ -270,7 +270,8 @@ TEST(Export, JPEGIsTheLibrarysEncoding)
         uint2 width, height;
         bool masked;
     } cases[] = {{1000, 61, 37, false}, {1000, 40, 16, false}, {1000, 3, 1, false},
-                 {5, 23, 9, false},     {5, 23, 9, true},      {200, 1, 1, false}};
+                 {5, 23, 9, false},     {5, 23, 9, true},      {200, 1, 1, false},
+                 {200, 401, 203, false}};
     TempDir dir;
     for (const auto &c : cases) {
         SCOPED_TRACE(std::to_string(c.colors) + " colours, " + std::to_string(c.width) + " x "

@@ -161,7 +161,7 @@ TEST_F(ScreenGamma, WrittenFileDeclaresOneOverTheScreenGamma)
         image.flags = HXI_TRUE_COLOR;
         std::vector<uint1> out;
         HXImageSink sink(out);
-        EXPECT_GT(image.encode_png(b, sink, HXgamma), 0u);
+        EXPECT_GT(image.encode(HXC_png, b, sink), 0u);
         HXI_freebitmap(b);
         EXPECT_EQ(writtengamma(out), c.declared) << "screen gamma " << c.screen;
         // Read back on the same screen, the samples are the ones written.

@@ -2,6 +2,7 @@
 // their destination, the planes, and compress and decompress over every index width.
 #include <cstring>
 
+#include "codecs/HXRunLength.h"
 #include "foundation/HXUIDC.h"
 #include "imagetest.h"
 
@@ -32,10 +33,10 @@ TEST(RunCodes, BytesEncode)
     };
     for (const RunCase &c : cases) {
         Bytes out;
-        HXImagedata::run_encode(c.input.data(), (uint4)c.input.size(), out);
+        HXC_runencode(c.input.data(), (uint4)c.input.size(), out);
         EXPECT_EQ(out, c.encoded) << "input of " << c.input.size();
         Bytes back(c.input.size() + 4, 0xEE);
-        EXPECT_EQ(HXImagedata::run_decode(out.data(), (uint4)out.size(), back.data(),
+        EXPECT_EQ(HXC_rundecode(out.data(), (uint4)out.size(), back.data(),
                                           (uint4)c.input.size()),
                   c.input.size());
         EXPECT_TRUE(std::equal(c.input.begin(), c.input.end(), back.begin()));
@@ -45,7 +46,7 @@ TEST(RunCodes, BytesEncode)
     for (size_t i = 0; i < ramp.size(); i++)
         ramp[i] = (uint1)(i * 7);
     Bytes out;
-    HXImagedata::run_encode(ramp.data(), (uint4)ramp.size(), out);
+    HXC_runencode(ramp.data(), (uint4)ramp.size(), out);
     EXPECT_EQ(out.size(), 303u);
     EXPECT_EQ(out[0], 127);
     EXPECT_EQ(out[128], 127);
@@ -69,7 +70,7 @@ TEST(RunCodes, DecodersStayInside)
     };
     for (const Damaged &c : cases) {
         Bytes dest(c.room + 16, 0xEE);
-        EXPECT_EQ(HXImagedata::run_decode(c.stream.data(), (uint4)c.stream.size(), dest.data(), c.room),
+        EXPECT_EQ(HXC_rundecode(c.stream.data(), (uint4)c.stream.size(), dest.data(), c.room),
                   c.written);
         for (size_t i = c.room; i < dest.size(); i++)
             ASSERT_EQ(dest[i], 0xEE) << "written past the end";
@@ -79,7 +80,7 @@ TEST(RunCodes, DecodersStayInside)
     const uint4 wordswritten[] = {4, 1, 0};
     for (size_t k = 0; k < 3; k++) {
         std::fill(words.begin(), words.end(), 0xEEEEEEEE);
-        EXPECT_EQ(HXImagedata::true_decode(damagedwords[k].data(), (uint4)damagedwords[k].size(),
+        EXPECT_EQ(HXC_truedecode(damagedwords[k].data(), (uint4)damagedwords[k].size(),
                                            words.data(), 4),
                   wordswritten[k]);
         for (size_t i = 4; i < words.size(); i++)
@@ -101,10 +102,10 @@ TEST(RunCodes, WordsEncode)
     };
     for (const WordCase &c : cases) {
         Bytes out;
-        HXImagedata::true_encode(c.words.data(), (uint4)c.words.size(), out);
+        HXC_trueencode(c.words.data(), (uint4)c.words.size(), out);
         EXPECT_EQ(out, c.encoded);
         std::vector<uint4> back(c.words.size());
-        EXPECT_EQ(HXImagedata::true_decode(out.data(), (uint4)out.size(), back.data(), (uint4)back.size()),
+        EXPECT_EQ(HXC_truedecode(out.data(), (uint4)out.size(), back.data(), (uint4)back.size()),
                   c.words.size());
         EXPECT_EQ(back, c.words);
     }

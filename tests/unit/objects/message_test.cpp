@@ -279,7 +279,7 @@ TEST_F(MessagePath, PendingParseErrorsTravelWithTheErrorDialog)
     TestUIDC *screen = new TestUIDC;
     HXscreen = screen;
     button->setscript("on mouseUp\ndoit\nend mouseUp\n");
-    HXperror->add(170, 3, 1);
+    HXperror->add(Parse_errors{170}, 3, 1);
     EXPECT_EQ(send(button, "mouseUp"), ES_ERROR);
     ASSERT_EQ(screen->count(), 1);
     HXParameter *second = screen->at(0).params->getnext();

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../codenumber.h"
 #include "foundation/HXColors.h"
 #include "foundation/HXDC.h"
 #include "foundation/HXError.h"

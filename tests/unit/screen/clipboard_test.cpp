@@ -197,7 +197,7 @@ TEST_F(PictureOnACard, ASystemPicturePastesAsANewImage)
     HXObject *last = nullptr;
     EXPECT_FALSE(HXclipboard->paste(last));
     EXPECT_EQ(last, nullptr);
-    EXPECT_EQ(errors(), std::vector<int>{EE_CLIPBOARD_CANTMODIFY});
+    EXPECT_EQ(errors(), std::vector<int>{number(EE_CLIPBOARD_CANTMODIFY)});
     stack->setflag(false, HX_STACK_CANT_MODIFY);
 
     ASSERT_TRUE(HXclipboard->paste(last));

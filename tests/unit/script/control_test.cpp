@@ -86,7 +86,7 @@ public:
             if (!flakyfailed) {
                 flakyfailed = true;
                 log.push_back("flaky failed");
-                HXeerror->add(900, 0, 0);
+                HXeerror->add(Exec_errors{900}, 0, 0);
                 return ES_ERROR;
             }
             log.push_back("flaky ok");

@@ -429,7 +429,7 @@ TEST_F(HandlerTest, RunningOutOfMemoryIsACatchableError)
     EXPECT_EQ(run("on m\n  exhaust\n  probe \"not reached\"\nend m\n", "m"), ES_ERROR);
     EXPECT_TRUE(probe.log.empty());
     ASSERT_FALSE(codes(HXeerror).empty());
-    EXPECT_EQ(codes(HXeerror)[0], EE_VALUE_TOOLONG);
+    EXPECT_EQ(codes(HXeerror)[0], number(EE_VALUE_TOOLONG));
 }
 
 TEST_F(HandlerTest, PassedCalls)
@@ -735,7 +735,7 @@ TEST_F(HandlerTest, TraceHooksWithoutDebugger)
 {
     // No trace stack: the hooks return at once and leave the error list alone.
     HXExecPoint ep(&obj, nullptr, nullptr);
-    HXeerror->add(5, 1, 1);
+    HXeerror->add(Exec_errors{5}, 1, 1);
     HXB_trace(ep, 1, 1);
     HXB_done(ep);
     EXPECT_EQ((std::vector<int>{5}), codes(HXeerror));
@@ -898,7 +898,7 @@ TEST_F(DebuggerTest, ErrorsGoToTheDebugger)
     HXHandler *h = nullptr;
     ASSERT_EQ(PS_NORMAL, obj.gethlist()->findhandler(HT_MESSAGE, HXString("t"), h));
     HXExecPoint ep(&obj, obj.gethlist(), h);
-    HXB_error(ep, 3, 1, 240);
+    HXB_error(ep, 3, 1, Exec_errors{240});
     EXPECT_EQ((std::vector<std::string>{"3|240,3,1"}), probe.log);
     EXPECT_TRUE(HXeerror->isempty());
 }

@@ -89,12 +89,12 @@ TEST_F(LimitsTest, EveryFormStopsAtTheLimit)
             return "put " + repeat(f.prefix, n) + f.core + repeat(f.suffix, n);
         };
         EXPECT_TRUE(parsecodes(nested(10)).empty()) << f.what;
-        EXPECT_TRUE(has(parsecodes(nested(60)), PE_SCRIPT_TOODEEP)) << f.what;
+        EXPECT_TRUE(has(parsecodes(nested(60)), number(PE_SCRIPT_TOODEEP))) << f.what;
     }
     for (const Form &f : blocks) {
         auto nested = [&](int n) { return repeat(f.prefix, n) + f.core + repeat(f.suffix, n); };
         EXPECT_TRUE(parsecodes(nested(10)).empty()) << f.what;
-        EXPECT_TRUE(has(parsecodes(nested(60)), PE_SCRIPT_TOODEEP)) << f.what;
+        EXPECT_TRUE(has(parsecodes(nested(60)), number(PE_SCRIPT_TOODEEP))) << f.what;
     }
     // The levels are given back: a later, shallow script parses again.
     EXPECT_EQ(HXDepth::depth(), 0u);
@@ -109,7 +109,7 @@ TEST_F(LimitsTest, BlocksAndExpressionsShareTheLimit)
     std::string expr = "put " + repeat("(", 25) + "1" + repeat(")", 25) + "\n";
     EXPECT_TRUE(parsecodes(expr).empty());
     EXPECT_TRUE(has(parsecodes(repeat("if true then\n", 20) + expr + repeat("end if\n", 20)),
-                    PE_SCRIPT_TOODEEP));
+                    number(PE_SCRIPT_TOODEEP)));
 }
 
 // A tree far deeper than any parse would build is freed without overflowing the stack.
@@ -145,7 +145,7 @@ TEST_F(LimitsTest, ASmallStackLowersTheLimit)
         Run *r = static_cast<Run *>(p);
         r->limit = HXDepth::limit();
         std::string e = "put " + repeat("(", 1000) + "1" + repeat(")", 1000);
-        r->refused = has(r->test->parsecodes(e), PE_SCRIPT_TOODEEP);
+        r->refused = has(r->test->parsecodes(e), number(PE_SCRIPT_TOODEEP));
         return nullptr;
     };
     ASSERT_EQ(pthread_create(&thread, &attr, body, &run), 0);
@@ -198,7 +198,7 @@ TEST_F(LimitsTest, CountsStopAtSixteenBits)
         HXHandlerlist hl;
         Parse_stat stat = hl.parse(nullptr, c.script.c_str());
         EXPECT_EQ(stat == PS_NORMAL, c.fits) << c.what;
-        EXPECT_EQ(has(codes(HXperror), PE_SCRIPT_TOOMANY), !c.fits) << c.what;
+        EXPECT_EQ(has(codes(HXperror), number(PE_SCRIPT_TOOMANY)), !c.fits) << c.what;
     }
     // Declarations stop at the same count.
     HXHandler h;

@@ -224,11 +224,11 @@ TEST_F(FieldTextAccessTest, BadAttributeValues)
         const char *value;
         int code;
     } cases[] = {
-        { P_TEXT_SHIFT, "up", EE_FIELD_SHIFTNAN },
-        { P_VISITED, "maybe", EE_OBJECT_NAB },
-        { P_TEXT_STYLE, "heavy", EE_OBJECT_BADSTYLE },
-        { P_FORE_COLOR, "not a colour", EE_PROPERTY_BADCOLOR },
-        { P_NAME, "x", EE_FIELD_BADTEXTATTS },
+        { P_TEXT_SHIFT, "up", number(EE_FIELD_SHIFTNAN) },
+        { P_VISITED, "maybe", number(EE_OBJECT_NAB) },
+        { P_TEXT_STYLE, "heavy", number(EE_OBJECT_BADSTYLE) },
+        { P_FORE_COLOR, "not a colour", number(EE_PROPERTY_BADCOLOR) },
+        { P_NAME, "x", number(EE_FIELD_BADTEXTATTS) },
     };
     for (const auto &c : cases) {
         HXeerror->clear();

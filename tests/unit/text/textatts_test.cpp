@@ -48,12 +48,12 @@ TEST_F(TextAttsTest, BadValuesAddTheirError)
         const char *value;
         int code;
     } cases[] = {
-        { P_TEXT_STYLE, "bold ,italic", EE_OBJECT_BADSTYLE },   // the item is not trimmed
-        { P_TEXT_STYLE, "heavy", EE_OBJECT_BADSTYLE },
-        { P_TEXT_ALIGN, "middle", EE_OBJECT_BADALIGN },
-        { P_TEXT_HEIGHT, "", EE_OBJECT_BADHEIGHT },
-        { P_TEXT_HEIGHT, "12x", EE_OBJECT_BADHEIGHT },
-        { P_TEXT_SIZE, "big", EE_OBJECT_BADSIZE },
+        { P_TEXT_STYLE, "bold ,italic", number(EE_OBJECT_BADSTYLE) },   // the item is not trimmed
+        { P_TEXT_STYLE, "heavy", number(EE_OBJECT_BADSTYLE) },
+        { P_TEXT_ALIGN, "middle", number(EE_OBJECT_BADALIGN) },
+        { P_TEXT_HEIGHT, "", number(EE_OBJECT_BADHEIGHT) },
+        { P_TEXT_HEIGHT, "12x", number(EE_OBJECT_BADHEIGHT) },
+        { P_TEXT_SIZE, "big", number(EE_OBJECT_BADSIZE) },
     };
     for (const auto &c : cases) {
         HXeerror->clear();

@@ -1,0 +1,17 @@
+// Bands of a picture decoded side by side: the JPEG decoder's and the netpbm reader's.
+#ifndef HX_BANDS_H
+#define HX_BANDS_H
+
+#include <cstddef>
+
+#include "system/HXDefs.h"
+
+// The processors this process may run on, at least 1.
+uint4 HXC_processors();
+
+// Runs work over each of the n bands and returns when all are done: the first, and any
+// band no thread could be made for, on this thread; the others on threads of their own
+// with stacks of stacksize bytes.
+void HXC_runbands(void *(*work)(void *), void *const *bands, uint4 n, size_t stacksize);
+
+#endif
