@@ -5,14 +5,15 @@
 // The engine runs in secure mode, so no input touches the file system, with a value limit
 // of 64 KiB, so that no input needs much memory or spends long on one value, and each input
 // stops at the abort check after a tenth of a second (waits return at once then), so a loop
-// that never ends is not a hang and the fuzzer goes on at some hundred inputs a second.
+// that never ends is not a hang. Without the entropic schedule, whose weighing of every edge
+// of every run took four fifths of the time, the fuzzer goes on at some hundred inputs a
+// second.
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include <unistd.h>
 
@@ -26,6 +27,7 @@
 #include "script/HXHandler.h"
 #include "script/HXVariable.h"
 #include "stacks/HXStack.h"
+#include "tests/fuzz/entropic.h"
 
 namespace {
 
@@ -87,24 +89,6 @@ bool start()
 }
 
 } // namespace
-
-// One run of the engine reaches some tens of thousands of coverage features, and libFuzzer's
-// entropic schedule keeps a count for each of them on every run: that bookkeeping took four
-// fifths of the time, so the plain schedule is the default here (-entropic=1 still picks it).
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
-{
-    for (int i = 1; i < *argc; i++)
-        if (strncmp((*argv)[i], "-entropic=", 10) == 0)
-            return 0;
-    static std::vector<char *> args;
-    static char plain[] = "-entropic=0";
-    args.assign(*argv, *argv + *argc);
-    args.push_back(plain);
-    args.push_back(nullptr);
-    *argv = args.data();
-    (*argc)++;
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
