@@ -121,6 +121,15 @@ Parse_stat HXArithmeticCommand::parse(HXScriptPoint &sp)
 
 Exec_stat HXArithmeticCommand::exec(HXExecPoint &ep)
 {
+    // A number added to or taken from a variable that holds one (a loop's counter), as the
+    // general way below would do it, without a value passing through ep.
+    real8 by, was;
+    if (operand->getready() != RK_NONE && (op == O_PLUS || op == O_MINUS) && destvar != nullptr
+        && !destvar->haskey() && HXV_readynumber(operand, by)) {
+        HXVariable *v = destvar->getwhole();
+        if (v->readynumber(was) && v->setnumber(op == O_PLUS ? was + by : was - by))
+            return ES_NORMAL;
+    }
     if (operand->eval(ep) != ES_NORMAL || !ep.ton()) {
         HXeerror->add(codes.eoperand, line, pos);
         return ES_ERROR;

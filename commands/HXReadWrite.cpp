@@ -20,6 +20,7 @@
 #include "foundation/HXUtilText.h"
 #include "system/HXSocket.h"
 #include "system/HXSystem.h"
+#include "script/HXConstant.h"
 #include "script/HXControlStructures.h"
 #include "script/HXExpression.h"
 #include "script/HXKeywords.h"
@@ -190,6 +191,58 @@ Exec_stat moveto(HXExpression *at, IO_header *stream, HXExecPoint &ep, int4 firs
     if (!moved)
         HXU_setresult("error seeking in file");
     return ES_NORMAL;
+}
+
+// The bytes of w equal to b, as the high bit of each: exact up to the lowest, which is all
+// that a search for the first one needs.
+inline uint64_t bytesequal(uint64_t w, unsigned char b)
+{
+    const uint64_t ones = 0x0101010101010101ULL;
+    uint64_t x = w ^ (ones * b);
+    return (x - ones) & ~x & (ones << 7);
+}
+
+// The length of the line that a descriptor's read-ahead holds whole, with its terminator t,
+// or 0 when the bytes ahead hold no t yet or a byte that is read the general way first: a
+// CR, which also ends a line and which a text stream mends, and a text stream's NUL.
+uint4 lineahead(const IO_header *stream, char t, bool textmode, const char *&run)
+{
+    uint4 have;
+    if (!HXS_ahead(stream, run, have))
+        return 0;
+    bool cr = t == '\n' || textmode;
+    uint4 i = 0;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // Eight bytes at a time up to the first that may end the line or be mended.
+    for (; i + 8 <= have; i += 8) {
+        uint64_t w;
+        memcpy(&w, run + i, sizeof w);
+        uint64_t m = bytesequal(w, (unsigned char)t);
+        if (cr)
+            m |= bytesequal(w, '\r');
+        if (textmode)
+            m |= bytesequal(w, 0);
+        if (m != 0) {
+            i += (uint4)__builtin_ctzll(m) / 8;
+            break;
+        }
+    }
+#endif
+    for (; i < have; i++) {
+        char c = run[i];
+        if ((c == '\r' && cr) || (c == '\0' && textmode))
+            return 0;
+        if (c == t)
+            return i + 1 <= HXmaxvalue ? i + 1 : 0;
+    }
+    return 0;
+}
+
+// The result emptied, inline: every read empties it once or twice.
+inline void clearresult()
+{
+    if (HXresult != nullptr)
+        HXresult->clear();
 }
 
 // Whether a short read should wait for more: a descriptor whose writer is still there.
@@ -518,7 +571,7 @@ Exec_stat HXRead::exec(HXExecPoint &ep)
         else if (timeunit == F_MILLISECS)
             left /= 1000.0;
     }
-    HXU_setresult(nullptr);
+    clearresult();
 
     IO_header *stream = nullptr;
     bool textmode = false;
@@ -537,25 +590,25 @@ Exec_stat HXRead::exec(HXExecPoint &ep)
         }
         // A short name stays on the stack: no allocation per read.
         const HXString &nv = ep.getsvalue();
-        std::string fname(nv.getstring(), nv.getlength());
         uint2 index;
         switch (kind) {
         case FK_FILE:
         case FK_DRIVER:
-            if (!IO_findfile(fname.c_str(), index) || HXfiles[index].ihandle == nullptr) {
+            if (!IO_findfile(std::string(nv.getstring(), nv.getlength()).c_str(), index)
+                || HXfiles[index].ihandle == nullptr) {
                 HXU_setresult("file is not open for read");
                 return ES_NORMAL;
             }
             break;
         case FK_PROCESS:
-            if (!IO_findprocess(fname.c_str(), index) || HXprocesses[index].ihandle == nullptr) {
+            if (!IO_findprocess(nv, index) || HXprocesses[index].ihandle == nullptr) {
                 HXU_setresult("process is not open for read");
                 return ES_ERROR;
             }
             break;
         case FK_SOCKET: {
             size_t sindex;
-            bool open = IO_findsocket(fname.c_str(), sindex);
+            bool open = IO_findsocket(std::string(nv.getstring(), nv.getlength()).c_str(), sindex);
             if (!open) {
                 HXU_setresult("socket is not open");
                 return ES_NORMAL;
@@ -584,23 +637,60 @@ Exec_stat HXRead::exec(HXExecPoint &ep)
         }
     }
 
-    std::string data;
-    bool inep = false;          // what was read is in ep already
-    Outcome outcome = RO_NORMAL;
+    // A terminator that runs nothing when evaluated (a constant, a variable) is looked at
+    // first: a line that is already read ahead then goes straight into it.
+    HXString until;
+    bool evaluated = false;
+    if (mode == RF_UNTIL && amount != nullptr && amount->getready() != RK_NONE) {
+        // A constant's text is read where it is: nothing after this looks at ep's value.
+        if (amount->getready() == RK_CONSTANT)
+            until = static_cast<HXConstant *>(amount)->getsvalue();
+        else if (evaltext(amount, ep))
+            until = ep.getsvalue();
+        else {
+            HXeerror->add(EE_READ_BADTERMINATOR, line, pos);
+            return ES_ERROR;
+        }
+        evaluated = true;
+        const char *run;
+        uint4 n = until.getlength() == 1 && until.getstring()[0] != '\004'
+            ? lineahead(stream, until.getstring()[0], textmode, run) : 0;
+        if (n != 0) {
+            // Only a name or a position that ran a handler can have set the result since
+            // it was emptied.
+            if ((name != nullptr && name->getready() == RK_NONE) || (file && at != nullptr))
+                clearresult();
+            Exec_stat stat = ES_NORMAL;
+            HXVariable *v = it->haskey() ? nullptr : it->getwhole();
+            if (v == nullptr || !v->copytext(HXString(run, n))) {
+                if (!ep.copysvalue(run, n))
+                    return ES_ERROR;
+                stat = it->take(ep);
+            }
+            HXS_skipahead(stream, n);
+            return stat;
+        }
+    }
+
     // A wait for the stream wakes as soon as something arrives.
     HXScoped readfd(HXreadfd);
     if (stream->file == nullptr && stream->fd >= 0)
         HXreadfd = stream->fd;
+    if (mode == RF_UNTIL && amount != nullptr && !evaluated) {
+        if (!evaltext(amount, ep)) {
+            HXeerror->add(EE_READ_BADTERMINATOR, line, pos);
+            return ES_ERROR;
+        }
+        until = ep.getsvalue();
+    }
+
+    std::string data;
+    bool inep = false;          // what was read is in ep already
+    Outcome outcome = RO_NORMAL;
     switch (mode) {
     case RF_UNTIL: {
-        std::string term;
-        if (amount != nullptr) {
-            if (!evaltext(amount, ep)) {
-                HXeerror->add(EE_READ_BADTERMINATOR, line, pos);
-                return ES_ERROR;
-            }
-            term.assign(ep.getsvalue().getstring(), ep.getsvalue().getlength());
-        }
+        std::string term(until.getstring() != nullptr ? until.getstring() : "",
+                         until.getlength());
         if (file && !term.empty() && term[0] == '\004') {
             if (IO_read_to_eof(stream, ep) != IO_NORMAL)
                 outcome = RO_ERROR;

@@ -166,10 +166,18 @@ void removenode(Streamnode *list, uint2 &count, uint2 i)
 }
 
 
+// strequal inline, the first bytes first: a reader looks its stream up at every read.
+inline bool samename(const char *a, const char *b)
+{
+    if (a == nullptr || b == nullptr)
+        return a == b;
+    return a[0] == b[0] && strcmp(a, b) == 0;
+}
+
 bool findnode(const Streamnode *list, uint2 count, const char *name, uint2 &index)
 {
     for (uint2 i = count; i-- > 0;)
-        if (strequal(list[i].name, name)) {
+        if (samename(list[i].name, name)) {
             index = i;
             return true;
         }
@@ -552,6 +560,22 @@ bool IO_findprocess(const char *name, uint2 &index)
 {
     IO_cleanprocesses();
     return findnode(HXprocesses, HXnprocesses, name, index);
+}
+
+bool IO_findprocess(const HXString &name, uint2 &index)
+{
+    IO_cleanprocesses();
+    const char *s = name.getstring();
+    size_t l = s != nullptr ? strnlen(s, name.getlength()) : 0;
+    for (uint2 i = HXnprocesses; i-- > 0;) {
+        // Equal up to l bytes, so the name holds at least l bytes before its NUL.
+        const char *a = HXprocesses[i].name;
+        if (a != nullptr && (l == 0 || (a[0] == s[0] && strncmp(a, s, l) == 0)) && a[l] == '\0') {
+            index = i;
+            return true;
+        }
+    }
+    return false;
 }
 
 void IO_cleanprocesses()

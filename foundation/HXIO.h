@@ -149,6 +149,8 @@ bool IO_findfile(const char *name, uint2 &index);
 [[nodiscard]] bool IO_closefile(const char *name, IO_stat &stat);
 // IO_cleanprocesses, then the last open process called name.
 bool IO_findprocess(const char *name, uint2 &index);
+// The same for a script's text, which, as a C string, ends at its first NUL.
+bool IO_findprocess(const HXString &name, uint2 &index);
 // Reaps ended children, then drops every ended process whose output has been read to the
 // end (or that has no input stream), closing its streams.
 void IO_cleanprocesses();

@@ -285,8 +285,9 @@ void HXU_setresult(const char *text)
 {
     if (HXresult == nullptr)
         return;
+    // Inline: every read and many commands clear the result.
     if (text == nullptr)
-        HXresult->clear(false);
+        HXresult->clear();
     else
         HXresult->copysvalue(HXString(text));
 }

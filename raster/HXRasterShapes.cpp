@@ -3,6 +3,7 @@
 // oval is symmetric about both of its axes.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "raster/HXRaster.h"
 
@@ -204,37 +205,103 @@ HXRegion HXS_polyshape(const HXIPoint *points, size_t count, const HXBox &limit)
     return HXRegion::fromrows(top, rows);
 }
 
+namespace {
+
+// A line's pixels, as the stepping below visits them: k steps along the major axis reach
+// minor step floor((2k * minor + major) / (2 * major)). This lets a line that runs far
+// outside the limit start and stop where it shows, so a picture's line of 2^32 steps
+// costs no more than what it draws.
+struct Linesteps {
+    int64_t dx, dy;         // lengths along x and y
+    int64_t n;              // pixels visited
+    int64_t minor(int64_t k, int64_t major, int64_t other) const
+    {
+        return major == 0 ? 0 : (int64_t)(((__int128)2 * k * other + major) / (2 * major));
+    }
+    int64_t ix(int64_t k) const { return dx >= dy ? k : minor(k, dy, dx); }
+    int64_t iy(int64_t k) const { return dx >= dy ? minor(k, dx, dy) : k; }
+};
+
+// The steps [from, to] where a condition that is monotone over the steps holds; empty
+// as from > to.
+template <typename Holds> void narrow(int64_t n, Holds holds, int64_t &from, int64_t &to)
+{
+    bool first = holds(0), last = holds(n - 1);
+    if (first && last)
+        return;
+    if (!first && !last) {
+        from = 1;
+        to = 0;
+        return;
+    }
+    int64_t lo = 0, hi = n - 1;             // holds(lo) == first, holds(hi) == last
+    while (hi - lo > 1) {
+        int64_t mid = lo + (hi - lo) / 2;
+        (holds(mid) == first ? lo : hi) = mid;
+    }
+    if (first)
+        to = std::min(to, lo);
+    else
+        from = std::max(from, hi);
+}
+
+} // namespace
+
 HXRegion HXS_lineshape(int4 x1, int4 y1, int4 x2, int4 y2, int4 pw, int4 ph,
                        const HXBox &limit)
 {
     pw = std::max(pw, (int4)1);
     ph = std::max(ph, (int4)1);
-    HXBox reach = {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2) + pw,
-                   std::max(y1, y2) + ph};
-    HXBox rows_ = HXS_intersectbox(reach, limit);
-    if (rows_.isempty())
+    const int64_t left = limit.left, right = limit.right;
+    const int64_t top = limit.top, bottom = limit.bottom;
+    if (left >= right || top >= bottom)
         return HXRegion();
-    int4 top = rows_.top;
-    std::vector<std::vector<int4>> rows(rows_.bottom - rows_.top);
-    int4 dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
-    int4 sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
-    int4 err = dx + dy;
-    int4 x = x1, y = y1;
-    for (;;) {
-        int4 r0 = std::max(y, rows_.top), r1 = std::min(y + ph, rows_.bottom);
-        for (int4 r = r0; r < r1; r++) {
-            std::vector<int4> &row = rows[r - top];
-            if (!row.empty() && x <= row.back() && x + pw >= row[row.size() - 2]) {
-                row[row.size() - 2] = std::min(row[row.size() - 2], x);
-                row.back() = std::max(row.back(), x + pw);
+    Linesteps line;
+    line.dx = std::abs((int64_t)x2 - x1);
+    line.dy = std::abs((int64_t)y2 - y1);
+    line.n = std::max(line.dx, line.dy) + 1;
+    const int64_t sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+    auto xat = [&](int64_t k) { return x1 + sx * line.ix(k); };
+    auto yat = [&](int64_t k) { return y1 + sy * line.iy(k); };
+    // The steps whose pen touches the limit: x and y are monotone, so they are a range.
+    // Only a long line is narrowed: a short one costs less to walk whole.
+    int64_t from = 0, to = line.n - 1;
+    if (line.n > 4096) {
+        narrow(line.n, [&](int64_t k) { return yat(k) + ph > top; }, from, to);
+        narrow(line.n, [&](int64_t k) { return yat(k) < bottom; }, from, to);
+        narrow(line.n, [&](int64_t k) { return xat(k) + pw > left; }, from, to);
+        narrow(line.n, [&](int64_t k) { return xat(k) < right; }, from, to);
+        if (from > to)
+            return HXRegion();
+    }
+    const int64_t dx = line.dx, dy = -line.dy;
+    int64_t x = xat(from), y = yat(from);
+    const int64_t rtop = std::max(top, std::min(y, yat(to)));
+    const int64_t rbottom = std::min(bottom, std::max(y, yat(to)) + ph);
+    if (rtop >= rbottom)
+        return HXRegion();
+    std::vector<std::vector<int4>> rows(rbottom - rtop);
+    int64_t err = dx + dy;
+    if (from != 0)
+        err = (int64_t)((__int128)dx + dy + (__int128)line.ix(from) * dy
+                        + (__int128)line.iy(from) * dx);
+    for (int64_t k = from;; k++) {
+        int64_t r0 = std::max(y, rtop), r1 = std::min(y + ph, rbottom);
+        // Nothing outside the limit is drawn: spans are kept within it.
+        int4 a = (int4)std::max(x, left), b = (int4)std::min(x + pw, right);
+        for (int64_t r = r0; r < r1 && a < b; r++) {
+            std::vector<int4> &row = rows[r - rtop];
+            if (!row.empty() && a <= row.back() && b >= row[row.size() - 2]) {
+                row[row.size() - 2] = std::min(row[row.size() - 2], a);
+                row.back() = std::max(row.back(), b);
             } else {
-                row.push_back(x);
-                row.push_back(x + pw);
+                row.push_back(a);
+                row.push_back(b);
             }
         }
-        if (x == x2 && y == y2)
+        if (k == to)
             break;
-        int4 e2 = 2 * err;
+        int64_t e2 = 2 * err;
         if (e2 >= dy) {
             err += dy;
             x += sx;
@@ -244,7 +311,7 @@ HXRegion HXS_lineshape(int4 x1, int4 y1, int4 x2, int4 y2, int4 pw, int4 ph,
             y += sy;
         }
     }
-    return HXRegion::fromrows(top, rows);
+    return HXRegion::fromrows((int4)rtop, rows);
 }
 
 // The dashed frames' paths.

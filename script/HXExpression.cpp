@@ -418,6 +418,16 @@ bool HXExpression::compare(HXExecPoint &ep, int2 &result)
         HXeerror->add(EE_COMPARE_BADLEFT, line, pos);
         return false;
     }
+    // Against empty (a text alone, never a number) only the left text's length counts:
+    // "if it is empty" ends most reading loops.
+    if ((ep.getformat() == VF_STRING || ep.getformat() == VF_BOTH) && right != nullptr
+        && right->getready() == RK_CONSTANT) {
+        const HXConstant *c = static_cast<const HXConstant *>(right);
+        if (c->getsvalue().getlength() == 0 && c->getnvalue() == HX_MAXREAL8) {
+            result = ep.getsvalue().getlength() == 0 ? 0 : 1;
+            return true;
+        }
+    }
     // The left text may be a view into a variable that the right operand changes.
     if ((ep.getformat() == VF_STRING || ep.getformat() == VF_BOTH) && !isquiet(right)
         && !ep.grabsvalue()) {

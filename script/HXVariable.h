@@ -175,6 +175,41 @@ public:
         }
         return store(ep, key, element, notify, append);
     }
+    // set of ep's value into the whole variable, with notify, for put: a text that fits the
+    // buffer is copied where store would copy it.
+    [[nodiscard]] bool put(HXExecPoint &ep) {
+        Value_format f = ep.getformat();
+        if ((f == VF_STRING || f == VF_BOTH) && value.buffer != nullptr && table == nullptr
+            && special == VS_NONE && !HXtrace && ep.getsvalue().getlength() <= value.size) {
+            const HXString &s = ep.getsvalue();
+            if (!HXU_checklength(s.getlength()))
+                return false;
+            resetcache();
+            gapsize = 0;
+            HXU_copybytes(value.buffer, s.getstring(), s.getlength());
+            value.string.set(value.buffer, s.getlength());
+            if (f == VF_BOTH)
+                value.number = ep.getnvalue();
+            value.format = f;
+            return true;
+        }
+        return set(ep, HXString(), false, true, false);
+    }
+    // set's way for a copy of s into the whole variable, its buffer reused: false, with the
+    // variable untouched, where set takes its general way.
+    bool copytext(const HXString &s) {
+        uint4 l = s.getlength();
+        if (table != nullptr || special != VS_NONE || HXtrace || l == 0)
+            return false;
+        if (value.buffer == nullptr || l > value.size)
+            return copysvalue(s);
+        resetcache();
+        gapsize = 0;
+        memcpy(value.buffer, s.getstring(), l);
+        value.string.set(value.buffer, l);
+        value.format = VF_STRING;
+        return true;
+    }
     // set's way for a text in ep's own buffer (a file read whole): the variable takes the
     // buffer instead of a copy, and ep is left empty with the variable's old one. False,
     // with both untouched, where set takes its general way.
@@ -275,7 +310,10 @@ public:
     // Undefined when the value is still the view of its own name that an implicit local
     // starts with.
     void clearuql() {
-        if (value.format == VF_STRING)
+        // A text at the start of the buffer is one a script stored.
+        if (value.format == VF_STRING
+            && !(value.buffer != nullptr && value.size != 0
+                 && value.string.getstring() == value.buffer))
             clearview();
     }
 

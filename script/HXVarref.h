@@ -88,7 +88,7 @@ public:
         v->clearuql();
         if (key != nullptr)
             return setelement(ep, false);
-        return v->set(ep, HXString(), false, true, false) ? ES_NORMAL : ES_ERROR;
+        return v->put(ep) ? ES_NORMAL : ES_ERROR;
     }
     // The variable becomes undefined, without its array and text buffer, key or not.
     void clear();

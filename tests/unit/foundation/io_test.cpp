@@ -813,4 +813,30 @@ TEST_F(IOProcessTest, EndedProcessLeavesOnceItsOutputIsRead)
     EXPECT_EQ(HXnprocesses, 0);
 }
 
+TEST_F(IOProcessTest, NameAsTextIsFoundAsItsCString)
+{
+    start("seq 3", "x", 0, true);
+    start("seq", "y", 0, true);
+    // A script's text as a name ends at its first NUL, as the C string of it would.
+    struct Case {
+        HXString name;
+        int found;      // the entry's index, or -1
+    } cases[] = {
+        {HXString("seq 3", 5), 0},  {HXString("seq", 3), 1},       {HXString("seq\0 3", 6), 1},
+        {HXString("seq 3 ", 6), -1}, {HXString("seq ", 4), -1},     {HXString("seq 4", 5), -1},
+        {HXString("se", 2), -1},     {HXString("", 0), -1},         {HXString("\0seq", 4), -1},
+    };
+    for (const Case &c : cases) {
+        std::string text(c.name.getstring(), c.name.getlength());
+        uint2 index = 99, cindex = 99;
+        bool found = IO_findprocess(c.name, index);
+        EXPECT_EQ(found, c.found >= 0) << text;
+        if (found && c.found >= 0) {
+            EXPECT_EQ(index, c.found) << text;
+        }
+        EXPECT_EQ(IO_findprocess(text.c_str(), cindex), found) << text;
+        EXPECT_EQ(cindex, index) << text;
+    }
+}
+
 } // namespace
