@@ -110,23 +110,15 @@ Parse_stat wordoperand(HXScriptPoint &sp, const HXString &word, HXExpression **d
     return PS_NORMAL;
 }
 
-// Tries the word just read as a property reference, recording no parse error: *dest is
-// the reference, or none with sp just after the word again.
-void tryproperty(HXScriptPoint &sp, Boolean the, HXExpression **dest)
+// What a kept failure is a failure of: parseexp's flags, or a property reference.
+uint1 expressionkind(Boolean single, Boolean items)
 {
-    HXScriptPoint afterword(sp);
-    sp.backup();
-    HXProperty *prop = new HXProperty;
-    HXScoped quiet(HXerrorlock, HXerrorlock + 1);
-    Parse_stat stat = prop->parse(sp, the);
-    quiet.restore();
-    if (stat == PS_NORMAL) {
-        *dest = prop;
-        return;
-    }
-    delete prop;
-    sp = afterword;
-    *dest = nullptr;
+    return (uint1)((single ? 2u : 0u) | (items ? 1u : 0u));
+}
+
+uint1 propertykind(Boolean the)
+{
+    return (uint1)(4u | (the ? 1u : 0u));
 }
 
 // One more level of nesting for this expression, or parse error 900.
@@ -476,8 +468,7 @@ Step Expparser::rparen()
 Step Expparser::property()
 {
     HXString word = sp.gettoken();
-    HXExpression *operand = nullptr;
-    tryproperty(sp, the, &operand);
+    HXExpression *operand = sp.tryproperty(the);
     if (operand != nullptr)
         return take(operand, true, false);
     if (HXexplicitvariables)
@@ -489,8 +480,7 @@ Step Expparser::property()
 Step Expparser::thecall()
 {
     HXString word = sp.gettoken();
-    HXExpression *operand = nullptr;
-    tryproperty(sp, the, &operand);
+    HXExpression *operand = sp.tryproperty(the);
     if (operand == nullptr) {
         HXFuncref *call = new HXFuncref(word);
         if (call->parse(sp, the) != PS_NORMAL) {
@@ -629,13 +619,16 @@ Parse_stat HXScriptPoint::parsekey(HXExpression *&key, Parse_errors badkey, Pars
 
 Parse_stat HXScriptPoint::parseexp(Boolean single, Boolean items, HXExpression **result)
 {
-    // A failure is kept, to be replayed where the same expression is tried again, unless
-    // the nesting limit refused a level on the way (from a shallower level the same text
-    // may parse). Its first error line is replayed: the whole list, with the replays
-    // inside it, would grow at every level. Under the error lock (a try of a property
-    // reference) failures are kept too, without errors: the tries nest as deep as the line.
+    // A failure is kept, to be replayed where the same expression is tried again. One that
+    // the nesting limit caused (a level refused on the way) is replayed only as deep: from
+    // a shallower level the same text may parse. Its first error line is replayed: the
+    // whole list, with the replays inside it, would grow at every level. Under the error
+    // lock (a try of a property reference) failures are kept too, without errors: the
+    // tries nest as deep as the line.
     const char *start = curptr;
-    if (replayfailure(start, single, items)) {
+    uint1 kind = expressionkind(single, items);
+    uint4 depth = HXDepth::depth();
+    if (replayfailure(start, kind, depth)) {
         *result = nullptr;
         return PS_ERROR;
     }
@@ -643,17 +636,42 @@ Parse_stat HXScriptPoint::parseexp(Boolean single, Boolean items, HXExpression *
     uint4 refused = HXDepth::refusals();
     uint4 before = HXperror->getsvalue().getlength();
     Parse_stat stat = Expparser(*this, single, items, result).run();
-    if (stat == PS_NORMAL || HXDepth::refusals() != refused)
+    if (stat == PS_NORMAL)
         return stat;
+    bool deep = HXDepth::refusals() != refused;
     const HXString &all = HXperror->getsvalue();
     if (locked) {
-        keepfailure(start, single, items, HXString(), true);
+        keepfailure(start, kind, HXString(), true, deep, depth);
     } else if (all.getlength() >= before) {
         uint4 skip = before != 0 && all.getlength() > before ? 1 : 0;   // the line feed
         HXString added(all.getstring() + before + skip, all.getlength() - before - skip);
         const char *end = (const char *)memchr(added.getstring(), '\n', added.getlength());
         uint4 first = end != nullptr ? (uint4)(end - added.getstring()) : added.getlength();
-        keepfailure(start, single, items, HXString(added.getstring(), first), false);
+        keepfailure(start, kind, HXString(added.getstring(), first), false, deep, depth);
     }
     return stat;
+}
+
+HXExpression *HXScriptPoint::tryproperty(Boolean the)
+{
+    // The try is remade wherever the word is read again (a failed call read again as a
+    // variable, a chunk's container read again): a failure is kept like an expression's.
+    HXScriptPoint afterword(*this);
+    backup();
+    const char *start = curptr;
+    uint1 kind = propertykind(the);
+    uint4 depth = HXDepth::depth();
+    HXScoped quiet(HXerrorlock, HXerrorlock + 1);
+    if (replayfailure(start, kind, depth)) {
+        *this = afterword;
+        return nullptr;
+    }
+    uint4 refused = HXDepth::refusals();
+    HXProperty *prop = new HXProperty;
+    if (prop->parse(*this, the) == PS_NORMAL)
+        return prop;
+    delete prop;
+    keepfailure(start, kind, HXString(), true, HXDepth::refusals() != refused, depth);
+    *this = afterword;
+    return nullptr;
 }

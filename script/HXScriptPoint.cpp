@@ -31,8 +31,8 @@ static inline Symbol_type charclass(char c)
 // multiple of it: tokens are short, so it settles after the first few and stays.
 static const uint4 LOWERED_STEP = 64;
 
-// Where an expression failed to parse: by its start and its two flags, the place the
-// parse stopped and the error lines it added.
+// Where an expression or a property reference failed to parse: by its start and the kind
+// of parse, the place the parse stopped and the error lines it added.
 struct HXParsefailures {
     struct Failure {
         const char *curptr;
@@ -43,12 +43,21 @@ struct HXParsefailures {
         uint2 pos;
         std::string errors;
         bool locked;        // kept under the error lock: its errors are not known
+        // The nesting limit refused a level: the parse fails again only as deep or deeper.
+        bool refused;
+        uint4 depth;
     };
     std::unordered_map<uintptr_t, Failure> at;
 
-    static uintptr_t key(const char *start, Boolean single, Boolean items)
+    static uintptr_t key(const char *start, uint1 kind)
     {
-        return (uintptr_t)start << 2 | (single ? 2u : 0u) | (items ? 1u : 0u);
+        return (uintptr_t)start << 3 | kind;
+    }
+    // Whether a kept failure a replays wherever b would.
+    static bool covers(const Failure &a, const Failure &b)
+    {
+        return (!a.locked || b.locked)
+            && (!a.refused || (b.refused && a.depth <= b.depth));
     }
 };
 
@@ -149,15 +158,17 @@ HXScriptPoint &HXScriptPoint::operator=(const HXScriptPoint &sp)
     return *this;
 }
 
-bool HXScriptPoint::replayfailure(const char *start, Boolean single, Boolean items)
+bool HXScriptPoint::replayfailure(const char *start, uint1 kind, uint4 depth)
 {
     if (failures == nullptr || failures->at.empty())
         return false;
-    auto found = failures->at.find(HXParsefailures::key(start, single, items));
+    auto found = failures->at.find(HXParsefailures::key(start, kind));
     if (found == failures->at.end())
         return false;
     const HXParsefailures::Failure &f = found->second;
     if (f.locked && HXerrorlock == 0)
+        return false;
+    if (f.refused && depth < f.depth)
         return false;
     curptr = f.curptr;
     tokenptr = f.tokenptr;
@@ -186,18 +197,18 @@ bool HXScriptPoint::replayfailure(const char *start, Boolean single, Boolean ite
     return true;
 }
 
-void HXScriptPoint::keepfailure(const char *start, Boolean single, Boolean items,
-                                const HXString &errors, bool locked)
+void HXScriptPoint::keepfailure(const char *start, uint1 kind, const HXString &errors,
+                                bool locked, bool refused, uint4 depth)
 {
     if (failures == nullptr)
         return;
-    uintptr_t k = HXParsefailures::key(start, single, items);
-    auto known = failures->at.find(k);
-    // One with its errors replaces one kept under the lock.
-    if (known != failures->at.end() && (locked || !known->second.locked))
-        return;
+    uintptr_t k = HXParsefailures::key(start, kind);
     HXParsefailures::Failure f{curptr, tokenptr, backupptr, token, line, pos,
-                               std::string(errors.getstring(), errors.getlength()), locked};
+                               std::string(errors.getstring(), errors.getlength()), locked,
+                               refused, depth};
+    auto known = failures->at.find(k);
+    if (known != failures->at.end() && HXParsefailures::covers(known->second, f))
+        return;
     failures->at.insert_or_assign(k, std::move(f));
 }
 

@@ -48,12 +48,14 @@ class HXScriptPoint {
     Parse_stat skipcomment();
     void setlowered(const char *s, uint4 l, bool fold);
     void relower();
-    // A failure of parseexp from start with these flags: replayed (its kept error added
-    // again, the point left where it stopped) and true when one is known. A failure kept
-    // under the error lock has no error to add, so it is replayed only under the lock.
-    bool replayfailure(const char *start, Boolean single, Boolean items);
-    void keepfailure(const char *start, Boolean single, Boolean items, const HXString &errors,
-                     bool locked);
+    // A failure of a parse of this kind (parseexp's two flags, or a property reference)
+    // from start, tried at this nesting depth: replayed (its kept
+    // error added again, the point left where it stopped) and true when one is known. A
+    // failure kept under the error lock has no error to add, so it is replayed only under
+    // the lock; one the nesting limit caused, only as deep or deeper.
+    bool replayfailure(const char *start, uint1 kind, uint4 depth);
+    void keepfailure(const char *start, uint1 kind, const HXString &errors, bool locked,
+                     bool refused, uint4 depth);
 
 public:
     // Parses text in place: the caller keeps it alive and unchanged.
@@ -108,6 +110,9 @@ public:
     // The expression parser and its tree helpers, defined with the expression nodes
     // (HXExpression.cpp).
     Parse_stat parseexp(Boolean single, Boolean items, HXExpression **result);
+    // A property reference from the word just read, recording no error: the reference, or
+    // null with the point just after the word again.
+    HXExpression *tryproperty(Boolean the);
     void insertfactor(HXExpression *node, HXExpression *&current, HXExpression **top);
     Parse_stat insertbinop(HXExpression *node, HXExpression *&current, HXExpression **top);
     // An optional key in brackets after a name, into key (replacing any there): PS_NORMAL

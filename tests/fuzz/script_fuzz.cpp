@@ -3,8 +3,12 @@
 // crash, overflow the stack or read out of bounds, whatever it nests or computes.
 //
 // The engine runs in secure mode, so no input touches the file system, with a value limit
-// of 1 MiB, so no input needs much memory, and each input stops at the abort check after
-// half a second (waits return at once then), so a loop that never ends is not a hang.
+// of 64 KiB, so that no input needs much memory or spends long on one value, and each input
+// stops at the abort check after a tenth of a second (waits return at once then), so a loop
+// that never ends is not a hang. Without the entropic schedule, whose weighing of every edge
+// of every run took four fifths of the time, the fuzzer goes on at some hundred inputs a
+// second.
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -23,11 +27,12 @@
 #include "script/HXHandler.h"
 #include "script/HXVariable.h"
 #include "stacks/HXStack.h"
+#include "tests/fuzz/entropic.h"
 
 namespace {
 
-const real8 BUDGET = 0.5;               // seconds an input may run
-const uint4 MAXVALUE = 1 << 20;         // bytes a value may hold
+const real8 BUDGET = 0.1;               // seconds an input may run
+const uint4 MAXVALUE = 1 << 16;         // bytes a value may hold
 const size_t MAXINPUT = 64 * 1024;      // bytes of script
 
 // The window-less screen, with an abort key that the clock presses.
@@ -45,6 +50,12 @@ public:
 };
 
 Screen *screen = nullptr;
+
+// The signals libFuzzer answers itself: the alarm of -timeout, the abort of a failed check
+// or sanitizer report, an interrupt, a file grown too large and the requests to stop. The
+// engine takes them over when it starts (it answers an alarm with nothing), so they go back
+// to libFuzzer after.
+const int FUZZER_SIGNALS[] = {SIGABRT, SIGALRM, SIGINT, SIGTERM, SIGUSR1, SIGUSR2, SIGXFSZ};
 
 // Starts the engine as `hx -f FILE` over a script of one empty handler.
 bool start()
@@ -65,7 +76,13 @@ bool start()
     static char arg0[] = "hx", arg1[] = "-f";
     char *argv[] = {arg0, arg1, path, nullptr};
     char *envp[] = {nullptr};
+    const size_t count = sizeof FUZZER_SIGNALS / sizeof FUZZER_SIGNALS[0];
+    struct sigaction fuzzer[count];
+    for (size_t i = 0; i < count; i++)
+        sigaction(FUZZER_SIGNALS[i], nullptr, &fuzzer[i]);
     bool started = written && X_init(3, argv, envp, nullptr);
+    for (size_t i = 0; i < count; i++)
+        sigaction(FUZZER_SIGNALS[i], &fuzzer[i], nullptr);
     unlink(path);
     HXU_setmaxvalue(MAXVALUE);
     return started && HXdefaultstackptr != nullptr;
