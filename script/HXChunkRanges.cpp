@@ -256,7 +256,7 @@ void resumedelimited(const HXChunkCache::Slot *slot, const char *text, int4 s, i
 // while a token it needs runs to the window's end: tokens are found from the front, and
 // each read copies what it reads, not the rest of the text.
 void scantokens(const char *text, int4 e, int4 from, int4 index, int4 first, int4 count,
-                HXChunkCache::Marks *marks, int4 &start, int4 &end)
+                HXChunkCache::Marks *marks, int4 &start, int4 &end, int4 *resume = nullptr)
 {
     // A token is only taken when the tokenizer saw past it: its end and the bytes it looks
     // at beyond (an exponent's sign) lie inside the window.
@@ -268,24 +268,30 @@ void scantokens(const char *text, int4 e, int4 from, int4 index, int4 first, int
         bool whole = wend == e;
         HXScriptPoint sp(HXString(text + from, (uint4)(wend - from)));
         const char *base = sp.getscript();
-        int4 ts = 0, te = 0;
+        // The token's text [ts, te), and where it starts (tokenizing resumes there: a
+        // quoted string's text starts after its quote).
+        int4 ts = 0, te = 0, at = 0;
         // 1: a token [ts, te); 0: no more; -1: the window is too small.
         auto next = [&]() -> int {
             if (sp.nexttoken() != PS_NORMAL)
                 return whole ? 0 : -1;
             ts = from + (int4)(sp.gettoken().getstring() - base);
             te = ts + (int4)sp.gettoken().getlength();
+            at = from + (int4)(sp.gettokenstart() - base);
             return whole || te + SLACK <= wend ? 1 : -1;
         };
         int4 i = index;
         int r = next();
         while (r == 1 && i < first) {
-            addmark(marks, i, ts);
+            addmark(marks, i, at);
             i++;
             r = next();
         }
-        if (r == 1)
-            addmark(marks, i, ts);
+        if (r == 1) {
+            addmark(marks, i, at);
+            if (resume != nullptr)
+                *resume = at;
+        }
         if (r == 0) {
             start = end = e;
             break;
@@ -613,9 +619,10 @@ bool HXChunk::marktokens(HXExecPoint &ep, int4 &s, int4 &e, HXChunkCache *cache)
             from = slot->offset;
             index = slot->index;
         }
-        scantokens(text, e, from, index, first, count, &marks, start, end);
-        if (start < e)
-            cache->store(HXChunkCache::CL_TOKEN, '\0', s, first, start);
+        int4 at = e;
+        scantokens(text, e, from, index, first, count, &marks, start, end, &at);
+        if (start < e && at < e)
+            cache->store(HXChunkCache::CL_TOKEN, '\0', s, first, at);
 #ifndef NDEBUG
         int4 s2, e2;
         scantokens(text, e, s, 0, first, count, nullptr, s2, e2);

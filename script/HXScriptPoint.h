@@ -97,6 +97,8 @@ public:
     Parse_stat lookupconstant(HXExpression **dest);
 
     const HXString &gettoken() const { return token; }
+    // Where the current token starts in the text: a quoted string's opening quote.
+    const char *gettokenstart() const { return tokenptr; }
     uint2 getline() const { return line; }
     // The column at which the token before the current one started (at least 1).
     uint2 getpos() const;
