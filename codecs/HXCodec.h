@@ -37,6 +37,26 @@ public:
     bool ok() const { return !failed; }
 };
 
+// The lines of a text picture file (XBM, XPM) as its readers take them: a line longer
+// than longest bytes comes in pieces of that length.
+struct HXCodecLines {
+    const uint1 *p;
+    const uint1 *end;
+    size_t longest;
+
+    bool next(std::string &line)
+    {
+        if (p >= end)
+            return false;
+        line.clear();
+        while (p < end && *p != '\n' && line.size() < longest)
+            line.push_back((char)*p++);
+        if (p < end && *p == '\n')
+            p++;
+        return true;
+    }
+};
+
 // One frame of decoded pixels.
 struct HXImageFrame {
     HXBitmap *image = nullptr;      // 32-bit 0x00RRGGBB

@@ -12,24 +12,6 @@
 
 namespace {
 
-// Lines of at most 127 bytes, as the file's lines are read; longer lines are split.
-struct Lines {
-    const uint1 *p;
-    const uint1 *end;
-
-    bool next(std::string &line)
-    {
-        if (p >= end)
-            return false;
-        line.clear();
-        while (p < end && *p != '\n' && line.size() < 127)
-            line.push_back((char)*p++);
-        if (p < end && *p == '\n')
-            p++;
-        return true;
-    }
-};
-
 uint1 reversebits(uint1 b)
 {
     b = (uint1)((b & 0xF0) >> 4 | (b & 0x0F) << 4);
@@ -44,7 +26,8 @@ HXCodecMatch recognise(const uint1 *head, size_t n)
 
 bool decode(const uint1 *file, size_t length, HXPicture &picture, const HXCodecOptions &)
 {
-    Lines lines = {file, file + length};
+    // Lines of at most 127 bytes, as the file's lines are read.
+    HXCodecLines lines = {file, file + length, 127};
     std::string line;
     long width = 0, height = 0;
     bool havewidth = false;

@@ -15,31 +15,15 @@
 
 namespace {
 
-struct Lines {
-    const uint1 *p;
-    const uint1 *end;
-
-    bool next(std::string &line)
-    {
-        if (p >= end)
-            return false;
-        line.clear();
-        while (p < end && *p != '\n' && line.size() < 2047)
-            line.push_back((char)*p++);
-        if (p < end && *p == '\n')
-            p++;
-        return true;
-    }
-    // The next line, passing over one line that opens a comment.
-    bool nextskipping(std::string &line)
-    {
-        if (!next(line))
-            return false;
-        if (line.compare(0, 2, "/*") == 0)
-            return next(line);
-        return true;
-    }
-};
+// The next line, passing over one line that opens a comment.
+bool nextskipping(HXCodecLines &lines, std::string &line)
+{
+    if (!lines.next(line))
+        return false;
+    if (line.compare(0, 2, "/*") == 0)
+        return lines.next(line);
+    return true;
+}
 
 int rank(const std::string &w)
 {
@@ -98,7 +82,7 @@ HXCodecMatch recognise(const uint1 *head, size_t n)
 
 bool decode(const uint1 *file, size_t length, HXPicture &picture, const HXCodecOptions &)
 {
-    Lines lines = {file, file + length};
+    HXCodecLines lines = {file, file + length, 2047};
     std::string line;
     if (!lines.next(line) || line.compare(0, 9, "/* XPM */") != 0)
         return false;
@@ -121,7 +105,7 @@ bool decode(const uint1 *file, size_t length, HXPicture &picture, const HXCodecO
         return false;
     std::map<std::string, uint4> keys;
     for (int i = 0; i < ncolors; i++) {
-        if (!lines.nextskipping(line))
+        if (!nextskipping(lines, line))
             return false;
         size_t quote = line.find('"');
         if (quote == std::string::npos || line.size() < quote + 1 + cpp)
@@ -168,7 +152,7 @@ bool decode(const uint1 *file, size_t length, HXPicture &picture, const HXCodecO
             return false;
         keys[key] = rgb;
     }
-    if (!lines.nextskipping(line))
+    if (!nextskipping(lines, line))
         return false;
     if (width == 0 || height == 0)
         return false;

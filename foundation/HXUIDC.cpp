@@ -43,34 +43,6 @@ void freeparams(HXParameter *p)
     }
 }
 
-// A bitmap record in the layout every base bitmap has: format 1, byte and bit order 1,
-// unit and pad 32. The data block is the caller's to fill.
-// A bitmap of that geometry with room for its rows (not cleared); none when the rows would
-// pass the pixmap limit or memory runs out.
-HXBitmap *newbitmap(uint2 width, uint2 height, uint1 depth, uint1 bpp, uint4 bytesperline)
-{
-    // Wide arithmetic: a large image must not get a wrapped, too small block.
-    uint64_t size = (uint64_t)bytesperline * height;
-    if (size > HX_MAX_PIXMAP_BYTES)
-        return nullptr;
-    char *data = HXB_newdata((size_t)size, false);
-    if (data == nullptr)
-        return nullptr;
-    HXBitmap *image = new HXBitmap;
-    image->width = width;
-    image->height = height;
-    image->format = 1;
-    image->byte_order = 1;
-    image->bitmap_unit = 32;
-    image->bitmap_bit_order = 1;
-    image->bitmap_pad = 32;
-    image->depth = depth;
-    image->bits_per_pixel = bpp;
-    image->bytes_per_line = bytesperline;
-    image->data = data;
-    return image;
-}
-
 } // namespace
 
 uint2 HXwaitdepth = 0;
@@ -159,7 +131,8 @@ HXBitmap *HXUIDC::createimage(uint2 depth, uint2 width, uint2 height, Boolean se
                               uint1 value, Boolean, Boolean)
 {
     uint4 bytesperline = (((uint4)width * depth + 31) / 8) & ~(uint4)3;
-    HXBitmap *image = newbitmap(width, height, (uint1)depth, (uint1)depth, bytesperline);
+    HXBitmap *image =
+        HXB_newbitmap(width, height, (uint1)depth, (uint1)depth, bytesperline, false);
     if (image != nullptr && set)
         memset(image->data, value, (size_t)bytesperline * height);
     return image;
@@ -177,8 +150,8 @@ HXBitmap *HXUIDC::copyimage(HXBitmap *source, Boolean invert)
 {
     if (source == nullptr)
         return nullptr;
-    HXBitmap *image = newbitmap(source->width, source->height, source->depth,
-                                source->bits_per_pixel, source->bytes_per_line);
+    HXBitmap *image = HXB_newbitmap(source->width, source->height, source->depth,
+                                    source->bits_per_pixel, source->bytes_per_line, false);
     if (image == nullptr)
         return nullptr;
     char *data = image->data;
@@ -198,7 +171,7 @@ HXBitmap *HXUIDC::copyimage(HXBitmap *source, Boolean invert)
 HXBitmap *HXUIDC::getimage(drawable *, int2, int2, uint2 width, uint2 height, Boolean)
 {
     uint4 bytesperline = ((uint4)width + 3) & ~(uint4)3;
-    HXBitmap *image = newbitmap(width, height, 8, 8, bytesperline);
+    HXBitmap *image = HXB_newbitmap(width, height, 8, 8, bytesperline, false);
     if (image != nullptr)
         memset(image->data, 0, (size_t)bytesperline * height);
     return image;

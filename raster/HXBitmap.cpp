@@ -3,9 +3,10 @@
 
 #include "system/HXLimits.h"
 
-HXBitmap *HXI_newbitmap(uint1 depth, uint2 width, uint2 height, bool clear)
+HXBitmap *HXB_newbitmap(uint2 width, uint2 height, uint1 depth, uint1 bpp, uint4 bytesperline,
+                        bool clear)
 {
-    uint4 bytesperline = (((uint4)width * depth + 31) / 8) & ~(uint4)3;
+    // Wide arithmetic: a large image must not get a wrapped, too small block.
     uint64_t size = (uint64_t)bytesperline * height;
     if (size > HX_MAX_PIXMAP_BYTES)
         return nullptr;
@@ -21,10 +22,16 @@ HXBitmap *HXI_newbitmap(uint1 depth, uint2 width, uint2 height, bool clear)
     b->bitmap_bit_order = 1;
     b->bitmap_pad = 32;
     b->depth = depth;
-    b->bits_per_pixel = depth;
+    b->bits_per_pixel = bpp;
     b->bytes_per_line = bytesperline;
     b->data = data;
     return b;
+}
+
+HXBitmap *HXI_newbitmap(uint1 depth, uint2 width, uint2 height, bool clear)
+{
+    uint4 bytesperline = (((uint4)width * depth + 31) / 8) & ~(uint4)3;
+    return HXB_newbitmap(width, height, depth, depth, bytesperline, clear);
 }
 
 void HXI_freebitmap(HXBitmap *&bitmap)

@@ -59,6 +59,9 @@ inline void HXB_freedata(char *data) { free(data); }
 // the screen's destroyimage. None when the size passes the pixmap limit. Cleared to 0
 // unless clear is false (for a decoder that writes every row).
 HXBitmap *HXI_newbitmap(uint1 depth, uint2 width, uint2 height, bool clear = true);
+// The same with the row length and bits per pixel given (a screen's own layouts).
+HXBitmap *HXB_newbitmap(uint2 width, uint2 height, uint1 depth, uint1 bpp, uint4 bytesperline,
+                        bool clear);
 void HXI_freebitmap(HXBitmap *&bitmap);
 // A copy of the bitmap (none of none, or when memory runs out).
 HXBitmap *HXI_copybitmap(const HXBitmap *bitmap);
