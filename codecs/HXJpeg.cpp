@@ -8,36 +8,52 @@
 #include <cstdio>
 #include <cstring>
 
-#include <jpeglib.h>
 #include <jerror.h>
 
 #include "codecs/HXBands.h"
 #include "codecs/HXCodec.h"
+#include "codecs/HXJpeg.h"
 #include "foundation/HXPool.h"
 #include "system/HXLimits.h"
 
 namespace {
 
-struct JPEGError {
-    jpeg_error_mgr pub;
-    jmp_buf recovery;
-};
-
 void jpg_HXerr_exit(j_common_ptr cinfo)
 {
-    longjmp(((JPEGError *)cinfo->err)->recovery, 1);
+    longjmp(((HXJpegError *)cinfo->err)->recovery, 1);
 }
 
 void jpg_HXsilent(j_common_ptr) {}
 
-// The library's error manager, with our exit and no messages.
-jpeg_error_mgr *jpg_HXerrors(JPEGError &err)
+} // namespace
+
+jpeg_error_mgr *HXC_jpegerrors(HXJpegError &err)
 {
     jpeg_std_error(&err.pub);
     err.pub.error_exit = jpg_HXerr_exit;
     err.pub.output_message = jpg_HXsilent;
     return &err.pub;
 }
+
+void HXC_jpegsettings(j_compress_ptr c, uint4 width, uint4 height, uint2 quality, bool direct)
+{
+    c->image_width = width;
+    c->image_height = height;
+    c->input_components = 3;
+    c->in_color_space = JCS_RGB;
+#ifdef JCS_EXTENSIONS
+    if (direct) {
+        c->input_components = 4;
+        c->in_color_space = JCS_EXT_BGRX;
+    }
+#else
+    (void)direct;
+#endif
+    jpeg_set_defaults(c);
+    jpeg_set_quality(c, quality > 100 ? 100 : quality, TRUE);
+}
+
+namespace {
 
 // The source: the whole block at once; past its end the data ends with an end marker, as
 // a damaged file then decodes to what came before.
@@ -105,6 +121,9 @@ void jpg_HXopen(j_decompress_ptr cinfo, jpeg_source_mgr &src, const uint1 *bytes
 constexpr uint4 JPG_MAXBANDS = 4;
 constexpr uint64_t JPG_BANDPIXELS = 1u << 20;
 constexpr size_t JPG_BANDSTACK = 1u << 20;
+// Pictures of a million pixels and more are written in bands, at most eight.
+constexpr uint64_t JPG_STRIPEPIXELS = 1u << 20;
+constexpr uint4 JPG_MAXSTRIPES = 8;
 
 // The destination: a 64 KB buffer emptied into the sink, a system call for each 64 KB
 // written rather than for each 4 KB.
@@ -150,9 +169,9 @@ void term_destination(j_compress_ptr cinfo)
 bool jpg_HXheader(const uint1 *bytes, size_t length, uint4 &w, uint4 &h, uint4 &rowgroup, bool &sequential)
 {
     jpeg_decompress_struct cinfo;
-    JPEGError err;
+    HXJpegError err;
     jpeg_source_mgr src;
-    cinfo.err = jpg_HXerrors(err);
+    cinfo.err = HXC_jpegerrors(err);
     if (setjmp(err.recovery)) {
         jpeg_destroy_decompress(&cinfo);
         return false;
@@ -187,9 +206,9 @@ struct Band {
 void jpg_HXdecodeband(Band &b)
 {
     jpeg_decompress_struct cinfo;
-    JPEGError err;
+    HXJpegError err;
     jpeg_source_mgr src;
-    cinfo.err = jpg_HXerrors(err);
+    cinfo.err = HXC_jpegerrors(err);
     // Made before the recovery point: a jump back runs no destructor of what came after.
     std::vector<JSAMPLE> rgb;
     b.ok = false;
@@ -347,13 +366,13 @@ uint4 encode(HXPicture &picture, HXBitmap *bitmap, HXImageSink &sink, HXCodecOpt
 {
     uint2 quality = options.quality;
     jpeg_compress_struct cinfo;
-    JPEGError err;
+    HXJpegError err;
     Destination dest;
     dest.sink = &sink;
     dest.pub.init_destination = init_destination;
     dest.pub.empty_output_buffer = empty_output_buffer;
     dest.pub.term_destination = term_destination;
-    cinfo.err = jpg_HXerrors(err);
+    cinfo.err = HXC_jpegerrors(err);
     uint4 start = sink.written();
     bool truecolor = options.truecolor;
 #ifdef JCS_EXTENSIONS
@@ -363,6 +382,16 @@ uint4 encode(HXPicture &picture, HXBitmap *bitmap, HXImageSink &sink, HXCodecOpt
 #else
     bool direct = false;
 #endif
+#ifdef JCS_EXTENSIONS
+    // A big picture is compressed in bands side by side, into the same bytes.
+    if (direct && (uint64_t)bitmap->width * bitmap->height >= JPG_STRIPEPIXELS) {
+        uint4 n = HXC_processors();
+        if (n > JPG_MAXSTRIPES)
+            n = JPG_MAXSTRIPES;
+        if (n > 1 && HXC_jpegstripes(bitmap, quality, n, sink))
+            return sink.ok() ? sink.written() - start : 0;
+    }
+#endif
     std::vector<JSAMPLE> rgb(direct ? 0 : (size_t)bitmap->width * 3);
     if (setjmp(err.recovery)) {
         jpeg_destroy_compress(&cinfo);
@@ -370,18 +399,7 @@ uint4 encode(HXPicture &picture, HXBitmap *bitmap, HXImageSink &sink, HXCodecOpt
     }
     jpeg_create_compress(&cinfo);
     cinfo.dest = &dest.pub;
-    cinfo.image_width = bitmap->width;
-    cinfo.image_height = bitmap->height;
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-#ifdef JCS_EXTENSIONS
-    if (direct) {
-        cinfo.input_components = 4;
-        cinfo.in_color_space = JCS_EXT_BGRX;
-    }
-#endif
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, quality > 100 ? 100 : quality, TRUE);
+    HXC_jpegsettings(&cinfo, bitmap->width, bitmap->height, quality, direct);
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
         uint2 y = (uint2)cinfo.next_scanline;
