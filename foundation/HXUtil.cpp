@@ -20,6 +20,7 @@
 #include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXNames.h"
+#include "system/HXMemory.h"
 #include "system/HXS_text.h"
 #include "system/HXSystem.h"
 
@@ -889,7 +890,7 @@ bool HXU_grow(char *&b, uint4 &size, uint64_t need, uint64_t want, uint4 keep)
         // realloc can often extend in place: a long text is then not copied.
         grown = (char *)realloc(b, (size_t)want);
     } else {
-        grown = (char *)malloc((size_t)want);
+        grown = HXS_newblock((size_t)want);
         if (grown != nullptr)
             free(b);
     }

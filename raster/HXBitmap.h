@@ -8,13 +8,12 @@
 #ifndef HX_BITMAP_H
 #define HX_BITMAP_H
 
-#include <sys/mman.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "system/HXDefs.h"
+#include "system/HXMemory.h"
 
 struct HXBitmap {
     uint2 width;
@@ -31,24 +30,13 @@ struct HXBitmap {
 };
 
 // A data block of size bytes (at least one), cleared when asked; nullptr when memory runs
-// out. A big block asks for huge pages before it is first touched: a photo's bitmap in
-// small pages costs more in page faults than its decoding. It starts on a huge-page
-// boundary and spans whole huge pages, so that none of it is left to small pages.
+// out. A photo's bitmap in small pages costs more in page faults than its decoding: a big
+// block takes huge pages (HXS_newblock).
 inline char *HXB_newdata(size_t size, bool clear)
 {
-    const size_t huge = (size_t)2 << 20;
-    if (size == 0)
-        size = 1;
-    char *data;
-    if (size >= 2 * huge) {
-        size_t whole = (size + huge - 1) & ~(huge - 1);
-        data = static_cast<char *>(aligned_alloc(huge, whole));
-        if (data != nullptr)
-            (void)madvise(data, whole, MADV_HUGEPAGE);
-    } else
-        data = static_cast<char *>(malloc(size));
+    char *data = HXS_newblock(size);
     if (data != nullptr && clear)
-        memset(data, 0, size);
+        memset(data, 0, size == 0 ? 1 : size);
     return data;
 }
 
