@@ -13,11 +13,18 @@
 
 #include <png.h>
 
+#include "codecs/HXBands.h"
 #include "codecs/HXCodec.h"
 #include "codecs/HXPng.h"
 #include "system/HXLimits.h"
 
 namespace {
+
+// Pictures of a million pixels and more are compressed in bands, at most eight, and
+// written in IDAT chunks of up to 1 MB.
+constexpr uint64_t PNG_BANDPIXELS = 1u << 20;
+constexpr uint4 PNG_MAXBANDS = 8;
+constexpr size_t PNG_IDATSIZE = 1u << 20;
 
 struct Reader {
     const uint1 *p;
@@ -373,6 +380,17 @@ uint4 HXC_writepng(const HXPngPicture &picture, HXPngOutput output, void *to)
                                                  : (uint1)(row[x] < colors.size() ? row[x] : 0);
         }
     }
+    // A big one is compressed in bands side by side, before the library starts.
+    std::vector<uint1> stream;
+    if (rgb) {
+        uint4 bands = picture.bands;
+        if (bands == 0 && (uint64_t)w * h >= PNG_BANDPIXELS) {
+            bands = HXC_processors();
+            bands = bands > PNG_MAXBANDS ? PNG_MAXBANDS : bands;
+        }
+        if (bands > 1)
+            (void)HXC_pngbands(bitmap, bands, stream);
+    }
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngfatal, pngwarning);
     if (png == nullptr)
         return 0;
@@ -411,6 +429,15 @@ uint4 HXC_writepng(const HXPngPicture &picture, HXPngOutput output, void *to)
             png_set_tRNS(png, info, trans, (int)n, nullptr);
     }
     png_write_info(png, info);
+    if (!stream.empty()) {
+        for (size_t at = 0; at < stream.size(); at += PNG_IDATSIZE) {
+            size_t n = stream.size() - at < PNG_IDATSIZE ? stream.size() - at : PNG_IDATSIZE;
+            png_write_chunk(png, (png_const_bytep) "IDAT", stream.data() + at, n);
+        }
+        png_write_chunk(png, (png_const_bytep) "IEND", nullptr, 0);
+        png_destroy_write_struct(&png, &info);
+        return writer.written;
+    }
     if (rgba || rgb)
         png_set_bgr(png);
     // The pixels' top byte is not written.

@@ -17,6 +17,9 @@ struct HXPngPicture {
     const HXBitmap *alpha = nullptr;
     const std::vector<HXColor> *colors = nullptr;
     real8 gamma = 2.2;      // the screen gamma: the file declares 1 / gamma
+    // An opaque true-colour picture's rows are compressed in this many bands side by side;
+    // 0: one band a processor (up to eight) from a million pixels on, else one.
+    uint4 bands = 0;
 };
 
 // Where the bytes go: false stops the writing as a failure.
@@ -25,5 +28,10 @@ using HXPngOutput = bool (*)(void *to, const void *bytes, uint4 n);
 // Writes the picture as a PNG: a palette image where its colours and the transparent entry
 // fit 256, RGB for opaque pixels, else RGBA. The bytes written, 0 on failure.
 uint4 HXC_writepng(const HXPngPicture &picture, HXPngOutput output, void *to);
+
+// The zlib stream of the filtered rows of a bitmap of 0x??RRGGBB pixels written as RGB,
+// compressed in bands side by side; false, and stream untouched, for fewer than two rows a
+// band or a band that fails.
+bool HXC_pngbands(const HXBitmap *bitmap, uint4 bands, std::vector<uint1> &stream);
 
 #endif
