@@ -1,5 +1,6 @@
 // PNG through libpng: decoding a kept file into pixels, a mask and an alpha plane, and
-// writing pixels as a palette or RGBA PNG.
+// writing pixels as a palette, RGB or RGBA PNG (a big RGB one's image data made in bands
+// side by side, HXPngBands.cpp).
 //
 // Palette and grey images of up to 8 bits decode through a colour table; every other kind
 // (RGB, RGBA, grey with alpha, 16-bit samples, which are cut to 8) decodes to 0x00RRGGBB
