@@ -6,6 +6,8 @@
 // takes one pixel from each advance, extend adds one, outline adds one and shadow two.
 #include "raster/HXFont.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -362,6 +364,38 @@ void HXS_freefont(HXFontStruct *font)
     return w0 + w1 + w2 + w3;
 }
 
+// The same 64 bytes at a time where the processor can look a byte up in a 256-entry table
+// in one step (two 128-byte table lookups and a choice by the top bit); the last bytes,
+// fewer than 64, are read under a mask, which reads nothing past the text.
+#define HX_VBMI __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+
+HX_VBMI static inline __m512i widthsums(const __m512i *table, __m512i bytes, __mmask64 keep)
+{
+    __m512i low = _mm512_permutex2var_epi8(table[0], bytes, table[1]);
+    __m512i high = _mm512_permutex2var_epi8(table[2], bytes, table[3]);
+    __m512i w = _mm512_mask_blend_epi8(_mm512_movepi8_mask(bytes), low, high);
+    return _mm512_sad_epu8(_mm512_maskz_mov_epi8(keep, w), _mm512_setzero_si512());
+}
+
+HX_VBMI static uint4 sumwidths_vbmi(const uint1 *widths, const uint1 *t, size_t n)
+{
+    const __m512i table[4] = {_mm512_loadu_si512(widths), _mm512_loadu_si512(widths + 64),
+                              _mm512_loadu_si512(widths + 128), _mm512_loadu_si512(widths + 192)};
+    __m512i sums = _mm512_setzero_si512();
+    for (; n >= 64; t += 64, n -= 64)
+        sums = _mm512_add_epi64(sums, widthsums(table, _mm512_loadu_si512(t), ~(__mmask64)0));
+    if (n > 0) {
+        __mmask64 keep = ((__mmask64)1 << n) - 1;
+        sums = _mm512_add_epi64(sums, widthsums(table, _mm512_maskz_loadu_epi8(keep, t), keep));
+    }
+    alignas(64) uint64_t lanes[8];
+    _mm512_store_si512(lanes, sums);
+    uint4 width = 0;
+    for (uint64_t lane : lanes)
+        width += (uint4)lane;
+    return width;
+}
+
 int4 HXS_textwidth(HXFontStruct *font, const char *text, uint2 length)
 {
     if (font == nullptr || text == nullptr)
@@ -375,6 +409,12 @@ int4 HXS_textwidth(HXFontStruct *font, const char *text, uint2 length)
         return width;
     }
     const uint1 *widths = font->widths;
+    if (length >= 32) {
+        static const bool vbmi = (__builtin_cpu_init(), __builtin_cpu_supports("avx512vbmi")
+                                  && __builtin_cpu_supports("avx512bw"));
+        if (vbmi)
+            return (int4)sumwidths_vbmi(widths, t, length);
+    }
     if (length >= 8)
         return (int4)sumwidths(widths, t, t + length);
     uint4 width = 0;
