@@ -7,13 +7,14 @@
 
 #include <vector>
 
-uint4 HXC_processors()
+uint4 HXC_processors(uint4 most)
 {
     cpu_set_t set;
     if (sched_getaffinity(0, sizeof set, &set) != 0)
         return 1;
     int n = CPU_COUNT(&set);
-    return n < 1 ? 1 : (uint4)n;
+    uint4 count = n < 1 ? 1 : (uint4)n;
+    return count < most ? count : most < 1 ? 1 : most;
 }
 
 void HXC_runbands(void *(*work)(void *), void *const *bands, uint4 n, size_t stacksize)

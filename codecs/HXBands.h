@@ -6,8 +6,8 @@
 
 #include "system/HXDefs.h"
 
-// The processors this process may run on, at least 1.
-uint4 HXC_processors();
+// The processors this process may run on, at least 1 and no more than most.
+uint4 HXC_processors(uint4 most);
 
 // Runs work over each of the n bands and returns when all are done: the first, and any
 // band no thread could be made for, on this thread; the others on threads of their own

@@ -290,9 +290,7 @@ bool jpg_HXdecodebands(const uint1 *bytes, size_t length, HXBitmap *image, uint4
     uint4 n = 1;
 #ifdef JPG_BANDS
     if (sequential && (uint64_t)image->width * h >= JPG_BANDPIXELS && rowgroup > 0) {
-        n = HXC_processors();
-        if (n > JPG_MAXBANDS)
-            n = JPG_MAXBANDS;
+        n = HXC_processors(JPG_MAXBANDS);
         if (n > h / rowgroup)
             n = h / rowgroup;
     }
@@ -385,9 +383,7 @@ uint4 encode(HXPicture &picture, HXBitmap *bitmap, HXImageSink &sink, HXCodecOpt
 #ifdef JCS_EXTENSIONS
     // A big picture is compressed in bands side by side, into the same bytes.
     if (direct && (uint64_t)bitmap->width * bitmap->height >= JPG_STRIPEPIXELS) {
-        uint4 n = HXC_processors();
-        if (n > JPG_MAXSTRIPES)
-            n = JPG_MAXSTRIPES;
+        uint4 n = HXC_processors(JPG_MAXSTRIPES);
         if (n > 1 && HXC_jpegstripes(bitmap, quality, n, sink))
             return sink.ok() ? sink.written() - start : 0;
     }

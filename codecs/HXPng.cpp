@@ -386,8 +386,7 @@ uint4 HXC_writepng(const HXPngPicture &picture, HXPngOutput output, void *to)
     if (rgb) {
         uint4 bands = picture.bands;
         if (bands == 0 && (uint64_t)w * h >= PNG_BANDPIXELS) {
-            bands = HXC_processors();
-            bands = bands > PNG_MAXBANDS ? PNG_MAXBANDS : bands;
+            bands = HXC_processors(PNG_MAXBANDS);
         }
         if (bands > 1)
             (void)HXC_pngbands(bitmap, bands, stream);

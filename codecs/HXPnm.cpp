@@ -124,9 +124,7 @@ void unpackphoto(const uint1 *bytes, HXBitmap *image)
 {
     uint4 h = image->height, n = 1;
     if ((uint64_t)image->width * h >= PHOTO_BANDPIXELS) {
-        n = HXC_processors();
-        if (n > PHOTO_MAXBANDS)
-            n = PHOTO_MAXBANDS;
+        n = HXC_processors(PHOTO_MAXBANDS);
         if (n > h)
             n = h;
     }

@@ -1,5 +1,5 @@
 // What a child process writes, read by a script with `read from process ... until`: no
-// overread, no hang, and in binary mode the pieces read, one after another, are what the
+// overread, no hang, and in binary mode the reads, one after another, give what the
 // child wrote, byte for byte.
 //
 // Input: the first byte picks the mode (bit 0: text), the terminator (bits 1-3) and whether
@@ -129,14 +129,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (read.size() > bytes.size())
         abort();
 
-    screen->cancelmessageobject(stack, nullptr);
-    HXperror->clear();
-    HXeerror->clear();
-    HXresult->clear(true);
-    HXquit = false;
-    HXexitall = false;
-    HXlockmessages = false;
-    HXerrorlock = 0;
-    HXdefaultstackptr = stack;
+    fuzz::resetengine(screen, stack);
     return 0;
 }

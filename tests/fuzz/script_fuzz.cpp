@@ -49,15 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (stack->setscript(text))
         (void)stack->message(HXstartupstring, nullptr, true, false);   // errors are its own
 
-    // What one input leaves must not reach the next.
-    screen->cancelmessageobject(stack, nullptr);
-    HXperror->clear();
-    HXeerror->clear();
-    HXresult->clear(true);
-    HXquit = false;
-    HXexitall = false;
-    HXlockmessages = false;
-    HXerrorlock = 0;
-    HXdefaultstackptr = stack;
+    fuzz::resetengine(screen, stack);
     return 0;
 }

@@ -10,10 +10,13 @@
 
 #include <unistd.h>
 
+#include "foundation/HXError.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXInit.h"
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
+#include "script/HXVariable.h"
+#include "stacks/HXStack.h"
 #include "system/HXSystem.h"
 
 namespace fuzz {
@@ -69,6 +72,21 @@ inline DeadlineScreen *startengine(bool secure, uint4 maxvalue)
     unlink(path);
     HXU_setmaxvalue(maxvalue);
     return started && HXdefaultstackptr != nullptr ? screen : nullptr;
+}
+
+// What one input left (pending messages, errors, the result, the flags a script sets, the
+// default stack) is cleared, so that it does not reach the next.
+inline void resetengine(DeadlineScreen *screen, HXStack *stack)
+{
+    screen->cancelmessageobject(stack, nullptr);
+    HXperror->clear();
+    HXeerror->clear();
+    HXresult->clear(true);
+    HXquit = false;
+    HXexitall = false;
+    HXlockmessages = false;
+    HXerrorlock = 0;
+    HXdefaultstackptr = stack;
 }
 
 } // namespace fuzz
