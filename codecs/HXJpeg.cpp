@@ -10,10 +10,10 @@
 
 #include <jerror.h>
 
-#include "codecs/HXBands.h"
 #include "codecs/HXCodec.h"
 #include "codecs/HXJpeg.h"
 #include "foundation/HXPool.h"
+#include "system/HXBands.h"
 #include "system/HXLimits.h"
 
 namespace {
@@ -290,7 +290,7 @@ bool jpg_HXdecodebands(const uint1 *bytes, size_t length, HXBitmap *image, uint4
     uint4 n = 1;
 #ifdef JPG_BANDS
     if (sequential && (uint64_t)image->width * h >= JPG_BANDPIXELS && rowgroup > 0) {
-        n = HXC_processors(JPG_MAXBANDS);
+        n = HXS_processors(JPG_MAXBANDS);
         if (n > h / rowgroup)
             n = h / rowgroup;
     }
@@ -329,7 +329,7 @@ bool jpg_HXdecodebands(const uint1 *bytes, size_t length, HXBitmap *image, uint4
     for (uint4 k = 0; k < n; k++)
         if (bands[k].to > bands[k].from)
             run[running++] = &bands[k];
-    HXC_runbands(jpg_HXbandthread, run, running, JPG_BANDSTACK);
+    HXS_runbands(jpg_HXbandthread, run, running, JPG_BANDSTACK);
     bool ok = true;
     for (uint4 k = 0; k < n; k++)
         ok = ok && bands[k].ok;
@@ -383,7 +383,7 @@ uint4 encode(HXPicture &picture, HXBitmap *bitmap, HXImageSink &sink, HXCodecOpt
 #ifdef JCS_EXTENSIONS
     // A big picture is compressed in bands side by side, into the same bytes.
     if (direct && (uint64_t)bitmap->width * bitmap->height >= JPG_STRIPEPIXELS) {
-        uint4 n = HXC_processors(JPG_MAXSTRIPES);
+        uint4 n = HXS_processors(JPG_MAXSTRIPES);
         if (n > 1 && HXC_jpegstripes(bitmap, quality, n, sink))
             return sink.ok() ? sink.written() - start : 0;
     }

@@ -22,8 +22,8 @@
 
 #include <jerror.h>
 
-#include "codecs/HXBands.h"
 #include "codecs/HXCodec.h"
+#include "system/HXBands.h"
 
 namespace {
 
@@ -578,7 +578,7 @@ bool HXC_jpegstripes(const HXBitmap *bitmap, uint2 quality, uint4 stripes, HXIma
         s[k].first = k == 0 ? 0 : s[k].from - mcuh;
         run[k] = &s[k];
     }
-    HXC_runbands(stripework, run.data(), stripes, STRIPESTACK);
+    HXS_runbands(stripework, run.data(), stripes, STRIPESTACK);
     uint64_t at = 0;
     for (Stripe &t : s) {
         if (!t.ok)
@@ -586,7 +586,7 @@ bool HXC_jpegstripes(const HXBitmap *bitmap, uint2 quality, uint4 stripes, HXIma
         t.at = at;
         at += t.end - t.start;
     }
-    HXC_runbands(joinwork, run.data(), stripes, STRIPESTACK);
+    HXS_runbands(joinwork, run.data(), stripes, STRIPESTACK);
     for (const Stripe &t : s)
         if (!t.ok)
             return false;

@@ -14,9 +14,9 @@
 
 #include <png.h>
 
-#include "codecs/HXBands.h"
 #include "codecs/HXCodec.h"
 #include "codecs/HXPng.h"
+#include "system/HXBands.h"
 #include "system/HXLimits.h"
 
 namespace {
@@ -386,7 +386,7 @@ uint4 HXC_writepng(const HXPngPicture &picture, HXPngOutput output, void *to)
     if (rgb) {
         uint4 bands = picture.bands;
         if (bands == 0 && (uint64_t)w * h >= PNG_BANDPIXELS) {
-            bands = HXC_processors(PNG_MAXBANDS);
+            bands = HXS_processors(PNG_MAXBANDS);
         }
         if (bands > 1)
             (void)HXC_pngbands(bitmap, bands, stream);

@@ -13,7 +13,7 @@
 
 #include <zlib.h>
 
-#include "codecs/HXBands.h"
+#include "system/HXBands.h"
 #include "system/HXMemory.h"
 
 namespace {
@@ -157,7 +157,7 @@ bool HXC_pngbands(const HXBitmap *bitmap, uint4 bands, std::vector<uint1> &strea
         b[k].last = k + 1 == bands;
         run[k] = &b[k];
     }
-    HXC_runbands(bandwork, run.data(), bands, BANDSTACK);
+    HXS_runbands(bandwork, run.data(), bands, BANDSTACK);
     bool ok = true;
     size_t total = 6;
     uLong adler = 1;

@@ -11,8 +11,8 @@
 #include <tmmintrin.h>
 #endif
 
-#include "codecs/HXBands.h"
 #include "codecs/HXCodec.h"
+#include "system/HXBands.h"
 #include "system/HXLimits.h"
 
 namespace {
@@ -124,7 +124,7 @@ void unpackphoto(const uint1 *bytes, HXBitmap *image)
 {
     uint4 h = image->height, n = 1;
     if ((uint64_t)image->width * h >= PHOTO_BANDPIXELS) {
-        n = HXC_processors(PHOTO_MAXBANDS);
+        n = HXS_processors(PHOTO_MAXBANDS);
         if (n > h)
             n = h;
     }
@@ -134,7 +134,7 @@ void unpackphoto(const uint1 *bytes, HXBitmap *image)
         bands[k] = {bytes, image, h / n * k, k + 1 == n ? h : h / n * (k + 1)};
         run[k] = &bands[k];
     }
-    HXC_runbands(unpackband, run, n, PHOTO_BANDSTACK);
+    HXS_runbands(unpackband, run, n, PHOTO_BANDSTACK);
 }
 
 bool space(uint1 c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }

@@ -1,5 +1,5 @@
 // The band threads.
-#include "codecs/HXBands.h"
+#include "system/HXBands.h"
 
 #include <pthread.h>
 #include <sched.h>
@@ -7,7 +7,7 @@
 
 #include <vector>
 
-uint4 HXC_processors(uint4 most)
+uint4 HXS_processors(uint4 most)
 {
     cpu_set_t set;
     if (sched_getaffinity(0, sizeof set, &set) != 0)
@@ -17,7 +17,7 @@ uint4 HXC_processors(uint4 most)
     return count < most ? count : most < 1 ? 1 : most;
 }
 
-void HXC_runbands(void *(*work)(void *), void *const *bands, uint4 n, size_t stacksize)
+void HXS_runbands(void *(*work)(void *), void *const *bands, uint4 n, size_t stacksize)
 {
     std::vector<pthread_t> threads(n);
     std::vector<bool> started(n, false);
