@@ -1,6 +1,7 @@
 // Pixel maps and the standard colour table.
 #include "raster/HXPixmap.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -63,10 +64,11 @@ HXPixmap *HXPixmap::create(uint2 width, uint2 height, uint2 depth,
     if (rowbytes == 0)
         return nullptr;
     size_t size = (size_t)rowbytes * (height == 0 ? 1 : height);
-    uint1 *data = new (std::nothrow) uint1[size];
+    // Zeroed by calloc: a big one comes from fresh pages, already zero, so that what is
+    // never drawn (most of a screen) is never brought into memory.
+    uint1 *data = (uint1 *)calloc(size, 1);
     if (data == nullptr)
         return nullptr;
-    memset(data, 0, size);
     HXPixmap *p = view(width, height, depth, rowbytes, data, table);
     p->owned = true;
     return p;
@@ -97,7 +99,7 @@ HXPixmap *HXPixmap::view(uint2 width, uint2 height, uint2 depth, uint4 rowbytes,
 HXPixmap::~HXPixmap()
 {
     if (owned)
-        delete[] data;
+        free(data);
 }
 
 void HXPixmap::settable(const std::vector<HXRGB> &table)
