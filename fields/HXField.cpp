@@ -230,21 +230,19 @@ Boolean HXField::findscroll(uint4 cardid, int4 &offset) const
     return false;
 }
 
-void HXField::openparagraphs()
+HXRingmarks HXField::openparagraphs()
 {
     if (paragraphs == nullptr)
-        return;
+        return HXRingmarks();
     uint1 saved = opened;
     opened = 0;
-    for (HXParagraph *pg : HXDL_ring(paragraphs)) {
-        pg->setparent(this);
-        pg->open();
-    }
+    HXRingmarks marks = HXParagraph::openring(paragraphs, this);
     opened = saved;
     // The focus and the selection were in the text of another card, if anywhere.
     focusparagraph = nullptr;
     selfirst = sellast = nullptr;
     topparagraph = paragraphs;
+    return marks;
 }
 
 void HXField::closeparagraphs(HXParagraph *list)
@@ -284,14 +282,14 @@ void HXField::open()
         return;
     }
     paragraphs = list;
-    openparagraphs();
+    HXRingmarks marks = openparagraphs();
     int4 offset;
     if (getflag(F_VSCROLLBAR) && findscroll(id, offset)) {
         scrolly = offset;
         topy = focusy = topmargin - scrolly;
     }
     focusparagraph = paragraphs;
-    recompute();
+    recompute(&marks);
 }
 
 void HXField::close()

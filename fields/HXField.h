@@ -19,6 +19,8 @@
 
 class HXExpression;
 class HXParagraph;
+struct HXRingmarks;
+struct HXWidths;
 class HXStack;
 struct HXSortnode;
 
@@ -229,7 +231,8 @@ public:
         override;
     using HXObject::getfontatts;
 
-    void openparagraphs();
+    // Opens the paragraphs on show; where the ring was cut serves the next recompute.
+    HXRingmarks openparagraphs();
     void closeparagraphs(HXParagraph *list);
     HXParagraph *getparagraphs() const { return paragraphs; }
     int2 getindent() const { return firstindent; }
@@ -312,13 +315,16 @@ public:
     // scrollbars.
     HXRectangle getfrect() const;
 
-    // The line layout (fields/HXFieldLayout.cpp): lays out the paragraphs on show.
-    void recompute();
+    // The line layout (fields/HXFieldLayout.cpp): lays out the paragraphs on show, cut
+    // into bands where openparagraphs cut them, when known.
+    void recompute(const HXRingmarks *known = nullptr);
     // Finds contentwidth and widest from the lines as laid out, without laying any out;
     // false when a paragraph has no lines yet.
     bool findwidest();
     // Counts a laid-out paragraph of width w into contentwidth, widest and nextwidth.
     void countwidth(const HXParagraph *pg, uint2 w);
+    // contentwidth, widest, widestparagraph and nextwidth as counted.
+    void setwidths(const HXWidths &counted);
     // The new contentwidth when pg, the one known widest, narrowed to w; false when pg is
     // not known to be the only widest.
     bool narrowed(const HXParagraph *pg, uint2 w);

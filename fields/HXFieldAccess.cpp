@@ -84,8 +84,8 @@ void HXField::setparagraphs(HXParagraph *list, uint4 cardid)
     if (onshow) {
         paragraphs = list;
         focusparagraph = nullptr;
-        openparagraphs();
-        recompute();
+        HXRingmarks marks = openparagraphs();
+        recompute(&marks);
         redrawme(rect, false);
     }
 }

@@ -151,7 +151,7 @@ bool HXField::getlinkatts(HXColor &link, HXColor &hilite, HXColor &visited)
 
 // Laying out.
 
-void HXField::recompute()
+void HXField::recompute(const HXRingmarks *known)
 {
     if (paragraphs == nullptr) {
         contentheight = contentwidth = 0;
@@ -163,29 +163,16 @@ void HXField::recompute()
     uint2 height, size, style;
     HXFontStruct *font;
     HXObject::getfontatts(fname, height, size, style, font);
-    contentwidth = maxascent = maxdescent = nextwidth = 0;
-    widest = 0;
-    widestparagraph = nullptr;
-    bool wrap = !getflag(F_DONT_WRAP);
-    uint2 room = HXParagraph::firstroom(this);
-    // One pass over the text: a big one is read from memory once.
     uint2 lineheight = getflag(F_FIXED_HEIGHT) ? height : 0;
-    int4 total = 0;
-    for (HXParagraph *pg : HXDL_ring(paragraphs)) {
-        pg->layout(font, wrap, room);
-        uint2 w, a, d;
-        pg->getmaxline(w, a, d);
-        countwidth(pg, w);
-        if (a > maxascent)
-            maxascent = a;
-        if (d > maxdescent)
-            maxdescent = d;
-        total += pg->getheight(lineheight);
-    }
+    HXRingMeasures m = HXParagraph::layoutring(paragraphs, font, !getflag(F_DONT_WRAP),
+                                               HXParagraph::firstroom(this), lineheight, known);
+    setwidths(m.widths);
+    maxascent = m.ascent;
+    maxdescent = m.descent;
     fixedheight = lineheight;
     if (fixedheight != 0)
         maxascent = (uint2)(fixedheight > maxdescent ? fixedheight - maxdescent : 0);
-    contentheight = total;
+    contentheight = m.height;
     fixtop();
     resetscrollbars(false);
     if (HXclickfield == this)
@@ -223,16 +210,17 @@ void HXField::narrowedfrom(uint2 old)
 
 void HXField::countwidth(const HXParagraph *pg, uint2 w)
 {
-    if (w > contentwidth) {
-        nextwidth = contentwidth;
-        contentwidth = w;
-        widest = 1;
-        widestparagraph = pg;
-    } else if (w == contentwidth) {
-        widest++;
-        widestparagraph = nullptr;
-    } else if (w > nextwidth)
-        nextwidth = w;
+    HXWidths counted = {contentwidth, widest, widestparagraph, nextwidth};
+    counted.count(pg, w);
+    setwidths(counted);
+}
+
+void HXField::setwidths(const HXWidths &counted)
+{
+    contentwidth = counted.width;
+    widest = counted.widest;
+    widestparagraph = counted.one;
+    nextwidth = counted.next;
 }
 
 bool HXField::narrowed(const HXParagraph *pg, uint2 w)

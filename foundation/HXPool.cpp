@@ -46,7 +46,7 @@ HXPool &HXPool::shared()
     return *pool;
 }
 
-void HXPool::newchunk()
+char *HXPool::mapchunk()
 {
     if (nchunks == chunkroom) {
         size_t room = chunkroom == 0 ? 16 : chunkroom * 2;
@@ -70,8 +70,53 @@ void HXPool::newchunk()
     if (aligned + CHUNK < at + 2 * CHUNK)
         (void)munmap((void *)(aligned + CHUNK), at + 2 * CHUNK - (aligned + CHUNK));
     chunklist[nchunks++] = (void *)aligned;
-    bump = filled = (char *)aligned;
+    return (char *)aligned;
+}
+
+void HXPool::newchunk()
+{
+    if (nready > 0) {
+        nready--;
+        bump = ready[nready].at;
+        filled = ready[nready].filled;
+        end = bump + CHUNK;
+        return;
+    }
+    bump = filled = mapchunk();
     end = bump + CHUNK;
+}
+
+void HXPool::expect(size_t count, size_t size, std::vector<HXSpan> &pages)
+{
+    if (!carving || count == 0 || size == 0 || size > MAXBLOCK || nready > 0)
+        return;
+    size_t bytes = count * ((size + GRAIN - 1) / GRAIN * GRAIN);
+    if (bump != nullptr) {
+        // From the bump: the first chunk counts as filled, but its pages come as touched.
+        size_t here = bytes < (size_t)(end - bump) ? bytes : (size_t)(end - bump);
+        pages.push_back({bump, here});
+        // fill goes on from a page boundary.
+        char *to = (char *)(((uintptr_t)(bump + here) + 4095) & ~(uintptr_t)4095);
+        if (to > filled)
+            filled = to;
+    }
+    size_t room = bump != nullptr ? (size_t)(end - bump) : 0;
+    // More than the ready chunks can hold comes a step at a time, as without this.
+    size_t more = bytes > room ? bytes - room : 0;
+    size_t wanted = (more + CHUNK - 1) / CHUNK;
+    if (wanted > sizeof ready / sizeof ready[0])
+        wanted = sizeof ready / sizeof ready[0];
+    Ready made[sizeof ready / sizeof ready[0]];
+    for (size_t i = 0; i < wanted; i++) {
+        // The last only as far as it is wanted, in fill's steps: fill goes on from there.
+        size_t left = more - i * CHUNK;
+        size_t want = left < CHUNK ? (left + FILLSTEP - 1) / FILLSTEP * FILLSTEP : CHUNK;
+        made[i] = {mapchunk(), nullptr};
+        made[i].filled = made[i].at + want;
+        pages.push_back({made[i].at, want});
+    }
+    for (size_t i = 0; i < wanted; i++)
+        ready[nready++] = made[wanted - 1 - i];
 }
 
 void HXPool::fill(size_t bytes)
@@ -135,9 +180,6 @@ void HXPool::release(void *block, size_t size)
 
 void HXPool::populate(void *block, size_t size)
 {
-    const uintptr_t page = 4096;
-    uintptr_t from = ((uintptr_t)block + page - 1) & ~(page - 1);
-    uintptr_t to = ((uintptr_t)block + size) & ~(page - 1);
-    if (to > from)
-        (void)madvise((void *)from, to - from, MADV_POPULATE_WRITE);
+    HXSpan span = {block, size};
+    HXS_populate(&span, 1);
 }

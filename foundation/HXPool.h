@@ -4,7 +4,8 @@
 // A stack file's load makes several such blocks for every card; through the general
 // allocator its bookkeeping, and above all the page faults of its heap's fresh pages, took
 // most of the load. The pool carves blocks from chunks of 2 MB, whose pages (past the first
-// chunk) come in steps of FILLSTEP by one call each.
+// chunk) come in steps of FILLSTEP by one call each, or, for the blocks of a big text's
+// paragraphs (expect), all at once with the text's, side by side.
 // Blocks come in sizes of 16 bytes up to MAXBLOCK; a freed block goes on its size's list
 // for the next block of that size, and chunks are never given back (a stack closed leaves
 // its blocks to the next one read). Anything larger goes to operator new.
@@ -15,6 +16,9 @@
 #define HX_POOL_H
 
 #include <cstddef>
+#include <vector>
+
+#include "system/HXMemory.h"
 
 class HXPool {
 public:
@@ -54,9 +58,14 @@ public:
     void release(void *block, size_t size);
     // The chunks mapped so far.
     size_t chunks() const { return nchunks; }
-    // Brings the whole pages of a fresh block of size bytes (one of operator new's) into
-    // memory in one call, as a chunk's are, rather than by a fault for each when first
-    // written; for blocks that are filled at once, such as a big text's as it is read.
+    // Blocks of size bytes for count objects are about to be made: maps the chunks they
+    // will be carved from and adds to pages what is to be brought in for them, so that
+    // the caller brings it in with other pages (HXS_populate), rather than a step at a
+    // time.
+    void expect(size_t count, size_t size, std::vector<HXSpan> &pages);
+    // Brings the pages of a fresh block of size bytes (one of operator new's) into memory
+    // in one call, as a chunk's are, rather than by a fault for each when first written;
+    // for blocks that are filled at once, such as a text's lines as they are read.
     static void populate(void *block, size_t size);
 
     // The pool of the engine's objects (never destroyed: blocks may outlive static data).
@@ -75,9 +84,18 @@ private:
     void **chunklist = nullptr; // every chunk, to unmap them
     size_t nchunks = 0;
     size_t chunkroom = 0;
+    // Chunks that expect mapped and filled ahead (up to filled), the next last: newchunk
+    // takes them first.
+    struct Ready {
+        char *at, *filled;
+    };
+    Ready ready[32] = {};
+    size_t nready = 0;
 
     // allocate where it cannot take a block inline.
     void *carve(size_t size);
+    // A fresh chunk, in the chunk list.
+    char *mapchunk();
     void newchunk();
     // Brings the pages for bytes more at the bump into memory.
     void fill(size_t bytes);

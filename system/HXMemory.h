@@ -3,11 +3,16 @@
 // the kernel's faults cost more than the filling. Such a block starts on a huge-page
 // boundary and spans whole huge pages, so that none of it is left to small pages. Every
 // block is freed with free() and may be grown with realloc().
+//
+// Memory that many small objects will fill (a big text's paragraphs and their texts) stays
+// in small pages, which never wait for the kernel to make a huge one, and has its pages
+// brought in ahead, side by side (HXS_populate).
 #ifndef HX_MEMORY_H
 #define HX_MEMORY_H
 
 #include <sys/mman.h>
 
+#include <cstddef>
 #include <cstdlib>
 
 // A block of size bytes (at least one), not cleared; nullptr when memory runs out.
@@ -24,5 +29,17 @@ inline char *HXS_newblock(size_t size)
         (void)madvise(data, whole, MADV_HUGEPAGE);
     return data;
 }
+
+// A stretch of memory: bytes at at.
+struct HXSpan {
+    void *at;
+    size_t size;
+};
+
+// Brings the pages of each of n spans into memory, writable, before they are first
+// written: one call in place of a fault per page, and past a few megabytes on up to
+// six threads, since the kernel supplies fresh pages faster side by side. What a system
+// refuses is left to come in as it is touched.
+void HXS_populate(const HXSpan *spans, size_t n);
 
 #endif

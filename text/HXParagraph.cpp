@@ -25,12 +25,13 @@ const HXParagraph *HXParagraph::steady = nullptr;
 // A field holds one for every line of its text: five of the pool's grains, no more.
 static_assert(sizeof(HXParagraph) <= 80, "a paragraph stays small");
 
-HXTextblock *HXTextblock::make(uint4 n)
+HXTextblock *HXTextblock::make(uint4 n, bool populate)
 {
     void *m = ::operator new(sizeof(HXTextblock) + (size_t)n);
     HXTextblock *block = new (m) HXTextblock(n);
     // The block is written at once: its pages come in one call.
-    HXPool::populate(block + 1, n);
+    if (populate)
+        HXPool::populate(block + 1, n);
     return block;
 }
 
@@ -69,12 +70,17 @@ HXParagraph::HXParagraph()
     moved();
 }
 
-HXParagraph::HXParagraph(HXTextHost *host, char *t, uint2 size)
+HXParagraph::HXParagraph(HXTextHost *host, char *t, uint2 size) : HXParagraph(host, t, size, true)
+{
+}
+
+HXParagraph::HXParagraph(HXTextHost *host, char *t, uint2 size, bool counted)
     : parent(host), text(t), blocks(nullptr), lines(nullptr),
       buffersize(size), textsize(size), focusedindex(0), startindex(HX_PG_NONE),
       endindex(HX_PG_NONE), originalindex(HX_PG_NONE), opened(0), state(0), shared(1)
 {
-    moved();
+    if (counted)
+        moved();
     HXTextblock::of(t)->take();
 }
 

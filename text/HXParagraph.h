@@ -9,10 +9,13 @@
 #ifndef HX_PARAGRAPH_H
 #define HX_PARAGRAPH_H
 
+#include <vector>
+
 #include "text/HXBlock.h"
 #include "foundation/HXDLlist.h"
 #include "system/HXDefs.h"
 #include "system/HXLimits.h"
+#include "system/HXMemory.h"
 #include "foundation/HXIO.h"
 #include "foundation/HXPool.h"
 #include "foundation/HXString.h"
@@ -57,8 +60,11 @@ class HXTextblock {
 public:
     // The bytes a stretch takes besides its text.
     static constexpr uint4 PREFIX = 4;
-    // A block of n bytes after its header, none of them written yet.
-    static HXTextblock *make(uint4 n);
+    // A block of n bytes after its header, none of them written yet; its pages come in
+    // now, unless the caller brings them in with others' (bytes).
+    static HXTextblock *make(uint4 n, bool populate = true);
+    // The bytes after the header.
+    HXSpan bytes() { return {this + 1, size}; }
     // Lays a text of size bytes (NUL included) from s at at, with its prefix; the text
     // starts at the result, and at moves past it.
     char *put(uint4 &at, const char *s, uint4 size);
@@ -67,6 +73,55 @@ public:
     // A paragraph takes, or lets go of, its stretch: the last to let go frees the block.
     void take() { refs++; }
     void release();
+};
+
+// The measures of a text's width as a field keeps them: the widest line, how many
+// paragraphs are that wide, the one that is when only one is, and the widest narrower.
+struct HXWidths {
+    uint2 width = 0;
+    uint4 widest = 0;
+    const HXParagraph *one = nullptr;
+    uint2 next = 0;
+
+    // Counts a paragraph pg (or times paragraphs of which none is known) of width w.
+    void count(const HXParagraph *pg, uint2 w, uint4 times = 1)
+    {
+        if (w > width) {
+            next = width;
+            width = w;
+            widest = times;
+            one = times == 1 ? pg : nullptr;
+        } else if (w == width) {
+            widest += times;
+            one = nullptr;
+        } else if (w > next)
+            next = w;
+    }
+    // Counts what another count found.
+    void count(const HXWidths &other)
+    {
+        if (other.next < other.width)
+            count(nullptr, other.next);
+        if (other.widest > 0)
+            count(other.one, other.width, other.widest);
+    }
+};
+
+// Where a ring of paragraphs is cut into bands (HXParagraph::openring): every so many
+// paragraphs from the head, and how many there are, as they stood while
+// HXParagraph::changes was changes.
+struct HXRingmarks {
+    const HXParagraph *ring = nullptr;
+    uint4 changes = 0;
+    std::vector<HXParagraph *> marks;
+    size_t count = 0;
+};
+
+// What laying out a ring of paragraphs found (HXParagraph::layoutring).
+struct HXRingMeasures {
+    HXWidths widths;
+    uint2 ascent = 0, descent = 0;
+    int4 height = 0;
 };
 
 class HXParagraph : public HXDLlist {
@@ -94,6 +149,13 @@ class HXParagraph : public HXDLlist {
     uint1 measured = 0;
 
     void keepflow();
+    // Counts the paragraph as laid out into m, as layoutring does.
+    void countinto(HXRingMeasures &m, uint2 fixedheight);
+    // The places to cut ring at (text/HXParagraphBands.cpp).
+    static HXRingmarks markring(HXParagraph *ring);
+    // Open, or measure, a band of a ring on a thread of its own.
+    static void *openband(void *band);
+    static void *measureband(void *band);
     // Measures a paragraph of one plain run without tabs that lays out as one line, as
     // flow (wrap, room the first line's width) or noflow would lay it out; false,
     // measuring nothing, for any other.
@@ -137,6 +199,9 @@ public:
     // A paragraph of host whose text is size bytes (NUL included) at t, a stretch of a
     // block (HXTextblock::put), without runs.
     HXParagraph(HXTextHost *host, char *t, uint2 size);
+    // The same, made on a thread of a big text's load: with counted false it leaves the
+    // counts (moved) to the thread that takes the paragraphs, which counts them once.
+    HXParagraph(HXTextHost *host, char *t, uint2 size, bool counted);
     HXParagraph(const HXParagraph &pref);
     HXParagraph &operator=(const HXParagraph &) = delete;
     ~HXParagraph() override;
@@ -149,6 +214,17 @@ public:
     // single ones becoming spaces); NUL bytes become spaces and a line longer than
     // HX_PARAGRAPH_MAX goes on in the next paragraph. Always at least one paragraph.
     static HXParagraph *fromtext(HXTextHost *host, const HXString &s, Boolean formatted);
+    // Gives every paragraph of ring host as its parent and opens it (open); a big text's
+    // paragraphs of plain text are opened in bands side by side. The places the ring was
+    // cut at serve layoutring while no paragraph changes.
+    static HXRingmarks openring(HXParagraph *ring, HXTextHost *host);
+    // Lays out every paragraph of ring (layout) and counts their widths, their tallest
+    // ascent and descent and their height at fixedheight (0: the lines' own). A big text's
+    // paragraphs that lay out as one line are measured in bands side by side, cut where
+    // known says when it still holds.
+    static HXRingMeasures layoutring(HXParagraph *ring, HXFontStruct *font, bool wrap,
+                                     uint2 room, uint2 fixedheight,
+                                     const HXRingmarks *known = nullptr);
 
     void setparent(HXTextHost *p) { parent = p; }
     HXTextHost *getparent() const { return parent; }

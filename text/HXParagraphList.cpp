@@ -3,9 +3,12 @@
 
 #include <cstdint>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "text/HXParagraph.h"
 #include "foundation/HXIO.h"
+#include "system/HXBands.h"
 #include "system/HXSystem.h"
 
 IO_stat HXF_loadparagraphs(IO_header *stream, HXTextHost *host, const char *version,
@@ -59,10 +62,11 @@ uint4 plainlength(const char *t, uint2 length)
 // a record without text or with runs, or one that the image ends in. That record is left
 // in the stream for the reader of single records, which reads it, or fails on it, as it
 // does outside an image. start is the first record taken; records and bytes count them
-// and the bytes of their lines, NULs included. Nothing is taken from a stream of another
-// kind.
+// and the bytes of their lines, NULs included; not exact, bytes may count more: a line
+// ends at a NUL inside its record, which is not looked for. Nothing is taken from a
+// stream of another kind.
 IO_stat scanplain(IO_header *stream, uint4 limit, const char *&start, uint4 &records,
-                  uint4 &bytes)
+                  uint4 &bytes, bool exact = true)
 {
     records = bytes = 0;
     start = HXS_imagebytes(stream, 0);
@@ -88,7 +92,12 @@ IO_stat scanplain(IO_header *stream, uint4 limit, const char *&start, uint4 &rec
         if ((uint1)*next == HX_BLOCK_TAG)
             break;
         records++;
-        bytes += plainlength(t, length) + 1;
+        if (exact)
+            bytes += plainlength(t, length) + 1;
+        else if (length <= HX_PARAGRAPH_MAX)
+            bytes += t[length - 1] == '\0' ? length : length + 1u;    // its own NUL, or one
+        else
+            bytes += HX_PARAGRAPH_MAX + 1;
         tag = next;
         back = 1;
     }
@@ -111,23 +120,145 @@ void copyplain(const char *start, uint4 records, char *to)
     }
 }
 
-// The same records as paragraphs of host in one block, which holds bytes of their lines.
-HXParagraph *plainring(const char *start, uint4 records, uint4 bytes, HXTextHost *host)
+// A big text's paragraphs are made in up to this many bands side by side.
+const uint4 PLAIN_MOST_BANDS = 8;
+
+// Records that scanplain took.
+struct Plainrecords {
+    const char *start;
+    uint4 records, bytes;
+};
+
+// Blocks of the pool for paragraphs, taken one after another: count of them from at, each
+// sizeof(HXParagraph) apart.
+struct Slots {
+    char *at;
+    size_t count;
+};
+
+// A band of a big text's records made into paragraphs on a thread of its own: the
+// records taken[0..n), each lot's texts into its block, the paragraphs into the pool's
+// blocks from slot first of slots, joined in ring.
+struct Plainband {
+    const Plainrecords *taken;
+    HXTextblock *const *blocks;
+    size_t n;
+    const Slots *slots;
+    size_t first;
+    HXTextHost *host;
+    HXParagraph *ring;
+};
+
+void *makeband(void *p)
 {
-    HXTextblock *block = HXTextblock::make(bytes + records * HXTextblock::PREFIX);
-    HXParagraph *ring = nullptr;
-    const char *p = start;
-    uint4 at = 0;
-    for (uint4 i = 0; i < records; i++) {
-        uint2 length = getuint2(p + 1);
-        const char *t = p + 3;
-        uint4 n = plainlength(t, length);
-        char *text = block->put(at, t, n + 1);
-        text[n] = '\0';
-        (new HXParagraph(host, text, (uint2)(n + 1)))->appendto(ring);
-        p = t + length;
+    Plainband *b = static_cast<Plainband *>(p);
+    b->ring = nullptr;
+    const Slots *run = b->slots;
+    size_t next = b->first;
+    auto slot = [&run, &next]() {
+        while (next == run->count) {
+            run++;
+            next = 0;
+        }
+        return run->at + sizeof(HXParagraph) * next++;
+    };
+    for (size_t k = 0; k < b->n; k++) {
+        const char *r = b->taken[k].start;
+        uint4 at = 0;
+        for (uint4 i = 0; i < b->taken[k].records; i++) {
+            uint2 length = getuint2(r + 1);
+            const char *t = r + 3;
+            uint4 n = plainlength(t, length);
+            char *text = b->blocks[k]->put(at, t, n + 1);
+            text[n] = '\0';
+            (::new (slot()) HXParagraph(b->host, text, (uint2)(n + 1), false))
+                ->appendto(b->ring);
+            r = t + length;
+        }
     }
-    return ring;
+    return nullptr;
+}
+
+// The paragraphs of a big text's plain records, taken first as far as they go from the
+// records already taken, so that the pages of all their blocks and paragraphs come in
+// together, and made in bands side by side; the stream is left where scanplain leaves it
+// after the last of them.
+IO_stat plainrings(IO_header *stream, Plainrecords first, HXTextHost *host, HXParagraph *&ring)
+{
+    std::vector<Plainrecords> taken = {first};
+    uint64_t records = first.records;
+    while (true) {
+        Plainrecords more;
+        IO_stat stat = scanplain(stream, MAX_LINES, more.start, more.records, more.bytes,
+                                 false);
+        if (stat != IO_NORMAL)
+            return stat;
+        if (more.records == 0)
+            break;
+        taken.push_back(more);
+        records += more.records;
+    }
+    std::vector<HXTextblock *> blocks;
+    std::vector<HXSpan> spans;
+    blocks.reserve(taken.size());
+    spans.reserve(taken.size());
+    for (const Plainrecords &t : taken) {
+        blocks.push_back(HXTextblock::make(t.bytes + t.records * HXTextblock::PREFIX, false));
+        spans.push_back(blocks.back()->bytes());
+    }
+    // The pool is this thread's: the blocks for the paragraphs are taken here, in the
+    // order they are carved, for the bands to make them in.
+    HXPool &pool = HXPool::shared();
+    pool.expect((size_t)records, sizeof(HXParagraph), spans);
+    HXS_populate(spans.data(), spans.size());
+    std::vector<Slots> slots;
+    for (uint64_t i = 0; i < records; i++) {
+        char *at = static_cast<char *>(pool.allocate(sizeof(HXParagraph)));
+        if (!slots.empty() && slots.back().at + slots.back().count * sizeof(HXParagraph) == at)
+            slots.back().count++;
+        else
+            slots.push_back({at, 1});
+    }
+    // Bands of about as many records, each a run of whole lots.
+    uint4 k = HXS_processors(PLAIN_MOST_BANDS);
+    if (k > taken.size())
+        k = (uint4)taken.size();
+    std::vector<Plainband> bands;
+    std::vector<void *> run;
+    bands.reserve(k);
+    size_t from = 0, slot = 0, inslot = 0;
+    uint64_t made = 0;
+    for (uint4 j = 0; j < k && from < taken.size(); j++) {
+        size_t to = from;
+        uint64_t here = 0;
+        while (to < taken.size() && (j == k - 1 || made + here < records * (j + 1) / k))
+            here += taken[to++].records;
+        if (to == from)
+            continue;
+        bands.push_back({&taken[from], &blocks[from], to - from, &slots[slot], inslot, host,
+                         nullptr});
+        // The next band's first slot.
+        for (uint64_t left = here; left > 0;) {
+            size_t there = slots[slot].count - inslot;
+            if (left < there) {
+                inslot += (size_t)left;
+                break;
+            }
+            left -= there;
+            slot++;
+            inslot = 0;
+        }
+        made += here;
+        from = to;
+    }
+    for (Plainband &b : bands)
+        run.push_back(&b);
+    HXS_runbands(makeband, run.data(), (uint4)run.size(), (size_t)256 << 10);
+    HXParagraph::moved();
+    for (Plainband &b : bands)
+        if (b.ring != nullptr)
+            b.ring->appendto(ring);
+    return IO_NORMAL;
 }
 
 } // namespace
@@ -177,7 +308,9 @@ IO_stat HXF_loadlines(IO_header *stream, HXTextHost *host, const char *version, 
                     flush(size);
                     size = 0;
                     big = true;
-                    plainring(start, records, bytes, host)->appendto(ring);
+                    if ((stat = plainrings(stream, {start, records, bytes}, host, ring))
+                        != IO_NORMAL)
+                        return fail(stat);
                 }
                 continue;
             }

@@ -1,5 +1,6 @@
 // The pool of small blocks: blocks of every size apart from each other and aligned, freed
-// blocks given again to their size, the sizes it does not carve, and many chunks.
+// blocks given again to their size, the sizes it does not carve, many chunks, and chunks
+// mapped ahead for blocks to come.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -89,4 +90,42 @@ TEST(Pool, ManyBlocksFillChunkAfterChunk)
     for (const Block &b : blocks)
         (void)pool.allocate(b.size);
     EXPECT_EQ(pool.chunks(), before);
+}
+
+// Blocks expected are carved from the chunks mapped for them, inside the pages handed back
+// to bring in, for a fresh pool and for one whose chunk is begun; a pool that hands its
+// blocks to new expects nothing.
+TEST(Pool, ExpectedBlocksComeFromTheChunksMappedForThem)
+{
+    const size_t size = 80, count = 3 * HXPool::CHUNK / size + 5;
+    for (size_t before : { (size_t)0, (size_t)1000 }) {
+        SCOPED_TRACE(::testing::Message() << before << " blocks before");
+        HXPool pool;
+        std::vector<Block> blocks;
+        for (size_t i = 0; i < before; i++)
+            (void)pool.allocate(48);
+        std::vector<HXSpan> pages;
+        pool.expect(count, size, pages);
+        size_t mapped = pool.chunks();
+        EXPECT_GE(mapped, 3u);
+        HXS_populate(pages.data(), pages.size());
+        for (size_t i = 0; i < count; i++) {
+            Block b = {static_cast<unsigned char *>(pool.allocate(size)), size};
+            bool inside = false;
+            for (const HXSpan &s : pages)
+                inside = inside || (b.p >= (unsigned char *)s.at
+                                    && b.p + size <= (unsigned char *)s.at + s.size);
+            ASSERT_TRUE(inside) << "block " << i;
+            blocks.push_back(b);
+        }
+        EXPECT_EQ(pool.chunks(), mapped);
+        expectapart(blocks);
+        // Past what was expected the pool goes on as before.
+        (void)pool.allocate(size);
+    }
+    HXPool plain(false);
+    std::vector<HXSpan> pages;
+    plain.expect(100, size, pages);
+    EXPECT_TRUE(pages.empty());
+    EXPECT_EQ(plain.chunks(), 0u);
 }

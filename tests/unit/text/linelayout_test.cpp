@@ -538,3 +538,138 @@ TEST_F(LineLayoutTest, ClickInsideALinkSelectsItsRuns)
     EXPECT_EQ(si, 8);
     EXPECT_EQ(ei, 12);
 }
+
+// Measures of a width sequence counted whole and counted in two parts joined agree, ties
+// and zero widths among them.
+TEST(Widths, CountedInPartsAsWhole)
+{
+    const std::vector<std::vector<uint2>> sequences = {
+        {}, { 0 }, { 0, 0 }, { 5 }, { 5, 5 }, { 3, 5, 4 }, { 5, 3, 5 }, { 0, 7, 0, 7 },
+        { 9, 1, 2, 3 }, { 1, 2, 3, 9 }, { 4, 4, 2, 4, 6, 6, 1 },
+    };
+    // Only their addresses stand for paragraphs: they are compared, never read.
+    char places[8];
+    std::vector<const HXParagraph *> pg(8);
+    for (size_t i = 0; i < pg.size(); i++)
+        pg[i] = reinterpret_cast<const HXParagraph *>(&places[i]);
+    for (const auto &s : sequences) {
+        HXWidths whole;
+        for (size_t i = 0; i < s.size(); i++)
+            whole.count(pg[i], s[i]);
+        for (size_t cut = 0; cut <= s.size(); cut++) {
+            HXWidths a, b;
+            for (size_t i = 0; i < s.size(); i++)
+                (i < cut ? a : b).count(pg[i], s[i]);
+            HXWidths joined = a;
+            joined.count(b);
+            SCOPED_TRACE(::testing::Message() << "sequence of " << s.size() << " cut at " << cut);
+            EXPECT_EQ(joined.width, whole.width);
+            EXPECT_EQ(joined.widest, whole.widest);
+            EXPECT_EQ(joined.one, whole.one);
+            EXPECT_EQ(joined.next, whole.next);
+        }
+    }
+}
+
+// A big text opened and laid out in bands gives every paragraph, and the text as a whole,
+// the measures that opening and laying them out one by one gives: plain lines, lines with
+// tabs, lines that wrap, empty and styled lines and lines already laid out, where the ring
+// is cut at its marks and where the marks no longer hold.
+TEST_F(LineLayoutTest, RingInBandsMeasuresAsOneByOne)
+{
+    const int n = 40000 + 123;
+    auto line = [](int i) {
+        std::string s = "line " + std::to_string(i % 977);
+        if (i % 7 == 0)
+            s += "\tx";
+        if (i % 11 == 0)
+            s += " and a good deal more text than the field is wide";
+        if (i % 13 == 0)
+            s.clear();
+        return s;
+    };
+    std::string text;
+    for (int i = 0; i < n; i++)
+        text += line(i) + (i + 1 < n ? "\n" : "");
+    layout.fwidth = 150;
+    layout.stops = { 40 };
+    struct Ring {
+        HXParagraph *ring;
+        std::vector<HXParagraph *> pgs;
+    };
+    auto make = [&]() {
+        Ring r;
+        r.ring = HXParagraph::fromtext(&layout, HXString(text.data(), (uint4)text.size()), false);
+        for (HXParagraph *p : HXDL_ring(r.ring))
+            r.pgs.push_back(p);
+        for (int i = 0; i < n; i += 17)
+            if (r.pgs[i]->gettextlength() > 1)
+                r.pgs[i]->setatts(0, 1, P_TEXT_STYLE, nullptr, 0, 0x55 | 0x700, nullptr,
+                                  nullptr, 0);
+        return r;
+    };
+    for (bool wrap : { true, false })
+        for (uint2 fixed : { (uint2)0, (uint2)20 })
+            for (bool stale : { false, true }) {
+                SCOPED_TRACE(::testing::Message() << "wrap " << wrap << " fixed " << fixed
+                                                  << " stale marks " << stale);
+                Ring bands = make(), one = make();
+                ASSERT_EQ(bands.pgs.size(), (size_t)n);
+                uint2 room = HXParagraph::firstroom(&layout);
+                // Some laid out before, as after an edit.
+                for (int i = 5; i < n; i += 1001) {
+                    bands.pgs[i]->layout(layout.font, !wrap, room);
+                    one.pgs[i]->layout(layout.font, !wrap, room);
+                }
+                HXRingmarks marks = HXParagraph::openring(bands.ring, &layout);
+                for (HXParagraph *p : one.pgs) {
+                    p->setparent(&layout);
+                    p->open();
+                }
+                if (stale) {
+                    // A paragraph gone after the marks were taken.
+                    for (Ring *r : { &bands, &one }) {
+                        HXParagraph *gone = r->pgs[9000];
+                        gone->remove(r->ring);
+                        delete gone;
+                        r->pgs.erase(r->pgs.begin() + 9000);
+                    }
+                }
+                HXRingMeasures got = HXParagraph::layoutring(bands.ring, layout.font, wrap,
+                                                             room, fixed, &marks);
+                HXRingMeasures want;
+                for (HXParagraph *p : one.pgs) {
+                    p->layout(layout.font, wrap, room);
+                    uint2 w, a, d;
+                    p->getmaxline(w, a, d);
+                    want.widths.count(p, w);
+                    want.ascent = a > want.ascent ? a : want.ascent;
+                    want.descent = d > want.descent ? d : want.descent;
+                    want.height += p->getheight(fixed);
+                }
+                EXPECT_EQ(got.widths.width, want.widths.width);
+                EXPECT_EQ(got.widths.widest, want.widths.widest);
+                EXPECT_EQ(got.widths.next, want.widths.next);
+                auto at = [](const std::vector<HXParagraph *> &v, const HXParagraph *p) {
+                    for (size_t i = 0; i < v.size(); i++)
+                        if (v[i] == p)
+                            return (long)i;
+                    return -1L;
+                };
+                EXPECT_EQ(at(bands.pgs, got.widths.one), at(one.pgs, want.widths.one));
+                EXPECT_EQ(got.ascent, want.ascent);
+                EXPECT_EQ(got.descent, want.descent);
+                EXPECT_EQ(got.height, want.height);
+                for (size_t i = 0; i < one.pgs.size(); i++) {
+                    HXParagraph *b = bands.pgs[i], *o = one.pgs[i];
+                    ASSERT_EQ(b->getopened(), o->getopened()) << i;
+                    ASSERT_EQ(b->getparent(), o->getparent()) << i;
+                    ASSERT_EQ(b->islaidout(), o->islaidout()) << i;
+                    ASSERT_EQ(b->getwidth(), o->getwidth()) << i;
+                    ASSERT_EQ(b->getheight(fixed), o->getheight(fixed)) << i;
+                    ASSERT_EQ(b->linecount(), o->linecount()) << i;
+                }
+                deleteparagraphs(bands.ring);
+                deleteparagraphs(one.ring);
+            }
+}

@@ -591,9 +591,14 @@ TEST_F(ParagraphTest, LongTextsOfLinesReadAsParagraphs)
 TEST_F(ParagraphTest, RecordsReadInPlaceAsFromAFile)
 {
     const std::string run = "\x0D" + be32(BF_FONT) + be16(1) + be16(0) + be16(2);
-    std::string big;
-    for (int i = 0; i < 2000; i++)      // about 150 KB: chunks of paragraphs
+    std::string big, bignuls;
+    for (int i = 0; i < 2000; i++) {    // about 150 KB: chunks of paragraphs
         big += "\x0C" + str2("line " + std::to_string(i) + std::string(64, 'x'));
+        // A line ends at a NUL inside its record, some a byte in, some at its end.
+        std::string line = "line " + std::to_string(i) + std::string(i % 70, 'y');
+        line.insert(line.size() - i % 3, 1, '\0');
+        bignuls += "\x0C" + be16((uint2)line.size()) + line;
+    }
     struct {
         const char *what;
         std::string records;
@@ -607,6 +612,9 @@ TEST_F(ParagraphTest, RecordsReadInPlaceAsFromAFile)
         { "too long", "\x0C" + be16(0xFFFF) + std::string(0xFFFF, 'y') + "\x0C" + str2("z"), false },
         { "big", big, false },
         { "big then runs", big + "\x0C" + str2("cd") + run + big, false },
+        { "big, nuls inside", bignuls + bignuls, false },
+        { "big, one too long", big + "\x0C" + be16(0xFFFF) + std::string(0xFFFF, 'y') + big,
+          false },
     };
     auto load = [this](const std::string &bytes, bool infile, std::string &out) {
         FILE *f = nullptr;
