@@ -1,5 +1,5 @@
-// Work split into bands run side by side: the picture codecs' bands, and the pages a big
-// read brings in.
+// Work split into bands run side by side: the picture codecs' bands, and a big text's
+// pages, paragraphs and layout.
 #ifndef HX_BANDS_H
 #define HX_BANDS_H
 
