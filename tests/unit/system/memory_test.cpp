@@ -10,6 +10,10 @@
 
 #include "system/HXMemory.h"
 
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+
 namespace {
 
 const size_t PAGE = 4096;
@@ -35,6 +39,14 @@ std::vector<bool> resident(char *base, size_t pages)
 
 TEST(Populate, BringsInThePagesOfTheSpansAndNoOthers)
 {
+    // A system older than the call brings nothing in ahead: pages come as touched.
+    char *probe = static_cast<char *>(mmap(nullptr, PAGE, PROT_READ | PROT_WRITE,
+                                           MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(probe, MAP_FAILED);
+    bool brings = madvise(probe, PAGE, MADV_POPULATE_WRITE) == 0;
+    munmap(probe, PAGE);
+    if (!brings)
+        GTEST_SKIP() << "this system does not bring pages in ahead";
     std::vector<std::pair<size_t, size_t>> many;    // heap-like blocks a header apart
     for (size_t at = 3 * PAGE + 40; at + 70000 < 2000 * PAGE; at += 70016)
         many.push_back({at, 70000});
