@@ -108,8 +108,9 @@ struct HXWidths {
 };
 
 // Where a ring of paragraphs is cut into bands (HXParagraph::openring): every so many
-// paragraphs from the head, and how many there are, as they stood while
-// HXParagraph::changes was changes.
+// paragraphs from the first past the ring's head that is walked on one thread, and how
+// many follow it, as they stood while HXParagraph::changes was changes. No marks: the
+// ring is no longer than that head.
 struct HXRingmarks {
     const HXParagraph *ring = nullptr;
     uint4 changes = 0;
@@ -151,8 +152,8 @@ class HXParagraph : public HXDLlist {
     void keepflow();
     // Counts the paragraph as laid out into m, as layoutring does.
     void countinto(HXRingMeasures &m, uint2 fixedheight);
-    // The places to cut ring at (text/HXParagraphBands.cpp).
-    static HXRingmarks markring(HXParagraph *ring);
+    // The places to cut ring at, from the paragraph from on (text/HXParagraphBands.cpp).
+    static HXRingmarks marktail(HXParagraph *ring, HXParagraph *from);
     // Open, or measure, a band of a ring on a thread of its own.
     static void *openband(void *band);
     static void *measureband(void *band);

@@ -10,8 +10,10 @@
 
 namespace {
 
-// Below this many paragraphs a band's thread costs more than it saves.
-const size_t RING_BANDS_FROM = 16384;
+// The first this many paragraphs of a ring are done as it is walked, on the calling
+// thread: a band's thread costs more than a short ring takes. Only what follows them is
+// cut into bands.
+const size_t RING_HEAD = 16384;
 const uint4 RING_MOST_BANDS = 8;
 // The ring is cut into bands at every this many paragraphs.
 const size_t RING_MARK = 4096;
@@ -30,9 +32,11 @@ struct Ringband {
     std::vector<HXParagraph *> rest;    // left to the calling thread, in ring order
 };
 
-// Cuts marks into k bands of about as many paragraphs.
+// Cuts what marks found into up to k bands of about as many paragraphs.
 std::vector<Ringband> cut(const HXRingmarks &marks, uint4 k)
 {
+    if (k > marks.marks.size())
+        k = (uint4)marks.marks.size();
     std::vector<Ringband> bands(k);
     size_t n = marks.marks.size();
     for (uint4 j = 0; j < k; j++) {
@@ -53,14 +57,11 @@ void runall(void *(*work)(void *), std::vector<Ringband> &bands)
 
 } // namespace
 
-HXRingmarks HXParagraph::markring(HXParagraph *ring)
+HXRingmarks HXParagraph::marktail(HXParagraph *ring, HXParagraph *from)
 {
     HXRingmarks m;
     m.ring = ring;
-    m.changes = changes;
-    if (ring == nullptr)
-        return m;
-    for (HXParagraph *pg : HXDL_ring(ring)) {
+    for (HXParagraph *pg = from; pg != ring; pg = pg->next()) {
         if (m.count % RING_MARK == 0)
             m.marks.push_back(pg);
         m.count++;
@@ -86,26 +87,29 @@ void *HXParagraph::openband(void *p)
 
 HXRingmarks HXParagraph::openring(HXParagraph *ring, HXTextHost *host)
 {
-    HXRingmarks marks = markring(ring);
-    uint4 k = marks.count < RING_BANDS_FROM ? 1 : HXS_processors(RING_MOST_BANDS);
-    if (k == 1) {
-        if (ring != nullptr)
-            for (HXParagraph *pg : HXDL_ring(ring)) {
-                pg->setparent(host);
-                pg->open();
-            }
-        marks.changes = changes;
-        return marks;
+    HXRingmarks marks;
+    marks.ring = ring;
+    // The head of the ring as it is walked; what follows it, when there is more, in bands.
+    HXParagraph *pg = ring;
+    for (size_t n = 0; pg != nullptr && n < RING_HEAD; n++) {
+        pg->setparent(host);
+        pg->open();
+        pg = pg->next();
+        if (pg == ring)
+            pg = nullptr;
     }
-    std::vector<Ringband> bands = cut(marks, k);
-    for (Ringband &b : bands)
-        b.host = host;
-    runall(openband, bands);
-    for (const Ringband &b : bands)
-        for (HXParagraph *pg : b.rest) {
-            pg->setparent(host);
-            pg->open();
-        }
+    if (pg != nullptr) {
+        marks = marktail(ring, pg);
+        std::vector<Ringband> bands = cut(marks, HXS_processors(RING_MOST_BANDS));
+        for (Ringband &b : bands)
+            b.host = host;
+        runall(openband, bands);
+        for (const Ringband &b : bands)
+            for (HXParagraph *later : b.rest) {
+                later->setparent(host);
+                later->open();
+            }
+    }
     marks.changes = changes;
     return marks;
 }
@@ -141,19 +145,23 @@ HXRingMeasures HXParagraph::layoutring(HXParagraph *ring, HXFontStruct *font, bo
                                        uint2 room, uint2 fixedheight, const HXRingmarks *known)
 {
     HXRingMeasures m;
-    if (ring == nullptr)
-        return m;
-    HXRingmarks marks = known != nullptr && known->ring == ring && known->changes == changes
-                        ? *known : markring(ring);
-    uint4 k = marks.count < RING_BANDS_FROM ? 1 : HXS_processors(RING_MOST_BANDS);
-    if (k == 1) {
-        for (HXParagraph *pg : HXDL_ring(ring)) {
-            pg->layout(font, wrap, room);
-            pg->countinto(m, fixedheight);
-        }
-        return m;
+    // Whether the cuts still hold is asked before anything is laid out: laying out may
+    // count changes of texts, never of the ring.
+    bool holds = known != nullptr && known->ring == ring && known->changes == changes;
+    HXParagraph *pg = ring;
+    for (size_t n = 0; pg != nullptr && n < RING_HEAD; n++) {
+        pg->layout(font, wrap, room);
+        pg->countinto(m, fixedheight);
+        pg = pg->next();
+        if (pg == ring)
+            pg = nullptr;
     }
-    std::vector<Ringband> bands = cut(marks, k);
+    if (pg == nullptr)
+        return m;
+    HXRingmarks found;
+    if (!holds)
+        found = marktail(ring, pg);
+    std::vector<Ringband> bands = cut(holds ? *known : found, HXS_processors(RING_MOST_BANDS));
     for (Ringband &b : bands) {
         b.font = font;
         b.wrap = wrap;
@@ -168,9 +176,9 @@ HXRingMeasures HXParagraph::layoutring(HXParagraph *ring, HXFontStruct *font, bo
         if (b.found.descent > m.descent)
             m.descent = b.found.descent;
         m.height += b.found.height;
-        for (HXParagraph *pg : b.rest) {
-            pg->layout(font, wrap, room);
-            pg->countinto(m, fixedheight);
+        for (HXParagraph *later : b.rest) {
+            later->layout(font, wrap, room);
+            later->countinto(m, fixedheight);
         }
     }
     return m;
