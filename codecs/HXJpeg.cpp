@@ -12,9 +12,9 @@
 
 #include "codecs/HXCodec.h"
 #include "codecs/HXJpeg.h"
-#include "foundation/HXPool.h"
 #include "system/HXBands.h"
 #include "system/HXLimits.h"
+#include "system/HXMemory.h"
 
 namespace {
 
@@ -212,8 +212,11 @@ void jpg_HXdecodeband(Band &b)
     // Made before the recovery point: a jump back runs no destructor of what came after.
     std::vector<JSAMPLE> rgb;
     b.ok = false;
-    if (b.fillsize > 0)
-        HXPool::populate(b.fill, b.fillsize);
+    if (b.fillsize > 0) {
+        // Each band brings in its own rows: it is one of the threads side by side.
+        HXSpan pages = {b.fill, b.fillsize};
+        HXS_populate(&pages, 1, false);
+    }
     if (setjmp(err.recovery)) {
         jpeg_destroy_decompress(&cinfo);
         return;

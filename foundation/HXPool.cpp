@@ -177,9 +177,3 @@ void HXPool::release(void *block, size_t size)
     f->next = lists[c];
     lists[c] = f;
 }
-
-void HXPool::populate(void *block, size_t size)
-{
-    HXSpan span = {block, size};
-    HXS_populate(&span, 1);
-}

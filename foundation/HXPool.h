@@ -63,11 +63,6 @@ public:
     // the caller brings it in with other pages (HXS_populate), rather than a step at a
     // time.
     void expect(size_t count, size_t size, std::vector<HXSpan> &pages);
-    // Brings the pages of a fresh block of size bytes (one of operator new's) into memory
-    // in one call, as a chunk's are, rather than by a fault for each when first written;
-    // for blocks that are filled at once, such as a text's lines as they are read.
-    static void populate(void *block, size_t size);
-
     // The pool of the engine's objects (never destroyed: blocks may outlive static data).
     static HXPool &shared();
 

@@ -54,7 +54,7 @@ void *bringshare(void *p)
 
 } // namespace
 
-void HXS_populate(const HXSpan *spans, size_t n)
+void HXS_populate(const HXSpan *spans, size_t n, bool sidebyside)
 {
     // Every page that holds a byte of a span is mapped, and bringing a page in leaves its
     // bytes as they are: the pages at a span's ends are taken whole, and spans that meet
@@ -78,7 +78,7 @@ void HXS_populate(const HXSpan *spans, size_t n)
             pages += (to - from) / PAGE;
         }
     }
-    uint4 k = pages * PAGE < SIDE_BY_SIDE ? 1 : HXS_processors(MOST_THREADS);
+    uint4 k = !sidebyside || pages * PAGE < SIDE_BY_SIDE ? 1 : HXS_processors(MOST_THREADS);
     if (k == 1) {
         for (const Pages &s : stretches)
             bringin(s.from, s.to);

@@ -38,8 +38,9 @@ struct HXSpan {
 
 // Brings the pages of each of n spans into memory, writable, before they are first
 // written: one call in place of a fault per page, and past a few megabytes on up to
-// six threads, since the kernel supplies fresh pages faster side by side. What a system
+// six threads, since the kernel supplies fresh pages faster side by side; on this thread
+// alone unless sidebyside (for a thread that is itself one of a band's). What a system
 // refuses is left to come in as it is touched.
-void HXS_populate(const HXSpan *spans, size_t n);
+void HXS_populate(const HXSpan *spans, size_t n, bool sidebyside = true);
 
 #endif

@@ -30,8 +30,10 @@ HXTextblock *HXTextblock::make(uint4 n, bool populate)
     void *m = ::operator new(sizeof(HXTextblock) + (size_t)n);
     HXTextblock *block = new (m) HXTextblock(n);
     // The block is written at once: its pages come in one call.
-    if (populate)
-        HXPool::populate(block + 1, n);
+    if (populate) {
+        HXSpan pages = {block + 1, n};
+        HXS_populate(&pages, 1);
+    }
     return block;
 }
 
