@@ -46,8 +46,7 @@ void HXStackFonts::getfontcache(uint2 index, const char *&name, uint2 &size, uin
 HXField::HXField()
     : cardtexts(nullptr), previouscardtext(nullptr), cardscrolls(nullptr), ncardscrolls(0),
       paragraphs(nullptr), previousparagraphs(nullptr), scrollx(0), scrolly(0),
-      contentheight(0), contentwidth(0), widest(0), widestparagraph(nullptr),
-      nextwidth(0), firstindent(0), maxascent(0), maxdescent(0),
+      contentheight(0), firstindent(0), maxascent(0), maxdescent(0),
       fixedheight(0), foundlength(0), scrollbarwidth(HX_DEFAULT_SCROLLBAR_WIDTH), ntabs(0),
       tabstops(nullptr), topparagraph(nullptr), topy(HX_FIELD_MARGIN),
       focusparagraph(nullptr), focusy(HX_FIELD_MARGIN), selfirst(nullptr),
@@ -61,8 +60,7 @@ HXField::HXField()
 HXField::HXField(const HXField &fref)
     : HXControl(fref), HXTextHost(fref), cardtexts(nullptr), previouscardtext(nullptr),
       cardscrolls(nullptr), ncardscrolls(0), paragraphs(nullptr), previousparagraphs(nullptr),
-      scrollx(0), scrolly(0), contentheight(0), contentwidth(0), widest(0),
-      widestparagraph(nullptr), nextwidth(0), firstindent(fref.firstindent),
+      scrollx(0), scrolly(0), contentheight(0), firstindent(fref.firstindent),
       maxascent(0), maxdescent(0), fixedheight(0), foundlength(0),
       scrollbarwidth(fref.scrollbarwidth), ntabs(fref.ntabs), tabstops(nullptr),
       topparagraph(nullptr), topy(topmargin), focusparagraph(nullptr), focusy(topmargin),

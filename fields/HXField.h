@@ -12,6 +12,7 @@
 
 #include <vector>
 
+#include "text/HXParagraph.h"
 #include "text/HXTextHost.h"
 #include "foundation/HXUtil.h"
 #include "objects/HXCdata.h"
@@ -20,7 +21,6 @@
 class HXExpression;
 class HXParagraph;
 struct HXRingmarks;
-struct HXWidths;
 class HXStack;
 struct HXSortnode;
 
@@ -128,15 +128,12 @@ class HXField : public HXControl, public HXTextHost {
     int4 scrollx;
     int4 scrolly;
     int4 contentheight;
-    uint2 contentwidth;
-    // How many paragraphs the last layout found as wide as contentwidth (edits since may
-    // have made fewer so): a key that narrows one of several need not lay the text out.
-    uint4 widest;
-    // When one paragraph alone is the widest and none other was laid out since: that one
-    // (compared, never followed) and the greatest width of the others, so that narrowing
-    // it finds the new width without a walk of the text.
-    const HXParagraph *widestparagraph;
-    uint2 nextwidth;
+    // The text's width as the last layout counted it: its widest line, how many
+    // paragraphs are as wide (edits since may have made fewer so: a key that narrows one
+    // of several need not lay the text out), the one when one alone is the widest and none
+    // other was laid out since (compared, never followed), and the greatest width of the
+    // others, so that narrowing it finds the new width without a walk of the text.
+    HXWidths widths;
     int2 firstindent;
     uint2 maxascent;
     uint2 maxdescent;
@@ -318,17 +315,13 @@ public:
     // The line layout (fields/HXFieldLayout.cpp): lays out the paragraphs on show, cut
     // into bands where openparagraphs cut them, when known.
     void recompute(const HXRingmarks *known = nullptr);
-    // Finds contentwidth and widest from the lines as laid out, without laying any out;
+    // Finds the widths from the lines as laid out, without laying any out;
     // false when a paragraph has no lines yet.
     bool findwidest();
-    // Counts a laid-out paragraph of width w into contentwidth, widest and nextwidth.
-    void countwidth(const HXParagraph *pg, uint2 w);
-    // contentwidth, widest, widestparagraph and nextwidth as counted.
-    void setwidths(const HXWidths &counted);
-    // The new contentwidth when pg, the one known widest, narrowed to w; false when pg is
+    // The new widths.width when pg, the one known widest, narrowed to w; false when pg is
     // not known to be the only widest.
     bool narrowed(const HXParagraph *pg, uint2 w);
-    // After contentwidth changed from old: the scrollbars follow, and the whole text is
+    // After widths.width changed from old: the scrollbars follow, and the whole text is
     // drawn again only where the width can show (text wider than the field, or lines
     // under the text, which reach as far as the widest line).
     void narrowedfrom(uint2 old);
@@ -426,7 +419,7 @@ public:
     HXParagraph *getfocusparagraph() const { return focusparagraph; }
     int4 getfocusy() const { return focusy; }
     int4 getcontentheight() const { return contentheight; }
-    uint2 getcontentwidth() const { return contentwidth; }
+    uint2 getcontentwidth() const { return widths.width; }
     uint2 getfixedheight() const { return fixedheight; }
 
     // Locations of the text (fields/HXFieldEvents.cpp).

@@ -531,11 +531,11 @@ void HXField::fdel(uint2 action)
         } else
             delete[] deleted;
     }
-    if (oldwidth == contentwidth && focusparagraph->getwidth() < oldwidth) {
+    if (oldwidth == widths.width && focusparagraph->getwidth() < oldwidth) {
         // Another paragraph as wide keeps the width; without one the widest is found
         // from the lines as laid out, and only a text not laid out is laid out again.
-        if (widest > 1)
-            widest--;
+        if (widths.widest > 1)
+            widths.widest--;
         else if (!narrowed(focusparagraph, focusparagraph->getwidth()) && !findwidest()) {
             recompute();
             redrawme(rect, false);
@@ -713,14 +713,14 @@ void HXField::fmove(uint2 action)
         break;
     case FT_END:
     case FT_EOL:
-        x = contentwidth + firstindent + leftmargin + rect.width;
+        x = widths.width + firstindent + leftmargin + rect.width;
         break;
     case FT_BOF:
         x = -scrollx - rect.width;
         y = -scrolly - rect.height;
         break;
     case FT_EOF:
-        x = contentwidth + leftmargin;
+        x = widths.width + leftmargin;
         y = contentheight + topmargin;
         break;
     default: {

@@ -154,9 +154,8 @@ bool HXField::getlinkatts(HXColor &link, HXColor &hilite, HXColor &visited)
 void HXField::recompute(const HXRingmarks *known)
 {
     if (paragraphs == nullptr) {
-        contentheight = contentwidth = 0;
-        widest = 0;
-        widestparagraph = nullptr;
+        contentheight = 0;
+        widths = HXWidths();
         return;
     }
     const char *fname;
@@ -166,7 +165,7 @@ void HXField::recompute(const HXRingmarks *known)
     uint2 lineheight = getflag(F_FIXED_HEIGHT) ? height : 0;
     HXRingMeasures m = HXParagraph::layoutring(paragraphs, font, !getflag(F_DONT_WRAP),
                                                HXParagraph::firstroom(this), lineheight, known);
-    setwidths(m.widths);
+    widths = m.widths;
     maxascent = m.ascent;
     maxdescent = m.descent;
     fixedheight = lineheight;
@@ -187,13 +186,11 @@ bool HXField::findwidest()
         if (!pg->islaidout())
             return false;
     }
-    uint2 old = contentwidth;
-    contentwidth = nextwidth = 0;
-    widest = 0;
-    widestparagraph = nullptr;
+    uint2 old = widths.width;
+    widths = HXWidths();
     for (HXParagraph *pg : HXDL_ring(paragraphs))
-        countwidth(pg, pg->getwidth());
-    if (contentwidth != old)
+        widths.count(pg, pg->getwidth());
+    if (widths.width != old)
         narrowedfrom(old);
     return true;
 }
@@ -203,37 +200,22 @@ void HXField::narrowedfrom(uint2 old)
     // A text no wider than the field draws the same at any width but for the lines
     // drawn under it, which reach the widest line; the edit drew its own lines.
     uint2 width = getfrect().width;
-    if (old > width || contentwidth > width || getflag(F_SHOW_LINES))
+    if (old > width || widths.width > width || getflag(F_SHOW_LINES))
         redrawme(rect, false);
     resetscrollbars(false);
 }
 
-void HXField::countwidth(const HXParagraph *pg, uint2 w)
-{
-    HXWidths counted = {contentwidth, widest, widestparagraph, nextwidth};
-    counted.count(pg, w);
-    setwidths(counted);
-}
-
-void HXField::setwidths(const HXWidths &counted)
-{
-    contentwidth = counted.width;
-    widest = counted.widest;
-    widestparagraph = counted.one;
-    nextwidth = counted.next;
-}
-
 bool HXField::narrowed(const HXParagraph *pg, uint2 w)
 {
-    if (pg != widestparagraph || widest != 1)
+    if (pg != widths.one || widths.widest != 1)
         return false;
-    uint2 old = contentwidth;
-    if (w > nextwidth)
-        contentwidth = w;
+    uint2 old = widths.width;
+    if (w > widths.next)
+        widths.width = w;
     else {
         // The next widest, or as wide as it: how many are so is not known.
-        contentwidth = nextwidth;
-        widestparagraph = nullptr;
+        widths.width = widths.next;
+        widths.one = nullptr;
     }
     narrowedfrom(old);
     return true;
@@ -246,8 +228,8 @@ void HXField::flowparagraph(HXParagraph *pg)
     HXFontStruct *font;
     HXObject::getfontatts(fname, height, size, style, font);
     // Another paragraph may now be as wide as the one known widest.
-    if (pg != widestparagraph)
-        widestparagraph = nullptr;
+    if (pg != widths.one)
+        widths.one = nullptr;
     if (getflag(F_DONT_WRAP))
         pg->noflow(font);
     else
@@ -268,12 +250,9 @@ void HXField::updateparagraph(Boolean reflow, Boolean all)
             all = true;
         }
         uint2 w = focusparagraph->getwidth();
-        if (w > contentwidth) {
+        if (w > widths.width) {
             // The old width bounds every other paragraph's.
-            nextwidth = contentwidth;
-            contentwidth = w;
-            widest = 1;
-            widestparagraph = focusparagraph;
+            widths.count(focusparagraph, w);
             if (w > getfrect().width)
                 all = true;
         }
@@ -487,7 +466,7 @@ Boolean HXField::hscroll(int4 delta)
     int4 old = scrollx;
     scrollx += delta;
     HXRectangle view = getview();
-    int4 limit = contentwidth + leftmargin + rightmargin - 4;
+    int4 limit = widths.width + leftmargin + rightmargin - 4;
     if (scrollx < 0 || limit < view.width)
         scrollx = 0;
     else if (scrollx > limit - view.width)
@@ -576,7 +555,7 @@ void HXField::resetscrollbars(Boolean move)
             hscroll(0);
         HXRectangle view = getview();
         int4 end = vertical ? contentheight + topmargin + bottommargin - 12
-                            : contentwidth + leftmargin + rightmargin - 4;
+                            : widths.width + leftmargin + rightmargin - 4;
         int4 shown = vertical ? view.height : view.width;
         int4 pos = vertical ? scrolly : scrollx;
         int4 thumb = shown;
@@ -715,8 +694,8 @@ void HXField::drawrect(HXDC *dc, const HXRectangle &dirty)
             dc->setlineatts(0, 3, 0, 0);
             int4 x0 = frect.x + leftmargin - 2 - scrollx;
             int4 x1 = frect.x + leftmargin + text.width + 4;
-            if (x0 + contentwidth > x1)
-                x1 = x0 + contentwidth;
+            if (x0 + widths.width > x1)
+                x1 = x0 + widths.width;
             for (int4 y = topy + frect.y + maxascent - 6; y < area.y + area.height;
                  y += fixedheight)
                 if (y >= area.y)

@@ -616,7 +616,7 @@ Exec_stat HXFieldProps::getformatted(HXObject *o, const Row &row, Call &c)
     HXRectangle area = f->getfrect();
     int4 n;
     if (row.which == P_FORMATTED_WIDTH) {
-        n = f->leftmargin + f->contentwidth + f->rect.width - area.width + f->rightmargin;
+        n = f->leftmargin + f->widths.width + f->rect.width - area.width + f->rightmargin;
         if (f->getflag(F_VSCROLLBAR) && f->getflag(F_DONT_WRAP))
             n += f->scrollbarwidth;
     } else {
