@@ -435,8 +435,10 @@ Exec_stat HXExport::exec(HXExecPoint &ep)
         if (mask == nullptr) {
             if (stream != nullptr) {
                 // The image file was made for this export alone.
+                bool ours = HXS_isopenfile(path, stream);
                 (void)HXS_close(stream);
-                (void)HXS_unlink(path);
+                if (ours)
+                    (void)HXS_unlink(path);
             }
             HXeerror->add(named ? EE_EXPORT_CANTOPEN : EE_EXPORT_BADNAME, line, pos,
                           named ? masktext.c_str() : nullptr);
@@ -447,8 +449,11 @@ Exec_stat HXExport::exec(HXExecPoint &ep)
     HXExecPoint data(ep);
     bool ok = iptr->exportimage(stream, mask, data, format) == IO_NORMAL;
     if (stream != nullptr) {
+        // A failed export takes away the file it wrote, and only that: the path may name
+        // a device or a pipe, which must stay.
+        bool ours = HXS_isopenfile(path, stream);
         ok = HXS_close(stream) == IO_NORMAL && ok;
-        if (!ok)
+        if (!ok && ours)
             (void)HXS_unlink(path);
     }
     if (ok && dest != nullptr)

@@ -73,6 +73,17 @@ bool HXS_unlink(const char *path)
     return unlink(path) == 0 || errno == ENOENT;
 }
 
+bool HXS_isopenfile(const char *path, IO_header *stream)
+{
+    if (path == nullptr || stream == nullptr)
+        return false;
+    int fd = stream->file != nullptr ? fileno(stream->file) : stream->fd;
+    struct stat held, named;
+    if (fd < 0 || fstat(fd, &held) != 0 || lstat(path, &named) != 0)
+        return false;
+    return S_ISREG(named.st_mode) && named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+}
+
 void HXS_copyperms(const char *from, const char *to)
 {
     struct stat st;

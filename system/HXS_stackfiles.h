@@ -21,6 +21,9 @@ IO_header *HXS_opentemp(const char *path, char *&tmppath);
 bool HXS_rename(const char *from, const char *to);
 // Deletes a file; true when it is gone.
 bool HXS_unlink(const char *path);
+// Whether path names the very regular file that stream has open: the only thing a failed
+// write may delete, never a device, a pipe, a link or a file put at the path since.
+bool HXS_isopenfile(const char *path, IO_header *stream);
 // Gives the file at to the permission bits of the file at from, or when from does not
 // exist the bits a new file gets under the process's file-creation mask.
 void HXS_copyperms(const char *from, const char *to);
