@@ -15,6 +15,7 @@ here=$(dirname "$0")
     --image Sun --image-rect 200,124,40,40 --image-kept "$here/sun.png" \
   --card Counter \
     --field Total --field-rect 88,24,80,32 --field-text "$here/zero.txt" --field-flags 40000 \
+      --field-unset 2000 \
     --button "Add one" --button-rect 60,72,136,28 --button-flags 80000 \
     --button "By ten" --button-rect 60,112,136,24 --button-style checkbox \
   --card Notes \

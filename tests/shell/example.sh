@@ -64,6 +64,36 @@ got=$(cd "$dir" && EXAMPLE="$dir/hello.hx" HXEVENTS=click.events timeout 60 "$hx
   || { echo "windowed run failed: $got"; exit 1; }
 [ "$got" = "$expected" ] || { echo "windowed output:"; echo "$got"; exit 1; }
 
+# The counter's total is locked and takes no focus (its button does): on that card the
+# arrow keys go on moving between the cards. Next, then the left arrow back to the first.
+cat > "$dir/arrows.events" <<EVENTS
+after 0.5 click 192 232
+after 0.3 key f8
+after 0.2 key left
+after 0.3 key f9
+EVENTS
+cat > "$dir/arrows.hxs" <<'SCRIPT'
+on startUp
+  insert the script of me into back
+  toplevel stack $EXAMPLE
+end startUp
+on functionKey n
+  if n is 8 then
+    put "on" && the short name of this card of stack "Hello" & ", focus on a" && word 1 of the focusedObject
+  else if n is 9 then
+    put "then on" && the short name of this card of stack "Hello"
+    quit
+  else
+    pass functionKey
+  end if
+end functionKey
+SCRIPT
+expected='on Counter, focus on a button
+then on Welcome'
+got=$(cd "$dir" && EXAMPLE="$dir/hello.hx" HXEVENTS=arrows.events timeout 60 "$hx" arrows.hxs 2>&1) \
+  || { echo "arrows run failed: $got"; exit 1; }
+[ "$got" = "$expected" ] || { echo "arrows output:"; echo "$got"; exit 1; }
+
 # The picture of the first card, read back with netpbm: the sun's middle at 220,166 on the
 # screen, the sky at its corner.
 if command -v pngtopnm >/dev/null; then
