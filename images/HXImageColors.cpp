@@ -118,6 +118,25 @@ void HXImagedata::hidemasked(HXBitmap *pixels, const HXBitmap *mask)
     }
 }
 
+void HXImagedata::clearhidden(HXBitmap *pixels, const HXBitmap *mask)
+{
+    if (pixels == nullptr || mask == nullptr || pixels->bits_per_pixel != 32
+        || mask->width != pixels->width || mask->height != pixels->height)
+        return;
+    for (uint2 y = 0; y < pixels->height; y++) {
+        const uint1 *bits = HXI_row(mask, y);
+        uint4 *row = HXI_row32(pixels, y);
+        for (uint4 x = 0; x < pixels->width; x += 8) {
+            uint1 b = bits[x >> 3];
+            if (b == 0xFF)
+                continue;
+            for (uint4 k = x; k < x + 8 && k < pixels->width; k++)
+                if (!(b & 0x80 >> (k & 7)))
+                    row[k] = 0;
+        }
+    }
+}
+
 void HXImagedata::countcolors(HXBitmap *bitmap, bool setflags)
 {
     tallycolors(bitmap, setflags);

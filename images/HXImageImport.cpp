@@ -26,6 +26,8 @@ uint1 HXImage::import(const char *path, IO_header *stream, IO_header *maskstream
         HXBitmap *mask = file.maskimage;
         file.frames[0].image = nullptr;
         file.maskimage = nullptr;
+        // As the stored form decodes them.
+        HXImagedata::clearhidden(pixels, mask);
         if (!makestored(pixels, mask, nullptr, HXpaintcompression, true))
             return IO_ERROR;
         xhot = file.xhot;

@@ -226,8 +226,14 @@ bool HXImagedata::decompress()
     uint4 kind = getcompression();
     if (kind == HXI_PICT || blocks.empty())
         return false;
-    if (const HXCodec *codec = keptcodec(kind))
-        return codec->decode(blocks[0].data(), blocks[0].size(), *this, options());
+    if (const HXCodec *codec = keptcodec(kind)) {
+        if (!codec->decode(blocks[0].data(), blocks[0].size(), *this, options()))
+            return false;
+        // A file's colours under its transparent pixels are not the picture's.
+        for (HXImageFrame &f : frames)
+            clearhidden(f.image, f.mask);
+        return true;
+    }
     if ((uint64_t)pixwidth * pixheight > HXI_MAX_PIXELS || pixwidth == 0 || pixheight == 0)
         return false;
     HXBitmap *image = HXI_newbitmap(32, pixwidth, pixheight);
@@ -282,6 +288,7 @@ bool HXImagedata::decompress()
             HXC_decodeplane(maskdata.data(), (uint4)maskdata.size(), maskimage);
     }
     setsingle(image);
+    clearhidden(image, frames[0].mask);
     return true;
 }
 

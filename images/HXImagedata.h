@@ -137,8 +137,12 @@ public:
     HXBitmap *indicestorgb(const HXBitmap *indices) const;
     // Gives the pixels outside mask (of pixels' size) the colour export writes there:
     // index 0 of the table the visible pixels make (black when none is visible). Beyond
-    // 256 colours no table is made, and they stay as they are.
+    // 256 colours no table is made, and they stay as they are: black, as decoding leaves
+    // them.
     static void hidemasked(HXBitmap *pixels, const HXBitmap *mask);
+    // Makes the pixels outside mask (of pixels' size) 0, as decoding leaves them: without
+    // a colour table (past 256 colours) that is what they show.
+    static void clearhidden(HXBitmap *pixels, const HXBitmap *mask);
 
     // Set before import: a file the engine stores in its own form (BMP, XPM, grey and
     // colour netpbm maps) is left decoded, as the first frame of 0x00RRGGBB pixels with

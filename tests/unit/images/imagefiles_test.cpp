@@ -1,6 +1,8 @@
 // Import of real image files: every file of shared/testdata/images imports or is refused
 // as the formats say, and the pixels of each one imported equal what an independent
-// decoder (PIL, netpbm, djpeg) gives, frame by frame.
+// decoder (PIL, netpbm, djpeg, giflib) gives, frame by frame.
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 #include "imagetest.h"
@@ -137,14 +139,6 @@ TEST_P(ImageFiles, ImportAndDecode)
     EXPECT_EQ(image.rect.height, image.pixheight);
     for (int f = 0; f < c.frames; f++) {
         Pixels want = independent(path, f);
-        // PIL fills the rectangle of anim-disposal's second block, whose disposal restores
-        // the background, with the colour its own palette gives the transparent index;
-        // the format leaves it transparent, as browsers show it.
-        if (std::string(c.path) == "made/anim-disposal.gif" && f >= 2)
-            for (int y = 2; y < 6; y++)
-                for (int x = 2; x < 6; x++)
-                    if (want.rgba[(size_t)y * want.width + x] == 0xFF808080)
-                        want.rgba[(size_t)y * want.width + x] = 0;
         EXPECT_EQ(compare(image.frames[f], f == 0 ? image.alphaimage : nullptr, want, c.tolerance), "")
             << c.path << " frame " << f;
     }
@@ -160,5 +154,29 @@ std::string casename(const ::testing::TestParamInfo<FileCase> &info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Shared, ImageFiles, ::testing::ValuesIn(files), casename);
+
+// Every GIF of the shared files, the ones the table above does not name too, has a frame
+// for each of its blocks as giftext counts them, and each frame is the canvas the format's
+// disposal rules make of the blocks that giftopnm decodes.
+TEST(SharedGIFs, EveryFrameIsTheCoalescedCanvas)
+{
+    std::vector<std::string> gifs;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(shared("")))
+        if (entry.is_regular_file() && entry.path().extension() == ".gif")
+            gifs.push_back(entry.path().string());
+    std::sort(gifs.begin(), gifs.end());
+    ASSERT_GE(gifs.size(), 10u) << "the shared GIFs are missing";
+    for (const std::string &path : gifs) {
+        int blocks = std::stoi(run("giftext " + quote(path) + " | grep -c '^Image #'"));
+        HXImagedata image;
+        ASSERT_EQ(importfile(image, path), 0) << path;
+        ASSERT_TRUE(image.decompress()) << path;
+        ASSERT_EQ((int)image.frames.size(), blocks) << path;
+        std::vector<Pixels> want = independentframes(path);
+        ASSERT_EQ((int)want.size(), blocks) << path;
+        for (int f = 0; f < blocks; f++)
+            EXPECT_EQ(compare(image.frames[f], nullptr, want[f]), "") << path << " frame " << f;
+    }
+}
 
 } // namespace

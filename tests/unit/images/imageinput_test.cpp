@@ -112,6 +112,75 @@ TEST_F(MadeFiles, IndependentEncoders)
     }
 }
 
+// gifbuild's text of a GIF whose block B has the disposal, local colour table and
+// transparent index of a case: an opaque block A under it (unless B comes first), then a
+// block C that overlaps B's rectangle with holes of its own transparent index, and a
+// one-pixel block D. C and D show the canvas B's disposal left.
+std::string disposaltext(int disposal, bool local, bool transparent, bool first)
+{
+    auto control = [](int d, int index) {
+        return "graphics control\n\tdisposal mode " + std::to_string(d)
+               + "\n\tuser input flag off\n\tdelay 1\n\ttransparent index "
+               + std::to_string(index) + "\nend\n\n";
+    };
+    auto block = [](int n, int left, int top, const std::string &map, const char *rows,
+                    const char *size) {
+        return "image # " + std::to_string(n) + "\nimage left " + std::to_string(left)
+               + "\nimage top " + std::to_string(top) + "\n" + map + "image bits " + size
+               + "\n" + rows + "\n";
+    };
+    std::string t = "screen width 8\nscreen height 6\nscreen colors 4\nscreen background 0\n"
+                    "pixel aspect byte 0\n\nscreen map\n\trgb 255 255 255 is 0\n"
+                    "\trgb 255 000 000 is 1\n\trgb 000 000 255 is 2\n\trgb 000 160 000 is 3\n"
+                    "end\n\n";
+    int n = 1;
+    if (!first)
+        t += control(1, -1)
+             + block(n++, 0, 0, "", "12121212\n21212121\n33333333\n12121212\n21212121\n33333333\n",
+                     "8 by 6");
+    std::string map = local ? "image map\n\trgb 000 000 000 is 0\n\trgb 255 255 000 is 1\n"
+                              "\trgb 000 255 255 is 2\n\trgb 128 128 128 is 3\nend\n"
+                            : "";
+    t += control(disposal, transparent ? 2 : -1) + block(n++, 1, 1, map, "0120\n1231\n3210\n", "4 by 3");
+    t += control(1, 0) + block(n++, 3, 2, "", "0330\n3003\n0300\n", "4 by 3");
+    t += control(0, -1) + block(n++, 7, 5, "", "1\n", "1 by 1");
+    return t;
+}
+
+// Disposal 0 to 3, each with and without a local colour table and a transparent index,
+// after an opaque block and as the first block: every frame is the canvas of the format's
+// rules, worked out over giftext's blocks and giftopnm's pixels.
+TEST_F(MadeFiles, GIFDisposals)
+{
+    struct Case {
+        int disposal;
+        bool local, transparent, first;
+    };
+    std::vector<Case> cases;
+    for (int d = 0; d < 4; d++)
+        for (int k = 0; k < 4; k++)
+            cases.push_back({d, (k & 1) != 0, (k & 2) != 0, false});
+    for (int d = 2; d < 4; d++)
+        for (bool transparent : {false, true})
+            cases.push_back({d, true, transparent, true});
+    for (const Case &c : cases) {
+        std::string name = "d" + std::to_string(c.disposal) + (c.local ? "-local" : "")
+                           + (c.transparent ? "-transparent" : "") + (c.first ? "-first" : "");
+        std::string path = dir.file(name + ".gif");
+        writefile(dir.file(name + ".txt"), disposaltext(c.disposal, c.local, c.transparent, c.first));
+        run("gifbuild " + quote(dir.file(name + ".txt")) + " > " + quote(path));
+        HXImagedata image;
+        ASSERT_EQ(importfile(image, path), 0) << name;
+        ASSERT_TRUE(image.decompress()) << name;
+        int blocks = c.first ? 3 : 4;
+        ASSERT_EQ((int)image.frames.size(), blocks) << name;
+        std::vector<Pixels> want = independentframes(path);
+        ASSERT_EQ((int)want.size(), blocks) << name;
+        for (int f = 0; f < blocks; f++)
+            EXPECT_EQ(compare(image.frames[f], nullptr, want[f]), "") << name << " frame " << f;
+    }
+}
+
 // The pixels djpeg gives for a JPEG file, damaged ones too (djpeg then warns and exits
 // with 2, which is not a failure here).
 Pixels djpeg(const std::string &path)

@@ -306,4 +306,92 @@ TEST_F(ImageRecord, KeptFilePixelsMatchAnIndependentDecoder)
     }
 }
 
+// "" when the imageData and the PPM export of i show want's visible pixels as they are and
+// every pixel want hides as black, else the first difference.
+std::string hiddenblack(const std::string &data, const std::string &ppm, const imagetest::Pixels &want)
+{
+    std::string header = "P6\n" + std::to_string(want.width) + " " + std::to_string(want.height)
+                         + "\n255\n";
+    size_t n = (size_t)want.width * want.height;
+    if (data.size() != n * 4)
+        return "imageData of " + std::to_string(data.size()) + " bytes";
+    if (ppm.compare(0, header.size(), header) != 0 || ppm.size() != header.size() + n * 3)
+        return "PPM header " + ppm.substr(0, 16);
+    for (size_t i = 0; i < n; i++) {
+        uint4 p = want.rgba[i];
+        uint4 expect = p >> 24 == 0 ? 0 : p & 0xFFFFFF;
+        uint4 got = (uint4)(uint1)data[4 * i + 1] << 16 | (uint4)(uint1)data[4 * i + 2] << 8
+                    | (uint1)data[4 * i + 3];
+        const char *q = ppm.data() + header.size() + 3 * i;
+        uint4 written = (uint4)(uint1)q[0] << 16 | (uint4)(uint1)q[1] << 8 | (uint1)q[2];
+        char text[96];
+        snprintf(text, sizeof text, "at %zu,%zu: imageData %06X, PPM %06X instead of %06X",
+                 i % want.width, i / want.width, got, written, expect);
+        if (got != expect || written != expect)
+            return text;
+    }
+    return "";
+}
+
+// A picture of more than 256 colours keeps no colour table, so the pixels its mask hides
+// are black, whatever colour the file holds under them: a kept PNG whose alpha hides
+// pixels of other colours, and a PPM imported with a PBM mask. PIL gives the file's
+// pixels and alpha.
+TEST_F(ImageRecord, HiddenTrueColourPixelsAreBlack)
+{
+    auto hiddencolours = [](const imagetest::Pixels &p) {
+        size_t n = 0;
+        for (uint4 v : p.rgba)
+            n += v >> 24 == 0 && (v & 0xFFFFFF) != 0;
+        return n;
+    };
+    auto ppm = [](HXImage *i) {
+        HXExecPoint ep;
+        EXPECT_EQ(i->exportimage(nullptr, nullptr, ep, HXI_EXPORT_PPM), IO_NORMAL);
+        ep.tos();
+        return text(ep);
+    };
+
+    std::string path = imagetest::shared("tk/earthmenu.png");
+    imagetest::Pixels want = imagetest::independent(path);
+    ASSERT_GT(hiddencolours(want), 0u) << "earthmenu.png hides only black";
+    hxbuild::Imagedesc desc;
+    desc.flags |= 0x60000;
+    desc.blocks = {filebytes(path)};
+    desc.width = (uint16_t)want.width;
+    desc.height = (uint16_t)want.height;
+    HXImage *png = load(hxbuild::image(desc));
+    EXPECT_EQ(hiddenblack(get(png, P_IMAGE_DATA), ppm(png), want), "") << "earthmenu.png";
+    delete png;
+
+    // The teapot with every pixel hidden where x + y is a multiple of 3.
+    imagetest::TempDir dir;
+    path = imagetest::shared("tk/teapot.ppm");
+    want = imagetest::independent(path);
+    std::string pbm = "P4\n" + std::to_string(want.width) + " " + std::to_string(want.height) + "\n";
+    size_t rowbytes = ((size_t)want.width + 7) / 8;
+    for (int y = 0; y < want.height; y++) {
+        std::string row(rowbytes, '\0');
+        for (int x = 0; x < want.width; x++)
+            if ((x + y) % 3 != 0)
+                row[x / 8] = (char)(row[x / 8] | 0x80 >> (x % 8));
+            else
+                want.rgba[(size_t)y * want.width + x] &= 0xFFFFFF;
+        pbm += row;
+    }
+    ASSERT_GT(hiddencolours(want), 0u);
+    std::string maskpath = dir.file("mask.pbm");
+    std::ofstream(maskpath, std::ios::binary) << pbm;
+    HXImage *ppmimage = load(hxbuild::image(hxbuild::Imagedesc()));
+    IO_header *stream = HXS_open(path.c_str(), "rb", false, false, 0);
+    IO_header *maskstream = HXS_open(maskpath.c_str(), "rb", false, false, 0);
+    ASSERT_NE(stream, nullptr);
+    ASSERT_NE(maskstream, nullptr);
+    EXPECT_EQ(ppmimage->import(path.c_str(), stream, maskstream), IO_NORMAL);
+    (void)HXS_close(stream);
+    (void)HXS_close(maskstream);
+    EXPECT_EQ(hiddenblack(get(ppmimage, P_IMAGE_DATA), ppm(ppmimage), want), "") << "teapot.ppm";
+    delete ppmimage;
+}
+
 } // namespace

@@ -63,25 +63,46 @@ struct Pixels {
     std::vector<uint4> rgba;
 };
 
-inline Pixels independent(const std::string &path, int frame = 0)
+// The pictures pixels.py prints, one after another.
+inline std::vector<Pixels> pictures(const std::string &path, const std::string &frame)
 {
     std::string here = __FILE__;
     std::string tool = here.substr(0, here.rfind('/')) + "/pixels.py";
-    std::string out = run(tool + " " + quote(path) + " " + std::to_string(frame) + " 2>&1");
-    Pixels p;
-    size_t nl = out.find('\n');
-    if (nl == std::string::npos || sscanf(out.c_str(), "%d %d", &p.width, &p.height) != 2) {
-        ADD_FAILURE() << "no pixels for " << path << ": " << out;
-        return p;
+    std::string out = run(tool + " " + quote(path) + " " + frame + " 2>&1");
+    std::vector<Pixels> all;
+    size_t at = 0;
+    while (at < out.size()) {
+        Pixels p;
+        size_t nl = out.find('\n', at);
+        if (nl == std::string::npos
+            || sscanf(out.c_str() + at, "%d %d", &p.width, &p.height) != 2) {
+            ADD_FAILURE() << "no pixels for " << path << ": " << out.substr(at);
+            break;
+        }
+        size_t end = nl + 1 + (size_t)p.width * p.height * 8;
+        for (size_t i = nl + 1; i + 8 <= end && i + 8 <= out.size(); i += 8) {
+            uint4 r = (uint4)std::stoul(out.substr(i, 2), nullptr, 16);
+            uint4 g = (uint4)std::stoul(out.substr(i + 2, 2), nullptr, 16);
+            uint4 b = (uint4)std::stoul(out.substr(i + 4, 2), nullptr, 16);
+            uint4 a = (uint4)std::stoul(out.substr(i + 6, 2), nullptr, 16);
+            p.rgba.push_back(a << 24 | r << 16 | g << 8 | b);
+        }
+        all.push_back(p);
+        at = end + 1;
     }
-    for (size_t i = nl + 1; i + 8 <= out.size(); i += 8) {
-        uint4 r = (uint4)std::stoul(out.substr(i, 2), nullptr, 16);
-        uint4 g = (uint4)std::stoul(out.substr(i + 2, 2), nullptr, 16);
-        uint4 b = (uint4)std::stoul(out.substr(i + 4, 2), nullptr, 16);
-        uint4 a = (uint4)std::stoul(out.substr(i + 6, 2), nullptr, 16);
-        p.rgba.push_back(a << 24 | r << 16 | g << 8 | b);
-    }
-    return p;
+    return all;
+}
+
+inline Pixels independent(const std::string &path, int frame = 0)
+{
+    std::vector<Pixels> p = pictures(path, std::to_string(frame));
+    return p.empty() ? Pixels() : p[0];
+}
+
+// Every frame of a GIF.
+inline std::vector<Pixels> independentframes(const std::string &path)
+{
+    return pictures(path, "all");
 }
 
 // "" when the frame shows what the independent decoder gives: the same size, the same
