@@ -1032,6 +1032,44 @@ TEST_F(FieldUiTest, UndoOfAPaste)
     EXPECT_EQ(textof(f), "abXYZ");
 }
 
+// Where the caret's moving scrolls the text, the scrollbar's thumb moves with it.
+TEST_F(FieldUiTest, EditsThatScrollMoveTheThumb)
+{
+    std::string lines;
+    for (int i = 1; i <= 80; i++)
+        lines += (i > 1 ? "\n" : "") + std::string("line ") + std::to_string(i);
+    HXField *src = field("src", { 10, 150, 200, 100 });
+    HXField *f = openfield("top");
+    ASSERT_EQ(set(f, P_VSCROLLBAR, "true"), ES_NORMAL);
+    f->recompute();
+    HXScrollbar *bar = dynamic_cast<HXScrollbar *>(f->getvscrollbar());
+    ASSERT_NE(bar, nullptr);
+    auto thumb = [bar]() {
+        real8 pos;
+        bar->getthumb(pos);
+        return pos;
+    };
+    // A paste of 80 lines at the end: the view goes to the last line.
+    src->settext(0, HXString(lines.c_str()), false);
+    src->copytextindex(0, 0, (int4)lines.size());
+    f->seltext(3, 3, true);
+    key(f, "v", 'v', 0x2);
+    EXPECT_GT(f->getscrolly(), 70 * lineheight());
+    EXPECT_EQ(thumb(), f->getscrolly());
+    // Back at the top, new lines typed past the view's bottom.
+    f->settext(0, HXString("a\nb\nc"), false);
+    f->seltext(5, 5, true);
+    ASSERT_EQ(f->getscrolly(), 0);
+    for (int i = 0; i < 8; i++)
+        key(f, "\r", KEY_RETURN);
+    EXPECT_GT(f->getscrolly(), 0);
+    EXPECT_EQ(thumb(), f->getscrolly());
+    // Undo takes the lines out: the thumb follows the view back up.
+    key(f, "z", 'z', 0x2);
+    EXPECT_EQ(textof(f), "a\nb\nc");
+    EXPECT_EQ(thumb(), f->getscrolly());
+}
+
 TEST_F(FieldUiTest, CutToTheEndOfTheLineCollects)
 {
     HXField *f = openfield("ab\ncd\nef");
