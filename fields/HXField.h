@@ -437,10 +437,15 @@ public:
     // Editing (fields/HXFieldEdit.cpp).
     Boolean kdown(const char *string, uint4 key) override;
     Boolean deleteselection(Boolean force);
-    void typetext(char *s);
+    // Types s (owned) in at the insertion point, as a paste does: one step to undo, with
+    // the selection the caller deleted just before when replaced is true.
+    void typetext(char *s, Boolean replaced);
     void undo(_Ustruct *us) override;
     // Adds typed characters to the field's typing record, or starts one.
     void recordtyping(int4 start, int4 length);
+    // Makes the record of a paste of length characters at start; replaced: the record
+    // on the list is the deletion of the selection the paste replaced.
+    void recordpaste(Boolean replaced, int4 start, int4 length);
     void finsert(const char *string);
     void clearzeros();
     void fdel(uint2 action);

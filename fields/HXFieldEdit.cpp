@@ -373,7 +373,8 @@ void HXField::recordtyping(int4 start, int4 length)
         && us->ud.text.newchars == 0) {
         us->type = UT_TYPE_TEXT;
         us->ud.text.newchars = length;
-    } else if (us != nullptr && us->type == UT_TYPE_TEXT
+        us->ud.text.pasted = false;
+    } else if (us != nullptr && us->type == UT_TYPE_TEXT && !us->ud.text.pasted
                && us->ud.text.index + us->ud.text.newchars == start) {
         us->ud.text.newchars += length;
     } else {
@@ -383,6 +384,25 @@ void HXField::recordtyping(int4 start, int4 length)
         us->ud.text.newchars = length;
         HXundos->savestate(this, us);
     }
+}
+
+void HXField::recordpaste(Boolean replaced, int4 start, int4 length)
+{
+    // A paste is a step of its own: it joins no typing before it and no typing after it
+    // joins it, and a deletion it follows comes back only when it was the paste's own.
+    if (HXundos == nullptr || length <= 0)
+        return;
+    _Ustruct *us = replaced && HXundos->getobject() == this ? HXundos->getstate() : nullptr;
+    if (us == nullptr || us->type != UT_DELETE_TEXT || us->ud.text.index != start
+        || us->ud.text.newchars != 0) {
+        HXundos->freestate();
+        us = newtextundo(UT_TYPE_TEXT);
+        us->ud.text.index = start;
+        HXundos->savestate(this, us);
+    }
+    us->type = UT_TYPE_TEXT;
+    us->ud.text.newchars = length;
+    us->ud.text.pasted = true;
 }
 
 Boolean HXField::deleteselection(Boolean force)
@@ -776,7 +796,7 @@ void HXField::fmove(uint2 action)
     HXfieldselecting.hilitemode = true;
 }
 
-void HXField::typetext(char *s)
+void HXField::typetext(char *s, Boolean replaced)
 {
     if (s == nullptr)
         return;
@@ -820,6 +840,7 @@ void HXField::typetext(char *s)
     }
     delete[] s;
     replacecursor(true, true);
+    recordpaste(replaced, start, (int4)length);
 }
 
 void HXField::undo(_Ustruct *us)
@@ -985,8 +1006,8 @@ void HXField::fpaste()
         // Text from outside the engine comes through the system's clipboard.
         char *s = HXscreen != nullptr ? HXscreen->gettextselection(nullptr, true) : nullptr;
         if (s != nullptr && *s != '\0') {
-            deleteselection(false);
-            typetext(s);
+            Boolean replaced = deleteselection(false);
+            typetext(s, replaced);
         } else
             delete[] s;
         return;
@@ -1001,7 +1022,7 @@ void HXField::pastetext(HXParagraph *list, HXStack *)
         || (stack != nullptr && stack->islocked()))
         return;
     removecursor();
-    deleteselection(false);
+    Boolean replaced = deleteselection(false);
     int4 start = (int4)HXF_paragraphstart(paragraphs, focusparagraph)
                  + focusparagraph->getfocusindex();
     // Copies of the list, opened in this field with its fonts.
@@ -1040,7 +1061,7 @@ void HXField::pastetext(HXParagraph *list, HXStack *)
     redrawme(rect, false);
     replacecursor(true, true);
     setstate(true, FS_CHANGED);
-    recordtyping(start, total - 1);
+    recordpaste(replaced, start, total - 1);
 }
 
 void HXField::fcutline()

@@ -297,7 +297,7 @@ Boolean HXField::mup(uint2 which)
                                               : nullptr;
                 if (s != nullptr) {
                     setfocus((int2)(mx - rect.x), (int2)(my - rect.y));
-                    typetext(s);
+                    typetext(s, false);
                 }
             }
             return true;
@@ -540,8 +540,10 @@ void HXField::endselection()
                 ep.clear();   // the selection is offered without its text
             char *data = ep.getsvalue().clone();
             HXStack *stack = getstack();
-            (void)HXscreen->grabselection(stack != nullptr ? stack->getwindow() : nullptr, true,
-                                          data);
+            // The primary selection: the clipboard keeps what another program put there,
+            // for a paste over this selection.
+            (void)HXscreen->grabselection(stack != nullptr ? stack->getwindow() : nullptr,
+                                          false, data);
         }
     } else {
         selfirst = sellast = nullptr;

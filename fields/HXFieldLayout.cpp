@@ -839,6 +839,7 @@ HXRectangle HXField::positioncursor(Boolean scroll, Boolean remember, int4 y)
     if (remember)
         HXcaret.goalx = (int2)cx;
     if (scroll) {
+        int4 oldx = scrollx, oldy = scrolly;
         HXRectangle view = getview();
         int4 top = cy + rect.y;
         if (top < view.y)
@@ -855,6 +856,8 @@ HXRectangle HXField::positioncursor(Boolean scroll, Boolean remember, int4 y)
         // The scroll moved the paragraph: measure again.
         cx = borderwidth + getalignoffset() + r.x - scrollx - 2 + t;
         cy = focusy + borderwidth + r.y - 6 + t;
+        if (scrollx != oldx || scrolly != oldy)
+            resetscrollbars(true);
     }
     r.x = (int2)(cx + rect.x);
     r.y = (int2)(cy + rect.y);
@@ -891,8 +894,8 @@ void HXField::replacecursor(Boolean scroll, Boolean remember)
     if (opened == 0 || focusparagraph == nullptr)
         return;
     HXRectangle r = positioncursor(scroll, remember, focusy);
-    if (HXcaret.field == this && HXcaret.shown)
-        redrawme(HXcaret.rect, false);
+    // The old place is drawn without the caret: drawn with it, it would stay there.
+    removecursor();
     drawcursor(r);
 }
 

@@ -178,8 +178,8 @@ Boolean HXCliplist::paste(HXObject *&last)
                                                 true);
         if (text == nullptr)
             return false;
-        HXactivefield->deleteselection(false);
-        HXactivefield->typetext(text);
+        Boolean replaced = HXactivefield->deleteselection(false);
+        HXactivefield->typetext(text, replaced);
         return true;
     }
     if (entries->getmode() == CM_OBJECT && HXselected != nullptr)
@@ -214,10 +214,13 @@ Boolean HXCliplist::paste(HXObject *&last)
             }
             if (pasted != nullptr)
                 last = pasted;
-            // Its new message's handlers emptied the clipboard: node and the rest are freed.
-            if (clears != before)
-                break;
+        } else if (node->getmode() == CM_TEXT && HXactivefield != nullptr
+                   && node->getring() != nullptr) {
+            HXactivefield->pastetext(static_cast<HXParagraph *>(node->getring()), nullptr);
         }
+        // The handlers of its messages emptied the clipboard: node and the rest are freed.
+        if (clears != before)
+            break;
         node = node->next();
     } while (node != entries);
     if (HXselected != nullptr)

@@ -79,6 +79,7 @@ struct _Ustruct {
             int4 old;
             char *data;     // owned
             int4 newchars;
+            Boolean pasted; // a paste: typing after it is a step of its own
         } text;             // the field's kinds
     } ud;
 };

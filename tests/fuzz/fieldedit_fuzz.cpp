@@ -171,7 +171,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             s[1] = b & 1 ? '\n' : 'b';
             s[2] = (char)('a' + b % 26);
             s[3] = '\0';
-            f->typetext(s);
+            // As a paste of outside text does: over the selection, or at the caret.
+            Boolean replaced = (b & 2) != 0 && f->deleteselection(false);
+            f->typetext(s, replaced);
             break;
         }
         case 10:

@@ -22,6 +22,7 @@
 #include "foundation/HXErrorCodes.h"
 #include "foundation/HXInputState.h"
 #include "raster/HXFont.h"
+#include "screen/HXSysClipboard.h"
 #include "stacks/HXDispatch.h"
 
 using namespace modeltest;
@@ -861,16 +862,16 @@ TEST_F(FieldUiTest, TypeTextSendsKeysForShortStrings)
     HXField *f = openfield("");
     focus(f);
     recorder->log.clear();
-    f->typetext(strclone("hi"));
+    f->typetext(strclone("hi"), false);
     EXPECT_EQ(recorder->only({ "keyDown" }), (Log{ "f:keyDown(h)", "f:keyDown(i)" }));
     EXPECT_EQ(textof(f), "hi");
     recorder->log.clear();
     std::string longer(40, 'x');
-    f->typetext(strclone(longer.c_str()));
+    f->typetext(strclone(longer.c_str()), false);
     EXPECT_TRUE(recorder->only({ "keyDown" }).empty());
     EXPECT_EQ(textof(f), "hi" + longer);
     // Line feeds make new lines.
-    f->typetext(strclone("\nnext"));
+    f->typetext(strclone("\nnext"), false);
     EXPECT_EQ(textof(f), "hi" + longer + "\nnext");
 }
 
@@ -883,7 +884,7 @@ TEST_F(FieldUiTest, TypeTextIntoAFieldAHandlerDeleted)
     ASSERT_EQ(f->getopened(), 1);
     focus(f);
     setscript(card, "on keyDown k\n delete field 1\n pass keyDown\nend keyDown");
-    f->typetext(strclone("xy"));
+    f->typetext(strclone("xy"), false);
     EXPECT_EQ(f->getopened(), 0);
     EXPECT_EQ(textof(f), "old");
     while (HXtodelete != nullptr) {
@@ -949,6 +950,124 @@ TEST_F(FieldUiTest, CopyCutAndPaste)
     f->setflag(true, F_LOCK_TEXT);
     f->pastetext(static_cast<HXParagraph *>(HXclipboard->getentries()->getring()), nullptr);
     EXPECT_EQ(textof(f), "boldplain bold");
+}
+
+// A paste is one step to undo, whether its text comes from the engine's clipboard or
+// from another program's, by the paste key or by the clipboard's paste (as the paste
+// command and a menu item run it): undo takes the pasted text out and puts back the
+// selection it replaced, and leaves the typing before it and a deletion before it as they
+// were.
+TEST_F(FieldUiTest, UndoOfAPaste)
+{
+    struct Case {
+        const char *name;
+        const char *text;
+        int4 si, ei;            // the selection the edits start from, or the caret
+        int backspaces;         // pressed there first
+        const char *typed;      // then typed
+        const char *pasted;
+        const char *after;      // the text after the paste
+        const char *undone;     // and after undo
+        const char *selected;   // what undo leaves selected
+    };
+    const Case cases[] = {
+        { "after typing", "hello", 5, 5, 0, " abc", "XYZ", "hello abcXYZ", "hello abc", "" },
+        { "after emptying with backspace", "P", 1, 1, 1, "", "ZZZ", "ZZZ", "", "" },
+        { "after deleting and typing", "abcd", 4, 4, 1, "x", "Q", "abcxQ", "abcx", "" },
+        { "over a selection", "hello", 1, 4, 0, "", "XYZ", "hXYZo", "hello", "ell" },
+        { "of lines over a selection", "ab\ncd", 1, 4, 0, "", "1\n2\n3", "a1\n2\n3d",
+          "ab\ncd", "b\nc" },
+    };
+    const struct {
+        const char *name;
+        bool outside;           // the text on the system's clipboard only
+        bool key;               // Command-V, else the clipboard's paste
+    } ways[] = {
+        { "from the engine by the key", false, true },
+        { "from outside by the key", true, true },
+        { "from the engine by the paste command", false, false },
+        { "from outside by the paste command", true, false },
+    };
+    HXField *src = field("src", { 10, 150, 200, 100 });
+    HXField *f = openfield("");
+    for (const auto &way : ways)
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", " + way.name);
+            // The clipboard is filled first: filling it drops the undo record.
+            src->settext(0, HXString(c.pasted), false);
+            src->copytextindex(0, 0, (int4)strlen(c.pasted));
+            ASSERT_FALSE(HXclipboard->isempty());
+            if (way.outside) {
+                HXclipboard->clear();
+                ASSERT_TRUE(screen->sysclipboard()->put(HXtextflavour, c.pasted));
+            }
+            f->settext(0, HXString(c.text), false);
+            f->seltext(c.si, c.ei, true);
+            for (int i = 0; i < c.backspaces; i++)
+                key(f, "", KEY_BACKSPACE);
+            type(f, c.typed);
+            if (way.key)
+                key(f, "v", 'v', 0x2);
+            else {
+                HXObject *last = nullptr;
+                EXPECT_TRUE(HXclipboard->paste(last));
+            }
+            EXPECT_EQ(textof(f), c.after);
+            key(f, "z", 'z', 0x2);
+            EXPECT_EQ(textof(f), c.undone);
+            HXExecPoint ep;
+            f->selectedtext(ep);
+            EXPECT_EQ(text(ep), c.selected);
+            checkheight(f);
+        }
+    // Typing after a paste is a step of its own: undo takes out the typing only.
+    src->settext(0, HXString("XYZ"), false);
+    src->copytextindex(0, 0, 3);
+    f->settext(0, HXString("ab"), false);
+    f->seltext(2, 2, true);
+    key(f, "v", 'v', 0x2);
+    type(f, "q");
+    EXPECT_EQ(textof(f), "abXYZq");
+    key(f, "z", 'z', 0x2);
+    EXPECT_EQ(textof(f), "abXYZ");
+}
+
+// Where the caret's moving scrolls the text, the scrollbar's thumb moves with it.
+TEST_F(FieldUiTest, EditsThatScrollMoveTheThumb)
+{
+    std::string lines;
+    for (int i = 1; i <= 80; i++)
+        lines += (i > 1 ? "\n" : "") + std::string("line ") + std::to_string(i);
+    HXField *src = field("src", { 10, 150, 200, 100 });
+    HXField *f = openfield("top");
+    ASSERT_EQ(set(f, P_VSCROLLBAR, "true"), ES_NORMAL);
+    f->recompute();
+    HXScrollbar *bar = dynamic_cast<HXScrollbar *>(f->getvscrollbar());
+    ASSERT_NE(bar, nullptr);
+    auto thumb = [bar]() {
+        real8 pos;
+        bar->getthumb(pos);
+        return pos;
+    };
+    // A paste of 80 lines at the end: the view goes to the last line.
+    src->settext(0, HXString(lines.c_str()), false);
+    src->copytextindex(0, 0, (int4)lines.size());
+    f->seltext(3, 3, true);
+    key(f, "v", 'v', 0x2);
+    EXPECT_GT(f->getscrolly(), 70 * lineheight());
+    EXPECT_EQ(thumb(), f->getscrolly());
+    // Back at the top, new lines typed past the view's bottom.
+    f->settext(0, HXString("a\nb\nc"), false);
+    f->seltext(5, 5, true);
+    ASSERT_EQ(f->getscrolly(), 0);
+    for (int i = 0; i < 8; i++)
+        key(f, "\r", KEY_RETURN);
+    EXPECT_GT(f->getscrolly(), 0);
+    EXPECT_EQ(thumb(), f->getscrolly());
+    // Undo takes the lines out: the thumb follows the view back up.
+    key(f, "z", 'z', 0x2);
+    EXPECT_EQ(textof(f), "a\nb\nc");
+    EXPECT_EQ(thumb(), f->getscrolly());
 }
 
 TEST_F(FieldUiTest, CutToTheEndOfTheLineCollects)
