@@ -4,6 +4,7 @@
 #include "screen/HXSDLClipboard.h"
 
 #include "system/HXSDLLibrary.h"
+#include "system/HXS_text.h"
 
 HXSDLClipboard *HXSDLClipboard::open()
 {

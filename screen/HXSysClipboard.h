@@ -39,10 +39,4 @@ public:
     bool clear() override;
 };
 
-// Mac Roman text as UTF-8, and UTF-8 as Mac Roman (a character it has not becomes missing,
-// "?" for the clipboard; bytes that are no UTF-8 are taken as Latin-1). Byte 0xDB is the
-// euro sign, as the table has had it since the currency sign made way for it.
-std::string HXS_macromantoutf8(const std::string &text);
-std::string HXS_utf8tomacroman(const std::string &text, const char *missing = "?");
-
 #endif
