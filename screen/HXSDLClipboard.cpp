@@ -51,18 +51,21 @@ bool HXSDLClipboard::put(const char *flavour, const std::string &data)
     // SDL's text ends at a NUL.
     text = text.substr(0, text.find('\0'));
     last = HXS_macromantoutf8(text);
+    held = true;
     return lib->SDL_SetClipboardText(last.c_str()) == 0;
 }
 
 bool HXSDLClipboard::clear()
 {
     last.clear();
+    held = false;
     return lib->SDL_SetClipboardText("") == 0;
 }
 
-bool HXSDLClipboard::taken()
+bool HXSDLClipboard::taken(bool ask)
 {
-    if (!changed)
+    // Only the engine's own copy can be taken; asked, the text there now tells.
+    if (!held || !(changed || ask))
         return false;
     changed = false;
     // The change may be this engine's own.
@@ -70,6 +73,8 @@ bool HXSDLClipboard::taken()
     bool other = now != nullptr && last != now;
     if (now != nullptr)
         lib->SDL_free(now);
+    if (other)
+        held = false;
     return other;
 }
 

@@ -11,6 +11,7 @@ struct HXSDLClipboardLibrary;
 class HXSDLClipboard : public HXSysClipboard {
     const HXSDLClipboardLibrary *lib;
     std::string last;           // the text put there last, as SDL holds it
+    bool held = false;          // the engine copied, and no other program's text was seen since
     bool changed = false;       // the display told of a change since
 
 public:
@@ -21,7 +22,7 @@ public:
     bool get(const char *flavour, std::string &data) override;
     bool put(const char *flavour, const std::string &data) override;
     bool clear() override;
-    bool taken() override;
+    bool taken(bool ask) override;
     // The display told of a change of its clipboard.
     void notice() { changed = true; }
 

@@ -24,8 +24,10 @@ public:
     // Empties it; false when it cannot be emptied.
     virtual bool clear() = 0;
     // Whether another program has put something there since it was last asked; an engine
-    // alone with its clipboard never finds that.
-    virtual bool taken() { return false; }
+    // alone with its clipboard never finds that. With ask the display is asked who holds
+    // it now; without, what it told so far is taken, and its word comes late: input read
+    // just after another program took the clipboard can come before it.
+    virtual bool taken(bool) { return false; }
 };
 
 // The clipboard of a process without a display.
