@@ -418,6 +418,8 @@ protected:
     };
     std::vector<Openmenu> openmenus;
     HXFontStruct *menufont();
+    // Where the open menus may lie: the screen below the bar.
+    HXBox menuroom() const;
     void drawmenubar();
     // Follows the pointer over the bar and its open menus.
     void trackmenus(int4 x, int4 y);
