@@ -57,8 +57,10 @@ bool HXSDLClipboard::put(const char *flavour, const std::string &data)
 
 bool HXSDLClipboard::clear()
 {
+    // Emptied, the clipboard is still the engine's: a picture copied next is put in its
+    // internal clipboard only, and another program's text must still be seen to take it.
     last.clear();
-    held = false;
+    held = true;
     return lib->SDL_SetClipboardText("") == 0;
 }
 

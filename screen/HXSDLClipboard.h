@@ -11,12 +11,14 @@ struct HXSDLClipboardLibrary;
 class HXSDLClipboard : public HXSysClipboard {
     const HXSDLClipboardLibrary *lib;
     std::string last;           // the text put there last, as SDL holds it
-    bool held = false;          // the engine copied, and no other program's text was seen since
+    bool held = false;          // what is there is the engine's, as far as it has seen
     bool changed = false;       // the display told of a change since
 
 public:
     // None when SDL's clipboard functions cannot be had.
     static HXSDLClipboard *open();
+    // Over the given functions: open gives SDL's own.
+    explicit HXSDLClipboard(const HXSDLClipboardLibrary *l) : lib(l) {}
 
     std::vector<std::string> flavours() override;
     bool get(const char *flavour, std::string &data) override;
@@ -25,9 +27,6 @@ public:
     bool taken(bool ask) override;
     // The display told of a change of its clipboard.
     void notice() { changed = true; }
-
-private:
-    explicit HXSDLClipboard(const HXSDLClipboardLibrary *l) : lib(l) {}
 };
 
 #endif
