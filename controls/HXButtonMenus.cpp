@@ -283,10 +283,9 @@ Boolean HXButton::buildmenu()
             item->mnemonic = (uint1)std::min<uint2>(m.mnemonic, 255);
             if (m.accel != 0) {
                 item->accelkey = (uint1)tolower((unsigned char)m.accel);
+                // Control types the command key on this host, whatever the look.
                 char text[16];
-                snprintf(text, sizeof text, HXlook == LF_MAC || HXlook == LF_AM ? "Cmd+%c"
-                                                                                : "Ctrl+%c",
-                         m.accel);
+                snprintf(text, sizeof text, "Ctrl+%c", m.accel);
                 item->acceltext = strclone(text);
                 if (HXstacks != nullptr)
                     HXstacks->addaccelerator(this, getstack(), item->accelkey, 2);

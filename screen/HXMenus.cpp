@@ -57,10 +57,15 @@ void text(HXPort &port, HXFontStruct *font, int4 x, int4 y, const std::string &s
                  false);
 }
 
+// Control types the command key on this host, so a command key's text names it.
+const char KEYPREFIX[] = "Ctrl+";
+// The shadow below and right of an open menu.
+const int4 SHADOW = 2;
+
 // The room of a command key's text at the right of its item.
 int4 keywidth(HXFontStruct *font)
 {
-    return width(font, "Cmd+W") + TITLEPAD;
+    return width(font, std::string(KEYPREFIX) + "W") + TITLEPAD;
 }
 
 } // namespace
@@ -363,6 +368,23 @@ HXBox HXMenubarview::menubox(HXMenu &menu, HXFontStruct *font, int4 x, int4 y)
     return {x, y, x + widest + 2, y + height};
 }
 
+HXBox HXMenubarview::fit(const HXBox &box, const HXBox &screen, const HXBox *parent)
+{
+    int4 w = box.right - box.left, h = box.bottom - box.top;
+    int4 x = box.left, y = box.top;
+    if (x + w + SHADOW > screen.right) {
+        // A submenu goes to the left of its menu, where it hides none of its items.
+        x = parent != nullptr ? parent->left - SHADOW - w : screen.right - SHADOW - w;
+        if (x < screen.left)
+            x = screen.right - SHADOW - w;
+    }
+    if (y + h + SHADOW > screen.bottom)
+        y = screen.bottom - SHADOW - h;
+    x = std::max(x, screen.left);
+    y = std::max(y, screen.top);
+    return {x, y, x + w, y + h};
+}
+
 HXBox HXMenubarview::itembox(HXMenu &menu, HXFontStruct *, const HXBox &box, uint2 n)
 {
     int4 y = box.top + 1;
@@ -432,7 +454,8 @@ void HXMenubarview::drawmenu(HXPort &port, HXMenu &menu, HXFontStruct *font, con
         }
         text(port, font, b.left + MARKWIDTH, base, i.text, color);
         if (i.commandkey() != 0) {
-            std::string key = std::string("Cmd+") + (char)toupper((unsigned char)i.commandkey());
+            std::string key = KEYPREFIX;
+            key += (char)toupper((unsigned char)i.commandkey());
             text(port, font, b.right - keywidth(font) + 4, base, key, color);
         }
         if (i.submenu != 0) {

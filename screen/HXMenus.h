@@ -96,6 +96,10 @@ public:
     static std::vector<HXBox> titleboxes(HXMenulist &menus, HXFontStruct *font, int4 width);
     // The box of an open menu placed at x, y, and of its item n (from 1).
     static HXBox menubox(HXMenu &menu, HXFontStruct *font, int4 x, int4 y);
+    // An open menu's box moved to lie on the screen with its shadow: left where it would
+    // pass the right edge (a submenu to the left of its parent menu, when it fits there),
+    // up where it would pass the bottom; never past the left or top edge.
+    static HXBox fit(const HXBox &box, const HXBox &screen, const HXBox *parent);
     static HXBox itembox(HXMenu &menu, HXFontStruct *font, const HXBox &box, uint2 n);
 
     static void drawbar(HXPort &port, HXMenulist &menus, HXFontStruct *font, int4 width,

@@ -4,6 +4,7 @@
 #include "screen/HXSDLClipboard.h"
 
 #include "system/HXSDLLibrary.h"
+#include "system/HXS_text.h"
 
 HXSDLClipboard *HXSDLClipboard::open()
 {
@@ -50,18 +51,23 @@ bool HXSDLClipboard::put(const char *flavour, const std::string &data)
     // SDL's text ends at a NUL.
     text = text.substr(0, text.find('\0'));
     last = HXS_macromantoutf8(text);
+    held = true;
     return lib->SDL_SetClipboardText(last.c_str()) == 0;
 }
 
 bool HXSDLClipboard::clear()
 {
+    // Emptied, the clipboard is still the engine's: a picture copied next is put in its
+    // internal clipboard only, and another program's text must still be seen to take it.
     last.clear();
+    held = true;
     return lib->SDL_SetClipboardText("") == 0;
 }
 
-bool HXSDLClipboard::taken()
+bool HXSDLClipboard::taken(bool ask)
 {
-    if (!changed)
+    // Only the engine's own copy can be taken; asked, the text there now tells.
+    if (!held || !(changed || ask))
         return false;
     changed = false;
     // The change may be this engine's own.
@@ -69,6 +75,8 @@ bool HXSDLClipboard::taken()
     bool other = now != nullptr && last != now;
     if (now != nullptr)
         lib->SDL_free(now);
+    if (other)
+        held = false;
     return other;
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "screen/HXKeys.h"
-#include "screen/HXSysClipboard.h"
+#include "system/HXS_text.h"
 
 namespace {
 

@@ -287,8 +287,9 @@ public:
     // The system clipboard (HXScreenDCClipboard.cpp): the display's, else the engine's own.
     HXSysClipboard *sysclipboard();
     // Empties the internal clipboard once another program has put something on the
-    // display's: a paste then takes what it put there.
-    void checkclipboard();
+    // display's: a paste then takes what it put there. With ask, the display is asked
+    // who holds its clipboard now.
+    void checkclipboard(bool ask);
     uint1 getselectiontype(Boolean clipboard) override;
     char *gettextselection(drawable *w, Boolean clipboard) override;
     Boolean grabselection(drawable *w, Boolean clipboard, char *data) override;
@@ -417,6 +418,8 @@ protected:
     };
     std::vector<Openmenu> openmenus;
     HXFontStruct *menufont();
+    // Where the open menus may lie: the screen below the bar.
+    HXBox menuroom() const;
     void drawmenubar();
     // Follows the pointer over the bar and its open menus.
     void trackmenus(int4 x, int4 y);

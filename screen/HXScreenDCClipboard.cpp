@@ -24,10 +24,10 @@ HXSysClipboard *HXScreenDC::sysclipboard()
     return ownclipboard;
 }
 
-void HXScreenDC::checkclipboard()
+void HXScreenDC::checkclipboard(bool ask)
 {
     HXSysClipboard *c = source != nullptr ? source->clipboard() : nullptr;
-    if (c != nullptr && c->taken() && HXclipboard != nullptr)
+    if (c != nullptr && c->taken(ask) && HXclipboard != nullptr)
         HXclipboard->clear();
 }
 

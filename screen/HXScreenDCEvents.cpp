@@ -381,7 +381,7 @@ Boolean HXScreenDC::handle(real8 sleep, Boolean dispatch, Boolean, Boolean &abor
         abort = true;
         return true;
     }
-    checkclipboard();
+    checkclipboard(false);
     Boolean sockets = false;
     if (HXnsockets != 0 && HXS_handle_sockets()) {
         sleep = 0.0;
@@ -407,6 +407,11 @@ Boolean HXScreenDC::handle(real8 sleep, Boolean dispatch, Boolean, Boolean &abor
 Boolean HXScreenDC::dispatchevent(EventRecord &e, Boolean dispatch, Boolean &abort)
 {
     HXeventtime = (uint4)((uint64_t)e.when * 1000 / 60);
+    // A key or a click can paste: the clipboard's holder is asked as it comes, since word
+    // that another program took the clipboard just before may not be here yet.
+    if (dispatch && (e.what == EV_KEYDOWN || e.what == EV_AUTOKEY || e.what == EV_MOUSEDOWN
+                     || e.what == EV_MOUSEUP))
+        checkclipboard(true);
     switch (e.what) {
     case EV_NULL:
         return true;
@@ -621,8 +626,11 @@ void HXScreenDC::mousedown(EventRecord &e, Boolean dispatch, Boolean &handled)
     if (w == nullptr && windowpart == WP_MENUBAR) {
         int2 menuid;
         uint2 item;
-        if (menuselect(e.whereh, e.wherev, menuid, item))
+        if (menuselect(e.whereh, e.wherev, menuid, item)) {
+            // The clipboard may have changed hands while the menu was open.
+            checkclipboard(true);
             tg()->domenu(menus, menuid, item);
+        }
         return;
     }
     if (w == nullptr) {

@@ -67,6 +67,11 @@ Boolean HXScreenDC::menukey(char key, int2 &menuid, uint2 &item)
     return menus.menukey(key, menuid, item);
 }
 
+HXBox HXScreenDC::menuroom() const
+{
+    return {0, (int4)menubarheight, (int4)width, (int4)height};
+}
+
 // Lights the title under the pointer and opens its menu; over an open menu, lights the
 // item under the pointer and opens the submenu of a lit item (closing deeper ones).
 void HXScreenDC::trackmenus(int4 x, int4 y)
@@ -81,11 +86,11 @@ void HXScreenDC::trackmenus(int4 x, int4 y)
                     barhilite = id;
                     openmenus.clear();
                     HXMenu *m = menus.getmenu(id);
-                    if (m != nullptr && m->enabled && !m->items.empty())
-                        openmenus.push_back(
-                            {id, HXMenubarview::menubox(*m, font, titles[i].left,
-                                                        (int4)menubarheight),
-                             0});
+                    if (m != nullptr && m->enabled && !m->items.empty()) {
+                        HXBox box = HXMenubarview::menubox(*m, font, titles[i].left,
+                                                           (int4)menubarheight);
+                        openmenus.push_back({id, HXMenubarview::fit(box, menuroom(), nullptr), 0});
+                    }
                 }
                 break;
             }
@@ -113,9 +118,10 @@ void HXScreenDC::trackmenus(int4 x, int4 y)
                 if (sub != nullptr && it.enabled() && !sub->items.empty()
                     && openmenus.size() < HX_MAX_MENU_LEVELS) {
                     HXBox b = HXMenubarview::itembox(*m, font, cur.box, i);
-                    openmenus.push_back(
-                        {it.submenu, HXMenubarview::menubox(*sub, font, cur.box.right - 2, b.top - 1),
-                         0});
+                    HXBox box = HXMenubarview::fit(
+                        HXMenubarview::menubox(*sub, font, cur.box.right - 2, b.top - 1),
+                        menuroom(), &cur.box);
+                    openmenus.push_back({it.submenu, box, 0});
                 }
                 break;
             }

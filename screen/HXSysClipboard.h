@@ -24,8 +24,10 @@ public:
     // Empties it; false when it cannot be emptied.
     virtual bool clear() = 0;
     // Whether another program has put something there since it was last asked; an engine
-    // alone with its clipboard never finds that.
-    virtual bool taken() { return false; }
+    // alone with its clipboard never finds that. With ask the display is asked who holds
+    // it now; without, what it told so far is taken, and its word comes late: input read
+    // just after another program took the clipboard can come before it.
+    virtual bool taken(bool) { return false; }
 };
 
 // The clipboard of a process without a display.
@@ -38,11 +40,5 @@ public:
     bool put(const char *flavour, const std::string &data) override;
     bool clear() override;
 };
-
-// Mac Roman text as UTF-8, and UTF-8 as Mac Roman (a character it has not becomes missing,
-// "?" for the clipboard; bytes that are no UTF-8 are taken as Latin-1). Byte 0xDB is the
-// euro sign, as the table has had it since the currency sign made way for it.
-std::string HXS_macromantoutf8(const std::string &text);
-std::string HXS_utf8tomacroman(const std::string &text, const char *missing = "?");
 
 #endif

@@ -149,7 +149,21 @@ struct HXXClipboard::Impl {
                 return &i.second;
         return nullptr;
     }
-    bool owns() { return owner || x->XGetSelectionOwner(d, atom(A_CLIPBOARD)) == w; }
+    // Whether the engine holds the clipboard, asked of the server: the word that another
+    // program took it may still be on its way.
+    bool owns()
+    {
+        bool holds = x->XGetSelectionOwner(d, atom(A_CLIPBOARD)) == w;
+        if (owner && !holds)
+            lose();
+        return holds;
+    }
+    void lose()
+    {
+        owner = false;
+        lost = true;
+        items.clear();
+    }
 
     // Reads events until one matches, serving the rest, for at most HX_XSEL_WAIT seconds
     // and never past until (a flood of other events ends it too).
@@ -192,12 +206,8 @@ struct HXXClipboard::Impl {
             break;
         case SelectionClear:
             // A clear of the engine's own, seen after it took the clipboard again, is stale.
-            if (ev.xselectionclear.selection == atom(A_CLIPBOARD) && owner
-                && x->XGetSelectionOwner(d, atom(A_CLIPBOARD)) != w) {
-                owner = false;
-                lost = true;
-                items.clear();
-            }
+            if (ev.xselectionclear.selection == atom(A_CLIPBOARD) && owner)
+                (void)owns();
             break;
         case PropertyNotify:
             if (ev.xproperty.state == PropertyDelete)
@@ -553,9 +563,13 @@ bool HXXClipboard::clear()
     return true;
 }
 
-bool HXXClipboard::taken()
+bool HXXClipboard::taken(bool ask)
 {
     serve();
+    if (ask && impl->owner) {
+        Quiet q(impl->x, impl->d);
+        (void)impl->owns();
+    }
     bool was = impl->lost;
     impl->lost = false;
     return was;
@@ -573,7 +587,7 @@ std::vector<std::string> HXXClipboard::flavours() { return {}; }
 bool HXXClipboard::get(const char *, std::string &) { return false; }
 bool HXXClipboard::put(const char *, const std::string &) { return false; }
 bool HXXClipboard::clear() { return false; }
-bool HXXClipboard::taken() { return false; }
+bool HXXClipboard::taken(bool) { return false; }
 void HXXClipboard::serve() {}
 bool HXXClipboard::busy() const { return false; }
 int HXXClipboard::getfd() const { return -1; }

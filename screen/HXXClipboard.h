@@ -23,7 +23,7 @@ public:
     bool get(const char *flavour, std::string &data) override;
     bool put(const char *flavour, const std::string &data) override;
     bool clear() override;
-    bool taken() override;
+    bool taken(bool ask) override;
     // Answers what other programs asked since; returns at once.
     void serve();
     // Whether an INCR transfer to another program is under way, which wants serving soon.

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "screen/HXSysClipboard.h"
+#include "system/HXS_text.h"
 
 namespace {
 

@@ -100,7 +100,7 @@ TEST_F(ButtonMenu, TheMarksOfEachLine)
     struct {
         const char *name, *style, *disabled, *hilite, *mnemonic, *accelkey, *acceltext;
     } expected[] = {
-        {"Open", "checkbox", "false", "false", "0", "o", "Cmd+O"},
+        {"Open", "checkbox", "false", "false", "0", "o", "Ctrl+O"},
         {"-", "rectangle", "true", "false", "0", "", ""},
         {"Close", "checkbox", "true", "false", "0", "", ""},
         {"Bold", "checkbox", "false", "true", "0", "", ""},
@@ -122,11 +122,13 @@ TEST_F(ButtonMenu, TheMarksOfEachLine)
     EXPECT_EQ(it[1]->getrect().y, it[0]->getrect().y + itemheight + 2);
     EXPECT_EQ(it[2]->getrect().y, it[1]->getrect().y + 4);
     EXPECT_EQ(it[0]->getrect().y, 1);       // the Macintosh border
-    // Windows looks name the control key instead.
-    HXlook = LF_WIN95;
-    set(b, P_TEXT, "Open/O");
-    ASSERT_TRUE(b->findmenu());
-    EXPECT_EQ(get(items(b->getmenu())[0], P_ACCELERATOR_TEXT), "Ctrl+O");
+    // The key's text names Control, which types it on this host, under every look.
+    for (uint2 look : {LF_WIN95, LF_MOTIF, LF_MAC}) {
+        HXlook = look;
+        set(b, P_TEXT, "Open/O");
+        ASSERT_TRUE(b->findmenu());
+        EXPECT_EQ(get(items(b->getmenu())[0], P_ACCELERATOR_TEXT), "Ctrl+O") << look;
+    }
 }
 
 // Doubled marks stand for themselves; radio items count families by the separators above

@@ -20,6 +20,7 @@
 #include "screen/HXScreenDC.h"
 #include "screen/HXSysClipboard.h"
 #include "stacks/HXStacklist.h"
+#include "system/HXS_text.h"
 
 namespace {
 

@@ -136,6 +136,55 @@ TEST_F(TextTest, WidthsAndTheBoxTextIsDrawnIn)
     EXPECT_TRUE(dark);
 }
 
+// A Mac Roman byte draws its Unicode character's glyph, as FreeType renders that character
+// from the font file: dark where the glyph covers a pixel well, untouched where it does not
+// cover it at all, and as wide as its advance. Byte 0xDB is the euro sign, which keys type
+// and the clipboard carries, not the currency sign.
+TEST_F(TextTest, BytesDrawTheGlyphsOfTheirCharacters)
+{
+    FT_Library lib;
+    ASSERT_EQ(FT_Init_FreeType(&lib), 0);
+    FT_Face face;
+    ASSERT_EQ(FT_New_Face(lib, (std::string(FONTS) + families[0].file).c_str(), 0, &face), 0);
+    FT_Set_Pixel_Sizes(face, 0, 14);
+    struct Byte {
+        uint1 byte;
+        FT_ULong unicode;
+    };
+    const Byte cases[] = {
+        {0xDB, 0x20AC},   // the euro sign
+        {0x8A, 0x00E4},   // a diaeresis
+        {0xA5, 0x2022},   // a bullet
+        {0xD2, 0x201C},   // a left double quote
+        {'G', 'G'},
+    };
+    for (const Byte &b : cases) {
+        clear(0xFFFFFF);
+        pen(0x000000, 3);
+        char text = (char)b.byte;
+        screen->drawtext(10, 30, &text, 1, font, false);
+        ASSERT_EQ(FT_Load_Char(face, b.unicode, FT_LOAD_RENDER), 0) << (int)b.byte;
+        const FT_Bitmap &bm = face->glyph->bitmap;
+        ASSERT_GT(bm.rows, 0u) << (int)b.byte;
+        EXPECT_EQ(font->widths[b.byte], (face->glyph->advance.x + 32) >> 6) << (int)b.byte;
+        int left = 10 + face->glyph->bitmap_left, top = 30 - face->glyph->bitmap_top;
+        int differ = 0;
+        for (int y = 0; y < 64; y++)
+            for (int x = 0; x < 64; x++) {
+                int gx = x - left, gy = y - top;
+                int cover = gx >= 0 && gy >= 0 && gx < (int)bm.width && gy < (int)bm.rows
+                                ? bm.buffer[gy * bm.pitch + gx]
+                                : 0;
+                uint4 p = at(x, y);
+                if ((cover == 0 && p != 0xFFFFFF) || (cover >= 192 && HXRGB_green(p) >= 0x80))
+                    differ++;
+            }
+        EXPECT_EQ(differ, 0) << "byte " << (int)b.byte;
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(lib);
+}
+
 TEST_F(TextTest, TextInTheTransferModes)
 {
     // Over its background with image: the box from ascent to descent takes the background.

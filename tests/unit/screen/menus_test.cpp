@@ -1,5 +1,6 @@
 // The menus of the menu bar: one line of menu text taken apart, menus filled from text
-// with their submenus and the limits of both, the ids handed out, and command keys.
+// with their submenus and the limits of both, the ids handed out, command keys, and open
+// menus placed on the screen.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -153,6 +154,37 @@ TEST(Menus, CommandKeysChooseTheirItems)
     menus.appendtobar(3);
     EXPECT_EQ(menus.getbar().back(), HX_HELP_MENU_ID);
     EXPECT_EQ(menus.getbar().front(), HX_APPLICATION_MENU_ID);
+}
+
+// An open menu keeps its size and lies on the screen below the bar, with its 2-pixel shadow.
+TEST(Menus, OpenMenusLieOnTheScreen)
+{
+    const HXBox screen = {0, 20, 1024, 768};
+    const HXBox parent = {800, 20, 1000, 200};
+    struct Fitcase {
+        const char *what;
+        HXBox box;
+        const HXBox *parent;
+        HXBox out;
+    } cases[] = {
+        {"fits", {100, 20, 300, 120}, nullptr, {100, 20, 300, 120}},
+        {"ends at the edge with its shadow", {822, 20, 1022, 120}, nullptr, {822, 20, 1022, 120}},
+        {"past the right edge: moved left", {980, 20, 1180, 120}, nullptr, {822, 20, 1022, 120}},
+        {"a submenu past it: left of its menu", {998, 50, 1148, 100}, &parent, {648, 50, 798, 100}},
+        {"no room left of its menu either: at the right edge", {998, 50, 1898, 100}, &parent,
+         {122, 50, 1022, 100}},
+        {"a submenu that fits stays", {100, 50, 250, 100}, &parent, {100, 50, 250, 100}},
+        {"past the bottom: moved up", {100, 700, 300, 800}, nullptr, {100, 666, 300, 766}},
+        {"taller than the screen: at the top", {100, 20, 300, 900}, nullptr, {100, 20, 300, 900}},
+        {"wider than the screen: at the left", {500, 20, 1600, 120}, nullptr, {0, 20, 1100, 120}},
+    };
+    for (const Fitcase &c : cases) {
+        HXBox b = HXMenubarview::fit(c.box, screen, c.parent);
+        EXPECT_EQ(b.left, c.out.left) << c.what;
+        EXPECT_EQ(b.top, c.out.top) << c.what;
+        EXPECT_EQ(b.right, c.out.right) << c.what;
+        EXPECT_EQ(b.bottom, c.out.bottom) << c.what;
+    }
 }
 
 } // namespace
