@@ -49,6 +49,11 @@ public:
         line = errorline;
         pos = errorpos;
     }
+    // The place a report of the list names where no line of it gives one: a thrown text's.
+    void seterrorloc(uint2 line, uint2 pos) {
+        errorline = line;
+        errorpos = pos;
+    }
 };
 
 #endif

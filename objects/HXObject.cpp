@@ -658,10 +658,9 @@ Boolean HXObject::parsescriptnow(Boolean report)
             HXperror->clear();
             Exec_stat stat = message(HXscriptparsingerrorstring, HXString(perrors));
             delete[] perrors;
-            // Without an interface nobody would see the failure: say where it is, as for
-            // a plain script, unless a handler took the message.
-            if ((HXnoui || HXscreen == nullptr)
-                && (stat == ES_NOT_HANDLED || stat == ES_PASS || stat == ES_PASS_ALL))
+            // No dialog shows the failure: say where it is, as for a plain script, unless
+            // a handler took the message.
+            if (stat == ES_NOT_HANDLED || stat == ES_PASS || stat == ES_PASS_ALL)
                 fprintf(stderr, "%s: Script parsing error at line %d, column %d\n",
                         HXcmd == nullptr ? "" : HXcmd, line, pos);
             HXperror->clear();
@@ -681,6 +680,55 @@ Boolean HXObject::parsescriptnow(Boolean report)
     return true;
 }
 
+namespace {
+
+// The one line an unreported execution error leaves on standard error.
+void printexecerror(uint2 line, uint2 pos)
+{
+    fprintf(stderr, "%s: Script execution error at line %d, column %d\n",
+            HXcmd == nullptr ? "" : HXcmd, line, pos);
+}
+
+// Where the errors of each queued "errorDialog" arose, for the line printed when no handler
+// takes it (a thrown text holds no position). Keyed by the record's name, which the queue
+// hands back to deliver. A cancelled record leaves its entry behind and a later name may
+// get the same address, so the newest entry of a name is the live one; past
+// HX_ERROR_PLACES entries the oldest goes, as its record was most likely cancelled.
+struct Errorplace {
+    const char *name;
+    uint2 line;
+    uint2 pos;
+};
+const size_t HX_ERROR_PLACES = 64;
+Errorplace errorplaces[HX_ERROR_PLACES];
+size_t nerrorplaces = 0;
+
+void keeperrorplace(const char *name, uint2 line, uint2 pos)
+{
+    if (nerrorplaces == HX_ERROR_PLACES) {
+        memmove(&errorplaces[0], &errorplaces[1], (HX_ERROR_PLACES - 1) * sizeof(Errorplace));
+        nerrorplaces--;
+    }
+    errorplaces[nerrorplaces++] = {name, line, pos};
+}
+
+// The place kept for name, forgotten as it is given; false when none is kept.
+bool takeerrorplace(const char *name, uint2 &line, uint2 &pos)
+{
+    for (size_t i = nerrorplaces; i-- > 0;)
+        if (errorplaces[i].name == name) {
+            line = errorplaces[i].line;
+            pos = errorplaces[i].pos;
+            memmove(&errorplaces[i], &errorplaces[i + 1],
+                    (nerrorplaces - i - 1) * sizeof(Errorplace));
+            nerrorplaces--;
+            return true;
+        }
+    return false;
+}
+
+} // namespace
+
 void HXObject::senderror()
 {
     char *perrors = nullptr;
@@ -692,12 +740,11 @@ void HXObject::senderror()
         HXperror->clear();
     }
 
+    uint2 line, pos;
+    HXeerror->geterrorloc(line, pos);
     if (HXnoui || HXscreen == nullptr) {
         // Without an interface the report is one line on standard error.
-        uint2 line, pos;
-        HXeerror->geterrorloc(line, pos);
-        fprintf(stderr, "%s: Script execution error at line %d, column %d\n",
-                HXcmd == nullptr ? "" : HXcmd, line, pos);
+        printexecerror(line, pos);
         delete[] perrors;
         // The shell that ran the script hears of the failure: the run ends with status 1
         // unless a quit gives a code of its own after this.
@@ -708,8 +755,9 @@ void HXObject::senderror()
         if (receiver == nullptr)
             receiver = this;
         // Delivered by the next wait, never inside the failing message.
-        HXscreen->delaymessage(receiver, strclone(HXerrordialogstring),
-                               HXeerror->getsvalue().clone(), perrors);
+        char *name = strclone(HXerrordialogstring);
+        keeperrorplace(name, line, pos);
+        HXscreen->delaymessage(receiver, name, HXeerror->getsvalue().clone(), perrors);
     }
     HXeerror->clear();
     HXerrorptr = nullptr;
@@ -742,6 +790,13 @@ void HXObject::timer(const char *mname, HXParameter *params)
     Boolean fromscript = timerfromscript;
     HXHandler::clearpass();
     Exec_stat stat = message(mname, params, true, true);
+    // An error dialog that no handler took is shown as the line printed without an
+    // interface: there is no dialog, and the failure must not pass unseen.
+    Boolean errordialog = HXString(mname) == HXString(HXerrordialogstring);
+    uint2 line, pos;
+    if (errordialog && !fromscript && takeerrorplace(mname, line, pos)
+        && (stat == ES_NOT_HANDLED || stat == ES_PASS || stat == ES_PASS_ALL))
+        printexecerror(line, pos);
     if (stat == ES_NOT_HANDLED && !HXHandler::getpass()) {
         // Nobody took it: it is run as a command. Parameters that came from outside
         // (socket data, engine callbacks) never become script text; such a message is dropped.
@@ -761,7 +816,7 @@ void HXObject::timer(const char *mname, HXParameter *params)
             }
         }
     }
-    if (stat == ES_ERROR && HXString(mname) != HXString(HXerrordialogstring))
+    if (stat == ES_ERROR && !errordialog)
         senderror();
 }
 

@@ -357,7 +357,8 @@ public:
     }
     // Reports the pending errors of a message the engine sent: queues "errorDialog" for
     // the next wait, or without a user interface prints one line on standard error. Both
-    // error lists are empty afterwards.
+    // error lists are empty afterwards. The queued message prints that line when it is
+    // delivered and no handler takes it.
     void senderror();
     // The queue delivers every record through this. fromscript tells whether a script
     // supplied the parameters (the send command); only then may an unhandled message be

@@ -1087,8 +1087,9 @@ Exec_stat HXThrow::exec(HXExecPoint &ep)
         text = ep.getsvalue();
     }
     // The list holds the thrown text alone and takes no codes until it is cleared, so the
-    // structures the failure passes through add nothing to it.
+    // structures the failure passes through add nothing to it. A report names the throw.
     HXeerror->copysvalue(text, true);
+    HXeerror->seterrorloc(line, pos);
     return ES_ERROR;
 }
 

@@ -430,6 +430,12 @@ uint2 HXScriptPoint::getpos() const
     return p > 0 ? (uint2)p : 1;
 }
 
+uint2 HXScriptPoint::gettokenpos() const
+{
+    long p = (long)pos - (long)(curptr - tokenptr);
+    return p > 0 ? (uint2)p : 1;
+}
+
 Parse_stat HXScriptPoint::lookup(Script_point t, const LT *&dlt)
 {
     assert(t >= 0 && t < SP_COUNT);

@@ -102,6 +102,8 @@ public:
     uint2 getline() const { return line; }
     // The column at which the token before the current one started (at least 1).
     uint2 getpos() const;
+    // The column at which the current token starts (at least 1).
+    uint2 gettokenpos() const;
     HXObject *getobj() const { return curobj; }
     HXHandlerlist *gethlist() const { return curhlist; }
     HXHandler *gethandler() const { return curhandler; }

@@ -111,8 +111,10 @@ Exec_stat HXStatement::exec(HXExecPoint &)
 
 void HXStatement::initpoint(HXScriptPoint &sp)
 {
+    // The command word is the current token: the token before it belongs to the line's
+    // start or to the statement before the ";".
     line = sp.getline();
-    pos = sp.getpos();
+    pos = sp.gettokenpos();
 }
 
 void HXStatement::deletestatements(HXStatement *list)

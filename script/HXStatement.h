@@ -81,6 +81,7 @@ public:
     // Base: a statement with no command behind it reports the impossible state and fails.
     virtual Exec_stat exec(HXExecPoint &ep);
 
+    // Records the line and the column of the command word, the current token.
     void initpoint(HXScriptPoint &sp);
     uint2 getline() const { return line; }
     uint2 getpos() const { return pos; }

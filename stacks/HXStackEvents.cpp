@@ -424,10 +424,9 @@ void HXStack::timer(const char *mname, HXParameter *params)
     external_idle();
     if (opened == 0)
         return;
-    if ((hashandlers & HH_IDLE) && message(HXidlestring, params) == ES_ERROR) {
-        senderror();
+    // The message reported its own error (it was not sent by a script): once is enough.
+    if ((hashandlers & HH_IDLE) && message(HXidlestring, params) == ES_ERROR)
         return;
-    }
     if (HXscreen != nullptr && opened != 0)
         HXscreen->addtimer(this, HXidlestring, HXidlerate);
 }

@@ -3,6 +3,7 @@
 
 #include "objecttest.h"
 #include "foundation/HXNames.h"
+#include "system/HXSystem.h"
 
 using namespace objtest;
 
@@ -481,6 +482,106 @@ TEST_F(Timed, ErrorsAreReportedExceptInErrorDialogItself)
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "hx: Script execution error at line 5, column 1\n");
     EXPECT_TRUE(HXeerror->isempty());
+}
+
+// Error dialogs through the queue: one that no handler takes leaves the line printed
+// without an interface, once, at the place of the first error or of the throw.
+class QueuedError : public Timed {
+protected:
+    TestUIDC *screen = nullptr;
+    void SetUp() override
+    {
+        Timed::SetUp();
+        screen = new TestUIDC;
+        HXscreen = screen;
+    }
+    // Delivers what is queued, as a wait does: what it printed.
+    std::string wait()
+    {
+        real8 now = HXS_time() + 1.0;
+        real8 event = now + 100.0;
+        testing::internal::CaptureStderr();
+        screen->handlepending(now, event, true);
+        return testing::internal::GetCapturedStderr();
+    }
+};
+
+TEST_F(QueuedError, NobodyTakesItThePlaceIsPrintedOnce)
+{
+    // Each on an object of its own: the test objects keep the first script they parse.
+    struct {
+        Probe *optr;
+        const char *script;
+        const char *printed;
+    } cases[] = {
+        {button, "on mouseUp\n  put 1 into x; add \"q\" to x\nend mouseUp\n",
+         "hx: Script execution error at line 2, column 17\n"},
+        {cardbutton, "on mouseUp\n  get 1\n\n    throw \"custom\"\nend mouseUp\n",
+         "hx: Script execution error at line 4, column 5\n"},
+        // Passed on by the only handler, it reaches nobody.
+        {group, "on mouseUp\n  doit\nend mouseUp\non errorDialog\n  pass errorDialog\nend errorDialog\n",
+         "hx: Script execution error at line 2, column 3\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.script);
+        c.optr->setscript(c.script);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(send(c.optr, "mouseUp"), ES_ERROR);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");     // not inside the message
+        ASSERT_EQ(screen->count(), 1);
+        EXPECT_EQ(wait(), c.printed);
+        EXPECT_EQ(screen->count(), 0);
+        EXPECT_EQ(wait(), "");
+    }
+}
+
+TEST_F(QueuedError, AHandlerThatTakesItSilencesIt)
+{
+    // Nor is an error dialog a script sends, or one no error queued, printed.
+    testing::internal::CaptureStderr();
+    deliver(button, "errorDialog", "572,2,3", true);
+    deliver(button, "errorDialog", "572,2,3", false);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+    button->setscript("on mouseUp\n  doit\nend mouseUp\n");
+    card->setscript("on errorDialog e\nend errorDialog\n");
+    EXPECT_EQ(send(button, "mouseUp"), ES_ERROR);
+    log.clear();
+    EXPECT_EQ(wait(), "");
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_EQ(log[2].rfind("card:errorDialog(572,2,3", 0), 0u) << log[2];
+}
+
+TEST_F(QueuedError, EachErrorHasItsOwnPlace)
+{
+    // Two errors queued before a wait; a cancelled record's place is never printed.
+    button->setscript("on mouseUp\n  doit\nend mouseUp\non mouseDown\n\n doit\nend mouseDown\n");
+    EXPECT_EQ(send(button, "mouseUp"), ES_ERROR);
+    EXPECT_EQ(send(button, "mouseDown"), ES_ERROR);
+    EXPECT_EQ(send(button, "mouseUp"), ES_ERROR);
+    ASSERT_EQ(screen->count(), 3);
+    screen->cancelmessageid(screen->at(0).id);
+    EXPECT_EQ(wait(), "hx: Script execution error at line 6, column 2\n"
+                      "hx: Script execution error at line 2, column 3\n");
+}
+
+TEST_F(QueuedError, AScriptThatDoesNotParseIsPrintedOnce)
+{
+    button->setscript("on mouseUp\n  put 1 by 2\nend mouseUp\n");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(send(button, "mouseUp"), ES_NOT_HANDLED);
+    EXPECT_EQ(send(button, "mouseUp"), ES_NOT_HANDLED);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "hx: Script parsing error at line 2, column 7\n");
+    EXPECT_EQ(screen->count(), 0);
+
+    // A handler of scriptParsingError takes it.
+    card->setscript("on scriptParsingError\nend scriptParsingError\n");
+    cardbutton->setscript("on mouseUp\n  put 1 by 2\nend mouseUp\n");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(send(cardbutton, "mouseUp"), ES_NOT_HANDLED);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(cardbutton->gethashandlers() & HH_BAD_SCRIPT);
 }
 
 TEST_F(Timed, IdleTickOnlyWhileOpenAndRearmed)

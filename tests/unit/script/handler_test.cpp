@@ -552,6 +552,40 @@ TEST_F(HandlerTest, ParseErrorPosition)
     EXPECT_LT(0, pos);
 }
 
+// The place an unreported execution error is printed at: the failing command's own
+// column, whatever comes before it on the line, and for an uncaught throw the throw's.
+TEST_F(HandlerTest, ExecutionErrorPosition)
+{
+    struct {
+        const char *body;   // of handler t, after its first line
+        uint2 line, pos;
+    } cases[] = {
+        {"  put empty into x\n      add \"abc\" to x\nend t\n", 3, 7},
+        {"  put 1 into x; add \"q\" to x\nend t\n", 2, 17},
+        {"put 1 into x;subtract \"q\" from x\nend t\n", 2, 14},
+        {"   multiply x by \"q\"\nend t\n", 2, 4},
+        {"    nosuchcommand 1\nend t\n", 2, 5},
+        {"  put 1 into x\n\n  throw \"custom\"\nend t\n", 4, 3},
+        {"  if true then throw \"custom\"\nend t\n", 2, 16},
+        {"  u\nend t\non u\n  put 1\n    throw \"deeper\"\nend u\n", 6, 5},
+        // A caught throw leaves no place behind for the next error.
+        {"  try\n    throw \"x\"\n  catch e\n  end try\n  add \"q\" to x\nend t\n", 6, 3},
+        // Already at their statement's first column.
+        {"    put value(\"1+\") into y\nend t\n", 2, 5},
+        {"    get char 1 of field 99\nend t\n", 2, 5},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.body);
+        HXeerror->clear();
+        ASSERT_EQ(ES_ERROR, run((std::string("on t\n") + c.body).c_str(), "t"));
+        uint2 line, pos;
+        HXeerror->geterrorloc(line, pos);
+        EXPECT_EQ(c.line, line);
+        EXPECT_EQ(c.pos, pos);
+    }
+    HXeerror->clear();
+}
+
 TEST_F(HandlerTest, FindHandler)
 {
     HXHandlerlist hl;
