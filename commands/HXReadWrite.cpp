@@ -251,17 +251,22 @@ bool pending(IO_header *stream, IO_stat stat)
     return stat == IO_ERROR && (stream->flags & IOF_PENDING) != 0 && !HXinterrupt;
 }
 
-// One wait for more to arrive, running no script that could close the stream meanwhile;
-// false after the user aborted it (error 469 added).
-bool waitformore(IO_header *stream)
+// One wait for more to arrive, running no script that could close the stream meanwhile.
+// The time-out is a time on the clock, not a count of waits: a wait ends early whenever
+// the stream wakes it. RO_NORMAL to read again, RO_TIMEOUT once the deadline (an HXS_time)
+// has passed, RO_STOPPED after the user aborted the wait (error 469 added).
+HXRead::Outcome waitformore(IO_header *stream, real8 deadline)
 {
+    real8 left = deadline - HXS_time();
+    if (!(left > 0.0))
+        return HXRead::RO_TIMEOUT;
     if (stream->file == nullptr && stream->fd >= 0)
         HXreadfd = HXS_waitfd(stream);
-    if (HXscreen->quietwait(READ_WAIT) || HXinterrupt) {
+    if (HXscreen->quietwait(left < READ_WAIT ? left : READ_WAIT) || HXinterrupt) {
         HXeerror->add(EE_READ_ABORT, 0, 0);
-        return false;
+        return HXRead::RO_STOPPED;
     }
-    return true;
+    return HXRead::RO_NORMAL;
 }
 
 } // namespace
@@ -360,7 +365,7 @@ Parse_stat HXRead::parse(HXScriptPoint &sp)
 }
 
 HXRead::Outcome HXRead::readuntil(IO_header *stream, uint4 count, const std::string &term,
-                                  bool words, real8 &left, std::string &data)
+                                  bool words, real8 deadline, std::string &data)
 {
     // A terminator that never matches reads to the end, in pieces.
     bool never = !words && (term.empty() || term[0] == '\004');
@@ -453,15 +458,13 @@ HXRead::Outcome HXRead::readuntil(IO_header *stream, uint4 count, const std::str
             return RO_EOF;
         if (!pending(stream, stat))
             return RO_EOF;
-        left -= READ_WAIT;
-        if (left <= 0.0)
-            return RO_TIMEOUT;
-        if (!waitformore(stream))
-            return RO_STOPPED;
+        Outcome waited = waitformore(stream, deadline);
+        if (waited != RO_NORMAL)
+            return waited;
     }
 }
 
-HXRead::Outcome HXRead::readfor(IO_header *stream, uint1 which, uint4 count, real8 &left,
+HXRead::Outcome HXRead::readfor(IO_header *stream, uint1 which, uint4 count, real8 deadline,
                                 HXExecPoint &ep, std::string &data)
 {
     uint4 size = unitsize(which);
@@ -491,15 +494,9 @@ HXRead::Outcome HXRead::readfor(IO_header *stream, uint1 which, uint4 count, rea
             outcome = RO_EOF;
             break;
         }
-        left -= READ_WAIT;
-        if (left < 0.0) {
-            outcome = RO_TIMEOUT;
+        outcome = waitformore(stream, deadline);
+        if (outcome != RO_NORMAL)
             break;
-        }
-        if (!waitformore(stream)) {
-            outcome = RO_STOPPED;
-            break;
-        }
     }
     if (!isnumberunit(which)) {
         data.swap(bytes);
@@ -683,6 +680,8 @@ Exec_stat HXRead::exec(HXExecPoint &ep)
         }
         until = ep.getsvalue();
     }
+    // The clock starts here, not for a line taken from the read-ahead above, which never waits.
+    real8 deadline = HXS_time() + left;
 
     std::string data;
     bool inep = false;          // what was read is in ep already
@@ -699,7 +698,7 @@ Exec_stat HXRead::exec(HXExecPoint &ep)
                 outcome = RO_EOF;
             }
         } else
-            outcome = readuntil(stream, 1, term, false, left, data);
+            outcome = readuntil(stream, 1, term, false, deadline, data);
         break;
     }
     case RF_FOR: {
@@ -715,16 +714,16 @@ Exec_stat HXRead::exec(HXExecPoint &ep)
         }
         switch (unit) {
         case FU_LINE:
-            outcome = readuntil(stream, count, "\n", false, left, data);
+            outcome = readuntil(stream, count, "\n", false, deadline, data);
             break;
         case FU_ITEM:
-            outcome = readuntil(stream, count, ",", false, left, data);
+            outcome = readuntil(stream, count, ",", false, deadline, data);
             break;
         case FU_WORD:
-            outcome = readuntil(stream, count, " ", true, left, data);
+            outcome = readuntil(stream, count, " ", true, deadline, data);
             break;
         default:
-            outcome = readfor(stream, unit, count, left, ep, data);
+            outcome = readfor(stream, unit, count, deadline, ep, data);
             break;
         }
         break;
