@@ -683,6 +683,13 @@ Boolean HXObject::parsescriptnow(Boolean report)
 
 void HXObject::senderror()
 {
+    // A handler that a termination signal stopped failed for that alone.
+    if (HXUIDC::stoppedbysignal()) {
+        HXperror->clear();
+        HXeerror->clear();
+        HXerrorptr = nullptr;
+        return;
+    }
     char *perrors = nullptr;
     if (!HXperror->isempty()) {
         char *id = HXerrorptr == nullptr ? empty() : longid(HXerrorptr);
