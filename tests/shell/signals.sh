@@ -33,11 +33,12 @@ running() {
   state=$(ps -o stat= -p "$1" 2>/dev/null) && [ "${state#Z}" = "$state" ]
 }
 
-# term NAME BODY SHUTDOWN READY: runs a script whose startUp opens children, then does
-# BODY, with SHUTDOWN after the line "shutDown" starts with; signals it once the file READY
-# is there, once without a screen and once with one, and checks how it ended.
+# term NAME BODY SHUTDOWN READY [DOWN]: runs a script whose startUp opens children, then
+# does BODY, with SHUTDOWN after the line "shutDown" starts with; signals it once the file
+# READY is there, once without a screen and once with one, and checks how it ended: the
+# file "down" holds DOWN ("shut down" when not given).
 term() {
-  local name=$1 body=$2 shut=$3 ready=$4 screen
+  local name=$1 body=$2 shut=$3 ready=$4 down=${5:-shut down} screen
   cat >"$name.hxs" <<EOS
 on startUp
   open process "sleep 30" for read
@@ -91,7 +92,7 @@ EOS
     [ "$took" -le 1400 ] || fail "$what: ended $took ms after the signal"
     [ "$code" = 255 ] || fail "$what: exit status $code, expected 255"
     [ "$(cat out)" = started ] || fail "$what: standard output lost: $(cat out)"
-    [ "$(cat down 2>/dev/null)" = "shut down" ] || fail "$what: shutDown did not run: $(cat down 2>/dev/null)"
+    [ "$(cat down 2>/dev/null)" = "$down" ] || fail "$what: shutDown did not run: $(cat down 2>/dev/null)"
     [ "$(grep -c "exiting on signal 15" err)" = 1 ] || fail "$what: not one line on standard error: $(cat err)"
     grep -q "error" err && fail "$what: an error on standard error: $(cat err)"
     [ -e errordialog ] && fail "$what: an error was reported: $(cat errordialog)"
@@ -111,6 +112,9 @@ forever="  repeat forever
 term waiting "  wait 20 seconds" "" ready
 term busy "$forever" "" ready
 term shell '  get shell("echo $$ > shellpid; exec sleep 5")' "" shellpid
+# A shutDown that takes less than its time ends as it would have.
+term briefshutdown "  wait 5 seconds" '  wait 100 milliseconds
+  put " and done" after url "file:down"' ready "shut down and done"
 term waitingshutdown "  wait 5 seconds" "  wait 10 seconds" ready
 term busyshutdown "  wait 5 seconds" "$forever" ready
 term shellshutdown "$forever" '  get shell("sleep 10")' ready
