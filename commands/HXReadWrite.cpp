@@ -251,13 +251,31 @@ bool pending(IO_header *stream, IO_stat stat)
     return stat == IO_ERROR && (stream->flags & IOF_PENDING) != 0 && !HXinterrupt;
 }
 
+// A read's time-out as time on the clock, not a count of waits (a wait ends early whenever
+// the stream wakes it). The clock starts at the read's first wait: a read that finds all
+// it needs already there never asks the time.
+struct Timeout {
+    real8 seconds;
+    real8 deadline = 0.0;
+    bool started = false;
+    explicit Timeout(real8 s) : seconds(s) {}
+    real8 left()
+    {
+        real8 now = HXS_time();
+        if (!started) {
+            started = true;
+            deadline = now + seconds;
+        }
+        return deadline - now;
+    }
+};
+
 // One wait for more to arrive, running no script that could close the stream meanwhile.
-// The time-out is a time on the clock, not a count of waits: a wait ends early whenever
-// the stream wakes it. RO_NORMAL to read again, RO_TIMEOUT once the deadline (an HXS_time)
-// has passed, RO_STOPPED after the user aborted the wait (error 469 added).
-HXRead::Outcome waitformore(IO_header *stream, real8 deadline)
+// RO_NORMAL to read again, RO_TIMEOUT once the time-out has passed, RO_STOPPED after the
+// user aborted the wait (error 469 added).
+HXRead::Outcome waitformore(IO_header *stream, Timeout &limit)
 {
-    real8 left = deadline - HXS_time();
+    real8 left = limit.left();
     if (!(left > 0.0))
         return HXRead::RO_TIMEOUT;
     if (stream->file == nullptr && stream->fd >= 0)
@@ -274,7 +292,7 @@ HXRead::Outcome waitformore(IO_header *stream, real8 deadline)
 // (within the time-out) for the one after it, so that a LF written after its CR, or read
 // into the next read-ahead, makes no line of its own. RO_STOPPED when that wait was
 // aborted; a time-out or an end leaves the line ended by the CR alone.
-HXRead::Outcome afterreturn(IO_header *stream, real8 deadline)
+HXRead::Outcome afterreturn(IO_header *stream, Timeout &limit)
 {
     for (;;) {
         char next;
@@ -291,7 +309,7 @@ HXRead::Outcome afterreturn(IO_header *stream, real8 deadline)
                 stream->flags &= (uint2)~IOF_EOF;
             return HXRead::RO_NORMAL;
         }
-        HXRead::Outcome waited = waitformore(stream, deadline);
+        HXRead::Outcome waited = waitformore(stream, limit);
         if (waited != HXRead::RO_NORMAL)
             return waited == HXRead::RO_STOPPED ? waited : HXRead::RO_NORMAL;
     }
@@ -393,8 +411,9 @@ Parse_stat HXRead::parse(HXScriptPoint &sp)
 }
 
 HXRead::Outcome HXRead::readuntil(IO_header *stream, uint4 count, const std::string &term,
-                                  bool words, real8 deadline, std::string &data)
+                                  bool words, real8 seconds, std::string &data)
 {
+    Timeout limit(seconds);
     // A terminator that never matches reads to the end, in pieces.
     bool never = !words && (term.empty() || term[0] == '\004');
     uint4 piece = never ? 65536 : 1;
@@ -422,10 +441,13 @@ HXRead::Outcome HXRead::readuntil(IO_header *stream, uint4 count, const std::str
             makeroom(data, take);
             data.append(run, take);
             bool cr = i < have && t == '\n' && run[i] == '\r';
-            HXS_skipahead(stream, take);
+            // The byte after a return is looked at where it was read ahead: only a return
+            // that ends what has come waits for the next.
+            bool last = cr && i + 1 == have;
+            HXS_skipahead(stream, cr && !last && run[i + 1] == '\n' ? take + 1 : take);
             if (i == have)
                 continue;
-            if (cr && afterreturn(stream, deadline) == RO_STOPPED)
+            if (last && afterreturn(stream, limit) == RO_STOPPED)
                 return RO_STOPPED;
             if (++matches == count)
                 return RO_NORMAL;
@@ -468,7 +490,7 @@ HXRead::Outcome HXRead::readuntil(IO_header *stream, uint4 count, const std::str
                 continue;
             // A carriage return ended the line: a line feed after it belongs to the same end.
             if (tl == 1 && term[0] == '\n' && b == '\r'
-                && afterreturn(stream, deadline) == RO_STOPPED)
+                && afterreturn(stream, limit) == RO_STOPPED)
                 return RO_STOPPED;
             if (++matches == count)
                 return RO_NORMAL;
@@ -479,15 +501,16 @@ HXRead::Outcome HXRead::readuntil(IO_header *stream, uint4 count, const std::str
             return RO_EOF;
         if (!pending(stream, stat))
             return RO_EOF;
-        Outcome waited = waitformore(stream, deadline);
+        Outcome waited = waitformore(stream, limit);
         if (waited != RO_NORMAL)
             return waited;
     }
 }
 
-HXRead::Outcome HXRead::readfor(IO_header *stream, uint1 which, uint4 count, real8 deadline,
+HXRead::Outcome HXRead::readfor(IO_header *stream, uint1 which, uint4 count, real8 seconds,
                                 HXExecPoint &ep, std::string &data)
 {
+    Timeout limit(seconds);
     uint4 size = unitsize(which);
     uint64_t want = (uint64_t)count * size;
     Outcome outcome = RO_NORMAL;
@@ -515,7 +538,7 @@ HXRead::Outcome HXRead::readfor(IO_header *stream, uint1 which, uint4 count, rea
             outcome = RO_EOF;
             break;
         }
-        outcome = waitformore(stream, deadline);
+        outcome = waitformore(stream, limit);
         if (outcome != RO_NORMAL)
             break;
     }
@@ -701,8 +724,6 @@ Exec_stat HXRead::exec(HXExecPoint &ep)
         }
         until = ep.getsvalue();
     }
-    // The clock starts here, not for a line taken from the read-ahead above, which never waits.
-    real8 deadline = HXS_time() + left;
 
     std::string data;
     bool inep = false;          // what was read is in ep already
@@ -719,7 +740,7 @@ Exec_stat HXRead::exec(HXExecPoint &ep)
                 outcome = RO_EOF;
             }
         } else
-            outcome = readuntil(stream, 1, term, false, deadline, data);
+            outcome = readuntil(stream, 1, term, false, left, data);
         break;
     }
     case RF_FOR: {
@@ -735,16 +756,16 @@ Exec_stat HXRead::exec(HXExecPoint &ep)
         }
         switch (unit) {
         case FU_LINE:
-            outcome = readuntil(stream, count, "\n", false, deadline, data);
+            outcome = readuntil(stream, count, "\n", false, left, data);
             break;
         case FU_ITEM:
-            outcome = readuntil(stream, count, ",", false, deadline, data);
+            outcome = readuntil(stream, count, ",", false, left, data);
             break;
         case FU_WORD:
-            outcome = readuntil(stream, count, " ", true, deadline, data);
+            outcome = readuntil(stream, count, " ", true, left, data);
             break;
         default:
-            outcome = readfor(stream, unit, count, deadline, ep, data);
+            outcome = readfor(stream, unit, count, left, ep, data);
             break;
         }
         break;

@@ -46,12 +46,12 @@ public:
     Exec_stat exec(HXExecPoint &ep) override;
 
     // Reads until count matches of terminator (count 0: until the end), or, in word mode,
-    // count words with the white space before each and the one that ends it. deadline is
-    // the HXS_time at which waiting for more ends the read as timed out.
+    // count words with the white space before each and the one that ends it. timeout is
+    // the seconds it may wait for more, on the clock from its first wait.
     Outcome readuntil(IO_header *stream, uint4 count, const std::string &terminator,
-                      bool words, real8 deadline, std::string &data);
+                      bool words, real8 timeout, std::string &data);
     // Reads count units' bytes; number units become their decimal texts, comma-separated.
-    Outcome readfor(IO_header *stream, uint1 which, uint4 count, real8 deadline,
+    Outcome readfor(IO_header *stream, uint1 which, uint4 count, real8 timeout,
                     HXExecPoint &ep, std::string &data);
     // A read from a socket: waiting here for its bytes, or, with a message, through it.
     Exec_stat readsocket(HXExecPoint &ep, HXSocket *s);
