@@ -251,17 +251,68 @@ bool pending(IO_header *stream, IO_stat stat)
     return stat == IO_ERROR && (stream->flags & IOF_PENDING) != 0 && !HXinterrupt;
 }
 
-// One wait for more to arrive, running no script that could close the stream meanwhile;
-// false after the user aborted it (error 469 added).
-bool waitformore(IO_header *stream)
+// A read's time-out as time on the clock, not a count of waits (a wait ends early whenever
+// the stream wakes it). The clock starts at the read's first wait: a read that finds all
+// it needs already there never asks the time.
+struct Timeout {
+    real8 seconds;
+    real8 deadline = 0.0;
+    bool started = false;
+    explicit Timeout(real8 s) : seconds(s) {}
+    real8 left()
+    {
+        real8 now = HXS_time();
+        if (!started) {
+            started = true;
+            deadline = now + seconds;
+        }
+        return deadline - now;
+    }
+};
+
+// One wait for more to arrive, running no script that could close the stream meanwhile.
+// RO_NORMAL to read again, RO_TIMEOUT once the time-out has passed, RO_STOPPED after the
+// user aborted the wait (error 469 added).
+HXRead::Outcome waitformore(IO_header *stream, Timeout &limit)
 {
+    real8 left = limit.left();
+    if (!(left > 0.0))
+        return HXRead::RO_TIMEOUT;
     if (stream->file == nullptr && stream->fd >= 0)
         HXreadfd = HXS_waitfd(stream);
-    if (HXscreen->quietwait(READ_WAIT) || HXinterrupt) {
+    if (HXscreen->quietwait(left < READ_WAIT ? left : READ_WAIT) || HXinterrupt) {
         HXeerror->add(EE_READ_ABORT, 0, 0);
-        return false;
+        return HXRead::RO_STOPPED;
     }
-    return true;
+    return HXRead::RO_NORMAL;
+}
+
+// After a CR that ended a line: a LF after it belongs to the same line end and is taken,
+// any other byte is left for the next read. A CR that is the last byte to have come waits
+// (within the time-out) for the one after it, so that a LF written after its CR, or read
+// into the next read-ahead, makes no line of its own. RO_STOPPED when that wait was
+// aborted; a time-out or an end leaves the line ended by the CR alone.
+HXRead::Outcome afterreturn(IO_header *stream, Timeout &limit)
+{
+    for (;;) {
+        char next;
+        IO_stat stat = HXS_readbyte(stream, next);
+        if (stat == IO_NORMAL) {
+            if (next != '\n')
+                HXS_putback(stream, next);
+            return HXRead::RO_NORMAL;
+        }
+        if (!pending(stream, stat)) {
+            // The end is the next read's to tell, as after a line feed: until then a
+            // process whose output it is stays in the open processes.
+            if (stat == IO_EOF && stream->file == nullptr)
+                stream->flags &= (uint2)~IOF_EOF;
+            return HXRead::RO_NORMAL;
+        }
+        HXRead::Outcome waited = waitformore(stream, limit);
+        if (waited != HXRead::RO_NORMAL)
+            return waited == HXRead::RO_STOPPED ? waited : HXRead::RO_NORMAL;
+    }
 }
 
 } // namespace
@@ -360,8 +411,9 @@ Parse_stat HXRead::parse(HXScriptPoint &sp)
 }
 
 HXRead::Outcome HXRead::readuntil(IO_header *stream, uint4 count, const std::string &term,
-                                  bool words, real8 &left, std::string &data)
+                                  bool words, real8 seconds, std::string &data)
 {
+    Timeout limit(seconds);
     // A terminator that never matches reads to the end, in pieces.
     bool never = !words && (term.empty() || term[0] == '\004');
     uint4 piece = never ? 65536 : 1;
@@ -389,15 +441,14 @@ HXRead::Outcome HXRead::readuntil(IO_header *stream, uint4 count, const std::str
             makeroom(data, take);
             data.append(run, take);
             bool cr = i < have && t == '\n' && run[i] == '\r';
-            HXS_skipahead(stream, take);
+            // The byte after a return is looked at where it was read ahead: only a return
+            // that ends what has come waits for the next.
+            bool last = cr && i + 1 == have;
+            HXS_skipahead(stream, cr && !last && run[i + 1] == '\n' ? take + 1 : take);
             if (i == have)
                 continue;
-            if (cr) {
-                char next;
-                uint4 n1 = 1;
-                if (HXS_read(&next, 1, n1, stream) == IO_NORMAL && n1 == 1 && next != '\n')
-                    HXS_putback(stream, next);
-            }
+            if (last && afterreturn(stream, limit) == RO_STOPPED)
+                return RO_STOPPED;
             if (++matches == count)
                 return RO_NORMAL;
             continue;
@@ -438,12 +489,9 @@ HXRead::Outcome HXRead::readuntil(IO_header *stream, uint4 count, const std::str
                 || (tl > 1 && memcmp(end + 1, term.data() + 1, tl - 1) != 0))
                 continue;
             // A carriage return ended the line: a line feed after it belongs to the same end.
-            if (tl == 1 && term[0] == '\n' && b == '\r') {
-                char next;
-                uint4 one = 1;
-                if (HXS_read(&next, 1, one, stream) == IO_NORMAL && one == 1 && next != '\n')
-                    HXS_putback(stream, next);
-            }
+            if (tl == 1 && term[0] == '\n' && b == '\r'
+                && afterreturn(stream, limit) == RO_STOPPED)
+                return RO_STOPPED;
             if (++matches == count)
                 return RO_NORMAL;
         }
@@ -453,17 +501,16 @@ HXRead::Outcome HXRead::readuntil(IO_header *stream, uint4 count, const std::str
             return RO_EOF;
         if (!pending(stream, stat))
             return RO_EOF;
-        left -= READ_WAIT;
-        if (left <= 0.0)
-            return RO_TIMEOUT;
-        if (!waitformore(stream))
-            return RO_STOPPED;
+        Outcome waited = waitformore(stream, limit);
+        if (waited != RO_NORMAL)
+            return waited;
     }
 }
 
-HXRead::Outcome HXRead::readfor(IO_header *stream, uint1 which, uint4 count, real8 &left,
+HXRead::Outcome HXRead::readfor(IO_header *stream, uint1 which, uint4 count, real8 seconds,
                                 HXExecPoint &ep, std::string &data)
 {
+    Timeout limit(seconds);
     uint4 size = unitsize(which);
     uint64_t want = (uint64_t)count * size;
     Outcome outcome = RO_NORMAL;
@@ -491,15 +538,9 @@ HXRead::Outcome HXRead::readfor(IO_header *stream, uint1 which, uint4 count, rea
             outcome = RO_EOF;
             break;
         }
-        left -= READ_WAIT;
-        if (left < 0.0) {
-            outcome = RO_TIMEOUT;
+        outcome = waitformore(stream, limit);
+        if (outcome != RO_NORMAL)
             break;
-        }
-        if (!waitformore(stream)) {
-            outcome = RO_STOPPED;
-            break;
-        }
     }
     if (!isnumberunit(which)) {
         data.swap(bytes);

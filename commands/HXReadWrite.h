@@ -3,9 +3,10 @@
 //
 // Both count in units: characters, lines, items, words, or binary numbers that move
 // between their big-endian byte form and comma-separated decimal text. A read that finds
-// nothing yet where more may come (a process or a device still writing) waits a quarter
-// of a second at a time, up to its time-out, through the screen's wait; at an end it stops
-// with "eof" in the result. What was read goes into "it" whatever the outcome.
+// nothing yet where more may come (a process or a device still writing) waits at most a
+// quarter of a second at a time, until its time-out has passed on the clock, through the
+// screen's wait; at an end it stops with "eof" in the result. What was read goes into
+// "it" whatever the outcome.
 #ifndef HX_READWRITE_H
 #define HX_READWRITE_H
 
@@ -46,11 +47,11 @@ public:
 
     // Reads until count matches of terminator (count 0: until the end), or, in word mode,
     // count words with the white space before each and the one that ends it. timeout is
-    // the seconds left, counted down by the waits.
+    // the seconds it may wait for more, on the clock from its first wait.
     Outcome readuntil(IO_header *stream, uint4 count, const std::string &terminator,
-                      bool words, real8 &timeout, std::string &data);
+                      bool words, real8 timeout, std::string &data);
     // Reads count units' bytes; number units become their decimal texts, comma-separated.
-    Outcome readfor(IO_header *stream, uint1 which, uint4 count, real8 &timeout,
+    Outcome readfor(IO_header *stream, uint1 which, uint4 count, real8 timeout,
                     HXExecPoint &ep, std::string &data);
     // A read from a socket: waiting here for its bytes, or, with a message, through it.
     Exec_stat readsocket(HXExecPoint &ep, HXSocket *s);

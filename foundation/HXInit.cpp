@@ -277,6 +277,8 @@ bool X_init(int argc, char *argv[], char *envp[], void *externals)
     HXdialogdata = new HXVariable(HXString("HXdialogdata"));
 
     HXS_init();
+    // Before any script runs: startUp may be what a termination signal finds stuck.
+    HXS_watchtermination();
     HXU_init();
     HXprinter = new HXPrinterDC;
     HXpatterns = new HXPixmaplist;

@@ -83,6 +83,14 @@ static bool systemidle(real8 seconds)
 // Quiet waits in progress, however nested.
 static uint4 quietwaits = 0;
 
+// The time a termination signal gives "shutDown": past it the handler's next wait or
+// loop turn stops it, and the engine closes down. The signal's watch thread ends the
+// engine anyway 0.8 seconds after the signal (HXS_watchtermination).
+static const real8 SHUTDOWN_TIME = 0.4;
+// While the signal's shutDown runs within its time: the HXS_time at which that ends.
+static bool shuttingdown = false;
+static real8 shutdownend = 0.0;
+
 HXUIDC::HXUIDC()
     : messages(nullptr), nmessages(0), maxmessages(0), messageid(0), lockmods(false)
 {
@@ -434,7 +442,7 @@ Boolean HXUIDC::wait(real8 seconds, Boolean dispatching, Boolean anyevent)
 {
     HXWaitcount counted;
     real8 now = HXS_time();
-    real8 end = now + (seconds < 0.0 ? 0.0 : seconds);
+    real8 end = waitend(now + (seconds < 0.0 ? 0.0 : seconds));
     do {
         real8 eventtime = end;
         Boolean handled = handlepending(now, eventtime, dispatching);
@@ -456,7 +464,7 @@ Boolean HXUIDC::wait(real8 seconds, Boolean dispatching, Boolean anyevent)
             now = HXS_time();
         }
     } while (now < end);
-    return false;
+    return overtime();
 }
 
 // Where a signal goes: the default stack's current card, or the stack itself while it has
@@ -474,20 +482,46 @@ Boolean HXUIDC::abortkey()
     // A script that never waits still ends when the engine is asked to.
     if (HXtermsignal && quietwaits == 0)
         siguser();
+    (void)overtime();
     return false;
 }
 
+real8 HXUIDC::waitend(real8 end)
+{
+    return shuttingdown && end > shutdownend ? shutdownend : end;
+}
+
+Boolean HXUIDC::overtime()
+{
+    if (!shuttingdown || HXS_time() < shutdownend)
+        return false;
+    shuttingdown = false;
+    HXquit = true;
+    HXexitall = true;
+    return true;
+}
+
+Boolean HXUIDC::stoppedbysignal()
+{
+    return HXterminating && !shuttingdown;
+}
+
 // The termination signal ends the engine as quit does, without asking: "shutDown" goes to
-// the default stack, every running handler ends, and the main loop closes down.
+// the default stack and has its time, every running handler ends, and the main loop
+// closes down.
 static void terminate()
 {
     static bool terminating = false;
     if (terminating)
         return;
     terminating = true;
-    fprintf(stderr, "%s exiting on signal %d\n", HXcmd != nullptr ? HXcmd : "", SIGTERM);
-    if (HXdefaultstackptr != nullptr)
+    HXS_telltermination();
+    if (HXdefaultstackptr != nullptr) {
+        shutdownend = HXS_time() + SHUTDOWN_TIME;
+        shuttingdown = true;
         (void)HXdefaultstackptr->message(HXshutdownstring);   // stops whatever it answers
+        shuttingdown = false;
+    }
     HXexitcode = -1;
     HXquit = true;
     HXexitall = true;
@@ -495,7 +529,7 @@ static void terminate()
 
 Boolean HXUIDC::quietwait(real8 seconds)
 {
-    if (HXtermsignal)
+    if (HXtermsignal || overtime())
         return true;
     quietwaits++;
     Boolean aborted = wait(seconds, false, true);

@@ -297,6 +297,17 @@ public:
     // waits inside an operation on a stream or a process, which a script run meanwhile
     // could close under it. True when aborted.
     Boolean quietwait(real8 seconds);
+    // The end of a wait, brought forward to the end of the time that a termination signal
+    // gives "shutDown" while that runs.
+    static real8 waitend(real8 end);
+    // True once the termination signal's "shutDown" has had its time: the engine then
+    // quits and every handler stops (HXquit, HXexitall), with no error. The waits and the
+    // abort checks ask.
+    static Boolean overtime();
+    // Whether a handler fails now because a termination signal stops it: from the signal
+    // until its "shutDown" starts, and once that has ended or had its time. Such a failure
+    // is no error of the script's, and nobody reports it.
+    static Boolean stoppedbysignal();
     void setlockmods(Boolean on) { lockmods = on; }
     Boolean getlockmods() const { return lockmods; }
 

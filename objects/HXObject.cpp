@@ -731,6 +731,13 @@ bool takeerrorplace(const char *name, uint2 &line, uint2 &pos)
 
 void HXObject::senderror()
 {
+    // A handler that a termination signal stopped failed for that alone.
+    if (HXUIDC::stoppedbysignal()) {
+        HXperror->clear();
+        HXeerror->clear();
+        HXerrorptr = nullptr;
+        return;
+    }
     char *perrors = nullptr;
     if (!HXperror->isempty()) {
         char *id = HXerrorptr == nullptr ? empty() : longid(HXerrorptr);

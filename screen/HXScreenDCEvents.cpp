@@ -353,7 +353,7 @@ Boolean HXScreenDC::wait(real8 duration, Boolean dispatch, Boolean stoponevent)
         ~Dispatching() { flag = saved; }
     } dispatching(waitdispatching, dispatch);
     real8 now = HXS_time();
-    real8 end = now + (duration < 0.0 ? 0.0 : duration);
+    real8 end = waitend(now + (duration < 0.0 ? 0.0 : duration));
     Boolean aborted = false;
     do {
         real8 eventtime = end;
@@ -371,7 +371,7 @@ Boolean HXScreenDC::wait(real8 duration, Boolean dispatch, Boolean stoponevent)
         }
         now = HXS_time();
     } while (now < end);
-    return aborted;
+    return aborted || overtime();
 }
 
 Boolean HXScreenDC::handle(real8 sleep, Boolean dispatch, Boolean, Boolean &abort)

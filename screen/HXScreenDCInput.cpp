@@ -34,6 +34,8 @@ Boolean HXScreenDC::abortkey()
 {
     if (HXtermsignal)
         siguser();
+    if (overtime())
+        return false;
     if (HXabortsignal) {
         HXabortsignal = 0;
         return true;

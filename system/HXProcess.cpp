@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include <fcntl.h>
@@ -33,6 +35,26 @@ namespace {
 
 // Children that did not die when asked: still reaped, and killed at exit.
 std::vector<pid_t> abandoned;
+
+// The children that exit kills, for the watch thread that ends the engine when a
+// termination signal finds it stuck (HXS_killchildren): a process by its id, a shell
+// command's group by its negated id. Kept under the lock, which nobody holds while it
+// waits; never freed, so that the thread may still look while the engine exits.
+std::mutex livelock;
+std::vector<pid_t> &live = *new std::vector<pid_t>;
+
+void track(pid_t id)
+{
+    std::lock_guard<std::mutex> hold(livelock);
+    if (std::find(live.begin(), live.end(), id) == live.end())
+        live.push_back(id);
+}
+
+void untrack(pid_t id)
+{
+    std::lock_guard<std::mutex> hold(livelock);
+    live.erase(std::remove(live.begin(), live.end(), id), live.end());
+}
 
 // How long a shell command has to end after its output ends: 20 waits of 0.05 seconds.
 const int SHELL_END_WAITS = 20;
@@ -194,6 +216,7 @@ bool reapentry(Streamnode &p)
         clearerr(p.ihandle->file);
         p.ihandle->flags &= (uint2)~IOF_EOF;
     }
+    untrack((pid_t)p.pid);
     p.pid = 0;
     p.retcode = exitcode(status);
     return true;
@@ -206,6 +229,7 @@ void killandwait(pid_t pid, bool group = false)
     int status;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    untrack(group ? -pid : pid);
 }
 
 } // namespace
@@ -266,6 +290,8 @@ const char *HXS_startprocess(const char *name, const char *document, uint1 mode,
         entry.ohandle->drain = entry.ihandle;
     entry.pid = (int4)pid;
     appendentry(entry);
+    if (entry.ihandle != nullptr || entry.ohandle != nullptr)
+        track(pid);
     return nullptr;
 }
 
@@ -282,9 +308,10 @@ void HXS_checkprocesses()
     size_t i = 0;
     while (i < abandoned.size()) {
         int status;
-        if (reaped(abandoned[i], status))
+        if (reaped(abandoned[i], status)) {
+            untrack(abandoned[i]);
             abandoned.erase(abandoned.begin() + (long)i);
-        else
+        } else
             i++;
     }
 }
@@ -332,6 +359,7 @@ void HXS_closeprocess(uint2 index)
     (void)HXS_close(p.ihandle);
     p.ohandle = nullptr;
     p.mode = HXS_MODE_NEITHER;
+    untrack((pid_t)p.pid);
 }
 
 void HXS_abandonprocess(uint2 index)
@@ -339,8 +367,10 @@ void HXS_abandonprocess(uint2 index)
     if (index >= HXnprocesses)
         return;
     Streamnode &p = HXprocesses[index];
-    if (p.pid > 0)
+    if (p.pid > 0) {
         abandoned.push_back((pid_t)p.pid);
+        track((pid_t)p.pid);
+    }
     p.pid = 0;
 }
 
@@ -369,6 +399,13 @@ void HXS_killall()
     for (pid_t pid : abandoned)
         killandwait(pid);
     abandoned.clear();
+}
+
+void HXS_killchildren()
+{
+    std::lock_guard<std::mutex> hold(livelock);
+    for (pid_t id : live)
+        kill(id, SIGKILL);
 }
 
 int4 HXS_getpid()
@@ -415,6 +452,7 @@ HXS_Run HXS_runcmd(const char *command, uint4 length, std::string &output, int4 
         closefd(from[0]);
         return HXS_RUN_CANTSTART;
     }
+    track(-pid);
     if (sent == input.size())
         closefd(to[1]);
     HXS_Run outcome = HXS_RUN_DONE;
@@ -472,6 +510,7 @@ HXS_Run HXS_runcmd(const char *command, uint4 length, std::string &output, int4 
     HXS_Run ended = HXS_RUN_DONE;
     for (int i = 0; i <= SHELL_END_WAITS; i++) {
         if (reaped(pid, status)) {
+            untrack(-pid);
             code = exitcode(status);
             HXS_closeendfd(endfd);
             return HXS_RUN_DONE;

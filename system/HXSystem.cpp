@@ -1,8 +1,9 @@
 // The system layer on this host: start-up, signals, the clock, paths and folders over
 // POSIX.
 //
-// The signal handler touches only sig_atomic_t flags, lock-free counters and the wake
-// pipe; whatever a signal asks for beyond that is done by the engine's thread.
+// The signal handler touches only sig_atomic_t flags, lock-free counters, the wake pipe
+// and the termination watch's semaphore; whatever a signal asks for beyond that is done
+// by the engine's thread.
 #include "system/HXSystem.h"
 
 #include <cerrno>
@@ -17,7 +18,9 @@
 #include <fcntl.h>
 #include <mntent.h>
 #include <poll.h>
+#include <pthread.h>
 #include <pwd.h>
+#include <semaphore.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/random.h>
@@ -28,6 +31,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include "system/HXProcess.h"
 #include "system/HXSocket.h"
 #include "system/HXLimits.h"
 
@@ -52,6 +56,7 @@ volatile sig_atomic_t HXabortsignal = 0;
 volatile sig_atomic_t HXchildsignal = 0;
 bool HXchildwatch = false;
 volatile sig_atomic_t HXtermsignal = 0;
+volatile sig_atomic_t HXterminating = 0;
 HXS_Idle HXidlehook = nullptr;
 
 namespace {
@@ -154,6 +159,38 @@ void writefatal(int sig)
     (void)written;
 }
 
+// The line of the termination signal goes out once, from whichever thread ends the engine.
+std::atomic_flag termtold = ATOMIC_FLAG_INIT;
+
+// A termination signal ends the engine within this time, whatever its handlers do: the
+// engine's own shutdown comes first, and the watch thread ends it when that has not.
+const long TERM_LIMIT_NS = 800000000;
+sem_t termstart;
+volatile sig_atomic_t termwatched = 0;
+
+void *watchtermination(void *)
+{
+    while (sem_wait(&termstart) != 0) {
+    }
+    struct timespec at;
+    clock_gettime(CLOCK_MONOTONIC, &at);
+    at.tv_nsec += TERM_LIMIT_NS;
+    if (at.tv_nsec >= 1000000000) {
+        at.tv_sec++;
+        at.tv_nsec -= 1000000000;
+    }
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+    }
+    HXS_telltermination();
+    HXS_killchildren();
+    // What the scripts printed so far goes out, unless the engine's thread is printing.
+    if (ftrylockfile(stdout) == 0) {
+        fflush_unlocked(stdout);
+        funlockfile(stdout);
+    }
+    _exit(255);
+}
+
 void wake()
 {
     int fd = HXwakefd;
@@ -182,6 +219,11 @@ void handle_signal(int sig)
         break;
     case SIGTERM:
         HXtermsignal = 1;
+        if (!HXterminating) {
+            HXterminating = 1;
+            if (termwatched)
+                sem_post(&termstart);
+        }
         break;
     case SIGCHLD:
         HXchildsignal = 1;
@@ -383,6 +425,40 @@ void HXS_initsignals()
             && !(old.sa_flags & SA_SIGINFO))
             sigaction(sig, &fault, nullptr);
     }
+}
+
+void HXS_watchtermination()
+{
+    if (termwatched || sem_init(&termstart, 0, 0) != 0)
+        return;
+    // The thread takes no signals: the engine's handlers expect its own thread, and a
+    // waiting call of the engine's ends only when the signal comes to that thread.
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &old);
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+    // Room for the sanitizers' own use of the stack as well.
+    pthread_attr_setstacksize(&attr, 262144);
+    pthread_t thread;
+    bool started = pthread_create(&thread, &attr, watchtermination, nullptr) == 0;
+    pthread_attr_destroy(&attr);
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    if (!started) {
+        sem_destroy(&termstart);
+        return;
+    }
+    termwatched = 1;
+    // A signal that came before the watch did not start it.
+    if (HXterminating)
+        sem_post(&termstart);
+}
+
+void HXS_telltermination()
+{
+    if (!termtold.test_and_set())
+        writefatal(SIGTERM);
 }
 
 bool HXS_drainwake()

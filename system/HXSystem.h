@@ -6,7 +6,8 @@
 // new are the caller's (delete[]).
 //
 // Signal handlers only count, raise a flag and write a byte to the wake pipe; reaping,
-// killing and printing happen on the engine's thread when a wait looks at the flags.
+// killing and printing happen on the engine's thread when a wait looks at the flags (or,
+// when a termination signal finds the engine stuck, on the watch thread).
 #ifndef HX_SYSTEM_H
 #define HX_SYSTEM_H
 
@@ -41,6 +42,8 @@ extern volatile sig_atomic_t HXchildsignal;
 extern bool HXchildwatch;
 // A termination signal arrived: the next wait ends the engine through its shutdown.
 extern volatile sig_atomic_t HXtermsignal;
+// Raised by the first termination signal and never lowered: the engine is ending.
+extern volatile sig_atomic_t HXterminating;
 
 // Starts the layer: the standard streams, the wake pipe, the signal handlers, the
 // engine's infinity value and the default shell. Called once by start-up after the
@@ -50,6 +53,14 @@ void HXS_init();
 // default action a tool of the process has already replaced (a sanitizer's fault
 // handlers) are left to it.
 void HXS_initsignals();
+// Makes the first termination signal end the engine within a second whatever it is doing:
+// a thread of its own then waits 0.8 seconds, and when the engine has not ended by itself
+// it prints the signal's line, kills the children (HXS_killchildren), writes out what
+// standard output holds and exits with -1.
+// For the engine program only; a later call does nothing.
+void HXS_watchtermination();
+// Prints "<engine> exiting on signal 15" on standard error, once, whoever asks first.
+void HXS_telltermination();
 // Empties the wake pipe; true when a signal had written to it.
 bool HXS_drainwake();
 

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Signals end the engine through its own shutdown: a termination signal during a wait or
-# during a loop that never waits sends "shutDown", kills the children the engine reads or
-# writes (and one that ignored the signal that kill sent it), and exits with -1 and a line
-# on standard error.
+# Signals end the engine through its own shutdown: a termination signal during a wait,
+# a shell command or a loop that never waits sends "shutDown", kills the children the
+# engine reads or writes (and one that ignored the signal that kill sent it), and exits
+# with -1 and one line on standard error, within a second whatever "shutDown" does. A
+# handler that the signal stopped reports no error. Each case runs without a screen and
+# with the headless one, whose waits are their own.
 # Usage: signals.sh path/to/hx
 set -u
 hx=$1
@@ -11,17 +13,32 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 failures=0
+# A screen with nothing to feed it for as long as a case lasts.
+echo "after 60 move 1 1" >idle.events
+# Standard input that stays open and never brings anything.
+mkfifo stdin.fifo || exit 1
+exec 3<>stdin.fifo
 
 fail() {
   echo "FAILED: $*"
   failures=$((failures + 1))
 }
 
-# term NAME BODY: runs a script whose startUp opens children, then does BODY; signals it
-# once it is ready and checks how it ended.
+now() { date +%s%N; }
+
+# Whether a process runs: a child the engine killed and could not wait for, as it ended at
+# once, stays a zombie where the init process does not reap.
+running() {
+  local state
+  state=$(ps -o stat= -p "$1" 2>/dev/null) && [ "${state#Z}" = "$state" ]
+}
+
+# term NAME BODY SHUTDOWN READY [DOWN]: runs a script whose startUp opens children, then
+# does BODY, with SHUTDOWN after the line "shutDown" starts with; signals it once the file
+# READY is there, once without a screen and once with one, and checks how it ended: the
+# file "down" holds DOWN ("shut down" when not given).
 term() {
-  local name=$1 body=$2
-  rm -f ready down child stubborn err
+  local name=$1 body=$2 shut=$3 ready=$4 down=${5:-shut down} screen
   cat >"$name.hxs" <<EOS
 on startUp
   open process "sleep 30" for read
@@ -33,49 +50,76 @@ on startUp
   end repeat
   kill process line 2 of the openProcesses
   put the result into url "file:killed"
+  put "started"
   put "ready" into url "file:ready"
 $body
   put "not ended" into url "file:down"
 end startUp
 on shutDown
   put "shut down" into url "file:down"
+$shut
 end shutDown
+on errorDialog e
+  put e into url "file:errordialog"
+end errorDialog
 EOS
-  "$hx" "$name.hxs" </dev/null >/dev/null 2>err &
-  local pid=$!
-  for _ in $(seq 200); do [ -e ready ] && break; sleep 0.05; done
-  [ -e ready ] || { fail "$name: the script did not start"; kill -KILL "$pid"; return; }
-  kill -TERM "$pid"
-  local code=none
-  for _ in $(seq 100); do
-    if ! kill -0 "$pid" 2>/dev/null; then
-      wait "$pid"
-      code=$?
-      break
+  for screen in "" idle.events; do
+    local what="$name${screen:+ (screen)}"
+    rm -f ready down child stubborn out err errordialog shellpid
+    HXEVENTS=$screen "$hx" "$name.hxs" <stdin.fifo >out 2>err &
+    local pid=$!
+    for _ in $(seq 200); do [ -e "$ready" ] && break; sleep 0.05; done
+    [ -e "$ready" ] || { fail "$what: the script did not start"; kill -KILL "$pid"; continue; }
+    local start
+    start=$(now)
+    kill -TERM "$pid"
+    local code=none
+    for _ in $(seq 200); do
+      if ! kill -0 "$pid" 2>/dev/null; then
+        wait "$pid"
+        code=$?
+        break
+      fi
+      sleep 0.02
+    done
+    local took=$((($(now) - start) / 1000000))
+    if [ "$code" = none ]; then
+      fail "$what: still running 4 seconds after the signal"
+      kill -KILL "$pid"
+      continue
     fi
-    sleep 0.05
-  done
-  if [ "$code" = none ]; then
-    fail "$name: still running 5 seconds after the signal"
-    kill -KILL "$pid"
-    return
-  fi
-  [ "$code" = 255 ] || fail "$name: exit status $code, expected 255"
-  [ "$(cat down 2>/dev/null)" = "shut down" ] || fail "$name: shutDown did not run: $(cat down 2>/dev/null)"
-  grep -q "exiting on signal 15" err || fail "$name: no line on standard error: $(cat err)"
-  [ "$(cat killed)" = "process didn't die" ] || fail "$name: kill answered $(cat killed)"
-  for child in $(cat child) $(cat stubborn); do
-    if kill -0 "$child" 2>/dev/null; then
-      fail "$name: child $child still runs"
-      kill -KILL "$child"
-    fi
+    # A second, and a little for the polling and a loaded machine.
+    [ "$took" -le 1400 ] || fail "$what: ended $took ms after the signal"
+    [ "$code" = 255 ] || fail "$what: exit status $code, expected 255"
+    [ "$(cat out)" = started ] || fail "$what: standard output lost: $(cat out)"
+    [ "$(cat down 2>/dev/null)" = "$down" ] || fail "$what: shutDown did not run: $(cat down 2>/dev/null)"
+    [ "$(grep -c "exiting on signal 15" err)" = 1 ] || fail "$what: not one line on standard error: $(cat err)"
+    grep -q "error" err && fail "$what: an error on standard error: $(cat err)"
+    [ -e errordialog ] && fail "$what: an error was reported: $(cat errordialog)"
+    [ "$(cat killed)" = "process didn't die" ] || fail "$what: kill answered $(cat killed)"
+    for child in $(cat child) $(cat stubborn) $(cat shellpid 2>/dev/null); do
+      if running "$child"; then
+        fail "$what: child $child still runs"
+        kill -KILL "$child"
+      fi
+    done
   done
 }
 
-term waiting "  wait 20 seconds"
-term busy "  repeat forever
+forever="  repeat forever
     add 1 to n
   end repeat"
+term waiting "  wait 20 seconds" "" ready
+term busy "$forever" "" ready
+term shell '  get shell("echo $$ > shellpid; exec sleep 5")' "" shellpid
+# A shutDown that takes less than its time ends as it would have.
+term briefshutdown "  wait 5 seconds" '  wait 100 milliseconds
+  put " and done" after url "file:down"' ready "shut down and done"
+term waitingshutdown "  wait 5 seconds" "  wait 10 seconds" ready
+term busyshutdown "  wait 5 seconds" "$forever" ready
+term shellshutdown "$forever" '  get shell("sleep 10")' ready
+# A read that no wait of the engine's ends: only the signal's own time limit does.
+term readshutdown "  wait 5 seconds" "  read from stdin until return" ready
 
 [ "$failures" -eq 0 ] || exit 1
 exit 0

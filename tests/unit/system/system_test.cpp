@@ -515,6 +515,8 @@ TEST(SystemSignals, InterruptAndTerminationEndAWaitingCall)
         close(fds[1]);
     }
     HXinterrupt = 0;
+    // The first termination signal marks the engine as ending; the other tests run on.
+    HXterminating = 0;
     HXnoui = oldnoui;
 }
 
