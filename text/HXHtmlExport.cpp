@@ -265,8 +265,16 @@ static void paragraphhtml(HXParagraph *pg, uint2 from, uint2 to, HXHtmlOut &out)
             out.append("<img");
             out.appendparam("src", source);
             out.append(">");
-        } else
+        } else {
+            // The reader drops a space that starts a paragraph before anything but a
+            // space; as an entity it stays.
+            if (lo == from && lo < hi && text[lo] == ' '
+                && (lo + 1 == hi || text[lo + 1] != ' ')) {
+                out.append("&#32;");
+                lo++;
+            }
             appendtext(text + lo, (uint2)(hi - lo), out);
+        }
         if (link != nullptr)
             out.append("</a>");
     }
