@@ -2,7 +2,8 @@
 // makes must write out and read back. The same bytes then become the htmlText of a wrapping
 // field on an open card with a screen, drawn after every step: reading its htmlText, whole
 // or of a chunk, must leave its lines and measures as they were, and selecting the chunk
-// and setting the htmlText that was read draw the lines that the reading left.
+// and setting the htmlText that was read draw the lines that the reading left. Each run
+// covers thousands of edges: the entropic schedule is off.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -23,6 +24,7 @@
 #include "objects/HXUndolist.h"
 #include "stacks/HXDispatch.h"
 #include "stacks/HXStack.h"
+#include "tests/fuzz/entropic.h"
 #include "tests/fuzz/fieldscreen.h"
 #include "tests/fuzz/fuzzsupport.h"
 
