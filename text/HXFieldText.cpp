@@ -465,6 +465,8 @@ Exec_stat HXF_settextatts(HXTextHost *host, HXParagraph *list, Properties which,
 
 void HXF_gethtmlrange(HXTextHost *host, HXParagraph *list, int4 si, int4 ei, HXExecPoint &ep)
 {
+    // The range is written where it lies: splitting the paragraphs at its ends would
+    // change the lines of a field on show.
     HXParagraph *p = HXF_indextoparagraph(list, si, ei);
     HXParagraph *q = p;
     int4 e = ei;
@@ -474,30 +476,7 @@ void HXF_gethtmlrange(HXTextHost *host, HXParagraph *list, int4 si, int4 ei, HXE
     }
     if (e > (int4)q->gettextlength())
         e = q->gettextlength();
-    bool splitend = e < (int4)q->gettextlength();
-    if (splitend) {
-        q->setfocusindex((uint2)e);
-        q->split();
-    }
-    bool splitstart = si > 0;
-    HXParagraph *first = p;
-    if (splitstart) {
-        p->setfocusindex((uint2)si);
-        p->split();
-        first = p->next();
-        if (q == p)
-            q = first;
-    }
-    HXF_writehtml(host, ep, first, q);
-    if (splitstart) {
-        p->join();
-        if (q == first)
-            q = p;
-    }
-    if (splitend)
-        q->join();
-    p->defrag();
-    q->defrag();
+    HXF_writehtml(host, ep, p, (uint2)si, q, (uint2)e);
 }
 
 void HXF_inserthtml(HXTextHost *host, HXParagraph *&list, int4 si, const HXString &html,

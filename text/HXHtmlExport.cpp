@@ -159,10 +159,15 @@ static void appendcolor(HXHtmlOut &out, const char *name, const HXColor *c)
     out.appendparam(name, value);
 }
 
-static void paragraphhtml(HXParagraph *pg, HXHtmlOut &out)
+// The characters from..to of a paragraph. Runs with the same attributes are written as
+// one, as merged runs would be; the paragraph itself is left as it is, since its display
+// lines hold its runs.
+static void paragraphhtml(HXParagraph *pg, uint2 from, uint2 to, HXHtmlOut &out)
 {
     const char *text = pg->gettext();
-    if (pg->gettextlength() == 0)
+    if (to > pg->gettextlength())
+        to = pg->gettextlength();
+    if (from >= to)
         return;
     const char *hname = "";
     uint2 hsize = 0, hstyle = FA_DEFAULT_STYLE;
@@ -177,7 +182,19 @@ static void paragraphhtml(HXParagraph *pg, HXHtmlOut &out)
     const HXColor *opencolor = nullptr, *openback = nullptr;
     pg->indextoblock(0, false);     // makes the default run of a text read without runs
     HXBlock *first = pg->getblocks();
-    for (HXBlock *b : HXDL_ring(first)) {
+    for (HXBlock *b = first, *after = nullptr; after != first; b = after) {
+        uint2 i, s;
+        b->getindex(i, s);
+        uint4 end = (uint4)i + s;
+        after = b->next();
+        while (after != first && b->sameatts(after)) {
+            end += after->getsize();
+            after = after->next();
+        }
+        // Only what lies in the range; an empty run inside it still writes its tags.
+        uint4 lo = i > from ? i : from, hi = end < to ? end : to;
+        if (lo > hi || (lo == hi && i != end))
+            continue;
         const char *name = hname;
         uint2 size = hsize, style = hstyle;
         b->getatts(name, size, style);
@@ -249,9 +266,14 @@ static void paragraphhtml(HXParagraph *pg, HXHtmlOut &out)
             out.appendparam("src", source);
             out.append(">");
         } else {
-            uint2 i, s;
-            b->getindex(i, s);
-            appendtext(text + i, s, out);
+            // The reader drops a space that starts a paragraph before anything but a
+            // space; as an entity it stays.
+            if (lo == from && lo < hi && text[lo] == ' '
+                && (lo + 1 == hi || text[lo + 1] != ' ')) {
+                out.append("&#32;");
+                lo++;
+            }
+            appendtext(text + lo, (uint2)(hi - lo), out);
         }
         if (link != nullptr)
             out.append("</a>");
@@ -264,6 +286,12 @@ static void paragraphhtml(HXParagraph *pg, HXHtmlOut &out)
 }
 
 void HXF_writehtml(HXTextHost *host, HXExecPoint &ep, HXParagraph *first, HXParagraph *last)
+{
+    HXF_writehtml(host, ep, first, 0, last, 0xFFFF);
+}
+
+void HXF_writehtml(HXTextHost *host, HXExecPoint &ep, HXParagraph *first, uint2 from,
+                   HXParagraph *last, uint2 to)
 {
     HXHtmlOut out;
     uint4 total = 0;
@@ -279,8 +307,7 @@ void HXF_writehtml(HXTextHost *host, HXExecPoint &ep, HXParagraph *first, HXPara
         out.append("<p>");
         pg->setparent(host);
         pg->open();
-        pg->defrag();
-        paragraphhtml(pg, out);
+        paragraphhtml(pg, pg == first ? from : 0, pg == last ? to : 0xFFFF, out);
         pg->close();
         out.append("</p>");
         if (pg == last)

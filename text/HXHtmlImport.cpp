@@ -419,8 +419,16 @@ void HtmlReader::computeatts(uint2 id, const Att_Bundle &tagatts, bool closing)
         if (removed.hasbackcolor)
             c.hasbackcolor = false;
         c.style &= ~(removed.style & ~(FA_WEIGHT | FA_EXPAND));
-        if ((removed.style & FA_EXPAND) && (c.style & FA_EXPAND) == (removed.style & FA_EXPAND))
-            c.style &= ~FA_EXPAND;
+        // A weight or expand is a value, not bits: it goes back to the one the nearest
+        // tag still open below sets, so that "<b>a<u>b</b>c</u>" leaves c only underlined.
+        for (uint2 nibble : { (uint2)FA_WEIGHT, (uint2)FA_EXPAND }) {
+            if ((removed.style & nibble) == 0)
+                continue;
+            uint2 value = 0;
+            for (uint2 j = i; j > 0 && value == 0; j--)
+                value = stack[j].tagatts.style & nibble;
+            c.style = (uint2)((c.style & ~nibble) | value);
+        }
     }
     top--;
 }

@@ -53,8 +53,12 @@ public:
 // copy of the text of a "title" element, or none.
 HXParagraph *HXF_readhtml(HXTextHost *host, const HXString &html, char *&title);
 
-// The htmlText of the paragraphs from first to last along their ring, into ep.
+// The htmlText of the paragraphs from first to last along their ring, into ep. The
+// paragraphs are only read: a laid out one keeps its runs and lines.
 void HXF_writehtml(HXTextHost *host, HXExecPoint &ep, HXParagraph *first,
                    HXParagraph *last);
+// The same from index from of first to index to of last.
+void HXF_writehtml(HXTextHost *host, HXExecPoint &ep, HXParagraph *first, uint2 from,
+                   HXParagraph *last, uint2 to);
 
 #endif

@@ -1,18 +1,63 @@
 // The htmlText reader on arbitrary bytes: it must never fail, overread or leak, and what it
-// makes must write out and read back.
+// makes must write out and read back. The same bytes then become the htmlText of a wrapping
+// field on an open card with a screen, drawn after every step: reading its htmlText, whole
+// or of a chunk, must leave its lines and measures as they were, and selecting the chunk
+// and setting the htmlText that was read draw the lines that the reading left. Each run
+// covers thousands of edges: the entropic schedule is off.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "fields/HXField.h"
 #include "text/HXHtmlText.h"
 #include "text/HXParagraph.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
-#include "foundation/HXUIDC.h"
+#include "foundation/HXUtil.h"
+#include "objects/HXCard.h"
+#include "objects/HXCardlist.h"
+#include "objects/HXCliplist.h"
+#include "objects/HXGroup.h"
+#include "objects/HXSellist.h"
+#include "objects/HXUndolist.h"
+#include "stacks/HXDispatch.h"
+#include "stacks/HXStack.h"
+#include "tests/fuzz/entropic.h"
+#include "tests/fuzz/fieldscreen.h"
 #include "tests/fuzz/fuzzsupport.h"
 
 namespace {
+
+HXStack *stack = nullptr;
+HXCard *card = nullptr;
+
+void init()
+{
+    fuzz::initengine();
+    HXnoui = false;
+    fuzz::openscreen();
+    HXclipboard = new HXCliplist;
+    HXundos = new HXUndolist;
+    HXselected = new HXSellist;
+    HXrecent = new HXCardlist;
+    HXcstack = new HXCardlist;
+    HXtemplatecard = new HXCard;
+    HXtemplategroup = new HXGroup;
+    HXdispatcher = new HXDispatch;
+    HXcurtool = T_BROWSE;
+    stack = new HXStack;
+    stack->setname(strclone("fuzz"));
+    stack->setrect({ 0, 0, 320, 240 });
+    HXdefaultstackptr = stack;
+    card = new HXCard;
+    card->setid(stack->newid());
+    card->resize(320, 240);
+    stack->appendcard(card);
+    stack->open();
+    card->open();
+}
 
 void freeall(HXParagraph *&list)
 {
@@ -23,12 +68,28 @@ void freeall(HXParagraph *&list)
     }
 }
 
-}   // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+// What reading may not change: the text as the lines break it, the lines of each
+// paragraph and the height of them all.
+std::string layout(HXField *f)
 {
-    if (HXscreen == nullptr)
-        HXscreen = new HXUIDC;
+    HXExecPoint ep;
+    f->getformattedtext(ep);
+    std::string s(ep.getsvalue().getstring(), ep.getsvalue().getlength());
+    for (HXParagraph *pg : HXDL_ring(f->getparagraphs()))
+        s += "|" + std::to_string(pg->linecount());
+    return s + "|" + std::to_string(f->getcontentheight());
+}
+
+void samelayout(const std::string &before, HXField *f, const char *what)
+{
+    if (layout(f) == before)
+        return;
+    fprintf(stderr, "reading the htmlText %s changed the layout\n", what);
+    __builtin_trap();
+}
+
+void roundtrip(const uint8_t *data, size_t size)
+{
     fuzz::Host host;
     char *title = nullptr;
     HXParagraph *list = HXF_readhtml(&host, HXString((const char *)data, (uint4)size), title);
@@ -41,5 +102,49 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         freeall(again);
     }
     freeall(list);
+}
+
+void onafield(const uint8_t *data, size_t size)
+{
+    HXField *f = new HXField;
+    f->setid(stack->newid());
+    f->setrect({ 10, 10, (uint2)(40 + size % 200), 120 });
+    stack->appendcontrol(f);
+    card->newcontrol(f, false);
+    f->open();
+    f->sethtml(0, HXString((const char *)data, (uint4)size));
+    stack->kfocusset(f);
+    fuzz::drawfield(f);
+    const std::string before = layout(f);
+    HXExecPoint whole;
+    f->gethtml(0, whole);
+    samelayout(before, f, "of the field");
+    fuzz::drawfield(f);
+    int4 total = f->gettextsize();
+    int4 si = size == 0 ? 0 : data[0] * 7 % (total + 1);
+    int4 ei = size == 0 ? 0 : si + data[size - 1] % (total - si + 1);
+    HXExecPoint chunk;
+    (void)f->gettextatts(0, P_HTML_TEXT, chunk, false, si, ei);
+    samelayout(before, f, "of a chunk");
+    f->seltext(si, ei, true);
+    fuzz::drawfield(f);
+    f->sethtml(0, whole.getsvalue());
+    f->seltext(0, f->gettextsize(), true);
+    fuzz::drawfield(f);
+    HXundos->freestate();
+    HXclipboard->clear();
+    card->removecontrol(f, false, false);
+    stack->removecontrol(f);
+    delete f;
+}
+
+}   // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (stack == nullptr)
+        init();
+    roundtrip(data, size);
+    onafield(data, size);
     return 0;
 }

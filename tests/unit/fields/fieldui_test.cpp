@@ -1527,3 +1527,114 @@ TEST_F(FieldUiTest, CentringAnOffsetScrollsItsLineToTheMiddle)
         EXPECT_EQ(f->getfocusparagraph()->getfocusindex(), 0);
     }
 }
+
+// Reading htmlText, of the whole text or of a chunk, only reads: the display lines, the
+// measures and the pixels stay as they were, and selecting and drawing the wrapped lines
+// afterwards reads no run that the reading merged away.
+TEST_F(FieldUiTest, ReadingHtmlTextLeavesTheLayout)
+{
+    std::string words;
+    for (int i = 0; i < 12; i++)
+        words += "wrapping words in a narrow field ";
+    words += "\nsecond paragraph that wraps as well, once or twice over";
+    HXField *f = openfield(words.c_str(), { 10, 10, 200, 290 });
+    ASSERT_EQ(f->settextatts(0, P_TEXT_STYLE, HXString("bold"), 9, 14), ES_NORMAL);
+    ASSERT_EQ(f->settextatts(0, P_TEXT_STYLE, HXString("underline"), 100, 140), ES_NORMAL);
+    f->recompute();
+    int4 length = (int4)words.find('\n');
+    auto measure = [&](Properties which, int4 si, int4 ei) {
+        HXExecPoint ep;
+        EXPECT_EQ(f->gettextatts(0, which, ep, false, si, ei), ES_NORMAL);
+        return text(ep);
+    };
+    auto pixels = [&]() {
+        HXRectangle r = f->getrect();
+        uint2 width = (uint2)(r.x + r.width + 10), height = (uint2)(r.y + r.height + 10);
+        if (target != nullptr)
+            screen->freepixmap(target);
+        target = screen->createpixmap(width, height, 0, false);
+        HXPixmap *p = target->pixmap;
+        std::vector<uint4> all;
+        for (int y = 0; y < p->getheight(); y++)
+            for (int x = 0; x < p->getwidth(); x++)
+                p->setrgb(x, y, 0xFFFFFF);
+        screen->setdest(target, 0);
+        f->draw(screen, { 0, 0, width, height });
+        for (int y = 0; y < p->getheight(); y++)
+            for (int x = 0; x < p->getwidth(); x++)
+                all.push_back(p->getrgb(x, y));
+        return all;
+    };
+    auto layout = [&]() {
+        HXExecPoint ep;
+        f->getformattedtext(ep);
+        std::string s = text(ep) + "|" + measure(P_FORMATTED_HEIGHT, 0, length) + "|"
+            + measure(P_FORMATTED_WIDTH, 0, length) + "|" + std::to_string(f->getcontentheight());
+        for (HXParagraph *pg : HXDL_ring(f->getparagraphs()))
+            s += "|" + std::to_string(pg->linecount());
+        return s;
+    };
+    HXParagraph *first = f->getparagraphs();
+    ASSERT_GT(first->linecount(), 8);
+    focus(f);
+    f->seltext(0, 0, true);
+    const std::string kept = layout();
+    const std::vector<uint4> drawn = pixels();
+    // The whole text, then chunks that start and end inside runs and lines.
+    const struct { int4 si, ei; } reads[] = { { -1, -1 }, { 5, 60 }, { 120, length + 20 },
+                                              { length + 3, length + 9 } };
+    for (const auto &r : reads) {
+        HXExecPoint ep;
+        if (r.si < 0)
+            EXPECT_TRUE(f->gethtml(0, ep));
+        else
+            EXPECT_EQ(f->gettextatts(0, P_HTML_TEXT, ep, false, r.si, r.ei), ES_NORMAL);
+        EXPECT_NE(text(ep), "");
+        EXPECT_EQ(f->getparagraphs(), first) << r.si;
+        EXPECT_EQ(layout(), kept) << r.si;
+        EXPECT_EQ(pixels(), drawn) << r.si;
+        // Selecting the wrapped line draws its lines again.
+        f->seltext(0, length, true);
+        (void)pixels();
+        f->seltext(0, 0, true);
+        EXPECT_EQ(layout(), kept) << r.si;
+    }
+}
+
+
+// Past the paragraphs that an open lays out as it walks: the reading leaves the lines of the
+// later ones as well, and the selection drawn afterwards finds them whole.
+TEST_F(FieldUiTest, ReadingHtmlTextOfABigFieldLeavesItsLines)
+{
+    const int count = 20000;
+    const std::string one = "words in a narrow field that wrap once and twice over";
+    std::string all;
+    for (int i = 0; i < count; i++)
+        all += one + (i + 1 < count ? "\n" : "");
+    HXField *f = openfield(all.c_str(), { 10, 10, 200, 290 });
+    HXParagraph *last = f->getparagraphs()->prev();
+    ASSERT_GT(last->linecount(), 1);
+    auto lines = [&]() {
+        std::vector<int> n;
+        for (HXParagraph *pg : { f->getparagraphs(), f->getparagraphs()->next(), last })
+            n.push_back(pg->linecount());
+        n.push_back(f->getcontentheight());
+        return n;
+    };
+    const std::vector<int> kept = lines();
+    HXExecPoint ep;
+    EXPECT_TRUE(f->gethtml(0, ep));
+    EXPECT_EQ(lines(), kept);
+    focus(f);
+    int4 lastline = (int4)((one.size() + 1) * (count - 1));
+    for (int4 at : { 0, lastline }) {
+        f->seltext(at, at + (int4)one.size(), true);
+        HXRectangle r = f->getrect();
+        if (target == nullptr)
+            target = screen->createpixmap((uint2)(r.x + r.width + 10),
+                                          (uint2)(r.y + r.height + 10), 0, false);
+        screen->setdest(target, 0);
+        f->draw(screen, { 0, 0, (uint2)(r.x + r.width + 10), (uint2)(r.y + r.height + 10) });
+    }
+    EXPECT_EQ(lines(), kept);
+}

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "fieldtest.h"
+#include "text/HXFieldText.h"
 #include "text/HXHtmlText.h"
 #include "foundation/HXExecPoint.h"
 
@@ -261,6 +262,77 @@ TEST_F(HtmlTextTest, RoundTrips)
         HXParagraph *again = read(once);
         EXPECT_EQ(describe(again), describe(list)) << input;
         EXPECT_EQ(write(again), once) << input;
+        deleteparagraphs(again);
+        deleteparagraphs(list);
+    }
+}
+
+// The style word of every character, paragraphs joined by "/".
+static std::string charstyles(TestHost &host, HXParagraph *list)
+{
+    std::string out;
+    for (HXParagraph *pg : HXDL_ring(list)) {
+        pg->indextoblock(0, false);
+        for (HXBlock *b : HXDL_ring(pg->getblocks())) {
+            uint2 i, s;
+            b->getindex(i, s);
+            const char *name = host.fontname;
+            uint2 size = host.fontsize, style = host.fontstyle;
+            b->getatts(name, size, style);
+            char word[8];
+            snprintf(word, sizeof word, "%X", style);
+            for (uint2 k = 0; k < s; k++)
+                out += std::string(word) + " ";
+        }
+        out += "/";
+    }
+    return out;
+}
+
+// A styled text written and read back keeps its characters and the style of each: a space
+// that starts a paragraph (as a NUL put into text becomes), with or without a run of its
+// own, and a style closed while one opened after it goes on.
+TEST_F(HtmlTextTest, StyledTextRoundTrips)
+{
+    struct Style {
+        const char *style;
+        int4 si, ei;
+    };
+    const struct {
+        std::string text;
+        std::vector<Style> styles;
+        const char *html;       // the writing, where it shows the case
+    } cases[] = {
+        { std::string("one\n\0two", 8), { { "underline", 5, 8 } },
+          "<p>one</p>\n<p>&#32;<u>two</u></p>" },
+        { std::string("one\n\0two", 8), { { "underline", 4, 8 } },
+          "<p>one</p>\n<p><u>&#32;two</u></p>" },
+        { std::string("\0", 1), { { "underline", 0, 1 } }, "<p><u>&#32;</u></p>" },
+        { "  two", { { "bold", 2, 5 } }, "<p>  <b>two</b></p>" },
+        { " a\n b", { { "italic", 0, 6 } }, nullptr },
+        { "aa ddabcd  c", { { "bold", 3, 7 }, { "underline", 6, 12 },
+                            { "bold,underline", 5, 10 } }, nullptr },
+        { "a\tc", { { "bold,underline", 1, 3 }, { "underline", 2, 3 }, { "bold", 0, 1 } },
+          "<p><b>a<u>&#9;</b>c</u></p>" },
+        { "abcd", { { "bold", 0, 3 }, { "bold,italic", 1, 3 }, { "italic", 3, 4 } }, nullptr },
+        { "abcd", { { "condensed", 0, 3 }, { "condensed,bold", 1, 3 }, { "bold", 3, 4 } },
+          nullptr },
+    };
+    for (const auto &c : cases) {
+        HXParagraph *list = HXParagraph::fromtext(
+            &host, HXString(c.text.data(), (uint4)c.text.size()), false);
+        bool reflow;
+        for (const Style &st : c.styles)
+            ASSERT_EQ(HXF_settextatts(&host, list, P_TEXT_STYLE, HXString(st.style), st.si,
+                                      st.ei, reflow),
+                      ES_NORMAL);
+        std::string once = write(list);
+        if (c.html != nullptr) {
+            EXPECT_EQ(once, c.html);
+        }
+        HXParagraph *again = read(once);
+        EXPECT_EQ(texts(again), texts(list)) << once;
+        EXPECT_EQ(charstyles(host, again), charstyles(host, list)) << once;
         deleteparagraphs(again);
         deleteparagraphs(list);
     }
