@@ -24,6 +24,7 @@
 #include "stacks/HXDispatch.h"
 #include "stacks/HXStack.h"
 #include "tests/fuzz/entropic.h"
+#include "tests/fuzz/fieldscreen.h"
 #include "tests/fuzz/fuzzsupport.h"
 
 namespace {
@@ -44,6 +45,7 @@ void init()
 {
     fuzz::initengine();         // with no handler run: none changes what the input does
     HXnoui = false;             // the field draws its caret and selection as with a screen
+    fuzz::openscreen();         // before the stack opens, so that it gets a window
     HXclipboard = new HXCliplist;
     HXundos = new HXUndolist;
     HXselected = new HXSellist;
@@ -189,6 +191,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         }
         HXmodifierstate = 0;
+        // Drawn before the check lays the field out again, which would hide stale lines.
+        fuzz::drawfield(f);
         check(f);
         // Pastes can double the text at every action: past this the input only grows
         // slower (each check lays the whole text out), it reaches nothing new.
