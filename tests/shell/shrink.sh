@@ -23,10 +23,10 @@ fail() {
   failures=$((failures + 1))
 }
 
-# A small field's text of several pages, and a big one's of 6 MB, which is read in bands
-# and whose lines are made into paragraphs in bands.
+# A small field's text of several pages, and a big one's of 6 MB, whose file is read into
+# huge pages and whose lines are made into paragraphs in bands side by side.
 awk 'BEGIN { for (i = 0; i < 600; i++) printf "line %05d of the small field\n", i }' >small.txt
-awk 'BEGIN { for (i = 0; i < 90000; i++) printf "line %07d of the big field, which is read in bands side by side\n", i }' >big.txt
+awk 'BEGIN { for (i = 0; i < 90000; i++) printf "line %07d of the big field, made into paragraphs in bands\n", i }' >big.txt
 "$mkstack" keep.hx --name Keep --card k1 &&
   "$mkstack" small.hx --name Small --card s1 --field f --field-text small.txt &&
   "$mkstack" big.hx --name Big --card b1 --field f --field-text big.txt || exit 1
