@@ -47,7 +47,7 @@ extern HXString HXfalsestring;      // "false"
 extern HXString HXnullstring;       // the empty text
 extern const char *HXdisplayname;
 extern int4 HXinputfd;
-extern Boolean HXmmap;
+extern Boolean HXmmap;              // cleared by -m, which is kept only: files are read
 extern Boolean HXnopixmaps;
 extern Boolean HXpointerfocus;
 extern Boolean HXshmoff;

@@ -425,12 +425,11 @@ uint1 HXImagedata::import(const char *path, IO_header *stream, IO_header *maskst
             }
         }
     } else {
-        // The file is decoded from the stream's own memory image: a mapped file's pages
-        // are the page cache's, where a copy of a photo's bytes would need fresh ones.
+        // The file is decoded from the stream's own memory image, read in one go.
         FileBytes copy;
         const uint1 *bytes;
         uint4 size;
-        if (HXS_readimage(stream, HXmmap)) {
+        if (HXS_readimage(stream)) {
             bytes = (const uint1 *)stream->buffer;
             size = stream->length;
         } else if (readrest(stream, copy)) {

@@ -794,7 +794,7 @@ IO_stat HXDispatch::loadfile(const char *name, HXStack *&stack, bool named)
         return fail(notastackstring);
     }
     // Read whole first: the records are then parsed from memory. A pipe stays a stream.
-    (void)HXS_readimage(stream, HXmmap);
+    (void)HXS_readimage(stream);
     IO_stat stat = readfile(openpath, name, stream, stack);
     (void)HXS_close(stream);   // only read from: a failing close loses nothing
     delete[] openpath;
@@ -875,7 +875,7 @@ IO_stat HXDispatch::startstandalone()
             return IO_ERROR;
         }
     }
-    (void)HXS_readimage(stream, HXmmap);
+    (void)HXS_readimage(stream);
     IO_stat stat = readstandalone(stream);
     (void)HXS_close(stream);      // read only: nothing is lost
     if (stat != IO_NORMAL) {

@@ -6,25 +6,21 @@
 #include "system/HXStream.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "system/HXMemory.h"
 #include "system/HXProcess.h"
 #include "system/HXSerial.h"
 #include "system/HXSysState.h"
 #include "system/HXSystem.h"
-
-// Older headers lack it; an older system refuses it, and the pages map as they are read.
-#ifndef MADV_POPULATE_READ
-#define MADV_POPULATE_READ 22
-#endif
 
 IO_header *IO_stdin = nullptr;
 IO_header *IO_stdout = nullptr;
@@ -267,6 +263,33 @@ IO_header *openany(const char *path, const char *mode)
     return new IO_header(f, 0, 0, nullptr, nullptr, 0, 0);
 }
 
+#ifdef HX_TEST_HOOKS
+// Stands in for another program that rewrites a file while the engine reads it: the first
+// file read whole once $HXTEST_REWRITE names a file is rewritten in place with that file's
+// bytes, as cp does (cut, then written), after its size is known and before its bytes are
+// read. The variable is then cleared.
+void rewritehook(int fd)
+{
+    const char *name = getenv("HXTEST_REWRITE");
+    if (name == nullptr)
+        return;
+    int in = open(name, O_RDONLY | O_CLOEXEC);
+    unsetenv("HXTEST_REWRITE");
+    char self[64];
+    snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    int out = open(self, O_WRONLY | O_TRUNC | O_CLOEXEC);
+    char piece[65536];
+    ssize_t n;
+    while (in >= 0 && out >= 0 && (n = read(in, piece, sizeof piece)) > 0)
+        if (write(out, piece, (size_t)n) != n)
+            break;
+    if (in >= 0)
+        close(in);
+    if (out >= 0)
+        close(out);
+}
+#endif
+
 } // namespace
 
 IO_header *HXS_open(const char *path, const char *mode, bool map, bool driver, uint4 offset,
@@ -300,7 +323,7 @@ IO_header *HXS_open(const char *path, const char *mode, bool map, bool driver, u
     return stream;
 }
 
-bool HXS_readimage(IO_header *stream, bool map)
+bool HXS_readimage(IO_header *stream)
 {
     if (stream == nullptr || stream->file == nullptr)
         return false;
@@ -312,33 +335,22 @@ bool HXS_readimage(IO_header *stream, bool map)
     uint64_t wanted = (uint64_t)(st.st_size - at);
     if (wanted > std::numeric_limits<uint4>::max())
         return false;
-    if (map && at == 0 && wanted > 0) {
-        // Private and writable: a write would copy the page, never reach the file.
-        void *m = mmap(nullptr, (size_t)wanted, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
-        if (m != MAP_FAILED) {
-            // A stack is read from end to end: its pages are mapped in one call, not a
-            // fault for every few, and left shared with the file until written.
-            (void)madvise(m, (size_t)wanted, MADV_POPULATE_READ);
-            fclose(stream->file);
-            stream->file = nullptr;
-            stream->buffer = stream->position = static_cast<char *>(m);
-            stream->length = (uint4)wanted;
-            stream->flags &= ~(IOF_EOF | IOF_BORROWED);
-            stream->flags |= IOF_MAPPED;
-            return true;
-        }
-    }
-    char *image = new (std::nothrow) char[wanted == 0 ? 1 : (size_t)wanted];
+#ifdef HX_TEST_HOOKS
+    rewritehook(fd);
+#endif
+    // Read, never mapped: a mapped page past the end of a file that another program cut
+    // meanwhile kills the process when touched. The image is what the reads found, up to
+    // the first that came short.
+    char *image = HXS_newblock((size_t)wanted);
     if (image == nullptr)
         return false;
-    // The file may shrink meanwhile: the image is what was there.
     uint64_t got = 0;
     while (got < wanted) {
         ssize_t n = pread(fd, image + got, (size_t)(wanted - got), (off_t)(at + got));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
-            delete[] image;
+            free(image);
             return false;
         }
         if (n == 0)
@@ -350,6 +362,7 @@ bool HXS_readimage(IO_header *stream, bool map)
     stream->buffer = stream->position = image;
     stream->length = (uint4)got;
     stream->flags &= ~(IOF_EOF | IOF_BORROWED);
+    stream->flags |= IOF_BLOCK;
     return true;
 }
 
@@ -405,8 +418,8 @@ IO_stat HXS_close(IO_header *&stream)
     } else if (stream->fd >= 0) {
         if (close(stream->fd) != 0 && errno != EINTR)
             stat = IO_ERROR;
-    } else if (stream->flags & IOF_MAPPED)
-        (void)munmap(stream->buffer, stream->length);   // only read from
+    } else if (stream->flags & IOF_BLOCK)
+        free(stream->buffer);
     else if (!(stream->flags & IOF_BORROWED))
         delete[] stream->buffer;
     delete stream;

@@ -22,7 +22,7 @@ enum {
     IOF_BORROWED = 8,   // the memory image is not ours to free on close
     IOF_PENDING = 16,   // a descriptor's last read found nothing yet: its writer is still there
     IOF_ENDED = 32,     // a child's output pipe ended while the child still runs
-    IOF_MAPPED = 64     // the memory image is a mapping of a file: closing unmaps it
+    IOF_BLOCK = 64      // the memory image is a block of HXS_newblock: closing frees it
 };
 
 // A stream over a C-library file (file set), over a descriptor (file none, fd set) or over
@@ -81,12 +81,14 @@ extern IO_header *IO_stderr;
 // folder gives none. None when the file cannot be opened or made.
 IO_header *HXS_open(const char *path, const char *mode, bool map, bool driver, uint4 offset,
                     bool regular = false);
-// Makes a stream open on a regular file a memory image of the rest of the file, mapped
-// (with map, when the stream stands at the file's start) or read in one go, so that a
-// reader of many small records makes no system call for each. A pipe, a device, a file
+// Makes a stream open on a regular file a memory image of the rest of the file, read in
+// one go (a big file in bands side by side), so that a reader of many small records makes
+// no system call for each. The image is the engine's own copy: a file that another program
+// cuts or rewrites meanwhile gives the bytes the reads found, up to the first read that
+// came short, and nothing changes under the reader afterwards. A pipe, a device, a file
 // too big for an image, no memory or a failed read leave the stream as it was (false).
 // An image's position 0 is where the file stood.
-bool HXS_readimage(IO_header *stream, bool map);
+bool HXS_readimage(IO_header *stream);
 // A stream over a descriptor of ours, made non-blocking; none when fd is negative.
 IO_header *HXS_fdopen(int fd);
 // The descriptor a wait for more of a descriptor stream watches: its own, or, once a

@@ -180,8 +180,8 @@ TEST(MemoryStream, ReadsTheStringItViewsAndLeavesItOnClose)
     EXPECT_EQ(s, "hello");
 }
 
-// A regular file becomes an image of its rest from where the stream stood, read at once or
-// mapped; a pipe stays a stream and still reads.
+// A regular file becomes an image of its rest from where the stream stood, read at once;
+// a pipe stays a stream and still reads.
 TEST_F(FilesTest, ImagesOfRegularFilesOnly)
 {
     std::string path = folder + "/f";
@@ -193,38 +193,96 @@ TEST_F(FilesTest, ImagesOfRegularFilesOnly)
         uint4 offset;
         const char *rest;
     } cases[] = { { 0, "0123456789" }, { 4, "456789" }, { 10, "" } };
-    for (bool map : {false, true}) {
-        for (const auto &c : cases) {
-            IO_header *stream = HXS_open(path.c_str(), "rb", true, false, c.offset);
-            ASSERT_NE(stream, nullptr);
-            ASSERT_TRUE(HXS_readimage(stream, map)) << c.offset;
-            EXPECT_EQ(stream->file, nullptr);
-            // Mapped when asked and the stream stands at the start of a file with bytes.
-            EXPECT_EQ((stream->flags & IOF_MAPPED) != 0, map && c.offset == 0);
-            EXPECT_EQ(std::string(stream->buffer, stream->length), c.rest);
-            // Relative seeks and a seek to the start move within the image.
-            char got[3] = {};
-            uint4 n = 2;
-            EXPECT_EQ(IO_read(got, 1, n, stream), strlen(c.rest) >= 2 ? IO_NORMAL : IO_EOF);
-            EXPECT_EQ(HXS_seek_cur(stream, -(int4)n), IO_NORMAL);
-            EXPECT_EQ(HXS_tell(stream), 0);
-            EXPECT_EQ(HXS_fsize(stream), (int64_t)strlen(c.rest));
-            EXPECT_EQ(HXS_close(stream), IO_NORMAL);
-        }
+    for (const auto &c : cases) {
+        IO_header *stream = HXS_open(path.c_str(), "rb", true, false, c.offset);
+        ASSERT_NE(stream, nullptr);
+        ASSERT_TRUE(HXS_readimage(stream)) << c.offset;
+        EXPECT_EQ(stream->file, nullptr);
+        EXPECT_EQ(std::string(stream->buffer, stream->length), c.rest);
+        // Relative seeks and a seek to the start move within the image.
+        char got[3] = {};
+        uint4 n = 2;
+        EXPECT_EQ(IO_read(got, 1, n, stream), strlen(c.rest) >= 2 ? IO_NORMAL : IO_EOF);
+        EXPECT_EQ(HXS_seek_cur(stream, -(int4)n), IO_NORMAL);
+        EXPECT_EQ(HXS_tell(stream), 0);
+        EXPECT_EQ(HXS_fsize(stream), (int64_t)strlen(c.rest));
+        EXPECT_EQ(HXS_close(stream), IO_NORMAL);
     }
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     ASSERT_EQ(write(fds[1], "abc", 3), 3);
     close(fds[1]);
     IO_header *piped = new IO_header(fdopen(fds[0], "rb"), 0, 0, nullptr, nullptr, 0, 0);
-    EXPECT_FALSE(HXS_readimage(piped, true));
+    EXPECT_FALSE(HXS_readimage(piped));
     ASSERT_NE(piped->file, nullptr);
     char got[4] = {};
     uint4 n = 3;
     EXPECT_EQ(IO_read(got, 1, n, piped), IO_NORMAL);
     EXPECT_STREQ(got, "abc");
     EXPECT_EQ(HXS_close(piped), IO_NORMAL);
-    EXPECT_FALSE(HXS_readimage(nullptr, false));
+    EXPECT_FALSE(HXS_readimage(nullptr));
+}
+
+// An image is the engine's own copy of its file. Another program that cuts the file after
+// the read (as cp over it does) leaves the image whole; one that cuts it after the open,
+// or rewrites it shorter while the read begins (the test hook), leaves the bytes still
+// there. Small files and ones of huge pages alike.
+TEST_F(FilesTest, ImagesOfFilesCutByAnotherProgram)
+{
+    std::string path = folder + "/f", shorter = folder + "/short";
+    auto put = [](const std::string &where, const std::string &bytes) {
+        FILE *f = fopen(where.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+        ASSERT_EQ(fclose(f), 0);
+    };
+    for (size_t size : {(size_t)3 * 4096 + 100, (size_t)5 << 20}) {
+        std::string bytes(size, '\0');
+        for (size_t i = 0; i < size; i++)
+            bytes[i] = (char)('a' + i % 23);
+        put(path, bytes);
+        EXPECT_EXIT(
+            {
+                IO_header *stream = HXS_open(path.c_str(), "rb", true, false, 0);
+                if (stream == nullptr || !HXS_readimage(stream))
+                    _exit(2);
+                if (truncate(path.c_str(), 100) != 0)
+                    _exit(3);
+                std::string got(size, '\0');
+                uint4 n = (uint4)size;
+                if (IO_read(&got[0], 1, n, stream) != IO_NORMAL || n != size || got != bytes)
+                    _exit(4);
+                (void)HXS_close(stream);
+                _exit(0);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << size;
+
+        put(path, bytes);
+        IO_header *stream = HXS_open(path.c_str(), "rb", true, false, 0);
+        ASSERT_NE(stream, nullptr);
+        ASSERT_EQ(truncate(path.c_str(), 4097), 0);
+        ASSERT_TRUE(HXS_readimage(stream));
+        EXPECT_EQ(std::string(stream->buffer, stream->length), bytes.substr(0, 4097)) << size;
+        EXPECT_EQ(HXS_close(stream), IO_NORMAL);
+
+        put(path, bytes);
+        put(shorter, bytes.substr(0, 5000));
+        stream = HXS_open(path.c_str(), "rb", true, false, 0);
+        ASSERT_NE(stream, nullptr);
+        ASSERT_EQ(setenv("HXTEST_REWRITE", shorter.c_str(), 1), 0);
+        EXPECT_EXIT(
+            {
+                if (!HXS_readimage(stream)
+                    || std::string(stream->buffer, stream->length) != bytes.substr(0, 5000))
+                    _exit(2);
+                _exit(0);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << size;
+        unsetenv("HXTEST_REWRITE");
+        EXPECT_EQ(HXS_close(stream), IO_NORMAL);
+    }
 }
 
 TEST_F(FilesTest, ChangeColorKeepsTheOldColourOnBadText)
