@@ -789,7 +789,7 @@ Exec_stat HXRead::readsocket(HXExecPoint &ep, HXSocket *s)
     HXS_read_socket(s, size, terminator != nullptr ? strclone(terminator) : nullptr,
                     ep.getobj(), callback, data, result);
     if (callback != nullptr) {
-        HXU_setresult(nullptr);
+        HXU_setresult(result.empty() ? nullptr : result.c_str());
         return ES_NORMAL;
     }
     HXU_setresult(result.empty() ? nullptr : result.c_str());

@@ -87,7 +87,8 @@ HXSocketwrite::~HXSocketwrite()
 HXSocket::HXSocket(char *n, HXObject *o, char *m, uint1 isdatagram, int e, uint1 isaccepting,
                    uint1 isshared)
     : name(n), closing(0), waiting(0), datagram(isdatagram), accepting(isaccepting),
-      messagesent(0), connected(isdatagram), shared(isshared), quiet(0), peerclosed(0), closeat(0.0), peers(0),
+      messagesent(0), connected(isdatagram), shared(isshared), quiet(0), peerclosed(0),
+      drained(0), closeat(0.0), peers(0),
       listener(nullptr), object(o), message(m),
       reads(nullptr), writes(nullptr), buffer(nullptr), buffersize(0), buffered(0),
       error(nullptr), endpoint(e), events(0)
@@ -763,6 +764,15 @@ void HXS_read_socket(HXSocket *s, uint4 size, char *until, HXObject *optr, char 
         delete[] until;
         return;
     }
+    // A peer that has finished, with nothing of it left: a message would only say so again,
+    // after every read its handler makes. The socket has no more use once its writes go.
+    if (message != nullptr && ended(s) && s->buffered == 0) {
+        result = s->error != nullptr ? s->error : "socket closed";
+        s->drained = 1;
+        delete[] until;
+        delete[] message;
+        return;
+    }
     // The read's time-out counts from now, not from the clock's last reading.
     (void)HXS_time();
     HXSocketread *r = new HXSocketread(size, until, optr, message);
@@ -786,6 +796,8 @@ void HXS_read_socket(HXSocket *s, uint4 size, char *until, HXObject *optr, char 
             if (eof) {
                 result = "eof";
                 s->quiet = 1;   // the script knows
+                if (n == 0)
+                    s->drained = 1;
             }
             break;
         }
@@ -797,6 +809,8 @@ void HXS_read_socket(HXSocket *s, uint4 size, char *until, HXObject *optr, char 
         if (ended(s)) {
             result = "socket closed";
             s->quiet = 1;
+            if (s->buffered == 0)
+                s->drained = 1;
             break;
         }
         if (HXcurtime > r->timeout) {
@@ -1107,7 +1121,8 @@ bool HXS_handle_sockets()
                 s->quiet = 1;
                 s->closeat = HXcurtime + HXsockettimeoutinterval;
                 handled = true;
-            } else if (s->endpoint >= 0 && (HXcurtime > s->closeat || s->error != nullptr)) {
+            } else if (s->endpoint >= 0
+                       && (HXcurtime > s->closeat || s->error != nullptr || s->drained)) {
                 // The wait moves on: this may have been the engine's last socket.
                 doclose(s);
                 handled = true;

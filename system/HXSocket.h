@@ -87,6 +87,7 @@ public:
     uint1 shared;       // the endpoint belongs to another socket
     uint1 quiet;        // its end was told (or needs no telling): no more socketClosed
     uint1 peerclosed;   // the peer sent its last byte; the socket may still write
+    uint1 drained;      // a read found nothing more to come: it closes once its writes go
     real8 closeat;      // once its end was told: when the endpoint closes, unless written to
     size_t peers;       // a datagram listener's sockets made for its senders
     HXSocket *listener; // the datagram listener that made this socket for a sender
@@ -150,6 +151,8 @@ bool HXS_portof(const char *text, uint2 &port);
 // message (taken) it completes later through it; without, it waits here and puts the bytes
 // into data, with "eof", "socket closed", "timeout", "interrupted" or the socket's error in
 // result. On a datagram socket the message becomes the datagram message of optr.
+// A read by message on a socket whose peer has finished and that holds nothing queues no
+// message: result is "socket closed".
 void HXS_read_socket(HXSocket *s, uint4 size, char *until, HXObject *optr, char *message,
                      std::string &data, std::string &result);
 // A write of length bytes; with a message (taken) it completes later through it, without

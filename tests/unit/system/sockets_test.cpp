@@ -343,6 +343,52 @@ TYPED_TEST(SocketWait, APeerThatClosesAnswersPendingReadsAndTheSocketLeaves)
     }
 }
 
+// The echo server of the tutorials answers each read's message by writing back and reading
+// again. Once the peer has finished and its last bytes are handed over, a read finds
+// nothing more to come: it queues no message (its result is "socket closed"), the waits
+// sleep, and the socket closes and is freed at once, not after a time-out interval.
+TYPED_TEST(SocketWait, AnEchoAfterThePeerHasFinishedEnds)
+{
+    HXSocket *s = this->connect();
+    std::string data, result;
+    HXS_read_socket(s, 0, nullptr, this->object, strclone("gotEcho"), data, result);
+    this->send("hi");
+    std::vector<std::string> heard, results;
+    for (int round = 0; round < 20; round++) {
+        this->serve();
+        std::vector<std::string> queued;
+        queued.swap(this->screen->queued);
+        for (const std::string &q : queued) {
+            heard.push_back(q);
+            if (q.compare(0, 8, "gotEcho,") != 0)
+                continue;
+            std::string echo = q.substr(strlen("gotEcho,host:80,"));
+            HXS_write_socket(echo.data(), (uint4)echo.size(), s, this->object, nullptr, result);
+            HXS_read_socket(s, 0, nullptr, this->object, strclone("gotEcho"), data, result);
+            results.push_back(result);
+            // The peer finishes once its bytes came back: the read then pending ends empty.
+            if (heard.size() == 1) {
+                ASSERT_EQ(shutdown(this->peer, SHUT_WR), 0);
+            }
+        }
+        size_t index;
+        if (!IO_findsocket("host:80", index))
+            break;
+    }
+    EXPECT_EQ(heard, (std::vector<std::string>{"gotEcho,host:80,hi", "gotEcho,host:80,",
+                                               "socketClosed,host:80,"}));
+    EXPECT_EQ(results, (std::vector<std::string>{"", "socket closed"}));
+    size_t index;
+    EXPECT_FALSE(IO_findsocket("host:80", index));
+    EXPECT_EQ(HXnsockets, 0u);
+    // The echo came back, and the end after it.
+    char got[8];
+    EXPECT_EQ(recv(this->peer, got, sizeof got, MSG_DONTWAIT), 2);
+    EXPECT_EQ(recv(this->peer, got, sizeof got, MSG_DONTWAIT), 0);
+    EXPECT_LT(this->busy(0.3), 0.15);
+    EXPECT_TRUE(this->screen->queued.empty());
+}
+
 // Bytes that arrive faster than the reads by message take them come whole and in order,
 // in large pieces as well as small ones, and the socket keeps reading after each.
 TYPED_TEST(SocketWait, LargeArrivalsComeWholeAndInOrder)
