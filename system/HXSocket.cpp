@@ -61,7 +61,8 @@ bool HXS_addsocket(HXSocket *s)
 }
 
 HXSocketread::HXSocketread(uint4 s, char *u, HXObject *o, char *m)
-    : size(s), until(u), timeout(HXcurtime + HXsockettimeoutinterval), optr(o), message(m)
+    : size(s), until(u), timeout(HXcurtime + HXsockettimeoutinterval), optr(o), message(m),
+      searched(0)
 {
 }
 
@@ -398,7 +399,7 @@ bool readsome(HXSocket *s)
 
 // Whether the oldest read r is complete: n, the bytes it takes, and eof, whether the
 // socket's end completed it.
-bool readdone(const HXSocket *s, const HXSocketread *r, uint4 &n, bool &eof)
+bool readdone(const HXSocket *s, HXSocketread *r, uint4 &n, bool &eof)
 {
     bool closed = ended(s);
     eof = false;
@@ -409,12 +410,21 @@ bool readdone(const HXSocket *s, const HXSocketread *r, uint4 &n, bool &eof)
             eof = closed;
             return true;
         }
+        // Only what arrived since the last look is searched: a long line is not searched
+        // again from its start on every arrival.
         if (r->until[0] != '\004' && ul <= s->buffered) {
-            for (uint4 i = 0; i + ul <= s->buffered; i++)
+            uint4 last = s->buffered - (uint4)ul;
+            for (uint4 i = std::min(r->searched, s->buffered); i <= last; i++) {
+                const void *at = memchr(s->buffer + i, r->until[0], last - i + 1);
+                if (at == nullptr)
+                    break;
+                i = (uint4)(static_cast<const char *>(at) - s->buffer);
                 if (memcmp(s->buffer + i, r->until, ul) == 0) {
                     n = i + (uint4)ul;
                     return true;
                 }
+            }
+            r->searched = last + 1;
         }
     } else if (r->size != 0) {
         if (s->buffered >= r->size) {

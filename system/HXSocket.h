@@ -50,6 +50,9 @@ public:
     real8 timeout;      // when it times out, on the HXS_time clock
     HXObject *optr;
     char *message;      // owned, or none: synchronous
+    // Where the search for the terminator goes on: the buffer's bytes before it hold no
+    // start of one (as the oldest read, whose bytes begin the buffer).
+    uint4 searched;
 
     // Takes until and message; times out one socket time-out interval from now.
     HXSocketread(uint4 s, char *u, HXObject *o, char *m);

@@ -494,6 +494,36 @@ TYPED_TEST(SocketWait, EmptyBuffersMakeRoomBeforeASocketGivesWay)
     close(peers[1]);
 }
 
+// A long line that arrives in many pieces is searched for its end once: searched again
+// from its start on every arrival, each pass going over all that came before, 24 MB took
+// 20 seconds here.
+TYPED_TEST(SocketWait, ALongLineIsSearchedOnce)
+{
+    HXSocket *s = this->connect();
+    std::string line(24u << 20, 'x');
+    line += '\n';
+    int peer = this->peer;
+    std::thread writer([peer, &line] {
+        for (size_t at = 0; at < line.size();) {
+            ssize_t n = write(peer, line.data() + at, std::min<size_t>(line.size() - at, 65536));
+            if (n <= 0)
+                break;
+            at += (size_t)n;
+        }
+    });
+    std::string data, result;
+    HXS_read_socket(s, 0, strclone("\n"), this->object, strclone("gotLine"), data, result);
+    auto t0 = std::chrono::steady_clock::now();
+    while (this->screen->queued.empty()
+           && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(60))
+        this->serve();
+    auto took = std::chrono::steady_clock::now() - t0;
+    writer.join();
+    ASSERT_EQ(this->screen->queued.size(), 1u);
+    EXPECT_TRUE(this->screen->queued[0] == "gotLine,host:80," + line);
+    EXPECT_LT(took, std::chrono::seconds(5));
+}
+
 // Bytes that arrive faster than the reads by message take them come whole and in order,
 // in large pieces as well as small ones, and the socket keeps reading after each.
 TYPED_TEST(SocketWait, LargeArrivalsComeWholeAndInOrder)
