@@ -827,10 +827,15 @@ Exec_stat HXRead::readsocket(HXExecPoint &ep, HXSocket *s)
         terminator = until.c_str();
     }
     std::string data, result;
-    HXS_read_socket(s, size, terminator != nullptr ? strclone(terminator) : nullptr,
-                    ep.getobj(), callback, data, result);
+    if (!HXS_read_socket(s, size, terminator != nullptr ? strclone(terminator) : nullptr,
+                         ep.getobj(), callback, data, result)) {
+        // Past what a value may hold: a process's read answers the same.
+        HXU_setresult(result.c_str());
+        HXeerror->add(EE_VALUE_TOOLONG, 0, 0);
+        return ES_ERROR;
+    }
     if (callback != nullptr) {
-        HXU_setresult(nullptr);
+        HXU_setresult(result.empty() ? nullptr : result.c_str());
         return ES_NORMAL;
     }
     HXU_setresult(result.empty() ? nullptr : result.c_str());

@@ -149,6 +149,13 @@ constexpr double HX_XSEL_READ = 20.0;
 // their own, so a flood of senders cannot fill the list.
 constexpr size_t HXS_MAX_DATAGRAM_PEERS = 256;
 
+// The most the buffers of all sockets hold together: what peers have sent and no read has
+// taken yet, as much as the largest file read whole. A socket's buffer grows within the
+// value limit and within what the other sockets leave of this (HXS_bufferroom, the one
+// check); once it is reached, the socket holding the most gives way when no read can take
+// what it holds, so that a few peers sending without end cannot take the engine's memory.
+constexpr uint64_t HXS_MAX_HELD = HX_MAX_FILE;
+
 // The most one pass takes from a socket, and the connections and datagrams one pass takes
 // from a listener, so that one busy peer cannot hold the wait (and in pieces of this size
 // an echo keeps both directions moving; a megabyte was slower).

@@ -8,7 +8,9 @@
 // Descriptors are read and written without blocking; what a script waits for synchronously
 // is left to its own loop here, which waits through the idle hook. A socket's bytes are its
 // own: a read hands over a copy, or the buffer itself when it takes all of it, and a write
-// with a message keeps a copy, so nothing a socket reads is freed under it.
+// with a message keeps a copy, so nothing a socket reads is freed under it. What all the
+// buffers hold is counted here (held): every change of a buffer's size goes through
+// setbuffer, and no growth passes HXS_bufferroom.
 #include "system/HXSocket.h"
 
 #include <algorithm>
@@ -36,6 +38,10 @@ HXS_Socketpost HXsocketpost = nullptr;
 static size_t capacity = 0;
 static HXSocket **made = nullptr;
 
+// The sizes of all sockets' buffers together, and the most they may come to.
+static uint64_t held = 0;
+static uint64_t maxheld = HXS_MAX_HELD;
+
 bool HXS_addsocket(HXSocket *s)
 {
     if (HXsockets != made || HXnsockets == capacity) {
@@ -55,7 +61,8 @@ bool HXS_addsocket(HXSocket *s)
 }
 
 HXSocketread::HXSocketread(uint4 s, char *u, HXObject *o, char *m)
-    : size(s), until(u), timeout(HXcurtime + HXsockettimeoutinterval), optr(o), message(m)
+    : size(s), until(u), timeout(HXcurtime + HXsockettimeoutinterval), optr(o), message(m),
+      searched(0)
 {
 }
 
@@ -87,7 +94,8 @@ HXSocketwrite::~HXSocketwrite()
 HXSocket::HXSocket(char *n, HXObject *o, char *m, uint1 isdatagram, int e, uint1 isaccepting,
                    uint1 isshared)
     : name(n), closing(0), waiting(0), datagram(isdatagram), accepting(isaccepting),
-      messagesent(0), connected(isdatagram), shared(isshared), quiet(0), peerclosed(0), closeat(0.0), peers(0),
+      messagesent(0), connected(isdatagram), shared(isshared), quiet(0), peerclosed(0),
+      drained(0), toolong(0), closeat(0.0), peers(0),
       listener(nullptr), object(o), message(m),
       reads(nullptr), writes(nullptr), buffer(nullptr), buffersize(0), buffered(0),
       error(nullptr), endpoint(e), events(0)
@@ -112,6 +120,7 @@ HXSocket::~HXSocket()
         close(endpoint);
     delete[] name;
     delete[] message;
+    held -= buffersize;
     delete[] buffer;
     delete[] error;
 }
@@ -122,6 +131,11 @@ namespace {
 const uint4 BUFFER_SLACK = 4096;
 // From this size a read that takes every buffered byte takes the buffer itself.
 const uint4 HANDOVER_BYTES = 65536;
+// The largest buffer a socket keeps once it is empty: four passes' worth, more than a bulk
+// transfer's pieces need. What a long read grew it to counts against every socket's room.
+const uint4 KEEP_BYTES = 4 * HXS_MAX_PASS_BYTES;
+// The error of a read that needs more than a socket's buffer may hold.
+const char *const TOO_LONG = "value too long";
 // How long a synchronous read or write waits between looks.
 const real8 SOCKET_WAIT = 0.05;
 // The largest datagram IPv4 carries.
@@ -299,11 +313,21 @@ bool splitname(const char *name, std::string &host, uint2 &port, bool &portok)
     return true;
 }
 
-// Makes room in the buffer for need more bytes, within the value limit; false when the
-// limit is reached or no memory is left ("Out of memory" set then).
+// Gives the socket the buffer b of size bytes in place of its own, which goes, and counts
+// the change in what the sockets hold.
+void setbuffer(HXSocket *s, char *b, uint4 size)
+{
+    held = held - s->buffersize + size;
+    delete[] s->buffer;
+    s->buffer = b;
+    s->buffersize = size;
+}
+
+// Makes room in the buffer for need more bytes, within HXS_bufferroom; false when that is
+// reached or no memory is left ("Out of memory" set then).
 bool makeroom(HXSocket *s, size_t need)
 {
-    uint4 most = HXS_maxvalue();
+    uint4 most = HXS_bufferroom(s);
     if (s->buffered >= most)
         return false;
     if ((size_t)(s->buffersize - s->buffered) >= need)
@@ -319,10 +343,15 @@ bool makeroom(HXSocket *s, size_t need)
     }
     if (s->buffered != 0)
         memcpy(b, s->buffer, s->buffered);
-    delete[] s->buffer;
-    s->buffer = b;
-    s->buffersize = grown;
+    setbuffer(s, b, grown);
     return true;
+}
+
+// Lets an empty buffer past KEEP_BYTES go.
+void trimbuffer(HXSocket *s)
+{
+    if (s->buffered == 0 && s->buffersize > KEEP_BYTES)
+        setbuffer(s, nullptr, 0);
 }
 
 // Takes what arrived on a stream socket; false when nothing could be read. The buffer
@@ -370,7 +399,7 @@ bool readsome(HXSocket *s)
 
 // Whether the oldest read r is complete: n, the bytes it takes, and eof, whether the
 // socket's end completed it.
-bool readdone(const HXSocket *s, const HXSocketread *r, uint4 &n, bool &eof)
+bool readdone(const HXSocket *s, HXSocketread *r, uint4 &n, bool &eof)
 {
     bool closed = ended(s);
     eof = false;
@@ -381,12 +410,21 @@ bool readdone(const HXSocket *s, const HXSocketread *r, uint4 &n, bool &eof)
             eof = closed;
             return true;
         }
+        // Only what arrived since the last look is searched: a long line is not searched
+        // again from its start on every arrival.
         if (r->until[0] != '\004' && ul <= s->buffered) {
-            for (uint4 i = 0; i + ul <= s->buffered; i++)
+            uint4 last = s->buffered - (uint4)ul;
+            for (uint4 i = std::min(r->searched, s->buffered); i <= last; i++) {
+                const void *at = memchr(s->buffer + i, r->until[0], last - i + 1);
+                if (at == nullptr)
+                    break;
+                i = (uint4)(static_cast<const char *>(at) - s->buffer);
                 if (memcmp(s->buffer + i, r->until, ul) == 0) {
                     n = i + (uint4)ul;
                     return true;
                 }
+            }
+            r->searched = last + 1;
         }
     } else if (r->size != 0) {
         if (s->buffered >= r->size) {
@@ -416,19 +454,23 @@ std::string takebytes(HXSocket *s, uint4 n)
     std::string data(s->buffer, n);
     memmove(s->buffer, s->buffer + n, s->buffered - n);
     s->buffered -= n;
+    trimbuffer(s);
     return data;
 }
 
 // The first n buffered bytes as a message's parameter (new[], of at least n bytes). A read
 // that takes the whole of a large buffer takes the buffer itself, and the socket goes on
-// with a new one as large: the bytes are not copied again.
+// with a new one as large, up to KEEP_BYTES: the bytes are not copied again.
 char *takeparam(HXSocket *s, uint4 n)
 {
     if (n == s->buffered && n >= HANDOVER_BYTES) {
-        char *fresh = new (std::nothrow) char[s->buffersize];
+        uint4 size = std::min(s->buffersize, KEEP_BYTES);
+        char *fresh = new (std::nothrow) char[size];
         if (fresh != nullptr) {
+            // The taken buffer leaves the socket, and what it holds with it.
             char *taken = s->buffer;
-            s->buffer = fresh;
+            s->buffer = nullptr;
+            setbuffer(s, fresh, size);
             s->buffered = 0;
             return taken;
         }
@@ -436,6 +478,7 @@ char *takeparam(HXSocket *s, uint4 n)
     char *data = copytext(s->buffer, n);
     memmove(s->buffer, s->buffer + n, s->buffered - n);
     s->buffered -= n;
+    trimbuffer(s);
     return data;
 }
 
@@ -495,6 +538,70 @@ void doclose(HXSocket *s)
         post2(s->object, "socketError", s->name, s->error, (uint4)strlen(s->error));
     else if (s->buffered == 0)
         post1(s->object, "socketClosed", s->name);
+}
+
+// Ends a socket whose oldest read needs more than its buffer may hold: the bytes no read
+// could take go, the endpoint closes (the peer stops sending), and the object hears
+// "socketError" with TOO_LONG, unless a script waits on it and answers that itself. Reads
+// by message go with it: the error is their answer.
+void overflow(HXSocket *s)
+{
+    seterror(s, TOO_LONG);
+    s->toolong = 1;
+    for (HXSocketread *r = s->reads; r != nullptr;) {
+        HXSocketread *next = r->nextqueued;
+        if (r->message != nullptr)
+            delete r->remove(s->reads);
+        r = next;
+    }
+    s->buffered = 0;
+    setbuffer(s, nullptr, 0);
+    if (s->endpoint >= 0)
+        doclose(s);
+    else if (!s->waiting && !s->quiet) {
+        // Its peer had finished: the bytes it left are what goes.
+        s->quiet = 1;
+        post2(s->object, "socketError", s->name, TOO_LONG, (uint4)strlen(TOO_LONG));
+    }
+}
+
+// Whether the oldest read waits for more than the buffer may hold: the buffer is full, the
+// peer still sending, and what it holds does not complete the read.
+bool stuck(const HXSocket *s)
+{
+    if (s->reads == nullptr || ended(s) || s->buffered < HXS_bufferroom(s))
+        return false;
+    uint4 n;
+    bool eof;
+    return !readdone(s, s->reads, n, eof);
+}
+
+// Frees a stuck socket. Full at the most one buffer may hold, its read can never complete
+// and it ends; held back by what the others hold, the empty buffers the others keep go
+// first, and when that is not room enough the socket holding the most bytes gives way,
+// unless a read is about to take them (then the room comes back by itself). True when a
+// socket ended.
+bool unstick(HXSocket *s)
+{
+    if (s->buffered >= std::min<uint64_t>(HXS_maxvalue(), maxheld)) {
+        overflow(s);
+        return true;
+    }
+    for (size_t i = 0; i < HXnsockets; i++)
+        if (HXsockets[i] != nullptr && HXsockets[i]->buffered == 0)
+            setbuffer(HXsockets[i], nullptr, 0);
+    if (!stuck(s))
+        return false;
+    HXSocket *most = s;
+    for (size_t i = 0; i < HXnsockets; i++)
+        if (HXsockets[i] != nullptr && HXsockets[i]->buffered > most->buffered)
+            most = HXsockets[i];
+    uint4 n;
+    bool eof;
+    if (most != s && most->reads != nullptr && readdone(most, most->reads, n, eof))
+        return false;
+    overflow(most);
+    return true;
 }
 
 // Sends what the oldest writes still hold; true when a write with a message completed.
@@ -751,7 +858,7 @@ HXSocket *HXS_accept(uint2 port, HXObject *optr, char *message, bool datagram,
     return s;
 }
 
-void HXS_read_socket(HXSocket *s, uint4 size, char *until, HXObject *optr, char *message,
+bool HXS_read_socket(HXSocket *s, uint4 size, char *until, HXObject *optr, char *message,
                      std::string &data, std::string &result)
 {
     data.clear();
@@ -761,7 +868,24 @@ void HXS_read_socket(HXSocket *s, uint4 size, char *until, HXObject *optr, char 
         s->message = message;
         s->object = optr;
         delete[] until;
-        return;
+        return true;
+    }
+    // A count of bytes no buffer may hold can never complete (with a terminator the size
+    // counts lines, items or words).
+    if (until == nullptr && size > std::min<uint64_t>(HXS_maxvalue(), maxheld)) {
+        result = TOO_LONG;
+        delete[] until;
+        delete[] message;
+        return false;
+    }
+    // A peer that has finished, with nothing of it left: a message would only say so again,
+    // after every read its handler makes. The socket has no more use once its writes go.
+    if (message != nullptr && ended(s) && s->buffered == 0) {
+        result = s->error != nullptr ? s->error : "socket closed";
+        s->drained = 1;
+        delete[] until;
+        delete[] message;
+        return true;
     }
     // The read's time-out counts from now, not from the clock's last reading.
     (void)HXS_time();
@@ -769,10 +893,11 @@ void HXS_read_socket(HXSocket *s, uint4 size, char *until, HXObject *optr, char 
     r->appendto(s->reads);
     // Bytes already buffered complete it on the next pass.
     if (message != nullptr)
-        return;
+        return true;
     uint1 waswaiting = s->waiting;
     s->waiting = 1;
     int4 oldreadfd = HXreadfd;
+    bool fits = true;
     for (;;) {
         (void)HXS_time();
         if (!s->connected && s->endpoint >= 0)
@@ -786,7 +911,17 @@ void HXS_read_socket(HXSocket *s, uint4 size, char *until, HXObject *optr, char 
             if (eof) {
                 result = "eof";
                 s->quiet = 1;   // the script knows
+                if (n == 0)
+                    s->drained = 1;
             }
+            break;
+        }
+        if (stuck(s))
+            unstick(s);
+        if (s->toolong) {
+            result = s->error;
+            s->quiet = 1;
+            fits = false;
             break;
         }
         if (s->error != nullptr) {
@@ -797,6 +932,8 @@ void HXS_read_socket(HXSocket *s, uint4 size, char *until, HXObject *optr, char 
         if (ended(s)) {
             result = "socket closed";
             s->quiet = 1;
+            if (s->buffered == 0)
+                s->drained = 1;
             break;
         }
         if (HXcurtime > r->timeout) {
@@ -813,6 +950,7 @@ void HXS_read_socket(HXSocket *s, uint4 size, char *until, HXObject *optr, char 
     }
     delete r->remove(s->reads);
     s->waiting = waswaiting;
+    return fits;
 }
 
 void HXS_write_socket(const char *data, uint4 length, HXSocket *s, HXObject *optr,
@@ -1019,8 +1157,22 @@ bool HXS_watchread(const HXSocket *s)
     if (s->datagram && s->message == nullptr)
         return false;
     return s->endpoint >= 0 && !s->shared && (s->connected || s->accepting)
-           && s->buffered < HXS_maxvalue();
+           && (s->accepting || s->datagram || s->buffered < HXS_bufferroom(s));
 }
+
+uint4 HXS_bufferroom(const HXSocket *s)
+{
+    uint64_t others = held - s->buffersize;
+    uint64_t left = maxheld > others ? maxheld - others : 0;
+    return (uint4)std::min<uint64_t>(left, HXS_maxvalue());
+}
+
+#ifdef HX_TEST_HOOKS
+void HXS_setmaxheld(uint64_t n)
+{
+    maxheld = n;
+}
+#endif
 
 bool HXS_watchwrite(const HXSocket *s)
 {
@@ -1083,6 +1235,8 @@ bool HXS_handle_sockets()
         bool wrote = s->writes != oldest || (oldest != nullptr && oldest->sent != sent);
         uint4 before = s->buffered;
         bool arrived = readable && readsome(s);
+        if (stuck(s) && unstick(s))
+            handled = true;
         // A script waiting synchronously completes its own read or write, woken here.
         if (s->waiting) {
             if (wrote || arrived || s->buffered != before || ended(s))
@@ -1107,7 +1261,8 @@ bool HXS_handle_sockets()
                 s->quiet = 1;
                 s->closeat = HXcurtime + HXsockettimeoutinterval;
                 handled = true;
-            } else if (s->endpoint >= 0 && (HXcurtime > s->closeat || s->error != nullptr)) {
+            } else if (s->endpoint >= 0
+                       && (HXcurtime > s->closeat || s->error != nullptr || s->drained)) {
                 // The wait moves on: this may have been the engine's last socket.
                 doclose(s);
                 handled = true;

@@ -5,7 +5,8 @@
 // The list (HXsockets, HXnsockets) drops a socket once no script waits on it, its endpoint
 // is closed and its buffered bytes are gone (IO_cleansockets). The event waits serve the
 // pending reads and writes (HXS_handle_sockets). Endpoints are non-blocking BSD sockets
-// over IPv4; names resolve through getaddrinfo.
+// over IPv4; names resolve through getaddrinfo. The buffers of all sockets together hold
+// no more than HXS_MAX_HELD (HXS_bufferroom).
 #ifndef HX_SOCKET_H
 #define HX_SOCKET_H
 
@@ -49,6 +50,9 @@ public:
     real8 timeout;      // when it times out, on the HXS_time clock
     HXObject *optr;
     char *message;      // owned, or none: synchronous
+    // Where the search for the terminator goes on: the buffer's bytes before it hold no
+    // start of one (as the oldest read, whose bytes begin the buffer).
+    uint4 searched;
 
     // Takes until and message; times out one socket time-out interval from now.
     HXSocketread(uint4 s, char *u, HXObject *o, char *m);
@@ -87,6 +91,8 @@ public:
     uint1 shared;       // the endpoint belongs to another socket
     uint1 quiet;        // its end was told (or needs no telling): no more socketClosed
     uint1 peerclosed;   // the peer sent its last byte; the socket may still write
+    uint1 drained;      // a read found nothing more to come: it closes once its writes go
+    uint1 toolong;      // a read needed more than the buffer may hold: closed with the error
     real8 closeat;      // once its end was told: when the endpoint closes, unless written to
     size_t peers;       // a datagram listener's sockets made for its senders
     HXSocket *listener; // the datagram listener that made this socket for a sender
@@ -150,7 +156,12 @@ bool HXS_portof(const char *text, uint2 &port);
 // message (taken) it completes later through it; without, it waits here and puts the bytes
 // into data, with "eof", "socket closed", "timeout", "interrupted" or the socket's error in
 // result. On a datagram socket the message becomes the datagram message of optr.
-void HXS_read_socket(HXSocket *s, uint4 size, char *until, HXObject *optr, char *message,
+// A read by message on a socket whose peer has finished and that holds nothing queues no
+// message: result is "socket closed". A read that needs more than a socket's buffer may
+// hold returns false, with "value too long" in result: a count past it at once, nothing
+// taken; a waiting read once its buffer is full without the terminator, which ends the
+// socket (a read by message hears it as "socketError" with that text).
+bool HXS_read_socket(HXSocket *s, uint4 size, char *until, HXObject *optr, char *message,
                      std::string &data, std::string &result);
 // A write of length bytes; with a message (taken) it completes later through it, without
 // it waits here, with "socket closed", "timeout", "interrupted" or the socket's error in
@@ -175,8 +186,16 @@ bool HXS_ntoa(const std::string &text, std::string &answer);
 // handlers of its last bytes write still goes out, for a peer that only stopped sending).
 bool HXS_listed(const HXSocket *s);
 
-// What an event wait watches an open socket for: arrivals while its buffer has room below
-// the value limit (a full buffer would wake every wait at once), and room to write while
+// The most bytes the buffer of s may hold: a value's worth, within what the other sockets'
+// buffers leave of HXS_MAX_HELD. Every growth and every test of a full buffer asks it.
+uint4 HXS_bufferroom(const HXSocket *s);
+#ifdef HX_TEST_HOOKS
+// Tests: what all sockets hold together, until the next call (HXS_MAX_HELD restores it).
+void HXS_setmaxheld(uint64_t n);
+#endif
+
+// What an event wait watches an open socket for: arrivals while its buffer has room
+// (HXS_bufferroom: a full buffer would wake every wait at once), and room to write while
 // writes are pending.
 bool HXS_watchread(const HXSocket *s);
 bool HXS_watchwrite(const HXSocket *s);

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sockets between engines and independent peers on loopback: a line server in one engine
 # and its client in another, socat and netcat as clients, a datagram from netcat, a server
-# that vanishes while its client reads, and a flood of connections that leaves no
-# descriptor open. Every listener takes a free port (port 0) and reports it in a file.
+# that vanishes while its client reads, a flood of connections that leaves no descriptor
+# open, and an echo server that ends by itself once its peer has closed. Every listener takes a free port (port 0) and reports it in a file.
 # Usage: sockets.sh path/to/hx
 set -u
 hx=$1
@@ -196,6 +196,67 @@ PY
   check "flood: descriptors held" "$after" "$before"
   printf 'quit\n' | timeout 10 nc -q 1 127.0.0.1 "$port" >/dev/null
   wait "$server"
+fi
+
+# The echo server of the tutorials, whose handler writes back and reads again: once its
+# peer has closed, a read finds nothing more to come and sends no message ("socket closed"),
+# and the engine, with its listener closed, ends by itself. Its handler's log, cut short,
+# is printed by shutDown.
+cat >echo.hxs <<'HXS'
+global gLog, gCount
+on startUp
+  accept connections on port 0 with message "newClient"
+  put the openSockets into url ("file:" & $HXTEST_WORK & "/port")
+end startUp
+on newClient s, listener
+  close socket listener
+  read from socket s with message "gotEcho"
+end newClient
+on gotEcho s, data
+  write data to socket s
+  read from socket s with message "gotEcho"
+  add 1 to gCount
+  if gCount <= 6 then put "got [" & data & "] [" & the result & "]" & return after gLog
+end gotEcho
+on socketClosed s
+  if s contains "|" then put "closed" & return after gLog
+end socketClosed
+on shutDown
+  put gLog & gCount
+end shutDown
+HXS
+rm -f port
+"$hx" echo.hxs >echo.out 2>&1 &
+echo=$!
+pids+=("$echo")
+if waitfile port; then
+  python3 - "$(cat port)" <<'PY' || fail "echo: the peer failed"
+import socket, sys
+c = socket.create_connection(("127.0.0.1", int(sys.argv[1])), timeout=10)
+for word in (b"hello", b"world"):
+    c.sendall(word)
+    got = b""
+    while len(got) < len(word):
+        got += c.recv(100)
+    if got != word:
+        print("echoed:", got)
+        sys.exit(1)
+c.close()
+PY
+  # The engine ends well within the socket time-out interval (10 s) that a socket left
+  # open for answers would wait.
+  ended=0
+  for ((i = 0; i < 80; i++)); do
+    kill -0 "$echo" 2>/dev/null || { ended=1; break; }
+    sleep 0.05
+  done
+  [ "$ended" -eq 1 ] || { fail "echo: the engine did not end by itself"; kill "$echo"; }
+  wait "$echo"
+  check "echo: the engine's exit status" "$?" 0
+  check "echo: what the handlers saw" "$(cat echo.out)" \
+    $'got [hello] []\ngot [world] []\ngot [] [socket closed]\nclosed\n3'
+else
+  fail "echo: no port"
 fi
 
 [ "$failures" -eq 0 ] || exit 1

@@ -343,6 +343,187 @@ TYPED_TEST(SocketWait, APeerThatClosesAnswersPendingReadsAndTheSocketLeaves)
     }
 }
 
+// The echo server of the tutorials answers each read's message by writing back and reading
+// again. Once the peer has finished and its last bytes are handed over, a read finds
+// nothing more to come: it queues no message (its result is "socket closed"), the waits
+// sleep, and the socket closes and is freed at once, not after a time-out interval.
+TYPED_TEST(SocketWait, AnEchoAfterThePeerHasFinishedEnds)
+{
+    HXSocket *s = this->connect();
+    std::string data, result;
+    HXS_read_socket(s, 0, nullptr, this->object, strclone("gotEcho"), data, result);
+    this->send("hi");
+    std::vector<std::string> heard, results;
+    for (int round = 0; round < 20; round++) {
+        this->serve();
+        std::vector<std::string> queued;
+        queued.swap(this->screen->queued);
+        for (const std::string &q : queued) {
+            heard.push_back(q);
+            if (q.compare(0, 8, "gotEcho,") != 0)
+                continue;
+            std::string echo = q.substr(strlen("gotEcho,host:80,"));
+            HXS_write_socket(echo.data(), (uint4)echo.size(), s, this->object, nullptr, result);
+            HXS_read_socket(s, 0, nullptr, this->object, strclone("gotEcho"), data, result);
+            results.push_back(result);
+            // The peer finishes once its bytes came back: the read then pending ends empty.
+            if (heard.size() == 1) {
+                ASSERT_EQ(shutdown(this->peer, SHUT_WR), 0);
+            }
+        }
+        size_t index;
+        if (!IO_findsocket("host:80", index))
+            break;
+    }
+    EXPECT_EQ(heard, (std::vector<std::string>{"gotEcho,host:80,hi", "gotEcho,host:80,",
+                                               "socketClosed,host:80,"}));
+    EXPECT_EQ(results, (std::vector<std::string>{"", "socket closed"}));
+    size_t index;
+    EXPECT_FALSE(IO_findsocket("host:80", index));
+    EXPECT_EQ(HXnsockets, 0u);
+    // The echo came back, and the end after it.
+    char got[8];
+    EXPECT_EQ(recv(this->peer, got, sizeof got, MSG_DONTWAIT), 2);
+    EXPECT_EQ(recv(this->peer, got, sizeof got, MSG_DONTWAIT), 0);
+    EXPECT_LT(this->busy(0.3), 0.15);
+    EXPECT_TRUE(this->screen->queued.empty());
+}
+
+// Several peers that send without a line end hold no more together than the sockets may
+// hold: once that is reached, the socket holding the most gives way with "socketError" and
+// the reason, and the others go on. A read that is about to take its bytes is waited for.
+TYPED_TEST(SocketWait, PeersSendingWithoutALineEndHoldABoundedTotal)
+{
+    const uint64_t most = 40000;
+    struct Held {
+        explicit Held(uint64_t n) { HXS_setmaxheld(n); }
+        ~Held() { HXS_setmaxheld(HXS_MAX_HELD); }
+    } bounded(most);
+    // The list SetUp made holds the four.
+    int peers[4];
+    std::vector<HXSocket *> sockets;
+    for (int i = 0; i < 4; i++) {
+        int fds[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+        peers[i] = fds[1];
+        std::string name = "peer" + std::to_string(i);
+        HXSocket *s = new HXSocket(strclone(name.c_str()), this->object, nullptr, 0, fds[0],
+                                   0, 0);
+        s->connected = 1;
+        HXsockets[HXnsockets++] = s;
+        sockets.push_back(s);
+        std::string data, result;
+        HXS_read_socket(s, 0, strclone("\n"), this->object, strclone("gotLine"), data, result);
+        // Each sends less than the bound alone, more than a quarter of it.
+        std::string sent(15000, (char)('a' + i));
+        ASSERT_EQ(write(peers[i], sent.data(), sent.size()), (ssize_t)sent.size());
+    }
+    uint64_t highest = 0;
+    for (int round = 0; round < 20; round++) {
+        this->pass();
+        uint64_t held = 0;
+        for (size_t i = 0; i < HXnsockets; i++)
+            held += HXsockets[i]->buffersize;
+        highest = std::max(highest, held);
+    }
+    EXPECT_LE(highest, most);
+    // The two that filled first give way to the two after them, which hold what was sent.
+    EXPECT_EQ(this->screen->queued,
+              (std::vector<std::string>{"socketError,peer0,value too long",
+                                        "socketError,peer1,value too long"}));
+    size_t full = 0;
+    for (HXSocket *s : sockets)
+        full += s->buffered == 15000 && s->endpoint >= 0;
+    EXPECT_EQ(full, 2u);
+    // Their lines end: each is read whole.
+    this->screen->queued.clear();
+    for (int i = 0; i < 4; i++) {
+        (void)!::send(peers[i], "\n", 1, MSG_NOSIGNAL);   // two ends are closed
+        close(peers[i]);
+    }
+    for (int round = 0; round < 4; round++)
+        this->pass();
+    size_t lines = 0;
+    for (const std::string &q : this->screen->queued)
+        lines += q.compare(0, 8, "gotLine,") == 0 && q.size() == 8 + 6 + 15001;
+    EXPECT_EQ(lines, 2u);
+}
+
+// The bound counts what buffers keep for their next bytes too: before a socket gives way,
+// the empty buffers of the others go, and a line that fits once they have is read whole.
+TYPED_TEST(SocketWait, EmptyBuffersMakeRoomBeforeASocketGivesWay)
+{
+    const uint64_t most = 40000;
+    struct Held {
+        explicit Held(uint64_t n) { HXS_setmaxheld(n); }
+        ~Held() { HXS_setmaxheld(HXS_MAX_HELD); }
+    } bounded(most);
+    int peers[2];
+    HXSocket *sockets[2];
+    for (int i = 0; i < 2; i++) {
+        int fds[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+        peers[i] = fds[1];
+        sockets[i] = new HXSocket(strclone(i == 0 ? "idle" : "busy"), this->object, nullptr,
+                                  0, fds[0], 0, 0);
+        sockets[i]->connected = 1;
+        HXsockets[HXnsockets++] = sockets[i];
+    }
+    std::string data, result;
+    // The first grows its buffer for what it is sent, then keeps it empty.
+    HXS_read_socket(sockets[0], 20000, nullptr, this->object, strclone("got"), data, result);
+    std::string first(20000, 'i');
+    ASSERT_EQ(write(peers[0], first.data(), first.size()), (ssize_t)first.size());
+    for (int round = 0; round < 4; round++)
+        this->pass();
+    ASSERT_EQ(sockets[0]->buffered, 0u);
+    ASSERT_GT(sockets[0]->buffersize, most - 30000);
+    HXS_read_socket(sockets[1], 0, strclone("\n"), this->object, strclone("gotLine"), data,
+                    result);
+    std::string line(30000, 'b');
+    ASSERT_EQ(write(peers[1], line.data(), line.size()), (ssize_t)line.size());
+    for (int round = 0; round < 6; round++)
+        this->pass();
+    // (Not to a socket that gave way.)
+    (void)!::send(peers[1], "\n", 1, MSG_NOSIGNAL);
+    for (int round = 0; round < 2; round++)
+        this->pass();
+    EXPECT_EQ(this->screen->queued,
+              (std::vector<std::string>{"got,idle," + first, "gotLine,busy," + line + "\n"}));
+    close(peers[0]);
+    close(peers[1]);
+}
+
+// A long line that arrives in many pieces is searched for its end once: searched again
+// from its start on every arrival, each pass going over all that came before, 24 MB took
+// 20 seconds here.
+TYPED_TEST(SocketWait, ALongLineIsSearchedOnce)
+{
+    HXSocket *s = this->connect();
+    std::string line(24u << 20, 'x');
+    line += '\n';
+    int peer = this->peer;
+    std::thread writer([peer, &line] {
+        for (size_t at = 0; at < line.size();) {
+            ssize_t n = write(peer, line.data() + at, std::min<size_t>(line.size() - at, 65536));
+            if (n <= 0)
+                break;
+            at += (size_t)n;
+        }
+    });
+    std::string data, result;
+    HXS_read_socket(s, 0, strclone("\n"), this->object, strclone("gotLine"), data, result);
+    auto t0 = std::chrono::steady_clock::now();
+    while (this->screen->queued.empty()
+           && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(60))
+        this->serve();
+    auto took = std::chrono::steady_clock::now() - t0;
+    writer.join();
+    ASSERT_EQ(this->screen->queued.size(), 1u);
+    EXPECT_TRUE(this->screen->queued[0] == "gotLine,host:80," + line);
+    EXPECT_LT(took, std::chrono::seconds(5));
+}
+
 // Bytes that arrive faster than the reads by message take them come whole and in order,
 // in large pieces as well as small ones, and the socket keeps reading after each.
 TYPED_TEST(SocketWait, LargeArrivalsComeWholeAndInOrder)
