@@ -44,28 +44,8 @@ HXCard *card = nullptr;
 void init()
 {
     fuzz::initengine();         // with no handler run: none changes what the input does
-    HXnoui = false;             // the field draws its caret and selection as with a screen
-    fuzz::openscreen();         // before the stack opens, so that it gets a window
-    HXclipboard = new HXCliplist;
-    HXundos = new HXUndolist;
-    HXselected = new HXSellist;
-    HXrecent = new HXCardlist;
-    HXcstack = new HXCardlist;
-    HXtemplatecard = new HXCard;
-    HXtemplategroup = new HXGroup;
-    HXdispatcher = new HXDispatch;
     HXtextarrows = true;
-    HXcurtool = T_BROWSE;
-    stack = new HXStack;
-    stack->setname(strclone("fuzz"));
-    stack->setrect({ 0, 0, 320, 240 });
-    HXdefaultstackptr = stack;
-    card = new HXCard;
-    card->setid(stack->newid());
-    card->resize(320, 240);
-    stack->appendcard(card);
-    stack->open();
-    card->open();
+    card = fuzz::opencard(stack);
 }
 
 void check(HXField *f)

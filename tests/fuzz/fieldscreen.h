@@ -7,7 +7,16 @@
 
 #include "fields/HXField.h"
 #include "foundation/HXGlobals.h"
+#include "foundation/HXUtil.h"
+#include "objects/HXCard.h"
+#include "objects/HXCardlist.h"
+#include "objects/HXCliplist.h"
+#include "objects/HXGroup.h"
+#include "objects/HXSellist.h"
+#include "objects/HXUndolist.h"
 #include "screen/HXScreenDC.h"
+#include "stacks/HXDispatch.h"
+#include "stacks/HXStack.h"
 
 namespace fuzz {
 
@@ -20,6 +29,34 @@ inline HXScreenDC *openscreen()
     screen->open();
     HXscreen = screen;
     return screen;
+}
+
+// A stack of 320 by 240 opened on that screen, with the lists that editing a field uses,
+// and its one card, open, for the fields a target makes.
+inline HXCard *opencard(HXStack *&stack)
+{
+    HXnoui = false;             // fields draw their caret and selection as with a screen
+    openscreen();               // before the stack opens, so that it gets a window
+    HXclipboard = new HXCliplist;
+    HXundos = new HXUndolist;
+    HXselected = new HXSellist;
+    HXrecent = new HXCardlist;
+    HXcstack = new HXCardlist;
+    HXtemplatecard = new HXCard;
+    HXtemplategroup = new HXGroup;
+    HXdispatcher = new HXDispatch;
+    HXcurtool = T_BROWSE;
+    stack = new HXStack;
+    stack->setname(strclone("fuzz"));
+    stack->setrect({ 0, 0, 320, 240 });
+    HXdefaultstackptr = stack;
+    HXCard *card = new HXCard;
+    card->setid(stack->newid());
+    card->resize(320, 240);
+    stack->appendcard(card);
+    stack->open();
+    card->open();
+    return card;
 }
 
 // Draws the field into an offscreen pixmap as large as the field reaches.

@@ -36,27 +36,7 @@ HXCard *card = nullptr;
 void init()
 {
     fuzz::initengine();
-    HXnoui = false;
-    fuzz::openscreen();
-    HXclipboard = new HXCliplist;
-    HXundos = new HXUndolist;
-    HXselected = new HXSellist;
-    HXrecent = new HXCardlist;
-    HXcstack = new HXCardlist;
-    HXtemplatecard = new HXCard;
-    HXtemplategroup = new HXGroup;
-    HXdispatcher = new HXDispatch;
-    HXcurtool = T_BROWSE;
-    stack = new HXStack;
-    stack->setname(strclone("fuzz"));
-    stack->setrect({ 0, 0, 320, 240 });
-    HXdefaultstackptr = stack;
-    card = new HXCard;
-    card->setid(stack->newid());
-    card->resize(320, 240);
-    stack->appendcard(card);
-    stack->open();
-    card->open();
+    card = fuzz::opencard(stack);
 }
 
 void freeall(HXParagraph *&list)
