@@ -798,10 +798,11 @@ void HXObject::timer(const char *mname, HXParameter *params)
     HXHandler::clearpass();
     Exec_stat stat = message(mname, params, true, true);
     // An error dialog that no handler took is shown as the line printed without an
-    // interface: there is no dialog, and the failure must not pass unseen.
-    Boolean errordialog = HXString(mname) == HXString(HXerrordialogstring);
+    // interface: there is no dialog, and the failure must not pass unseen. Its record is
+    // known by the name kept as it was queued; only then is the name's text compared.
     uint2 line, pos;
-    if (errordialog && !fromscript && takeerrorplace(mname, line, pos)
+    if (!fromscript && takeerrorplace(mname, line, pos)
+        && HXString(mname) == HXString(HXerrordialogstring)
         && (stat == ES_NOT_HANDLED || stat == ES_PASS || stat == ES_PASS_ALL))
         printexecerror(line, pos);
     if (stat == ES_NOT_HANDLED && !HXHandler::getpass()) {
@@ -823,7 +824,7 @@ void HXObject::timer(const char *mname, HXParameter *params)
             }
         }
     }
-    if (stat == ES_ERROR && !errordialog)
+    if (stat == ES_ERROR && HXString(mname) != HXString(HXerrordialogstring))
         senderror();
 }
 

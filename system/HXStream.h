@@ -82,12 +82,12 @@ extern IO_header *IO_stderr;
 IO_header *HXS_open(const char *path, const char *mode, bool map, bool driver, uint4 offset,
                     bool regular = false);
 // Makes a stream open on a regular file a memory image of the rest of the file, read in
-// one go (a big file in bands side by side), so that a reader of many small records makes
-// no system call for each. The image is the engine's own copy: a file that another program
-// cuts or rewrites meanwhile gives the bytes the reads found, up to the first read that
-// came short, and nothing changes under the reader afterwards. A pipe, a device, a file
-// too big for an image, no memory or a failed read leave the stream as it was (false).
-// An image's position 0 is where the file stood.
+// one go, so that a reader of many small records makes no system call for each. The image
+// is the engine's own copy: a file that another program cuts or rewrites meanwhile gives
+// the bytes the reads found, up to the first read that came short, and nothing changes
+// under the reader afterwards. A pipe, a device, a file too big for an image, no memory or
+// a failed read leave the stream as it was (false). An image's position 0 is where the
+// file stood.
 bool HXS_readimage(IO_header *stream);
 // A stream over a descriptor of ours, made non-blocking; none when fd is negative.
 IO_header *HXS_fdopen(int fd);
