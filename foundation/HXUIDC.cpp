@@ -482,7 +482,9 @@ Boolean HXUIDC::abortkey()
     // A script that never waits still ends when the engine is asked to.
     if (HXtermsignal && quietwaits == 0)
         siguser();
-    (void)overtime();
+    // Asked only once a termination signal came: this runs at every statement.
+    if (HXterminating)
+        (void)overtime();
     return false;
 }
 

@@ -34,7 +34,8 @@ Boolean HXScreenDC::abortkey()
 {
     if (HXtermsignal)
         siguser();
-    if (overtime())
+    // Asked only once a termination signal came: this runs at every statement.
+    if (HXterminating && overtime())
         return false;
     if (HXabortsignal) {
         HXabortsignal = 0;
