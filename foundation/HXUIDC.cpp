@@ -331,6 +331,13 @@ void HXUIDC::cancelmessageobject(HXObject *optr, const char *name)
     }
 }
 
+void HXUIDC::queuednames(std::vector<const char *> &names) const
+{
+    for (uint4 i = 0; i < nmessages; i++)
+        if (messages[i].ownedname != nullptr)
+            names.push_back(messages[i].ownedname);
+}
+
 void HXUIDC::listmessages(HXExecPoint &ep)
 {
     // Put together in a buffer of its own that doubles, so a long queue lists in linear

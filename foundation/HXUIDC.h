@@ -18,6 +18,8 @@
 #ifndef HX_UIDC_H
 #define HX_UIDC_H
 
+#include <vector>
+
 #include "foundation/HXDC.h"
 #include "foundation/HXDLlist.h"
 #include "system/HXDefs.h"
@@ -278,6 +280,8 @@ public:
     void cancelmessageid(uint4 id);
     // Every record of the object, or with name only those of that name pointer.
     void cancelmessageobject(HXObject *optr, const char *name);
+    // Appends to names the name of every sent or delayed record queued, in queue order.
+    void queuednames(std::vector<const char *> &names) const;
     // "the pendingMessages": one line per sent or delayed message in queue order,
     // "id,time,name,long id"; timers are not listed.
     void listmessages(HXExecPoint &ep);

@@ -1,9 +1,13 @@
 // The object base: identity, names, the virtual interface's base bodies and the message path.
 #include "objects/HXObject.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <unordered_map>
+#include <vector>
 
 #include "foundation/HXError.h"
 #include "foundation/HXErrorCodes.h"
@@ -691,40 +695,47 @@ void printexecerror(uint2 line, uint2 pos)
 
 // Where the errors of each queued "errorDialog" arose, for the line printed when no handler
 // takes it (a thrown text holds no position). Keyed by the record's name, which the queue
-// hands back to deliver. A cancelled record leaves its entry behind and a later name may
-// get the same address, so the newest entry of a name is the live one; past
-// HX_ERROR_PLACES entries the oldest goes, as its record was most likely cancelled.
+// hands back to deliver: every record queued in one pass keeps its own place, however many.
+// A cancelled record leaves its place behind, and a later record may get the same name
+// address, whose place then replaces it. The places of records no longer queued are swept
+// out whenever the table has doubled since the last sweep, so it stays within twice the
+// records queued and each place costs a constant time on the whole.
 struct Errorplace {
-    const char *name;
     uint2 line;
     uint2 pos;
 };
-const size_t HX_ERROR_PLACES = 64;
-Errorplace errorplaces[HX_ERROR_PLACES];
-size_t nerrorplaces = 0;
+std::unordered_map<const char *, Errorplace> errorplaces;
+const size_t HX_ERROR_PLACES_SWEEP = 64;    // the least size a sweep waits for
+size_t errorplacessweep = HX_ERROR_PLACES_SWEEP;
 
 void keeperrorplace(const char *name, uint2 line, uint2 pos)
 {
-    if (nerrorplaces == HX_ERROR_PLACES) {
-        memmove(&errorplaces[0], &errorplaces[1], (HX_ERROR_PLACES - 1) * sizeof(Errorplace));
-        nerrorplaces--;
+    if (errorplaces.size() >= errorplacessweep) {
+        std::vector<const char *> queued;
+        HXscreen->queuednames(queued);
+        std::sort(queued.begin(), queued.end(), std::less<const char *>());
+        for (auto i = errorplaces.begin(); i != errorplaces.end();) {
+            if (std::binary_search(queued.begin(), queued.end(), i->first,
+                                   std::less<const char *>()))
+                ++i;
+            else
+                i = errorplaces.erase(i);
+        }
+        errorplacessweep = std::max(HX_ERROR_PLACES_SWEEP, 2 * errorplaces.size());
     }
-    errorplaces[nerrorplaces++] = {name, line, pos};
+    errorplaces[name] = {line, pos};
 }
 
 // The place kept for name, forgotten as it is given; false when none is kept.
 bool takeerrorplace(const char *name, uint2 &line, uint2 &pos)
 {
-    for (size_t i = nerrorplaces; i-- > 0;)
-        if (errorplaces[i].name == name) {
-            line = errorplaces[i].line;
-            pos = errorplaces[i].pos;
-            memmove(&errorplaces[i], &errorplaces[i + 1],
-                    (nerrorplaces - i - 1) * sizeof(Errorplace));
-            nerrorplaces--;
-            return true;
-        }
-    return false;
+    auto i = errorplaces.find(name);
+    if (i == errorplaces.end())
+        return false;
+    line = i->second.line;
+    pos = i->second.pos;
+    errorplaces.erase(i);
+    return true;
 }
 
 } // namespace

@@ -68,5 +68,38 @@ scriptParsingError 2,7'
 printf 'after 1.0 quit\n' > "$dir/wait.events"
 check "failing idle" "$(run idle wait.events)" 'hx: Script execution error at line 3, column 3'
 
+# Many errors in one pass: each unhandled one prints its line once, and a handler gets
+# every one of them; the records of a first hundred, cancelled, print nothing.
+cat > "$dir/many.hxs" <<'SCRIPT'
+on openStack
+  repeat 100 times
+    send "boom" to me in 0 seconds
+  end repeat
+  send "cancelall" to me in 0 seconds
+end openStack
+on cancelall
+  repeat for each line l in the pendingMessages
+    if item 3 of l is "errorDialog" then cancel item 1 of l
+  end repeat
+  repeat 200 times
+    send "boom" to me in 0 seconds
+  end repeat
+end cancelall
+on boom
+  put 0 into z
+  put 1 into x
+  divide x by z
+end boom
+SCRIPT
+cat "$dir/many.hxs" "$dir/handles.hxs" > "$dir/manyhandled.hxs"
+"$mkstack" "$dir/many.hx" --name Many --script "$dir/many.hxs" --card One || exit 1
+"$mkstack" "$dir/manyhandled.hx" --name ManyHandled --script "$dir/manyhandled.hxs" --card One || exit 1
+printf 'after 0.3 quit-when-idle\n' > "$dir/idle.events"
+check "200 unhandled errors" "$(run many idle.events | uniq -c | sed 's/^ *//')" \
+'200 hx: Script execution error at line 18, column 3'
+check "200 handled errors" "$(run manyhandled idle.events)" ""
+check "what the handler saw of 200" "$(uniq -c "$dir/manyhandled.log" 2>/dev/null | sed 's/^ *//')" \
+'200 errorDialog 18,3'
+
 [ "$failures" -eq 0 ] || exit 1
 echo "error dialog test passed"
