@@ -936,6 +936,10 @@ IO_stat HXDispatch::startup(const char *stackname, const char *geometry)
             fprintf(stderr, "%s: No script supplied\n", HXcmd);
             return IO_ERROR;
         }
+        // A stack whose script does not parse runs nothing, as a plain script that does
+        // not parse: the parse prints where it failed, and the start fails.
+        if (!HXdefaultstackptr->parsescript(true))
+            return IO_ERROR;
         // Its errors are reported as it ends; they do not fail the start.
         (void)HXdefaultstackptr->message(HXstartupstring, nullptr, true, false);
         return IO_NORMAL;
