@@ -84,7 +84,7 @@ HXEventScript *HXEventScript::fromfile(const char *path)
     if (!in) {
         fprintf(stderr, "%s: can't read event script %s\n", HXcmd != nullptr ? HXcmd : "hx",
                 path);
-        return new HXEventScript("", path);
+        return nullptr;
     }
     return new HXEventScript(in, path);
 }

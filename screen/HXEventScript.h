@@ -8,7 +8,8 @@
 // where MODS are shift, command, option, control and capslock (a press with control is
 // button 3: the mouse has one button), and NAME is one character or a key name
 // (HXS_keycode). A "#" starts a comment. A line that cannot be read is
-// reported on standard error with its number and skipped; the rest still runs.
+// reported on standard error with its number and skipped, and the rest is still read; the
+// engine runs no script with such lines (HXS_newscreen).
 #ifndef HX_EVENTSCRIPT_H
 #define HX_EVENTSCRIPT_H
 
@@ -35,7 +36,7 @@ public:
     // Reads the script text; errors go to errors (none: standard error) under name. An
     // overlong line or text, or too many bad lines, ends the reading with a message.
     HXEventScript(const std::string &text, const std::string &name, FILE *errors = nullptr);
-    // Reads a file line by line; a file that cannot be read is reported and gives no input.
+    // Reads a file line by line; a file that cannot be read is reported and gives none.
     static HXEventScript *fromfile(const char *path);
 
     real8 timeuntil(real8 now) override;

@@ -234,9 +234,16 @@ HXUIDC *HXS_newscreen(bool windowless)
     if (windowless && (events == nullptr || *events == '\0'))
         return new HXUIDC;
     HXScreenDC *screen = new HXScreenDC;
-    if (events != nullptr && *events != '\0')
-        screen->setsource(HXEventScript::fromfile(events));
-    else {
+    if (events != nullptr && *events != '\0') {
+        // Input that is not what its author wrote would make a run that tests nothing.
+        HXEventScript *script = HXEventScript::fromfile(events);
+        if (script == nullptr || script->geterrors() != 0) {
+            delete script;
+            delete screen;
+            return nullptr;
+        }
+        screen->setsource(script);
+    } else {
         const char *display = getenv("DISPLAY");
         if (display != nullptr && *display != '\0')
             screen->setsource(HXSDLSource::open(screen->getwidth(), screen->getheight()));

@@ -505,7 +505,9 @@ protected:
 uint4 HXS_ticks();
 // A new screen for the engine: window-less with windowless, else one with windows whose
 // input is the event script named by HXEVENTS when set, else a real window when a display
-// is there (DISPLAY set), else none (a headless screen that nobody feeds).
+// is there (DISPLAY set), else none (a headless screen that nobody feeds). None, with the
+// reason on standard error, when the event script has lines that cannot be read or cannot
+// be read at all.
 HXUIDC *HXS_newscreen(bool windowless);
 
 // The QuickDraw-style transfer mode of an ink (0-25), and of the pen (pattern modes).

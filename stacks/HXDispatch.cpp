@@ -175,6 +175,10 @@ bool maybestack(IO_header *stream)
            || hc_container(bytes, n, false) == HC_BINHEX;
 }
 
+// Set when the screen could not be made (its event script): it has said
+// why, and the start fails without a word of the file, which is not at fault.
+bool noscreen = false;
+
 // The screen of the first stack file read: window-less without a user interface, else
 // the screen over the engine's own pixels, with the default link colours allocated.
 bool openscreen()
@@ -182,8 +186,12 @@ bool openscreen()
     if (HXscreen != nullptr)
         return true;
     HXscreen = HXdispatcher->makescreen(HXnoui);
+    if (HXscreen == nullptr) {
+        noscreen = true;
+        return false;
+    }
     // The window-less screen has nothing to open.
-    if (HXscreen == nullptr || HXscreen->windowscreen() == nullptr)
+    if (HXscreen->windowscreen() == nullptr)
         return true;
     if (!HXscreen->open())
         return false;
@@ -612,6 +620,11 @@ IO_stat HXDispatch::readfile(const char *openpath, const char *inname, IO_header
     // A plain script runs without windows, unless an event script gives it a screen.
     if (HXscreen == nullptr) {
         HXscreen = makescreen(true);
+        if (HXscreen == nullptr) {
+            noscreen = true;
+            delete[] text;
+            return IO_ERROR;
+        }
         HXscreen->open();
     }
     HXStack *sptr = new HXStack;
@@ -920,6 +933,8 @@ IO_stat HXDispatch::startup(const char *stackname, const char *geometry)
     HXStack *stack = nullptr;
     IO_stat stat = loadfile(name, stack, stackname != nullptr);
     if (stat != IO_NORMAL) {
+        if (noscreen)
+            return IO_ERROR;
         if (HXwindowid != 0 && openscreen()) {
             HXscreen->setstatus("startup");
             HXscreen->close(true);

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Hostile input under resource limits: event scripts that never end, stack names that are
 # pipes nobody writes to, a save past the file-size limit and a field's text past the
-# memory limit. Each run must end in time with its answer and exit status 0, and no
-# sanitizer report. Memory is limited by the sanitizer's allocation cap in a sanitizer build
+# memory limit. Each run must end in time with its answer and exit status (0, or 255 where
+# the input is refused before anything runs), and no sanitizer report. Memory is limited by the sanitizer's allocation cap in a sanitizer build
 # (which cannot run under ulimit -v) and by ulimit -v in any other.
 # Usage: hostile.sh path/to/hx (hxmkstack is built beside it)
 set -u
@@ -46,9 +46,10 @@ limited() {
   fi
 }
 
-# check NAME EXPECTED ERRPATTERN: compares out.txt, the status in code and err.txt.
+# check NAME EXPECTED ERRPATTERN [STATUS]: compares out.txt, the status in code (0 when
+# STATUS is not given) and err.txt.
 check() {
-  if [ "$code" -ne 0 ]; then
+  if [ "$code" -ne "${4:-0}" ]; then
     fail "$1: exit status $code"
   fi
   local got
@@ -66,7 +67,8 @@ check() {
   fi
 }
 
-# Event scripts without a line break or an end: the reading stops with a message.
+# Event scripts without a line break or an end: the reading stops with a message, and the
+# script is refused.
 cat >ran.hxs <<'SCRIPT'
 on startUp
   put "ran"
@@ -75,7 +77,7 @@ SCRIPT
 for source in /dev/zero /dev/urandom; do
   HXEVENTS=$source limited 64 "$hx" ran.hxs >out.txt 2>err.txt </dev/null
   code=$?
-  check "events from $source" ran "^$source:[0-9]+: (event line longer|too many lines)"
+  check "events from $source" "" "^$source:[0-9]+: (event line longer|too many lines)" 255
 done
 
 # Stack names that are pipes nobody writes to: no stack, at once.

@@ -15,7 +15,7 @@ trap 'rm -rf "$work"' EXIT
 mkdir "$work/home" "$work/path"
 cd "$work" || exit 1
 export HOME=$work/home
-unset HXPATH HXNOFILES
+unset HXPATH HXNOFILES HXEVENTS
 
 failures=0
 fail() {
@@ -178,6 +178,15 @@ expect 255 "" "Can't load stack or script hxhome\\.hx$" -u
 # A damaged stack is reported and not run.
 head -c 300 named.hx >cut.hx
 expect 255 "" "Can't load stack or script cut\\.hx" -u cut.hx
+
+# An event script with a line it cannot read, or one that cannot be read at all, is refused
+# before anything runs, whatever it would feed: windows, a stack run with -u, a plain script.
+printf 'after 0.2 move 10 10\nafter 0.5\nafter 0.2 quit\n' >bad.events
+for args in named.hx "-u named.hx" logger.hxs; do
+  # shellcheck disable=SC2086
+  HXEVENTS=bad.events expect 255 "" "^bad\\.events:2: can't read event line: after 0\\.5$" $args
+done
+HXEVENTS=missing.events expect 255 "" "^$hx: can't read event script missing\\.events$" named.hx
 
 # A standalone copy runs its own stack and cannot save into itself.
 cat >alone.hxs <<'SCRIPT'
