@@ -60,6 +60,10 @@ HXSDLSource *HXSDLSource::open(uint2 width, uint2 height)
     const HXSDLLibrary *sdl = HXS_sdllibrary();
     if (sdl == nullptr)
         return nullptr;
+    // The window goes on $DISPLAY or nowhere: past a display that does not open SDL would
+    // go on to other drivers, down to one whose windows show nowhere. $SDL_VIDEODRIVER
+    // still chooses another.
+    sdl->SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     if (sdl->SDL_Init(SDL_INIT_VIDEO) != 0)
         return nullptr;
     SDL_Window *window = sdl->SDL_CreateWindow("Halvorix", SDL_WINDOWPOS_UNDEFINED,

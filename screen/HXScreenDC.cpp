@@ -2,6 +2,7 @@
 #include "screen/HXScreenDC.h"
 #include "screen/HXSysClipboard.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -245,8 +246,17 @@ HXUIDC *HXS_newscreen(bool windowless)
         screen->setsource(script);
     } else {
         const char *display = getenv("DISPLAY");
-        if (display != nullptr && *display != '\0')
-            screen->setsource(HXSDLSource::open(screen->getwidth(), screen->getheight()));
+        if (display != nullptr && *display != '\0') {
+            HXSDLSource *window = HXSDLSource::open(screen->getwidth(), screen->getheight());
+            // Without it the windows would show nowhere and nothing would feed them.
+            if (window == nullptr) {
+                fprintf(stderr, "%s: Can't open display %s\n", HXcmd != nullptr ? HXcmd : "hx",
+                        display);
+                delete screen;
+                return nullptr;
+            }
+            screen->setsource(window);
+        }
     }
     return screen;
 }

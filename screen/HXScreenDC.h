@@ -507,7 +507,7 @@ uint4 HXS_ticks();
 // input is the event script named by HXEVENTS when set, else a real window when a display
 // is there (DISPLAY set), else none (a headless screen that nobody feeds). None, with the
 // reason on standard error, when the event script has lines that cannot be read or cannot
-// be read at all.
+// be read at all, or when the display cannot be opened.
 HXUIDC *HXS_newscreen(bool windowless);
 
 // The QuickDraw-style transfer mode of an ink (0-25), and of the pen (pattern modes).

@@ -175,7 +175,7 @@ bool maybestack(IO_header *stream)
            || hc_container(bytes, n, false) == HC_BINHEX;
 }
 
-// Set when the screen could not be made (its event script): it has said
+// Set when the screen could not be made (its event script or its display): it has said
 // why, and the start fails without a word of the file, which is not at fault.
 bool noscreen = false;
 

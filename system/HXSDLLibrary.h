@@ -17,6 +17,7 @@ struct _XDisplay;
 
 // The SDL functions the window uses, one row each.
 #define HX_SDL_FUNCTIONS(F) \
+    F(SDL_SetHint)           \
     F(SDL_Init)              \
     F(SDL_Quit)              \
     F(SDL_CreateWindow)      \

@@ -16,6 +16,10 @@ mkdir "$work/home" "$work/path"
 cd "$work" || exit 1
 export HOME=$work/home
 unset HXPATH HXNOFILES HXEVENTS
+# The screen with windows is the headless one, unless a case names a display.
+unset DISPLAY
+# The leak checker's list of the suppressions it used is no output of the engine's.
+export LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0
 
 failures=0
 fail() {
@@ -187,6 +191,28 @@ for args in named.hx "-u named.hx" logger.hxs; do
   HXEVENTS=bad.events expect 255 "" "^bad\\.events:2: can't read event line: after 0\\.5$" $args
 done
 HXEVENTS=missing.events expect 255 "" "^$hx: can't read event script missing\\.events$" named.hx
+
+# A display that cannot be opened ends the engine before anything runs, with one line that
+# names it; without windows (-u, a plain script) no display is needed. The display is one
+# that nothing serves: no socket, no lock, no port.
+nodisplay=""
+for n in $(seq 150 250); do
+  if [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] \
+    || grep -q "@/tmp/.X11-unix/X$n\$" /proc/net/unix 2>/dev/null \
+    || (exec 3<>"/dev/tcp/127.0.0.1/$((6000 + n))") 2>/dev/null; then
+    continue
+  fi
+  nodisplay=:$n
+  break
+done
+if [ -z "$nodisplay" ]; then
+  fail "no free display number between 150 and 250"
+else
+  DISPLAY=$nodisplay expect 255 "" "^$hx: Can't open display $nodisplay$" named.hx
+  [ "$(wc -l <err.txt)" -eq 1 ] || fail "a display that cannot be opened printed: $(cat err.txt)"
+  DISPLAY=$nodisplay expect 0 $'startUp Named\nshutDown' "" -u named.hx
+  DISPLAY=$nodisplay expect 0 $'startUp script\nshutDown' "" logger.hxs
+fi
 
 # A standalone copy runs its own stack and cannot save into itself.
 cat >alone.hxs <<'SCRIPT'
