@@ -14,8 +14,4 @@ echo
 echo "== summary"
 grep -E "tests passed|tests failed" build-test/ctest.log || echo "ctest did not finish"
 grep -E "^fuzz " build-test/fuzz.log || echo "the fuzz run did not finish"
-# A clean tree that passed is remembered, so landing it again needs no second run.
-if [ $status -eq 0 ] && [ -z "$(git status --porcelain 2>/dev/null)" ]; then
-  git rev-parse HEAD >build-test/.tested 2>/dev/null || true
-fi
 exit $status
