@@ -213,6 +213,18 @@ void rehost(HXParagraph *list, HXTextHost *to)
     }
 }
 
+// Whether a key's text is text to type. The keys that are not (Escape, Clear, Help, the
+// function keys) bring a control character, or nothing.
+bool istext(const char *s)
+{
+    if (*s == '\0')
+        return false;
+    for (; *s != '\0'; s++)
+        if ((uint1)*s < 0x20 || (uint1)*s == 0x7F)
+            return false;
+    return true;
+}
+
 _Ustruct *newtextundo(uint1 type)
 {
     _Ustruct *us = new _Ustruct;
@@ -263,6 +275,10 @@ Boolean HXField::kdown(const char *string, uint4 key)
     }
     switch (action) {
     case FT_INSERT: {
+        // A key with no editing action that types no text is not the field's: it goes on
+        // to the stack, whose accelerators may want it.
+        if (!istext(string))
+            return false;
         HXStack *stack = getstack();
         if (stack != nullptr)
             stack->hidecursor();
