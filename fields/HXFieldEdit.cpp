@@ -801,6 +801,13 @@ void HXField::fmove(uint2 action)
         focusparagraph->clearselection();
     }
     setfocus((int2)fx, (int2)fy);
+    if (action == FT_BOF && (scrollx != 0 || scrolly != 0)) {
+        // The start of the text shows the text from its top: scrolled only as far as the
+        // caret, the view would keep the margin above the first line hidden.
+        vscroll(-scrolly, true);
+        hscroll(-scrollx);
+        resetscrollbars(true);
+    }
     replacecursor(true, action != FT_UP && action != FT_DOWN);
     if (getstate(FS_MOUSE_SELECTING)) {
         setstate(false, FS_MOUSE_SELECTING);
