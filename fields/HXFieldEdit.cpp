@@ -225,6 +225,15 @@ bool istext(const char *s)
     return true;
 }
 
+void freeparagraphs(HXParagraph *list)
+{
+    while (list != nullptr) {
+        HXParagraph *pg = list;
+        pg->remove(list);
+        delete pg;
+    }
+}
+
 _Ustruct *newtextundo(uint1 type)
 {
     _Ustruct *us = new _Ustruct;
@@ -920,6 +929,20 @@ void HXField::undo(_Ustruct *us)
         seltext(start, start, true);
         break;
     }
+    case UT_MOVE_TEXT: {
+        // The moved text goes back where it came from; the record then holds the move
+        // again, so that the next undo makes it anew.
+        takefocus();
+        int4 at = us->ud.text.index, to = us->ud.text.from, length = us->ud.text.old;
+        int4 rest = gettextsize() - length;
+        if (at < 0 || to < 0 || length <= 0 || at >= rest || to >= rest)
+            return;
+        movetext(static_cast<HXParagraph *>(us->ud.text.moved), at, length, to);
+        us->ud.text.index = to;
+        us->ud.text.from = at;
+        seltext(to, to + us->ud.text.newchars, true);
+        break;
+    }
     default:
         HXControl::undo(us);
         return;
@@ -1046,8 +1069,15 @@ void HXField::pastetext(HXParagraph *list, HXStack *)
         return;
     removecursor();
     Boolean replaced = deleteselection(false);
-    int4 start = (int4)HXF_paragraphstart(paragraphs, focusparagraph)
-                 + focusparagraph->getfocusindex();
+    int4 start, length;
+    placetext(list, start, length);
+    recordpaste(replaced, start, length);
+}
+
+void HXField::placetext(HXParagraph *list, int4 &start, int4 &length)
+{
+    start = (int4)HXF_paragraphstart(paragraphs, focusparagraph)
+            + focusparagraph->getfocusindex();
     // Copies of the list, opened in this field with its fonts.
     HXParagraph *copies = nullptr;
     int4 total = 0;
@@ -1084,7 +1114,34 @@ void HXField::pastetext(HXParagraph *list, HXStack *)
     redrawme(rect, false);
     replacecursor(true, true);
     setstate(true, FS_CHANGED);
-    recordpaste(replaced, start, total - 1);
+    length = total - 1;
+}
+
+void HXField::movetext(HXParagraph *moved, int4 from, int4 length, int4 to)
+{
+    settextindex(0, from, from + length, HXString(), true);
+    seltext(to, to, false);
+    removecursor();
+    int4 start, placed;
+    placetext(moved, start, placed);
+}
+
+void HXField::recordmove(HXParagraph *moved, int4 from, int4 to, int4 length, int4 selected)
+{
+    if (HXundos == nullptr) {
+        freeparagraphs(moved);
+        return;
+    }
+    HXundos->freestate();
+    _Ustruct *us = newtextundo(UT_MOVE_TEXT);
+    us->ud.text.index = to;
+    us->ud.text.from = from;
+    us->ud.text.old = length;
+    us->ud.text.newchars = selected;
+    // Kept with the clipboard's fonts, so that the record does not hang on this field's.
+    rehost(moved, &cliphost);
+    us->ud.text.moved = moved;
+    HXundos->savestate(this, us);
 }
 
 void HXField::fcutline()
