@@ -66,8 +66,12 @@ struct Pixels {
 // The pictures pixels.py prints, one after another.
 inline std::vector<Pixels> pictures(const std::string &path, const std::string &frame)
 {
+    // Found from the test data's folder when ctest names it: __FILE__ may be relative to the
+    // build folder, not to where the test runs.
+    const char *data = getenv("HX_TEST_DATA");
     std::string here = __FILE__;
-    std::string tool = here.substr(0, here.rfind('/')) + "/pixels.py";
+    std::string tool = data != nullptr ? std::string(data) + "/../unit/images/pixels.py"
+                                       : here.substr(0, here.rfind('/')) + "/pixels.py";
     std::string out = run(tool + " " + quote(path) + " " + frame + " 2>&1");
     std::vector<Pixels> all;
     size_t at = 0;
