@@ -82,7 +82,7 @@ const Keyname keynames[] = {
     {0xff61, "print"}, {0xff62, "execute"}, {0xff63, "insert"}, {0xff65, "undo"},
     {0xff66, "redo"}, {0xff67, "menu"}, {0xff68, "find"}, {0xff69, "cancel"},
     {0xff6b, "break"}, {0xff7e, "mode_switch"}, {0xff7e, "script_switch"},
-    {0xff7f, "num_lock"}, {0x1004ff6a, "help"}, {0xff80, "kp_space"}, {0xff89, "kp_tab"},
+    {0xff7f, "num_lock"}, {0xff6a, "help"}, {0xff80, "kp_space"}, {0xff89, "kp_tab"},
     {0xff8d, "kp_enter"}, {0xff91, "kp_f1"}, {0xff92, "kp_f2"}, {0xff93, "kp_f3"},
     {0xff94, "kp_f4"}, {0xff95, "kp_begin"}, {0xff96, "kp_home"}, {0xff97, "kp_left"},
     {0xff98, "kp_up"}, {0xff99, "kp_right"}, {0xff9a, "kp_down"}, {0xff9d, "kp_end"},

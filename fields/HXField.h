@@ -462,6 +462,16 @@ public:
     void copytextindex(uint4 cardid, int4 si, int4 ei);
     void cuttextindex(uint4 cardid, int4 si, int4 ei);
     void pastetext(HXParagraph *list, HXStack *from);
+    // Puts copies of the paragraphs of list in at the insertion point, opened in this
+    // field with its fonts: length characters from start. No undo record.
+    void placetext(HXParagraph *list, int4 &start, int4 &length);
+    // Moves the characters [from, from + length) of the text on show to to, an index of
+    // the text without them; moved holds them as paragraphs, whose copies go in. No undo
+    // record.
+    void movetext(HXParagraph *moved, int4 from, int4 length, int4 to);
+    // Makes the record of a move of dragged text, of which selected characters were
+    // selected; the record takes moved.
+    void recordmove(HXParagraph *moved, int4 from, int4 to, int4 length, int4 selected);
     void fcutline();
     void fpaste();
 };

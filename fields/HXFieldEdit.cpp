@@ -213,6 +213,27 @@ void rehost(HXParagraph *list, HXTextHost *to)
     }
 }
 
+// Whether a key's text is text to type. The keys that are not (Escape, Clear, Help, the
+// function keys) bring a control character, or nothing.
+bool istext(const char *s)
+{
+    if (*s == '\0')
+        return false;
+    for (; *s != '\0'; s++)
+        if ((uint1)*s < 0x20 || (uint1)*s == 0x7F)
+            return false;
+    return true;
+}
+
+void freeparagraphs(HXParagraph *list)
+{
+    while (list != nullptr) {
+        HXParagraph *pg = list;
+        pg->remove(list);
+        delete pg;
+    }
+}
+
 _Ustruct *newtextundo(uint1 type)
 {
     _Ustruct *us = new _Ustruct;
@@ -263,6 +284,10 @@ Boolean HXField::kdown(const char *string, uint4 key)
     }
     switch (action) {
     case FT_INSERT: {
+        // A key with no editing action that types no text is not the field's: it goes on
+        // to the stack, whose accelerators may want it.
+        if (!istext(string))
+            return false;
         HXStack *stack = getstack();
         if (stack != nullptr)
             stack->hidecursor();
@@ -785,6 +810,13 @@ void HXField::fmove(uint2 action)
         focusparagraph->clearselection();
     }
     setfocus((int2)fx, (int2)fy);
+    if (action == FT_BOF && (scrollx != 0 || scrolly != 0)) {
+        // The start of the text shows the text from its top: scrolled only as far as the
+        // caret, the view would keep the margin above the first line hidden.
+        vscroll(-scrolly, true);
+        hscroll(-scrollx);
+        resetscrollbars(true);
+    }
     replacecursor(true, action != FT_UP && action != FT_DOWN);
     if (getstate(FS_MOUSE_SELECTING)) {
         setstate(false, FS_MOUSE_SELECTING);
@@ -895,6 +927,20 @@ void HXField::undo(_Ustruct *us)
         settextindex(0, start, start + us->ud.text.old, HXString(), true);
         us->type = UT_DELETE_TEXT;
         seltext(start, start, true);
+        break;
+    }
+    case UT_MOVE_TEXT: {
+        // The moved text goes back where it came from; the record then holds the move
+        // again, so that the next undo makes it anew.
+        takefocus();
+        int4 at = us->ud.text.index, to = us->ud.text.from, length = us->ud.text.old;
+        int4 rest = gettextsize() - length;
+        if (at < 0 || to < 0 || length <= 0 || at >= rest || to >= rest)
+            return;
+        movetext(static_cast<HXParagraph *>(us->ud.text.moved), at, length, to);
+        us->ud.text.index = to;
+        us->ud.text.from = at;
+        seltext(to, to + us->ud.text.newchars, true);
         break;
     }
     default:
@@ -1023,8 +1069,15 @@ void HXField::pastetext(HXParagraph *list, HXStack *)
         return;
     removecursor();
     Boolean replaced = deleteselection(false);
-    int4 start = (int4)HXF_paragraphstart(paragraphs, focusparagraph)
-                 + focusparagraph->getfocusindex();
+    int4 start, length;
+    placetext(list, start, length);
+    recordpaste(replaced, start, length);
+}
+
+void HXField::placetext(HXParagraph *list, int4 &start, int4 &length)
+{
+    start = (int4)HXF_paragraphstart(paragraphs, focusparagraph)
+            + focusparagraph->getfocusindex();
     // Copies of the list, opened in this field with its fonts.
     HXParagraph *copies = nullptr;
     int4 total = 0;
@@ -1061,7 +1114,34 @@ void HXField::pastetext(HXParagraph *list, HXStack *)
     redrawme(rect, false);
     replacecursor(true, true);
     setstate(true, FS_CHANGED);
-    recordpaste(replaced, start, total - 1);
+    length = total - 1;
+}
+
+void HXField::movetext(HXParagraph *moved, int4 from, int4 length, int4 to)
+{
+    settextindex(0, from, from + length, HXString(), true);
+    seltext(to, to, false);
+    removecursor();
+    int4 start, placed;
+    placetext(moved, start, placed);
+}
+
+void HXField::recordmove(HXParagraph *moved, int4 from, int4 to, int4 length, int4 selected)
+{
+    if (HXundos == nullptr) {
+        freeparagraphs(moved);
+        return;
+    }
+    HXundos->freestate();
+    _Ustruct *us = newtextundo(UT_MOVE_TEXT);
+    us->ud.text.index = to;
+    us->ud.text.from = from;
+    us->ud.text.old = length;
+    us->ud.text.newchars = selected;
+    // Kept with the clipboard's fonts, so that the record does not hang on this field's.
+    rehost(moved, &cliphost);
+    us->ud.text.moved = moved;
+    HXundos->savestate(this, us);
 }
 
 void HXField::fcutline()

@@ -860,23 +860,30 @@ void HXField::droptext()
             HXscreen->addtimer(this, HXinternalstring, HXblinkrate);
         return;
     }
+    // Text that cannot be pasted here is not taken away either.
+    HXStack *stack = getstack();
+    if (stack != nullptr && stack->islocked())
+        return;
     HXParagraph *moved = cloneselection();
     if (moved == nullptr)
         return;
-    if (!copy) {
+    if (copy) {
+        seltext(d, d, false);
+        pastetext(moved, stack);
+        while (moved != nullptr) {
+            HXParagraph *pg = moved;
+            pg->remove(moved);
+            delete pg;
+        }
+    } else {
         // What goes is what was copied: with a whole last line selected the copy ends
-        // with its line break, one more character than the selection.
-        int4 end = si + (int4)HXF_textsize(moved) - 1;
-        settextindex(0, si, end, HXString(), true);
+        // with its line break, one more character than the selection. The move is one
+        // step to undo.
+        int4 length = (int4)HXF_textsize(moved) - 1;
         if (d > si)
-            d -= end - si;
-    }
-    seltext(d, d, false);
-    pastetext(moved, getstack());
-    while (moved != nullptr) {
-        HXParagraph *pg = moved;
-        pg->remove(moved);
-        delete pg;
+            d -= length;
+        movetext(moved, si, length, d);
+        recordmove(moved, si, d, length, ei - si);
     }
     seltext(d, d + (ei - si), true);
 }

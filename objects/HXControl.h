@@ -62,6 +62,7 @@ enum Undo_type {
     UT_DELETE_TEXT,
     UT_REPLACE_TEXT,
     UT_TYPE_TEXT,
+    UT_MOVE_TEXT,       // dragged text moved: undo moves it back, and again forth
     UT_PAINT
 };
 
@@ -80,6 +81,11 @@ struct _Ustruct {
             char *data;     // owned
             int4 newchars;
             Boolean pasted; // a paste: typing after it is a step of its own
+            // UT_MOVE_TEXT: the old characters of the text at index go to from, an index
+            // of the text without them; newchars of them were selected. moved holds a copy
+            // of them as the field's paragraphs, styles and all (owned).
+            int4 from;
+            HXDLlist *moved;
         } text;             // the field's kinds
     } ud;
 };

@@ -16,8 +16,12 @@ HXUndonode::~HXUndonode()
         else
             delete object;
     }
-    else if (state->type >= UT_DELETE_TEXT && state->type <= UT_TYPE_TEXT)
+    else if (state->type >= UT_DELETE_TEXT && state->type <= UT_MOVE_TEXT) {
         delete[] state->ud.text.data;
+        HXDLlist *&ring = state->ud.text.moved;
+        while (ring != nullptr)
+            delete ring->remove(ring);
+    }
     delete state;
 }
 

@@ -28,7 +28,9 @@
 #define HX_MOD_CAPSLOCK 0x80
 
 // The keysyms the engine acts on: X Window System values, and the vendor ones of the
-// editing keys.
+// editing keys that no keyboard here gives. Help is the one code the keysym tables give
+// the Help key (Insert on other keyboards), so that the screen, the objects' key messages,
+// the field's key tables and the accelerator names all see the same key.
 enum Keysym : uint4 {
     XK_SPACE = 0x20,
     XK_BACKSPACE = 0xFF08,
@@ -47,6 +49,7 @@ enum Keysym : uint4 {
     XK_END = 0xFF57,
     XK_SELECT = 0xFF60,
     XK_INSERT = 0xFF63,
+    XK_HELP = 0xFF6A,
     XK_KP_TAB = 0xFF89,
     XK_KP_ENTER = 0xFF8D,
     XK_F1 = 0xFFBE,
@@ -59,7 +62,6 @@ enum Keysym : uint4 {
     XK_CUT = 0x1004FF03,
     XK_PASTE = 0x1004FF04,
     XK_UNDO = 0x1004FF65,
-    XK_HELP = 0x1004FF6A,
 };
 
 // The key codes past the last one with a keysym answer 0.

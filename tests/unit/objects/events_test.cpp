@@ -50,7 +50,7 @@ TEST_F(Events, KeysBecomeMessages)
         {0xFF63, "", 0, {"card:rawKeyDown(65379)"}},
         {0xFF51, "", 0, {"card:rawKeyDown(65361)", "card:arrowKey(left)"}},
         {0xFF54, "", 0, {"card:rawKeyDown(65364)", "card:arrowKey(down)"}},
-        {0x1004FF6A, "", 0, {"card:rawKeyDown(268762986)", "card:help"}},
+        {0xFF6A, "\x05", 0, {"card:rawKeyDown(65386)", "card:help"}},
         // Function keys: F1 unhandled asks for help, the others send nothing more.
         {XK_F1, "", 0, {"card:rawKeyDown(65470)", "card:functionKey(1)", "card:help()"}},
         {XK_F1 + 1, "", 0, {"card:rawKeyDown(65471)", "card:functionKey(2)"}},

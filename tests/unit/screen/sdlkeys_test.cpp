@@ -146,6 +146,30 @@ TEST(SDLKeys, AHeldKeyReportsWhatItTyped)
     EXPECT_EQ(keys.heldcharacter(87), 0);
 }
 
+// The keys that type no text come as pressed, each with the code and character of the
+// event script's key of that name, so that the headless tests press the keys a real
+// window gives.
+TEST(SDLKeys, KeysWithoutTextAreTheEventScriptsKeys)
+{
+    const struct {
+        const char *name;
+        int scancode;
+    } cases[] = {
+        {"escape", 41}, {"insert", 73}, {"numlock", 83}, {"home", 74}, {"f9", 66},
+    };
+    for (const auto &c : cases) {
+        uint2 code = 0;
+        bool shifted = true;
+        ASSERT_TRUE(HXS_keycode(c.name, code, shifted)) << c.name;
+        EXPECT_FALSE(shifted) << c.name;
+        HXSDLKeys keys;
+        keys.keydown(c.scancode, 0, 0);
+        EXPECT_EQ(events(keys), "down " + std::to_string(code) + ":"
+                                    + std::to_string(HXS_keychar(code, 0)))
+            << c.name;
+    }
+}
+
 // A source holding an accented key down under the 2 key's code.
 class HeldSource : public HXEventSource {
 public:
