@@ -92,8 +92,9 @@ bool HXScreenDC::isidle() const
     if (!waitdispatching || HXwaitdepth != 1 || !platform.empty() || queue != nullptr)
         return false;
     // A pointer move or a window's redraw still to come is input not yet handled: the
-    // wait makes events of them before it sleeps.
-    if (pointerx != mouseregionx || pointery != mouseregiony)
+    // wait makes events of them before it sleeps. Open menus follow the pointer themselves.
+    if (menutracking ? pointerx != menux || pointery != menuy
+                     : pointerx != mouseregionx || pointery != mouseregiony)
         return false;
     for (const drawable *w : windows)
         if (w->window->visible && !w->window->collapsed && !w->window->update.isempty())
