@@ -140,6 +140,9 @@ struct HXXClipboard::Impl {
     Time since = CurrentTime;
     bool lost = false;
     std::vector<Transfer> transfers;
+    // An owner that let a request go unanswered for the whole wait: not asked again, nor
+    // waited for, until the next key or click.
+    Window silent = None;
 
     Atom atom(Atomindex i) const { return atoms[i]; }
     const std::string *item(const char *flavour) const
@@ -360,9 +363,13 @@ struct HXXClipboard::Impl {
     }
 
     // Asks the owner for target into the layer's property; false when it refused or did
-    // not answer in time.
+    // not answer in time. An owner that did not answer is not waited for again for the
+    // other targets of the same paste.
     bool convert(Atom target)
     {
+        Window owner = x->XGetSelectionOwner(d, atom(A_CLIPBOARD));
+        if (owner == None || owner == silent)
+            return false;
         x->XDeleteProperty(d, w, atom(A_PROPERTY));
         x->XConvertSelection(d, atom(A_CLIPBOARD), target, atom(A_PROPERTY), w, CurrentTime);
         XEvent ev;
@@ -371,6 +378,8 @@ struct HXXClipboard::Impl {
                    && e.xselection.selection == atom(A_CLIPBOARD)
                    && e.xselection.target == target;
         }, ev);
+        if (!got)
+            silent = owner;
         return got && ev.xselection.property != None;
     }
 
@@ -566,6 +575,10 @@ bool HXXClipboard::clear()
 bool HXXClipboard::taken(bool ask)
 {
     serve();
+    // A key or a click begins a paste of its own: an owner that kept the last one waiting
+    // in vain is asked, and waited for, once more.
+    if (ask)
+        impl->silent = None;
     if (ask && impl->owner) {
         Quiet q(impl->x, impl->d);
         (void)impl->owns();

@@ -6,7 +6,8 @@
 // the two never take each other's events. libX11 is opened at run time as the window's
 // libraries are. Requests of other programs are answered when the screen looks at its
 // events (serve), as the window's own are; reading waits for the owner at most
-// HX_XSEL_WAIT seconds for each step and HX_XSEL_READ in all.
+// HX_XSEL_WAIT seconds for each step and HX_XSEL_READ in all, and an owner that lets a
+// request go unanswered is not asked again until the next key or click (taken with ask).
 #ifndef HX_XCLIPBOARD_H
 #define HX_XCLIPBOARD_H
 
