@@ -170,12 +170,16 @@ void HXScreenDC::postraw(const HXRawEvent &raw)
         if (raw.button >= 1 && raw.button <= 16)
             buttonsdown |= (uint2)(1 << (raw.button - 1));
         e.what = EV_MOUSEDOWN;
+        // The middle button is told apart; the others are the one button, held with
+        // control or not.
+        e.message = raw.button == 2 ? 2 : 0;
         break;
     case HXRawEvent::UP:
         moveto(raw.x, raw.y);
         if (raw.button >= 1 && raw.button <= 16)
             buttonsdown &= (uint2) ~(1 << (raw.button - 1));
         e.what = EV_MOUSEUP;
+        e.message = raw.button == 2 ? 2 : 0;
         break;
     case HXRawEvent::KEYDOWN:
         if (raw.code < 128)
@@ -703,7 +707,7 @@ void HXScreenDC::mousedown(EventRecord &e, Boolean dispatch, Boolean &handled)
         break;
     }
     case WP_CONTENT: {
-        uint2 button = (e.modifiers & HX_EVM_CONTROL) != 0 ? 3 : 1;
+        uint2 button = e.message == 2 ? 2 : (e.modifiers & HX_EVM_CONTROL) != 0 ? 3 : 1;
         if (HXmousestackptr == nullptr) {
             if (w == backdrop) {
                 char number[8];
