@@ -289,6 +289,8 @@ public:
 
     // The system clipboard (HXScreenDCClipboard.cpp): the display's, else the engine's own.
     HXSysClipboard *sysclipboard();
+    // The display's primary selection; none without a display that has one.
+    HXSysClipboard *primaryselection();
     // Empties the internal clipboard once another program has put something on the
     // display's: a paste then takes what it put there. With ask, the display is asked
     // who holds its clipboard now.

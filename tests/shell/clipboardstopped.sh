@@ -2,9 +2,11 @@
 # Pasting in a real window (Xvfb, started here) while the program that holds the clipboard
 # is stopped (SIGSTOP) and cannot answer: Ctrl+V and the paste command each wait for it at
 # most once, the bounded 2 seconds, not once for each thing they ask of it (what it holds,
-# its text as UTF-8, as STRING). Once the program runs again Ctrl+V pastes its text. The
-# times are the engine's own, from Ctrl+V's commandKeyDown to a key pressed just after it
-# and around the paste command, measured under whatever load the machine has.
+# its text as UTF-8, as STRING). Once the program runs again Ctrl+V pastes its text. A
+# middle click waits as long for a stopped program that holds the primary selection. The
+# times are the engine's own, from Ctrl+V's commandKeyDown or a key pressed just before
+# the click to a key pressed just after, and around the paste command, measured under
+# whatever load the machine has.
 set -u
 hx=$1
 mkstack=$2
@@ -19,6 +21,10 @@ on commandKeyDown k
   pass commandKeyDown
 end commandKeyDown
 on functionKey n
+  if n is 7 then
+    put the milliseconds into gStart
+    exit functionKey
+  end if
   if n is 6 then
     put the milliseconds into gStart
     paste
@@ -73,6 +79,20 @@ within() {
 within "Ctrl+V with the owner stopped" "$(paste ctrl+v)" "[x]"
 within "the paste command with the owner stopped" "$(paste F6)" "[x]"
 within "Ctrl+V again with the owner still stopped" "$(paste ctrl+v)" "[x]"
+
+# Another stopped program holds the primary selection: a middle click pastes nothing.
+printf 'PRIMARY' | xclip -quiet -selection primary >/dev/null 2>&1 &
+primarypid=$!
+trap 'kill -CONT "$xclippid" "$primarypid" 2>/dev/null; kill "$xclippid" "$primarypid" 2>/dev/null; cleanup' EXIT
+for _ in $(seq 100); do
+  [ "$(timeout 5 xclip -o -selection primary 2>/dev/null)" = PRIMARY ] && break
+  sleep 0.1
+done
+kill -STOP "$primarypid"
+rm -f "$dir/mark"
+xdotool mousemove 200 55 key F7 click 2 key F5
+for _ in $(seq 300); do [ -s "$dir/mark" ] && break; sleep 0.05; done
+within "a middle click with the primary selection's owner stopped" "$(cat "$dir/mark" 2>/dev/null)" "[x]"
 
 kill -CONT "$xclippid"
 sleep 0.5
