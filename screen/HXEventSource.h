@@ -59,6 +59,8 @@ public:
     virtual uint1 heldcharacter(uint2) const { return 0; }
     // The clipboard of the source's display, the source's; none without a display.
     virtual HXSysClipboard *clipboard() { return nullptr; }
+    // The display's primary selection, the source's; none where the display has none.
+    virtual HXSysClipboard *primary() { return nullptr; }
 };
 
 #endif

@@ -131,6 +131,12 @@ HXSysClipboard *HXSDLSource::clipboard()
     return impl->sdlclipboard;
 }
 
+HXSysClipboard *HXSDLSource::primary()
+{
+    // Only X's selections carry it here.
+    return impl != nullptr && impl->xclipboard != nullptr ? impl->xclipboard->primary() : nullptr;
+}
+
 int HXSDLSource::getservicefd() const
 {
     return impl != nullptr && impl->xclipboard != nullptr ? impl->xclipboard->getfd() : -1;
@@ -268,5 +274,6 @@ void HXSDLSource::present(HXScreenDC &) {}
 void HXSDLSource::warp(int4, int4) {}
 uint1 HXSDLSource::heldcharacter(uint2) const { return 0; }
 HXSysClipboard *HXSDLSource::clipboard() { return nullptr; }
+HXSysClipboard *HXSDLSource::primary() { return nullptr; }
 
 #endif

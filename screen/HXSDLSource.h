@@ -24,6 +24,7 @@ public:
     bool shows() const override { return true; }
     uint1 heldcharacter(uint2 code) const override;
     HXSysClipboard *clipboard() override;
+    HXSysClipboard *primary() override;
 
 private:
     HXSDLSource() {}

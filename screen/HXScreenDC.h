@@ -251,8 +251,11 @@ public:
     // The menu bar (HXScreenDCMenus.cpp): built by the event target from its menu bar group,
     // shown while it holds menus, tracked by a press in it and by command keys.
     void updatemenubar(Boolean force) override;
-    // The menu and item (from 1) a press at a point of the bar chooses when it is let go
-    // where the pointer is then; false when nothing was chosen.
+    // The menu and item (from 1) a press at a point of the bar chooses: the item under the
+    // pointer where the press is let go, or, when it is let go where it went down (a click)
+    // and leaves the menu open, where the next press in the menus is let go; false when
+    // nothing was chosen: released off every item, a press outside the menus or on the
+    // open menu's title, or Escape.
     Boolean menuselect(int4 x, int4 y, int2 &menuid, uint2 &item);
     // A command key's item in the menus; false when none has it.
     Boolean menukey(char key, int2 &menuid, uint2 &item);
@@ -286,6 +289,8 @@ public:
 
     // The system clipboard (HXScreenDCClipboard.cpp): the display's, else the engine's own.
     HXSysClipboard *sysclipboard();
+    // The display's primary selection; none without a display that has one.
+    HXSysClipboard *primaryselection();
     // Empties the internal clipboard once another program has put something on the
     // display's: a paste then takes what it put there. With ask, the display is asked
     // who holds its clipboard now.
@@ -423,7 +428,16 @@ protected:
     void drawmenubar();
     // Follows the pointer over the bar and its open menus.
     void trackmenus(int4 x, int4 y);
-    friend void HXS_menustep(HXScreenDC &s, drawable *, int4 x, int4 y);
+    // Tracks the pointer at a point and shows the menus as they are then.
+    void menustep(int4 x, int4 y);
+    // The id of the menu whose title lies at a point of the bar, else 0.
+    int2 titleat(int4 x, int4 y);
+    // The next input while the menus are open: what was kept while a script ran, then
+    // what came since; false when none came in a short wait, with ended when none will.
+    bool menuinput(EventRecord &e, bool &ended);
+    // While menuselect runs, and the point its menus last followed.
+    bool menutracking = false;
+    int4 menux = 0, menuy = 0;
     Boolean menushown = true;
     HXRectangle usable = {0, 0, 0, 0};
     uint2 beeploudness = 100;           // the volume, 0-100

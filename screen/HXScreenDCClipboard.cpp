@@ -1,6 +1,8 @@
 // The screen's side of the system clipboard: what it holds, its text and pictures, and
 // putting the internal clipboard there. Text goes with a return between lines and comes
-// back with line feeds; a picture goes as a PNG of what the image shows.
+// back with line feeds; a picture goes as a PNG of what the image shows. Without the
+// clipboard flag the same calls reach the display's primary selection, where it has one:
+// the text selected with the mouse.
 #include "screen/HXScreenDC.h"
 
 #include <algorithm>
@@ -24,6 +26,11 @@ HXSysClipboard *HXScreenDC::sysclipboard()
     return ownclipboard;
 }
 
+HXSysClipboard *HXScreenDC::primaryselection()
+{
+    return source != nullptr ? source->primary() : nullptr;
+}
+
 void HXScreenDC::checkclipboard(bool ask)
 {
     HXSysClipboard *c = source != nullptr ? source->clipboard() : nullptr;
@@ -45,7 +52,8 @@ uint1 HXScreenDC::getselectiontype(Boolean)
 char *HXScreenDC::gettextselection(drawable *, Boolean clipboard)
 {
     std::string text;
-    if (!clipboard || !sysclipboard()->get(HXtextflavour, text) || text.empty())
+    HXSysClipboard *c = clipboard ? sysclipboard() : primaryselection();
+    if (c == nullptr || !c->get(HXtextflavour, text) || text.empty())
         return nullptr;
     std::replace(text.begin(), text.end(), '\r', '\n');
     char *out = new char[text.size() + 1];
@@ -78,9 +86,19 @@ HXImage *HXScreenDC::getimageselection(drawable *, Boolean clipboard)
 
 Boolean HXScreenDC::grabselection(drawable *, Boolean clipboard, char *data)
 {
+    if (!clipboard) {
+        // The primary selection holds the text given, the selection made with the mouse.
+        std::string text = data != nullptr ? data : "";
+        delete[] data;
+        HXSysClipboard *p = primaryselection();
+        if (p == nullptr)
+            return false;
+        std::replace(text.begin(), text.end(), '\n', '\r');
+        return p->put(HXtextflavour, text);
+    }
     delete[] data;
     HXSysClipboard *c = sysclipboard();
-    if (!clipboard || !c->clear())
+    if (!c->clear())
         return false;
     if (HXclipboard != nullptr && !HXclipboard->isempty()
         && HXclipboard->getentries()->getmode() == CM_IMAGE) {
@@ -101,6 +119,13 @@ Boolean HXScreenDC::grabselection(drawable *, Boolean clipboard, char *data)
 
 void HXScreenDC::ungrabselection(Boolean clipboard)
 {
-    if (clipboard)
+    if (clipboard) {
         (void)sysclipboard()->clear();
+        return;
+    }
+    // Only the engine's own primary selection is given up: another program's stays for a
+    // middle click to paste.
+    HXSysClipboard *p = primaryselection();
+    if (p != nullptr && p->owned())
+        (void)p->clear();
 }

@@ -92,8 +92,9 @@ bool HXScreenDC::isidle() const
     if (!waitdispatching || HXwaitdepth != 1 || !platform.empty() || queue != nullptr)
         return false;
     // A pointer move or a window's redraw still to come is input not yet handled: the
-    // wait makes events of them before it sleeps.
-    if (pointerx != mouseregionx || pointery != mouseregiony)
+    // wait makes events of them before it sleeps. Open menus follow the pointer themselves.
+    if (menutracking ? pointerx != menux || pointery != menuy
+                     : pointerx != mouseregionx || pointery != mouseregiony)
         return false;
     for (const drawable *w : windows)
         if (w->window->visible && !w->window->collapsed && !w->window->update.isempty())
@@ -169,12 +170,16 @@ void HXScreenDC::postraw(const HXRawEvent &raw)
         if (raw.button >= 1 && raw.button <= 16)
             buttonsdown |= (uint2)(1 << (raw.button - 1));
         e.what = EV_MOUSEDOWN;
+        // The middle button is told apart; the others are the one button, held with
+        // control or not.
+        e.message = raw.button == 2 ? 2 : 0;
         break;
     case HXRawEvent::UP:
         moveto(raw.x, raw.y);
         if (raw.button >= 1 && raw.button <= 16)
             buttonsdown &= (uint2) ~(1 << (raw.button - 1));
         e.what = EV_MOUSEUP;
+        e.message = raw.button == 2 ? 2 : 0;
         break;
     case HXRawEvent::KEYDOWN:
         if (raw.code < 128)
@@ -702,7 +707,7 @@ void HXScreenDC::mousedown(EventRecord &e, Boolean dispatch, Boolean &handled)
         break;
     }
     case WP_CONTENT: {
-        uint2 button = (e.modifiers & HX_EVM_CONTROL) != 0 ? 3 : 1;
+        uint2 button = e.message == 2 ? 2 : (e.modifiers & HX_EVM_CONTROL) != 0 ? 3 : 1;
         if (HXmousestackptr == nullptr) {
             if (w == backdrop) {
                 char number[8];

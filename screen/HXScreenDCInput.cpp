@@ -118,7 +118,7 @@ Boolean HXScreenDC::getmouseclick(uint2)
             HXclickstackptr = HXmousestackptr;
             HXclicklocx = HXmousex;
             HXclicklocy = HXmousey;
-            HXbuttonstate = (e.modifiers & HX_EVM_CONTROL) != 0 ? 4 : 1;
+            HXbuttonstate = e.message == 2 ? 2 : (e.modifiers & HX_EVM_CONTROL) != 0 ? 4 : 1;
         } else if (down != nullptr && e.what == EV_MOUSEUP) {
             up = node;
             setmods(e.modifiers);

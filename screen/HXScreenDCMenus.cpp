@@ -1,11 +1,16 @@
 // The screen's menu bar: shown at the top of the screen image while it holds menus, drawn
-// with its open menus over the windows, tracked while a press in it lasts, and searched
-// for the command keys of its items. What the menus hold comes from the event target.
+// with its open menus over the windows, tracked while a press in it lasts or a click left
+// a menu open, and searched for the command keys of its items. What the menus hold comes from the event target.
 #include <algorithm>
+#include <cstdlib>
 
+#include "foundation/HXGlobals.h"
+#include "screen/HXEventSource.h"
 #include "screen/HXEventTarget.h"
 #include "raster/HXFont.h"
+#include "screen/HXKeys.h"
 #include "screen/HXScreenDC.h"
+#include "system/HXSystem.h"
 
 HXFontStruct *HXScreenDC::menufont()
 {
@@ -135,11 +140,63 @@ void HXScreenDC::trackmenus(int4 x, int4 y)
     }
 }
 
-void HXS_menustep(HXScreenDC &s, drawable *, int4 x, int4 y)
+namespace {
+
+const uint2 EV_MOUSEDOWN = 1;
+const uint2 EV_MOUSEUP = 2;
+const uint2 EV_KEYDOWN = 3;
+const uint2 EV_AUTOKEY = 5;
+const uint2 EV_OS = 15;
+const uint2 EV_QUIT = 33;
+const uint4 OS_MOUSEMOVED = 0xFA000000;
+// How long one look for input waits while the menus are open.
+const real8 MENU_STEP = 0.05;
+
+} // namespace
+
+int2 HXScreenDC::titleat(int4 x, int4 y)
 {
-    s.trackmenus(x, y);
+    if (y < 0 || y >= (int4)menubarheight)
+        return 0;
+    std::vector<HXBox> titles = HXMenubarview::titleboxes(menus, menufont(), width);
+    for (size_t i = 0; i < titles.size(); i++)
+        if (titles[i].contains(x, y))
+            return menus.getbar()[i];
+    return 0;
+}
+
+bool HXScreenDC::menuinput(EventRecord &e, bool &ended)
+{
+    ended = false;
+    // A press replayed from the kept queue has what followed it kept there too.
+    if (queue != nullptr) {
+        HXEventnode *node = queue;
+        e = node->getevent();
+        node->remove(queue);
+        delete node;
+        return true;
+    }
+    if (!platform.empty()) {
+        e = platform.front();
+        platform.pop_front();
+        return true;
+    }
+    if (HXquit || HXabortsignal || source == nullptr
+        || (source->timeuntil(HXS_time()) < 0.0 && source->getfd() < 0)) {
+        ended = true;
+        return false;
+    }
+    pump(MENU_STEP);
+    return false;
+}
+
+void HXScreenDC::menustep(int4 x, int4 y)
+{
+    menux = x;
+    menuy = y;
+    trackmenus(x, y);
     // A real window shows what the tracking draws at once.
-    s.flush(nullptr);
+    flush(nullptr);
 }
 
 Boolean HXScreenDC::menuselect(int4 x, int4 y, int2 &menuid, uint2 &item)
@@ -150,13 +207,37 @@ Boolean HXScreenDC::menuselect(int4 x, int4 y, int2 &menuid, uint2 &item)
         return false;
     barhilite = 0;
     openmenus.clear();
-    trackmenus(x, y);
-    trackpointer(x, y, HXS_menustep, nullptr);
+    menutracking = true;
+    menustep(x, y);
+    // Held: the button of the press that opened a menu is down. Open: a click left the
+    // menu open, and the next press decides. Closing: the menus closed while the button
+    // is down, and its release ends the tracking.
+    enum { HELD, OPEN, CLOSING } phase = HELD;
+    int4 startx = x, starty = y;
+    bool first = true;          // no release yet since a title was pressed
+    bool done = false;
     Boolean chosen = false;
-    if (!openmenus.empty()) {
+    auto close = [&] {
+        barhilite = 0;
+        openmenus.clear();
+        composited = false;
+        flush(nullptr);
+    };
+    auto release = [&](int4 rx, int4 ry) {
+        menustep(rx, ry);
+        // A click, let go where it went down, leaves the menu open.
+        if (first && !openmenus.empty() && std::abs(rx - startx) < HXdoubledelta
+            && std::abs(ry - starty) < HXdoubledelta) {
+            first = false;
+            phase = OPEN;
+            return;
+        }
+        done = true;
+        if (openmenus.empty())
+            return;
         const Openmenu &o = openmenus.back();
         HXMenu *m = menus.getmenu(o.id);
-        if (m != nullptr && o.hilited != 0 && o.box.contains(x, y) && m->enabled) {
+        if (m != nullptr && o.hilited != 0 && o.box.contains(rx, ry) && m->enabled) {
             const HXMenuitem &it = m->items[o.hilited - 1];
             if (it.enabled() && it.submenu == 0) {
                 menuid = o.id;
@@ -164,11 +245,90 @@ Boolean HXScreenDC::menuselect(int4 x, int4 y, int2 &menuid, uint2 &item)
                 chosen = true;
             }
         }
+    };
+    while (!done) {
+        EventRecord e;
+        bool ended = false;
+        if (!menuinput(e, ended)) {
+            if (ended && (HXquit || HXabortsignal || phase != HELD))
+                break;
+            // The button is up with no release to take, or nothing more will come: it
+            // counts as let go where the pointer is.
+            if (ended || (phase != OPEN && buttonsdown == 0)) {
+                if (phase == HELD)
+                    release(pointerx, pointery);
+                else
+                    done = true;
+            } else if (pointerx != menux || pointery != menuy)
+                menustep(pointerx, pointery);
+            continue;
+        }
+        switch (e.what) {
+        case EV_OS:
+            if ((e.message & 0xFF000000) == OS_MOUSEMOVED) {
+                if (phase != CLOSING)
+                    menustep(e.whereh, e.wherev);
+                break;
+            }
+            // Switched out: the menus close, and the main loop hears of it.
+            platform.push_front(e);
+            done = true;
+            break;
+        case EV_QUIT:
+            platform.push_front(e);
+            done = true;
+            break;
+        case EV_KEYDOWN:
+        case EV_AUTOKEY:
+            // Escape closes the menus without a choice; the menus take every other key.
+            if (phase != CLOSING
+                && HXS_eventkeysym((uint1)(e.message & 0xFF), (uint2)((e.message >> 8) & 0xFF),
+                                   e.modifiers)
+                       == XK_ESCAPE) {
+                close();
+                if (phase == HELD)
+                    phase = CLOSING;
+                else
+                    done = true;
+            }
+            break;
+        case EV_MOUSEDOWN: {
+            if (phase != OPEN)
+                break;
+            int2 was = barhilite, title = titleat(e.whereh, e.wherev);
+            bool inmenu = false;
+            for (const Openmenu &o : openmenus)
+                inmenu = inmenu || o.box.contains(e.whereh, e.wherev);
+            if (title != 0 && title != was) {
+                // Another title: its menu opens as at the first press.
+                menustep(e.whereh, e.wherev);
+                startx = e.whereh;
+                starty = e.wherev;
+                first = true;
+                phase = HELD;
+            } else if (inmenu && title == 0) {
+                menustep(e.whereh, e.wherev);
+                phase = HELD;
+            } else {
+                // The open menu's title again, or outside every menu: the press closes
+                // them and goes nowhere else.
+                close();
+                phase = CLOSING;
+            }
+            break;
+        }
+        case EV_MOUSEUP:
+            if (phase == HELD)
+                release(e.whereh, e.wherev);
+            else if (phase == CLOSING)
+                done = true;
+            break;
+        default:
+            break;
+        }
     }
+    menutracking = false;
     // The menus close and the title goes dark again.
-    barhilite = 0;
-    openmenus.clear();
-    composited = false;
-    flush(nullptr);
+    close();
     return chosen;
 }

@@ -23,6 +23,8 @@ public:
     virtual bool put(const char *flavour, const std::string &data) = 0;
     // Empties it; false when it cannot be emptied.
     virtual bool clear() = 0;
+    // Whether what it holds is the engine's; an engine alone with its clipboard holds it.
+    virtual bool owned() { return true; }
     // Whether another program has put something there since it was last asked; an engine
     // alone with its clipboard never finds that. With ask the display is asked who holds
     // it now; without, what it told so far is taken, and its word comes late: input read

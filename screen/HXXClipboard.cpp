@@ -1,4 +1,4 @@
-// The CLIPBOARD selection of an X display, over a connection of its own.
+// The CLIPBOARD and PRIMARY selections of an X display, over a connection of their own.
 #include "screen/HXXClipboard.h"
 
 #ifdef HX_HAVE_X11
@@ -117,6 +117,23 @@ struct Quiet {
     }
 };
 
+// What the engine holds of one selection.
+struct Selection {
+    Atom atom = None;
+    std::vector<std::pair<std::string, std::string>> items;   // flavour, the engine's form
+    bool owner = false;
+    Time since = CurrentTime;
+    bool lost = false;
+
+    const std::string *item(const char *flavour) const
+    {
+        for (const auto &i : items)
+            if (i.first == flavour)
+                return &i.second;
+        return nullptr;
+    }
+};
+
 // A value going to another program in INCR pieces, one each time it deletes the last.
 struct Transfer {
     Window requestor;
@@ -135,34 +152,34 @@ struct HXXClipboard::Impl {
     int fd = -1;
     Atom atoms[A_COUNT] = {};
     size_t piece = 0;
-    std::vector<std::pair<std::string, std::string>> items;   // flavour, the engine's form
-    bool owner = false;
-    Time since = CurrentTime;
-    bool lost = false;
+    Selection selections[2];    // CLIPBOARD, PRIMARY
     std::vector<Transfer> transfers;
+    // An owner that let a request go unanswered for the whole wait: not asked again, nor
+    // waited for, until the next key or click.
+    Window silent = None;
 
     Atom atom(Atomindex i) const { return atoms[i]; }
-    const std::string *item(const char *flavour) const
+    Selection *selectionof(Atom a)
     {
-        for (const auto &i : items)
-            if (i.first == flavour)
-                return &i.second;
+        for (Selection &s : selections)
+            if (s.atom == a)
+                return &s;
         return nullptr;
     }
-    // Whether the engine holds the clipboard, asked of the server: the word that another
+    // Whether the engine holds a selection, asked of the server: the word that another
     // program took it may still be on its way.
-    bool owns()
+    bool owns(Selection &s)
     {
-        bool holds = x->XGetSelectionOwner(d, atom(A_CLIPBOARD)) == w;
-        if (owner && !holds)
-            lose();
+        bool holds = x->XGetSelectionOwner(d, s.atom) == w;
+        if (s.owner && !holds)
+            lose(s);
         return holds;
     }
-    void lose()
+    void lose(Selection &s)
     {
-        owner = false;
-        lost = true;
-        items.clear();
+        s.owner = false;
+        s.lost = true;
+        s.items.clear();
     }
 
     // Reads events until one matches, serving the rest, for at most HX_XSEL_WAIT seconds
@@ -204,11 +221,13 @@ struct HXXClipboard::Impl {
         case SelectionRequest:
             answer(ev.xselectionrequest);
             break;
-        case SelectionClear:
-            // A clear of the engine's own, seen after it took the clipboard again, is stale.
-            if (ev.xselectionclear.selection == atom(A_CLIPBOARD) && owner)
-                (void)owns();
+        case SelectionClear: {
+            // A clear of the engine's own, seen after it took the selection again, is stale.
+            Selection *s = selectionof(ev.xselectionclear.selection);
+            if (s != nullptr && s->owner)
+                (void)owns(*s);
             break;
+        }
         case PropertyNotify:
             if (ev.xproperty.state == PropertyDelete)
                 sendpiece(ev.xproperty.window, ev.xproperty.atom);
@@ -219,10 +238,10 @@ struct HXXClipboard::Impl {
     }
 
     // The value of a target in the form it goes in, and its type; false for none held.
-    bool valueof(Atom target, std::string &value, Atom &type) const
+    bool valueof(const Selection &s, Atom target, std::string &value, Atom &type) const
     {
-        const std::string *text = item(HXtextflavour);
-        const std::string *picture = item(HXpictureflavour);
+        const std::string *text = s.item(HXtextflavour);
+        const std::string *picture = s.item(HXpictureflavour);
         if (target == atom(A_PNG) && picture != nullptr) {
             value = *picture;
             type = target;
@@ -256,16 +275,17 @@ struct HXXClipboard::Impl {
         reply.property = None;
         // Clients of old name no property: the target is the property then.
         Atom property = req.property != None ? req.property : req.target;
-        bool ours = owner && req.selection == atom(A_CLIPBOARD) && req.owner == w
-                    && (req.time == CurrentTime || req.time >= since);
+        Selection *s = selectionof(req.selection);
+        bool ours = s != nullptr && s->owner && req.owner == w
+                    && (req.time == CurrentTime || req.time >= s->since);
         std::string value;
         Atom type = None;
         if (!ours) {
         } else if (req.target == atom(A_TARGETS)) {
             std::vector<long> list = {(long)atom(A_TARGETS), (long)atom(A_TIMESTAMP)};
-            if (item(HXpictureflavour) != nullptr)
+            if (s->item(HXpictureflavour) != nullptr)
                 list.push_back((long)atom(A_PNG));
-            if (item(HXtextflavour) != nullptr)
+            if (s->item(HXtextflavour) != nullptr)
                 for (Atom a : {atom(A_UTF8_STRING), atom(A_PLAINUTF8), (Atom)XA_STRING,
                                atom(A_TEXT), atom(A_PLAIN)})
                     list.push_back((long)a);
@@ -274,11 +294,11 @@ struct HXXClipboard::Impl {
                                (int)list.size());
             reply.property = property;
         } else if (req.target == atom(A_TIMESTAMP)) {
-            long t = (long)since;
+            long t = (long)s->since;
             x->XChangeProperty(d, req.requestor, property, XA_INTEGER, 32, PropModeReplace,
                                reinterpret_cast<unsigned char *>(&t), 1);
             reply.property = property;
-        } else if (valueof(req.target, value, type)) {
+        } else if (valueof(*s, req.target, value, type)) {
             send(req.requestor, property, type, value);
             reply.property = property;
         }
@@ -359,25 +379,30 @@ struct HXXClipboard::Impl {
         return ok;
     }
 
-    // Asks the owner for target into the layer's property; false when it refused or did
-    // not answer in time.
-    bool convert(Atom target)
+    // Asks the owner of a selection for target into the layer's property; false when it
+    // refused or did not answer in time. An owner that did not answer is not waited for
+    // again for the other targets of the same paste.
+    bool convert(const Selection &s, Atom target)
     {
+        Window owner = x->XGetSelectionOwner(d, s.atom);
+        if (owner == None || owner == silent)
+            return false;
         x->XDeleteProperty(d, w, atom(A_PROPERTY));
-        x->XConvertSelection(d, atom(A_CLIPBOARD), target, atom(A_PROPERTY), w, CurrentTime);
+        x->XConvertSelection(d, s.atom, target, atom(A_PROPERTY), w, CurrentTime);
         XEvent ev;
         bool got = wait([&](const XEvent &e) {
             return e.type == SelectionNotify && e.xselection.requestor == w
-                   && e.xselection.selection == atom(A_CLIPBOARD)
-                   && e.xselection.target == target;
+                   && e.xselection.selection == s.atom && e.xselection.target == target;
         }, ev);
+        if (!got)
+            silent = owner;
         return got && ev.xselection.property != None;
     }
 
     // Another owner's value of target, whole or in INCR pieces.
-    bool fetch(Atom target, std::string &value, Atom &type)
+    bool fetch(const Selection &s, Atom target, std::string &value, Atom &type)
     {
-        if (!convert(target))
+        if (!convert(s, target))
             return false;
         // However the owner paces its pieces, the whole read ends in time.
         double until = seconds() + HX_XSEL_READ;
@@ -440,17 +465,32 @@ HXXClipboard *HXXClipboard::open()
     }
     long maxrequest = x->XExtendedMaxRequestSize(d);
     impl->piece = HXX_piecesize(maxrequest > 0 ? maxrequest : x->XMaxRequestSize(d));
-    return new HXXClipboard(impl);
+    impl->selections[0].atom = impl->atom(A_CLIPBOARD);
+    impl->selections[1].atom = XA_PRIMARY;
+    return new HXXClipboard(impl, 0);
 }
 
 HXXClipboard::~HXXClipboard()
 {
+    // The primary selection's layer shares the connection, which the clipboard's owns.
+    if (which != 0)
+        return;
+    delete second;
     {
         Quiet q(impl->x, impl->d);
         impl->x->XDestroyWindow(impl->d, impl->w);
         impl->x->XCloseDisplay(impl->d);
     }
     delete impl;
+}
+
+HXXClipboard *HXXClipboard::primary()
+{
+    if (which != 0)
+        return this;
+    if (second == nullptr)
+        second = new HXXClipboard(impl, 1);
+    return second;
 }
 
 void HXXClipboard::serve()
@@ -482,14 +522,14 @@ bool HXXClipboard::queued() const
 std::vector<std::string> HXXClipboard::flavours()
 {
     Quiet q(impl->x, impl->d);
+    Selection &sel = impl->selections[which];
     std::vector<std::string> out;
-    if (impl->owns()) {
-        for (const auto &i : impl->items)
+    if (impl->owns(sel)) {
+        for (const auto &i : sel.items)
             out.push_back(i.first);
         return out;
     }
-    if (impl->x->XGetSelectionOwner(impl->d, impl->atom(A_CLIPBOARD)) == None
-        || !impl->convert(impl->atom(A_TARGETS)))
+    if (!impl->convert(sel, impl->atom(A_TARGETS)))
         return out;
     std::vector<unsigned long> targets;
     (void)impl->readproperty([&](Atom type, int format, const unsigned char *data, size_t n) {
@@ -502,26 +542,25 @@ std::vector<std::string> HXXClipboard::flavours()
 bool HXXClipboard::get(const char *flavour, std::string &data)
 {
     Quiet q(impl->x, impl->d);
-    if (impl->owns()) {
-        const std::string *value = impl->item(flavour);
+    Selection &sel = impl->selections[which];
+    if (impl->owns(sel)) {
+        const std::string *value = sel.item(flavour);
         if (value != nullptr)
             data = *value;
         return value != nullptr;
     }
-    if (impl->x->XGetSelectionOwner(impl->d, impl->atom(A_CLIPBOARD)) == None)
-        return false;
     std::string value;
     Atom type = None;
     if (strcmp(flavour, HXpictureflavour) == 0) {
-        if (!impl->fetch(impl->atom(A_PNG), value, type))
+        if (!impl->fetch(sel, impl->atom(A_PNG), value, type))
             return false;
         data = value;
         return true;
     }
     if (strcmp(flavour, HXtextflavour) != 0)
         return false;
-    if (!impl->fetch(impl->atom(A_UTF8_STRING), value, type)
-        && !impl->fetch(XA_STRING, value, type))
+    if (!impl->fetch(sel, impl->atom(A_UTF8_STRING), value, type)
+        && !impl->fetch(sel, XA_STRING, value, type))
         return false;
     data = HXX_enginetext(value, type == XA_STRING);
     return true;
@@ -532,46 +571,59 @@ bool HXXClipboard::put(const char *flavour, const std::string &data)
     if (strcmp(flavour, HXtextflavour) != 0 && strcmp(flavour, HXpictureflavour) != 0)
         return false;
     Quiet q(impl->x, impl->d);
+    Selection &sel = impl->selections[which];
     bool replaced = false;
-    for (auto &i : impl->items)
+    for (auto &i : sel.items)
         if (i.first == flavour) {
             i.second = data;
             replaced = true;
         }
     if (!replaced)
-        impl->items.emplace_back(flavour, data);
-    if (impl->owner)
+        sel.items.emplace_back(flavour, data);
+    if (sel.owner)
         return true;
     Time t = impl->servertime();
-    impl->x->XSetSelectionOwner(impl->d, impl->atom(A_CLIPBOARD), impl->w, t);
-    if (impl->x->XGetSelectionOwner(impl->d, impl->atom(A_CLIPBOARD)) != impl->w) {
-        impl->items.clear();
+    impl->x->XSetSelectionOwner(impl->d, sel.atom, impl->w, t);
+    if (impl->x->XGetSelectionOwner(impl->d, sel.atom) != impl->w) {
+        sel.items.clear();
         return false;
     }
-    impl->owner = true;
-    impl->since = t;
-    impl->lost = false;
+    sel.owner = true;
+    sel.since = t;
+    sel.lost = false;
     return true;
 }
 
 bool HXXClipboard::clear()
 {
     Quiet q(impl->x, impl->d);
-    impl->items.clear();
-    impl->owner = false;
-    impl->x->XSetSelectionOwner(impl->d, impl->atom(A_CLIPBOARD), None, CurrentTime);
+    Selection &sel = impl->selections[which];
+    sel.items.clear();
+    sel.owner = false;
+    impl->x->XSetSelectionOwner(impl->d, sel.atom, None, CurrentTime);
     return true;
+}
+
+bool HXXClipboard::owned()
+{
+    Quiet q(impl->x, impl->d);
+    return impl->owns(impl->selections[which]);
 }
 
 bool HXXClipboard::taken(bool ask)
 {
     serve();
-    if (ask && impl->owner) {
+    // A key or a click begins a paste of its own: an owner that kept the last one waiting
+    // in vain is asked, and waited for, once more.
+    if (ask)
+        impl->silent = None;
+    Selection &sel = impl->selections[which];
+    if (ask && sel.owner) {
         Quiet q(impl->x, impl->d);
-        (void)impl->owns();
+        (void)impl->owns(sel);
     }
-    bool was = impl->lost;
-    impl->lost = false;
+    bool was = sel.lost;
+    sel.lost = false;
     return was;
 }
 
@@ -583,10 +635,12 @@ HXXClipboard *HXXClipboard::open()
 }
 
 HXXClipboard::~HXXClipboard() {}
+HXXClipboard *HXXClipboard::primary() { return nullptr; }
 std::vector<std::string> HXXClipboard::flavours() { return {}; }
 bool HXXClipboard::get(const char *, std::string &) { return false; }
 bool HXXClipboard::put(const char *, const std::string &) { return false; }
 bool HXXClipboard::clear() { return false; }
+bool HXXClipboard::owned() { return false; }
 bool HXXClipboard::taken(bool) { return false; }
 void HXXClipboard::serve() {}
 bool HXXClipboard::busy() const { return false; }

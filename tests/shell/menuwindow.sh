@@ -2,7 +2,8 @@
 # The menu bar and a dialog in a real window on an X server (Xvfb, started here): a press
 # in the menu bar through the X server opens the menu, which shows as the same press shows
 # it headless (read back from the X server and compared pixel for pixel); releasing on an
-# item reaches the button as menuPick; the item that asks opens the answer dialog, which
+# item reaches the button as menuPick; a click on the title leaves the menu open until
+# Escape or a click on an item; the item that asks opens the answer dialog, which
 # also shows as headless, and Return in it answers with the default button.
 set -u
 hx=$1
@@ -76,6 +77,21 @@ showsas "$dir/menu.png" || { echo "the open menu differs"; exit 1; }
 xdotool mouseup 1
 for _ in $(seq 100); do [ -s "$dir/mark" ] && break; sleep 0.1; done
 [ "$(cat "$dir/mark" 2>/dev/null)" = "picked Open" ] || { echo "menu: $(cat "$dir/mark" 2>/dev/null)"; cat "$dir/hx.log"; exit 1; }
+rm -f "$dir/mark"
+
+# A click on the title leaves the menu open, and Escape closes it: then a click on the
+# title opens it again and a click on the item picks it.
+xdotool mousemove 90 10 click 1
+sleep 0.3
+xdotool key Escape
+sleep 0.3
+xdotool mousemove 90 10 click 1
+sleep 0.3
+xdotool mousemove 90 30
+sleep 0.2
+xdotool click 1
+for _ in $(seq 100); do [ -s "$dir/mark" ] && break; sleep 0.1; done
+[ "$(cat "$dir/mark" 2>/dev/null)" = "picked Open" ] || { echo "clicked menu: $(cat "$dir/mark" 2>/dev/null)"; cat "$dir/hx.log"; exit 1; }
 rm -f "$dir/mark"
 
 xdotool mousemove 90 10 mousedown 1

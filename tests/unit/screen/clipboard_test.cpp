@@ -1,7 +1,8 @@
 // The system clipboard without a display: what the screen reports it holds, in the order
 // its flavours are offered; text coming back with line feeds; the engine's copies put there
-// with returns, an empty copy as empty text; the clipboard flag; and the text conversions
-// of a display's clipboard; and another program's picture pasted onto the card of a stack.
+// with returns, an empty copy as empty text; the clipboard flag, and a source's primary
+// selection reached without it; and the text conversions of a display's clipboard; and
+// another program's picture pasted onto the card of a stack.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include "foundation/HXUtil.h"
 #include "images/HXImage.h"
 #include "objects/HXCliplist.h"
+#include "screen/HXEventSource.h"
 #include "screen/HXScreenDC.h"
 #include "screen/HXSysClipboard.h"
 #include "stacks/HXStacklist.h"
@@ -262,6 +264,50 @@ TEST_F(SystemClipboard, CopiesGoThereWithReturns)
     EXPECT_EQ(text(), "");
     screen.ungrabselection(true);
     EXPECT_EQ(screen.getselectiontype(false), 0);
+}
+
+// A display's primary selection, which another program may hold.
+class Selection : public HXMemoryClipboard {
+public:
+    bool mine = true;
+    bool owned() override { return mine; }
+};
+
+class PrimarySource : public HXEventSource {
+    Selection *selection;
+
+public:
+    explicit PrimarySource(Selection *s) : selection(s) {}
+    real8 timeuntil(real8) override { return -1.0; }
+    bool next(HXScreenDC &, real8, HXRawEvent &) override { return false; }
+    HXSysClipboard *primary() override { return selection; }
+};
+
+TEST_F(SystemClipboard, WithoutTheFlagThePrimarySelection)
+{
+    Selection primary;
+    screen.setsource(new PrimarySource(&primary));
+    copylines({"copied"});
+    // A mouse selection's text goes there with returns and comes back with line feeds;
+    // the clipboard keeps what it held.
+    EXPECT_TRUE(screen.grabselection(nullptr, false, strclone("one\ntwo")));
+    std::string held;
+    ASSERT_TRUE(primary.get(HXtextflavour, held));
+    EXPECT_EQ(held, "one\rtwo");
+    char *back = screen.gettextselection(nullptr, false);
+    EXPECT_STREQ(back, "one\ntwo");
+    delete[] back;
+    EXPECT_EQ(text(), "copied");
+    // Giving it up leaves another program's alone, and empties the engine's own.
+    primary.mine = false;
+    screen.ungrabselection(false);
+    EXPECT_TRUE(primary.get(HXtextflavour, held));
+    primary.mine = true;
+    screen.ungrabselection(false);
+    EXPECT_FALSE(primary.get(HXtextflavour, held));
+    EXPECT_EQ(screen.gettextselection(nullptr, false), nullptr);
+    EXPECT_EQ(text(), "copied");
+    screen.setsource(nullptr);
 }
 
 TEST(SystemClipboardText, MacRomanAndUTF8)

@@ -61,13 +61,37 @@ TEST_F(ScreenEvents, ClickSeriesByTimeAndDistance)
     EXPECT_EQ(taken(), (Log{"down w 1", "up w 1", "down w 1", "up w 1"}));
 }
 
-TEST_F(ScreenEvents, ControlClickIsButtonThree)
+TEST_F(ScreenEvents, ButtonNumbers)
 {
     addwindow("w", 100, 100, 200, 150);
-    taken();
-    click(150, 150, HX_EVM_CONTROL);
-    run();
-    EXPECT_EQ(taken(), (Log{"down w 3", "up w 3"}));
+    // A control-click is button 3, the middle button 2, in a series or not.
+    const struct {
+        uint2 button, evmods, clicks;
+        Log log;
+    } cases[] = {
+        {1, HX_EVM_CONTROL, 1, {"down w 3", "up w 3"}},
+        {2, 0, 2, {"down w 2", "up w 2", "doubledown w 2", "doubleup w 2"}},
+        {1, 0, 1, {"down w 1", "up w 1"}},
+    };
+    for (const auto &c : cases) {
+        HXdoubletime = 0;       // ends the series before
+        click(110, 110);
+        run();
+        HXdoubletime = 250;
+        taken();
+        HXRawEvent e;
+        e.x = e.y = 150;
+        e.button = c.button;
+        e.evmods = c.evmods;
+        for (uint2 i = 0; i < c.clicks; i++) {
+            e.kind = HXRawEvent::DOWN;
+            screen->postraw(e);
+            e.kind = HXRawEvent::UP;
+            screen->postraw(e);
+        }
+        run();
+        EXPECT_EQ(taken(), c.log) << c.button;
+    }
 }
 
 TEST_F(ScreenEvents, KeysWithModifiers)
