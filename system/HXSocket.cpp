@@ -42,6 +42,20 @@ static HXSocket **made = nullptr;
 static uint64_t held = 0;
 static uint64_t maxheld = HXS_MAX_HELD;
 
+// Whether a listener waits for a descriptor to be freed (acceptat).
+static bool outofdescriptors = false;
+
+// A descriptor of ours was freed: the listeners that found none try again at once.
+static void descriptorfreed()
+{
+    if (!outofdescriptors)
+        return;
+    outofdescriptors = false;
+    for (size_t i = 0; i < HXnsockets; i++)
+        if (HXsockets[i] != nullptr)
+            HXsockets[i]->acceptat = 0.0;
+}
+
 bool HXS_addsocket(HXSocket *s)
 {
     if (HXsockets != made || HXnsockets == capacity) {
@@ -95,7 +109,7 @@ HXSocket::HXSocket(char *n, HXObject *o, char *m, uint1 isdatagram, int e, uint1
                    uint1 isshared)
     : name(n), closing(0), waiting(0), datagram(isdatagram), accepting(isaccepting),
       messagesent(0), connected(isdatagram), shared(isshared), quiet(0), peerclosed(0),
-      drained(0), toolong(0), closeat(0.0), peers(0),
+      drained(0), toolong(0), closeat(0.0), acceptat(0.0), peers(0),
       listener(nullptr), object(o), message(m),
       reads(nullptr), writes(nullptr), buffer(nullptr), buffersize(0), buffered(0),
       error(nullptr), endpoint(e), events(0)
@@ -116,8 +130,10 @@ HXSocket::~HXSocket()
         delete reads->remove(reads);
     while (writes != nullptr)
         delete writes->remove(writes);
-    if (endpoint >= 0 && !shared)
+    if (endpoint >= 0 && !shared) {
         close(endpoint);
+        descriptorfreed();
+    }
     delete[] name;
     delete[] message;
     held -= buffersize;
@@ -138,6 +154,11 @@ const uint4 KEEP_BYTES = 4 * HXS_MAX_PASS_BYTES;
 const char *const TOO_LONG = "value too long";
 // How long a synchronous read or write waits between looks.
 const real8 SOCKET_WAIT = 0.05;
+// How long a listener that found no descriptor free leaves its connections waiting before
+// it tries again, unless a socket closes first: the wait sleeps meanwhile (the connections
+// keep it readable), and a descriptor freed elsewhere, a file's or a process's, is soon
+// taken.
+const real8 ACCEPT_PAUSE = 0.25;
 // The largest datagram IPv4 carries.
 const size_t MAX_DATAGRAM = 65536;
 
@@ -255,8 +276,10 @@ void post2(HXObject *optr, const char *message, const char *p1, const char *p2, 
 // Ends the socket's use of its endpoint, closing it when it is the socket's own.
 void dropendpoint(HXSocket *s)
 {
-    if (s->endpoint >= 0 && !s->shared)
+    if (s->endpoint >= 0 && !s->shared) {
         close(s->endpoint);
+        descriptorfreed();
+    }
     s->endpoint = -1;
 }
 
@@ -675,8 +698,14 @@ bool acceptsome(HXSocket *l)
         socklen_t pl = sizeof peer;
         int fd = accept4(l->endpoint, reinterpret_cast<sockaddr *>(&peer), &pl,
                          SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0)
+        if (fd < 0) {
+            // The connection waits for a descriptor; the listener is not watched till then.
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                l->acceptat = HXcurtime + ACCEPT_PAUSE;
+                outofdescriptors = true;
+            }
             break;
+        }
         char name[INET_ADDRSTRLEN + 16];
         snprintf(name, sizeof name, "%s|%u", addresstext(peer).c_str(), ++connectionnumber);
         HXSocket *s = new HXSocket(strclone(name), l->object, nullptr, 0, fd, 0, 0);
@@ -1156,6 +1185,9 @@ bool HXS_watchread(const HXSocket *s)
     // Datagrams that no message takes yet stay with the system.
     if (s->datagram && s->message == nullptr)
         return false;
+    // Connections that no descriptor is free for.
+    if (s->accepting && HXcurtime < s->acceptat)
+        return false;
     return s->endpoint >= 0 && !s->shared && (s->connected || s->accepting)
            && (s->accepting || s->datagram || s->buffered < HXS_bufferroom(s));
 }
@@ -1211,7 +1243,7 @@ bool HXS_handle_sockets()
         s->events = 0;
         bool readable = (ready & HXS_READY_READ) != 0;
         if (s->accepting && !s->datagram) {
-            if (s->endpoint >= 0 && readable && acceptsome(s))
+            if (s->endpoint >= 0 && readable && HXcurtime >= s->acceptat && acceptsome(s))
                 handled = true;
             continue;
         }
@@ -1313,6 +1345,8 @@ real8 IO_cleansockets(real8 now)
             earliest = w->timeout;
         if (r != nullptr && r->timeout < earliest)
             earliest = r->timeout;
+        if (s->accepting && s->acceptat > now && s->acceptat < earliest)
+            earliest = s->acceptat;
         // A finished socket whose end was told closes when it has been idle a while.
         if (s->peerclosed && s->quiet && s->endpoint >= 0 && s->closeat < earliest)
             earliest = s->closeat;
