@@ -505,10 +505,17 @@ char *takeparam(HXSocket *s, uint4 n)
     return data;
 }
 
+// Whether r reads whatever arrives, with no count or terminator.
+bool readsany(const HXSocketread *r)
+{
+    return r->until == nullptr && r->size == 0;
+}
+
 // Completes the reads by message that the buffered bytes satisfy; true when a message was
 // queued. Once no more bytes can come, every read still pending is answered with what is
 // left (the first takes it, the others get nothing), so that its handler runs before the
-// socket's end is told.
+// socket's end is told; but a read of whatever arrives is never answered with nothing: it
+// stays, and only the end is told.
 bool completereads(HXSocket *s)
 {
     bool queued = false;
@@ -517,7 +524,7 @@ bool completereads(HXSocket *s)
         uint4 n;
         bool eof;
         if (!readdone(s, r, n, eof)) {
-            if (!ended(s))
+            if (!ended(s) || (readsany(r) && s->buffered == 0))
                 break;
             n = s->buffered;
         }
@@ -1277,12 +1284,17 @@ bool HXS_handle_sockets()
         }
         if (completereads(s))
             handled = true;
+        // A read still pending once the peer is done and everything is handed over waits
+        // for what will not come: as for a read made then, the socket has no more use once
+        // its writes go.
+        if (ended(s) && s->buffered == 0 && s->reads != nullptr)
+            s->drained = 1;
         // Once the peer is done, everything is handed over and what was written has gone
         // (or cannot go), the object hears of it once and the open sockets no longer list
         // it. The handlers of the last bytes may still answer a peer that only stopped
         // sending: the endpoint closes when the script closes the socket, or after a
         // time-out interval without a write.
-        if (ended(s) && s->buffered == 0 && s->reads == nullptr
+        if (ended(s) && s->buffered == 0
             && (s->writes == nullptr || s->error != nullptr)) {
             if (!s->quiet) {
                 if (s->error != nullptr)

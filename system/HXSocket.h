@@ -159,7 +159,9 @@ bool HXS_portof(const char *text, uint2 &port);
 // into data, with "eof", "socket closed", "timeout", "interrupted" or the socket's error in
 // result. On a datagram socket the message becomes the datagram message of optr.
 // A read by message on a socket whose peer has finished and that holds nothing queues no
-// message: result is "socket closed". A read that needs more than a socket's buffer may
+// message: result is "socket closed". A read by message of what has arrived (size 0, no
+// until) is answered only with bytes: pending when the peer finishes with nothing left, it
+// stays, and only "socketClosed" comes. A read that needs more than a socket's buffer may
 // hold returns false, with "value too long" in result: a count past it at once, nothing
 // taken; a waiting read once its buffer is full without the terminator, which ends the
 // socket (a read by message hears it as "socketError" with that text).

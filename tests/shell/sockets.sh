@@ -201,9 +201,10 @@ PY
 fi
 
 # The echo server of the tutorials, whose handler writes back and reads again: once its
-# peer has closed, a read finds nothing more to come and sends no message ("socket closed"),
-# and the engine, with its listener closed, ends by itself. Its handler's log, cut short,
-# is printed by shutDown.
+# peer has closed, the read then pending gets no message, only socketClosed comes, a read
+# made then finds nothing more to come and sends none ("socket closed"), and the engine,
+# with its listener closed, ends by itself. Its handler's log, cut short, is printed by
+# shutDown.
 cat >echo.hxs <<'HXS'
 global gLog, gCount
 on startUp
@@ -221,7 +222,10 @@ on gotEcho s, data
   if gCount <= 6 then put "got [" & data & "] [" & the result & "]" & return after gLog
 end gotEcho
 on socketClosed s
-  if s contains "|" then put "closed" & return after gLog
+  if s contains "|" then
+    read from socket s with message "gotEcho"
+    put "closed [" & the result & "]" & return after gLog
+  end if
 end socketClosed
 on shutDown
   put gLog & gCount
@@ -256,7 +260,7 @@ PY
   wait "$echo"
   check "echo: the engine's exit status" "$?" 0
   check "echo: what the handlers saw" "$(cat echo.out)" \
-    $'got [hello] []\ngot [world] []\ngot [] [socket closed]\nclosed\n3'
+    $'got [hello] []\ngot [world] []\nclosed [socket closed]\n2'
 else
   fail "echo: no port"
 fi

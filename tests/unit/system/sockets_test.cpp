@@ -296,6 +296,8 @@ TYPED_TEST(SocketWait, AWaitingReadTimesOutOnTime)
 // what was left, then the object hears socketClosed once and the open sockets no longer
 // list the socket, though it wrote a moment before. What its handlers answer still reaches
 // the peer; the waits sleep meanwhile, and the endpoint closes after a time-out interval.
+// A read of whatever arrives, with nothing left, gets no message: only socketClosed comes,
+// and as it waits for what will not come, the socket closes at once, its writes gone.
 TYPED_TEST(SocketWait, APeerThatClosesAnswersPendingReadsAndTheSocketLeaves)
 {
     struct Case {
@@ -304,13 +306,17 @@ TYPED_TEST(SocketWait, APeerThatClosesAnswersPendingReadsAndTheSocketLeaves)
         const char *until;   // or none
         const char *sent;    // before the close
         std::vector<std::string> queued;
+        bool answers;        // the socket stays for what its handlers answer
     };
     const Case cases[] = {
-        {"what arrives, nothing", 0, nullptr, "", {"got,host:80,", "socketClosed,host:80,"}},
+        {"what arrives, nothing", 0, nullptr, "", {"socketClosed,host:80,"}, false},
         {"what arrives, sent before", 0, nullptr, "abc",
-         {"got,host:80,abc", "socketClosed,host:80,"}},
-        {"a line cut short", 0, "\n", "abc", {"got,host:80,abc", "socketClosed,host:80,"}},
-        {"a count cut short", 10, nullptr, "abc", {"got,host:80,abc", "socketClosed,host:80,"}},
+         {"got,host:80,abc", "socketClosed,host:80,"}, true},
+        {"a line cut short", 0, "\n", "abc", {"got,host:80,abc", "socketClosed,host:80,"},
+         true},
+        {"a line, nothing", 0, "\n", "", {"got,host:80,", "socketClosed,host:80,"}, true},
+        {"a count cut short", 10, nullptr, "abc", {"got,host:80,abc", "socketClosed,host:80,"},
+         true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -330,63 +336,86 @@ TYPED_TEST(SocketWait, APeerThatClosesAnswersPendingReadsAndTheSocketLeaves)
         for (int i = 0; i < 5; i++)
             this->serve();
         EXPECT_EQ(this->screen->queued, c.queued);
-        EXPECT_FALSE(HXS_listed(s));
-        HXS_write_socket("late", 4, s, this->object, nullptr, result);
-        EXPECT_EQ(result, "");
-        ASSERT_EQ(read(this->peer, got, sizeof got), 4);
-        EXPECT_LT(this->busy(0.3), 0.15);
-        HXscreen->wait(0.4, true, false);
         size_t index;
+        if (c.answers) {
+            EXPECT_FALSE(HXS_listed(s));
+            HXS_write_socket("late", 4, s, this->object, nullptr, result);
+            EXPECT_EQ(result, "");
+            ASSERT_EQ(read(this->peer, got, sizeof got), 4);
+            EXPECT_LT(this->busy(0.3), 0.15);
+            HXscreen->wait(0.4, true, false);
+            EXPECT_EQ(read(this->peer, got, sizeof got), 0);
+        } else {
+            EXPECT_EQ(recv(this->peer, got, sizeof got, MSG_DONTWAIT), 0);
+        }
         EXPECT_FALSE(IO_findsocket("host:80", index));
-        EXPECT_EQ(read(this->peer, got, sizeof got), 0);
         HXsockettimeoutinterval = 10.0;
     }
 }
 
 // The echo server of the tutorials answers each read's message by writing back and reading
-// again. Once the peer has finished and its last bytes are handed over, a read finds
-// nothing more to come: it queues no message (its result is "socket closed"), the waits
-// sleep, and the socket closes and is freed at once, not after a time-out interval.
+// again. Once the peer has finished and its last bytes are handed over, the read then
+// pending gets no message and only socketClosed comes; a read made after that finds
+// nothing more to come: it queues no message (its result is "socket closed"). Either way
+// the waits sleep, and the socket closes and is freed at once, not after a time-out
+// interval.
 TYPED_TEST(SocketWait, AnEchoAfterThePeerHasFinishedEnds)
 {
-    HXSocket *s = this->connect();
-    std::string data, result;
-    HXS_read_socket(s, 0, nullptr, this->object, strclone("gotEcho"), data, result);
-    this->send("hi");
-    std::vector<std::string> heard, results;
-    for (int round = 0; round < 20; round++) {
-        this->serve();
-        std::vector<std::string> queued;
-        queued.swap(this->screen->queued);
-        for (const std::string &q : queued) {
-            heard.push_back(q);
-            if (q.compare(0, 8, "gotEcho,") != 0)
-                continue;
-            std::string echo = q.substr(strlen("gotEcho,host:80,"));
-            HXS_write_socket(echo.data(), (uint4)echo.size(), s, this->object, nullptr, result);
-            HXS_read_socket(s, 0, nullptr, this->object, strclone("gotEcho"), data, result);
-            results.push_back(result);
-            // The peer finishes once its bytes came back: the read then pending ends empty.
-            if (heard.size() == 1) {
-                ASSERT_EQ(shutdown(this->peer, SHUT_WR), 0);
-            }
+    struct Case {
+        const char *name;
+        bool endfirst;   // the end is seen before the handler reads again
+        std::vector<std::string> results;
+    };
+    const Case cases[] = {
+        {"the end comes while a read is pending", false, {""}},
+        {"the end comes before the handler reads again", true, {"socket closed"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HXSocket *s = this->connect();
+        std::string data, result;
+        HXS_read_socket(s, 0, nullptr, this->object, strclone("gotEcho"), data, result);
+        this->send("hi");
+        if (c.endfirst) {
+            ASSERT_EQ(shutdown(this->peer, SHUT_WR), 0);
+            for (int i = 0; i < 100 && !s->peerclosed; i++)
+                this->serve();
         }
+        std::vector<std::string> heard, results;
+        for (int round = 0; round < 20; round++) {
+            this->serve();
+            std::vector<std::string> queued;
+            queued.swap(this->screen->queued);
+            for (const std::string &q : queued) {
+                heard.push_back(q);
+                if (q.compare(0, 8, "gotEcho,") != 0)
+                    continue;
+                std::string echo = q.substr(strlen("gotEcho,host:80,"));
+                HXS_write_socket(echo.data(), (uint4)echo.size(), s, this->object, nullptr,
+                                 result);
+                HXS_read_socket(s, 0, nullptr, this->object, strclone("gotEcho"), data, result);
+                results.push_back(result);
+                // The peer finishes once its bytes came back.
+                if (!c.endfirst) {
+                    ASSERT_EQ(shutdown(this->peer, SHUT_WR), 0);
+                }
+            }
+            size_t index;
+            if (!IO_findsocket("host:80", index))
+                break;
+        }
+        EXPECT_EQ(heard, (std::vector<std::string>{"gotEcho,host:80,hi", "socketClosed,host:80,"}));
+        EXPECT_EQ(results, c.results);
         size_t index;
-        if (!IO_findsocket("host:80", index))
-            break;
+        EXPECT_FALSE(IO_findsocket("host:80", index));
+        EXPECT_EQ(HXnsockets, 0u);
+        // The echo came back, and the end after it.
+        char got[8];
+        EXPECT_EQ(recv(this->peer, got, sizeof got, MSG_DONTWAIT), 2);
+        EXPECT_EQ(recv(this->peer, got, sizeof got, MSG_DONTWAIT), 0);
+        EXPECT_LT(this->busy(0.3), 0.15);
+        EXPECT_TRUE(this->screen->queued.empty());
     }
-    EXPECT_EQ(heard, (std::vector<std::string>{"gotEcho,host:80,hi", "gotEcho,host:80,",
-                                               "socketClosed,host:80,"}));
-    EXPECT_EQ(results, (std::vector<std::string>{"", "socket closed"}));
-    size_t index;
-    EXPECT_FALSE(IO_findsocket("host:80", index));
-    EXPECT_EQ(HXnsockets, 0u);
-    // The echo came back, and the end after it.
-    char got[8];
-    EXPECT_EQ(recv(this->peer, got, sizeof got, MSG_DONTWAIT), 2);
-    EXPECT_EQ(recv(this->peer, got, sizeof got, MSG_DONTWAIT), 0);
-    EXPECT_LT(this->busy(0.3), 0.15);
-    EXPECT_TRUE(this->screen->queued.empty());
 }
 
 // Several peers that send without a line end hold no more together than the sockets may
