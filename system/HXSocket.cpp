@@ -595,21 +595,29 @@ void overflow(HXSocket *s)
     }
 }
 
-// Whether the oldest read waits for more than the buffer may hold: the buffer is full, the
-// peer still sending, and what it holds does not complete the read.
-bool stuck(const HXSocket *s)
+// Whether the oldest read of s cannot complete with what s holds while more may come: the
+// only bytes that may be taken when the sockets together hold too much. Bytes that complete
+// a read, and bytes no read has asked for yet, are the script's.
+bool waitsformore(const HXSocket *s)
 {
-    if (s->reads == nullptr || ended(s) || s->buffered < HXS_bufferroom(s))
+    if (s->reads == nullptr || ended(s))
         return false;
     uint4 n;
     bool eof;
     return !readdone(s, s->reads, n, eof);
 }
 
+// Whether the oldest read waits for more than the buffer may hold: the buffer is full, the
+// peer still sending, and what it holds does not complete the read.
+bool stuck(const HXSocket *s)
+{
+    return s->buffered >= HXS_bufferroom(s) && waitsformore(s);
+}
+
 // Frees a stuck socket. Full at the most one buffer may hold, its read can never complete
 // and it ends; held back by what the others hold, the empty buffers the others keep go
-// first, and when that is not room enough the socket holding the most bytes gives way,
-// unless a read is about to take them (then the room comes back by itself). True when a
+// first, and when that is not room enough, of the sockets whose reads cannot complete the
+// one holding the most bytes gives way (this one, unless another holds more). True when a
 // socket ended.
 bool unstick(HXSocket *s)
 {
@@ -624,12 +632,9 @@ bool unstick(HXSocket *s)
         return false;
     HXSocket *most = s;
     for (size_t i = 0; i < HXnsockets; i++)
-        if (HXsockets[i] != nullptr && HXsockets[i]->buffered > most->buffered)
+        if (HXsockets[i] != nullptr && HXsockets[i]->buffered > most->buffered
+            && waitsformore(HXsockets[i]))
             most = HXsockets[i];
-    uint4 n;
-    bool eof;
-    if (most != s && most->reads != nullptr && readdone(most, most->reads, n, eof))
-        return false;
     overflow(most);
     return true;
 }

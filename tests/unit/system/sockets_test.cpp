@@ -478,6 +478,80 @@ TYPED_TEST(SocketWait, PeersSendingWithoutALineEndHoldABoundedTotal)
     EXPECT_EQ(lines, 2u);
 }
 
+// What a socket has received whole is never taken for what others send: of the sockets
+// over the bound, one whose read cannot complete gives way, never one that holds a whole
+// line its script has not read yet, nor bytes no read has asked for.
+TYPED_TEST(SocketWait, ReceivedDataIsNotTakenForOthersExcess)
+{
+    const uint64_t most = 40000;
+    struct Held {
+        explicit Held(uint64_t n) { HXS_setmaxheld(n); }
+        ~Held() { HXS_setmaxheld(HXS_MAX_HELD); }
+    } bounded(most);
+    struct Case {
+        const char *name;
+        std::string sent;    // to the socket that keeps it, which no read waits on
+        uint4 size;          // then read as a count, or up to a line end
+    };
+    const Case cases[] = {
+        {"a whole line", std::string(15001, 'k') + "\n", 0},
+        {"bytes without a line end", std::string(15002, 'k'), 15002},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        this->connect();
+        while (HXnsockets > 0)
+            delete HXsockets[--HXnsockets];
+        this->screen->queued.clear();
+        int peers[4];
+        HXSocket *sockets[4];
+        for (int i = 0; i < 4; i++) {
+            int fds[2];
+            ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+            peers[i] = fds[1];
+            std::string name = i == 0 ? "keeps" : "peer" + std::to_string(i);
+            sockets[i] = new HXSocket(strclone(name.c_str()), this->object, nullptr, 0, fds[0],
+                                      0, 0);
+            sockets[i]->connected = 1;
+            HXsockets[HXnsockets++] = sockets[i];
+        }
+        ASSERT_EQ(write(peers[0], c.sent.data(), c.sent.size()), (ssize_t)c.sent.size());
+        for (int round = 0; round < 4; round++)
+            this->pass();
+        ASSERT_EQ(sockets[0]->buffered, c.sent.size());
+        // The others wait for lines that do not end, more together than the bound leaves.
+        for (int i = 1; i < 4; i++) {
+            std::string data, result;
+            HXS_read_socket(sockets[i], 0, strclone("\n"), this->object, strclone("gotLine"),
+                            data, result);
+            std::string sent(15000, (char)('a' + i));
+            ASSERT_EQ(write(peers[i], sent.data(), sent.size()), (ssize_t)sent.size());
+        }
+        uint64_t highest = 0;
+        for (int round = 0; round < 20; round++) {
+            this->pass();
+            uint64_t held = 0;
+            for (size_t i = 0; i < HXnsockets; i++)
+                held += HXsockets[i]->buffersize;
+            highest = std::max(highest, held);
+        }
+        EXPECT_LE(highest, most);
+        ASSERT_FALSE(this->screen->queued.empty());
+        for (const std::string &q : this->screen->queued)
+            EXPECT_EQ(q.compare(0, 16, "socketError,peer"), 0) << q;
+        EXPECT_GE(sockets[0]->endpoint, 0);
+        EXPECT_EQ(sockets[0]->error, nullptr);
+        this->screen->queued.clear();
+        std::string data, result;
+        HXS_read_socket(sockets[0], c.size, c.size == 0 ? strclone("\n") : nullptr,
+                        this->object, strclone("got"), data, result);
+        this->pass();
+        EXPECT_EQ(this->screen->queued, (std::vector<std::string>{"got,keeps," + c.sent}));
+        for (int i = 0; i < 4; i++)
+            close(peers[i]);
+    }
+}
+
 // The bound counts what buffers keep for their next bytes too: before a socket gives way,
 // the empty buffers of the others go, and a line that fits once they have is read whole.
 TYPED_TEST(SocketWait, EmptyBuffersMakeRoomBeforeASocketGivesWay)
