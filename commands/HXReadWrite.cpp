@@ -288,30 +288,22 @@ HXRead::Outcome waitformore(IO_header *stream, Timeout &limit)
 }
 
 // After a CR that ended a line: a LF after it belongs to the same line end and is taken,
-// any other byte is left for the next read. A CR that is the last byte to have come waits
-// (within the time-out) for the one after it, so that a LF written after its CR, or read
-// into the next read-ahead, makes no line of its own. RO_STOPPED when that wait was
-// aborted; a time-out or an end leaves the line ended by the CR alone.
-HXRead::Outcome afterreturn(IO_header *stream, Timeout &limit)
+// any other byte is left for the next read. A CR that is the last byte to have come ends
+// its line at once (a prompt waits for its answer); a LF that comes after it is dropped
+// when it comes, so that it makes no line of its own.
+void afterreturn(IO_header *stream)
 {
-    for (;;) {
-        char next;
-        IO_stat stat = HXS_readbyte(stream, next);
-        if (stat == IO_NORMAL) {
-            if (next != '\n')
-                HXS_putback(stream, next);
-            return HXRead::RO_NORMAL;
-        }
-        if (!pending(stream, stat)) {
-            // The end is the next read's to tell, as after a line feed: until then a
-            // process whose output it is stays in the open processes.
-            if (stat == IO_EOF && stream->file == nullptr)
-                stream->flags &= (uint2)~IOF_EOF;
-            return HXRead::RO_NORMAL;
-        }
-        HXRead::Outcome waited = waitformore(stream, limit);
-        if (waited != HXRead::RO_NORMAL)
-            return waited == HXRead::RO_STOPPED ? waited : HXRead::RO_NORMAL;
+    char next;
+    IO_stat stat = HXS_readbyte(stream, next);
+    if (stat == IO_NORMAL) {
+        if (next != '\n')
+            HXS_putback(stream, next);
+    } else if (pending(stream, stat))
+        stream->flags |= IOF_AFTERCR;
+    else if (stat == IO_EOF && stream->file == nullptr) {
+        // The end is the next read's to tell, as after a line feed: until then a process
+        // whose output it is stays in the open processes.
+        stream->flags &= (uint2)~IOF_EOF;
     }
 }
 
@@ -447,8 +439,8 @@ HXRead::Outcome HXRead::readuntil(IO_header *stream, uint4 count, const std::str
             HXS_skipahead(stream, cr && !last && run[i + 1] == '\n' ? take + 1 : take);
             if (i == have)
                 continue;
-            if (last && afterreturn(stream, limit) == RO_STOPPED)
-                return RO_STOPPED;
+            if (last)
+                afterreturn(stream);
             if (++matches == count)
                 return RO_NORMAL;
             continue;
@@ -489,9 +481,8 @@ HXRead::Outcome HXRead::readuntil(IO_header *stream, uint4 count, const std::str
                 || (tl > 1 && memcmp(end + 1, term.data() + 1, tl - 1) != 0))
                 continue;
             // A carriage return ended the line: a line feed after it belongs to the same end.
-            if (tl == 1 && term[0] == '\n' && b == '\r'
-                && afterreturn(stream, limit) == RO_STOPPED)
-                return RO_STOPPED;
+            if (tl == 1 && term[0] == '\n' && b == '\r')
+                afterreturn(stream);
             if (++matches == count)
                 return RO_NORMAL;
         }

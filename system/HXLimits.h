@@ -152,8 +152,9 @@ constexpr size_t HXS_MAX_DATAGRAM_PEERS = 256;
 // The most the buffers of all sockets hold together: what peers have sent and no read has
 // taken yet, as much as the largest file read whole. A socket's buffer grows within the
 // value limit and within what the other sockets leave of this (HXS_bufferroom, the one
-// check); once it is reached, the socket holding the most gives way when no read can take
-// what it holds, so that a few peers sending without end cannot take the engine's memory.
+// check); once it is reached, of the sockets whose reads cannot complete with what they
+// hold, the one holding the most gives way, so that a few peers sending without end cannot
+// take the engine's memory, nor the bytes that others have sent whole.
 constexpr uint64_t HXS_MAX_HELD = HX_MAX_FILE;
 
 // The most one pass takes from a socket, and the connections and datagrams one pass takes

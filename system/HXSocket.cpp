@@ -42,6 +42,20 @@ static HXSocket **made = nullptr;
 static uint64_t held = 0;
 static uint64_t maxheld = HXS_MAX_HELD;
 
+// Whether a listener waits for a descriptor to be freed (acceptat).
+static bool outofdescriptors = false;
+
+// A descriptor of ours was freed: the listeners that found none try again at once.
+static void descriptorfreed()
+{
+    if (!outofdescriptors)
+        return;
+    outofdescriptors = false;
+    for (size_t i = 0; i < HXnsockets; i++)
+        if (HXsockets[i] != nullptr)
+            HXsockets[i]->acceptat = 0.0;
+}
+
 bool HXS_addsocket(HXSocket *s)
 {
     if (HXsockets != made || HXnsockets == capacity) {
@@ -95,7 +109,7 @@ HXSocket::HXSocket(char *n, HXObject *o, char *m, uint1 isdatagram, int e, uint1
                    uint1 isshared)
     : name(n), closing(0), waiting(0), datagram(isdatagram), accepting(isaccepting),
       messagesent(0), connected(isdatagram), shared(isshared), quiet(0), peerclosed(0),
-      drained(0), toolong(0), closeat(0.0), peers(0),
+      drained(0), toolong(0), closeat(0.0), acceptat(0.0), peers(0),
       listener(nullptr), object(o), message(m),
       reads(nullptr), writes(nullptr), buffer(nullptr), buffersize(0), buffered(0),
       error(nullptr), endpoint(e), events(0)
@@ -116,8 +130,10 @@ HXSocket::~HXSocket()
         delete reads->remove(reads);
     while (writes != nullptr)
         delete writes->remove(writes);
-    if (endpoint >= 0 && !shared)
+    if (endpoint >= 0 && !shared) {
         close(endpoint);
+        descriptorfreed();
+    }
     delete[] name;
     delete[] message;
     held -= buffersize;
@@ -138,6 +154,11 @@ const uint4 KEEP_BYTES = 4 * HXS_MAX_PASS_BYTES;
 const char *const TOO_LONG = "value too long";
 // How long a synchronous read or write waits between looks.
 const real8 SOCKET_WAIT = 0.05;
+// How long a listener that found no descriptor free leaves its connections waiting before
+// it tries again, unless a socket closes first: the wait sleeps meanwhile (the connections
+// keep it readable), and a descriptor freed elsewhere, a file's or a process's, is soon
+// taken.
+const real8 ACCEPT_PAUSE = 0.25;
 // The largest datagram IPv4 carries.
 const size_t MAX_DATAGRAM = 65536;
 
@@ -255,8 +276,10 @@ void post2(HXObject *optr, const char *message, const char *p1, const char *p2, 
 // Ends the socket's use of its endpoint, closing it when it is the socket's own.
 void dropendpoint(HXSocket *s)
 {
-    if (s->endpoint >= 0 && !s->shared)
+    if (s->endpoint >= 0 && !s->shared) {
         close(s->endpoint);
+        descriptorfreed();
+    }
     s->endpoint = -1;
 }
 
@@ -482,10 +505,17 @@ char *takeparam(HXSocket *s, uint4 n)
     return data;
 }
 
+// Whether r reads whatever arrives, with no count or terminator.
+bool readsany(const HXSocketread *r)
+{
+    return r->until == nullptr && r->size == 0;
+}
+
 // Completes the reads by message that the buffered bytes satisfy; true when a message was
 // queued. Once no more bytes can come, every read still pending is answered with what is
 // left (the first takes it, the others get nothing), so that its handler runs before the
-// socket's end is told.
+// socket's end is told; but a read of whatever arrives is never answered with nothing: it
+// stays, and only the end is told.
 bool completereads(HXSocket *s)
 {
     bool queued = false;
@@ -494,7 +524,7 @@ bool completereads(HXSocket *s)
         uint4 n;
         bool eof;
         if (!readdone(s, r, n, eof)) {
-            if (!ended(s))
+            if (!ended(s) || (readsany(r) && s->buffered == 0))
                 break;
             n = s->buffered;
         }
@@ -565,21 +595,29 @@ void overflow(HXSocket *s)
     }
 }
 
-// Whether the oldest read waits for more than the buffer may hold: the buffer is full, the
-// peer still sending, and what it holds does not complete the read.
-bool stuck(const HXSocket *s)
+// Whether the oldest read of s cannot complete with what s holds while more may come: the
+// only bytes that may be taken when the sockets together hold too much. Bytes that complete
+// a read, and bytes no read has asked for yet, are the script's.
+bool waitsformore(const HXSocket *s)
 {
-    if (s->reads == nullptr || ended(s) || s->buffered < HXS_bufferroom(s))
+    if (s->reads == nullptr || ended(s))
         return false;
     uint4 n;
     bool eof;
     return !readdone(s, s->reads, n, eof);
 }
 
+// Whether the oldest read waits for more than the buffer may hold: the buffer is full, the
+// peer still sending, and what it holds does not complete the read.
+bool stuck(const HXSocket *s)
+{
+    return s->buffered >= HXS_bufferroom(s) && waitsformore(s);
+}
+
 // Frees a stuck socket. Full at the most one buffer may hold, its read can never complete
 // and it ends; held back by what the others hold, the empty buffers the others keep go
-// first, and when that is not room enough the socket holding the most bytes gives way,
-// unless a read is about to take them (then the room comes back by itself). True when a
+// first, and when that is not room enough, of the sockets whose reads cannot complete the
+// one holding the most bytes gives way (this one, unless another holds more). True when a
 // socket ended.
 bool unstick(HXSocket *s)
 {
@@ -594,12 +632,9 @@ bool unstick(HXSocket *s)
         return false;
     HXSocket *most = s;
     for (size_t i = 0; i < HXnsockets; i++)
-        if (HXsockets[i] != nullptr && HXsockets[i]->buffered > most->buffered)
+        if (HXsockets[i] != nullptr && HXsockets[i]->buffered > most->buffered
+            && waitsformore(HXsockets[i]))
             most = HXsockets[i];
-    uint4 n;
-    bool eof;
-    if (most != s && most->reads != nullptr && readdone(most, most->reads, n, eof))
-        return false;
     overflow(most);
     return true;
 }
@@ -675,8 +710,14 @@ bool acceptsome(HXSocket *l)
         socklen_t pl = sizeof peer;
         int fd = accept4(l->endpoint, reinterpret_cast<sockaddr *>(&peer), &pl,
                          SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0)
+        if (fd < 0) {
+            // The connection waits for a descriptor; the listener is not watched till then.
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                l->acceptat = HXcurtime + ACCEPT_PAUSE;
+                outofdescriptors = true;
+            }
             break;
+        }
         char name[INET_ADDRSTRLEN + 16];
         snprintf(name, sizeof name, "%s|%u", addresstext(peer).c_str(), ++connectionnumber);
         HXSocket *s = new HXSocket(strclone(name), l->object, nullptr, 0, fd, 0, 0);
@@ -1156,6 +1197,9 @@ bool HXS_watchread(const HXSocket *s)
     // Datagrams that no message takes yet stay with the system.
     if (s->datagram && s->message == nullptr)
         return false;
+    // Connections that no descriptor is free for.
+    if (s->accepting && HXcurtime < s->acceptat)
+        return false;
     return s->endpoint >= 0 && !s->shared && (s->connected || s->accepting)
            && (s->accepting || s->datagram || s->buffered < HXS_bufferroom(s));
 }
@@ -1211,7 +1255,7 @@ bool HXS_handle_sockets()
         s->events = 0;
         bool readable = (ready & HXS_READY_READ) != 0;
         if (s->accepting && !s->datagram) {
-            if (s->endpoint >= 0 && readable && acceptsome(s))
+            if (s->endpoint >= 0 && readable && HXcurtime >= s->acceptat && acceptsome(s))
                 handled = true;
             continue;
         }
@@ -1245,12 +1289,17 @@ bool HXS_handle_sockets()
         }
         if (completereads(s))
             handled = true;
+        // A read still pending once the peer is done and everything is handed over waits
+        // for what will not come: as for a read made then, the socket has no more use once
+        // its writes go.
+        if (ended(s) && s->buffered == 0 && s->reads != nullptr)
+            s->drained = 1;
         // Once the peer is done, everything is handed over and what was written has gone
         // (or cannot go), the object hears of it once and the open sockets no longer list
         // it. The handlers of the last bytes may still answer a peer that only stopped
         // sending: the endpoint closes when the script closes the socket, or after a
         // time-out interval without a write.
-        if (ended(s) && s->buffered == 0 && s->reads == nullptr
+        if (ended(s) && s->buffered == 0
             && (s->writes == nullptr || s->error != nullptr)) {
             if (!s->quiet) {
                 if (s->error != nullptr)
@@ -1313,6 +1362,8 @@ real8 IO_cleansockets(real8 now)
             earliest = w->timeout;
         if (r != nullptr && r->timeout < earliest)
             earliest = r->timeout;
+        if (s->accepting && s->acceptat > now && s->acceptat < earliest)
+            earliest = s->acceptat;
         // A finished socket whose end was told closes when it has been idle a while.
         if (s->peerclosed && s->quiet && s->endpoint >= 0 && s->closeat < earliest)
             earliest = s->closeat;

@@ -94,6 +94,7 @@ public:
     uint1 drained;      // a read found nothing more to come: it closes once its writes go
     uint1 toolong;      // a read needed more than the buffer may hold: closed with the error
     real8 closeat;      // once its end was told: when the endpoint closes, unless written to
+    real8 acceptat;     // a listener that found no descriptor free: when it tries again
     size_t peers;       // a datagram listener's sockets made for its senders
     HXSocket *listener; // the datagram listener that made this socket for a sender
     HXObject *object;   // receives the socket's messages
@@ -123,7 +124,8 @@ bool IO_findsocket(const char *name, size_t &index);
 // Deletes the sockets that are finished (no script waits, endpoint closed, nothing
 // buffered); for a socket whose oldest read or write has timed out, re-arms both and
 // queues "socketTimeout" with its name to its object. A socket a script waits on is left
-// to that script. Returns the earliest time-out still pending, at most now + 60 seconds.
+// to that script. Returns the earliest time-out still pending (or a listener's next try for a
+// descriptor), at most now + 60 seconds.
 real8 IO_cleansockets(real8 now);
 // IO_cleansockets, then deletes every socket whose messages go to optr (being deleted).
 void IO_freeobject(HXObject *optr);
@@ -157,7 +159,9 @@ bool HXS_portof(const char *text, uint2 &port);
 // into data, with "eof", "socket closed", "timeout", "interrupted" or the socket's error in
 // result. On a datagram socket the message becomes the datagram message of optr.
 // A read by message on a socket whose peer has finished and that holds nothing queues no
-// message: result is "socket closed". A read that needs more than a socket's buffer may
+// message: result is "socket closed". A read by message of what has arrived (size 0, no
+// until) is answered only with bytes: pending when the peer finishes with nothing left, it
+// stays, and only "socketClosed" comes. A read that needs more than a socket's buffer may
 // hold returns false, with "value too long" in result: a count past it at once, nothing
 // taken; a waiting read once its buffer is full without the terminator, which ends the
 // socket (a read by message hears it as "socketError" with that text).
@@ -195,8 +199,9 @@ void HXS_setmaxheld(uint64_t n);
 #endif
 
 // What an event wait watches an open socket for: arrivals while its buffer has room
-// (HXS_bufferroom: a full buffer would wake every wait at once), and room to write while
-// writes are pending.
+// (HXS_bufferroom: a full buffer would wake every wait at once), a listener's connections
+// unless it found no descriptor free for them a moment ago (they would wake every wait the
+// same way), and room to write while writes are pending.
 bool HXS_watchread(const HXSocket *s);
 bool HXS_watchwrite(const HXSocket *s);
 

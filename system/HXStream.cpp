@@ -103,8 +103,18 @@ bool fillahead(IO_header *stream, bool grow = false)
         ssize_t got = read(stream->fd, stream->ahead + stream->aheadend,
                            stream->aheadsize - stream->aheadend);
         if (got > 0) {
+            uint4 at = stream->aheadend;
             stream->aheadend += (uint4)got;
             stream->flags &= (uint2)~(IOF_PENDING | IOF_EOF);
+            // The LF of a CR LF whose CR ended the last read, written after it.
+            if (stream->flags & IOF_AFTERCR) {
+                stream->flags &= (uint2)~IOF_AFTERCR;
+                if (at == stream->aheadstart && stream->ahead[at] == '\n'
+                    && ++stream->aheadstart == stream->aheadend) {
+                    stream->aheadstart = stream->aheadend = 0;
+                    continue;
+                }
+            }
             return true;
         }
         if (got == 0) {

@@ -22,7 +22,9 @@ enum {
     IOF_BORROWED = 8,   // the memory image is not ours to free on close
     IOF_PENDING = 16,   // a descriptor's last read found nothing yet: its writer is still there
     IOF_ENDED = 32,     // a child's output pipe ended while the child still runs
-    IOF_BLOCK = 64      // the memory image is a block of HXS_newblock: closing frees it
+    IOF_BLOCK = 64,     // the memory image is a block of HXS_newblock: closing frees it
+    IOF_AFTERCR = 128   // a line just ended at a CR that was all that had come: a LF that
+                        // comes next is that line end's, and the descriptor drops it
 };
 
 // A stream over a C-library file (file set), over a descriptor (file none, fd set) or over

@@ -2,7 +2,9 @@
 # Sockets between engines and independent peers on loopback: a line server in one engine
 # and its client in another, socat and netcat as clients, a datagram from netcat, a server
 # that vanishes while its client reads, a flood of connections that leaves no descriptor
-# open, and an echo server that ends by itself once its peer has closed. Every listener takes a free port (port 0) and reports it in a file.
+# open, an echo server that ends by itself once its peer has closed, and peers holding more
+# connections than the engine has descriptors. Every listener takes a free port (port 0)
+# and reports it in a file.
 # Usage: sockets.sh path/to/hx
 set -u
 hx=$1
@@ -199,9 +201,10 @@ PY
 fi
 
 # The echo server of the tutorials, whose handler writes back and reads again: once its
-# peer has closed, a read finds nothing more to come and sends no message ("socket closed"),
-# and the engine, with its listener closed, ends by itself. Its handler's log, cut short,
-# is printed by shutDown.
+# peer has closed, the read then pending gets no message, only socketClosed comes, a read
+# made then finds nothing more to come and sends none ("socket closed"), and the engine,
+# with its listener closed, ends by itself. Its handler's log, cut short, is printed by
+# shutDown.
 cat >echo.hxs <<'HXS'
 global gLog, gCount
 on startUp
@@ -219,7 +222,10 @@ on gotEcho s, data
   if gCount <= 6 then put "got [" & data & "] [" & the result & "]" & return after gLog
 end gotEcho
 on socketClosed s
-  if s contains "|" then put "closed" & return after gLog
+  if s contains "|" then
+    read from socket s with message "gotEcho"
+    put "closed [" & the result & "]" & return after gLog
+  end if
 end socketClosed
 on shutDown
   put gLog & gCount
@@ -254,9 +260,105 @@ PY
   wait "$echo"
   check "echo: the engine's exit status" "$?" 0
   check "echo: what the handlers saw" "$(cat echo.out)" \
-    $'got [hello] []\ngot [world] []\ngot [] [socket closed]\nclosed\n3'
+    $'got [hello] []\ngot [world] []\nclosed [socket closed]\n2'
 else
   fail "echo: no port"
+fi
+
+# Peers holding more connections than the engine has descriptors (ulimit -n 256): while
+# the listener cannot take the rest, the engine sleeps, a timer comes on time and the
+# connections already taken are served; once peers leave, the waiting ones are taken.
+cat >limit.hxs <<'HXS'
+on startUp
+  accept connections on port 0 with message "newClient"
+  put the openSockets into url ("file:" & $HXTEST_WORK & "/port")
+end startUp
+on newClient s
+  read from socket s until return with message "gotLine"
+end newClient
+on gotLine s, data
+  if data is "tick" & return then send "tock s" to me in 1 second
+  else write "echo:" & data to socket s
+  read from socket s until return with message "gotLine"
+end gotLine
+on tock s
+  write "tock" & return to socket s
+end tock
+on socketClosed s
+  close socket s
+end socketClosed
+HXS
+rm -f port
+(ulimit -n 256 && exec "$hx" limit.hxs >limit.out 2>&1) &
+limit=$!
+pids+=("$limit")
+if waitfile port; then
+  python3 - "$(cat port)" "$limit" <<'PY' || fail "descriptor limit: see above"
+import os, socket, sys, time
+port, pid = int(sys.argv[1]), int(sys.argv[2])
+failed = False
+
+def fail(what):
+    global failed
+    print("descriptor limit:", what)
+    failed = True
+
+def cpu():
+    fields = open("/proc/%d/stat" % pid).read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+def connect():
+    return socket.create_connection(("127.0.0.1", port), timeout=20)
+
+def ask(c, line):
+    c.sendall(line)
+    got = b""
+    while not got.endswith(b"\n"):
+        more = c.recv(100)
+        if not more:
+            break
+        got += more
+    return got
+
+# What the engine does once its descriptors are gone it first does with some left: a
+# sanitizer build checks each kind of call the first time it meets it, through a pipe.
+first = connect()
+if ask(first, b"hi\n") != b"echo:hi\n" or ask(first, b"tick\n") != b"tock\n":
+    fail("the first peer was not answered")
+c = connect()
+ask(c, b"one\n")
+c.close()
+peers = [connect() for i in range(400)]
+deadline = time.time() + 20
+while len(os.listdir("/proc/%d/fd" % pid)) < 256 and time.time() < deadline:
+    time.sleep(0.05)
+if len(os.listdir("/proc/%d/fd" % pid)) < 256:
+    fail("the engine did not run out of descriptors")
+before = cpu()
+time.sleep(2)
+used = cpu() - before
+# Spinning on the listener took the whole 2 seconds.
+if used > 0.5:
+    fail("%.2f s of processor time in 2 s" % used)
+start = time.time()
+got = ask(first, b"tick\n")
+took = time.time() - start
+if got != b"tock\n" or took > 4:
+    fail("a timer of 1 second: %r after %.1f s" % (got, took))
+if ask(first, b"again\n") != b"echo:again\n":
+    fail("a connection already taken was not served")
+for p in peers[:300]:
+    p.close()
+late = [ask(p, b"late\n") for p in peers[300:]]
+if late != [b"echo:late\n"] * 100:
+    fail("%d of the 100 waiting connections were answered" % late.count(b"echo:late\n"))
+sys.exit(1 if failed else 0)
+PY
+  kill "$limit" 2>/dev/null
+  wait "$limit"
+  grep -q "runtime error\|ERROR: AddressSanitizer" limit.out && fail "descriptor limit: $(cat limit.out)"
+else
+  fail "descriptor limit: no port"
 fi
 
 [ "$failures" -eq 0 ] || exit 1

@@ -296,6 +296,8 @@ TYPED_TEST(SocketWait, AWaitingReadTimesOutOnTime)
 // what was left, then the object hears socketClosed once and the open sockets no longer
 // list the socket, though it wrote a moment before. What its handlers answer still reaches
 // the peer; the waits sleep meanwhile, and the endpoint closes after a time-out interval.
+// A read of whatever arrives, with nothing left, gets no message: only socketClosed comes,
+// and as it waits for what will not come, the socket closes at once, its writes gone.
 TYPED_TEST(SocketWait, APeerThatClosesAnswersPendingReadsAndTheSocketLeaves)
 {
     struct Case {
@@ -304,13 +306,17 @@ TYPED_TEST(SocketWait, APeerThatClosesAnswersPendingReadsAndTheSocketLeaves)
         const char *until;   // or none
         const char *sent;    // before the close
         std::vector<std::string> queued;
+        bool answers;        // the socket stays for what its handlers answer
     };
     const Case cases[] = {
-        {"what arrives, nothing", 0, nullptr, "", {"got,host:80,", "socketClosed,host:80,"}},
+        {"what arrives, nothing", 0, nullptr, "", {"socketClosed,host:80,"}, false},
         {"what arrives, sent before", 0, nullptr, "abc",
-         {"got,host:80,abc", "socketClosed,host:80,"}},
-        {"a line cut short", 0, "\n", "abc", {"got,host:80,abc", "socketClosed,host:80,"}},
-        {"a count cut short", 10, nullptr, "abc", {"got,host:80,abc", "socketClosed,host:80,"}},
+         {"got,host:80,abc", "socketClosed,host:80,"}, true},
+        {"a line cut short", 0, "\n", "abc", {"got,host:80,abc", "socketClosed,host:80,"},
+         true},
+        {"a line, nothing", 0, "\n", "", {"got,host:80,", "socketClosed,host:80,"}, true},
+        {"a count cut short", 10, nullptr, "abc", {"got,host:80,abc", "socketClosed,host:80,"},
+         true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -330,63 +336,86 @@ TYPED_TEST(SocketWait, APeerThatClosesAnswersPendingReadsAndTheSocketLeaves)
         for (int i = 0; i < 5; i++)
             this->serve();
         EXPECT_EQ(this->screen->queued, c.queued);
-        EXPECT_FALSE(HXS_listed(s));
-        HXS_write_socket("late", 4, s, this->object, nullptr, result);
-        EXPECT_EQ(result, "");
-        ASSERT_EQ(read(this->peer, got, sizeof got), 4);
-        EXPECT_LT(this->busy(0.3), 0.15);
-        HXscreen->wait(0.4, true, false);
         size_t index;
+        if (c.answers) {
+            EXPECT_FALSE(HXS_listed(s));
+            HXS_write_socket("late", 4, s, this->object, nullptr, result);
+            EXPECT_EQ(result, "");
+            ASSERT_EQ(read(this->peer, got, sizeof got), 4);
+            EXPECT_LT(this->busy(0.3), 0.15);
+            HXscreen->wait(0.4, true, false);
+            EXPECT_EQ(read(this->peer, got, sizeof got), 0);
+        } else {
+            EXPECT_EQ(recv(this->peer, got, sizeof got, MSG_DONTWAIT), 0);
+        }
         EXPECT_FALSE(IO_findsocket("host:80", index));
-        EXPECT_EQ(read(this->peer, got, sizeof got), 0);
         HXsockettimeoutinterval = 10.0;
     }
 }
 
 // The echo server of the tutorials answers each read's message by writing back and reading
-// again. Once the peer has finished and its last bytes are handed over, a read finds
-// nothing more to come: it queues no message (its result is "socket closed"), the waits
-// sleep, and the socket closes and is freed at once, not after a time-out interval.
+// again. Once the peer has finished and its last bytes are handed over, the read then
+// pending gets no message and only socketClosed comes; a read made after that finds
+// nothing more to come: it queues no message (its result is "socket closed"). Either way
+// the waits sleep, and the socket closes and is freed at once, not after a time-out
+// interval.
 TYPED_TEST(SocketWait, AnEchoAfterThePeerHasFinishedEnds)
 {
-    HXSocket *s = this->connect();
-    std::string data, result;
-    HXS_read_socket(s, 0, nullptr, this->object, strclone("gotEcho"), data, result);
-    this->send("hi");
-    std::vector<std::string> heard, results;
-    for (int round = 0; round < 20; round++) {
-        this->serve();
-        std::vector<std::string> queued;
-        queued.swap(this->screen->queued);
-        for (const std::string &q : queued) {
-            heard.push_back(q);
-            if (q.compare(0, 8, "gotEcho,") != 0)
-                continue;
-            std::string echo = q.substr(strlen("gotEcho,host:80,"));
-            HXS_write_socket(echo.data(), (uint4)echo.size(), s, this->object, nullptr, result);
-            HXS_read_socket(s, 0, nullptr, this->object, strclone("gotEcho"), data, result);
-            results.push_back(result);
-            // The peer finishes once its bytes came back: the read then pending ends empty.
-            if (heard.size() == 1) {
-                ASSERT_EQ(shutdown(this->peer, SHUT_WR), 0);
-            }
+    struct Case {
+        const char *name;
+        bool endfirst;   // the end is seen before the handler reads again
+        std::vector<std::string> results;
+    };
+    const Case cases[] = {
+        {"the end comes while a read is pending", false, {""}},
+        {"the end comes before the handler reads again", true, {"socket closed"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HXSocket *s = this->connect();
+        std::string data, result;
+        HXS_read_socket(s, 0, nullptr, this->object, strclone("gotEcho"), data, result);
+        this->send("hi");
+        if (c.endfirst) {
+            ASSERT_EQ(shutdown(this->peer, SHUT_WR), 0);
+            for (int i = 0; i < 100 && !s->peerclosed; i++)
+                this->serve();
         }
+        std::vector<std::string> heard, results;
+        for (int round = 0; round < 20; round++) {
+            this->serve();
+            std::vector<std::string> queued;
+            queued.swap(this->screen->queued);
+            for (const std::string &q : queued) {
+                heard.push_back(q);
+                if (q.compare(0, 8, "gotEcho,") != 0)
+                    continue;
+                std::string echo = q.substr(strlen("gotEcho,host:80,"));
+                HXS_write_socket(echo.data(), (uint4)echo.size(), s, this->object, nullptr,
+                                 result);
+                HXS_read_socket(s, 0, nullptr, this->object, strclone("gotEcho"), data, result);
+                results.push_back(result);
+                // The peer finishes once its bytes came back.
+                if (!c.endfirst) {
+                    ASSERT_EQ(shutdown(this->peer, SHUT_WR), 0);
+                }
+            }
+            size_t index;
+            if (!IO_findsocket("host:80", index))
+                break;
+        }
+        EXPECT_EQ(heard, (std::vector<std::string>{"gotEcho,host:80,hi", "socketClosed,host:80,"}));
+        EXPECT_EQ(results, c.results);
         size_t index;
-        if (!IO_findsocket("host:80", index))
-            break;
+        EXPECT_FALSE(IO_findsocket("host:80", index));
+        EXPECT_EQ(HXnsockets, 0u);
+        // The echo came back, and the end after it.
+        char got[8];
+        EXPECT_EQ(recv(this->peer, got, sizeof got, MSG_DONTWAIT), 2);
+        EXPECT_EQ(recv(this->peer, got, sizeof got, MSG_DONTWAIT), 0);
+        EXPECT_LT(this->busy(0.3), 0.15);
+        EXPECT_TRUE(this->screen->queued.empty());
     }
-    EXPECT_EQ(heard, (std::vector<std::string>{"gotEcho,host:80,hi", "gotEcho,host:80,",
-                                               "socketClosed,host:80,"}));
-    EXPECT_EQ(results, (std::vector<std::string>{"", "socket closed"}));
-    size_t index;
-    EXPECT_FALSE(IO_findsocket("host:80", index));
-    EXPECT_EQ(HXnsockets, 0u);
-    // The echo came back, and the end after it.
-    char got[8];
-    EXPECT_EQ(recv(this->peer, got, sizeof got, MSG_DONTWAIT), 2);
-    EXPECT_EQ(recv(this->peer, got, sizeof got, MSG_DONTWAIT), 0);
-    EXPECT_LT(this->busy(0.3), 0.15);
-    EXPECT_TRUE(this->screen->queued.empty());
 }
 
 // Several peers that send without a line end hold no more together than the sockets may
@@ -447,6 +476,80 @@ TYPED_TEST(SocketWait, PeersSendingWithoutALineEndHoldABoundedTotal)
     for (const std::string &q : this->screen->queued)
         lines += q.compare(0, 8, "gotLine,") == 0 && q.size() == 8 + 6 + 15001;
     EXPECT_EQ(lines, 2u);
+}
+
+// What a socket has received whole is never taken for what others send: of the sockets
+// over the bound, one whose read cannot complete gives way, never one that holds a whole
+// line its script has not read yet, nor bytes no read has asked for.
+TYPED_TEST(SocketWait, ReceivedDataIsNotTakenForOthersExcess)
+{
+    const uint64_t most = 40000;
+    struct Held {
+        explicit Held(uint64_t n) { HXS_setmaxheld(n); }
+        ~Held() { HXS_setmaxheld(HXS_MAX_HELD); }
+    } bounded(most);
+    struct Case {
+        const char *name;
+        std::string sent;    // to the socket that keeps it, which no read waits on
+        uint4 size;          // then read as a count, or up to a line end
+    };
+    const Case cases[] = {
+        {"a whole line", std::string(15001, 'k') + "\n", 0},
+        {"bytes without a line end", std::string(15002, 'k'), 15002},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        this->connect();
+        while (HXnsockets > 0)
+            delete HXsockets[--HXnsockets];
+        this->screen->queued.clear();
+        int peers[4];
+        HXSocket *sockets[4];
+        for (int i = 0; i < 4; i++) {
+            int fds[2];
+            ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+            peers[i] = fds[1];
+            std::string name = i == 0 ? "keeps" : "peer" + std::to_string(i);
+            sockets[i] = new HXSocket(strclone(name.c_str()), this->object, nullptr, 0, fds[0],
+                                      0, 0);
+            sockets[i]->connected = 1;
+            HXsockets[HXnsockets++] = sockets[i];
+        }
+        ASSERT_EQ(write(peers[0], c.sent.data(), c.sent.size()), (ssize_t)c.sent.size());
+        for (int round = 0; round < 4; round++)
+            this->pass();
+        ASSERT_EQ(sockets[0]->buffered, c.sent.size());
+        // The others wait for lines that do not end, more together than the bound leaves.
+        for (int i = 1; i < 4; i++) {
+            std::string data, result;
+            HXS_read_socket(sockets[i], 0, strclone("\n"), this->object, strclone("gotLine"),
+                            data, result);
+            std::string sent(15000, (char)('a' + i));
+            ASSERT_EQ(write(peers[i], sent.data(), sent.size()), (ssize_t)sent.size());
+        }
+        uint64_t highest = 0;
+        for (int round = 0; round < 20; round++) {
+            this->pass();
+            uint64_t held = 0;
+            for (size_t i = 0; i < HXnsockets; i++)
+                held += HXsockets[i]->buffersize;
+            highest = std::max(highest, held);
+        }
+        EXPECT_LE(highest, most);
+        ASSERT_FALSE(this->screen->queued.empty());
+        for (const std::string &q : this->screen->queued)
+            EXPECT_EQ(q.compare(0, 16, "socketError,peer"), 0) << q;
+        EXPECT_GE(sockets[0]->endpoint, 0);
+        EXPECT_EQ(sockets[0]->error, nullptr);
+        this->screen->queued.clear();
+        std::string data, result;
+        HXS_read_socket(sockets[0], c.size, c.size == 0 ? strclone("\n") : nullptr,
+                        this->object, strclone("got"), data, result);
+        this->pass();
+        EXPECT_EQ(this->screen->queued, (std::vector<std::string>{"got,keeps," + c.sent}));
+        for (int i = 0; i < 4; i++)
+            close(peers[i]);
+    }
 }
 
 // The bound counts what buffers keep for their next bytes too: before a socket gives way,
