@@ -318,6 +318,9 @@ void HtmlReader::flush()
         pg->setatts(startpos, length, which, value, size, style, color, nullptr, shift, false);
     };
     const Att_Bundle &cur = stack[top].current;
+    // Going back to the field's font takes away the run's size and style with its name:
+    // those still in force are given again, though they did not change.
+    bool fieldfont = false;
     if (cur.fontlength != applied.fontlength
         || (cur.fontlength != 0 && memcmp(cur.fontname, applied.fontname, cur.fontlength) != 0)) {
         char name[257];
@@ -326,10 +329,11 @@ void HtmlReader::flush()
             memcpy(name, cur.fontname, n);
         name[n] = '\0';
         set(P_TEXT_FONT, name, 0, 0, nullptr, 0);
+        fieldfont = n == 0;
     }
-    if (cur.size != applied.size)
+    if (cur.size != applied.size || (fieldfont && cur.size != 0))
         set(P_TEXT_SIZE, nullptr, cur.size, 0, nullptr, 0);
-    if (cur.style != applied.style)
+    if (cur.style != applied.style || (fieldfont && cur.style != 0))
         set(P_TEXT_STYLE, nullptr, 0, fillstyle(cur.style), nullptr, 0);
     if (cur.shift != applied.shift)
         set(P_TEXT_SHIFT, nullptr, 0, 0, nullptr, cur.shift);

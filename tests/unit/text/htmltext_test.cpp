@@ -7,6 +7,7 @@
 #include "fieldtest.h"
 #include "text/HXFieldText.h"
 #include "text/HXHtmlText.h"
+#include "text/HXTextAtts.h"
 #include "foundation/HXExecPoint.h"
 
 // A paragraph ring as text: paragraphs joined by " / ", each run as its text in brackets
@@ -355,4 +356,29 @@ TEST_F(HtmlTextTest, EveryByteRoundTrips)
     EXPECT_EQ(texts(back), texts(pg));
     deleteparagraphs(back);
     deleteparagraphs(pg);
+}
+
+// A font that goes back to the field's keeps the size and style still open. These are
+// shapes the writer makes of runs that change font and style at different places, so each
+// reads back to the same string.
+TEST_F(HtmlTextTest, NestedFontsAndStylesReadBack)
+{
+    struct {
+        const char *html;
+        const char *paragraphs;
+    } cases[] = {
+        { "<p><font size=\"34\">a</font><font face=\"Times\" size=\"34\">b</font>"
+          "<font size=\"34\">c</font></p>",
+          "[a]f=Helvetica s=34 y=55 [b]f=Times s=34 y=55 [c]f=Helvetica s=34 y=55" },
+        { "<p><expanded><b>a<font face=\"Times\">b</font>c</b></expanded></p>",
+          "[a]f=Helvetica s=12 y=77 [b]f=Times s=12 y=77 [c]f=Helvetica s=12 y=77" },
+        { "<p><font face=\"Times\" color=\"#00FF00\">a</font><sub>b</sub></p>",
+          "[a]f=Times s=12 y=55 c=00FF00 [b] h=4" },
+    };
+    for (const auto &c : cases) {
+        HXParagraph *list = read(c.html);
+        EXPECT_EQ(describe(list), c.paragraphs) << c.html;
+        EXPECT_EQ(write(list), c.html);
+        deleteparagraphs(list);
+    }
 }
