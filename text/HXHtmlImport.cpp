@@ -376,6 +376,27 @@ void HtmlReader::endparagraph()
     memset(&applied, 0, sizeof applied);
 }
 
+// Adds a tag's attributes to those in force below it.
+static void mergeatts(Att_Bundle &c, const Att_Bundle &tagatts)
+{
+    if (tagatts.fontlength != 0) {
+        c.fontname = tagatts.fontname;
+        c.fontlength = tagatts.fontlength;
+    }
+    if (tagatts.size != 0)
+        c.size = tagatts.size;
+    c.style = mergestyle(c.style, tagatts.style);
+    c.shift |= tagatts.shift;
+    if (tagatts.hascolor) {
+        c.color = tagatts.color;
+        c.hascolor = true;
+    }
+    if (tagatts.hasbackcolor) {
+        c.backcolor = tagatts.backcolor;
+        c.hasbackcolor = true;
+    }
+}
+
 void HtmlReader::computeatts(uint2 id, const Att_Bundle &tagatts, bool closing)
 {
     if (!closing) {
@@ -385,23 +406,7 @@ void HtmlReader::computeatts(uint2 id, const Att_Bundle &tagatts, bool closing)
         level.current = stack[top].current;
         level.tagatts = tagatts;
         level.id = id;
-        Att_Bundle &c = level.current;
-        if (tagatts.fontlength != 0) {
-            c.fontname = tagatts.fontname;
-            c.fontlength = tagatts.fontlength;
-        }
-        if (tagatts.size != 0)
-            c.size = tagatts.size;
-        c.style = mergestyle(c.style, tagatts.style);
-        c.shift |= tagatts.shift;
-        if (tagatts.hascolor) {
-            c.color = tagatts.color;
-            c.hascolor = true;
-        }
-        if (tagatts.hasbackcolor) {
-            c.backcolor = tagatts.backcolor;
-            c.hasbackcolor = true;
-        }
+        mergeatts(level.current, tagatts);
         top++;
         return;
     }
@@ -410,29 +415,15 @@ void HtmlReader::computeatts(uint2 id, const Att_Bundle &tagatts, bool closing)
         found--;
     if (found == 0)
         return;
-    const Att_Bundle removed = stack[found].tagatts;
+    // The levels above the one closed are made again from what is in force below them
+    // and their own tags: taking away only what the closed tag gave would leave its font
+    // name in force, and take away a size, colour or style that a tag still open gives
+    // as well. So "<font face=x>a<b>b</font>c</b>" leaves c bold in the field's font, and
+    // "<b>a<u>b</b>c</u>" leaves c only underlined.
     for (uint2 i = found; i < top; i++) {
         stack[i] = stack[i + 1];
-        Att_Bundle &c = stack[i].current;
-        if (removed.size != 0 && c.size == removed.size)
-            c.size = 0;
-        if (removed.shift != 0 && c.shift == removed.shift)
-            c.shift = 0;
-        if (removed.hascolor)
-            c.hascolor = false;
-        if (removed.hasbackcolor)
-            c.hasbackcolor = false;
-        c.style &= ~(removed.style & ~(FA_WEIGHT | FA_EXPAND));
-        // A weight or expand is a value, not bits: it goes back to the one the nearest
-        // tag still open below sets, so that "<b>a<u>b</b>c</u>" leaves c only underlined.
-        for (uint2 nibble : { (uint2)FA_WEIGHT, (uint2)FA_EXPAND }) {
-            if ((removed.style & nibble) == 0)
-                continue;
-            uint2 value = 0;
-            for (uint2 j = i; j > 0 && value == 0; j--)
-                value = stack[j].tagatts.style & nibble;
-            c.style = (uint2)((c.style & ~nibble) | value);
-        }
+        stack[i].current = stack[i - 1].current;
+        mergeatts(stack[i].current, stack[i].tagatts);
     }
     top--;
 }

@@ -116,6 +116,8 @@ TEST_F(HtmlTextTest, ReadingTable)
         { "<condensed>c</condensed>", "[c]f=Helvetica s=12 y=35" },
         { "<sup>s</sup>", "[s] h=-4" },
         { "<i><u>iu</u></i>", "[iu]f=Helvetica s=12 y=1155" },
+        { "<i>a<em>b</i>c</em>", "[abc]f=Helvetica s=12 y=155" },  // em is italic too
+        { "<big>a<font size=18>b</big>c</font>", "[abc]f=Helvetica s=18 y=55" },
         { "<!-- comment -->c", "[c]" },
         { "a <b", "[a ]" },                     // an unterminated tag drops the rest
         { "a < b", "[a < b]" },
@@ -358,15 +360,21 @@ TEST_F(HtmlTextTest, EveryByteRoundTrips)
     deleteparagraphs(pg);
 }
 
-// A font that goes back to the field's keeps the size and style still open. These are
-// shapes the writer makes of runs that change font and style at different places, so each
-// reads back to the same string.
+// Closing a tag while tags opened inside it are still open gives those the attributes in
+// force below it again, and a font that goes back to the field's keeps the size and style
+// still open. These are shapes the writer makes of runs that change font and style at
+// different places, so each reads back to the same string.
 TEST_F(HtmlTextTest, NestedFontsAndStylesReadBack)
 {
     struct {
         const char *html;
         const char *paragraphs;
     } cases[] = {
+        { "<p><font face=\"Courier\">a<b>b</font>c</b></p>",
+          "[a]f=Courier s=12 y=55 [b]f=Courier s=12 y=57 [c]f=Helvetica s=12 y=57" },
+        { "<p><font face=\"Courier\" size=\"18\" color=\"#FF0000\">a<i>b</font>c</i></p>",
+          "[a]f=Courier s=18 y=55 c=FF0000 [b]f=Courier s=18 y=155 c=FF0000 "
+          "[c]f=Helvetica s=12 y=155" },
         { "<p><font size=\"34\">a</font><font face=\"Times\" size=\"34\">b</font>"
           "<font size=\"34\">c</font></p>",
           "[a]f=Helvetica s=34 y=55 [b]f=Times s=34 y=55 [c]f=Helvetica s=34 y=55" },
