@@ -292,9 +292,9 @@ static std::string charstyles(TestHost &host, HXParagraph *list)
     return out;
 }
 
-// A styled text written and read back keeps its characters and the style of each: a space
-// that starts a paragraph (as a NUL put into text becomes), with or without a run of its
-// own, and a style closed while one opened after it goes on.
+// A styled text written and read back keeps its characters and the style of each, and
+// writes the same again: a space that starts a paragraph (as a NUL put into text becomes),
+// with or without a run of its own, and a style closed while one opened after it goes on.
 TEST_F(HtmlTextTest, StyledTextRoundTrips)
 {
     struct Style {
@@ -312,6 +312,9 @@ TEST_F(HtmlTextTest, StyledTextRoundTrips)
           "<p>one</p>\n<p><u>&#32;two</u></p>" },
         { std::string("\0", 1), { { "underline", 0, 1 } }, "<p><u>&#32;</u></p>" },
         { "  two", { { "bold", 2, 5 } }, "<p>  <b>two</b></p>" },
+        // A first space in a run of its own is followed by a space that writes no tag.
+        { "  two", { { "plain", 1, 5 } }, "<p>  two</p>" },
+        { "  two", { { "underline", 1, 5 } }, "<p>&#32;<u> two</u></p>" },
         { " a\n b", { { "italic", 0, 6 } }, nullptr },
         { "aa ddabcd  c", { { "bold", 3, 7 }, { "underline", 6, 12 },
                             { "bold,underline", 5, 10 } }, nullptr },
@@ -336,6 +339,7 @@ TEST_F(HtmlTextTest, StyledTextRoundTrips)
         HXParagraph *again = read(once);
         EXPECT_EQ(texts(again), texts(list)) << once;
         EXPECT_EQ(charstyles(host, again), charstyles(host, list)) << once;
+        EXPECT_EQ(write(again), once);
         deleteparagraphs(again);
         deleteparagraphs(list);
     }
