@@ -7,6 +7,7 @@
 // next one. Style words combine nibble by nibble: a tag's weight or expand replaces the
 // one in force, the other bits are OR-ed.
 #include <cstring>
+#include <vector>
 
 #include "text/HXHtmlText.h"
 #include "text/HXParagraph.h"
@@ -245,6 +246,7 @@ class HtmlReader {
     bool brspace = false;       // a line break became a space in this paragraph
     char *pendinglink = nullptr;
     char *pendingimage = nullptr;
+    std::vector<char *> faces;  // font names with entities, decoded
 
 public:
     char *title = nullptr;
@@ -265,6 +267,8 @@ public:
         delete[] pendinglink;
         delete[] pendingimage;
         delete[] title;
+        for (char *face : faces)
+            delete[] face;
     }
 
     HXParagraph *read();
@@ -551,7 +555,14 @@ void HtmlReader::readparams(uint2 id, const char *params, const char *paramsend,
                 if (comma + 2 == v + vlength && (comma[1] == 'w' || comma[1] == 'W'))
                     l = vlength;
             }
-            b.fontname = v;
+            if (memchr(v, '&', l) != nullptr) {
+                // Decoded, the name is kept until the end of the reading: the levels of
+                // the stack point at it.
+                faces.push_back(decodevalue(v, l));
+                b.fontname = faces.back();
+                l = (uint4)strlen(b.fontname);
+            } else
+                b.fontname = v;
             b.fontlength = l > 0xFFFF ? 0xFFFF : (uint2)l;
         } else if (id == TAG_FONT && pname == HXString("size")) {
             const char *d = v;

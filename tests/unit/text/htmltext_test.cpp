@@ -229,17 +229,23 @@ TEST_F(HtmlTextTest, TheFieldsOwnStyleWritesNoTags)
     host.fontstyle = 0x55;
 }
 
-// Attribute values are escaped and decoded, so any link text survives the round trip.
-TEST_F(HtmlTextTest, LinkTextsRoundTrip)
+// Attribute values are escaped and decoded, so any link text and font name survives the
+// round trip.
+TEST_F(HtmlTextTest, LinkTextsAndFontNamesRoundTrip)
 {
     const char *targets[] = { "say \"hi\"", "a>b<c", "x&amp;y", "caf\x8E" };
     for (const char *target : targets) {
         HXParagraph *pg = paragraph("link");
         pg->setatts(0, 4, P_TEXT_STYLE, nullptr, 0, 0x4055, nullptr, nullptr, 0);
         pg->setatts(0, 4, P_LINK_TEXT, target, 0, 0, nullptr, nullptr, 0);
+        pg->setatts(2, 4, P_TEXT_FONT, target, 0, 0, nullptr, nullptr, 0);
         std::string html = write(pg);
         HXParagraph *back = read(html);
         EXPECT_STREQ(back->getlinktext(1), target) << html;
+        const char *name = nullptr;
+        uint2 size, style;
+        ASSERT_TRUE(back->indextoblock(3, false)->getatts(name, size, style)) << html;
+        EXPECT_STREQ(name, target) << html;
         EXPECT_EQ(write(back), html);
         deleteparagraphs(back);
         deleteparagraphs(pg);
