@@ -400,3 +400,127 @@ TEST_F(HtmlTextTest, NestedFontsAndStylesReadBack)
         deleteparagraphs(list);
     }
 }
+
+// Every character's font, size, style, colours and shift as the writer sees them (the
+// field's where a run has none), paragraphs joined by "/".
+static std::string charatts(TestHost &host, HXParagraph *list)
+{
+    std::string out;
+    for (HXParagraph *pg : HXDL_ring(list)) {
+        pg->indextoblock(0, false);
+        for (HXBlock *b : HXDL_ring(pg->getblocks())) {
+            uint2 i, s;
+            b->getindex(i, s);
+            const char *name = host.fontname;
+            uint2 size = host.fontsize, style = host.fontstyle;
+            b->getatts(name, size, style);
+            char word[96];
+            int n = snprintf(word, sizeof word, "%s,%d,%X", name, size, style);
+            const HXColor *c;
+            if (b->getcolor(c))
+                n += snprintf(word + n, sizeof word - n, ",c%02X%02X%02X", c->red >> 8,
+                              c->green >> 8, c->blue >> 8);
+            if (b->getbackcolor(c))
+                n += snprintf(word + n, sizeof word - n, ",b%02X%02X%02X", c->red >> 8,
+                              c->green >> 8, c->blue >> 8);
+            int2 shift;
+            if (b->getshift(shift) && shift != 0)
+                snprintf(word + n, sizeof word - n, ",h%d", shift);
+            for (uint2 k = 0; k < s; k++)
+                out += std::string(word) + " ";
+        }
+        out += "/";
+    }
+    return out;
+}
+
+// Random styled fields, each run given what htmlText can carry: set as runs, written,
+// read into a second field and written again, every character keeps its font, size,
+// style, colours and shift, and the second writing is the first.
+TEST_F(HtmlTextTest, RandomStyledFieldsRoundTrip)
+{
+    uint32_t seed = 0x5EED1u;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    const char chars[] = "  ab&<\t\x8E";
+    const char *fonts[] = { "Times", "Courier", "Helvetica", "" };
+    const uint2 sizes[] = { 9, 10, 12, 18, 34 };
+    const uint2 styles[] = { FA_ITALIC, FA_UNDERLINE, FA_STRIKEOUT, FA_BOX, FA_3D_BOX,
+                             FA_LINK };
+    const uint2 weights[] = { FA_WEIGHT_MEDIUM, FA_WEIGHT_BOLD };
+    const uint2 expands[] = { FA_EXPAND_NORMAL, FA_EXPAND_CONDENSED, FA_EXPAND_EXPANDED };
+    const int2 shifts[] = { 0, 4, -4 };
+    HXColor colors[3];
+    memset(colors, 0, sizeof colors);
+    colors[0].red = 0xFFFF;
+    colors[1].green = 0x8080;
+    colors[2].blue = 0x2020;
+    colors[2].red = 0xC0C0;
+    int failures = 0;
+    for (int field = 0; field < 8000 && failures < 5; field++) {
+        std::string text;
+        for (uint32_t pgs = 1 + next(3), k = 0; k < pgs; k++) {
+            if (k > 0)
+                text += '\n';
+            for (uint32_t n = next(9); n > 0; n--)
+                text += chars[next(sizeof chars - 1)];
+        }
+        HXParagraph *list = HXParagraph::fromtext(
+            &host, HXString(text.data(), (uint4)text.size()), false);
+        for (uint32_t ops = next(8); ops > 0; ops--) {
+            HXParagraph *pg = list;
+            for (uint32_t k = next(3); k > 0; k--)
+                pg = pg->next();
+            uint2 n = pg->gettextlength();
+            if (n == 0)
+                continue;
+            uint2 si = (uint2)next(n);
+            uint2 ei = (uint2)(si + 1 + next(n - si));
+            const HXColor *color = &colors[next(3)];
+            switch (next(6)) {
+            case 0:
+                pg->setatts(si, ei, P_TEXT_FONT, fonts[next(4)], 0, 0, nullptr, nullptr, 0);
+                break;
+            case 1:
+                pg->setatts(si, ei, P_TEXT_SIZE, nullptr, sizes[next(5)], 0, nullptr,
+                            nullptr, 0);
+                break;
+            case 2: {
+                uint2 style = (uint2)(weights[next(2)] | expands[next(3)] << 4);
+                for (uint32_t bits = next(3); bits > 0; bits--)
+                    style |= styles[next(6)];
+                if ((style & FA_BOX) && (style & FA_3D_BOX))
+                    style &= ~FA_BOX;
+                pg->setatts(si, ei, P_TEXT_STYLE, nullptr, 0, style, nullptr, nullptr, 0);
+                break;
+            }
+            case 3:
+                pg->setatts(si, ei, P_FORE_COLOR, nullptr, 0, 0, next(4) ? color : nullptr,
+                            nullptr, 0);
+                break;
+            case 4:
+                pg->setatts(si, ei, P_BACK_COLOR, nullptr, 0, 0, next(4) ? color : nullptr,
+                            nullptr, 0);
+                break;
+            default:
+                pg->setatts(si, ei, P_TEXT_SHIFT, nullptr, 0, 0, nullptr, nullptr,
+                            shifts[next(3)]);
+                break;
+            }
+        }
+        std::string once = write(list);
+        HXParagraph *again = read(once);
+        std::string twice = write(again);
+        std::vector<std::string> text1 = texts(list), text2 = texts(again);
+        std::string atts1 = charatts(host, list), atts2 = charatts(host, again);
+        EXPECT_EQ(text2, text1) << once;
+        EXPECT_EQ(atts2, atts1) << once;
+        EXPECT_EQ(twice, once);
+        if (text2 != text1 || atts2 != atts1 || twice != once)
+            failures++;     // a few are enough to show a fault
+        deleteparagraphs(again);
+        deleteparagraphs(list);
+    }
+}
