@@ -69,6 +69,24 @@ void HXHtmlOut::appendparam(const char *name, const char *value)
     append("\"");
 }
 
+char HXHtmlOut::charat(uint4 at) const
+{
+    return at < length && !failed ? buffer[at] : '\0';
+}
+
+void HXHtmlOut::replacechar(uint4 at, const char *s)
+{
+    uint4 n = (uint4)strlen(s);
+    if (at >= length || n == 0)
+        return;
+    uint4 oldlength = length;
+    append(s + 1, n - 1);   // grows the buffer; the tail is then moved over it
+    if (failed)
+        return;
+    memmove(buffer + at + n, buffer + at + 1, oldlength - at - 1);
+    memcpy(buffer + at, s, n);
+}
+
 void HXHtmlOut::give(HXExecPoint &ep)
 {
     reserve(1);
@@ -180,6 +198,8 @@ static void paragraphhtml(HXParagraph *pg, uint2 from, uint2 to, HXHtmlOut &out)
     const char *openname = hname;
     uint2 opensize = hsize;
     const HXColor *opencolor = nullptr, *openback = nullptr;
+    const uint4 NOSPACE = UINT32_MAX;
+    uint4 leadingspace = NOSPACE;   // where the paragraph's first space was written
     pg->indextoblock(0, false);     // makes the default run of a text read without runs
     HXBlock *first = pg->getblocks();
     for (HXBlock *b = first, *after = nullptr; after != first; b = after) {
@@ -266,11 +286,9 @@ static void paragraphhtml(HXParagraph *pg, uint2 from, uint2 to, HXHtmlOut &out)
             out.appendparam("src", source);
             out.append(">");
         } else {
-            // The reader drops a space that starts a paragraph before anything but a
-            // space; as an entity it stays.
-            if (lo == from && lo < hi && text[lo] == ' '
-                && (lo + 1 == hi || text[lo + 1] != ' ')) {
-                out.append("&#32;");
+            if (lo == from && lo < hi && text[lo] == ' ') {
+                leadingspace = out.getlength();
+                out.append(" ");
                 lo++;
             }
             appendtext(text + lo, (uint2)(hi - lo), out);
@@ -283,6 +301,11 @@ static void paragraphhtml(HXParagraph *pg, uint2 from, uint2 to, HXHtmlOut &out)
     subtractstyles(curstyle, hstyle, hstyle, out);
     if (fontopen)
         out.append("</font>");
+    // The reader drops a space that starts a paragraph unless a space is what it reads
+    // next; as an entity it stays. What comes next is known only once it is written: a
+    // tag or an entity of the next run, or the space of a run written without tags.
+    if (leadingspace != NOSPACE && out.charat(leadingspace + 1) != ' ')
+        out.replacechar(leadingspace, "&#32;");
 }
 
 void HXF_writehtml(HXTextHost *host, HXExecPoint &ep, HXParagraph *first, HXParagraph *last)

@@ -7,6 +7,7 @@
 // next one. Style words combine nibble by nibble: a tag's weight or expand replaces the
 // one in force, the other bits are OR-ed.
 #include <cstring>
+#include <vector>
 
 #include "text/HXHtmlText.h"
 #include "text/HXParagraph.h"
@@ -245,6 +246,7 @@ class HtmlReader {
     bool brspace = false;       // a line break became a space in this paragraph
     char *pendinglink = nullptr;
     char *pendingimage = nullptr;
+    std::vector<char *> faces;  // font names with entities, decoded
 
 public:
     char *title = nullptr;
@@ -265,6 +267,8 @@ public:
         delete[] pendinglink;
         delete[] pendingimage;
         delete[] title;
+        for (char *face : faces)
+            delete[] face;
     }
 
     HXParagraph *read();
@@ -318,6 +322,9 @@ void HtmlReader::flush()
         pg->setatts(startpos, length, which, value, size, style, color, nullptr, shift, false);
     };
     const Att_Bundle &cur = stack[top].current;
+    // Going back to the field's font takes away the run's size and style with its name:
+    // those still in force are given again, though they did not change.
+    bool fieldfont = false;
     if (cur.fontlength != applied.fontlength
         || (cur.fontlength != 0 && memcmp(cur.fontname, applied.fontname, cur.fontlength) != 0)) {
         char name[257];
@@ -326,10 +333,11 @@ void HtmlReader::flush()
             memcpy(name, cur.fontname, n);
         name[n] = '\0';
         set(P_TEXT_FONT, name, 0, 0, nullptr, 0);
+        fieldfont = n == 0;
     }
-    if (cur.size != applied.size)
+    if (cur.size != applied.size || (fieldfont && cur.size != 0))
         set(P_TEXT_SIZE, nullptr, cur.size, 0, nullptr, 0);
-    if (cur.style != applied.style)
+    if (cur.style != applied.style || (fieldfont && cur.style != 0))
         set(P_TEXT_STYLE, nullptr, 0, fillstyle(cur.style), nullptr, 0);
     if (cur.shift != applied.shift)
         set(P_TEXT_SHIFT, nullptr, 0, 0, nullptr, cur.shift);
@@ -372,6 +380,27 @@ void HtmlReader::endparagraph()
     memset(&applied, 0, sizeof applied);
 }
 
+// Adds a tag's attributes to those in force below it.
+static void mergeatts(Att_Bundle &c, const Att_Bundle &tagatts)
+{
+    if (tagatts.fontlength != 0) {
+        c.fontname = tagatts.fontname;
+        c.fontlength = tagatts.fontlength;
+    }
+    if (tagatts.size != 0)
+        c.size = tagatts.size;
+    c.style = mergestyle(c.style, tagatts.style);
+    c.shift |= tagatts.shift;
+    if (tagatts.hascolor) {
+        c.color = tagatts.color;
+        c.hascolor = true;
+    }
+    if (tagatts.hasbackcolor) {
+        c.backcolor = tagatts.backcolor;
+        c.hasbackcolor = true;
+    }
+}
+
 void HtmlReader::computeatts(uint2 id, const Att_Bundle &tagatts, bool closing)
 {
     if (!closing) {
@@ -381,23 +410,7 @@ void HtmlReader::computeatts(uint2 id, const Att_Bundle &tagatts, bool closing)
         level.current = stack[top].current;
         level.tagatts = tagatts;
         level.id = id;
-        Att_Bundle &c = level.current;
-        if (tagatts.fontlength != 0) {
-            c.fontname = tagatts.fontname;
-            c.fontlength = tagatts.fontlength;
-        }
-        if (tagatts.size != 0)
-            c.size = tagatts.size;
-        c.style = mergestyle(c.style, tagatts.style);
-        c.shift |= tagatts.shift;
-        if (tagatts.hascolor) {
-            c.color = tagatts.color;
-            c.hascolor = true;
-        }
-        if (tagatts.hasbackcolor) {
-            c.backcolor = tagatts.backcolor;
-            c.hasbackcolor = true;
-        }
+        mergeatts(level.current, tagatts);
         top++;
         return;
     }
@@ -406,29 +419,15 @@ void HtmlReader::computeatts(uint2 id, const Att_Bundle &tagatts, bool closing)
         found--;
     if (found == 0)
         return;
-    const Att_Bundle removed = stack[found].tagatts;
+    // The levels above the one closed are made again from what is in force below them
+    // and their own tags: taking away only what the closed tag gave would leave its font
+    // name in force, and take away a size, colour or style that a tag still open gives
+    // as well. So "<font face=x>a<b>b</font>c</b>" leaves c bold in the field's font, and
+    // "<b>a<u>b</b>c</u>" leaves c only underlined.
     for (uint2 i = found; i < top; i++) {
         stack[i] = stack[i + 1];
-        Att_Bundle &c = stack[i].current;
-        if (removed.size != 0 && c.size == removed.size)
-            c.size = 0;
-        if (removed.shift != 0 && c.shift == removed.shift)
-            c.shift = 0;
-        if (removed.hascolor)
-            c.hascolor = false;
-        if (removed.hasbackcolor)
-            c.hasbackcolor = false;
-        c.style &= ~(removed.style & ~(FA_WEIGHT | FA_EXPAND));
-        // A weight or expand is a value, not bits: it goes back to the one the nearest
-        // tag still open below sets, so that "<b>a<u>b</b>c</u>" leaves c only underlined.
-        for (uint2 nibble : { (uint2)FA_WEIGHT, (uint2)FA_EXPAND }) {
-            if ((removed.style & nibble) == 0)
-                continue;
-            uint2 value = 0;
-            for (uint2 j = i; j > 0 && value == 0; j--)
-                value = stack[j].tagatts.style & nibble;
-            c.style = (uint2)((c.style & ~nibble) | value);
-        }
+        stack[i].current = stack[i - 1].current;
+        mergeatts(stack[i].current, stack[i].tagatts);
     }
     top--;
 }
@@ -556,7 +555,14 @@ void HtmlReader::readparams(uint2 id, const char *params, const char *paramsend,
                 if (comma + 2 == v + vlength && (comma[1] == 'w' || comma[1] == 'W'))
                     l = vlength;
             }
-            b.fontname = v;
+            if (memchr(v, '&', l) != nullptr) {
+                // Decoded, the name is kept until the end of the reading: the levels of
+                // the stack point at it.
+                faces.push_back(decodevalue(v, l));
+                b.fontname = faces.back();
+                l = (uint4)strlen(b.fontname);
+            } else
+                b.fontname = v;
             b.fontlength = l > 0xFFFF ? 0xFFFF : (uint2)l;
         } else if (id == TAG_FONT && pname == HXString("size")) {
             const char *d = v;

@@ -43,6 +43,10 @@ public:
     void append(const char *s);
     // Appends an attribute: a blank, name="value" with &, ", < and > escaped.
     void appendparam(const char *name, const char *value);
+    // The character at an index, NUL past the end.
+    char charat(uint4 at) const;
+    // Replaces the character at an index with a text.
+    void replacechar(uint4 at, const char *s);
     uint4 getlength() const { return length; }
     const char *getdata() const { return buffer; }
     // Hands the text to ep, which owns it afterwards.

@@ -1,9 +1,10 @@
 // The htmlText reader on arbitrary bytes: it must never fail, overread or leak, and what it
-// makes must write out and read back. The same bytes then become the htmlText of a wrapping
-// field on an open card with a screen, drawn after every step: reading its htmlText, whole
-// or of a chunk, must leave its lines and measures as they were, and selecting the chunk
-// and setting the htmlText that was read draw the lines that the reading left. Each run
-// covers thousands of edges: the entropic schedule is off.
+// makes must write out, read back with every character's attributes and write the same
+// string again. The same bytes then become the htmlText of a wrapping field on an open card
+// with a screen, drawn after every step: reading its htmlText, whole or of a chunk, must
+// leave its lines and measures as they were, and selecting the chunk and setting the
+// htmlText that was read draw the lines that the reading left. Each run covers thousands of
+// edges: the entropic schedule is off.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -68,6 +69,55 @@ void samelayout(const std::string &before, HXField *f, const char *what)
     __builtin_trap();
 }
 
+// What each character of paragraphs is drawn with: font, size, style, colours, shift,
+// link and image. (The characters themselves may not come back: control codes share their
+// ISO codes with characters that have none.)
+std::string charatts(fuzz::Host &host, HXParagraph *list)
+{
+    std::string out;
+    for (HXParagraph *pg : HXDL_ring(list)) {
+        pg->indextoblock(0, false);
+        for (HXBlock *b : HXDL_ring(pg->getblocks())) {
+            uint2 i, s;
+            b->getindex(i, s);
+            const char *name;
+            uint2 size, style;
+            HXFontStruct *font;
+            host.getfontatts(name, size, style, font);
+            b->getatts(name, size, style);
+            std::string what = std::string(name) + "," + std::to_string(size) + ","
+                + std::to_string(style);
+            const HXColor *c;
+            if (b->getcolor(c))
+                what += ",c" + std::to_string(c->red >> 8) + "." + std::to_string(c->green >> 8)
+                    + "." + std::to_string(c->blue >> 8);
+            if (b->getbackcolor(c))
+                what += ",b" + std::to_string(c->red >> 8) + "." + std::to_string(c->green >> 8)
+                    + "." + std::to_string(c->blue >> 8);
+            int2 shift;
+            if (b->getshift(shift))
+                what += ",h" + std::to_string(shift);
+            if (b->getlinktext() != nullptr)
+                what += std::string(",l") + b->getlinktext();
+            if (b->getimagesource() != nullptr)
+                what += std::string(",i") + b->getimagesource();
+            for (uint2 k = 0; k < s; k++)
+                out += what + " ";
+        }
+        out += "\n";
+    }
+    return out;
+}
+
+std::string writing(fuzz::Host &host, HXParagraph *list)
+{
+    HXExecPoint ep;
+    HXF_writehtml(&host, ep, list, list->prev());
+    return std::string(ep.getsvalue().getstring(), ep.getsvalue().getlength());
+}
+
+// What an input reads as, written, must read back with the same attributes and write the
+// same string again.
 void roundtrip(const uint8_t *data, size_t size)
 {
     fuzz::Host host;
@@ -75,10 +125,12 @@ void roundtrip(const uint8_t *data, size_t size)
     HXParagraph *list = HXF_readhtml(&host, HXString((const char *)data, (uint4)size), title);
     delete[] title;
     if (list != nullptr) {
-        HXExecPoint ep;
-        HXF_writehtml(&host, ep, list, list->prev());
-        HXParagraph *again = HXF_readhtml(&host, ep.getsvalue(), title);
+        std::string once = writing(host, list);
+        HXParagraph *again = HXF_readhtml(&host, HXString(once.data(), (uint4)once.size()),
+                                          title);
         delete[] title;
+        fuzz::samewritings(charatts(host, list), charatts(host, again));
+        fuzz::samewritings(once, writing(host, again));
         freeall(again);
     }
     freeall(list);

@@ -7,6 +7,7 @@
 #include "fieldtest.h"
 #include "text/HXFieldText.h"
 #include "text/HXHtmlText.h"
+#include "text/HXTextAtts.h"
 #include "foundation/HXExecPoint.h"
 
 // A paragraph ring as text: paragraphs joined by " / ", each run as its text in brackets
@@ -115,6 +116,8 @@ TEST_F(HtmlTextTest, ReadingTable)
         { "<condensed>c</condensed>", "[c]f=Helvetica s=12 y=35" },
         { "<sup>s</sup>", "[s] h=-4" },
         { "<i><u>iu</u></i>", "[iu]f=Helvetica s=12 y=1155" },
+        { "<i>a<em>b</i>c</em>", "[abc]f=Helvetica s=12 y=155" },  // em is italic too
+        { "<big>a<font size=18>b</big>c</font>", "[abc]f=Helvetica s=18 y=55" },
         { "<!-- comment -->c", "[c]" },
         { "a <b", "[a ]" },                     // an unterminated tag drops the rest
         { "a < b", "[a < b]" },
@@ -226,17 +229,23 @@ TEST_F(HtmlTextTest, TheFieldsOwnStyleWritesNoTags)
     host.fontstyle = 0x55;
 }
 
-// Attribute values are escaped and decoded, so any link text survives the round trip.
-TEST_F(HtmlTextTest, LinkTextsRoundTrip)
+// Attribute values are escaped and decoded, so any link text and font name survives the
+// round trip.
+TEST_F(HtmlTextTest, LinkTextsAndFontNamesRoundTrip)
 {
     const char *targets[] = { "say \"hi\"", "a>b<c", "x&amp;y", "caf\x8E" };
     for (const char *target : targets) {
         HXParagraph *pg = paragraph("link");
         pg->setatts(0, 4, P_TEXT_STYLE, nullptr, 0, 0x4055, nullptr, nullptr, 0);
         pg->setatts(0, 4, P_LINK_TEXT, target, 0, 0, nullptr, nullptr, 0);
+        pg->setatts(2, 4, P_TEXT_FONT, target, 0, 0, nullptr, nullptr, 0);
         std::string html = write(pg);
         HXParagraph *back = read(html);
         EXPECT_STREQ(back->getlinktext(1), target) << html;
+        const char *name = nullptr;
+        uint2 size, style;
+        ASSERT_TRUE(back->indextoblock(3, false)->getatts(name, size, style)) << html;
+        EXPECT_STREQ(name, target) << html;
         EXPECT_EQ(write(back), html);
         deleteparagraphs(back);
         deleteparagraphs(pg);
@@ -289,9 +298,9 @@ static std::string charstyles(TestHost &host, HXParagraph *list)
     return out;
 }
 
-// A styled text written and read back keeps its characters and the style of each: a space
-// that starts a paragraph (as a NUL put into text becomes), with or without a run of its
-// own, and a style closed while one opened after it goes on.
+// A styled text written and read back keeps its characters and the style of each, and
+// writes the same again: a space that starts a paragraph (as a NUL put into text becomes),
+// with or without a run of its own, and a style closed while one opened after it goes on.
 TEST_F(HtmlTextTest, StyledTextRoundTrips)
 {
     struct Style {
@@ -309,6 +318,9 @@ TEST_F(HtmlTextTest, StyledTextRoundTrips)
           "<p>one</p>\n<p><u>&#32;two</u></p>" },
         { std::string("\0", 1), { { "underline", 0, 1 } }, "<p><u>&#32;</u></p>" },
         { "  two", { { "bold", 2, 5 } }, "<p>  <b>two</b></p>" },
+        // A first space in a run of its own is followed by a space that writes no tag.
+        { "  two", { { "plain", 1, 5 } }, "<p>  two</p>" },
+        { "  two", { { "underline", 1, 5 } }, "<p>&#32;<u> two</u></p>" },
         { " a\n b", { { "italic", 0, 6 } }, nullptr },
         { "aa ddabcd  c", { { "bold", 3, 7 }, { "underline", 6, 12 },
                             { "bold,underline", 5, 10 } }, nullptr },
@@ -333,6 +345,7 @@ TEST_F(HtmlTextTest, StyledTextRoundTrips)
         HXParagraph *again = read(once);
         EXPECT_EQ(texts(again), texts(list)) << once;
         EXPECT_EQ(charstyles(host, again), charstyles(host, list)) << once;
+        EXPECT_EQ(write(again), once);
         deleteparagraphs(again);
         deleteparagraphs(list);
     }
@@ -355,4 +368,159 @@ TEST_F(HtmlTextTest, EveryByteRoundTrips)
     EXPECT_EQ(texts(back), texts(pg));
     deleteparagraphs(back);
     deleteparagraphs(pg);
+}
+
+// Closing a tag while tags opened inside it are still open gives those the attributes in
+// force below it again, and a font that goes back to the field's keeps the size and style
+// still open. These are shapes the writer makes of runs that change font and style at
+// different places, so each reads back to the same string.
+TEST_F(HtmlTextTest, NestedFontsAndStylesReadBack)
+{
+    struct {
+        const char *html;
+        const char *paragraphs;
+    } cases[] = {
+        { "<p><font face=\"Courier\">a<b>b</font>c</b></p>",
+          "[a]f=Courier s=12 y=55 [b]f=Courier s=12 y=57 [c]f=Helvetica s=12 y=57" },
+        { "<p><font face=\"Courier\" size=\"18\" color=\"#FF0000\">a<i>b</font>c</i></p>",
+          "[a]f=Courier s=18 y=55 c=FF0000 [b]f=Courier s=18 y=155 c=FF0000 "
+          "[c]f=Helvetica s=12 y=155" },
+        { "<p><font size=\"34\">a</font><font face=\"Times\" size=\"34\">b</font>"
+          "<font size=\"34\">c</font></p>",
+          "[a]f=Helvetica s=34 y=55 [b]f=Times s=34 y=55 [c]f=Helvetica s=34 y=55" },
+        { "<p><expanded><b>a<font face=\"Times\">b</font>c</b></expanded></p>",
+          "[a]f=Helvetica s=12 y=77 [b]f=Times s=12 y=77 [c]f=Helvetica s=12 y=77" },
+        { "<p><font face=\"Times\" color=\"#00FF00\">a</font><sub>b</sub></p>",
+          "[a]f=Times s=12 y=55 c=00FF00 [b] h=4" },
+    };
+    for (const auto &c : cases) {
+        HXParagraph *list = read(c.html);
+        EXPECT_EQ(describe(list), c.paragraphs) << c.html;
+        EXPECT_EQ(write(list), c.html);
+        deleteparagraphs(list);
+    }
+}
+
+// Every character's font, size, style, colours and shift as the writer sees them (the
+// field's where a run has none), paragraphs joined by "/".
+static std::string charatts(TestHost &host, HXParagraph *list)
+{
+    std::string out;
+    for (HXParagraph *pg : HXDL_ring(list)) {
+        pg->indextoblock(0, false);
+        for (HXBlock *b : HXDL_ring(pg->getblocks())) {
+            uint2 i, s;
+            b->getindex(i, s);
+            const char *name = host.fontname;
+            uint2 size = host.fontsize, style = host.fontstyle;
+            b->getatts(name, size, style);
+            char word[96];
+            int n = snprintf(word, sizeof word, "%s,%d,%X", name, size, style);
+            const HXColor *c;
+            if (b->getcolor(c))
+                n += snprintf(word + n, sizeof word - n, ",c%02X%02X%02X", c->red >> 8,
+                              c->green >> 8, c->blue >> 8);
+            if (b->getbackcolor(c))
+                n += snprintf(word + n, sizeof word - n, ",b%02X%02X%02X", c->red >> 8,
+                              c->green >> 8, c->blue >> 8);
+            int2 shift;
+            if (b->getshift(shift) && shift != 0)
+                snprintf(word + n, sizeof word - n, ",h%d", shift);
+            for (uint2 k = 0; k < s; k++)
+                out += std::string(word) + " ";
+        }
+        out += "/";
+    }
+    return out;
+}
+
+// Random styled fields, each run given what htmlText can carry: set as runs, written,
+// read into a second field and written again, every character keeps its font, size,
+// style, colours and shift, and the second writing is the first.
+TEST_F(HtmlTextTest, RandomStyledFieldsRoundTrip)
+{
+    uint32_t seed = 0x5EED1u;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    const char chars[] = "  ab&<\t\x8E";
+    const char *fonts[] = { "Times", "Courier", "Helvetica", "" };
+    const uint2 sizes[] = { 9, 10, 12, 18, 34 };
+    const uint2 styles[] = { FA_ITALIC, FA_UNDERLINE, FA_STRIKEOUT, FA_BOX, FA_3D_BOX,
+                             FA_LINK };
+    const uint2 weights[] = { FA_WEIGHT_MEDIUM, FA_WEIGHT_BOLD };
+    const uint2 expands[] = { FA_EXPAND_NORMAL, FA_EXPAND_CONDENSED, FA_EXPAND_EXPANDED };
+    const int2 shifts[] = { 0, 4, -4 };
+    HXColor colors[3];
+    memset(colors, 0, sizeof colors);
+    colors[0].red = 0xFFFF;
+    colors[1].green = 0x8080;
+    colors[2].blue = 0x2020;
+    colors[2].red = 0xC0C0;
+    int failures = 0;
+    for (int field = 0; field < 8000 && failures < 5; field++) {
+        std::string text;
+        for (uint32_t pgs = 1 + next(3), k = 0; k < pgs; k++) {
+            if (k > 0)
+                text += '\n';
+            for (uint32_t n = next(9); n > 0; n--)
+                text += chars[next(sizeof chars - 1)];
+        }
+        HXParagraph *list = HXParagraph::fromtext(
+            &host, HXString(text.data(), (uint4)text.size()), false);
+        for (uint32_t ops = next(8); ops > 0; ops--) {
+            HXParagraph *pg = list;
+            for (uint32_t k = next(3); k > 0; k--)
+                pg = pg->next();
+            uint2 n = pg->gettextlength();
+            if (n == 0)
+                continue;
+            uint2 si = (uint2)next(n);
+            uint2 ei = (uint2)(si + 1 + next(n - si));
+            const HXColor *color = &colors[next(3)];
+            switch (next(6)) {
+            case 0:
+                pg->setatts(si, ei, P_TEXT_FONT, fonts[next(4)], 0, 0, nullptr, nullptr, 0);
+                break;
+            case 1:
+                pg->setatts(si, ei, P_TEXT_SIZE, nullptr, sizes[next(5)], 0, nullptr,
+                            nullptr, 0);
+                break;
+            case 2: {
+                uint2 style = (uint2)(weights[next(2)] | expands[next(3)] << 4);
+                for (uint32_t bits = next(3); bits > 0; bits--)
+                    style |= styles[next(6)];
+                if ((style & FA_BOX) && (style & FA_3D_BOX))
+                    style &= ~FA_BOX;
+                pg->setatts(si, ei, P_TEXT_STYLE, nullptr, 0, style, nullptr, nullptr, 0);
+                break;
+            }
+            case 3:
+                pg->setatts(si, ei, P_FORE_COLOR, nullptr, 0, 0, next(4) ? color : nullptr,
+                            nullptr, 0);
+                break;
+            case 4:
+                pg->setatts(si, ei, P_BACK_COLOR, nullptr, 0, 0, next(4) ? color : nullptr,
+                            nullptr, 0);
+                break;
+            default:
+                pg->setatts(si, ei, P_TEXT_SHIFT, nullptr, 0, 0, nullptr, nullptr,
+                            shifts[next(3)]);
+                break;
+            }
+        }
+        std::string once = write(list);
+        HXParagraph *again = read(once);
+        std::string twice = write(again);
+        std::vector<std::string> text1 = texts(list), text2 = texts(again);
+        std::string atts1 = charatts(host, list), atts2 = charatts(host, again);
+        EXPECT_EQ(text2, text1) << once;
+        EXPECT_EQ(atts2, atts1) << once;
+        EXPECT_EQ(twice, once);
+        if (text2 != text1 || atts2 != atts1 || twice != once)
+            failures++;     // a few are enough to show a fault
+        deleteparagraphs(again);
+        deleteparagraphs(list);
+    }
 }
