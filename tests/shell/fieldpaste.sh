@@ -75,8 +75,9 @@ expect() {
 }
 # Another program's text on the clipboard: xclip keeps it there until the next one.
 give() {
-  printf "%s" "$1" | xclip -selection clipboard 2>/dev/null || exit 1
-  sleep 0.2
+  printf "%s" "$1" >"$dir/given.txt"
+  xclip -selection clipboard "$dir/given.txt" 2>/dev/null || exit 1
+  clipholds "$dir/given.txt"
 }
 # The x of every column of field "Notes" that holds a caret: a dark line taller than any
 # character's.

@@ -63,6 +63,17 @@ mapkeys() {
   done
 }
 
+# Whether a reader of the clipboard gets the bytes of file $1, as target $2 if given.
+clipreads() {
+  timeout 10 xclip -o -selection clipboard ${2:+-t "$2"} 2>/dev/null | cmp -s - "$1"
+}
+
+# Waits until the clipboard holds what file $1 holds (as target $2 if given): xclip returns,
+# or starts serving, before the display has made it the clipboard's holder.
+clipholds() {
+  await 60 clipreads "$@" || { echo "the clipboard never held what $1 holds"; exit 1; }
+}
+
 # Runs the engine on stack $1 in the X server, with its marks in $dir/mark, and waits for its
 # window to show and for $dir/mark.ready, which the stack writes once the main loop first
 # waits: input sent earlier could come before the window takes it on a loaded machine.
