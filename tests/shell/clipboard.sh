@@ -27,6 +27,9 @@ on runClip
     if there is a file ($HXMARK & ".given") then exit repeat
     wait 50 milliseconds with messages
   end repeat
+  -- The display told the engine that xclip took the clipboard before xclip could serve
+  -- it, but the wait that saw the file may have ended before the engine read that.
+  wait 1 tick with messages
   put the clipboard into URL ("file:" & $HXMARK & ".kind")
   put empty into fld "f"
   select after text of fld "f"
