@@ -48,6 +48,7 @@ testpackages=(
   wine
   wine64
   x11-apps
+  x11-xserver-utils
   xauth
   xclip
   xdotool

@@ -23,10 +23,13 @@ on runClip
   select text of fld "f"
   copy
   put the clipboard into URL ("file:" & $HXMARK & ".copied")
-  repeat 400 times
+  repeat 2400 times
     if there is a file ($HXMARK & ".given") then exit repeat
     wait 50 milliseconds with messages
   end repeat
+  -- The display told the engine that xclip took the clipboard before xclip could serve
+  -- it, but the wait that saw the file may have ended before the engine read that.
+  wait 1 tick with messages
   put the clipboard into URL ("file:" & $HXMARK & ".kind")
   put empty into fld "f"
   select after text of fld "f"
@@ -38,26 +41,26 @@ SCRIPT
 "$mkstack" "$dir/clip.hx" --name Clip --script "$dir/clip.hxs" --card One || exit 1
 
 startxserver
-HXMARK="$dir/mark" timeout 60 "$hx" "$dir/clip.hx" >"$dir/hx.log" 2>&1 &
+HXMARK="$dir/mark" timeout 300 "$hx" "$dir/clip.hx" >"$dir/hx.log" 2>&1 &
 hxpid=$!
-for _ in $(seq 300); do [ -s "$dir/mark.copied" ] && break; sleep 0.1; done
-[ -s "$dir/mark.copied" ] || { echo "the engine never copied"; cat "$dir/hx.log"; exit 1; }
+await 60 test -s "$dir/mark.copied" || { echo "the engine never copied"; cat "$dir/hx.log"; exit 1; }
 [ "$(cat "$dir/mark.before")" = "before: empty" ] || { echo "before: $(cat "$dir/mark.before")"; exit 1; }
 [ "$(cat "$dir/mark.copied")" = "text" ] || { echo "copied: $(cat "$dir/mark.copied")"; exit 1; }
 
 # What another program reads: UTF-8, a line feed between the lines.
-got=$(timeout 10 xclip -o -selection clipboard | od -An -c | tr -s ' ')
+got=$(timeout 30 xclip -o -selection clipboard | od -An -c | tr -s ' ')
 want=$(printf 'line one\ncaf\xc3\xa9 two' | od -An -c | tr -s ' ')
 [ "$got" = "$want" ] || { echo "xclip read: $got"; echo "expected:   $want"; exit 1; }
 # Or Latin-1, for a program that asks for STRING.
-got=$(timeout 10 xclip -o -selection clipboard -t STRING | od -An -c | tr -s ' ')
+got=$(timeout 30 xclip -o -selection clipboard -t STRING | od -An -c | tr -s ' ')
 want=$(printf 'line one\ncaf\xe9 two' | od -An -c | tr -s ' ')
 [ "$got" = "$want" ] || { echo "xclip read STRING: $got"; echo "expected:   $want"; exit 1; }
 
 # What another program puts there, lines ended with returns and line feeds.
-printf 'from X\r\nna\xc3\xafve' | timeout 30 xclip -quiet -i -selection clipboard &
+printf 'from X\r\nna\xc3\xafve' >"$dir/given.txt"
+timeout 60 xclip -quiet -i -selection clipboard "$dir/given.txt" &
 clippid=$!
-sleep 0.5
+clipholds "$dir/given.txt"
 touch "$dir/mark.given"
 wait "$hxpid"
 status=$?

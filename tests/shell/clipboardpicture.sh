@@ -36,10 +36,13 @@ on runClip
   flip image "Ours" horizontal
   copy
   put the clipboard into URL ("file:" & $HXMARK & ".copied")
-  repeat 600 times
+  repeat 2400 times
     if there is a file ($HXMARK & ".given") then exit repeat
     wait 50 milliseconds with messages
   end repeat
+  -- The display told the engine that xclip took the clipboard before xclip could serve
+  -- it, but the wait that saw the file may have ended before the engine read that.
+  wait 1 tick with messages
   put the clipboard into URL ("file:" & $HXMARK & ".kind")
   choose browse tool
   put the number of images into had
@@ -53,21 +56,23 @@ SCRIPT
 mv "$dir/ours.png" "$dir/mark.ours.png"
 
 startxserver
-HXMARK="$dir/mark" timeout 90 "$hx" "$dir/clip.hx" >"$dir/hx.log" 2>&1 &
+HXMARK="$dir/mark" timeout 300 "$hx" "$dir/clip.hx" >"$dir/hx.log" 2>&1 &
 hxpid=$!
-for _ in $(seq 400); do [ -s "$dir/mark.copied" ] && break; sleep 0.1; done
-[ -s "$dir/mark.copied" ] || { echo "the engine never copied"; cat "$dir/hx.log"; exit 1; }
+await 60 test -s "$dir/mark.copied" || { echo "the engine never copied"; cat "$dir/hx.log"; exit 1; }
 [ "$(cat "$dir/mark.copied")" = "image" ] || { echo "copied: $(cat "$dir/mark.copied")"; exit 1; }
 
 # What another program is offered, and the picture it reads.
-targets=$(timeout 10 xclip -o -selection clipboard -t TARGETS)
+targets=$(timeout 30 xclip -o -selection clipboard -t TARGETS)
 echo "$targets" | grep -qx image/png || { echo "targets: $targets"; exit 1; }
 # A reader that goes away in the middle of the pieces leaves the engine serving the next.
 # The next one waits until the engine has seen the first one's request: the server may give
-# it the same window, which would take that answer for its own.
+# it the same window, which would take that answer for its own. The engine takes requests
+# in order, so it has seen that one once it answers a later one; a reader given the same
+# window in the meantime may take the wrong answer, and asks again.
 timeout -s KILL 0.1 xclip -o -selection clipboard -t image/png >/dev/null 2>&1
-sleep 1
-timeout 20 xclip -o -selection clipboard -t image/png >"$dir/read.png" || { echo "xclip read nothing"; exit 1; }
+offers() { timeout 10 xclip -o -selection clipboard -t TARGETS 2>/dev/null | grep -qx image/png; }
+await 60 offers || { echo "no answer after the reader that went away"; exit 1; }
+timeout 60 xclip -o -selection clipboard -t image/png >"$dir/read.png" || { echo "xclip read nothing"; exit 1; }
 same() {
   $py - "$1" "$2" <<'PY'
 import sys
@@ -85,9 +90,9 @@ PY
 same "$dir/mark.ours.png" "$dir/read.png" || exit 1
 
 # Another program's picture, which the engine finds there, reads and pastes.
-timeout 60 xclip -quiet -i -selection clipboard -t image/png "$dir/theirs.png" &
+timeout 120 xclip -quiet -i -selection clipboard -t image/png "$dir/theirs.png" &
 clippid=$!
-sleep 0.5
+clipholds "$dir/theirs.png" image/png
 touch "$dir/mark.given"
 wait "$hxpid"
 status=$?

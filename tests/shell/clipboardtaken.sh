@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # A paste in a real window (Xvfb, started here) right after another program took the
 # clipboard from the engine: Ctrl+C in a field puts the engine's copy there, xclip puts
-# another text there, and Ctrl+V within 0.3 s of that pastes xclip's text, not the engine's
-# earlier copy.
+# another text there, and Ctrl+V within 0.3 s of the display making xclip the holder pastes
+# xclip's text, not the engine's earlier copy.
 set -u
 hx=$1
 mkstack=$2
@@ -46,8 +46,7 @@ xdotool mousemove 100 55 click 1
 press() {
   rm -f "$dir/mark.key"
   xdotool key "$1"
-  for _ in $(seq 100); do [ -s "$dir/mark.key" ] && break; sleep 0.05; done
-  [ -s "$dir/mark.key" ] || { echo "$1 did not reach the stack"; cat "$dir/hx.log"; exit 1; }
+  await 60 test -s "$dir/mark.key" || { echo "$1 did not reach the stack"; cat "$dir/hx.log"; exit 1; }
 }
 
 n=0
@@ -55,19 +54,18 @@ for delay in 0.3 0.3 0.1 0.1 0 0; do
   n=$((n + 1))
   press F2
   xdotool key ctrl+c
-  for _ in $(seq 100); do
-    [ "$(timeout 5 xclip -o -selection clipboard 2>/dev/null)" = ENGINE ] && break
-    sleep 0.05
-  done
-  [ "$(timeout 5 xclip -o -selection clipboard)" = ENGINE ] || { echo "trial $n: Ctrl+C did not copy"; exit 1; }
+  printf ENGINE >"$dir/engine.txt"
+  await 60 clipreads "$dir/engine.txt" || { echo "trial $n: Ctrl+C did not copy"; exit 1; }
   press F3
   # The engine waits with nothing to do when the other program takes the clipboard.
   sleep 0.5
-  printf 'OTHER%s' "$n" | timeout 30 xclip -i -selection clipboard
+  printf 'OTHER%s' "$n" >"$dir/other.txt"
+  timeout 30 xclip -i -selection clipboard "$dir/other.txt"
+  clipholds "$dir/other.txt"
   sleep "$delay"
   rm -f "$dir/mark.text"
   xdotool key ctrl+v
-  for _ in $(seq 100); do [ -s "$dir/mark.text" ] && break; sleep 0.05; done
+  await 60 test -s "$dir/mark.text"
   [ "$(cat "$dir/mark.text" 2>/dev/null)" = "OTHER$n" ] || {
     echo "trial $n, Ctrl+V $delay s after xclip took the clipboard pasted: $(cat "$dir/mark.text" 2>/dev/null)"
     exit 1; }

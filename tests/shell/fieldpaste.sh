@@ -65,7 +65,7 @@ printf 'top\n' >"$dir/tall.txt"
 ask() {
   rm -f "$dir/mark"
   xdotool key "$1"
-  for _ in $(seq 100); do [ -s "$dir/mark" ] && break; sleep 0.1; done
+  await 60 test -s "$dir/mark"
   cat "$dir/mark" 2>/dev/null
 }
 expect() {
@@ -75,8 +75,9 @@ expect() {
 }
 # Another program's text on the clipboard: xclip keeps it there until the next one.
 give() {
-  printf "%s" "$1" | xclip -selection clipboard 2>/dev/null || exit 1
-  sleep 0.2
+  printf "%s" "$1" >"$dir/given.txt"
+  xclip -selection clipboard "$dir/given.txt" 2>/dev/null || exit 1
+  clipholds "$dir/given.txt"
 }
 # The x of every column of field "Notes" that holds a caret: a dark line taller than any
 # character's.
@@ -98,6 +99,20 @@ for x in range(24, 216):
 print(' '.join(found))
 PY
 }
+# Reads the carets until test $1 passes on them, since a loaded machine may draw late, and
+# prints them.
+caretsuntil() {
+  local got end=$((SECONDS + 60))
+  while :; do
+    got=$(carets)
+    "$1" "$got" && break
+    [ "$SECONDS" -le "$end" ] || { echo "$got"; return 1; }
+    sleep 0.2
+  done
+  echo "$got"
+}
+onecaret() { [ -n "$1" ] && [ "${1// /}" = "$1" ]; }
+pastright() { onecaret "$1" && [ "$1" -gt "$before" ]; }
 
 startxserver
 openwindow "$dir/paste.hx"
@@ -108,15 +123,11 @@ xdotool mousemove 150 97 click 1
 sleep 0.2
 xdotool type --delay 50 " abc"
 expect "typed" "[hello abc] char 10 to 9 of field 1"
-before=$(carets)
-[ -n "$before" ] && [ "${before// /}" = "$before" ] || { echo "the caret before the paste: at $before"; exit 1; }
+before=$(caretsuntil onecaret) || { echo "the caret before the paste: at $before"; exit 1; }
 give XYZ
 xdotool key ctrl+v
 expect "pasted after typing" "[hello abcXYZ] char 13 to 12 of field 1"
-sleep 0.3
-after=$(carets)
-{ [ "${after// /}" = "$after" ] && [ "$after" -gt "$before" ]; } \
-  || { echo "carets after the paste at $after (before it at $before)"; exit 1; }
+after=$(caretsuntil pastright) || { echo "carets after the paste at $after (before it at $before)"; exit 1; }
 xdotool key ctrl+z
 expect "undone after typing" "[hello abc] char 10 to 9 of field 1"
 
@@ -169,9 +180,10 @@ give "$(seq -f 'line %g' 1 80)"
 xdotool key ctrl+v
 got=$(ask F6)
 [ "$got" = "80 true" ] || { echo "the tall field: $got"; exit 1; }
-sleep 0.3
-xwd -root -silent | xwdtopnm 2>/dev/null >"$dir/shot.ppm" || exit 1
-thumb=$("$py" - "$dir/shot.ppm" <<'PY'
+# The rows of the thumb, read until it is in the lower half: the screen may show late.
+thumb() {
+  xwd -root -silent | xwdtopnm 2>/dev/null >"$dir/shot.ppm" || exit 1
+  "$py" - "$dir/shot.ppm" <<'PY'
 import sys
 from PIL import Image
 im = Image.open(sys.argv[1]).convert('RGB')
@@ -180,7 +192,7 @@ rows = [y for y in range(143, 243)
         if (lambda p: p[0] >= 40 and p[2] - p[0] >= 50)(im.getpixel((210, y)))]
 print('%d %d' % (min(rows), max(rows)) if rows else 'none')
 PY
-)
-[ "$thumb" != none ] && [ $(( (${thumb% *} + ${thumb#* }) / 2 )) -gt 193 ] \
-  || { echo "the thumb after the paste: rows $thumb"; exit 1; }
+}
+low() { rows=$(thumb) && [ "$rows" != none ] && [ $(( (${rows% *} + ${rows#* }) / 2 )) -gt 193 ]; }
+await 60 low || { echo "the thumb after the paste: rows $rows"; exit 1; }
 echo "field paste window test passed"

@@ -85,7 +85,7 @@ for k in a b BackSpace c super+z Return Down Home shift+End ctrl+x Tab ctrl+v F5
   xdotool key "$k"
   sleep 0.1
 done
-for _ in $(seq 200); do [ -s "$dir/mark" ] && break; sleep 0.1; done
+await 60 test -s "$dir/mark"
 window=$(cat "$dir/mark" 2>/dev/null)
 [ "$window" = "$expected" ] || { echo "in the window: $window"; cat "$dir/hx.log"; exit 1; }
 echo "field window test passed"

@@ -62,13 +62,13 @@ start() {
   mkdir -p "$folder/korvanel"
   cp "$dir/bin/start64.exe" "$folder/start.exe"
   cp "$dir/bin/tw.exe" "$folder/korvanel/tw.exe"
-  timeout 20 wine "$path" </dev/null >/dev/null 2>&1
+  timeout 120 wine "$path" </dev/null >/dev/null 2>&1
   local code=$?
   [ $code -eq 0 ] || fail "$path exited with $code"
-  for _ in $(seq 100); do [ -s "$folder/korvanel/started.txt" ] && break; sleep 0.1; done
+  await 60 test -s "$folder/korvanel/started.txt"
   [ -f "$folder/korvanel/done.txt" ] && fail "$path waited for the program"
   touch "$folder/korvanel/release.txt"
-  for _ in $(seq 100); do [ -f "$folder/korvanel/done.txt" ] && break; sleep 0.1; done
+  await 60 test -f "$folder/korvanel/done.txt"
   [ -f "$folder/korvanel/done.txt" ] || fail "the program $path started did not end"
   tr -d '\r"' <"$folder/korvanel/started.txt"
 }
@@ -89,23 +89,19 @@ want=$(printf '%s\n' 'R:\korvanel\tw.exe' 'R:\korvanel' 'R:\korvanel\tw.exe')
 mkdir -p "$c/empty"
 cp "$dir/bin/start64.exe" "$c/empty/start.exe"
 (
-  WINEDEBUG=-all,trace+win timeout 30 wine 'C:\empty\start.exe' </dev/null >/dev/null 2>"$dir/box.log"
+  WINEDEBUG=-all,trace+win timeout 180 wine 'C:\empty\start.exe' </dev/null >/dev/null 2>"$dir/box.log"
   echo $? >"$dir/box.code"
 ) &
-box=""
-for _ in $(seq 100); do
-  box=$(xdotool search --name "^Application Error$" 2>/dev/null | head -1)
-  [ -n "$box" ] && break
-  sleep 0.1
-done
+# The box takes the key once it shows, holds its message and has the focus.
+box=$(timeout 120 xdotool search --sync --onlyvisible --name "^Application Error$" 2>/dev/null | head -1)
 if [ -z "$box" ]; then
   fail "no Application Error box"
 else
-  sleep 0.3
-  xdotool windowfocus --sync "$box" 2>/dev/null
+  await 60 grep -a -q 'set_window_text L"Exception' "$dir/box.log"
+  timeout 60 xdotool windowfocus --sync "$box" 2>/dev/null
   xdotool key Return
 fi
-for _ in $(seq 100); do [ -s "$dir/box.code" ] && break; sleep 0.1; done
+await 60 test -s "$dir/box.code"
 [ "$(cat "$dir/box.code" 2>/dev/null)" = 1 ] || fail "a missing target exited with $(cat "$dir/box.code" 2>/dev/null)"
 grep -a -q 'set_window_text L"Exception EWin32Error in module start.exe at [0-9A-F]*\.\\nWin32 Error.  Code: [0-9]*\.\\n' \
   "$dir/box.log" || fail "the message: $(grep -a 'set_window_text L"Exception' "$dir/box.log")"

@@ -141,19 +141,17 @@ if problem:
 PYTHON
 
 # Reads the screen until check $1 passes, since a loaded machine may take a while to draw.
+passes() {
+  xwd -root -silent | xwdtopnm >"$dir/shot.ppm" 2>/dev/null || return 1
+  python3 "$dir/read.py" "$1" "$dir/shot.ppm" >"$dir/read.log"
+}
 shows() {
-  for _ in $(seq 40); do
-    xwd -root -silent | xwdtopnm >"$dir/shot.ppm" 2>/dev/null || return 1
-    python3 "$dir/read.py" "$1" "$dir/shot.ppm" >"$dir/read.log" && return 0
-    sleep 0.25
-  done
-  cat "$dir/read.log"
-  return 1
+  await 60 passes "$1" || { cat "$dir/read.log"; return 1; }
 }
 
 # Waits for the stack's mark and checks it.
 picked() {
-  for _ in $(seq 100); do [ -s "$dir/mark" ] && break; sleep 0.1; done
+  await 60 test -s "$dir/mark"
   [ "$(cat "$dir/mark" 2>/dev/null)" = "$1" ] || { echo "$2 picked: $(cat "$dir/mark" 2>/dev/null)"; cat "$dir/hx.log"; exit 1; }
   rm -f "$dir/mark"
 }

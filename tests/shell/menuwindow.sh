@@ -57,14 +57,12 @@ rm -f "$dir/mark" "$dir/mark.ready"
 
 # The X screen shows what the snapshot shows: read back until it does, since a loaded
 # machine may take a while to draw.
+matches() {
+  xwd -root -silent >"$dir/shot.xwd" || return 1
+  python3 "$here/compare_shot.py" "$1" "$dir/shot.xwd" >"$dir/compare.log"
+}
 showsas() {
-  for _ in $(seq 40); do
-    xwd -root -silent >"$dir/shot.xwd" || return 1
-    python3 "$here/compare_shot.py" "$1" "$dir/shot.xwd" >"$dir/compare.log" && return 0
-    sleep 0.25
-  done
-  cat "$dir/compare.log"
-  return 1
+  await 60 matches "$1" || { cat "$dir/compare.log"; return 1; }
 }
 
 startxserver
@@ -75,7 +73,7 @@ sleep 0.2
 xdotool mousemove 90 30
 showsas "$dir/menu.png" || { echo "the open menu differs"; exit 1; }
 xdotool mouseup 1
-for _ in $(seq 100); do [ -s "$dir/mark" ] && break; sleep 0.1; done
+await 60 test -s "$dir/mark"
 [ "$(cat "$dir/mark" 2>/dev/null)" = "picked Open" ] || { echo "menu: $(cat "$dir/mark" 2>/dev/null)"; cat "$dir/hx.log"; exit 1; }
 rm -f "$dir/mark"
 
@@ -101,7 +99,7 @@ sleep 0.2
 xdotool mouseup 1
 showsas "$dir/dialog.png" || { echo "the dialog differs"; exit 1; }
 xdotool key Return
-for _ in $(seq 100); do [ -s "$dir/mark" ] && break; sleep 0.1; done
+await 60 test -s "$dir/mark"
 [ "$(cat "$dir/mark" 2>/dev/null)" = "answered Thanks" ] || { echo "dialog: $(cat "$dir/mark" 2>/dev/null)"; cat "$dir/hx.log"; exit 1; }
 
 # Closing the only stack ends the engine by itself, cleanly.

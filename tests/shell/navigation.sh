@@ -81,28 +81,26 @@ cmp -s "$dir/three.png" "$dir/back.png" || { echo "card Three looks different th
 # The X server, on the first free display.
 startxserver
 
-HXLOG="$dir/window.log" timeout 240 "$hx" "$dir/nav.hx" >"$dir/hx.log" 2>&1 &
+HXLOG="$dir/window.log" timeout 300 "$hx" "$dir/nav.hx" >"$dir/hx.log" 2>&1 &
 hxpid=$!
-timeout 20 xdotool search --sync --name Halvorix >/dev/null || { echo "no window"; cat "$dir/hx.log"; exit 1; }
+timeout 60 xdotool search --sync --name Halvorix >/dev/null || { echo "no window"; cat "$dir/hx.log"; exit 1; }
 # Waits until the log has n lines.
+haslines() { [ -f "$dir/window.log" ] && [ "$(wc -l < "$dir/window.log")" -ge "$1" ]; }
 waitlog() {
-  for _ in $(seq 200); do
-    [ -f "$dir/window.log" ] && [ "$(wc -l < "$dir/window.log")" -ge "$1" ] && return 0
-    sleep 0.1
-  done
+  await 60 haslines "$1" && return 0
   echo "the window sent $(cat "$dir/window.log" 2>/dev/null)"
   return 1
 }
 # Compares the X screen with a headless snapshot.
 # On a loaded machine the redraw can come after the log line: look again for a while.
+matches() {
+  xwd -root -silent >"$dir/$1.xwd" || return 1
+  python3 "$here/compare_shot.py" "$dir/$1.png" "$dir/$1.xwd" >"$dir/compare.log"
+}
 shot() {
-  for _ in $(seq 20); do
-    sleep 0.5
-    xwd -root -silent >"$dir/$1.xwd" || return 1
-    python3 "$here/compare_shot.py" "$dir/$1.png" "$dir/$1.xwd" >/dev/null && return 0
-  done
+  await 60 matches "$1" && return 0
   echo "the window differs from the headless $1:"
-  python3 "$here/compare_shot.py" "$dir/$1.png" "$dir/$1.xwd"
+  cat "$dir/compare.log"
   return 1
 }
 waitlog 1 || exit 1

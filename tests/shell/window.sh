@@ -40,11 +40,14 @@ startxserver
 
 openwindow "$dir/win.hx"
 xdotool mousemove 200 200 click 1
-for _ in $(seq 200); do [ -s "$dir/mark" ] && break; sleep 0.1; done
+await 60 test -s "$dir/mark"
 [ "$(cat "$dir/mark" 2>/dev/null)" = "clicked 200,178" ] || { echo "the click did not arrive"; cat "$dir/hx.log"; exit 1; }
-sleep 0.5
-xwd -root -silent >"$dir/window.xwd" || exit 1
-python3 "$here/compare_shot.py" "$dir/headless.png" "$dir/window.xwd" || exit 1
+# The screen may show the click late on a loaded machine: read it until it matches.
+matches() {
+  xwd -root -silent >"$dir/window.xwd" || return 1
+  python3 "$here/compare_shot.py" "$dir/headless.png" "$dir/window.xwd" >"$dir/compare.log"
+}
+await 60 matches || { cat "$dir/compare.log"; exit 1; }
 
 # The close box closes the only stack: the engine ends by itself, cleanly.
 xdotool mousemove 13 10 click 1

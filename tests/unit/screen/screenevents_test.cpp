@@ -576,3 +576,96 @@ TEST_F(ScreenEvents, DrawingManyTimesOverShowsOnceAFrame)
     run();
     EXPECT_EQ(source->presents, flushed + 1);
 }
+
+// A source whose screen is slow to show and whose keys wait for the engine, one taken each
+// time it looks: in the window system's queue (timeuntil says now) or unread on the
+// display's connection (a pipe with a byte a key).
+class WaitingKeysSource : public HXEventSource {
+public:
+    static constexpr real8 SHOWING = 0.1;
+    bool onconnection;
+    int keys = 0;
+    int ends[2] = {-1, -1};
+    int presents = 0;
+    int whilewaiting = 0;       // presents while keys waited
+    real8 lasttaken = 0.0;
+
+    explicit WaitingKeysSource(bool connection) : onconnection(connection)
+    {
+        EXPECT_EQ(pipe(ends), 0);
+    }
+    void type(int n)
+    {
+        keys += n;
+        for (int i = 0; onconnection && i < n; i++)
+            EXPECT_EQ(write(ends[1], "k", 1), 1);
+    }
+    ~WaitingKeysSource() override
+    {
+        close(ends[0]);
+        close(ends[1]);
+    }
+    int getfd() const override { return onconnection ? ends[0] : -1; }
+    real8 timeuntil(real8) override { return keys > 0 && !onconnection ? 0.0 : -1.0; }
+    bool next(HXScreenDC &screen, real8, HXRawEvent &e) override
+    {
+        if (keys == 0 || taken) {
+            taken = false;
+            return false;
+        }
+        char c;
+        if (onconnection && read(ends[0], &c, 1) != 1)
+            return false;
+        taken = true;
+        keys--;
+        lasttaken = HXS_time();
+        e = HXRawEvent();
+        e.kind = HXRawEvent::KEYDOWN;
+        bool shifted;
+        EXPECT_TRUE(HXS_keycode("a", e.code, shifted));
+        e.character = 'a';
+        // The key's echo is drawn as it goes in.
+        screen.flush(nullptr);
+        return true;
+    }
+    bool shows() const override { return true; }
+    void present(HXScreenDC &) override
+    {
+        presents++;
+        if (keys > 0)
+            whilewaiting++;
+        std::this_thread::sleep_for(std::chrono::milliseconds((int)(SHOWING * 1000)));
+    }
+
+private:
+    bool taken = false;         // one key a look
+};
+
+// Typing keeps up however slowly the screen shows: keys that wait go in before it shows
+// again, which it does at most once in three times its showing takes. A stall of the
+// machine lets more of those pass, so the bound grows with the time the keys took.
+TEST_F(ScreenEvents, WaitingKeysGoInBeforeTheScreenShows)
+{
+    for (bool onconnection : {false, true}) {
+        const char *where = onconnection ? "keys on the connection" : "keys in the queue";
+        WaitingKeysSource *source = new WaitingKeysSource(onconnection);
+        screen->setsource(source);
+        addwindow("w", 100, 100, 200, 150);
+        // Shown, so that the screen knows how long showing takes.
+        run(0.05);
+        ASSERT_GE(source->presents, 1) << where;
+        source->presents = 0;
+        source->type(10);
+        real8 start = HXS_time();
+        while (source->keys > 0 && HXS_time() < start + 60.0)
+            run(0.5);
+        EXPECT_EQ(source->keys, 0) << where;
+        real8 took = source->lasttaken - start;
+        int frames = 1 + (int)(took / (3.0 * WaitingKeysSource::SHOWING));
+        EXPECT_LE(source->whilewaiting, frames) << where << ", in " << took << " s";
+        // Once they are in, the screen shows.
+        run(0.2);
+        EXPECT_GT(source->presents, source->whilewaiting) << where;
+        screen->setsource(nullptr);
+    }
+}
