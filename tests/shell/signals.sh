@@ -8,7 +8,9 @@
 # Usage: signals.sh path/to/hx
 set -u
 hx=$1
+mkstack=$2
 case $hx in /*) ;; *) hx=$PWD/$hx ;; esac
+case $mkstack in /*) ;; *) mkstack=$PWD/$mkstack ;; esac
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
@@ -120,6 +122,90 @@ term busyshutdown "  wait 5 seconds" "$forever" ready
 term shellshutdown "$forever" '  get shell("sleep 10")' ready
 # A read that no wait of the engine's ends: only the signal's own time limit does.
 term readshutdown "  wait 5 seconds" "  read from stdin until return" ready
+
+
+# ended PID: waits up to 4 seconds for PID and sets "code" (none when it still runs,
+# then killed) and "took", the milliseconds from now.
+ended() {
+  local start
+  start=$(now)
+  code=none
+  for _ in $(seq 200); do
+    if ! kill -0 "$1" 2>/dev/null; then
+      wait "$1"
+      code=$?
+      break
+    fi
+    sleep 0.02
+  done
+  took=$((($(now) - start) / 1000000))
+  if [ "$code" = none ]; then
+    kill -KILL "$1"
+    wait "$1" 2>/dev/null
+  fi
+}
+
+# The lines a script prints: "line N" and padding to 100 bytes with the line feed.
+cat >lines.hxs <<'EOS'
+on startUp
+  put "ready" into url "file:ready"
+  repeat with i = 1 to $LINES
+    put char 1 to 99 of ("line" && i && "$PAD")
+  end repeat
+  wait 20 seconds
+end startUp
+EOS
+pad=$(printf '%0100d' 0)
+expected() { for i in $(seq "$1"); do printf '%s\n' "$(printf 'line %d %s' "$i" "$pad" | cut -c1-99)"; done; }
+
+# A termination signal while standard output is a pipe whose reader has not read yet: the
+# engine ends within a second all the same, and each byte printed goes out at most once,
+# in order.
+for lines in 665 300; do
+  sed "s/\$LINES/$lines/; s/\$PAD/$pad/" lines.hxs >print.hxs
+  rm -f ready pipe got
+  mkfifo pipe
+  (sleep 3; cat) <pipe >got &
+  reader=$!
+  "$hx" print.hxs <stdin.fifo >pipe 2>err &
+  pid=$!
+  for _ in $(seq 200); do [ -e ready ] && break; sleep 0.05; done
+  # Time to print, or to fill the pipe.
+  sleep 0.5
+  kill -TERM "$pid"
+  ended "$pid"
+  what="a pipe that is not read, $lines lines"
+  [ "$code" = none ] && fail "$what: still running 4 seconds after the signal"
+  [ "$took" -le 1400 ] || fail "$what: ended $took ms after the signal"
+  wait "$reader"
+  expected "$lines" >all
+  size=$(wc -c <got)
+  [ "$size" -le "$(wc -c <all)" ] || fail "$what: $size bytes out for $(wc -c <all) printed"
+  cmp -s got <(head -c "$size" all) || fail "$what: not what was printed, in order"
+  # What fits in the pipe goes out whole.
+  [ "$lines" = 300 ] && ! cmp -s got all && fail "$what: $size bytes out of $(wc -c <all)"
+done
+
+
+# A plain script runs on one thread: what ends the engine after a signal costs nothing
+# until one comes.
+cat >idle.hxs <<'EOS'
+on startUp
+  put "ready" into url "file:ready"
+  wait 20 seconds
+end startUp
+EOS
+rm -f ready
+"$hx" idle.hxs <stdin.fifo >out 2>err &
+pid=$!
+for _ in $(seq 200); do [ -e ready ] && break; sleep 0.05; done
+threads=$(awk '$1 == "Threads:" { print $2 }' "/proc/$pid/status")
+[ "$threads" = 1 ] || fail "waiting, the engine runs $threads threads"
+kill -TERM "$pid"
+ended "$pid"
+[ "$code" = 255 ] || fail "one thread: exit status $code after the signal, expected 255"
+[ "$took" -le 1400 ] || fail "one thread: ended $took ms after the signal"
+
 
 [ "$failures" -eq 0 ] || exit 1
 exit 0
