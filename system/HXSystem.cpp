@@ -241,8 +241,12 @@ void handle_signal(int sig)
     case SIGQUIT:
     case SIGABRT:
         // Without a user interface nobody could answer the interrupt.
-        if (HXnoui)
-            _exit(1);
+        if (HXnoui) {
+            if (passedon(sig))
+                return;
+            askend(1);
+            break;
+        }
         HXinterrupt = true;
         HXabortsignal = 1;
         break;

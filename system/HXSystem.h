@@ -64,7 +64,8 @@ void HXS_telltermination();
 // termination line when a termination signal came, kills the children
 // (HXS_killchildren), writes what standard output takes of what it holds within 0.05 seconds (the rest is
 // dropped, never written twice) and exits. Safe in a signal handler on the engine's
-// thread while that is in no held step: the alarm's handler runs it so.
+// thread while that is in no held step: the handlers of the alarm and, without a user
+// interface, of the interrupt signals (exit status 1) run it so.
 [[noreturn]] void HXS_endnow(int status);
 // Around a step that a forced end must not cut (a change to standard output's buffer, the
 // renames that put a saved file in place): a forced end that comes meanwhile waits until

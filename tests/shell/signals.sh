@@ -187,6 +187,36 @@ for lines in 665 300; do
 done
 
 
+# An interrupt, hangup or quit signal ends a plain script with status 1, at once: what it
+# printed into a file goes out, and a child it opened is killed.
+cat >child.hxs <<'EOS'
+on startUp
+  open process "sleep 30" for read
+  put the openProcessIds into url "file:child"
+  put "started"
+  put "ready" into url "file:ready"
+  wait 20 seconds
+end startUp
+EOS
+for sig in INT HUP QUIT; do
+  rm -f ready child out
+  "$hx" child.hxs <stdin.fifo >out 2>err &
+  pid=$!
+  for _ in $(seq 200); do [ -e ready ] && break; sleep 0.05; done
+  kill -"$sig" "$pid"
+  ended "$pid"
+  what="SIG$sig"
+  [ "$code" = 1 ] || fail "$what: exit status $code, expected 1"
+  [ "$took" -le 1400 ] || fail "$what: ended $took ms after the signal"
+  [ "$(cat out)" = started ] || fail "$what: standard output lost: $(cat out)"
+  for child in $(cat child); do
+    if running "$child"; then
+      fail "$what: child $child still runs"
+      kill -KILL "$child"
+    fi
+  done
+done
+
 # A plain script runs on one thread: what ends the engine after a signal costs nothing
 # until one comes.
 cat >idle.hxs <<'EOS'
