@@ -298,6 +298,8 @@ bool writeout(const char *data, size_t n, size_t &sent)
                 return false;
             continue;
         }
+        if (w < 0 && errno == EPIPE)
+            HXS_endbrokenpipe();
         if (w < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
             if (HXS_endwaiting())
                 return false;

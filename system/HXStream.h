@@ -159,7 +159,8 @@ IO_stat HXS_readbyte(IO_header *stream, char &byte);
 IO_stat HXS_write(const void *ptr, uint4 size, uint4 n, IO_header *stream);
 // Standard output, in a buffer of the system layer's own that goes out when full, at each
 // line on a terminal, on HXS_flushout and as the process exits. IO_ERROR when a write
-// failed (what it held is dropped).
+// failed (what it held is dropped); a reader that has gone ends the engine
+// (HXS_endbrokenpipe).
 IO_stat HXS_putout(const char *bytes, size_t n);
 IO_stat HXS_flushout();
 // For the forced end: writes what standard output takes of the buffer within ns

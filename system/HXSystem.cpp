@@ -276,7 +276,8 @@ void handle_signal(int sig)
         break;
     default:
         // Broken pipes and writes past the file-size limit are seen as write errors (a save
-        // then fails and removes its temporary file).
+        // then fails and removes its temporary file; standard output's reader gone ends
+        // the engine, HXS_endbrokenpipe).
         break;
     }
     wake();
@@ -534,6 +535,22 @@ void HXS_releaseend()
 bool HXS_endwaiting()
 {
     return endstate == 1;
+}
+
+void HXS_endbrokenpipe()
+{
+    // An alarm from here on only ends the process sooner.
+    endstate = 2;
+    endstatus = 128 + SIGPIPE;
+    HXS_killchildren();
+    // The engine dies of the signal, as a program in a pipeline does.
+    signal(SIGPIPE, SIG_DFL);
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_UNBLOCK, &pipe, nullptr);
+    raise(SIGPIPE);
+    _exit(128 + SIGPIPE);
 }
 
 bool HXS_drainwake()

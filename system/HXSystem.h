@@ -74,6 +74,9 @@ void HXS_telltermination();
 void HXS_holdend();
 void HXS_releaseend();
 bool HXS_endwaiting();
+// Standard output's reader has gone: the engine ends as a program in a pipeline does,
+// killed by SIGPIPE (status 141 to a shell) after killing its children.
+[[noreturn]] void HXS_endbrokenpipe();
 // Empties the wake pipe; true when a signal had written to it.
 bool HXS_drainwake();
 

@@ -217,6 +217,31 @@ for sig in INT HUP QUIT; do
   done
 done
 
+# Standard output's reader gone ends the engine, as it does a program in a pipeline: at
+# once, killed by SIGPIPE, its child killed too.
+cat >loop.hxs <<'EOS'
+on startUp
+  open process "sleep 30" for read
+  put the openProcessIds into url "file:child"
+  repeat forever
+    add 1 to n
+    put n
+  end repeat
+end startUp
+EOS
+rm -f child
+start=$(now)
+got=$(timeout 20 "$hx" loop.hxs <stdin.fifo 2>err | head -n 2; echo "${PIPESTATUS[0]}")
+took=$((($(now) - start) / 1000000))
+[ "$got" = "$(printf '1\n2\n141')" ] || fail "a reader gone: printed and ended with $got, expected 1, 2 and 141"
+[ "$took" -le 5000 ] || fail "a reader gone: ended after $took ms"
+for child in $(cat child); do
+  if running "$child"; then
+    fail "a reader gone: child $child still runs"
+    kill -KILL "$child"
+  fi
+done
+
 # A plain script runs on one thread: what ends the engine after a signal costs nothing
 # until one comes.
 cat >idle.hxs <<'EOS'
