@@ -33,6 +33,7 @@
 #include <unistd.h>
 
 #include "system/HXProcess.h"
+#include "system/HXS_stackfiles.h"
 #include "system/HXSocket.h"
 #include "system/HXLimits.h"
 
@@ -514,6 +515,7 @@ void HXS_endnow(int status)
     if (HXterminating)
         HXS_telltermination();
     HXS_killchildren();
+    HXS_droptemps();
     HXS_writeoutnow(END_WRITE_NS);
     _exit(status);
 }
@@ -543,6 +545,7 @@ void HXS_endbrokenpipe()
     endstate = 2;
     endstatus = 128 + SIGPIPE;
     HXS_killchildren();
+    HXS_droptemps();
     // The engine dies of the signal, as a program in a pipeline does.
     signal(SIGPIPE, SIG_DFL);
     sigset_t pipe;

@@ -62,7 +62,8 @@ void HXS_watchtermination();
 void HXS_telltermination();
 // Ends the process at once with status, without the engine's shutdown: prints the
 // termination line when a termination signal came, kills the children
-// (HXS_killchildren), writes what standard output takes of what it holds within 0.05 seconds (the rest is
+// (HXS_killchildren), removes the partial files of saves under way (HXS_droptemps),
+// writes what standard output takes of what it holds within 0.05 seconds (the rest is
 // dropped, never written twice) and exits. Safe in a signal handler on the engine's
 // thread while that is in no held step: the handlers of the alarm and, without a user
 // interface, of the interrupt signals (exit status 1) run it so.
@@ -75,7 +76,8 @@ void HXS_holdend();
 void HXS_releaseend();
 bool HXS_endwaiting();
 // Standard output's reader has gone: the engine ends as a program in a pipeline does,
-// killed by SIGPIPE (status 141 to a shell) after killing its children.
+// killed by SIGPIPE (status 141 to a shell) after killing its children and removing the
+// partial files of saves.
 [[noreturn]] void HXS_endbrokenpipe();
 // Empties the wake pipe; true when a signal had written to it.
 bool HXS_drainwake();

@@ -261,6 +261,43 @@ ended "$pid"
 [ "$code" = 255 ] || fail "one thread: exit status $code after the signal, expected 255"
 [ "$took" -le 1400 ] || fail "one thread: ended $took ms after the signal"
 
+# A save that shutDown starts and the signal's time limit cuts, as on a machine so loaded
+# that the engine gets no processor for a second: the old file stays as it was, and
+# nothing the save made stays beside it.
+seq 2000000 >lines.txt
+"$mkstack" big.hx --name Big --card A --field Text --field-text lines.txt || fail "can't write big.hx"
+rm -f lines.txt
+cp big.hx before.hx
+cat >save.hxs <<'EOS'
+on startUp
+  get the number of fields of card 1 of stack (the defaultFolder & "/big.hx")
+  put "ready" into url "file:ready"
+  wait 20 seconds
+end startUp
+on shutDown
+  set the cantDelete of stack "Big" to true
+  save stack "Big"
+  put the result into url "file:saved"
+end shutDown
+EOS
+rm -f ready saved
+"$hx" save.hxs <stdin.fifo >out 2>err &
+pid=$!
+for _ in $(seq 600); do [ -e ready ] && break; sleep 0.05; done
+kill -TERM "$pid"
+sleep 0.1
+kill -STOP "$pid"
+sleep 1
+kill -CONT "$pid"
+ended "$pid"
+what="a save cut"
+[ "$code" = 255 ] || fail "$what: exit status $code, expected 255"
+[ "$took" -le 1000 ] || fail "$what: ended $took ms after it could run again"
+[ -e saved ] && fail "$what: the save was not cut: $(cat saved)"
+cmp -s big.hx before.hx || fail "$what: the stack file changed"
+leftover=$(ls -A | grep '^big\.hx.' || true)
+[ -z "$leftover" ] || fail "$what: left beside the stack: $leftover"
+rm -f big.hx before.hx
 
 [ "$failures" -eq 0 ] || exit 1
 exit 0
