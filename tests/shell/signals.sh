@@ -261,6 +261,60 @@ ended "$pid"
 [ "$code" = 255 ] || fail "one thread: exit status $code after the signal, expected 255"
 [ "$took" -le 1400 ] || fail "one thread: ended $took ms after the signal"
 
+# Nothing of the script runs after shutDown: not the call or loop turn at which the signal
+# is seen, nor startUp when the signal comes while the script is read.
+cat >calls.hxs <<'EOS'
+on startUp
+  put "ready" into url "file:ready"
+  repeat forever
+    step
+  end repeat
+end startUp
+on step
+  put "step" & return after url "file:trace"
+end step
+on shutDown
+  put "shutDown" & return after url "file:trace"
+end shutDown
+EOS
+{
+  cat <<'EOS'
+on startUp
+  put "startUp" & return after url "file:trace"
+end startUp
+on shutDown
+  put "shutDown" & return after url "file:trace"
+end shutDown
+EOS
+  # Long enough to read that the signal comes meanwhile.
+  for i in $(seq 5000); do printf 'on h%d\n  put %d into x\nend h%d\n' "$i" "$i" "$i"; done
+} >starting.hxs
+# Whether the engine's handler of SIGTERM is in place.
+caught() {
+  local mask
+  mask=$(awk '$1 == "SigCgt:" { print $2 }' "/proc/$1/status" 2>/dev/null) && [ -n "$mask" ] \
+    && (((0x$mask >> 14) & 1))
+}
+for screen in "" idle.events; do
+  for name in calls starting; do
+    what="$name${screen:+ (screen)}"
+    rm -f ready trace
+    HXEVENTS=$screen "$hx" "$name.hxs" <stdin.fifo >out 2>err &
+    pid=$!
+    if [ "$name" = calls ]; then
+      for _ in $(seq 200); do [ -e ready ] && break; sleep 0.05; done
+      sleep 0.2
+    else
+      for _ in $(seq 2000); do caught "$pid" && break; sleep 0.005; done
+    fi
+    kill -TERM "$pid"
+    ended "$pid"
+    [ "$code" = 255 ] || fail "$what: exit status $code, expected 255"
+    [ "$(tail -n 1 trace 2>/dev/null)" = shutDown ] \
+      || fail "$what: after shutDown: $(sed -n '/shutDown/,$p' trace 2>/dev/null | tr '\n' ' ')"
+  done
+done
+
 # A save that shutDown starts and the signal's time limit cuts, as on a machine so loaded
 # that the engine gets no processor for a second: the old file stays as it was, and
 # nothing the save made stays beside it.
