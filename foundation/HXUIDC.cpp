@@ -84,12 +84,14 @@ static bool systemidle(real8 seconds)
 static uint4 quietwaits = 0;
 
 // The time a termination signal gives "shutDown": past it the handler's next wait or
-// loop turn stops it, and the engine closes down. The signal's watch thread ends the
-// engine anyway 0.8 seconds after the signal (HXS_watchtermination).
+// loop turn stops it, and the engine closes down. The signal's alarm ends the engine
+// anyway 0.8 seconds after the signal (HXS_watchtermination).
 static const real8 SHUTDOWN_TIME = 0.4;
 // While the signal's shutDown runs within its time: the HXS_time at which that ends.
 static bool shuttingdown = false;
 static real8 shutdownend = 0.0;
+// Once the signal's shutDown has ended or had its time: no script runs from then on.
+static bool shutdownover = false;
 
 HXUIDC::HXUIDC()
     : messages(nullptr), nmessages(0), maxmessages(0), messageid(0), lockmods(false)
@@ -490,9 +492,13 @@ Boolean HXUIDC::abortkey()
     if (HXtermsignal && quietwaits == 0)
         siguser();
     // Asked only once a termination signal came: this runs at every statement.
-    if (HXterminating)
-        (void)overtime();
-    return false;
+    return HXterminating && signalstops();
+}
+
+Boolean HXUIDC::signalstops()
+{
+    (void)overtime();
+    return shutdownover;
 }
 
 real8 HXUIDC::waitend(real8 end)
@@ -505,6 +511,7 @@ Boolean HXUIDC::overtime()
     if (!shuttingdown || HXS_time() < shutdownend)
         return false;
     shuttingdown = false;
+    shutdownover = true;
     HXquit = true;
     HXexitall = true;
     return true;
@@ -531,6 +538,9 @@ static void terminate()
         (void)HXdefaultstackptr->message(HXshutdownstring);   // stops whatever it answers
         shuttingdown = false;
     }
+    // The call or loop turn that noticed the signal, and startUp when that has not been
+    // sent yet, do not go on after shutDown.
+    shutdownover = true;
     HXexitcode = -1;
     HXquit = true;
     HXexitall = true;

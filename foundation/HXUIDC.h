@@ -234,7 +234,8 @@ public:
     // Draws every exposed window now.
     virtual void expose() {}
     // True when the user asked to interrupt; the base has no keys to ask. Each asks the
-    // signals first, so that a script that never waits still ends on a termination signal.
+    // signals first, so that a script that never waits still ends on a termination signal,
+    // and is true once that signal's "shutDown" is over (signalstops).
     virtual Boolean abortkey();
     virtual void waitconfigure(drawable *) {}
     virtual void waitreparent(drawable *) {}
@@ -308,6 +309,10 @@ public:
     // quits and every handler stops (HXquit, HXexitall), with no error. The waits and the
     // abort checks ask.
     static Boolean overtime();
+    // True once the termination signal's "shutDown" has ended or had its time: the abort
+    // checks then stop every call, loop turn and message, so that no script runs after
+    // it. Asked once a termination signal came.
+    static Boolean signalstops();
     // Whether a handler fails now because a termination signal stops it: from the signal
     // until its "shutDown" starts, and once that has ended or had its time. Such a failure
     // is no error of the script's, and nobody reports it.

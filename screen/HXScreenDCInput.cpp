@@ -35,8 +35,8 @@ Boolean HXScreenDC::abortkey()
     if (HXtermsignal)
         siguser();
     // Asked only once a termination signal came: this runs at every statement.
-    if (HXterminating && overtime())
-        return false;
+    if (HXterminating && signalstops())
+        return true;
     if (HXabortsignal) {
         HXabortsignal = 0;
         return true;

@@ -18,6 +18,7 @@
 #include "script/HXHandler.h"
 #include "script/HXVariable.h"
 #include "stacks/HXStack.h"
+#include "system/HXStream.h"
 
 Boolean HXtrace = false;
 HXStack *HXtracestack = nullptr;
@@ -60,9 +61,9 @@ void HXB_setmsg(HXExecPoint &ep)
         ep.tos();
         const HXString &s = ep.getsvalue();
         if (s.getlength() > 0) {
-            fwrite(s.getstring(), 1, s.getlength(), stdout);
+            (void)HXS_putout(s.getstring(), s.getlength());
             if (s.getstring()[s.getlength() - 1] != '\n')
-                fputc('\n', stdout);
+                (void)HXS_putout("\n", 1);
         }
         return;
     }

@@ -645,8 +645,10 @@ void HXDispatch::cleanup(IO_header *&stream, char *path)
 {
     if (stream != nullptr)
         (void)HXS_close(stream);  // the partial file goes anyway
-    if (path != nullptr)
+    if (path != nullptr) {
         HXS_unlink(path);
+        HXS_releasetemp(path);
+    }
     delete[] path;
 }
 
@@ -680,6 +682,8 @@ IO_stat HXDispatch::savestack(HXStack *stack, const HXString &fname)
         delete[] resolved;
         return fail(noopenstring);
     }
+    // A forced end of the engine while the file is written removes it.
+    HXS_holdtemp(tmppath);
     char header[HEADERSIZE];
     memset(header, 0, sizeof header);
     memcpy(header, headertext, sizeof headertext - 1);
@@ -711,17 +715,21 @@ IO_stat HXDispatch::savestack(HXStack *stack, const HXString &fname)
         return fail(writeerrorstring);
     }
 
-    // The old file goes to the backup, the new one takes its place, the backup goes.
+    // The old file goes to the backup, the new one takes its place, the backup goes. A
+    // forced end waits for all of it: between the renames the old file has no name but
+    // the backup's.
     size_t length = strlen(resolved);
     char *backup = new char[length + 2];
     memcpy(backup, resolved, length);
     backup[length] = '~';
     backup[length + 1] = '\0';
+    HXS_holdend();
     HXS_unlink(backup);
     bool existed = HXS_exists(resolved);
     HXS_copyperms(existed ? resolved : nullptr, tmppath);
     if (existed && !HXS_rename(resolved, backup)) {
         cleanup(stream, tmppath);
+        HXS_releaseend();
         delete[] backup;
         delete[] resolved;
         return fail(nobackupstring);
@@ -730,12 +738,15 @@ IO_stat HXDispatch::savestack(HXStack *stack, const HXString &fname)
         if (existed)
             HXS_rename(backup, resolved);
         cleanup(stream, tmppath);
+        HXS_releaseend();
         delete[] backup;
         delete[] resolved;
         return fail(noopenstring);
     }
+    HXS_releasetemp(tmppath);
     delete[] tmppath;
     HXS_unlink(backup);
+    HXS_releaseend();
     delete[] backup;
     stack->setfilename(resolved);
     return IO_NORMAL;

@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
+#include <atomic>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include <fcntl.h>
@@ -36,24 +36,49 @@ namespace {
 // Children that did not die when asked: still reaped, and killed at exit.
 std::vector<pid_t> abandoned;
 
-// The children that exit kills, for the watch thread that ends the engine when a
-// termination signal finds it stuck (HXS_killchildren): a process by its id, a shell
-// command's group by its negated id. Kept under the lock, which nobody holds while it
-// waits; never freed, so that the thread may still look while the engine exits.
-std::mutex livelock;
-std::vector<pid_t> &live = *new std::vector<pid_t>;
+// The children that exit kills, for a forced end that kills them itself
+// (HXS_killchildren): a process by its id, a shell command's group by its negated id, 0 in
+// a free slot. Changed on the engine's thread only, and read from a signal handler that
+// may interrupt a change, so every slot is written whole and a larger set is in place
+// before the old one goes.
+struct Liveset {
+    size_t room;
+    std::atomic<pid_t> *ids;
+};
+static_assert(std::atomic<pid_t>::is_always_lock_free, "a signal handler reads the children");
+std::atomic<Liveset *> live(nullptr);
 
 void track(pid_t id)
 {
-    std::lock_guard<std::mutex> hold(livelock);
-    if (std::find(live.begin(), live.end(), id) == live.end())
-        live.push_back(id);
+    Liveset *set = live.load();
+    size_t room = set != nullptr ? set->room : 0;
+    for (size_t i = 0; i < room; i++)
+        if (set->ids[i].load() == id)
+            return;
+    for (size_t i = 0; i < room; i++)
+        if (set->ids[i].load() == 0) {
+            set->ids[i].store(id);
+            return;
+        }
+    Liveset *grown = new Liveset;
+    grown->room = room < 16 ? 16 : room * 2;
+    grown->ids = new std::atomic<pid_t>[grown->room];
+    for (size_t i = 0; i < grown->room; i++)
+        grown->ids[i].store(i < room ? set->ids[i].load() : 0);
+    grown->ids[room].store(id);
+    live.store(grown);
+    if (set != nullptr) {
+        delete[] set->ids;
+        delete set;
+    }
 }
 
 void untrack(pid_t id)
 {
-    std::lock_guard<std::mutex> hold(livelock);
-    live.erase(std::remove(live.begin(), live.end(), id), live.end());
+    Liveset *set = live.load();
+    for (size_t i = 0; set != nullptr && i < set->room; i++)
+        if (set->ids[i].load() == id)
+            set->ids[i].store(0);
 }
 
 // How long a shell command has to end after its output ends: 20 waits of 0.05 seconds.
@@ -403,9 +428,12 @@ void HXS_killall()
 
 void HXS_killchildren()
 {
-    std::lock_guard<std::mutex> hold(livelock);
-    for (pid_t id : live)
-        kill(id, SIGKILL);
+    Liveset *set = live.load();
+    for (size_t i = 0; set != nullptr && i < set->room; i++) {
+        pid_t id = set->ids[i].load();
+        if (id != 0)
+            kill(id, SIGKILL);
+    }
 }
 
 int4 HXS_getpid()

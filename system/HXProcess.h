@@ -56,8 +56,8 @@ int HXS_kill(int4 pid, int sig);
 // At exit: kills every child that has a stream of the engine's or did not die when asked,
 // and waits for it; the table ends empty. Launched programs without streams go on.
 void HXS_killall();
-// The same kills without the waits, from any thread, for an engine that a termination
-// signal found stuck and that exits at once after it.
+// The same kills without the waits, for the forced end that exits at once after it: safe
+// in a signal handler on the engine's thread.
 void HXS_killchildren();
 int4 HXS_getpid();
 

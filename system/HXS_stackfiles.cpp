@@ -4,13 +4,60 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "system/HXStream.h"
 #include "system/HXSystem.h"
+
+namespace {
+
+// The partial files held, for a signal handler to remove: a slot's path is whole before it
+// is marked used, and a used slot is not written. Saves do not nest, so a few are plenty.
+struct Heldfile {
+    char path[PATH_MAX];
+    volatile sig_atomic_t used;
+};
+Heldfile heldfiles[4];
+
+} // namespace
+
+void HXS_holdtemp(const char *path)
+{
+    size_t length = strlen(path);
+    if (length >= PATH_MAX)
+        return;
+    for (Heldfile &h : heldfiles)
+        if (!h.used) {
+            memcpy(h.path, path, length + 1);
+            std::atomic_signal_fence(std::memory_order_seq_cst);
+            h.used = 1;
+            return;
+        }
+}
+
+void HXS_releasetemp(const char *path)
+{
+    for (Heldfile &h : heldfiles)
+        if (h.used && strcmp(h.path, path) == 0) {
+            h.used = 0;
+            return;
+        }
+}
+
+void HXS_droptemps()
+{
+    for (Heldfile &h : heldfiles)
+        if (h.used) {
+            (void)unlink(h.path);
+            h.used = 0;
+        }
+}
 
 bool HXS_exists(const char *path)
 {

@@ -17,6 +17,12 @@ bool HXS_noperm(const char *path);
 // Opens a new empty file for writing, and reading back, in the folder of path; its path (new[])
 // goes to tmppath. None when no file can be made there.
 IO_header *HXS_opentemp(const char *path, char *&tmppath);
+// The partial file of a save under way, which a forced end removes (HXS_droptemps) until
+// it is released; a path too long to keep is not kept.
+void HXS_holdtemp(const char *path);
+void HXS_releasetemp(const char *path);
+// Removes the files held: safe in a signal handler on the engine's thread.
+void HXS_droptemps();
 // Renames from over to, replacing it; true on success.
 bool HXS_rename(const char *from, const char *to);
 // Deletes a file; true when it is gone.

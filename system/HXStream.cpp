@@ -6,6 +6,7 @@
 #include "system/HXStream.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -14,6 +15,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "system/HXMemory.h"
@@ -273,6 +275,68 @@ IO_header *openany(const char *path, const char *mode)
     return new IO_header(f, 0, 0, nullptr, nullptr, 0, 0);
 }
 
+// Standard output's bytes wait in a buffer of the engine's own rather than the C
+// library's, so that the forced end knows what went out: it writes the rest only when the
+// engine's thread was not changing the buffer or writing it (HXS_holdend), never what a
+// write under way may have taken already.
+const size_t OUT_ROOM = 16384;
+char outbytes[OUT_ROOM];
+size_t outlength = 0;
+// A terminal sees each line at once, as the C library's line buffering does; -1 until
+// the first write asks.
+int outterminal = -1;
+
+class Outhold {
+public:
+    Outhold() { HXS_holdend(); }
+    ~Outhold() { HXS_releaseend(); }
+    Outhold(const Outhold &) = delete;
+    Outhold &operator=(const Outhold &) = delete;
+};
+
+// Writes n bytes to standard output, waiting while it is full; false on a failure, or
+// when a forced end waits for the write. sent says how much went.
+bool writeout(const char *data, size_t n, size_t &sent)
+{
+    sent = 0;
+    while (sent < n) {
+        ssize_t w = write(1, data + sent, n - sent);
+        if (w > 0) {
+            sent += (size_t)w;
+            // A write the alarm cut short: the forced end writes the rest, or drops it.
+            if (sent < n && HXS_endwaiting())
+                return false;
+            continue;
+        }
+        if (w < 0 && errno == EPIPE)
+            HXS_endbrokenpipe();
+        if (w < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (HXS_endwaiting())
+                return false;
+            // Another program may have made the descriptor non-blocking.
+            if (errno != EINTR) {
+                struct pollfd p = {1, POLLOUT, 0};
+                (void)poll(&p, 1, 50);
+            }
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+// Empties the buffer; what a failure left is dropped, what a forced end waits for stays.
+bool drainout()
+{
+    size_t sent;
+    bool done = writeout(outbytes, outlength, sent);
+    if (!done && !HXS_endwaiting())
+        sent = outlength;
+    memmove(outbytes, outbytes + sent, outlength - sent);
+    outlength -= sent;
+    return done;
+}
+
 #ifdef HX_TEST_HOOKS
 // Stands in for another program that rewrites a file while the engine reads it: the first
 // file read whole once $HXTEST_REWRITE names a file is rewritten in place with that file's
@@ -503,8 +567,70 @@ void HXS_putback(IO_header *stream, char byte)
         stream->position--;
 }
 
+IO_stat HXS_putout(const char *bytes, size_t n)
+{
+    Outhold hold;
+    if (outterminal < 0)
+        outterminal = isatty(1) ? 1 : 0;
+    if (outlength + n > OUT_ROOM && !drainout())
+        return IO_ERROR;
+    if (n >= OUT_ROOM) {
+        size_t sent;
+        return writeout(bytes, n, sent) ? IO_NORMAL : IO_ERROR;
+    }
+    memcpy(outbytes + outlength, bytes, n);
+    outlength += n;
+    if (outterminal && memchr(bytes, '\n', n) != nullptr && !drainout())
+        return IO_ERROR;
+    return IO_NORMAL;
+}
+
+IO_stat HXS_flushout()
+{
+    Outhold hold;
+    return drainout() ? IO_NORMAL : IO_ERROR;
+}
+
+void HXS_writeoutnow(long ns)
+{
+    struct timespec end;
+    clock_gettime(CLOCK_MONOTONIC, &end);
+    end.tv_sec += ns / 1000000000;
+    end.tv_nsec += ns % 1000000000;
+    if (end.tv_nsec >= 1000000000) {
+        end.tv_sec++;
+        end.tv_nsec -= 1000000000;
+    }
+    size_t sent = 0;
+    while (sent < outlength) {
+        struct timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        long left = (long)(end.tv_sec - now.tv_sec) * 1000 + (end.tv_nsec - now.tv_nsec) / 1000000;
+        if (left <= 0)
+            break;
+        struct pollfd p = {1, POLLOUT, 0};
+        int ready = poll(&p, 1, (int)left);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0 || (p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0)
+            break;
+        // A pipe with room takes this much whole without waiting.
+        size_t piece = outlength - sent < PIPE_BUF ? outlength - sent : PIPE_BUF;
+        ssize_t w = write(1, outbytes + sent, piece);
+        if (w > 0)
+            sent += (size_t)w;
+        else if (w < 0 && errno == EINTR)
+            continue;
+        else
+            break;
+    }
+    outlength = 0;
+}
+
 IO_stat HXS_write(const void *ptr, uint4 size, uint4 n, IO_header *stream)
 {
+    if (stream != nullptr && stream == IO_stdout)
+        return HXS_putout((const char *)ptr, (size_t)size * n);
     if (stream == nullptr || (stream->file == nullptr && stream->fd < 0))
         return IO_ERROR;
     if (size == 0 || n == 0)
@@ -576,6 +702,8 @@ int64_t HXS_fsize(IO_header *stream)
 
 IO_stat HXS_flush(IO_header *stream)
 {
+    if (stream != nullptr && stream == IO_stdout)
+        return HXS_flushout();
     if (stream != nullptr && stream->file != nullptr && fflush(stream->file) != 0)
         return IO_ERROR;
     return IO_NORMAL;

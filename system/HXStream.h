@@ -156,8 +156,19 @@ inline void HXS_skipahead(IO_header *stream, uint4 n)
 void HXS_putback(IO_header *stream, char byte);
 // One byte, as HXS_read of one byte answers, without its cost for a file.
 IO_stat HXS_readbyte(IO_header *stream, char &byte);
-// IO_NORMAL when all n items were written, else IO_ERROR (also for an image).
+// IO_NORMAL when all n items were written, else IO_ERROR (also for an image). On IO_stdout
+// it is HXS_putout, and HXS_flush is HXS_flushout.
 IO_stat HXS_write(const void *ptr, uint4 size, uint4 n, IO_header *stream);
+// Standard output, in a buffer of the system layer's own that goes out when full, at each
+// line on a terminal, on HXS_flushout and as the process exits. IO_ERROR when a write
+// failed (what it held is dropped); a reader that has gone ends the engine
+// (HXS_endbrokenpipe).
+IO_stat HXS_putout(const char *bytes, size_t n);
+IO_stat HXS_flushout();
+// For the forced end: writes what standard output takes of the buffer within ns
+// nanoseconds, never waiting longer, and drops the rest. Safe in a signal handler on
+// the engine's thread.
+void HXS_writeoutnow(long ns);
 // Seek from the start, the current position or the end, in 64 bits. An image's position
 // is clamped to the image; a file's failing seek gives IO_ERROR, and so does any seek of
 // a descriptor stream.

@@ -2,8 +2,9 @@
 // POSIX.
 //
 // The signal handler touches only sig_atomic_t flags, lock-free counters, the wake pipe
-// and the termination watch's semaphore; whatever a signal asks for beyond that is done
-// by the engine's thread.
+// and the forced end's timer; whatever a signal asks for beyond that is done by the
+// engine's thread, but for the forced end, which a handler runs on that thread with calls
+// that are safe there.
 #include "system/HXSystem.h"
 
 #include <cerrno>
@@ -20,7 +21,6 @@
 #include <poll.h>
 #include <pthread.h>
 #include <pwd.h>
-#include <semaphore.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/random.h>
@@ -29,9 +29,11 @@
 #include <sys/statvfs.h>
 #include <sys/time.h>
 #include <sys/types.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "system/HXProcess.h"
+#include "system/HXS_stackfiles.h"
 #include "system/HXSocket.h"
 #include "system/HXLimits.h"
 
@@ -159,36 +161,64 @@ void writefatal(int sig)
     (void)written;
 }
 
-// The line of the termination signal goes out once, from whichever thread ends the engine.
+// The line of the termination signal goes out once, from whichever path ends the engine.
 std::atomic_flag termtold = ATOMIC_FLAG_INIT;
 
-// A termination signal ends the engine within this time, whatever its handlers do: the
-// engine's own shutdown comes first, and the watch thread ends it when that has not.
+// The forced end. A termination signal ends the engine within this time, whatever its
+// handlers do: the engine's own shutdown comes first, and a timer's alarm ends it when that
+// has not. The alarm, like an interrupt without a user interface, ends the engine from
+// its handler on the engine's thread, so that what that thread was doing is known: a step
+// that must not be cut (HXS_holdend) ends first and then ends the engine itself.
 const long TERM_LIMIT_NS = 800000000;
-sem_t termstart;
-volatile sig_atomic_t termwatched = 0;
+// How long a forced end tries to write what standard output holds.
+const long END_WRITE_NS = 50000000;
+// How long a held step may keep a forced end waiting, and a write that blocks anyway may
+// take past END_WRITE_NS, before the process exits as it stands.
+const long END_GRACE_NS = 100000000;
 
-void *watchtermination(void *)
+pthread_t enginethread;
+volatile sig_atomic_t knownthread = 0;
+timer_t endtimer;
+volatile sig_atomic_t timed = 0;
+volatile sig_atomic_t holds = 0;
+// 0 while no forced end is asked for, 1 while one waits for a held step, 2 once it runs.
+volatile sig_atomic_t endstate = 0;
+volatile sig_atomic_t endstatus = 0;
+
+// Arms the alarm to come after ns; without the timer there is none.
+void armend(long ns)
 {
-    while (sem_wait(&termstart) != 0) {
+    if (!timed)
+        return;
+    struct itimerspec when;
+    memset(&when, 0, sizeof when);
+    when.it_value.tv_sec = ns / 1000000000;
+    when.it_value.tv_nsec = ns % 1000000000;
+    (void)timer_settime(endtimer, 0, &when, nullptr);
+}
+
+// A signal for the engine's thread that came to another is sent on to it.
+bool passedon(int sig)
+{
+    if (!knownthread || pthread_equal(pthread_self(), enginethread))
+        return false;
+    (void)pthread_kill(enginethread, sig);
+    return true;
+}
+
+// From a handler on the engine's thread: ends the engine now, or once the held step is
+// done. A second alarm means the step or the last writes took too long.
+void askend(int status)
+{
+    if (endstate != 0)
+        _exit(endstatus);
+    endstatus = status;
+    if (holds != 0) {
+        endstate = 1;
+        armend(END_GRACE_NS);
+        return;
     }
-    struct timespec at;
-    clock_gettime(CLOCK_MONOTONIC, &at);
-    at.tv_nsec += TERM_LIMIT_NS;
-    if (at.tv_nsec >= 1000000000) {
-        at.tv_sec++;
-        at.tv_nsec -= 1000000000;
-    }
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
-    }
-    HXS_telltermination();
-    HXS_killchildren();
-    // What the scripts printed so far goes out, unless the engine's thread is printing.
-    if (ftrylockfile(stdout) == 0) {
-        fflush_unlocked(stdout);
-        funlockfile(stdout);
-    }
-    _exit(255);
+    HXS_endnow(status);
 }
 
 void wake()
@@ -212,8 +242,12 @@ void handle_signal(int sig)
     case SIGQUIT:
     case SIGABRT:
         // Without a user interface nobody could answer the interrupt.
-        if (HXnoui)
-            _exit(1);
+        if (HXnoui) {
+            if (passedon(sig))
+                return;
+            askend(1);
+            break;
+        }
         HXinterrupt = true;
         HXabortsignal = 1;
         break;
@@ -221,9 +255,16 @@ void handle_signal(int sig)
         HXtermsignal = 1;
         if (!HXterminating) {
             HXterminating = 1;
-            if (termwatched)
-                sem_post(&termstart);
+            armend(TERM_LIMIT_NS);
         }
+        break;
+    case SIGALRM:
+        // Only the forced end's timer rings: its time limit, or the grace of a held step.
+        if (!timed || (!HXterminating && endstate == 0))
+            break;
+        if (passedon(sig))
+            return;
+        askend(255);
         break;
     case SIGCHLD:
         HXchildsignal = 1;
@@ -236,7 +277,8 @@ void handle_signal(int sig)
         break;
     default:
         // Broken pipes and writes past the file-size limit are seen as write errors (a save
-        // then fails and removes its temporary file), alarms are not used.
+        // then fails and removes its temporary file; standard output's reader gone ends
+        // the engine, HXS_endbrokenpipe).
         break;
     }
     wake();
@@ -371,6 +413,11 @@ void HXS_init()
     if (IO_stderr == nullptr)
         IO_stderr = new IO_header(stderr, 0, 0, nullptr, nullptr, 0, 0);
     HXS_initsignals();
+    // What standard output holds goes out as the process exits; a forced end writes it
+    // itself.
+    static bool flushing = false;
+    if (!flushing)
+        flushing = atexit([] { (void)HXS_flushout(); }) == 0;
     // The user's collation, for the international sort. The character classes stay the C
     // library's own: the engine's text is Mac Roman, which no locale of this system
     // classifies, and the window system's text handling changes under another.
@@ -389,6 +436,9 @@ void HXS_initsignals()
             HXwakefd = fds[1];
         }
     }
+    // The forced ends run on the thread that runs the engine.
+    enginethread = pthread_self();
+    knownthread = 1;
     const char *cmd = HXcmd != nullptr ? HXcmd : "hx";
     fatalprefixlength = strlen(cmd) < sizeof fatalprefix ? strlen(cmd) : sizeof fatalprefix - 1;
     memcpy(fatalprefix, cmd, fatalprefixlength);
@@ -404,8 +454,12 @@ void HXS_initsignals()
                                  SIGTERM, SIGUSR1, SIGUSR2, SIGXFSZ};
     for (int sig : caught) {
         // These two end a system call that waits: an engine stuck in one can still be
-        // stopped, as the caller sees EINTR and the flags.
-        action.sa_flags = sig == SIGINT || sig == SIGTERM ? 0 : SA_RESTART;
+        // stopped, as the caller sees EINTR and the flags. So does the forced end's alarm,
+        // which a write of standard output it waits for must not sleep through, and which
+        // rings again while a forced end runs when a write blocks after all.
+        action.sa_flags = sig == SIGINT || sig == SIGTERM ? 0
+            : sig == SIGALRM                           ? SA_NODEFER
+                                                       : SA_RESTART;
         sigaction(sig, &action, nullptr);
     }
     action.sa_flags = SA_RESTART | SA_NOCLDSTOP;
@@ -429,36 +483,77 @@ void HXS_initsignals()
 
 void HXS_watchtermination()
 {
-    if (termwatched || sem_init(&termstart, 0, 0) != 0)
+    if (timed)
         return;
-    // The thread takes no signals: the engine's handlers expect its own thread, and a
-    // waiting call of the engine's ends only when the signal comes to that thread.
-    sigset_t all, old;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &old);
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
-    // Room for the sanitizers' own use of the stack as well.
-    pthread_attr_setstacksize(&attr, 262144);
-    pthread_t thread;
-    bool started = pthread_create(&thread, &attr, watchtermination, nullptr) == 0;
-    pthread_attr_destroy(&attr);
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
-    if (!started) {
-        sem_destroy(&termstart);
+    enginethread = pthread_self();
+    knownthread = 1;
+    // A timer, not a thread: nothing runs until a signal arms it.
+    struct sigevent event;
+    memset(&event, 0, sizeof event);
+    event.sigev_notify = SIGEV_SIGNAL;
+    event.sigev_signo = SIGALRM;
+    if (timer_create(CLOCK_MONOTONIC, &event, &endtimer) != 0)
         return;
-    }
-    termwatched = 1;
-    // A signal that came before the watch did not start it.
+    timed = 1;
+    // A signal that came before the timer did not arm it.
     if (HXterminating)
-        sem_post(&termstart);
+        armend(TERM_LIMIT_NS);
 }
 
 void HXS_telltermination()
 {
     if (!termtold.test_and_set())
         writefatal(SIGTERM);
+}
+
+void HXS_endnow(int status)
+{
+    endstate = 2;
+    endstatus = status;
+    // Should a write block all the same, the alarm ends the process as it stands.
+    armend(END_WRITE_NS + END_GRACE_NS);
+    if (HXterminating)
+        HXS_telltermination();
+    HXS_killchildren();
+    HXS_droptemps();
+    HXS_writeoutnow(END_WRITE_NS);
+    _exit(status);
+}
+
+void HXS_holdend()
+{
+    holds = holds + 1;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
+void HXS_releaseend()
+{
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    holds = holds - 1;
+    if (holds == 0 && endstate == 1)
+        HXS_endnow(endstatus);
+}
+
+bool HXS_endwaiting()
+{
+    return endstate == 1;
+}
+
+void HXS_endbrokenpipe()
+{
+    // An alarm from here on only ends the process sooner.
+    endstate = 2;
+    endstatus = 128 + SIGPIPE;
+    HXS_killchildren();
+    HXS_droptemps();
+    // The engine dies of the signal, as a program in a pipeline does.
+    signal(SIGPIPE, SIG_DFL);
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_UNBLOCK, &pipe, nullptr);
+    raise(SIGPIPE);
+    _exit(128 + SIGPIPE);
 }
 
 bool HXS_drainwake()

@@ -6,8 +6,8 @@
 // new are the caller's (delete[]).
 //
 // Signal handlers only count, raise a flag and write a byte to the wake pipe; reaping,
-// killing and printing happen on the engine's thread when a wait looks at the flags (or,
-// when a termination signal finds the engine stuck, on the watch thread).
+// killing and printing happen on the engine's thread when a wait looks at the flags, but
+// for the forced end (HXS_endnow), which a handler runs on that thread.
 #ifndef HX_SYSTEM_H
 #define HX_SYSTEM_H
 
@@ -54,13 +54,31 @@ void HXS_init();
 // handlers) are left to it.
 void HXS_initsignals();
 // Makes the first termination signal end the engine within a second whatever it is doing:
-// a thread of its own then waits 0.8 seconds, and when the engine has not ended by itself
-// it prints the signal's line, kills the children (HXS_killchildren), writes out what
-// standard output holds and exits with -1.
-// For the engine program only; a later call does nothing.
+// 0.8 seconds after the signal, when the engine has not ended by itself, a timer's alarm
+// ends it (HXS_endnow with -1). It costs nothing until a signal comes. For the engine
+// program only; a later call does nothing.
 void HXS_watchtermination();
 // Prints "<engine> exiting on signal 15" on standard error, once, whoever asks first.
 void HXS_telltermination();
+// Ends the process at once with status, without the engine's shutdown: prints the
+// termination line when a termination signal came, kills the children
+// (HXS_killchildren), removes the partial files of saves under way (HXS_droptemps),
+// writes what standard output takes of what it holds within 0.05 seconds (the rest is
+// dropped, never written twice) and exits. Safe in a signal handler on the engine's
+// thread while that is in no held step: the handlers of the alarm and, without a user
+// interface, of the interrupt signals (exit status 1) run it so.
+[[noreturn]] void HXS_endnow(int status);
+// Around a step that a forced end must not cut (a change to standard output's buffer, the
+// renames that put a saved file in place): a forced end that comes meanwhile waits until
+// the step is done, and the release runs it. The step may take 0.1 seconds more at most;
+// one that waits should give up once HXS_endwaiting says so. Steps nest.
+void HXS_holdend();
+void HXS_releaseend();
+bool HXS_endwaiting();
+// Standard output's reader has gone: the engine ends as a program in a pipeline does,
+// killed by SIGPIPE (status 141 to a shell) after killing its children and removing the
+// partial files of saves.
+[[noreturn]] void HXS_endbrokenpipe();
 // Empties the wake pipe; true when a signal had written to it.
 bool HXS_drainwake();
 

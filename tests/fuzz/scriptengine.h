@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "foundation/HXError.h"
@@ -49,8 +50,10 @@ inline DeadlineScreen *startengine(bool secure, uint4 maxvalue)
     bool written = write(fd, script, sizeof script - 1) == (ssize_t)(sizeof script - 1);
     close(fd);
     // What the scripts print goes nowhere: it is not what is tested.
-    if (freopen("/dev/null", "w", stdout) == nullptr)
+    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null < 0 || dup2(null, 1) < 0)
         return nullptr;
+    close(null);
     DeadlineScreen *screen = new DeadlineScreen;
     screen->deadline = HXS_time() + 60.0;
     HXscreen = screen;

@@ -8,7 +8,9 @@
 # Usage: signals.sh path/to/hx
 set -u
 hx=$1
+mkstack=$2
 case $hx in /*) ;; *) hx=$PWD/$hx ;; esac
+case $mkstack in /*) ;; *) mkstack=$PWD/$mkstack ;; esac
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
@@ -120,6 +122,236 @@ term busyshutdown "  wait 5 seconds" "$forever" ready
 term shellshutdown "$forever" '  get shell("sleep 10")' ready
 # A read that no wait of the engine's ends: only the signal's own time limit does.
 term readshutdown "  wait 5 seconds" "  read from stdin until return" ready
+
+
+# ended PID: waits up to 4 seconds for PID and sets "code" (none when it still runs,
+# then killed) and "took", the milliseconds from now.
+ended() {
+  local start
+  start=$(now)
+  code=none
+  for _ in $(seq 200); do
+    if ! kill -0 "$1" 2>/dev/null; then
+      wait "$1"
+      code=$?
+      break
+    fi
+    sleep 0.02
+  done
+  took=$((($(now) - start) / 1000000))
+  if [ "$code" = none ]; then
+    kill -KILL "$1"
+    wait "$1" 2>/dev/null
+  fi
+}
+
+# The lines a script prints: "line N" and padding to 100 bytes with the line feed.
+cat >lines.hxs <<'EOS'
+on startUp
+  put "ready" into url "file:ready"
+  repeat with i = 1 to $LINES
+    put char 1 to 99 of ("line" && i && "$PAD")
+  end repeat
+  wait 20 seconds
+end startUp
+EOS
+pad=$(printf '%0100d' 0)
+expected() { for i in $(seq "$1"); do printf '%s\n' "$(printf 'line %d %s' "$i" "$pad" | cut -c1-99)"; done; }
+
+# A termination signal while standard output is a pipe whose reader has not read yet: the
+# engine ends within a second all the same, and each byte printed goes out at most once,
+# in order.
+for lines in 665 300; do
+  sed "s/\$LINES/$lines/; s/\$PAD/$pad/" lines.hxs >print.hxs
+  rm -f ready pipe got
+  mkfifo pipe
+  (sleep 3; cat) <pipe >got &
+  reader=$!
+  "$hx" print.hxs <stdin.fifo >pipe 2>err &
+  pid=$!
+  for _ in $(seq 200); do [ -e ready ] && break; sleep 0.05; done
+  # Time to print, or to fill the pipe.
+  sleep 0.5
+  kill -TERM "$pid"
+  ended "$pid"
+  what="a pipe that is not read, $lines lines"
+  [ "$code" = none ] && fail "$what: still running 4 seconds after the signal"
+  [ "$took" -le 1400 ] || fail "$what: ended $took ms after the signal"
+  wait "$reader"
+  expected "$lines" >all
+  size=$(wc -c <got)
+  [ "$size" -le "$(wc -c <all)" ] || fail "$what: $size bytes out for $(wc -c <all) printed"
+  cmp -s got <(head -c "$size" all) || fail "$what: not what was printed, in order"
+  # What fits in the pipe goes out whole.
+  [ "$lines" = 300 ] && ! cmp -s got all && fail "$what: $size bytes out of $(wc -c <all)"
+done
+
+
+# An interrupt, hangup or quit signal ends a plain script with status 1, at once: what it
+# printed into a file goes out, and a child it opened is killed.
+cat >child.hxs <<'EOS'
+on startUp
+  open process "sleep 30" for read
+  put the openProcessIds into url "file:child"
+  put "started"
+  put "ready" into url "file:ready"
+  wait 20 seconds
+end startUp
+EOS
+for sig in INT HUP QUIT; do
+  rm -f ready child out
+  "$hx" child.hxs <stdin.fifo >out 2>err &
+  pid=$!
+  for _ in $(seq 200); do [ -e ready ] && break; sleep 0.05; done
+  kill -"$sig" "$pid"
+  ended "$pid"
+  what="SIG$sig"
+  [ "$code" = 1 ] || fail "$what: exit status $code, expected 1"
+  [ "$took" -le 1400 ] || fail "$what: ended $took ms after the signal"
+  [ "$(cat out)" = started ] || fail "$what: standard output lost: $(cat out)"
+  for child in $(cat child); do
+    if running "$child"; then
+      fail "$what: child $child still runs"
+      kill -KILL "$child"
+    fi
+  done
+done
+
+# Standard output's reader gone ends the engine, as it does a program in a pipeline: at
+# once, killed by SIGPIPE, its child killed too.
+cat >loop.hxs <<'EOS'
+on startUp
+  open process "sleep 30" for read
+  put the openProcessIds into url "file:child"
+  repeat forever
+    add 1 to n
+    put n
+  end repeat
+end startUp
+EOS
+rm -f child
+start=$(now)
+got=$(timeout 20 "$hx" loop.hxs <stdin.fifo 2>err | head -n 2; echo "${PIPESTATUS[0]}")
+took=$((($(now) - start) / 1000000))
+[ "$got" = "$(printf '1\n2\n141')" ] || fail "a reader gone: printed and ended with $got, expected 1, 2 and 141"
+[ "$took" -le 5000 ] || fail "a reader gone: ended after $took ms"
+for child in $(cat child); do
+  if running "$child"; then
+    fail "a reader gone: child $child still runs"
+    kill -KILL "$child"
+  fi
+done
+
+# A plain script runs on one thread: what ends the engine after a signal costs nothing
+# until one comes.
+cat >idle.hxs <<'EOS'
+on startUp
+  put "ready" into url "file:ready"
+  wait 20 seconds
+end startUp
+EOS
+rm -f ready
+"$hx" idle.hxs <stdin.fifo >out 2>err &
+pid=$!
+for _ in $(seq 200); do [ -e ready ] && break; sleep 0.05; done
+threads=$(awk '$1 == "Threads:" { print $2 }' "/proc/$pid/status")
+[ "$threads" = 1 ] || fail "waiting, the engine runs $threads threads"
+kill -TERM "$pid"
+ended "$pid"
+[ "$code" = 255 ] || fail "one thread: exit status $code after the signal, expected 255"
+[ "$took" -le 1400 ] || fail "one thread: ended $took ms after the signal"
+
+# Nothing of the script runs after shutDown: not the call or loop turn at which the signal
+# is seen, nor startUp when the signal comes while the script is read.
+cat >calls.hxs <<'EOS'
+on startUp
+  put "ready" into url "file:ready"
+  repeat forever
+    step
+  end repeat
+end startUp
+on step
+  put "step" & return after url "file:trace"
+end step
+on shutDown
+  put "shutDown" & return after url "file:trace"
+end shutDown
+EOS
+{
+  cat <<'EOS'
+on startUp
+  put "startUp" & return after url "file:trace"
+end startUp
+on shutDown
+  put "shutDown" & return after url "file:trace"
+end shutDown
+EOS
+  # Long enough to read that the signal comes meanwhile.
+  for i in $(seq 5000); do printf 'on h%d\n  put %d into x\nend h%d\n' "$i" "$i" "$i"; done
+} >starting.hxs
+# Whether the engine's handler of SIGTERM is in place.
+caught() {
+  local mask
+  mask=$(awk '$1 == "SigCgt:" { print $2 }' "/proc/$1/status" 2>/dev/null) && [ -n "$mask" ] \
+    && (((0x$mask >> 14) & 1))
+}
+for screen in "" idle.events; do
+  for name in calls starting; do
+    what="$name${screen:+ (screen)}"
+    rm -f ready trace
+    HXEVENTS=$screen "$hx" "$name.hxs" <stdin.fifo >out 2>err &
+    pid=$!
+    if [ "$name" = calls ]; then
+      for _ in $(seq 200); do [ -e ready ] && break; sleep 0.05; done
+      sleep 0.2
+    else
+      for _ in $(seq 2000); do caught "$pid" && break; sleep 0.005; done
+    fi
+    kill -TERM "$pid"
+    ended "$pid"
+    [ "$code" = 255 ] || fail "$what: exit status $code, expected 255"
+    [ "$(tail -n 1 trace 2>/dev/null)" = shutDown ] \
+      || fail "$what: after shutDown: $(sed -n '/shutDown/,$p' trace 2>/dev/null | tr '\n' ' ')"
+  done
+done
+
+# A save that shutDown starts and the signal's time limit cuts, as on a machine so loaded
+# that the engine gets no processor for a second: the old file stays as it was, and
+# nothing the save made stays beside it.
+seq 2000000 >lines.txt
+"$mkstack" big.hx --name Big --card A --field Text --field-text lines.txt || fail "can't write big.hx"
+rm -f lines.txt
+cp big.hx before.hx
+cat >save.hxs <<'EOS'
+on startUp
+  get the number of fields of card 1 of stack (the defaultFolder & "/big.hx")
+  put "ready" into url "file:ready"
+  wait 20 seconds
+end startUp
+on shutDown
+  set the cantDelete of stack "Big" to true
+  save stack "Big"
+  put the result into url "file:saved"
+end shutDown
+EOS
+rm -f ready saved
+"$hx" save.hxs <stdin.fifo >out 2>err &
+pid=$!
+for _ in $(seq 600); do [ -e ready ] && break; sleep 0.05; done
+kill -TERM "$pid"
+sleep 0.1
+kill -STOP "$pid"
+sleep 1
+kill -CONT "$pid"
+ended "$pid"
+what="a save cut"
+[ "$code" = 255 ] || fail "$what: exit status $code, expected 255"
+[ "$took" -le 1000 ] || fail "$what: ended $took ms after it could run again"
+[ -e saved ] && fail "$what: the save was not cut: $(cat saved)"
+cmp -s big.hx before.hx || fail "$what: the stack file changed"
+leftover=$(ls -A | grep '^big\.hx.' || true)
+[ -z "$leftover" ] || fail "$what: left beside the stack: $leftover"
+rm -f big.hx before.hx
 
 [ "$failures" -eq 0 ] || exit 1
 exit 0

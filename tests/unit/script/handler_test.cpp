@@ -42,6 +42,7 @@
 #include "script/HXStatement.h"
 #include "script/HXVariable.h"
 #include "stacks/HXStack.h"
+#include "system/HXStream.h"
 
 namespace {
 
@@ -753,14 +754,14 @@ TEST_F(HandlerTest, SetMsgPrintsWithoutUI)
         ep.setsvalue(HXString(c.value));
         testing::internal::CaptureStdout();
         HXB_setmsg(ep);
-        fflush(stdout);
+        (void)HXS_flushout();
         EXPECT_EQ(c.out, testing::internal::GetCapturedStdout()) << c.value;
     }
     HXExecPoint ep(nullptr, nullptr, nullptr);
     ep.setnvalue(2.5);
     testing::internal::CaptureStdout();
     HXB_setmsg(ep);
-    fflush(stdout);
+    (void)HXS_flushout();
     EXPECT_EQ("2.5\n", testing::internal::GetCapturedStdout());
     HXnoui = oldnoui;
 }
