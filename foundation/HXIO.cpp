@@ -210,6 +210,7 @@ IO_stat IO_read_to_eof(IO_header *stream, HXExecPoint &ep)
     if (!HXU_grow(b, size, first, first, 0))
         return IO_ERROR;
     uint4 used = 0;
+    bool stop = !HXterminating;
     for (;;) {
         if (used == size) {
             uint4 newsize = size > MAXTOEOF / 2 ? (uint4)MAXTOEOF : size * 2;
@@ -218,7 +219,13 @@ IO_stat IO_read_to_eof(IO_header *stream, HXExecPoint &ep)
                 return IO_ERROR;
             }
         }
-        uint4 n = size - used;
+        // A piece at a time: a termination signal that comes meanwhile is looked for
+        // between them, where one read of a big file held the engine until its end.
+        if (stop && HXterminating) {
+            HXU_freetext(b);
+            return IO_ERROR;
+        }
+        uint4 n = size - used < HXS_PIECE ? size - used : HXS_PIECE;
         IO_stat stat = IO_read(b + used, 1, n, stream);
         used += n;
         if (stat == IO_EOF)

@@ -18,32 +18,46 @@
 #include "codecs/HXPict.h"
 #include "codecs/HXRunLength.h"
 #include "system/HXStream.h"
+#include "system/HXSystem.h"
 #include "system/HXLimits.h"
 
 namespace {
 
-// Reads what is left of a stream; false on a read error or past the file limit. The size
-// the stream tells is only the first guess (a byte more, so that a file of that size ends
-// in the first read): a stream that cannot tell, or a file that grows, is read on in
-// pieces.
+// Reads what is left of a stream; false on a read error, past the file limit, or once a
+// termination signal came during the read. A file whose size says it is past the limit is
+// refused before anything is read. The size the stream tells is only the first guess (a
+// byte more, so that a file of that size ends in the first read): a stream that cannot
+// tell, or a file that grows, is read on in pieces. No read takes more than a piece
+// (HXS_PIECE), so that a termination signal is looked for between them.
 template <class Bytes>
 bool readrest(IO_header *stream, Bytes &out)
 {
     out.clear();
     int64_t at = HXS_tell(stream);
     int64_t known = HXS_fsize(stream) - (at < 0 ? 0 : at);
-    size_t want = known > 0 && (uint64_t)known < HX_MAX_FILE ? (size_t)known + 1 : 65536;
+    if (known > (int64_t)HX_MAX_FILE)
+        return false;
+    size_t want = known > 0 ? (size_t)known + 1 : 65536;
+    // Room for the whole file at once: grown piece by piece, the bytes would be copied
+    // as the vector doubles, two copies of a big file at a time.
+    out.reserve(want);
+    bool stop = !HXterminating;
     for (;;) {
+        if (stop && HXterminating) {
+            out.clear();
+            return false;
+        }
         size_t used = out.size();
-        out.resize(used + want);
-        uint4 n = (uint4)want;
+        size_t piece = want < HXS_PIECE ? want : HXS_PIECE;
+        out.resize(used + piece);
+        uint4 n = (uint4)piece;
         IO_stat stat = IO_read(out.data() + used, 1, n, stream);
         out.resize(used + (stat == IO_ERROR ? 0 : n));
         if (stat == IO_ERROR || out.size() > HX_MAX_FILE)
             return false;
         if (stat == IO_EOF || n == 0)
             return true;
-        want = 65536;
+        want = want > piece ? want - piece : 65536;
     }
 }
 

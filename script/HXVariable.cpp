@@ -983,10 +983,11 @@ static bool bytesleft(IO_header *stream, uint64_t &left)
     if (stream == nullptr)
         return false;
     if (stream->file == nullptr) {
-        if (stream->buffer == nullptr || stream->position < stream->buffer
-            || stream->position > stream->buffer + stream->length)
+        // A window's bytes to the end of its file, not of the window.
+        uint4 inimage;
+        if (stream->buffer == nullptr || !HXS_imageleft(stream, inimage))
             return false;
-        left = (uint64_t)(stream->buffer + stream->length - stream->position);
+        left = inimage;
         return true;
     }
     int64_t size = HXS_fsize(stream);

@@ -817,8 +817,10 @@ IO_stat HXDispatch::loadfile(const char *name, HXStack *&stack, bool named)
         delete[] openpath;
         return fail(notastackstring);
     }
-    // Read whole first: the records are then parsed from memory. A pipe stays a stream.
-    (void)HXS_readimage(stream);
+    // Read through a window: the records are then parsed from memory, and a file of any
+    // size costs no more than the window (a stack's sparse tail is never read). A pipe stays
+    // a stream.
+    (void)HXS_readwindow(stream);
     IO_stat stat = readfile(openpath, name, stream, stack);
     (void)HXS_close(stream);   // only read from: a failing close loses nothing
     delete[] openpath;
@@ -899,7 +901,7 @@ IO_stat HXDispatch::startstandalone()
             return IO_ERROR;
         }
     }
-    (void)HXS_readimage(stream);
+    (void)HXS_readwindow(stream);
     IO_stat stat = readstandalone(stream);
     (void)HXS_close(stream);      // read only: nothing is lost
     if (stat != IO_NORMAL) {

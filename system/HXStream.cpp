@@ -1,8 +1,10 @@
 // Streams over POSIX files, descriptors and memory images.
 //
 // A memory image's position always stays within [buffer, buffer + length]: every move is
-// clamped in integers before a pointer is formed. A descriptor stream's read-ahead holds
-// bytes [aheadstart, aheadend) of its buffer; reads are served from there first.
+// clamped in integers before a pointer is formed. A window's position is an image offset of
+// base + (position - buffer); a move outside the window leaves it empty (length 0) at the
+// new offset, and the next read fills it. A descriptor stream's read-ahead holds bytes
+// [aheadstart, aheadend) of its buffer; reads are served from there first.
 #include "system/HXStream.h"
 
 #include <cerrno>
@@ -14,10 +16,12 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
+#include "system/HXLimits.h"
 #include "system/HXMemory.h"
 #include "system/HXProcess.h"
 #include "system/HXSerial.h"
@@ -48,8 +52,146 @@ uint4 imageoffset(const IO_header *stream)
     return (uint4)(p - b);
 }
 
+// A stack file is read through a window of one huge page, filled from a page boundary of
+// the file: in small pages, brought in at once or as the first read touched them, the open
+// of a 20 MB stack took about 4% longer.
+const uint4 WINDOW = 2u << 20;
+const size_t PAGE = 4096;
+// A window slid to an offset keeps this much before it, so that a reader can step back
+// over what it just read (the next record's tag).
+const uint4 KEEP = 4096;
+
+// Reads size bytes at the file offset at into to, a piece at a time, until the size or the
+// end of the file; the bytes read, or -1 on an error or, with stop, once a termination
+// signal came. A read that began after the signal (shutDown's) is not stopped by it.
+int64_t readpieces(int fd, char *to, uint64_t size, int64_t at, bool stop)
+{
+    uint64_t got = 0;
+    while (got < size) {
+        if (stop && HXterminating)
+            return -1;
+        uint64_t piece = size - got < HXS_PIECE ? size - got : HXS_PIECE;
+        ssize_t n = pread(fd, to + got, (size_t)piece, (off_t)(at + (int64_t)got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        got += (uint64_t)n;
+    }
+    return (int64_t)got;
+}
+
+// Fills a window with the image's bytes from offset to on, and what it can keep before to;
+// false, the window as it was, on a read error or once a termination signal came. A read
+// that comes short ends the image where it did.
+bool slide(IO_header *stream, int64_t to)
+{
+    if (to > stream->end)
+        to = stream->end;
+    int64_t base = to > (int64_t)KEEP ? to - KEEP : 0;
+    // From a page boundary of the file, so that the copy goes page by page.
+    int64_t skew = (stream->origin + base) % (int64_t)PAGE;
+    base = base >= skew ? base - skew : 0;
+    uint64_t want = (uint64_t)(stream->end - base);
+    if (want > stream->windowsize)
+        want = stream->windowsize;
+    int64_t got = readpieces(stream->windowfd, stream->buffer, want, stream->origin + base,
+                             !(stream->flags & IOF_LATE));
+    if (got < 0)
+        return false;
+    if ((uint64_t)got < want)
+        stream->end = base + got;
+    stream->base = base;
+    stream->length = (uint4)got;
+    int64_t at = to - base;
+    stream->position = stream->buffer + (at < got ? at : got);
+    return true;
+}
+
+// Moves a window's position to the image offset to, within [0, end].
+void movewindow(IO_header *stream, int64_t to)
+{
+    if (to < 0)
+        to = 0;
+    if (to > stream->end)
+        to = stream->end;
+    if (to >= stream->base && to - stream->base <= (int64_t)stream->length) {
+        stream->position = stream->buffer + (to - stream->base);
+        return;
+    }
+    stream->base = to;
+    stream->length = 0;
+    stream->position = stream->buffer;
+}
+
+// A window's position as an offset of the image it stands for.
+int64_t windowoffset(const IO_header *stream)
+{
+    return stream->base + imageoffset(stream);
+}
+
+// HXS_read of a window whose bytes do not hold all that is wanted: the window slides on
+// (a big read goes past it, straight into ptr); as HXS_read answers.
+IO_stat readwindow(void *ptr, uint64_t wanted, uint4 size, uint4 &n, IO_header *stream)
+{
+    char *to = static_cast<char *>(ptr);
+    uint64_t got = 0;
+    IO_stat stat = IO_NORMAL;
+    while (got < wanted) {
+        uint4 at = (uint4)(stream->position - stream->buffer);
+        uint64_t here = stream->length - at;
+        if (here > wanted - got)
+            here = wanted - got;
+        if (here != 0)
+            memcpy(to + got, stream->position, (size_t)here);
+        stream->position += here;
+        got += here;
+        if (got == wanted)
+            break;
+        int64_t next = stream->base + stream->length;
+        if (next >= stream->end) {
+            stat = IO_EOF;
+            break;
+        }
+        uint64_t rest = wanted - got;
+        if (rest >= stream->windowsize) {
+            uint64_t there = (uint64_t)(stream->end - next);
+            uint64_t bulk = rest < there ? rest : there;
+            int64_t r = readpieces(stream->windowfd, to + got, bulk, stream->origin + next,
+                                   !(stream->flags & IOF_LATE));
+            if (r < 0) {
+                stat = IO_ERROR;
+                break;
+            }
+            if ((uint64_t)r < bulk)
+                stream->end = next + r;
+            got += (uint64_t)r;
+            movewindow(stream, next + r);
+            continue;
+        }
+        if (!slide(stream, next)) {
+            stat = IO_ERROR;
+            break;
+        }
+    }
+    // The bytes of an incomplete item are given back.
+    uint64_t whole = got - got % size;
+    if (whole != got)
+        movewindow(stream, windowoffset(stream) - (int64_t)(got - whole));
+    n = (uint4)(whole / size);
+    return stat;
+}
+
 IO_stat seekimage(IO_header *stream, int64_t base, int64_t offset)
 {
+    if (stream->flags & IOF_WINDOW) {
+        // base is an offset of the image the window stands for.
+        const int64_t far = (int64_t)1 << 62;
+        movewindow(stream, offset < -far ? 0 : offset > far ? stream->end : base + offset);
+        return IO_NORMAL;
+    }
     // base lies within the image: an offset past its size lands at an end either way.
     const int64_t far = (int64_t)1 << 33;
     int64_t target = offset < -far ? 0 : offset > far ? (int64_t)stream->length : base + offset;
@@ -397,17 +539,33 @@ IO_header *HXS_open(const char *path, const char *mode, bool map, bool driver, u
     return stream;
 }
 
-bool HXS_readimage(IO_header *stream)
+namespace {
+
+// The regular file under a C-library stream, where it stands and its size; false for
+// anything else.
+bool regularfile(IO_header *stream, int &fd, int64_t &at, int64_t &size)
 {
     if (stream == nullptr || stream->file == nullptr)
         return false;
-    int fd = fileno(stream->file);
+    fd = fileno(stream->file);
     struct stat st;
-    long at = ftell(stream->file);
+    at = ftello(stream->file);
     if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || at < 0 || at > st.st_size)
         return false;
-    uint64_t wanted = (uint64_t)(st.st_size - at);
-    if (wanted > std::numeric_limits<uint4>::max())
+    size = st.st_size;
+    return true;
+}
+
+} // namespace
+
+bool HXS_readimage(IO_header *stream)
+{
+    int fd;
+    int64_t at, size;
+    if (!regularfile(stream, fd, at, size))
+        return false;
+    uint64_t wanted = (uint64_t)(size - at);
+    if (wanted > HX_MAX_FILE)
         return false;
 #ifdef HX_TEST_HOOKS
     rewritehook(fd);
@@ -418,18 +576,10 @@ bool HXS_readimage(IO_header *stream)
     char *image = HXS_newblock((size_t)wanted);
     if (image == nullptr)
         return false;
-    uint64_t got = 0;
-    while (got < wanted) {
-        ssize_t n = pread(fd, image + got, (size_t)(wanted - got), (off_t)(at + got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            free(image);
-            return false;
-        }
-        if (n == 0)
-            break;
-        got += (uint64_t)n;
+    int64_t got = readpieces(fd, image, wanted, at, !HXterminating);
+    if (got < 0) {
+        free(image);
+        return false;
     }
     fclose(stream->file);
     stream->file = nullptr;
@@ -438,6 +588,84 @@ bool HXS_readimage(IO_header *stream)
     stream->flags &= ~(IOF_EOF | IOF_BORROWED);
     stream->flags |= IOF_BLOCK;
     return true;
+}
+
+bool HXS_readwindow(IO_header *stream)
+{
+    int fd;
+    int64_t at, size;
+    if (!regularfile(stream, fd, at, size))
+        return false;
+    uint64_t wanted = (uint64_t)(size - at);
+    // A file that fits takes no more than its pages; a bigger one one huge page.
+    size_t room = wanted < WINDOW ? (size_t)(wanted + PAGE - 1) & ~(PAGE - 1) : WINDOW;
+    if (room == 0)
+        room = PAGE;
+    if (room > WINDOW / 2)
+        room = WINDOW;
+    char *window = static_cast<char *>(aligned_alloc(room == WINDOW ? WINDOW : PAGE, room));
+    if (window == nullptr)
+        return false;
+    if (room == WINDOW)
+        (void)madvise(window, room, MADV_HUGEPAGE);
+    int own = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (own < 0) {
+        free(window);
+        return false;
+    }
+#ifdef HX_TEST_HOOKS
+    rewritehook(own);
+#endif
+    fclose(stream->file);
+    stream->file = nullptr;
+    stream->buffer = stream->position = window;
+    stream->length = 0;
+    stream->windowfd = own;
+    stream->windowsize = (uint4)room;
+    stream->origin = at;
+    stream->base = 0;
+    stream->end = (int64_t)wanted;
+    stream->flags &= ~(IOF_EOF | IOF_BORROWED);
+    stream->flags |= IOF_WINDOW | (HXterminating ? IOF_LATE : 0);
+    return true;
+}
+
+bool HXS_imageslide(IO_header *stream, uint4 want)
+{
+    if (stream == nullptr || !(stream->flags & IOF_WINDOW))
+        return false;
+    uint4 at = imageoffset(stream);
+    uint4 held = stream->length - at;
+    int64_t from = stream->base + at;
+    if (held >= want || from + held >= stream->end || held >= stream->windowsize - KEEP)
+        return false;
+    if (!slide(stream, from))
+        return false;
+    return stream->length - imageoffset(stream) > held;
+}
+
+const char *HXS_imagerange(const IO_header *stream, int64_t at, uint4 size, char *&scratch,
+                           uint4 &scratchsize)
+{
+    if (stream == nullptr || stream->file != nullptr || stream->fd >= 0 || at < 0)
+        return nullptr;
+    int64_t base = stream->flags & IOF_WINDOW ? stream->base : 0;
+    if (at >= base && at - base + (int64_t)size <= (int64_t)stream->length)
+        return stream->buffer + (at - base);
+    if (!(stream->flags & IOF_WINDOW) || at + (int64_t)size > stream->end)
+        return nullptr;
+    if (size > scratchsize) {
+        size_t room = ((size_t)size + PAGE - 1) & ~(PAGE - 1);
+        char *grown = static_cast<char *>(aligned_alloc(PAGE, room));
+        if (grown == nullptr)
+            return nullptr;
+        free(scratch);
+        scratch = grown;
+        scratchsize = (uint4)room;
+    }
+    int64_t got = readpieces(stream->windowfd, scratch, size, stream->origin + at,
+                             !(stream->flags & IOF_LATE));
+    return got == (int64_t)size ? scratch : nullptr;
 }
 
 IO_header *HXS_fdopen(int fd)
@@ -492,8 +720,11 @@ IO_stat HXS_close(IO_header *&stream)
     } else if (stream->fd >= 0) {
         if (close(stream->fd) != 0 && errno != EINTR)
             stat = IO_ERROR;
-    } else if (stream->flags & IOF_BLOCK)
+    } else if (stream->flags & (IOF_BLOCK | IOF_WINDOW)) {
         free(stream->buffer);
+        if (stream->windowfd >= 0)
+            close(stream->windowfd);   // only read from
+    }
     else if (!(stream->flags & IOF_BORROWED))
         delete[] stream->buffer;
     delete stream;
@@ -525,6 +756,8 @@ IO_stat HXS_read(void *ptr, uint4 size, uint4 &n, IO_header *stream)
     }
     uint4 at = imageoffset(stream);
     uint64_t left = stream->length - at;
+    if (wanted > left && (stream->flags & IOF_WINDOW))
+        return readwindow(ptr, wanted, size, n, stream);
     IO_stat stat = IO_NORMAL;
     if (wanted > left) {
         n = (uint4)(left / size);
@@ -565,6 +798,8 @@ void HXS_putback(IO_header *stream, char byte)
         ungetc((unsigned char)byte, stream->file);
     else if (imageoffset(stream) > 0)
         stream->position--;
+    else if ((stream->flags & IOF_WINDOW) && stream->base > 0)
+        movewindow(stream, stream->base - 1);
 }
 
 IO_stat HXS_putout(const char *bytes, size_t n)
@@ -655,6 +890,8 @@ IO_stat HXS_seek_by(IO_header *stream, int64_t offset)
         return IO_ERROR;
     if (stream->file != nullptr || stream->fd >= 0)
         return seekfile(stream, offset, SEEK_CUR);
+    if (stream->flags & IOF_WINDOW)
+        return seekimage(stream, windowoffset(stream), offset);
     return seekimage(stream, imageoffset(stream), offset);
 }
 
@@ -664,7 +901,7 @@ IO_stat HXS_seek_end(IO_header *stream, int64_t offset)
         return IO_ERROR;
     if (stream->file != nullptr || stream->fd >= 0)
         return seekfile(stream, offset, SEEK_END);
-    return seekimage(stream, stream->length, offset);
+    return seekimage(stream, stream->flags & IOF_WINDOW ? stream->end : stream->length, offset);
 }
 
 int64_t HXS_tell(IO_header *stream)
@@ -673,6 +910,8 @@ int64_t HXS_tell(IO_header *stream)
         return -1;
     if (stream->file != nullptr)
         return ftello(stream->file);
+    if (stream->flags & IOF_WINDOW)
+        return windowoffset(stream);
     return imageoffset(stream);
 }
 
@@ -684,6 +923,8 @@ bool HXS_eof(IO_header *stream)
         return (stream->flags & IOF_EOF) && stream->aheadstart == stream->aheadend;
     if (stream->file != nullptr)
         return feof(stream->file) != 0;
+    if (stream->flags & IOF_WINDOW)
+        return windowoffset(stream) >= stream->end;
     return imageoffset(stream) == stream->length;
 }
 
@@ -697,6 +938,8 @@ int64_t HXS_fsize(IO_header *stream)
             return 0;
         return st.st_size;
     }
+    if (stream->flags & IOF_WINDOW)
+        return stream->end;
     return stream->length;
 }
 

@@ -23,13 +23,22 @@ enum {
     IOF_PENDING = 16,   // a descriptor's last read found nothing yet: its writer is still there
     IOF_ENDED = 32,     // a child's output pipe ended while the child still runs
     IOF_BLOCK = 64,     // the memory image is a block of HXS_newblock: closing frees it
-    IOF_AFTERCR = 128   // a line just ended at a CR that was all that had come: a LF that
+    IOF_AFTERCR = 128,  // a line just ended at a CR that was all that had come: a LF that
                         // comes next is that line end's, and the descriptor drops it
+    IOF_WINDOW = 256,   // the memory image is a window over a file (HXS_readwindow)
+    IOF_LATE = 512      // made after a termination signal, which then stops none of its reads
 };
 
+// A file read whole is read this much at a time, and a termination signal (HXterminating)
+// that came during the read stops it between two pieces: one read of a big file held the
+// engine for seconds. A read begun after the signal (shutDown's) goes on.
+constexpr uint4 HXS_PIECE = 8u << 20;
+
 // A stream over a C-library file (file set), over a descriptor (file none, fd set) or over
-// a memory image (file none, fd -1: buffer, length, position). The system layer makes and
-// deletes these.
+// a memory image (file none, fd -1: buffer, length, position). A window is a memory image
+// that holds the bytes [base, base + length) of the image [0, end) it stands for, read from
+// windowfd at origin + base: the inline readers below see only the window, and the calls
+// slide it. The system layer makes and deletes these.
 class IO_header {
 public:
     FILE *file;
@@ -48,11 +57,16 @@ public:
     IO_header *drain;   // a process's output, read ahead while a write to it waits
     int4 pid;           // the child whose output this is: its end is the end, not the pipe's
     int endfd;          // readable once that child has ended (HXS_waitfd), or -1
+    int windowfd;       // a window's file, or -1
+    uint4 windowsize;   // the bytes a window's buffer holds
+    int64_t origin;     // a window's image offset 0 in its file
+    int64_t base;       // the image offset of the window's first byte
+    int64_t end;        // the bytes of the image a window stands for
 
     IO_header(FILE *f, int2 r1, int2 r2, char **h, char *b, uint4 l, uint2 fl)
         : file(f), fref1(r1), fref2(r2), handle(h), buffer(b), length(l), position(b),
           flags(fl), fd(-1), ahead(nullptr), aheadsize(0), aheadstart(0), aheadend(0), drain(nullptr),
-          pid(0), endfd(-1) {}
+          pid(0), endfd(-1), windowfd(-1), windowsize(0), origin(0), base(0), end(0) {}
     ~IO_header() { delete[] ahead; }
     IO_header(const IO_header &) = delete;
     IO_header &operator=(const IO_header &) = delete;
@@ -83,14 +97,37 @@ extern IO_header *IO_stderr;
 // folder gives none. None when the file cannot be opened or made.
 IO_header *HXS_open(const char *path, const char *mode, bool map, bool driver, uint4 offset,
                     bool regular = false);
-// Makes a stream open on a regular file a memory image of the rest of the file, read in
-// one go, so that a reader of many small records makes no system call for each. The image
-// is the engine's own copy: a file that another program cuts or rewrites meanwhile gives
-// the bytes the reads found, up to the first read that came short, and nothing changes
-// under the reader afterwards. A pipe, a device, a file too big for an image, no memory or
-// a failed read leave the stream as it was (false). An image's position 0 is where the
-// file stood.
+// Makes a stream open on a regular file a memory image of the rest of the file, read
+// whole, so that a reader that needs all its bytes at once (a picture's decoder) has them
+// in one place. The image is the engine's own copy: a file that another program cuts or
+// rewrites meanwhile gives the bytes the reads found, up to the first read that came short,
+// and nothing changes under the reader afterwards. A file past the largest file read whole
+// (HX_MAX_FILE) is refused before anything is allocated or read; the rest is read in pieces
+// (HXS_PIECE), and a termination signal between two stops the read. A pipe, a device, a
+// file too big, no memory, a failed or stopped read leave the stream as it was (false). An
+// image's position 0 is where the file stood.
 bool HXS_readimage(IO_header *stream);
+// Makes a stream open on a regular file a window over the rest of the file, for a reader
+// that goes through it from end to end (a stack file): the bytes are read a window's size
+// at a time into the same memory, as the reader comes to them, so that a file of any size
+// costs the window, and bytes the reader never comes to are never read. A file that fits
+// the window is read whole at the first read. The file's size when this is called is the
+// end of the image; a read that comes short (a file that another program cut meanwhile)
+// ends it there, a read error or a termination signal fails the read that needed it. A
+// pipe or a device, or no memory for the window, leave the stream as it was (false). Its
+// position 0 is where the file stood.
+bool HXS_readwindow(IO_header *stream);
+// A window that holds fewer than want bytes after the position, where the file has more, is
+// slid to hold them from the position on; true when more bytes after the position are now
+// in memory, false for other streams, at the end, and when a read fails.
+bool HXS_imageslide(IO_header *stream, uint4 want);
+// The size bytes of a memory image at image offset at: in place when the image or its
+// window holds them, else read into scratch (grown to fit, page-aligned: free() it; none at
+// first) without moving the window. None when the image has fewer, when a read fails or
+// comes short, or once a termination signal came. Safe on several threads at once while
+// the stream itself is not read or moved.
+const char *HXS_imagerange(const IO_header *stream, int64_t at, uint4 size, char *&scratch,
+                           uint4 &scratchsize);
 // A stream over a descriptor of ours, made non-blocking; none when fd is negative.
 IO_header *HXS_fdopen(int fd);
 // The descriptor a wait for more of a descriptor stream watches: its own, or, once a
@@ -193,13 +230,18 @@ inline IO_stat HXS_seek_cur(IO_header *stream, int64_t offset)
     }
     return HXS_seek_by(stream, offset);
 }
-// The bytes from a memory image's position to its end; false for a file or a descriptor.
+// The bytes from a memory image's position to its end (a window's: to the end of the image
+// it stands for, at most UINT32_MAX); false for a file or a descriptor.
 inline bool HXS_imageleft(const IO_header *stream, uint4 &left)
 {
     if (stream == nullptr || stream->file != nullptr || stream->fd >= 0)
         return false;
     uintptr_t b = (uintptr_t)stream->buffer, p = (uintptr_t)stream->position;
     left = p <= b ? stream->length : p - b >= stream->length ? 0 : stream->length - (uint4)(p - b);
+    if (stream->flags & IOF_WINDOW) {
+        int64_t rest = stream->end - stream->base - (int64_t)(stream->length - left);
+        left = rest <= 0 ? 0 : rest >= (int64_t)UINT32_MAX ? UINT32_MAX : (uint4)rest;
+    }
     return true;
 }
 // The current position; -1 when the system cannot tell.

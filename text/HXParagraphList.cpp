@@ -59,12 +59,12 @@ uint4 plainlength(const char *t, uint2 length)
 
 // Over a memory image, moves past the records of text without runs that come next, until
 // they make limit bytes of lines or more, or until a record that is not one: another tag,
-// a record without text or with runs, or one that the image ends in. That record is left
-// in the stream for the reader of single records, which reads it, or fails on it, as it
-// does outside an image. start is the first record taken; records and bytes count them
-// and the bytes of their lines, NULs included; not exact, bytes may count more: a line
-// ends at a NUL inside its record, which is not looked for. Nothing is taken from a
-// stream of another kind.
+// a record without text or with runs, or one that the image (a window: the window) ends
+// in. That record is left in the stream for the reader of single records, which reads it,
+// or fails on it, as it does outside an image. start is the first record taken; records
+// and bytes count them and the bytes of their lines, NULs included; not exact, bytes may
+// count more: a line ends at a NUL inside its record, which is not looked for. Nothing is
+// taken from a stream of another kind.
 IO_stat scanplain(IO_header *stream, uint4 limit, const char *&start, uint4 &records,
                   uint4 &bytes, bool exact = true)
 {
@@ -123,9 +123,10 @@ void copyplain(const char *start, uint4 records, char *to)
 // A big text's paragraphs are made in up to this many bands side by side.
 const uint4 PLAIN_MOST_BANDS = 8;
 
-// Records that scanplain took.
+// Records that scanplain took: size bytes of the image from offset at.
 struct Plainrecords {
-    const char *start;
+    int64_t at;
+    uint4 size;
     uint4 records, bytes;
 };
 
@@ -138,7 +139,9 @@ struct Slots {
 
 // A band of a big text's records made into paragraphs on a thread of its own: the
 // records taken[0..n), each lot's texts into its block, the paragraphs into the pool's
-// blocks from slot first of slots, joined in ring.
+// blocks from slot first of slots, joined in ring. A lot the stream's window has left
+// behind is read again, and its records must be as they were taken: a file that another
+// program changed meanwhile fails the band (failed), with made paragraphs made.
 struct Plainband {
     const Plainrecords *taken;
     HXTextblock *const *blocks;
@@ -146,13 +149,18 @@ struct Plainband {
     const Slots *slots;
     size_t first;
     HXTextHost *host;
+    const IO_header *stream;
     HXParagraph *ring;
+    uint64_t made;
+    bool failed;
 };
 
 void *makeband(void *p)
 {
     Plainband *b = static_cast<Plainband *>(p);
     b->ring = nullptr;
+    b->made = 0;
+    b->failed = false;
     const Slots *run = b->slots;
     size_t next = b->first;
     auto slot = [&run, &next]() {
@@ -162,39 +170,66 @@ void *makeband(void *p)
         }
         return run->at + sizeof(HXParagraph) * next++;
     };
-    for (size_t k = 0; k < b->n; k++) {
-        const char *r = b->taken[k].start;
+    char *scratch = nullptr;
+    uint4 scratchsize = 0;
+    for (size_t k = 0; k < b->n && !b->failed; k++) {
+        const Plainrecords &lot = b->taken[k];
+        const char *r = HXS_imagerange(b->stream, lot.at, lot.size, scratch, scratchsize);
+        if (r == nullptr) {
+            b->failed = true;
+            break;
+        }
+        const char *end = r + lot.size;
+        uint4 room = b->blocks[k]->bytes().size;
         uint4 at = 0;
-        for (uint4 i = 0; i < b->taken[k].records; i++) {
-            uint2 length = getuint2(r + 1);
+        for (uint4 i = 0; i < lot.records; i++) {
+            uint2 length;
+            uint4 n;
+            if (end - r < 3 || (uint1)*r != HX_PARAGRAPH_TAG
+                || (length = getuint2(r + 1)) == 0 || end - (r + 3) < length
+                || at + HXTextblock::PREFIX + (n = plainlength(r + 3, length)) + 1 > room) {
+                b->failed = true;
+                break;
+            }
             const char *t = r + 3;
-            uint4 n = plainlength(t, length);
             char *text = b->blocks[k]->put(at, t, n + 1);
             text[n] = '\0';
             (::new (slot()) HXParagraph(b->host, text, (uint2)(n + 1), false))
                 ->appendto(b->ring);
+            b->made++;
             r = t + length;
         }
+        if (!b->failed && r != end)
+            b->failed = true;
     }
+    free(scratch);
     return nullptr;
 }
 
 // The paragraphs of a big text's plain records, taken first as far as they go from the
-// records already taken, so that the pages of all their blocks and paragraphs come in
-// together, and made in bands side by side; the stream is left where scanplain leaves it
-// after the last of them.
+// records already taken (a window slid on as they reach its end), so that the pages of all
+// their blocks and paragraphs come in together, and made in bands side by side; the stream
+// is left where scanplain leaves it after the last of them. IO_ERROR, with nothing made,
+// when a band found its records changed.
 IO_stat plainrings(IO_header *stream, Plainrecords first, HXTextHost *host, HXParagraph *&ring)
 {
     std::vector<Plainrecords> taken = {first};
     uint64_t records = first.records;
     while (true) {
         Plainrecords more;
-        IO_stat stat = scanplain(stream, MAX_LINES, more.start, more.records, more.bytes,
-                                 false);
+        const char *start;
+        more.at = HXS_tell(stream);
+        IO_stat stat = scanplain(stream, MAX_LINES, start, more.records, more.bytes, false);
         if (stat != IO_NORMAL)
             return stat;
-        if (more.records == 0)
+        if (more.records == 0) {
+            // The window may end within the next record (its tag, length, text and the
+            // next tag): only then is it slid on.
+            if (HXS_imageslide(stream, 3 + 0xFFFFu + 1))
+                continue;
             break;
+        }
+        more.size = (uint4)(HXS_imagebytes(stream, 0) - start);
         taken.push_back(more);
         records += more.records;
     }
@@ -225,6 +260,7 @@ IO_stat plainrings(IO_header *stream, Plainrecords first, HXTextHost *host, HXPa
         k = (uint4)taken.size();
     std::vector<Plainband> bands;
     std::vector<void *> run;
+    std::vector<size_t> firstlot;
     bands.reserve(k);
     size_t from = 0, slot = 0, inslot = 0;
     uint64_t made = 0;
@@ -236,7 +272,8 @@ IO_stat plainrings(IO_header *stream, Plainrecords first, HXTextHost *host, HXPa
         if (to == from)
             continue;
         bands.push_back({&taken[from], &blocks[from], to - from, &slots[slot], inslot, host,
-                         nullptr});
+                         stream, nullptr, 0, false});
+        firstlot.push_back(from);
         // The next band's first slot.
         for (uint64_t left = here; left > 0;) {
             size_t there = slots[slot].count - inslot;
@@ -255,6 +292,37 @@ IO_stat plainrings(IO_header *stream, Plainrecords first, HXTextHost *host, HXPa
         run.push_back(&b);
     HXS_runbands(makeband, run.data(), (uint4)run.size(), (size_t)256 << 10);
     HXParagraph::moved();
+    bool failed = false;
+    for (Plainband &b : bands)
+        failed = failed || b.failed;
+    if (failed) {
+        // Every paragraph made goes, and with the last of a block's the block; the slots no
+        // paragraph took go back to the pool, the blocks no paragraph took are freed.
+        for (size_t j = 0; j < bands.size(); j++) {
+            Plainband &b = bands[j];
+            HXF_deleteparagraphs(b.ring);
+            const Slots *s = b.slots;
+            size_t next = b.first;
+            uint64_t count = 0;
+            for (size_t l = 0; l < b.n; l++) {
+                for (uint4 i = 0; i < b.taken[l].records; i++, count++) {
+                    while (next == s->count) {
+                        s++;
+                        next = 0;
+                    }
+                    char *at = s->at + sizeof(HXParagraph) * next++;
+                    if (count >= b.made)
+                        pool.release(at, sizeof(HXParagraph));
+                }
+                if (count - b.taken[l].records >= b.made) {
+                    HXTextblock *unused = blocks[firstlot[j] + l];
+                    unused->take();
+                    unused->release();
+                }
+            }
+        }
+        return IO_ERROR;
+    }
     for (Plainband &b : bands)
         if (b.ring != nullptr)
             b.ring->appendto(ring);
@@ -308,8 +376,9 @@ IO_stat HXF_loadlines(IO_header *stream, HXTextHost *host, const char *version, 
                     flush(size);
                     size = 0;
                     big = true;
-                    if ((stat = plainrings(stream, {start, records, bytes}, host, ring))
-                        != IO_NORMAL)
+                    uint4 taken = (uint4)(HXS_imagebytes(stream, 0) - start);
+                    Plainrecords first = {HXS_tell(stream) - taken, taken, records, bytes};
+                    if ((stat = plainrings(stream, first, host, ring)) != IO_NORMAL)
                         return fail(stat);
                 }
                 continue;

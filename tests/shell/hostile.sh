@@ -151,5 +151,36 @@ limited 8 "$hx" big.hxs >out.txt 2>err.txt </dev/null
 code=$?
 check "a field past the memory limit" "$(printf '%s\n' 1 650 650 "still running")" ""
 
+# A stack and a picture made sparse to 3 GB, far past the largest file read whole: the stack
+# opens from the records it holds, without its tail read, and the picture is refused before
+# its bytes are read (error 262), each in a few seconds and with little memory.
+"$mkstack" sparse.hx --name Sparse --card A || fail "can't write sparse.hx"
+printf 'P6\n64 64\n255\n' >sparse.ppm
+truncate -s 3G sparse.hx sparse.ppm || fail "can't make the sparse files"
+cat >sparse.hxs <<'SCRIPT'
+on startUp
+  put the defaultFolder & "/" into d
+  go stack (d & "sparse.hx")
+  put the result && the short name of this stack
+  try
+    import paint from file (d & "sparse.ppm")
+    put "imported"
+  catch e
+    put "error" && item 1 of e
+  end try
+  put url "file:/proc/self/status" into s
+  put word 2 of line (lineOffset("VmHWM", s)) of s into url "file:most"
+  quit
+end startUp
+SCRIPT
+start=$(date +%s%N)
+limited 64 "$hx" sparse.hxs >out.txt 2>err.txt </dev/null
+code=$?
+took=$((($(date +%s%N) - start) / 1000000))
+check "files sparse to 3 GB" "$(printf '%s\n' " Sparse" "error 262")" ""
+[ "$took" -le 5000 ] || fail "files sparse to 3 GB: $took ms"
+most=$(cat most 2>/dev/null)
+[ -n "$most" ] && [ "$most" -le 400000 ] || fail "files sparse to 3 GB: $most kB at most"
+
 [ "$failures" -eq 0 ] || exit 1
 exit 0

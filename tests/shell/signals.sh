@@ -122,6 +122,12 @@ term busyshutdown "  wait 5 seconds" "$forever" ready
 term shellshutdown "$forever" '  get shell("sleep 10")' ready
 # A read that no wait of the engine's ends: only the signal's own time limit does.
 term readshutdown "  wait 5 seconds" "  read from stdin until return" ready
+# A stack made sparse to 3 GB, read as the signal comes: only the records it holds are
+# read, not its tail.
+"$(dirname "$hx")/hxmkstack" sparse.hx --name Sparse --card A && truncate -s 3G sparse.hx \
+  || fail "can't make sparse.hx"
+term sparsestack "  get the number of cards of stack \"$work/sparse.hx\"
+  wait 20 seconds" "" ready
 
 
 # ended PID: waits up to 4 seconds for PID and sets "code" (none when it still runs,

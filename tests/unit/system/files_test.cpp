@@ -6,6 +6,11 @@
 #include <cstring>
 #include <string>
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +21,7 @@
 #include "foundation/HXUtilText.h"
 #include "foundation/HXFolderList.h"
 #include "system/HXS_resources.h"
+#include "system/HXLimits.h"
 #include "system/HXS_stackfiles.h"
 #include "system/HXSystem.h"
 #include "script/HXVariable.h"
@@ -283,6 +289,335 @@ TEST_F(FilesTest, ImagesOfFilesCutByAnotherProgram)
         unsetenv("HXTEST_REWRITE");
         EXPECT_EQ(HXS_close(stream), IO_NORMAL);
     }
+}
+
+// A window reads a file bigger than itself as the reader comes to its bytes: reads that
+// cross its end, a read bigger than the window, seeks to anywhere, a step back over the
+// window's start and ranges read on the side all give the file's bytes, from where the
+// stream stood, and tell, eof, fsize and the bytes left as an image of the whole rest.
+TEST_F(FilesTest, WindowsReadFilesAsTheReaderComesToTheirBytes)
+{
+    std::string path = folder + "/f";
+    const size_t size = (size_t)5 << 20 | 4321;
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; i++)
+        bytes[i] = (char)(i * 7 + i / 4099);
+    FILE *f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(fwrite(bytes.data(), 1, size, f), size);
+    ASSERT_EQ(fclose(f), 0);
+    // op: 'r' read n bytes, 's' seek to n, 'c' seek by n, 'e' seek to the end less n,
+    // 'b' give back the byte just read, 'g' a range of n bytes at the image offset of the
+    // position less 2 MB (behind the window), 'l' slide the window on.
+    const struct {
+        char op;
+        int64_t n;
+    } steps[] = {
+        {'r', 10},      {'r', 2097000}, {'r', 1000},    {'c', -3000},   {'r', 5000},
+        {'r', 3500000}, {'b', 0},       {'r', 1},       {'s', 4096},    {'r', 77},
+        {'e', 10},      {'r', 20},      {'s', 2097152}, {'b', 0},       {'r', 2},
+        {'s', 1048576}, {'l', 0},       {'r', 1500000}, {'g', 70000},   {'c', 1 << 30},
+        {'r', 1},
+    };
+    for (uint4 offset : {0u, 12345u}) {
+        IO_header *stream = HXS_open(path.c_str(), "rb", true, false, offset);
+        ASSERT_NE(stream, nullptr);
+        ASSERT_TRUE(HXS_readwindow(stream));
+        const std::string rest = bytes.substr(offset);
+        const int64_t whole = (int64_t)rest.size();
+        int64_t at = 0;
+        char *scratch = nullptr;
+        uint4 scratchsize = 0;
+        for (const auto &step : steps) {
+            std::string where = std::string(1, step.op) + " " + std::to_string(step.n) + " at "
+                                + std::to_string(at) + " from " + std::to_string(offset);
+            switch (step.op) {
+            case 'r': {
+                std::string got((size_t)step.n, '\0');
+                uint4 n = (uint4)step.n;
+                IO_stat stat = IO_read(&got[0], 1, n, stream);
+                int64_t expect = std::min<int64_t>(step.n, whole - at);
+                EXPECT_EQ(stat, expect == step.n ? IO_NORMAL : IO_EOF) << where;
+                ASSERT_EQ(n, (uint4)expect) << where;
+                EXPECT_TRUE(got.compare(0, n, rest, (size_t)at, n) == 0) << where;
+                at += n;
+                break;
+            }
+            case 's':
+                EXPECT_EQ(HXS_seek_set(stream, step.n), IO_NORMAL) << where;
+                at = step.n;
+                break;
+            case 'c':
+                EXPECT_EQ(HXS_seek_cur(stream, step.n), IO_NORMAL) << where;
+                at = std::min(std::max<int64_t>(at + step.n, 0), whole);
+                break;
+            case 'e':
+                EXPECT_EQ(HXS_seek_end(stream, -step.n), IO_NORMAL) << where;
+                at = whole - step.n;
+                break;
+            case 'b':
+                HXS_putback(stream, rest[(size_t)at - 1]);
+                at--;
+                break;
+            case 'g': {
+                int64_t from = at - (2 << 20);
+                const char *got = HXS_imagerange(stream, from, (uint4)step.n, scratch, scratchsize);
+                ASSERT_NE(got, nullptr) << where;
+                EXPECT_EQ(std::string(got, (size_t)step.n),
+                          rest.substr((size_t)from, (size_t)step.n))
+                    << where;
+                EXPECT_EQ(HXS_imagerange(stream, whole - 5, 6, scratch, scratchsize), nullptr);
+                break;
+            }
+            case 'l':
+                EXPECT_TRUE(HXS_imageslide(stream, 1 << 20)) << where;
+                EXPECT_FALSE(HXS_imageslide(stream, 1 << 20)) << where;
+                EXPECT_FALSE(HXS_imageslide(stream, 1000)) << where;
+                break;
+            }
+            EXPECT_EQ(HXS_tell(stream), at) << where;
+            EXPECT_EQ(HXS_eof(stream), at == whole) << where;
+            EXPECT_EQ(HXS_fsize(stream), whole) << where;
+            uint4 left;
+            ASSERT_TRUE(HXS_imageleft(stream, left));
+            EXPECT_EQ(left, (uint4)(whole - at)) << where;
+            // What the inline reader finds is the file's byte there.
+            if (at < whole) {
+                const char *next = HXS_imagebytes(stream, 1);
+                if (next != nullptr) {
+                    EXPECT_EQ(*next, rest[(size_t)at]) << where;
+                    EXPECT_EQ(HXS_seek_cur(stream, -1), IO_NORMAL);
+                }
+            }
+        }
+        free(scratch);
+        EXPECT_EQ(HXS_close(stream), IO_NORMAL);
+    }
+    // A file that fits the window is read whole at the first read, and never again.
+    f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(fwrite(bytes.data(), 1, 100000, f), (size_t)100000);
+    ASSERT_EQ(fclose(f), 0);
+    IO_header *stream = HXS_open(path.c_str(), "rb", true, false, 0);
+    ASSERT_NE(stream, nullptr);
+    ASSERT_TRUE(HXS_readwindow(stream));
+    char one;
+    uint4 n = 1;
+    ASSERT_EQ(IO_read(&one, 1, n, stream), IO_NORMAL);
+    ASSERT_EQ(truncate(path.c_str(), 0), 0);
+    std::string got(99999, '\0');
+    n = 99999;
+    EXPECT_EQ(IO_read(&got[0], 1, n, stream), IO_NORMAL);
+    EXPECT_EQ(got, bytes.substr(1, 99999));
+    EXPECT_EQ(HXS_close(stream), IO_NORMAL);
+    // A pipe stays a stream.
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    IO_header *piped = new IO_header(fdopen(fds[0], "rb"), 0, 0, nullptr, nullptr, 0, 0);
+    close(fds[1]);
+    EXPECT_FALSE(HXS_readwindow(piped));
+    EXPECT_NE(piped->file, nullptr);
+    EXPECT_EQ(HXS_close(piped), IO_NORMAL);
+}
+
+// A window over a file that another program cuts while the engine reads it ends where the
+// file now does, never with a signal; and the same once the test hook has cut it before
+// the first read. A read of the rest then stops at the cut, and so does a range past it.
+TEST_F(FilesTest, WindowsOverFilesCutByAnotherProgram)
+{
+    std::string path = folder + "/f", shorter = folder + "/short";
+    const size_t size = (size_t)7 << 20;
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; i++)
+        bytes[i] = (char)('a' + i % 23);
+    auto put = [](const std::string &where, const std::string &b) {
+        FILE *f = fopen(where.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(fwrite(b.data(), 1, b.size(), f), b.size());
+        ASSERT_EQ(fclose(f), 0);
+    };
+    const struct {
+        bool hook;
+        size_t cut;
+    } cases[] = {{false, (size_t)3 << 20}, {false, ((size_t)2 << 20) + 4097}, {true, 5000},
+                 {true, (size_t)4 << 20}};
+    for (const auto &c : cases) {
+        put(path, bytes);
+        put(shorter, bytes.substr(0, c.cut));
+        EXPECT_EXIT(
+            {
+                IO_header *stream = HXS_open(path.c_str(), "rb", true, false, 0);
+                if (c.hook)
+                    setenv("HXTEST_REWRITE", shorter.c_str(), 1);
+                if (stream == nullptr || !HXS_readwindow(stream))
+                    _exit(2);
+                std::string got(1000, '\0');
+                uint4 n = 1000;
+                if (IO_read(&got[0], 1, n, stream) != IO_NORMAL || got != bytes.substr(0, 1000))
+                    _exit(3);
+                if (!c.hook && truncate(path.c_str(), (off_t)c.cut) != 0)
+                    _exit(4);
+                char *scratch = nullptr;
+                uint4 scratchsize = 0;
+                if (HXS_imagerange(stream, (int64_t)c.cut - 10, 20, scratch, scratchsize)
+                    != nullptr)
+                    _exit(5);
+                free(scratch);
+                got.assign(size, '\0');
+                n = (uint4)size;
+                if (IO_read(&got[0], 1, n, stream) != IO_EOF || n != c.cut - 1000
+                    || got.compare(0, n, bytes, 1000, n) != 0 || !HXS_eof(stream))
+                    _exit(6);
+                (void)HXS_close(stream);
+                _exit(0);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << c.cut << (c.hook ? " by the hook" : "");
+    }
+}
+
+// A file past the largest file read whole is refused before anything of it is read or
+// allocated, and the stream is left as it was.
+TEST_F(FilesTest, ImagesOfFilesPastTheLimitAreRefusedUnread)
+{
+    std::string path = folder + "/sparse";
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "P6\n", 3), 3);
+    ASSERT_EQ(ftruncate(fd, (off_t)HX_MAX_FILE + 1), 0);
+    close(fd);
+    IO_header *stream = HXS_open(path.c_str(), "rb", true, false, 0);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_FALSE(HXS_readimage(stream));
+    ASSERT_NE(stream->file, nullptr);
+    EXPECT_EQ(HXS_tell(stream), 0);
+    char head[4] = {};
+    uint4 n = 3;
+    EXPECT_EQ(IO_read(head, 1, n, stream), IO_NORMAL);
+    EXPECT_STREQ(head, "P6\n");
+    EXPECT_EQ(HXS_close(stream), IO_NORMAL);
+    // A window costs its own size, whatever the file's.
+    stream = HXS_open(path.c_str(), "rb", true, false, 0);
+    ASSERT_NE(stream, nullptr);
+    ASSERT_TRUE(HXS_readwindow(stream));
+    EXPECT_LE(stream->windowsize, 2u << 20);
+    EXPECT_EQ(HXS_fsize(stream), (int64_t)HX_MAX_FILE + 1);
+    EXPECT_EQ(HXS_close(stream), IO_NORMAL);
+}
+
+// The bytes this process has read so far (its read calls', page cache or not).
+uint64_t bytesread()
+{
+    FILE *f = fopen("/proc/self/io", "r");
+    unsigned long long n = 0;
+    if (f != nullptr) {
+        if (fscanf(f, "rchar: %llu", &n) != 1)
+            n = 0;
+        fclose(f);
+    }
+    return n;
+}
+
+// A termination signal that comes during the read of a big file stops it between two
+// pieces: the image is not made, a window's read fails, a file read to its end gives an
+// error, and the rest of the file is not read. The signal is raised, as the handler does,
+// once the process has read a piece more of the file (a sparse file of the largest size read
+// whole). A read that begins after the signal (shutDown's own) is not stopped.
+TEST_F(FilesTest, ReadsOfFilesGiveWayToATerminationSignal)
+{
+    std::string path = folder + "/sparse";
+    const int64_t size = HX_MAX_FILE;
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, (off_t)size), 0);
+    close(fd);
+    std::string destination;
+    const struct {
+        const char *what;
+        bool window;
+        bool (*read)(IO_header *, std::string &);
+    } cases[] = {
+        {"an image", false, [](IO_header *s, std::string &) {
+             bool made = HXS_readimage(s);
+             return made || s->file == nullptr;
+         }},
+        {"a file read to its end", false, [](IO_header *s, std::string &) {
+             HXExecPoint ep;
+             return IO_read_to_eof(s, ep) != IO_ERROR;
+         }},
+        {"a window's read", true, [](IO_header *s, std::string &to) {
+             uint4 n = (uint4)to.size();
+             return IO_read(&to[0], 1, n, s) != IO_ERROR;
+         }},
+    };
+    for (const auto &c : cases) {
+        IO_header *stream = HXS_open(path.c_str(), "rb", true, false, 0);
+        ASSERT_NE(stream, nullptr) << c.what;
+        if (c.window) {
+            ASSERT_TRUE(HXS_readwindow(stream)) << c.what;
+            destination.assign((size_t)size, '\0');
+        }
+        uint64_t before = bytesread();
+        std::atomic<bool> done(false);
+        std::thread signal([before, &done]() {
+            for (int i = 0; i < 100000 && !done; i++) {
+                if (bytesread() >= before + HXS_PIECE) {
+                    HXterminating = 1;
+                    return;
+                }
+                usleep(100);
+            }
+        });
+        bool read = c.read(stream, destination);
+        done = true;
+        signal.join();
+        uint64_t took = bytesread() - before;
+        bool came = HXterminating != 0;
+        HXterminating = 0;
+        EXPECT_TRUE(came) << c.what;
+        EXPECT_FALSE(read) << c.what << " read whole";
+        EXPECT_LT(took, (uint64_t)size / 2) << c.what;
+        EXPECT_EQ(HXS_close(stream), IO_NORMAL) << c.what;
+        destination.clear();
+        destination.shrink_to_fit();
+    }
+
+    // Begun after the signal: read as ever.
+    std::string small = folder + "/f";
+    std::string bytes((size_t)3 << 20, 'x');
+    FILE *f = fopen(small.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+    ASSERT_EQ(fclose(f), 0);
+    auto open = [&small]() { return HXS_open(small.c_str(), "rb", true, false, 0); };
+    IO_header *early = open(), *image = open(), *late = open(), *whole = open();
+    ASSERT_TRUE(early != nullptr && image != nullptr && late != nullptr && whole != nullptr);
+    ASSERT_TRUE(HXS_readwindow(early));
+    HXterminating = 1;
+    // A window made before the signal stops at it, in its slides and its ranges.
+    char buffer[16];
+    uint4 n = sizeof buffer;
+    EXPECT_EQ(IO_read(buffer, 1, n, early), IO_ERROR);
+    char *scratch = nullptr;
+    uint4 scratchsize = 0;
+    EXPECT_EQ(HXS_imagerange(early, 0, 16, scratch, scratchsize), nullptr);
+    EXPECT_TRUE(HXS_readimage(image));
+    EXPECT_EQ(image->length, bytes.size());
+    ASSERT_TRUE(HXS_readwindow(late));
+    std::string got(bytes.size(), '\0');
+    n = (uint4)got.size();
+    EXPECT_EQ(IO_read(&got[0], 1, n, late), IO_NORMAL);
+    EXPECT_EQ(got, bytes);
+    const char *range = HXS_imagerange(late, 0, 16, scratch, scratchsize);
+    ASSERT_NE(range, nullptr);
+    EXPECT_EQ(std::string(range, 16), bytes.substr(0, 16));
+    HXExecPoint ep;
+    EXPECT_EQ(IO_read_to_eof(whole, ep), IO_NORMAL);
+    EXPECT_EQ(ep.getsvalue().getlength(), bytes.size());
+    HXterminating = 0;
+    free(scratch);
+    for (IO_header *s : {early, image, late, whole})
+        EXPECT_EQ(HXS_close(s), IO_NORMAL);
 }
 
 TEST_F(FilesTest, ChangeColorKeepsTheOldColourOnBadText)
