@@ -322,9 +322,24 @@ public:
     // The queue of events kept while not dispatching.
     uint4 countqueued() const;
     const EventRecord *getqueued(uint4 index) const;
+    // Kinds of platform events.
+    static constexpr uint2 EV_NULL = 0;
+    static constexpr uint2 EV_MOUSEDOWN = 1;
+    static constexpr uint2 EV_MOUSEUP = 2;
+    static constexpr uint2 EV_KEYDOWN = 3;
+    static constexpr uint2 EV_KEYUP = 4;
+    static constexpr uint2 EV_AUTOKEY = 5;
+    static constexpr uint2 EV_UPDATE = 6;
+    static constexpr uint2 EV_OS = 15;
+    static constexpr uint2 EV_HIGHLEVEL = 23;
     // The event kind the screen makes of its own beside the system's: the wheel (message:
     // the delta).
     static constexpr uint2 EV_WHEEL = 30;
+    // The user closed the display's window, or an event script ends: after what came before.
+    static constexpr uint2 EV_QUIT = 33;
+    // Messages of operating-system events, in their top byte.
+    static constexpr uint4 OS_MOUSEMOVED = 0xFA000000;
+    static constexpr uint4 OS_SUSPENDRESUME = 0x01000000;
     // Where the source last put the pointer (global).
     void getpointer(int4 &x, int4 &y) const
     {

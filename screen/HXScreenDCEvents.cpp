@@ -37,21 +37,6 @@
 
 namespace {
 
-// Kinds of platform events.
-const uint2 EV_NULL = 0;
-const uint2 EV_MOUSEDOWN = 1;
-const uint2 EV_MOUSEUP = 2;
-const uint2 EV_KEYDOWN = 3;
-const uint2 EV_KEYUP = 4;
-const uint2 EV_AUTOKEY = 5;
-const uint2 EV_UPDATE = 6;
-const uint2 EV_OS = 15;
-// The user closed the display's window, or an event script ends: after what came before.
-const uint2 EV_QUIT = 33;
-// Messages of operating-system events, in their top byte.
-const uint4 OS_MOUSEMOVED = 0xFA000000;
-const uint4 OS_SUSPENDRESUME = 0x01000000;
-
 const real8 TICK = 1.0 / 60.0;
 
 } // namespace

@@ -20,11 +20,6 @@
 
 namespace {
 
-const uint2 EV_MOUSEDOWN = 1;
-const uint2 EV_MOUSEUP = 2;
-const uint2 EV_KEYDOWN = 3;
-const uint2 EV_UPDATE = 6;
-const uint2 EV_HIGHLEVEL = 23;
 // How often the abort key is looked for, in ticks.
 const uint4 ABORT_CHECK_TICKS = 30;
 

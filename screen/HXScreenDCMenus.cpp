@@ -142,13 +142,6 @@ void HXScreenDC::trackmenus(int4 x, int4 y)
 
 namespace {
 
-const uint2 EV_MOUSEDOWN = 1;
-const uint2 EV_MOUSEUP = 2;
-const uint2 EV_KEYDOWN = 3;
-const uint2 EV_AUTOKEY = 5;
-const uint2 EV_OS = 15;
-const uint2 EV_QUIT = 33;
-const uint4 OS_MOUSEMOVED = 0xFA000000;
 // How long one look for input waits while the menus are open.
 const real8 MENU_STEP = 0.05;
 

@@ -21,9 +21,6 @@
 
 namespace {
 
-// The platform event of the end of input, as the event queue posts it.
-const uint2 EV_QUIT = 33;
-
 // The colours of the frame.
 const HXRGB FRAMECOLOR = 0x000000;
 const HXRGB TITLEACTIVE = 0xD8D8D8;
