@@ -105,6 +105,19 @@ protected:
         (void)HXS_poll(0.0, -1);
         (void)HXS_handle_sockets();
     }
+    // The most that the sockets held together after any of rounds passes.
+    static uint64_t mostheld(int rounds)
+    {
+        uint64_t highest = 0;
+        for (int round = 0; round < rounds; round++) {
+            pass();
+            uint64_t held = 0;
+            for (size_t i = 0; i < HXnsockets; i++)
+                held += HXsockets[i]->buffersize;
+            highest = std::max(highest, held);
+        }
+        return highest;
+    }
     // One short wait, which sees what has arrived and serves it.
     void serve() { HXscreen->wait(0.02, true, false); }
     // The processor time the engine spends over a wait of seconds, which it should sleep.
@@ -447,15 +460,7 @@ TYPED_TEST(SocketWait, PeersSendingWithoutALineEndHoldABoundedTotal)
         std::string sent(15000, (char)('a' + i));
         ASSERT_EQ(write(peers[i], sent.data(), sent.size()), (ssize_t)sent.size());
     }
-    uint64_t highest = 0;
-    for (int round = 0; round < 20; round++) {
-        this->pass();
-        uint64_t held = 0;
-        for (size_t i = 0; i < HXnsockets; i++)
-            held += HXsockets[i]->buffersize;
-        highest = std::max(highest, held);
-    }
-    EXPECT_LE(highest, most);
+    EXPECT_LE(this->mostheld(20), most);
     // The two that filled first give way to the two after them, which hold what was sent.
     EXPECT_EQ(this->screen->queued,
               (std::vector<std::string>{"socketError,peer0,value too long",
@@ -527,15 +532,7 @@ TYPED_TEST(SocketWait, ReceivedDataIsNotTakenForOthersExcess)
             std::string sent(15000, (char)('a' + i));
             ASSERT_EQ(write(peers[i], sent.data(), sent.size()), (ssize_t)sent.size());
         }
-        uint64_t highest = 0;
-        for (int round = 0; round < 20; round++) {
-            this->pass();
-            uint64_t held = 0;
-            for (size_t i = 0; i < HXnsockets; i++)
-                held += HXsockets[i]->buffersize;
-            highest = std::max(highest, held);
-        }
-        EXPECT_LE(highest, most);
+        EXPECT_LE(this->mostheld(20), most);
         ASSERT_FALSE(this->screen->queued.empty());
         for (const std::string &q : this->screen->queued)
             EXPECT_EQ(q.compare(0, 16, "socketError,peer"), 0) << q;
