@@ -40,13 +40,22 @@ text=$(($(stat -c %s "$work/text.txt") - 1))   # the last line feed ends the las
 bytes=$(stat -c %s "$work/big.hx")
 engine="" raw="" peers=""
 for ((r = 0; r < runs; r++)); do
+  # The engine and the peer take turns at opening first: a process that starts right after
+  # the raw read has freed its pages gets its own fresh pages faster (the same engine in
+  # both places measured 0.88-0.99 of itself in the first place).
+  c=""
+  if [ -n "$peer" ] && ((r % 2 == 1)); then
+    c=$(HXEVENTS="$work/wait.events" STACK="$work/big.hx" "$peer" bigopen.hxs)
+  fi
   a=$(HXEVENTS="$work/wait.events" STACK="$work/big.hx" "$hx" bigopen.hxs)
   b=$("$python" bigopen_read.py "$work/big.hx")
   [ "${a#* }" = "$text" ] || { echo "the engine's field did not hold the text: $a" >&2; exit 1; }
   [ "${b#* }" = "$bytes" ] || { echo "the raw read did not read the file: $b" >&2; exit 1; }
   engine+="${a%% *}"$'\n' raw+="${b%% *}"$'\n'
   if [ -n "$peer" ]; then
-    c=$(HXEVENTS="$work/wait.events" STACK="$work/big.hx" "$peer" bigopen.hxs)
+    if ((r % 2 == 0)); then
+      c=$(HXEVENTS="$work/wait.events" STACK="$work/big.hx" "$peer" bigopen.hxs)
+    fi
     [ "${c#* }" = "$text" ] || { echo "the peer's field did not hold the text: $c" >&2; exit 1; }
     peers+="${c%% *}"$'\n'
   else
