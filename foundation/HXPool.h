@@ -54,8 +54,31 @@ public:
         }
         return carve(size);
     }
+    // The next blocks of size bytes, as many calls of allocate would give them, taken
+    // together: at most count of them, lying one after another from at on, each size
+    // rounded up to GRAIN apart; how many, at least one. A big text's load takes a block
+    // for each of its lines.
+    size_t allocaterun(size_t size, size_t count, char *&at)
+    {
+        if (carving && size != 0 && size <= MAXBLOCK && count > 1) {
+            size_t c = (size - 1) / GRAIN;
+            size_t bytes = (c + 1) * GRAIN;
+            if (lists[c] == nullptr && bump != nullptr && (size_t)(filled - bump) >= bytes) {
+                size_t n = (size_t)(filled - bump) / bytes;
+                if (n > count)
+                    n = count;
+                at = bump;
+                bump += n * bytes;
+                return n;
+            }
+        }
+        at = static_cast<char *>(allocate(size));
+        return 1;
+    }
     // Gives back a block of this pool, with the size it was asked with.
     void release(void *block, size_t size);
+    // Whether it carves blocks, or hands each to operator new (for the sanitizers).
+    bool carves() const { return carving; }
     // The chunks mapped so far.
     size_t chunks() const { return nchunks; }
     // Blocks of size bytes for count objects are about to be made: maps the chunks they

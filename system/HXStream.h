@@ -173,6 +173,19 @@ inline const char *HXS_imagebytes(IO_header *stream, uint4 size)
     stream->position += size;
     return at;
 }
+// The bytes a memory image holds from its position on (a window: those it holds now), n
+// of them, the position left where it is; none for a file or a descriptor.
+inline const char *HXS_imageheld(const IO_header *stream, uint4 &n)
+{
+    n = 0;
+    if (stream->file != nullptr || stream->fd >= 0 || stream->buffer == nullptr)
+        return nullptr;
+    uintptr_t off = (uintptr_t)stream->position - (uintptr_t)stream->buffer;
+    if (off > stream->length)
+        return nullptr;
+    n = stream->length - (uint4)off;
+    return stream->position;
+}
 // The bytes a descriptor stream holds read ahead, for a reader that scans them in place
 // and then takes n of them (HXS_skipahead); false when it holds none or is no descriptor's.
 inline bool HXS_ahead(const IO_header *stream, const char *&bytes, uint4 &n)

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include <sys/mman.h>
+
 #include "text/HXTextHost.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXUtil.h"
@@ -37,6 +39,70 @@ HXTextblock *HXTextblock::make(uint4 n, bool populate)
     return block;
 }
 
+// The start of a mapping that blocks were made in together.
+struct HXTextblock::Shared {
+    size_t bytes;       // the mapping's
+    size_t live;        // its blocks, and one for the room while it makes them
+};
+
+namespace {
+
+const uintptr_t PAGE = 4096;
+
+size_t roundup(size_t n, size_t to)
+{
+    return (n + to - 1) / to * to;
+}
+
+// A block's room in a mapping, aligned for the next block's header.
+size_t blockroom(uint4 n)
+{
+    return roundup(sizeof(HXTextblock) + (size_t)n, alignof(HXTextblock));
+}
+
+} // namespace
+
+HXTextblock::Room::Room(const std::vector<uint4> &s, bool together) : sizes(s)
+{
+    if (!together)
+        return;
+    size_t bytes = roundup(sizeof(Shared), alignof(HXTextblock));
+    for (uint4 n : sizes)
+        bytes += blockroom(n);
+    bytes = roundup(bytes, PAGE);
+    void *m = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (m == MAP_FAILED)
+        throw std::bad_alloc();
+    shared = new (m) Shared{bytes, 1};
+    next = static_cast<char *>(m) + roundup(sizeof(Shared), alignof(HXTextblock));
+}
+
+HXTextblock::Room::~Room()
+{
+    if (shared != nullptr && --shared->live == 0)
+        (void)munmap(shared, shared->bytes);
+}
+
+HXSpan HXTextblock::Room::pages() const
+{
+    if (shared == nullptr)
+        return {nullptr, 0};
+    return {shared, shared->bytes};
+}
+
+HXTextblock *HXTextblock::Room::make()
+{
+    assert(made < sizes.size());
+    uint4 n = sizes[made++];
+    if (shared == nullptr)
+        return HXTextblock::make(n, false);
+    HXTextblock *block = new (next) HXTextblock(n);
+    block->shared = shared;
+    shared->live++;
+    next += blockroom(n);
+    return block;
+}
+
 char *HXTextblock::put(uint4 &at, const char *s, uint4 n)
 {
     assert(at + PREFIX + n <= size);
@@ -58,10 +124,23 @@ HXTextblock *HXTextblock::of(char *text)
 
 void HXTextblock::release()
 {
-    if (--refs == 0) {
+    if (--refs != 0)
+        return;
+    Shared *in = shared;
+    if (in == nullptr) {
         this->~HXTextblock();
         ::operator delete(this);
+        return;
     }
+    // The pages that lie wholly inside the block go back now; those it shares with the
+    // blocks beside it go with the mapping.
+    uintptr_t from = roundup((uintptr_t)this, PAGE);
+    uintptr_t to = ((uintptr_t)(this + 1) + size) & ~(PAGE - 1);
+    this->~HXTextblock();
+    if (to > from)
+        (void)madvise((void *)from, to - from, MADV_DONTNEED);
+    if (--in->live == 0)
+        (void)munmap(in, in->bytes);
 }
 
 HXParagraph::HXParagraph()

@@ -52,8 +52,10 @@ struct HXColor;
 // the block the stretch starts, so that a paragraph finds its block from its text alone:
 // a field holds a paragraph for every line, and this keeps each one pointer smaller.
 class HXTextblock {
+    struct Shared;
     uint4 refs = 0;
     uint4 size;                 // bytes after the header
+    Shared *shared = nullptr;   // the mapping it was made in with others (Room), or none
 
     explicit HXTextblock(uint4 n) : size(n) {}
 
@@ -63,6 +65,29 @@ public:
     // A block of n bytes after its header, none of them written yet; its pages come in
     // now, unless the caller brings them in with others' (bytes).
     static HXTextblock *make(uint4 n, bool populate = true);
+    // Blocks of the sizes given, for a big text's lots, made one after another in one
+    // mapping: made one by one, each cost the loading thread a page fault or two. The
+    // caller brings the mapping's pages in with others' (pages), then makes the blocks in
+    // turn (make). A block of it that is let go gives its own pages back at once, and the
+    // last the mapping. Not together (where the sanitizers watch each block), each block
+    // is made alone and has no pages here.
+    class Room {
+    public:
+        // Throws std::bad_alloc, as new does.
+        Room(const std::vector<uint4> &sizes, bool together);
+        ~Room();
+        Room(const Room &) = delete;
+        Room &operator=(const Room &) = delete;
+        HXSpan pages() const;
+        // The block of the next size.
+        HXTextblock *make();
+
+    private:
+        std::vector<uint4> sizes;
+        size_t made = 0;
+        Shared *shared = nullptr;
+        char *next = nullptr;
+    };
     // The bytes after the header.
     HXSpan bytes() { return {this + 1, size}; }
     // Lays a text of size bytes (NUL included) from s at at, with its prefix; the text

@@ -69,27 +69,16 @@ IO_stat scanplain(IO_header *stream, uint4 limit, const char *&start, uint4 &rec
                   uint4 &bytes, bool exact = true)
 {
     records = bytes = 0;
-    start = HXS_imagebytes(stream, 0);
-    const char *tag = HXS_imagebytes(stream, 1);
-    if (tag == nullptr)
+    uint4 held;
+    start = HXS_imageheld(stream, held);
+    if (start == nullptr)
         return IO_NORMAL;
-    int4 back = 1;      // what was read of the record that is not taken
-    while ((uint1)*tag == HX_PARAGRAPH_TAG && bytes < limit) {
-        const char *l = HXS_imagebytes(stream, 2);
-        if (l == nullptr)
-            break;
-        back = 3;
-        uint2 length = getuint2(l);
-        const char *t;
-        if (length == 0 || (t = HXS_imagebytes(stream, length)) == nullptr)
-            break;
-        back += length;
-        // A record ends at the next record's tag: runs follow it, or another record.
-        const char *next = HXS_imagebytes(stream, 1);
-        if (next == nullptr)
-            break;
-        back++;
-        if ((uint1)*next == HX_BLOCK_TAG)
+    // A record is taken with the next record's tag, all in what the image holds.
+    const char *p = start, *end = start + held;
+    while (end - p >= 4 && (uint1)*p == HX_PARAGRAPH_TAG && bytes < limit) {
+        uint2 length = getuint2(p + 1);
+        const char *t = p + 3;
+        if (length == 0 || end - t <= length || (uint1)t[length] == HX_BLOCK_TAG)
             break;
         records++;
         if (exact)
@@ -98,10 +87,10 @@ IO_stat scanplain(IO_header *stream, uint4 limit, const char *&start, uint4 &rec
             bytes += t[length - 1] == '\0' ? length : length + 1u;    // its own NUL, or one
         else
             bytes += HX_PARAGRAPH_MAX + 1;
-        tag = next;
-        back = 1;
+        p = t + length;
     }
-    return HXS_seek_cur(stream, -back);
+    (void)HXS_imagebytes(stream, (uint4)(p - start));
+    return IO_NORMAL;
 }
 
 // Copies the texts of the records that scanplain took from start to to, each ended by a
@@ -233,26 +222,31 @@ IO_stat plainrings(IO_header *stream, Plainrecords first, HXTextHost *host, HXPa
         taken.push_back(more);
         records += more.records;
     }
-    std::vector<HXTextblock *> blocks;
-    std::vector<HXSpan> spans;
-    blocks.reserve(taken.size());
-    spans.reserve(taken.size());
-    for (const Plainrecords &t : taken) {
-        blocks.push_back(HXTextblock::make(t.bytes + t.records * HXTextblock::PREFIX, false));
-        spans.push_back(blocks.back()->bytes());
-    }
+    std::vector<uint4> sizes;
+    sizes.reserve(taken.size());
+    for (const Plainrecords &t : taken)
+        sizes.push_back(t.bytes + t.records * HXTextblock::PREFIX);
     // The pool is this thread's: the blocks for the paragraphs are taken here, in the
     // order they are carved, for the bands to make them in.
     HXPool &pool = HXPool::shared();
+    HXTextblock::Room room(sizes, pool.carves());
+    std::vector<HXSpan> spans = {room.pages()};
     pool.expect((size_t)records, sizeof(HXParagraph), spans);
     HXS_populate(spans.data(), spans.size());
+    std::vector<HXTextblock *> blocks;
+    blocks.reserve(taken.size());
+    for (size_t i = 0; i < taken.size(); i++)
+        blocks.push_back(room.make());
     std::vector<Slots> slots;
-    for (uint64_t i = 0; i < records; i++) {
-        char *at = static_cast<char *>(pool.allocate(sizeof(HXParagraph)));
+    static_assert(sizeof(HXParagraph) % HXPool::GRAIN == 0, "paragraphs carved side by side");
+    for (uint64_t left = records; left > 0;) {
+        char *at;
+        size_t n = pool.allocaterun(sizeof(HXParagraph), (size_t)left, at);
+        left -= n;
         if (!slots.empty() && slots.back().at + slots.back().count * sizeof(HXParagraph) == at)
-            slots.back().count++;
+            slots.back().count += n;
         else
-            slots.push_back({at, 1});
+            slots.push_back({at, n});
     }
     // Bands of about as many records, each a run of whole lots.
     uint4 k = HXS_processors(PLAIN_MOST_BANDS);

@@ -129,3 +129,85 @@ TEST(Pool, ExpectedBlocksComeFromTheChunksMappedForThem)
     EXPECT_TRUE(pages.empty());
     EXPECT_EQ(plain.chunks(), 0u);
 }
+
+// Blocks taken in runs are the blocks that one call of allocate each would give, in their
+// order: from the size's list first, through the ends of chunks and the steps of their
+// pages, and from chunks expected; a pool that hands its blocks to new gives one at a time.
+TEST(Pool, RunsGiveTheBlocksThatAllocateGives)
+{
+    const size_t size = 80, count = 3 * HXPool::CHUNK / size + 7;
+    // Where a block lies: which of the pool's chunks, in the order they came, and where in it.
+    struct Place {
+        size_t chunk;
+        uintptr_t offset;
+        bool operator==(const Place &o) const { return chunk == o.chunk && offset == o.offset; }
+    };
+    auto places = [](const std::vector<char *> &blocks) {
+        std::vector<uintptr_t> chunks;
+        std::vector<Place> out;
+        for (char *b : blocks) {
+            uintptr_t c = (uintptr_t)b & ~(uintptr_t)(HXPool::CHUNK - 1);
+            size_t i = 0;
+            while (i < chunks.size() && chunks[i] != c)
+                i++;
+            if (i == chunks.size())
+                chunks.push_back(c);
+            out.push_back({i, (uintptr_t)b - c});
+        }
+        return out;
+    };
+    for (bool expected : {false, true}) {
+        SCOPED_TRACE(expected ? "expected" : "not expected");
+        std::vector<char *> one[2];
+        for (int way = 0; way < 2; way++) {
+            HXPool pool;
+            // A history of other sizes, and three blocks of this size freed.
+            std::vector<void *> freed;
+            for (int i = 0; i < 100; i++) {
+                (void)pool.allocate(48);
+                void *b = pool.allocate(size);
+                if (i % 30 == 7)
+                    freed.push_back(b);
+            }
+            for (void *b : freed)
+                pool.release(b, size);
+            if (expected) {
+                std::vector<HXSpan> pages;
+                pool.expect(count, size, pages);
+                HXS_populate(pages.data(), pages.size());
+            }
+            if (way == 0) {
+                for (size_t i = 0; i < count; i++)
+                    one[way].push_back(static_cast<char *>(pool.allocate(size)));
+            } else {
+                size_t runs = 0;
+                for (size_t left = count; left > 0; runs++) {
+                    char *at;
+                    size_t n = pool.allocaterun(size, left, at);
+                    ASSERT_GE(n, 1u);
+                    ASSERT_LE(n, left);
+                    for (size_t i = 0; i < n; i++)
+                        one[way].push_back(at + i * size);
+                    left -= n;
+                }
+                // The three freed blocks one by one, then a run for each stretch of pages.
+                EXPECT_LT(runs, 3 + 2 * (count * size / HXPool::FILLSTEP + 4)) << runs;
+            }
+            std::vector<Block> blocks;
+            for (char *b : one[way])
+                blocks.push_back({reinterpret_cast<unsigned char *>(b), size});
+            expectapart(blocks);
+        }
+        ASSERT_EQ(one[0].size(), one[1].size());
+        std::vector<Place> a = places(one[0]), b = places(one[1]);
+        for (size_t i = 0; i < a.size(); i++)
+            ASSERT_TRUE(a[i] == b[i]) << "block " << i << ": chunk " << a[i].chunk << " at "
+                                      << a[i].offset << " against chunk " << b[i].chunk
+                                      << " at " << b[i].offset;
+    }
+    HXPool plain(false);
+    char *at = nullptr;
+    EXPECT_EQ(plain.allocaterun(size, 50, at), 1u);
+    ASSERT_NE(at, nullptr);
+    plain.release(at, size);
+}

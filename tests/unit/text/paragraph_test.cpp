@@ -1,7 +1,12 @@
 // Paragraphs and runs: editing, range attributes, merging, and the tag 12 and 13 records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <memory>
+
+#include <sys/mman.h>
 
 #include "fieldtest.h"
 #include "text/HXParagraphList.h"
@@ -586,6 +591,36 @@ TEST_F(ParagraphTest, LongTextsOfLinesReadAsParagraphs)
     }
 }
 
+namespace {
+
+// Reads a text's records from in and tells what came: the status, where a read that
+// succeeded left the stream (a failed read leaves a file and an image in different places),
+// the lines kept, and each paragraph's text, with + where it has runs.
+std::string loadlines(IO_header *in, HXTextHost *host)
+{
+    char *lines = nullptr;
+    uint4 capacity = 0, size = 0;
+    HXParagraph *ring = nullptr;
+    IO_stat stat = HXF_loadlines(in, host, "2.4", lines, capacity, size, ring);
+    std::string out = "status " + std::to_string(stat);
+    if (stat == IO_NORMAL)
+        out += " at " + std::to_string(HXS_tell(in));
+    if (size != 0)
+        out += " lines " + std::string(lines, size);
+    if (ring != nullptr) {
+        HXParagraph *pg = ring;
+        do {
+            out += "|" + std::string(pg->gettext()) + (pg->hasatts() ? "+" : "-");
+            pg = pg->next();
+        } while (pg != ring);
+    }
+    delete[] lines;
+    HXF_deleteparagraphs(ring);
+    return out;
+}
+
+} // namespace
+
 // Records in a memory image are read in place; the same records read from a file, one at a
 // time, give the same status, texts, runs and position, whole and cut at any byte.
 TEST_F(ParagraphTest, RecordsReadInPlaceAsFromAFile)
@@ -626,27 +661,7 @@ TEST_F(ParagraphTest, RecordsReadInPlaceAsFromAFile)
             in = new IO_header(f, 0, 0, nullptr, nullptr, 0, 0);
         } else
             in = readstream(bytes);
-        char *lines = nullptr;
-        uint4 capacity = 0, size = 0;
-        HXParagraph *ring = nullptr;
-        IO_stat stat = HXF_loadlines(in, &host, "2.4", lines, capacity, size, ring);
-        // Where a failed read leaves a stream differs between a file and an image.
-        out = "status " + std::to_string(stat);
-        if (stat == IO_NORMAL)
-            out += " at " + std::to_string(HXS_tell(in));
-        if (size != 0)
-            out += " lines " + std::string(lines, size);
-        for (const std::string &t : texts(ring))
-            out += "|" + t;
-        if (ring != nullptr) {
-            HXParagraph *pg = ring;
-            do {
-                out += pg->hasatts() ? "+" : "-";
-                pg = pg->next();
-            } while (pg != ring);
-        }
-        delete[] lines;
-        HXF_deleteparagraphs(ring);
+        out = loadlines(in, &host);
         if (f != nullptr) {
             fclose(f);
             delete in;
@@ -671,4 +686,124 @@ TEST_F(ParagraphTest, RecordsReadInPlaceAsFromAFile)
             EXPECT_EQ(inplace, fromfile) << c.what << " cut at " << n;
         }
     }
+}
+
+// A big text read through a file's window (the records taken as it slides, the lots read
+// again side by side) gives what the same bytes give as one image: the texts, the runs, the
+// status and where the stream is left, whole and cut inside records at and past a window's
+// end.
+TEST_F(ParagraphTest, BigTextsThroughAWindowAsInOneImage)
+{
+    // About 5 MB of lines of every length up to 300, some with a NUL inside and one past a
+    // paragraph's limit, so that the window's ends fall in every part of a record, then a
+    // line with runs and two after it, read one by one.
+    const std::string run = "\x0D" + be32(BF_FONT) + be16(1) + be16(0) + be16(2);
+    std::string records;
+    int lines = 0;
+    for (int i = 0; records.size() < ((size_t)5 << 20); i = ++lines) {
+        std::string line = "line " + std::to_string(i)
+                           + std::string((size_t)(i * 37 % 300), (char)('a' + i % 26));
+        if (i % 997 == 0)
+            line.insert(line.size() / 2, 1, '\0');
+        records += "\x0C" + be16((uint2)line.size()) + line;
+        if (i == 30000)
+            records += "\x0C" + be16(0xFFFF) + std::string(0xFFFF, 'y');
+    }
+    records += "\x0C" + str2("styled") + run + "\x0C" + str2("after") + "\x0C" + str2("last");
+    const std::string whole = records + "\x0F";
+    const std::string path = ::testing::TempDir() + "/bigwindow.bytes";
+    auto load = [this, &path](const std::string &bytes, bool window) {
+        IO_header *in;
+        if (window) {
+            FILE *f = fopen(path.c_str(), "wb");
+            EXPECT_NE(f, nullptr);
+            EXPECT_EQ(fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+            EXPECT_EQ(fclose(f), 0);
+            in = HXS_open(path.c_str(), "rb", true, false, 0);
+            EXPECT_NE(in, nullptr);
+            EXPECT_TRUE(HXS_readwindow(in));
+        } else
+            in = readstream(bytes);
+        std::string out = loadlines(in, &host);
+        EXPECT_EQ(HXS_close(in), IO_NORMAL);
+        return out;
+    };
+    const size_t window = (size_t)2 << 20;
+    for (size_t n : {whole.size(), window - 1, window + 1, window + 150, 2 * window + 7,
+                     whole.size() - 200, whole.size() - 1}) {
+        std::string inimage = load(whole.substr(0, n), false);
+        EXPECT_TRUE(load(whole.substr(0, n), true) == inimage) << "cut at " << n;
+        if (n == whole.size()) {
+            // Every line came, the last one last.
+            EXPECT_GE(std::count(inimage.begin(), inimage.end(), '|'), lines + 3);
+            EXPECT_NE(inimage.find("|line " + std::to_string(lines - 1)), std::string::npos);
+            EXPECT_NE(inimage.find("|styled+|after-|last-"), std::string::npos);
+        }
+    }
+    remove(path.c_str());
+}
+
+// Blocks made together lie in one mapping whose pages the caller brings in; each holds its
+// texts while the others come and go, gives its own pages back when let go, and the last of
+// them, or the room after them, the mapping. Made alone, they are the blocks of make.
+TEST(Textblock, BlocksMadeTogetherShareOneMappingAndGiveItBack)
+{
+    const std::vector<uint4> sizes = {70000, 100, 300000, 5000, 70001};
+    auto resident = [](const void *at, size_t size, std::vector<unsigned char> &pages) {
+        uintptr_t from = (uintptr_t)at & ~(uintptr_t)4095;
+        size_t n = ((uintptr_t)at + size - from + 4095) / 4096;
+        pages.assign(n, 0);
+        return mincore((void *)from, n * 4096, pages.data()) == 0;
+    };
+    for (bool together : {true, false})
+        for (bool roomfirst : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << (together ? "together" : "alone")
+                                              << (roomfirst ? ", the room gone first" : ""));
+            auto room = std::make_unique<HXTextblock::Room>(sizes, together);
+            HXSpan pages = room->pages();
+            ASSERT_EQ(pages.size != 0, together);
+            HXS_populate(&pages, 1);
+            std::vector<HXTextblock *> blocks;
+            std::vector<char *> texts;
+            for (size_t i = 0; i < sizes.size(); i++) {
+                HXTextblock *b = room->make();
+                HXSpan bytes = b->bytes();
+                ASSERT_EQ(bytes.size, sizes[i]);
+                if (together) {
+                    EXPECT_GE((char *)bytes.at, (char *)pages.at);
+                    EXPECT_LE((char *)bytes.at + bytes.size, (char *)pages.at + pages.size);
+                }
+                // A text filling the block, that names it.
+                std::string t(sizes[i] - HXTextblock::PREFIX - 1, (char)('a' + i));
+                uint4 at = 0;
+                char *text = b->put(at, t.c_str(), (uint4)t.size() + 1);
+                EXPECT_EQ(at, sizes[i]);
+                EXPECT_EQ(HXTextblock::of(text), b);
+                b->take();
+                blocks.push_back(b);
+                texts.push_back(text);
+            }
+            if (roomfirst)
+                room.reset();
+            // The big one goes first: its own pages go back, the others keep their texts.
+            char *big = (char *)blocks[2]->bytes().at;
+            blocks[2]->release();
+            std::vector<unsigned char> in;
+            if (together) {
+                ASSERT_TRUE(resident(big + 8192, 300000 - 16384, in));
+                for (unsigned char page : in)
+                    EXPECT_EQ(page & 1, 0);
+            }
+            for (size_t i : {0u, 1u, 3u, 4u})
+                EXPECT_EQ(std::string(texts[i]),
+                          std::string(sizes[i] - HXTextblock::PREFIX - 1, (char)('a' + i)));
+            for (size_t i : {4u, 0u, 3u, 1u})
+                blocks[i]->release();
+            room.reset();
+            if (together) {
+                errno = 0;
+                EXPECT_FALSE(resident(pages.at, pages.size, in));
+                EXPECT_EQ(errno, ENOMEM);
+            }
+        }
 }
