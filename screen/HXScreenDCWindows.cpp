@@ -13,6 +13,7 @@
 #include "foundation/HXGlobals.h"
 #include "raster/HXBitmap.h"
 #include "system/HXAudio.h"
+#include "system/HXMemory.h"
 #include "system/HXSystem.h"
 #include "screen/HXEventSource.h"
 #include "screen/HXEventTarget.h"
@@ -123,6 +124,10 @@ drawable *HXScreenDC::newwindow(const HXRectangle &rect, const char *title, uint
                                           table.empty() ? nullptr : &table);
     if (contents == nullptr)
         return nullptr;
+    // Every byte is written now: the pages come in one call, not a fault each.
+    HXSpan pages = {contents->getdata(),
+                    (size_t)(contents->row(contents->getheight()) - contents->getdata())};
+    HXS_populate(&pages, 1);
     contents->fill(contents->rgbtopixel(0xFFFFFF));
     drawable *w = newdrawable(DC_WINDOW, contents);
     if (w == nullptr)
