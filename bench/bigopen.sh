@@ -5,9 +5,9 @@
 # median milliseconds and MB/s of each side and the median of the pair-by-pair ratios
 # engine/raw read: the rate at which the engine opens such a stack, and how the machine's
 # load moves the cost of bytes read at the same moments. With -p, a peer engine (another
-# build, e.g. of an earlier commit) opens the same stack in each round as well, and the
-# median of the pair-by-pair ratios peer time/engine time is the engine's rate as a share
-# of the peer's in the same minutes.
+# build, e.g. of an earlier commit) opens the same stack in each round as well, the two
+# taking turns at opening first, and the median of the pair-by-pair ratios peer
+# time/engine time is the engine's rate as a share of the peer's in the same minutes.
 #   bench/bigopen.sh [-n RUNS] [-x HX] [-p PEER_HX] [-s BYTES]
 #                                                    (default 11 runs of 20,000,000 bytes)
 set -euo pipefail
