@@ -41,8 +41,8 @@ bytes=$(stat -c %s "$work/big.hx")
 engine="" raw="" peers=""
 for ((r = 0; r < runs; r++)); do
   # The engine and the peer take turns at opening first: a process that starts right after
-  # the raw read has freed its pages gets its own fresh pages faster (the same engine in
-  # both places measured 0.88-0.99 of itself in the first place).
+  # the raw read has freed its pages gets its own fresh pages faster (one engine as both,
+  # always opening first as the engine, measured 0.88-0.99 of itself).
   c=""
   if [ -n "$peer" ] && ((r % 2 == 1)); then
     c=$(HXEVENTS="$work/wait.events" STACK="$work/big.hx" "$peer" bigopen.hxs)
