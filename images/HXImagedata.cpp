@@ -443,10 +443,13 @@ uint1 HXImagedata::import(const char *path, IO_header *stream, IO_header *maskst
         FileBytes copy;
         const uint1 *bytes;
         uint4 size;
+        // An image that a termination signal stopped is not read again from the stream:
+        // begun after the signal, that read would not stop.
+        bool stop = !HXterminating;
         if (HXS_readimage(stream)) {
             bytes = (const uint1 *)stream->buffer;
             size = stream->length;
-        } else if (readrest(stream, copy)) {
+        } else if (!(stop && HXterminating) && readrest(stream, copy)) {
             bytes = copy.data();
             size = (uint4)copy.size();
         } else

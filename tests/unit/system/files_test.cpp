@@ -20,6 +20,7 @@
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtilText.h"
 #include "foundation/HXFolderList.h"
+#include "images/HXImagedata.h"
 #include "system/HXS_resources.h"
 #include "system/HXLimits.h"
 #include "system/HXS_stackfiles.h"
@@ -520,15 +521,17 @@ uint64_t bytesread()
 
 // A termination signal that comes during the read of a big file stops it between two
 // pieces: the image is not made, a window's read fails, a file read to its end gives an
-// error, and the rest of the file is not read. The signal is raised, as the handler does,
-// once the process has read a piece more of the file (a sparse file of the largest size read
-// whole). A read that begins after the signal (shutDown's own) is not stopped.
+// error, a picture's import fails without reading the file again another way, and the rest
+// of the file is not read. The signal is raised, as the handler does, once the process has
+// read a piece more of the file (a sparse file of the largest size read whole, a netpbm
+// header first). A read that begins after the signal (shutDown's own) is not stopped.
 TEST_F(FilesTest, ReadsOfFilesGiveWayToATerminationSignal)
 {
     std::string path = folder + "/sparse";
     const int64_t size = HX_MAX_FILE;
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "P6\n1 1\n255\n", 11), 11);
     ASSERT_EQ(ftruncate(fd, (off_t)size), 0);
     close(fd);
     std::string destination;
@@ -548,6 +551,10 @@ TEST_F(FilesTest, ReadsOfFilesGiveWayToATerminationSignal)
         {"a window's read", true, [](IO_header *s, std::string &to) {
              uint4 n = (uint4)to.size();
              return IO_read(&to[0], 1, n, s) != IO_ERROR;
+         }},
+        {"a picture's import", false, [](IO_header *s, std::string &) {
+             HXImagedata picture;
+             return picture.import("sparse", s, nullptr) == IO_NORMAL;
          }},
     };
     for (const auto &c : cases) {
