@@ -6,7 +6,9 @@
 #include <cstring>
 #include <memory>
 
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include "fieldtest.h"
 #include "text/HXParagraphList.h"
@@ -738,6 +740,62 @@ TEST_F(ParagraphTest, BigTextsThroughAWindowAsInOneImage)
             EXPECT_GE(std::count(inimage.begin(), inimage.end(), '|'), lines + 3);
             EXPECT_NE(inimage.find("|line " + std::to_string(lines - 1)), std::string::npos);
             EXPECT_NE(inimage.find("|styled+|after-|last-"), std::string::npos);
+        }
+    }
+    remove(path.c_str());
+}
+
+// A big text's lots that the window has left behind are read again as their paragraphs are
+// made: a record that another program changed meanwhile, at the start of a lot or inside
+// one, early or late in the text, fails the load, with every paragraph, block and slot
+// made for it given back (the sanitizers' leak check holds that); unchanged, the same
+// steps load every line.
+TEST_F(ParagraphTest, BigTextsChangedUnderTheWindowFailTheLoad)
+{
+    std::string records;
+    std::vector<size_t> starts;
+    int lines = 0;
+    for (; records.size() < ((size_t)5 << 20); lines++) {
+        std::string line = "line " + std::to_string(lines) + std::string(60, 'q');
+        starts.push_back(records.size());
+        records += "\x0C" + be16((uint2)line.size()) + line;
+    }
+    records += "\x0F";
+    const std::string path = ::testing::TempDir() + "/bigchanged.bytes";
+    // The first of the records that start past 64 KB and past 1 MB: a later lot's first,
+    // and one in a later band where there are processors for several.
+    size_t past64k = 0, past1m = 0;
+    for (size_t i = 0; i < starts.size(); i++) {
+        if (past64k == 0 && starts[i] > 65536)
+            past64k = i;
+        if (past1m == 0 && starts[i] > ((size_t)1 << 20))
+            past1m = i;
+    }
+    for (long changed : {-1L, 0L, 100L, (long)past64k, (long)past64k + 5, (long)past1m}) {
+        SCOPED_TRACE(::testing::Message() << "record " << changed << " changed");
+        FILE *f = fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(fwrite(records.data(), 1, records.size(), f), records.size());
+        ASSERT_EQ(fclose(f), 0);
+        IO_header *in = HXS_open(path.c_str(), "rb", true, false, 0);
+        ASSERT_NE(in, nullptr);
+        ASSERT_TRUE(HXS_readwindow(in));
+        // The first window is read now; its records are changed after.
+        ASSERT_TRUE(HXS_imageslide(in, 1));
+        if (changed >= 0) {
+            int fd = open(path.c_str(), O_WRONLY);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(pwrite(fd, "\x0F", 1, (off_t)starts[(size_t)changed]), 1);
+            ASSERT_EQ(close(fd), 0);
+        }
+        std::string out = loadlines(in, &host);
+        EXPECT_EQ(HXS_close(in), IO_NORMAL);
+        if (changed >= 0)
+            EXPECT_EQ(out, "status " + std::to_string(IO_ERROR));
+        else {
+            EXPECT_EQ(out.compare(0, 9, "status " + std::to_string(IO_NORMAL) + " "), 0) << out.substr(0, 40);
+            EXPECT_EQ(std::count(out.begin(), out.end(), '|'), lines);
+            EXPECT_NE(out.find("|line " + std::to_string(lines - 1) + "q"), std::string::npos);
         }
     }
     remove(path.c_str());
