@@ -126,17 +126,32 @@ struct Slots {
     size_t count;
 };
 
+// A walk over runs of slots, from slot next of the run at on.
+struct Slotwalk {
+    const Slots *run;
+    size_t next;
+
+    // The next paragraph's block.
+    char *take()
+    {
+        while (next == run->count) {
+            run++;
+            next = 0;
+        }
+        return run->at + sizeof(HXParagraph) * next++;
+    }
+};
+
 // A band of a big text's records made into paragraphs on a thread of its own: the
 // records taken[0..n), each lot's texts into its block, the paragraphs into the pool's
-// blocks from slot first of slots, joined in ring. A lot the stream's window has left
+// blocks from slots on, joined in ring. A lot the stream's window has left
 // behind is read again, and its records must be as they were taken: a file that another
 // program changed meanwhile fails the band (failed), with made paragraphs made.
 struct Plainband {
     const Plainrecords *taken;
     HXTextblock *const *blocks;
     size_t n;
-    const Slots *slots;
-    size_t first;
+    Slotwalk slots;
     HXTextHost *host;
     const IO_header *stream;
     HXParagraph *ring;
@@ -150,15 +165,7 @@ void *makeband(void *p)
     b->ring = nullptr;
     b->made = 0;
     b->failed = false;
-    const Slots *run = b->slots;
-    size_t next = b->first;
-    auto slot = [&run, &next]() {
-        while (next == run->count) {
-            run++;
-            next = 0;
-        }
-        return run->at + sizeof(HXParagraph) * next++;
-    };
+    Slotwalk slots = b->slots;
     char *scratch = nullptr;
     uint4 scratchsize = 0;
     for (size_t k = 0; k < b->n && !b->failed; k++) {
@@ -183,7 +190,7 @@ void *makeband(void *p)
             const char *t = r + 3;
             char *text = b->blocks[k]->put(at, t, n + 1);
             text[n] = '\0';
-            (::new (slot()) HXParagraph(b->host, text, (uint2)(n + 1), false))
+            (::new (slots.take()) HXParagraph(b->host, text, (uint2)(n + 1), false))
                 ->appendto(b->ring);
             b->made++;
             r = t + length;
@@ -254,7 +261,6 @@ IO_stat plainrings(IO_header *stream, Plainrecords first, HXTextHost *host, HXPa
         k = (uint4)taken.size();
     std::vector<Plainband> bands;
     std::vector<void *> run;
-    std::vector<size_t> firstlot;
     bands.reserve(k);
     size_t from = 0, slot = 0, inslot = 0;
     uint64_t made = 0;
@@ -265,9 +271,8 @@ IO_stat plainrings(IO_header *stream, Plainrecords first, HXTextHost *host, HXPa
             here += taken[to++].records;
         if (to == from)
             continue;
-        bands.push_back({&taken[from], &blocks[from], to - from, &slots[slot], inslot, host,
+        bands.push_back({&taken[from], &blocks[from], to - from, {&slots[slot], inslot}, host,
                          stream, nullptr, 0, false});
-        firstlot.push_back(from);
         // The next band's first slot.
         for (uint64_t left = here; left > 0;) {
             size_t there = slots[slot].count - inslot;
@@ -292,26 +297,20 @@ IO_stat plainrings(IO_header *stream, Plainrecords first, HXTextHost *host, HXPa
     if (failed) {
         // Every paragraph made goes, and with the last of a block's the block; the slots no
         // paragraph took go back to the pool, the blocks no paragraph took are freed.
-        for (size_t j = 0; j < bands.size(); j++) {
-            Plainband &b = bands[j];
+        for (Plainband &b : bands) {
             HXF_deleteparagraphs(b.ring);
-            const Slots *s = b.slots;
-            size_t next = b.first;
+            Slotwalk slots = b.slots;
             uint64_t count = 0;
             for (size_t l = 0; l < b.n; l++) {
+                bool unused = count >= b.made;
                 for (uint4 i = 0; i < b.taken[l].records; i++, count++) {
-                    while (next == s->count) {
-                        s++;
-                        next = 0;
-                    }
-                    char *at = s->at + sizeof(HXParagraph) * next++;
+                    char *at = slots.take();
                     if (count >= b.made)
                         pool.release(at, sizeof(HXParagraph));
                 }
-                if (count - b.taken[l].records >= b.made) {
-                    HXTextblock *unused = blocks[firstlot[j] + l];
-                    unused->take();
-                    unused->release();
+                if (unused) {
+                    b.blocks[l]->take();
+                    b.blocks[l]->release();
                 }
             }
         }
