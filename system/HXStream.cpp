@@ -541,9 +541,9 @@ IO_header *HXS_open(const char *path, const char *mode, bool map, bool driver, u
 
 namespace {
 
-// The regular file under a C-library stream, where it stands and its size; false for
-// anything else.
-bool regularfile(IO_header *stream, int &fd, int64_t &at, int64_t &size)
+// The regular file under a C-library stream, where it stands and the bytes after that;
+// false for anything else.
+bool regularfile(IO_header *stream, int &fd, int64_t &at, uint64_t &rest)
 {
     if (stream == nullptr || stream->file == nullptr)
         return false;
@@ -552,7 +552,7 @@ bool regularfile(IO_header *stream, int &fd, int64_t &at, int64_t &size)
     at = ftello(stream->file);
     if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || at < 0 || at > st.st_size)
         return false;
-    size = st.st_size;
+    rest = (uint64_t)(st.st_size - at);
     return true;
 }
 
@@ -561,10 +561,10 @@ bool regularfile(IO_header *stream, int &fd, int64_t &at, int64_t &size)
 bool HXS_readimage(IO_header *stream)
 {
     int fd;
-    int64_t at, size;
-    if (!regularfile(stream, fd, at, size))
+    int64_t at;
+    uint64_t wanted;
+    if (!regularfile(stream, fd, at, wanted))
         return false;
-    uint64_t wanted = (uint64_t)(size - at);
     if (wanted > HX_MAX_FILE)
         return false;
 #ifdef HX_TEST_HOOKS
@@ -593,10 +593,10 @@ bool HXS_readimage(IO_header *stream)
 bool HXS_readwindow(IO_header *stream)
 {
     int fd;
-    int64_t at, size;
-    if (!regularfile(stream, fd, at, size))
+    int64_t at;
+    uint64_t wanted;
+    if (!regularfile(stream, fd, at, wanted))
         return false;
-    uint64_t wanted = (uint64_t)(size - at);
     // A file that fits takes no more than its pages; a bigger one one huge page.
     size_t room = wanted < WINDOW ? (size_t)(wanted + PAGE - 1) & ~(PAGE - 1) : WINDOW;
     if (room == 0)
