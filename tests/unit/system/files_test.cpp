@@ -557,36 +557,47 @@ TEST_F(FilesTest, ReadsOfFilesGiveWayToATerminationSignal)
              return picture.import("sparse", s, nullptr) == IO_NORMAL;
          }},
     };
+    // A loaded machine may keep the signalling thread from running until the read is past
+    // its half or over: that round tells nothing of the read, and is taken again.
+    const int attempts = 5;
     for (const auto &c : cases) {
-        IO_header *stream = HXS_open(path.c_str(), "rb", true, false, 0);
-        ASSERT_NE(stream, nullptr) << c.what;
-        if (c.window) {
-            ASSERT_TRUE(HXS_readwindow(stream)) << c.what;
-            destination.assign((size_t)size, '\0');
-        }
-        uint64_t before = bytesread();
-        std::atomic<bool> done(false);
-        std::thread signal([before, &done]() {
-            for (int i = 0; i < 100000 && !done; i++) {
-                if (bytesread() >= before + HXS_PIECE) {
-                    HXterminating = 1;
-                    return;
-                }
-                usleep(100);
+        for (int attempt = 1; attempt <= attempts; attempt++) {
+            IO_header *stream = HXS_open(path.c_str(), "rb", true, false, 0);
+            ASSERT_NE(stream, nullptr) << c.what;
+            if (c.window) {
+                ASSERT_TRUE(HXS_readwindow(stream)) << c.what;
+                destination.assign((size_t)size, '\0');
             }
-        });
-        bool read = c.read(stream, destination);
-        done = true;
-        signal.join();
-        uint64_t took = bytesread() - before;
-        bool came = HXterminating != 0;
-        HXterminating = 0;
-        EXPECT_TRUE(came) << c.what;
-        EXPECT_FALSE(read) << c.what << " read whole";
-        EXPECT_LT(took, (uint64_t)size / 2) << c.what;
-        EXPECT_EQ(HXS_close(stream), IO_NORMAL) << c.what;
-        destination.clear();
-        destination.shrink_to_fit();
+            uint64_t before = bytesread();
+            std::atomic<bool> done(false);
+            std::atomic<uint64_t> raisedat(0);
+            std::thread signal([before, &done, &raisedat]() {
+                while (!done) {
+                    uint64_t now = bytesread();
+                    if (now >= before + HXS_PIECE) {
+                        raisedat = now - before;
+                        HXterminating = 1;
+                        return;
+                    }
+                    usleep(100);
+                }
+            });
+            bool read = c.read(stream, destination);
+            done = true;
+            signal.join();
+            uint64_t took = bytesread() - before;
+            bool came = HXterminating != 0;
+            HXterminating = 0;
+            EXPECT_EQ(HXS_close(stream), IO_NORMAL) << c.what;
+            destination.clear();
+            destination.shrink_to_fit();
+            if (attempt < attempts && (!came || raisedat >= (uint64_t)size / 2 - HXS_PIECE))
+                continue;
+            EXPECT_TRUE(came) << c.what;
+            EXPECT_FALSE(read) << c.what << " read whole";
+            EXPECT_LT(took, (uint64_t)size / 2) << c.what;
+            break;
+        }
     }
 
     // Begun after the signal: read as ever.
