@@ -145,6 +145,7 @@ on startUp
   repeat with i = 1 to $LINES
     put char 1 to 99 of ("line" && i && "$PAD")
   end repeat
+  put "printed" into url "file:printed"
   wait 20 seconds
 end startUp
 EOS
@@ -156,20 +157,26 @@ expected() { for i in $(seq "$1"); do printf '%s\n' "$(printf 'line %d %s' "$i" 
 # in order.
 for lines in 665 300; do
   sed "s/\$LINES/$lines/; s/\$PAD/$pad/" lines.hxs >print.hxs
-  rm -f ready pipe got
+  rm -f ready printed pipe got read
   mkfifo pipe
-  (sleep 3; cat) <pipe >got &
+  # The reader reads once the engine has ended, however long that takes.
+  (for _ in $(seq 400); do [ -e read ] && break; sleep 0.05; done; cat) <pipe >got &
   reader=$!
   "$hx" print.hxs <stdin.fifo >pipe 2>err &
   pid=$!
   for _ in $(seq 200); do [ -e ready ] && break; sleep 0.05; done
-  # Time to print, or to fill the pipe.
-  sleep 0.5
+  # Time to print what fits in the pipe, or to fill it.
+  if [ "$lines" = 300 ]; then
+    for _ in $(seq 200); do [ -e printed ] && break; sleep 0.05; done
+  else
+    sleep 0.5
+  fi
   kill -TERM "$pid"
   ended "$pid"
   what="a pipe that is not read, $lines lines"
   [ "$code" = none ] && fail "$what: still running 4 seconds after the signal"
   [ "$took" -le 1400 ] || fail "$what: ended $took ms after the signal"
+  touch read
   wait "$reader"
   expected "$lines" >all
   size=$(wc -c <got)
@@ -278,8 +285,10 @@ on shutDown
   put "shutDown" & return after url "file:trace"
 end shutDown
 EOS
-  # Long enough to read that the signal comes meanwhile.
-  for i in $(seq 5000); do printf 'on h%d\n  put %d into x\nend h%d\n' "$i" "$i" "$i"; done
+  # Long enough to read that the signal comes meanwhile (0.05 s here), short enough that
+  # a machine three times as slow still reads it and runs shutDown within the signal's
+  # time limit.
+  for i in $(seq 2000); do printf 'on h%d\n  put %d into x\nend h%d\n' "$i" "$i" "$i"; done
 } >starting.hxs
 # Whether the engine's handler of SIGTERM is in place.
 caught() {
