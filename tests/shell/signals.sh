@@ -35,6 +35,27 @@ running() {
   state=$(ps -o stat= -p "$1" 2>/dev/null) && [ "${state#Z}" = "$state" ]
 }
 
+# ended PID: waits up to 4 seconds for PID and sets "code" (none when it still runs,
+# then killed) and "took", the milliseconds from now.
+ended() {
+  local start
+  start=$(now)
+  code=none
+  for _ in $(seq 200); do
+    if ! kill -0 "$1" 2>/dev/null; then
+      wait "$1"
+      code=$?
+      break
+    fi
+    sleep 0.02
+  done
+  took=$((($(now) - start) / 1000000))
+  if [ "$code" = none ]; then
+    kill -KILL "$1"
+    wait "$1" 2>/dev/null
+  fi
+}
+
 # term NAME BODY SHUTDOWN READY [DOWN]: runs a script whose startUp opens children, then
 # does BODY, with SHUTDOWN after the line "shutDown" starts with; signals it once the file
 # READY is there, once without a screen and once with one, and checks how it ended: the
@@ -72,22 +93,10 @@ EOS
     local pid=$!
     for _ in $(seq 200); do [ -e "$ready" ] && break; sleep 0.05; done
     [ -e "$ready" ] || { fail "$what: the script did not start"; kill -KILL "$pid"; continue; }
-    local start
-    start=$(now)
     kill -TERM "$pid"
-    local code=none
-    for _ in $(seq 200); do
-      if ! kill -0 "$pid" 2>/dev/null; then
-        wait "$pid"
-        code=$?
-        break
-      fi
-      sleep 0.02
-    done
-    local took=$((($(now) - start) / 1000000))
+    ended "$pid"
     if [ "$code" = none ]; then
       fail "$what: still running 4 seconds after the signal"
-      kill -KILL "$pid"
       continue
     fi
     # A second, and a little for the polling and a loaded machine.
@@ -124,32 +133,10 @@ term shellshutdown "$forever" '  get shell("sleep 10")' ready
 term readshutdown "  wait 5 seconds" "  read from stdin until return" ready
 # A stack made sparse to 3 GB, read as the signal comes: only the records it holds are
 # read, not its tail.
-"$(dirname "$hx")/hxmkstack" sparse.hx --name Sparse --card A && truncate -s 3G sparse.hx \
+"$mkstack" sparse.hx --name Sparse --card A && truncate -s 3G sparse.hx \
   || fail "can't make sparse.hx"
 term sparsestack "  get the number of cards of stack \"$work/sparse.hx\"
   wait 20 seconds" "" ready
-
-
-# ended PID: waits up to 4 seconds for PID and sets "code" (none when it still runs,
-# then killed) and "took", the milliseconds from now.
-ended() {
-  local start
-  start=$(now)
-  code=none
-  for _ in $(seq 200); do
-    if ! kill -0 "$1" 2>/dev/null; then
-      wait "$1"
-      code=$?
-      break
-    fi
-    sleep 0.02
-  done
-  took=$((($(now) - start) / 1000000))
-  if [ "$code" = none ]; then
-    kill -KILL "$1"
-    wait "$1" 2>/dev/null
-  fi
-}
 
 # The lines a script prints: "line N" and padding to 100 bytes with the line feed.
 cat >lines.hxs <<'EOS'
@@ -158,6 +145,7 @@ on startUp
   repeat with i = 1 to $LINES
     put char 1 to 99 of ("line" && i && "$PAD")
   end repeat
+  put "printed" into url "file:printed"
   wait 20 seconds
 end startUp
 EOS
@@ -169,20 +157,26 @@ expected() { for i in $(seq "$1"); do printf '%s\n' "$(printf 'line %d %s' "$i" 
 # in order.
 for lines in 665 300; do
   sed "s/\$LINES/$lines/; s/\$PAD/$pad/" lines.hxs >print.hxs
-  rm -f ready pipe got
+  rm -f ready printed pipe got read
   mkfifo pipe
-  (sleep 3; cat) <pipe >got &
+  # The reader reads once the engine has ended, however long that takes.
+  (for _ in $(seq 400); do [ -e read ] && break; sleep 0.05; done; cat) <pipe >got &
   reader=$!
   "$hx" print.hxs <stdin.fifo >pipe 2>err &
   pid=$!
   for _ in $(seq 200); do [ -e ready ] && break; sleep 0.05; done
-  # Time to print, or to fill the pipe.
-  sleep 0.5
+  # Time to print what fits in the pipe, or to fill it.
+  if [ "$lines" = 300 ]; then
+    for _ in $(seq 200); do [ -e printed ] && break; sleep 0.05; done
+  else
+    sleep 0.5
+  fi
   kill -TERM "$pid"
   ended "$pid"
   what="a pipe that is not read, $lines lines"
   [ "$code" = none ] && fail "$what: still running 4 seconds after the signal"
   [ "$took" -le 1400 ] || fail "$what: ended $took ms after the signal"
+  touch read
   wait "$reader"
   expected "$lines" >all
   size=$(wc -c <got)
@@ -191,7 +185,6 @@ for lines in 665 300; do
   # What fits in the pipe goes out whole.
   [ "$lines" = 300 ] && ! cmp -s got all && fail "$what: $size bytes out of $(wc -c <all)"
 done
-
 
 # An interrupt, hangup or quit signal ends a plain script with status 1, at once: what it
 # printed into a file goes out, and a child it opened is killed.
@@ -292,8 +285,10 @@ on shutDown
   put "shutDown" & return after url "file:trace"
 end shutDown
 EOS
-  # Long enough to read that the signal comes meanwhile.
-  for i in $(seq 5000); do printf 'on h%d\n  put %d into x\nend h%d\n' "$i" "$i" "$i"; done
+  # Long enough to read that the signal comes meanwhile (0.05 s here), short enough that
+  # a machine three times as slow still reads it and runs shutDown within the signal's
+  # time limit.
+  for i in $(seq 2000); do printf 'on h%d\n  put %d into x\nend h%d\n' "$i" "$i" "$i"; done
 } >starting.hxs
 # Whether the engine's handler of SIGTERM is in place.
 caught() {

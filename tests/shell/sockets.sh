@@ -39,7 +39,8 @@ waitfile() {
 }
 
 # The server: echoes each line as "echo:" and the line; "quit" closes everything, which
-# ends the engine; "count" answers the number of open sockets.
+# ends the engine; "count" answers the number of open sockets; "tick" is answered "tock" a
+# second later.
 cat >server.hxs <<'HXS'
 on startUp
   accept connections on port 0 with message "newClient"
@@ -62,11 +63,16 @@ on gotLine s, data
     write the number of lines of the openSockets & return to socket s
   else if data is "vanish" & return then
     write "par" to socket s
+  else if data is "tick" & return then
+    send "tock s" to me in 1 second
   else
     write "echo:" & data to socket s
   end if
   read from socket s until return with message "gotLine"
 end gotLine
+on tock s
+  write "tock" & return to socket s
+end tock
 on socketClosed s
   if s contains "|" then close socket s
 end socketClosed
@@ -268,28 +274,8 @@ fi
 # Peers holding more connections than the engine has descriptors (ulimit -n 256): while
 # the listener cannot take the rest, the engine sleeps, a timer comes on time and the
 # connections already taken are served; once peers leave, the waiting ones are taken.
-cat >limit.hxs <<'HXS'
-on startUp
-  accept connections on port 0 with message "newClient"
-  put the openSockets into url ("file:" & $HXTEST_WORK & "/port")
-end startUp
-on newClient s
-  read from socket s until return with message "gotLine"
-end newClient
-on gotLine s, data
-  if data is "tick" & return then send "tock s" to me in 1 second
-  else write "echo:" & data to socket s
-  read from socket s until return with message "gotLine"
-end gotLine
-on tock s
-  write "tock" & return to socket s
-end tock
-on socketClosed s
-  close socket s
-end socketClosed
-HXS
 rm -f port
-(ulimit -n 256 && exec "$hx" limit.hxs >limit.out 2>&1) &
+(ulimit -n 256 && exec "$hx" server.hxs >limit.out 2>&1) &
 limit=$!
 pids+=("$limit")
 if waitfile port; then

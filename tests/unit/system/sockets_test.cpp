@@ -48,6 +48,14 @@ template <class Screen> struct Recording : Screen {
     }
 };
 
+// Lowers the most that the sockets may hold together while it lives.
+struct Heldbound {
+    explicit Heldbound(uint64_t n) { HXS_setmaxheld(n); }
+    ~Heldbound() { HXS_setmaxheld(HXS_MAX_HELD); }
+    Heldbound(const Heldbound &) = delete;
+    Heldbound &operator=(const Heldbound &) = delete;
+};
+
 template <class Screen> class SocketWait : public ::testing::Test {
 protected:
     Recording<Screen> *screen = nullptr;
@@ -86,13 +94,20 @@ protected:
             delete HXsockets[--HXnsockets];
         if (peer >= 0)
             close(peer);
+        HXSocket *s = add("host:80", peer);
+        screen->queued.clear();
+        return s;
+    }
+    // Another connected socket named name in the list (which SetUp made for four), its
+    // peer's end in to, for the test to close.
+    HXSocket *add(const std::string &name, int &to)
+    {
         int fds[2];
         EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
-        peer = fds[1];
-        HXSocket *s = new HXSocket(strclone("host:80"), object, nullptr, 0, fds[0], 0, 0);
+        to = fds[1];
+        HXSocket *s = new HXSocket(strclone(name.c_str()), object, nullptr, 0, fds[0], 0, 0);
         s->connected = 1;
         HXsockets[HXnsockets++] = s;
-        screen->queued.clear();
         return s;
     }
     void send(const std::string &bytes)
@@ -437,22 +452,12 @@ TYPED_TEST(SocketWait, AnEchoAfterThePeerHasFinishedEnds)
 TYPED_TEST(SocketWait, PeersSendingWithoutALineEndHoldABoundedTotal)
 {
     const uint64_t most = 40000;
-    struct Held {
-        explicit Held(uint64_t n) { HXS_setmaxheld(n); }
-        ~Held() { HXS_setmaxheld(HXS_MAX_HELD); }
-    } bounded(most);
+    Heldbound bounded(most);
     // The list SetUp made holds the four.
     int peers[4];
     std::vector<HXSocket *> sockets;
     for (int i = 0; i < 4; i++) {
-        int fds[2];
-        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
-        peers[i] = fds[1];
-        std::string name = "peer" + std::to_string(i);
-        HXSocket *s = new HXSocket(strclone(name.c_str()), this->object, nullptr, 0, fds[0],
-                                   0, 0);
-        s->connected = 1;
-        HXsockets[HXnsockets++] = s;
+        HXSocket *s = this->add("peer" + std::to_string(i), peers[i]);
         sockets.push_back(s);
         std::string data, result;
         HXS_read_socket(s, 0, strclone("\n"), this->object, strclone("gotLine"), data, result);
@@ -489,10 +494,7 @@ TYPED_TEST(SocketWait, PeersSendingWithoutALineEndHoldABoundedTotal)
 TYPED_TEST(SocketWait, ReceivedDataIsNotTakenForOthersExcess)
 {
     const uint64_t most = 40000;
-    struct Held {
-        explicit Held(uint64_t n) { HXS_setmaxheld(n); }
-        ~Held() { HXS_setmaxheld(HXS_MAX_HELD); }
-    } bounded(most);
+    Heldbound bounded(most);
     struct Case {
         const char *name;
         std::string sent;    // to the socket that keeps it, which no read waits on
@@ -504,22 +506,13 @@ TYPED_TEST(SocketWait, ReceivedDataIsNotTakenForOthersExcess)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        this->connect();
         while (HXnsockets > 0)
             delete HXsockets[--HXnsockets];
         this->screen->queued.clear();
         int peers[4];
         HXSocket *sockets[4];
-        for (int i = 0; i < 4; i++) {
-            int fds[2];
-            ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
-            peers[i] = fds[1];
-            std::string name = i == 0 ? "keeps" : "peer" + std::to_string(i);
-            sockets[i] = new HXSocket(strclone(name.c_str()), this->object, nullptr, 0, fds[0],
-                                      0, 0);
-            sockets[i]->connected = 1;
-            HXsockets[HXnsockets++] = sockets[i];
-        }
+        for (int i = 0; i < 4; i++)
+            sockets[i] = this->add(i == 0 ? "keeps" : "peer" + std::to_string(i), peers[i]);
         ASSERT_EQ(write(peers[0], c.sent.data(), c.sent.size()), (ssize_t)c.sent.size());
         for (int round = 0; round < 4; round++)
             this->pass();
@@ -554,21 +547,11 @@ TYPED_TEST(SocketWait, ReceivedDataIsNotTakenForOthersExcess)
 TYPED_TEST(SocketWait, EmptyBuffersMakeRoomBeforeASocketGivesWay)
 {
     const uint64_t most = 40000;
-    struct Held {
-        explicit Held(uint64_t n) { HXS_setmaxheld(n); }
-        ~Held() { HXS_setmaxheld(HXS_MAX_HELD); }
-    } bounded(most);
+    Heldbound bounded(most);
     int peers[2];
     HXSocket *sockets[2];
-    for (int i = 0; i < 2; i++) {
-        int fds[2];
-        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
-        peers[i] = fds[1];
-        sockets[i] = new HXSocket(strclone(i == 0 ? "idle" : "busy"), this->object, nullptr,
-                                  0, fds[0], 0, 0);
-        sockets[i]->connected = 1;
-        HXsockets[HXnsockets++] = sockets[i];
-    }
+    for (int i = 0; i < 2; i++)
+        sockets[i] = this->add(i == 0 ? "idle" : "busy", peers[i]);
     std::string data, result;
     // The first grows its buffer for what it is sent, then keeps it empty.
     HXS_read_socket(sockets[0], 20000, nullptr, this->object, strclone("got"), data, result);
