@@ -42,11 +42,7 @@ TEST_F(ScreenEvents, ClickSeriesByTimeAndDistance)
         const char *second;
     } cases[] = {{3, "doubledown w 1"}, {4, "down w 1"}};
     for (const auto &c : cases) {
-        HXdoubletime = 0;       // ends the series before
-        click(160, 160);
-        run();
-        HXdoubletime = 250;
-        taken();
+        newseries(160, 160);
         click(160 + c.dx, 160);
         run();
         Log l = taken();
@@ -74,21 +70,9 @@ TEST_F(ScreenEvents, ButtonNumbers)
         {1, 0, 1, {"down w 1", "up w 1"}},
     };
     for (const auto &c : cases) {
-        HXdoubletime = 0;       // ends the series before
-        click(110, 110);
-        run();
-        HXdoubletime = 250;
-        taken();
-        HXRawEvent e;
-        e.x = e.y = 150;
-        e.button = c.button;
-        e.evmods = c.evmods;
-        for (uint2 i = 0; i < c.clicks; i++) {
-            e.kind = HXRawEvent::DOWN;
-            screen->postraw(e);
-            e.kind = HXRawEvent::UP;
-            screen->postraw(e);
-        }
+        newseries(110, 110);
+        for (uint2 i = 0; i < c.clicks; i++)
+            click(150, 150, c.evmods, c.button);
         run();
         EXPECT_EQ(taken(), c.log) << c.button;
     }
