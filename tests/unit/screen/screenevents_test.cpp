@@ -78,6 +78,23 @@ TEST_F(ScreenEvents, ButtonNumbers)
     }
 }
 
+// A series is of one button: a quick press of another one at the same place starts a new
+// series, so that a middle click just after a click is a click of its own.
+TEST_F(ScreenEvents, ClickSeriesKeepToOneButton)
+{
+    addwindow("w", 100, 100, 200, 150);
+    newseries(110, 110);
+    click(150, 150);
+    click(150, 150, 0, 2);
+    click(150, 150, 0, 2);
+    click(150, 150, HX_EVM_CONTROL);
+    click(150, 150, HX_EVM_CONTROL);
+    run();
+    EXPECT_EQ(taken(), (Log{"down w 1", "up w 1", "down w 2", "up w 2", "doubledown w 2",
+                            "doubleup w 2", "down w 3", "up w 3", "doubledown w 3",
+                            "doubleup w 3"}));
+}
+
 TEST_F(ScreenEvents, KeysWithModifiers)
 {
     drawable *w = addwindow("w", 100, 100, 200, 150);
