@@ -7,6 +7,7 @@
 #include "text/HXFieldText.h"
 #include "text/HXLine.h"
 #include "text/HXParagraph.h"
+#include "text/HXParagraphList.h"
 #include "foundation/HXColors.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
@@ -223,15 +224,6 @@ bool istext(const char *s)
         if ((uint1)*s < 0x20 || (uint1)*s == 0x7F)
             return false;
     return true;
-}
-
-void freeparagraphs(HXParagraph *list)
-{
-    while (list != nullptr) {
-        HXParagraph *pg = list;
-        pg->remove(list);
-        delete pg;
-    }
 }
 
 _Ustruct *newtextundo(uint1 type)
@@ -1129,7 +1121,7 @@ void HXField::movetext(HXParagraph *moved, int4 from, int4 length, int4 to)
 void HXField::recordmove(HXParagraph *moved, int4 from, int4 to, int4 length, int4 selected)
 {
     if (HXundos == nullptr) {
-        freeparagraphs(moved);
+        HXF_deleteparagraphs(moved);
         return;
     }
     HXundos->freestate();

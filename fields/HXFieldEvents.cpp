@@ -8,6 +8,7 @@
 #include "text/HXFieldText.h"
 #include "text/HXLine.h"
 #include "text/HXParagraph.h"
+#include "text/HXParagraphList.h"
 #include "foundation/HXColors.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGeometryUtil.h"
@@ -870,11 +871,7 @@ void HXField::droptext()
     if (copy) {
         seltext(d, d, false);
         pastetext(moved, stack);
-        while (moved != nullptr) {
-            HXParagraph *pg = moved;
-            pg->remove(moved);
-            delete pg;
-        }
+        HXF_deleteparagraphs(moved);
     } else {
         // What goes is what was copied: with a whole last line selected the copy ends
         // with its line break, one more character than the selection. The move is one

@@ -713,11 +713,13 @@ void HXScreenDC::mousedown(EventRecord &e, Boolean dispatch, Boolean &handled)
         if (HXpointerfocus && front != nullptr && front->window->kind < 6 && w != activewindow)
             activatewindow(w);
         // This host is a current system: a click in an inactive window goes through.
+        // A series is of one button: a quick press of another starts a new one.
+        bool samebutton = button == pressbutton;
         pressed = true;
         pressbutton = button;
         HXbuttonstate = (uint2)(1 << (button - 1));
         uint4 interval = (uint4)((uint64_t)(uint4)(e.when - lastuptime) * 1000 / 60);
-        if (interval < HXdoubletime && std::abs(x - lastclickx) < HXdoubledelta
+        if (samebutton && interval < HXdoubletime && std::abs(x - lastclickx) < HXdoubledelta
             && std::abs(y - lastclicky) < HXdoubledelta) {
             if (doubleclick) {
                 doubleclick = false;

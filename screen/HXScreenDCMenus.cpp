@@ -1,6 +1,7 @@
 // The screen's menu bar: shown at the top of the screen image while it holds menus, drawn
 // with its open menus over the windows, tracked while a press in it lasts or a click left
-// a menu open, and searched for the command keys of its items. What the menus hold comes from the event target.
+// a menu open, and searched for the command keys of its items. What the menus hold comes
+// from the event target.
 #include <algorithm>
 #include <cstdlib>
 

@@ -48,15 +48,17 @@ openwindow "$dir/stopped.hx"
 xdotool mousemove 200 55 click 1
 sleep 0.3
 
+# Whether a reader of selection $1 gets $2.
+reads() { [ "$(timeout 5 xclip -o -selection "$1" 2>/dev/null)" = "$2" ]; }
+# Waits until another program reading selection $1 gets $2: the program that holds it
+# answers requests in order, so it has answered every earlier one then.
+holds() { await 60 reads "$1" "$2" || { echo "no program gives $2 as the $1 selection"; exit 1; }; }
+
 # The other program holds the clipboard, in the foreground so that it can be stopped.
 printf 'OTHER' | xclip -quiet -selection clipboard >/dev/null 2>&1 &
 xclippid=$!
 trap 'kill -CONT "$xclippid" 2>/dev/null; kill "$xclippid" 2>/dev/null; cleanup' EXIT
-for _ in $(seq 100); do
-  [ "$(timeout 5 xclip -o -selection clipboard 2>/dev/null)" = OTHER ] && break
-  sleep 0.1
-done
-[ "$(timeout 5 xclip -o -selection clipboard)" = OTHER ] || { echo "xclip does not hold the clipboard"; exit 1; }
+holds clipboard OTHER
 kill -STOP "$xclippid"
 
 # Key $1 then F5; the field's text and the milliseconds from Ctrl+V to F5, or those the
@@ -64,7 +66,7 @@ kill -STOP "$xclippid"
 paste() {
   rm -f "$dir/mark"
   if [ "$1" = F6 ]; then xdotool key F6; else xdotool key "$1" F5; fi
-  for _ in $(seq 300); do [ -s "$dir/mark" ] && break; sleep 0.05; done
+  await 60 test -s "$dir/mark"
   cat "$dir/mark" 2>/dev/null
 }
 # Within 3.5 s: the one wait of 2 s and room for load, but not two waits.
@@ -84,18 +86,15 @@ within "Ctrl+V again with the owner still stopped" "$(paste ctrl+v)" "[x]"
 printf 'PRIMARY' | xclip -quiet -selection primary >/dev/null 2>&1 &
 primarypid=$!
 trap 'kill -CONT "$xclippid" "$primarypid" 2>/dev/null; kill "$xclippid" "$primarypid" 2>/dev/null; cleanup' EXIT
-for _ in $(seq 100); do
-  [ "$(timeout 5 xclip -o -selection primary 2>/dev/null)" = PRIMARY ] && break
-  sleep 0.1
-done
+holds primary PRIMARY
 kill -STOP "$primarypid"
 rm -f "$dir/mark"
 xdotool mousemove 200 55 key F7 click 2 key F5
-for _ in $(seq 300); do [ -s "$dir/mark" ] && break; sleep 0.05; done
+await 60 test -s "$dir/mark"
 within "a middle click with the primary selection's owner stopped" "$(cat "$dir/mark" 2>/dev/null)" "[x]"
 
 kill -CONT "$xclippid"
-sleep 0.5
+holds clipboard OTHER
 got=$(paste ctrl+v)
 [ "${got% *}" = "[xOTHER]" ] || { echo "Ctrl+V once the owner runs again pasted: $got"; exit 1; }
 echo "paste while the clipboard's owner is stopped passed"

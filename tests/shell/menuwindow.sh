@@ -86,9 +86,9 @@ sleep 0.3
 xdotool mousemove 90 10 click 1
 sleep 0.3
 xdotool mousemove 90 30
-sleep 0.2
+showsas "$dir/menu.png" || { echo "the menu a click opened differs"; exit 1; }
 xdotool click 1
-for _ in $(seq 100); do [ -s "$dir/mark" ] && break; sleep 0.1; done
+await 60 test -s "$dir/mark"
 [ "$(cat "$dir/mark" 2>/dev/null)" = "picked Open" ] || { echo "clicked menu: $(cat "$dir/mark" 2>/dev/null)"; cat "$dir/hx.log"; exit 1; }
 rm -f "$dir/mark"
 

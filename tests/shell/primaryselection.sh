@@ -44,7 +44,7 @@ printf 'locked\n' >"$dir/locked.txt"
 fields() {
   rm -f "$dir/mark"
   xdotool key F5
-  for _ in $(seq 100); do [ -s "$dir/mark" ] && break; sleep 0.05; done
+  await 60 test -s "$dir/mark"
   iconv -f MACINTOSH -t UTF-8 "$dir/mark" 2>/dev/null
 }
 expect() {
@@ -53,13 +53,10 @@ expect() {
   [ "$got" = "$2" ] || { echo "$1: $got, expected $2"; cat "$dir/hx.log"; exit 1; }
 }
 # The primary selection as another program reads it, once it is $2 (target $3).
+primaryreads() { got=$(timeout 5 xclip -o -selection primary -target "$2" 2>/dev/null) && [ "$got" = "$1" ]; }
 primaryis() {
   local got=""
-  for _ in $(seq 50); do
-    got=$(timeout 5 xclip -o -selection primary -target "$3" 2>/dev/null)
-    [ "$got" = "$2" ] && return 0
-    sleep 0.1
-  done
+  await 60 primaryreads "$2" "$3" && return 0
   echo "$1: the primary selection is \"$got\", expected \"$2\""
   exit 1
 }
@@ -93,7 +90,7 @@ expect "the engine's selection pasted" "[hello café][hello café][locked]"
 # click there, which leaves no selection: that click keeps the other program's selection.
 other "OTHER"
 xdotool mousemove 415 107 click 1
-sleep 0.3
+expect "after a plain click" "[hello café][hello café][locked]"
 primaryis "after a plain click" "OTHER" UTF8_STRING
 xdotool mousemove 415 107 click 2
 expect "another program's text pasted" "[hello café][hello caféOTHER][locked]"
@@ -101,7 +98,7 @@ expect "another program's text pasted" "[hello café][hello caféOTHER][locked]"
 # A middle click in the locked field pastes nothing: its script hears button 2.
 rm -f "$dir/mark.locked"
 xdotool mousemove 200 157 click 2
-for _ in $(seq 100); do [ -s "$dir/mark.locked" ] && break; sleep 0.05; done
+await 60 test -s "$dir/mark.locked"
 [ "$(cat "$dir/mark.locked" 2>/dev/null)" = "up 2" ] || { echo "the locked field heard: $(cat "$dir/mark.locked" 2>/dev/null)"; exit 1; }
 expect "a middle click in the locked field" "[hello café][hello caféOTHER][locked]"
 
@@ -110,10 +107,9 @@ expect "a middle click in the locked field" "[hello café][hello caféOTHER][loc
 xdotool mousemove 30 57 click --repeat 2 --delay 80 1
 primaryis "the word selected" "hello" UTF8_STRING
 xdotool mousemove 415 57 click 1
-for _ in $(seq 50); do
-  timeout 5 xclip -o -selection primary >/dev/null 2>&1 || break
-  sleep 0.1
-done
+expect "after a plain click in the word's field" "[hello café][hello caféOTHER][locked]"
+noprimary() { ! timeout 5 xclip -o -selection primary >/dev/null 2>&1; }
+await 60 noprimary
 if got=$(timeout 5 xclip -o -selection primary 2>/dev/null); then
   echo "the primary selection after a plain click: $got"
   exit 1

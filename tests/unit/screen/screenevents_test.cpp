@@ -42,11 +42,7 @@ TEST_F(ScreenEvents, ClickSeriesByTimeAndDistance)
         const char *second;
     } cases[] = {{3, "doubledown w 1"}, {4, "down w 1"}};
     for (const auto &c : cases) {
-        HXdoubletime = 0;       // ends the series before
-        click(160, 160);
-        run();
-        HXdoubletime = 250;
-        taken();
+        newseries(160, 160);
         click(160 + c.dx, 160);
         run();
         Log l = taken();
@@ -74,24 +70,29 @@ TEST_F(ScreenEvents, ButtonNumbers)
         {1, 0, 1, {"down w 1", "up w 1"}},
     };
     for (const auto &c : cases) {
-        HXdoubletime = 0;       // ends the series before
-        click(110, 110);
-        run();
-        HXdoubletime = 250;
-        taken();
-        HXRawEvent e;
-        e.x = e.y = 150;
-        e.button = c.button;
-        e.evmods = c.evmods;
-        for (uint2 i = 0; i < c.clicks; i++) {
-            e.kind = HXRawEvent::DOWN;
-            screen->postraw(e);
-            e.kind = HXRawEvent::UP;
-            screen->postraw(e);
-        }
+        newseries(110, 110);
+        for (uint2 i = 0; i < c.clicks; i++)
+            click(150, 150, c.evmods, c.button);
         run();
         EXPECT_EQ(taken(), c.log) << c.button;
     }
+}
+
+// A series is of one button: a quick press of another one at the same place starts a new
+// series, so that a middle click just after a click is a click of its own.
+TEST_F(ScreenEvents, ClickSeriesKeepToOneButton)
+{
+    addwindow("w", 100, 100, 200, 150);
+    newseries(110, 110);
+    click(150, 150);
+    click(150, 150, 0, 2);
+    click(150, 150, 0, 2);
+    click(150, 150, HX_EVM_CONTROL);
+    click(150, 150, HX_EVM_CONTROL);
+    run();
+    EXPECT_EQ(taken(), (Log{"down w 1", "up w 1", "down w 2", "up w 2", "doubledown w 2",
+                            "doubleup w 2", "down w 3", "up w 3", "doubledown w 3",
+                            "doubleup w 3"}));
 }
 
 TEST_F(ScreenEvents, KeysWithModifiers)

@@ -133,19 +133,32 @@ protected:
     }
 
     // Raw input, as a source reports it.
-    void post(HXRawEvent::Kind kind, int4 x = 0, int4 y = 0, uint2 evmods = 0)
+    void post(HXRawEvent::Kind kind, int4 x = 0, int4 y = 0, uint2 evmods = 0,
+              uint2 button = 1)
     {
         HXRawEvent e;
         e.kind = kind;
         e.x = x;
         e.y = y;
         e.evmods = evmods;
+        e.button = button;
         screen->postraw(e);
     }
-    void click(int4 x, int4 y, uint2 evmods = 0)
+    void click(int4 x, int4 y, uint2 evmods = 0, uint2 button = 1)
     {
-        post(HXRawEvent::DOWN, x, y, evmods);
-        post(HXRawEvent::UP, x, y, evmods);
+        post(HXRawEvent::DOWN, x, y, evmods, button);
+        post(HXRawEvent::UP, x, y, evmods, button);
+    }
+    // A click far from the last one's time at x, y, dispatched and left out of the log:
+    // the next click starts a series.
+    void newseries(int4 x, int4 y)
+    {
+        uint2 was = HXdoubletime;
+        HXdoubletime = 0;
+        click(x, y);
+        run();
+        HXdoubletime = was;
+        taken();
     }
     void key(const char *name, uint2 evmods = 0, bool down = true, bool up = true)
     {

@@ -276,8 +276,9 @@ TEST_F(HtmlTextTest, RoundTrips)
     }
 }
 
-// The style word of every character, paragraphs joined by "/".
-static std::string charstyles(TestHost &host, HXParagraph *list)
+// Every character's font, size, style, colours and shift as the writer sees them (the
+// field's where a run has none), paragraphs joined by "/".
+static std::string charatts(TestHost &host, HXParagraph *list)
 {
     std::string out;
     for (HXParagraph *pg : HXDL_ring(list)) {
@@ -288,8 +289,18 @@ static std::string charstyles(TestHost &host, HXParagraph *list)
             const char *name = host.fontname;
             uint2 size = host.fontsize, style = host.fontstyle;
             b->getatts(name, size, style);
-            char word[8];
-            snprintf(word, sizeof word, "%X", style);
+            char word[96];
+            int n = snprintf(word, sizeof word, "%s,%d,%X", name, size, style);
+            const HXColor *c;
+            if (b->getcolor(c))
+                n += snprintf(word + n, sizeof word - n, ",c%02X%02X%02X", c->red >> 8,
+                              c->green >> 8, c->blue >> 8);
+            if (b->getbackcolor(c))
+                n += snprintf(word + n, sizeof word - n, ",b%02X%02X%02X", c->red >> 8,
+                              c->green >> 8, c->blue >> 8);
+            int2 shift;
+            if (b->getshift(shift) && shift != 0)
+                snprintf(word + n, sizeof word - n, ",h%d", shift);
             for (uint2 k = 0; k < s; k++)
                 out += std::string(word) + " ";
         }
@@ -344,7 +355,7 @@ TEST_F(HtmlTextTest, StyledTextRoundTrips)
         }
         HXParagraph *again = read(once);
         EXPECT_EQ(texts(again), texts(list)) << once;
-        EXPECT_EQ(charstyles(host, again), charstyles(host, list)) << once;
+        EXPECT_EQ(charatts(host, again), charatts(host, list)) << once;
         EXPECT_EQ(write(again), once);
         deleteparagraphs(again);
         deleteparagraphs(list);
@@ -399,39 +410,6 @@ TEST_F(HtmlTextTest, NestedFontsAndStylesReadBack)
         EXPECT_EQ(write(list), c.html);
         deleteparagraphs(list);
     }
-}
-
-// Every character's font, size, style, colours and shift as the writer sees them (the
-// field's where a run has none), paragraphs joined by "/".
-static std::string charatts(TestHost &host, HXParagraph *list)
-{
-    std::string out;
-    for (HXParagraph *pg : HXDL_ring(list)) {
-        pg->indextoblock(0, false);
-        for (HXBlock *b : HXDL_ring(pg->getblocks())) {
-            uint2 i, s;
-            b->getindex(i, s);
-            const char *name = host.fontname;
-            uint2 size = host.fontsize, style = host.fontstyle;
-            b->getatts(name, size, style);
-            char word[96];
-            int n = snprintf(word, sizeof word, "%s,%d,%X", name, size, style);
-            const HXColor *c;
-            if (b->getcolor(c))
-                n += snprintf(word + n, sizeof word - n, ",c%02X%02X%02X", c->red >> 8,
-                              c->green >> 8, c->blue >> 8);
-            if (b->getbackcolor(c))
-                n += snprintf(word + n, sizeof word - n, ",b%02X%02X%02X", c->red >> 8,
-                              c->green >> 8, c->blue >> 8);
-            int2 shift;
-            if (b->getshift(shift) && shift != 0)
-                snprintf(word + n, sizeof word - n, ",h%d", shift);
-            for (uint2 k = 0; k < s; k++)
-                out += std::string(word) + " ";
-        }
-        out += "/";
-    }
-    return out;
 }
 
 // Random styled fields, each run given what htmlText can carry: set as runs, written,
