@@ -27,10 +27,8 @@ const uint4 ABORT_CHECK_TICKS = 30;
 
 Boolean HXScreenDC::abortkey()
 {
-    if (HXtermsignal)
-        siguser();
-    // Asked only once a termination signal came: this runs at every statement.
-    if (HXterminating && signalstops())
+    // A termination signal first, as without a screen.
+    if (HXUIDC::abortkey())
         return true;
     if (HXabortsignal) {
         HXabortsignal = 0;
