@@ -757,6 +757,11 @@ Exec_stat HXRead::exec(HXExecPoint &ep)
             break;
         default:
             outcome = readfor(stream, unit, count, left, ep, data);
+            // A CR LF that the count cuts is one line end, as a read until return takes it:
+            // its LF goes with the CR, not to the next read as a line of its own.
+            if (textmode && outcome == RO_NORMAL && !isnumberunit(unit) && !data.empty()
+                && data.back() == '\r')
+                afterreturn(stream);
             break;
         }
         break;
