@@ -321,9 +321,15 @@ inline std::string field(uint32_t id, const char *name)
     return r.b;
 }
 
+// The most characters a paragraph holds. The engine goes on with a longer line in the next
+// paragraph, so the line reads back as lines of this many characters and the rest.
+constexpr size_t PARAGRAPH_MAX = 65502;
+
 // A text field at a rectangle: traversalOn and fixedLineHeight, margins 8, no tab stops,
-// no scrollbar, plus the given flags and without the unset ones. With text it holds that text shared, one paragraph a
-// line; without, no text: a card that the script fills gets a record then.
+// no scrollbar, plus the given flags and without the unset ones. With text it holds that
+// text shared, one paragraph a line, a longer line in paragraphs as the engine makes them
+// when a script puts it into the field; without, no text: a card that the script fills gets
+// a record then.
 inline std::string textfield(uint32_t id, const char *name, int16_t x, int16_t y, uint16_t w,
                              uint16_t h, const std::string *text = nullptr, uint32_t flags = 0,
                              uint32_t unset = 0)
@@ -347,7 +353,11 @@ inline std::string textfield(uint32_t id, const char *name, int16_t x, int16_t y
         size_t end = text->find('\n', start);
         std::string line = text->substr(start, end == std::string::npos ? std::string::npos
                                                                          : end - start);
-        r.u1(12).str(line.c_str());
+        size_t at = 0;
+        do {
+            r.u1(12).str(line.substr(at, PARAGRAPH_MAX).c_str());
+            at += PARAGRAPH_MAX;
+        } while (at < line.size());
         if (end == std::string::npos)
             break;
         start = end + 1;

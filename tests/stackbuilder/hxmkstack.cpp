@@ -23,7 +23,8 @@
 // background behaviour that every card of the stack places, --background-script gives it
 // a script; --field adds a text field to the card or background before it (a
 // background's field holds text per card), the fields of a stack one below the other
-// unless --field-rect places it; --field-text gives it the lines of FILE as shared text,
+// unless --field-rect places it; --field-text gives it the lines of FILE as shared text
+// (a line longer than a paragraph holds in paragraphs as a script's put makes them),
 // --field-flags adds flag bits (0x40000 lockText, 0x200000 listBehavior, ...) and
 // --field-unset takes bits away (0x20 showBorder, 0x2000 traversalOn); --controls adds
 // one record of every control and clip kind, placed on no card. --button adds a button
@@ -245,9 +246,9 @@ int main(int argc, char *argv[])
 {
     if (argc < 2) {
         fprintf(stderr, "usage: %s OUT [--home] [--name N] [--size W,H] [--script FILE] "
-                        "[--card N [--card-script FILE] [FIELD]...]... [--background N "
-                        "[--background-script FILE] [FIELD]...]... [--controls] "
-                        "[--substack N ...]...\n"
+                        "[--menubar GROUP] [--card N [--card-script FILE] [FIELD]...]... "
+                        "[--background N [--background-script FILE] [FIELD]...]... "
+                        "[--controls] [--substack N ...]...\n"
                         "FIELD: --field N [--field-rect X,Y,W,H] [--field-text FILE] "
                         "[--field-flags HEX] [--field-unset HEX]\n"
                         "PLAYER: --player N [--player-rect X,Y,W,H] [--player-flags HEX] "
