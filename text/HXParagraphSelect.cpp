@@ -102,6 +102,14 @@ int2 HXParagraph::setfocus(int4 x, int4 y, uint4 flags, uint2 fixedheight, bool 
                 else if (words && focusedindex != HX_PG_NONE && focusedindex >= originalindex)
                     originalindex = wordend(originalindex);
             }
+            // As below the last paragraph: anchored at the start of the first, a drag
+            // above it selects nothing.
+            if (first && originalindex == 0 && !(state & PS_BACK)) {
+                markold();
+                state = 0;
+                startindex = endindex = focusedindex = 0;
+                return 0;
+            }
             markold();
             state |= PS_FRONT;
             startindex = focusedindex = 0;
@@ -141,6 +149,15 @@ int2 HXParagraph::setfocus(int4 x, int4 y, uint4 flags, uint2 fixedheight, bool 
                     originalindex = 0;
                 else if (words && focusedindex != HX_PG_NONE && focusedindex < originalindex)
                     originalindex = wordstart(originalindex);
+            }
+            // Anchored at the end of the field's last paragraph there is nothing past it
+            // to select: the drag leaves the insertion point there, not an empty
+            // selection that would be filled to the edge and copied.
+            if (last && originalindex == n && !(state & PS_FRONT)) {
+                markold();
+                state = 0;
+                startindex = endindex = focusedindex = n;
+                return 0;
             }
             markold();
             state |= PS_BACK;

@@ -1099,6 +1099,98 @@ TEST_F(FieldUiTest, CopyAndCutByChunk)
     EXPECT_FALSE(HXclipboard->isempty());
 }
 
+// A drag across the empty part of a field past its text, below the last line or above the
+// first, from a press there or at that end of the text, selects nothing: the field draws
+// as after a click where the drag started, with the caret and no hilite, and copy and cut
+// leave the text another program put on the clipboard and the field's text as they were.
+// A drag from inside the line out past it selects up to the text's end, filled to the
+// edge of the text area, and copies that.
+TEST_F(FieldUiTest, DragsPastTheTextSelectOnlyWhatTheyCross)
+{
+    struct Case {
+        const char *name;
+        const char *from;       // the press, after this much of its line
+        int fromline;
+        const char *to;         // the release
+        int toline;
+        const char *chunk;      // the selection then
+        const char *text;
+    };
+    const Case cases[] = {
+        { "below the last line", "hel", 3, "hello wor", 4, "char 24 to 23 of field 1", "" },
+        { "from the last line's end to below it", "second line", 1, "h", 4,
+          "char 24 to 23 of field 1", "" },
+        { "from the first line's start to above it", "", 0, "hello wor", -2,
+          "char 1 to 0 of field 1", "" },
+        { "from inside the last line to below it", "second ", 1, "h", 4,
+          "char 20 to 23 of field 1", "line" },
+        { "from inside the first line to above it", "hello", 0, "sec", -2,
+          "char 1 to 5 of field 1", "hello" },
+    };
+    HXField *f = openfield("hello world\nsecond line");
+    int width = 0;      // of the last drawing: the focus border widens the field
+    auto pixels = [&]() {
+        HXRectangle r = f->getrect();
+        width = r.x + r.width + 10;
+        uint2 height = (uint2)(r.y + r.height + 10);
+        if (target != nullptr)
+            screen->freepixmap(target);
+        target = screen->createpixmap((uint2)width, height, 0, false);
+        HXPixmap *p = target->pixmap;
+        for (int y = 0; y < p->getheight(); y++)
+            for (int x = 0; x < p->getwidth(); x++)
+                p->setrgb(x, y, 0xFFFFFF);
+        screen->setdest(target, 0);
+        f->draw(screen, { 0, 0, (uint2)width, height });
+        std::vector<uint4> all;
+        for (int y = 0; y < height; y++)
+            for (int x = 0; x < width; x++)
+                all.push_back(p->getrgb(x, y));
+        return all;
+    };
+    HXColor c = {};
+    drawable *pattern = nullptr;
+    int2 px = 0, py = 0;
+    f->getforecolor(DI_HILITE, false, false, c, pattern, px, py, HXscreen, f);
+    const uint4 hilite = (uint4)((c.red >> 8) << 16 | (c.green >> 8) << 8 | c.blue >> 8);
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        click(f, xof(f, k.from), yof(f, k.fromline));
+        ASSERT_TRUE(HXcaret.shown);
+        const std::vector<uint4> clicked = pixels();
+        press(f, xof(f, k.from), yof(f, k.fromline));
+        moveto(f, xof(f, k.to), yof(f, k.toline));
+        f->mup(1);
+        EXPECT_EQ(selected(f), k.chunk);
+        HXExecPoint ep;
+        f->selectedtext(ep);
+        EXPECT_EQ(text(ep), k.text);
+        const std::vector<uint4> drawn = pixels();
+        HXclipboard->clear();
+        ASSERT_TRUE(screen->sysclipboard()->put(HXtextflavour, "KEEPME"));
+        std::string held;
+        if (*k.text == '\0') {
+            EXPECT_FALSE(f->hasselection());
+            EXPECT_TRUE(drawn == clicked);
+            key(f, "c", 'c', 0x2);
+            key(f, "x", 'x', 0x2);
+            EXPECT_TRUE(HXclipboard->isempty());
+            EXPECT_TRUE(screen->sysclipboard()->get(HXtextflavour, held));
+            EXPECT_EQ(held, "KEEPME");
+            EXPECT_EQ(textof(f), "hello world\nsecond line");
+        } else {
+            // Filled from the selection out to the edge it was dragged past.
+            bool down = k.toline > k.fromline;
+            HXRectangle area = f->getfrect();
+            int x = down ? area.x + area.width - 1 : area.x;
+            EXPECT_EQ(drawn[(size_t)(yof(f, k.fromline) * width + x)], hilite);
+            key(f, "c", 'c', 0x2);
+            EXPECT_TRUE(screen->sysclipboard()->get(HXtextflavour, held));
+            EXPECT_EQ(held, k.text);
+        }
+    }
+}
+
 // Drawing.
 
 TEST_F(FieldUiTest, SnapshotWrappedStyledText)
