@@ -482,7 +482,7 @@ const Row HXStackProps::rows[] = {
     OWN(P_LONG_ID, P_LONG_NAME, S(getlongname), nullptr),
     OWN(P_NUMBER, 0, S(getnumber), nullptr),
     OWN(P_FILE_NAME, 0, S(getfilename), S(settext<&HXStack::filename>)),
-    OWN(P_CANT_MODIFY, 0, nullptr, S(setcantmodify)),
+    {P_CANT_MODIFY, HXObjectProps::PK_FLAG, HX_STACK_CANT_MODIFY, S(getbit), S(setcantmodify)},
     OWN(P_CLOSE_BOX, HX_DECOR_CLOSE, S(getdecorbit), S(setdecorbit)),
     OWN(P_DRAGGABLE, HX_DECOR_TITLE, S(getdecorbit), S(setdecorbit)),
     OWN(P_ZOOM_BOX, HX_DECOR_MAXIMIZE, S(getdecorbit), S(setdecorbit)),
