@@ -669,6 +669,12 @@ IO_stat HXDispatch::savestack(HXStack *stack, const HXString &fname)
         delete[] resolved;
         return fail(nopermstring);
     }
+    // The file is renamed into place: a pipe, a device, a socket or a folder would be
+    // replaced, not written.
+    if (HXS_isspecial(resolved)) {
+        delete[] resolved;
+        return fail(noopenstring);
+    }
     // What the reader would refuse is not written.
     if (stack->groupnesting() > HX_MAX_GROUP_DEPTH) {
         delete[] resolved;

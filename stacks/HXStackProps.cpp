@@ -21,6 +21,7 @@
 #include "objects/HXGroup.h"
 #include "objects/HXObjectProps.h"
 #include "stacks/HXDispatch.h"
+#include "stacks/HXStacklist.h"
 
 namespace {
 
@@ -482,7 +483,7 @@ const Row HXStackProps::rows[] = {
     OWN(P_LONG_ID, P_LONG_NAME, S(getlongname), nullptr),
     OWN(P_NUMBER, 0, S(getnumber), nullptr),
     OWN(P_FILE_NAME, 0, S(getfilename), S(settext<&HXStack::filename>)),
-    OWN(P_CANT_MODIFY, 0, nullptr, S(setcantmodify)),
+    {P_CANT_MODIFY, HXObjectProps::PK_FLAG, HX_STACK_CANT_MODIFY, S(getbit), S(setcantmodify)},
     OWN(P_CLOSE_BOX, HX_DECOR_CLOSE, S(getdecorbit), S(setdecorbit)),
     OWN(P_DRAGGABLE, HX_DECOR_TITLE, S(getdecorbit), S(setdecorbit)),
     OWN(P_ZOOM_BOX, HX_DECOR_MAXIMIZE, S(getdecorbit), S(setdecorbit)),
@@ -704,16 +705,24 @@ Exec_stat HXStackProps::setcantmodify(HXObject *o, const Row &, Call &c)
     HXStack *s = st(o);
     uint4 old = s->flags;
     Exec_stat stat = s->setflagprop(HX_STACK_CANT_MODIFY, text(c), false);
-    if (stat == ES_NORMAL && old != s->flags && s->opened != 0) {
-        if (!s->iskeyed()) {
-            s->flags = old;
-            HXeerror->add(EE_STACK_NOKEY, 0, 0);
-            return ES_ERROR;
-        }
-        if (s->mode == 1 || s->mode == 2)
-            s->mode = s->islocked() ? 2 : 1;
+    if (stat != ES_NORMAL || old == s->flags || s->opened == 0)
+        return stat;
+    if (!s->iskeyed()) {
+        s->flags = old;
+        HXeerror->add(EE_STACK_NOKEY, 0, 0);
+        return ES_ERROR;
     }
-    return stat;
+    if (s->mode == WM_TOP_LEVEL || s->mode == WM_TOP_LEVEL_LOCKED)
+        s->mode = s->islocked() ? WM_TOP_LEVEL_LOCKED : WM_TOP_LEVEL;
+    // The title, the tool and so the cursor follow the mode: the open window shows the
+    // new one at once, as a stack opened in it would, with no group left in editing.
+    s->stopedit();
+    s->setwindowname();
+    s->kunfocus();
+    s->resetcursor(true);
+    if (HXstacks != nullptr)
+        HXstacks->top(s);
+    return ES_NORMAL;
 }
 
 Exec_stat HXStackProps::setpassword(HXObject *o, const Row &, Call &c)

@@ -65,6 +65,12 @@ bool HXS_exists(const char *path)
     return stat(path, &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+bool HXS_isspecial(const char *path)
+{
+    struct stat st;
+    return stat(path, &st) == 0 && !S_ISREG(st.st_mode);
+}
+
 bool HXS_noperm(const char *path)
 {
     // Only a refusal counts: a missing folder is for the open to report.

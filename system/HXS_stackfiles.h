@@ -12,6 +12,9 @@ class IO_header;
 
 // Whether the file exists (a folder does not count).
 bool HXS_exists(const char *path);
+// Whether something other than a regular file is at path, a symbolic link followed: a
+// save would put a file in its place.
+bool HXS_isspecial(const char *path);
 // Whether this process may not write the file, or make one in its folder when it is missing.
 bool HXS_noperm(const char *path);
 // Opens a new empty file for writing, and reading back, in the folder of path; its path (new[])

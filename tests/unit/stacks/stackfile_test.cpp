@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -759,17 +762,60 @@ TEST_F(StackfileTest, AFailedSaveLeavesTheOldFile)
     EXPECT_EQ(slurp("full.hx"), original);
     EXPECT_EQ(files(), std::vector<std::string>{"full.hx"});
 
-    struct {
-        const char *name;
+    // What is at the path and is not a regular file stays as it was, named or reached
+    // through a link; the device is a node made here, never a real one.
+    ASSERT_EQ(mkfifo(path("pipe").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir(path("folder").c_str(), 0700), 0);
+    int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    struct sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path("socket").size(), sizeof address.sun_path);
+    strcpy(address.sun_path, path("socket").c_str());
+    ASSERT_EQ(bind(sock, (struct sockaddr *)&address, sizeof address), 0);
+    ASSERT_EQ(symlink("pipe", path("pipelink").c_str()), 0);
+    std::vector<std::string> kept = {"folder", "full.hx", "pipe", "pipelink", "socket"};
+    struct Case {
+        std::string name;
         const char *message;
-    } cases[] = {
-        {"/nonexistent-folder/x.hx", "can't open stack file"},
-        {"~nosuchuser/x.hx", "can't open stack file, bad path"},
+        mode_t kind;    // of what is at the path, before and after; 0 for nothing
     };
+    std::vector<Case> cases = {
+        {"/nonexistent-folder/x.hx", "can't open stack file", 0},
+        {"~nosuchuser/x.hx", "can't open stack file, bad path", 0},
+        {path("pipe"), "can't open stack file", S_IFIFO},
+        {path("folder"), "can't open stack file", S_IFDIR},
+        {path("socket"), "can't open stack file", S_IFSOCK},
+        {path("pipelink"), "can't open stack file", S_IFLNK},
+    };
+    if (geteuid() == 0 && mknod(path("full").c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0) {
+        cases.push_back({path("full"), "can't open stack file", S_IFCHR});
+        kept.insert(kept.begin() + 1, "full");
+    } else
+        fprintf(stderr, "not root: the device case is skipped\n");
     for (const auto &c : cases) {
-        EXPECT_EQ(HXdispatcher->savestack(stack, HXString(c.name)), IO_ERROR) << c.name;
+        EXPECT_EQ(HXdispatcher->savestack(stack, HXString(c.name.c_str())), IO_ERROR) << c.name;
         EXPECT_EQ(value(HXresult), c.message) << c.name;
+        struct stat st;
+        if (c.kind != 0) {
+            ASSERT_EQ(lstat(c.name.c_str(), &st), 0) << c.name;
+            EXPECT_EQ(st.st_mode & S_IFMT, c.kind) << c.name;
+        }
     }
+    close(sock);
+    struct stat st;
+    ASSERT_EQ(lstat(path("pipe").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(files(), kept);
+    EXPECT_EQ(slurp("full.hx"), original);
+    EXPECT_STREQ(stack->getfilename(), path("full.hx").c_str());
+    // A link to a file is saved through: the file is written, the link stays.
+    ASSERT_EQ(symlink("full.hx", path("filelink").c_str()), 0);
+    EXPECT_EQ(HXdispatcher->savestack(stack, HXString(path("filelink").c_str())), IO_NORMAL);
+    ASSERT_EQ(lstat(path("filelink").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_NE(slurp("full.hx").find(std::string(20000, 'x')), std::string::npos);
+
     HXStack *nameless = new HXStack;
     nameless->setparent(HXdispatcher);
     HXdispatcher->appendstack(nameless);

@@ -16,6 +16,7 @@
 #include "screen/HXScreenDC.h"
 #include "stacks/HXStacklist.h"
 #include "tests/unit/snapshot.h"
+#include "tests/unit/testutil.h"
 
 using namespace modeltest;
 
@@ -347,6 +348,62 @@ TEST_F(StackWindow, TitlesShowTheCardNumber)
     stack->setflag(true, HX_STACK_CANT_MODIFY);
     ASSERT_TRUE(stack->openrect(stack->getrect(), WM_TOP_LEVEL));
     EXPECT_STREQ(stack->getwindowtitle(), "Deck (2)");
+}
+
+// cantModify set on an open stack makes it what an opening in the new mode shows: the mode
+// and the title's star, the cursor of the tool it allows, no group edited, the focus given
+// up and the stack in front; a stack whose password was not given keeps its flag.
+TEST_F(StackWindow, CantModifyOnAnOpenStackTakesTheNewMode)
+{
+    stack->setname(strclone("CM"));
+    HXCard *second = newcard();      // the current card
+    recorder->names[second] = "second";
+    (void)group(second, "G");
+    Stack *other = new Stack;
+    other->setparent(root);
+    other->setrect({100, 100, 40, 40});
+    HXcurtool = T_POINTER;
+    ASSERT_TRUE(stack->openrect(stack->getrect(), WM_TOP_LEVEL));
+    ASSERT_TRUE(other->openrect(other->getrect(), WM_TOP_LEVEL));
+    EXPECT_STREQ(stack->getwindowtitle(), "CM (2) *");
+    struct {
+        const char *value;
+        bool edit;
+        Window_mode mode;
+        const char *title;
+        uint2 cursor;
+    } cases[] = {
+        {"true", true, WM_TOP_LEVEL_LOCKED, "CM (2)", 8},
+        {"false", false, WM_TOP_LEVEL, "CM (2) *", 1},
+        {"true", false, WM_TOP_LEVEL_LOCKED, "CM (2)", 8},
+        {"false", true, WM_TOP_LEVEL, "CM (2) *", 1},
+    };
+    for (const auto &c : cases) {
+        if (c.edit) {
+            ASSERT_EQ(set(stack, P_EDIT_BACKGROUND, "true"), ES_NORMAL);
+            ASSERT_TRUE(stack->isediting());
+        }
+        stack->kfocus();
+        HXstacks->top(other);
+        recorder->log.clear();
+        ASSERT_EQ(set(stack, P_CANT_MODIFY, c.value), ES_NORMAL) << c.value;
+        EXPECT_EQ(stack->getmode(), c.mode) << c.value;
+        EXPECT_STREQ(stack->getwindowtitle(), c.title) << c.value;
+        EXPECT_FALSE(stack->isediting()) << c.value;
+        EXPECT_FALSE(stack->getstate(HX_STACK_S_KFOCUSED)) << c.value;
+        EXPECT_EQ(recorder->only({"suspendStack"}), Log{"second:suspendStack"}) << c.value;
+        EXPECT_EQ(sc->getshowncursor(), HXcursors[c.cursor]) << c.value;
+        EXPECT_EQ(HXstacks->gettop(), stack) << c.value;
+    }
+    // Without the password the flag and the window stay as they were.
+    stack->setstate(false, HX_STACK_S_KEYED);
+    EXPECT_EQ(set(stack, P_CANT_MODIFY, "true"), ES_ERROR);
+    EXPECT_EQ(codes(HXeerror), (std::vector<int>{563}));
+    EXPECT_EQ(get(stack, P_CANT_MODIFY), "false");
+    EXPECT_EQ(stack->getmode(), WM_TOP_LEVEL);
+    EXPECT_STREQ(stack->getwindowtitle(), "CM (2) *");
+    HXcurtool = T_BROWSE;
+    delete other;
 }
 
 // A new name or label retitles the open window at once.
