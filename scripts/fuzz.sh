@@ -44,7 +44,24 @@ seeds() {
     build-fuzz/hxmkstack "$dir/backgrounds.hx" --name Backgrounds --card One \
       --card-script "$dir/script.txt" --card Two --background Bg --background-script \
       "$dir/script.txt" --background Other --controls
-    rm "$dir/script.txt"
+    # Stacks bigger than the few KB the target reads them through, so that its window
+    # slides: a field of more lines than are read at once (the rest is read in bands), a
+    # long script, and many cards each with a field and a button.
+    awk 'BEGIN { for (i = 1; i <= 3000; i++) printf "line %d %s\n", i, substr("the quick brown fox jumps over", 1, i % 31) }' \
+      >"$dir/lines.txt"
+    head -c 300 "$dir/lines.txt" >"$dir/few.txt"
+    build-fuzz/hxmkstack "$dir/lines.hx" --name Lines --card One --field Text --field-text \
+      "$dir/lines.txt" --background Bg --field Shared --field-text "$dir/few.txt"
+    awk 'BEGIN { for (i = 1; i <= 700; i++) printf "on h%d\n  put %d into x\nend h%d\n", i, i, i }' \
+      >"$dir/long.txt"
+    build-fuzz/hxmkstack "$dir/longscript.hx" --name Long --script "$dir/long.txt" --card One \
+      --card-script "$dir/long.txt" --card Two
+    local cards=() i
+    for i in $(seq 1 80); do
+      cards+=(--card "C$i" --field "F$i" --field-text "$dir/few.txt" --button "B$i")
+    done
+    build-fuzz/hxmkstack "$dir/cards.hx" --name Cards "${cards[@]}"
+    rm "$dir/script.txt" "$dir/lines.txt" "$dir/few.txt" "$dir/long.txt"
     # The same stacks without their headers, for the fixed header of inputs with an even
     # first byte.
     for f in "$dir"/*.hx; do

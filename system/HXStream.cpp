@@ -7,6 +7,7 @@
 // [aheadstart, aheadend) of its buffer; reads are served from there first.
 #include "system/HXStream.h"
 
+#include <cassert>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -54,8 +55,14 @@ uint4 imageoffset(const IO_header *stream)
 
 // A stack file is read through a window of one huge page, filled from a page boundary of
 // the file: in small pages, brought in at once or as the first read touched them, the open
-// of a 20 MB stack took about 4% longer.
-const uint4 WINDOW = 2u << 20;
+// of a 20 MB stack took about 4% longer. Tests may make it smaller (HXS_setwindowsize), so
+// that small files slide.
+const uint4 WINDOWSIZE = 2u << 20;
+#ifdef HX_TEST_HOOKS
+uint4 WINDOW = WINDOWSIZE;
+#else
+const uint4 WINDOW = WINDOWSIZE;
+#endif
 const size_t PAGE = 4096;
 // A window slid to an offset keeps this much before it, so that a reader can step back
 // over what it just read (the next record's tag).
@@ -629,6 +636,15 @@ bool HXS_readwindow(IO_header *stream)
     stream->flags |= IOF_WINDOW | (HXterminating ? IOF_LATE : 0);
     return true;
 }
+
+#ifdef HX_TEST_HOOKS
+void HXS_setwindowsize(uint4 n)
+{
+    // aligned_alloc takes the window's size as its alignment, and a slide keeps KEEP.
+    assert(n == 0 || ((n & (n - 1)) == 0 && n % PAGE == 0 && n > KEEP));
+    WINDOW = n != 0 ? n : WINDOWSIZE;
+}
+#endif
 
 bool HXS_imageslide(IO_header *stream, uint4 want)
 {

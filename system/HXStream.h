@@ -117,6 +117,11 @@ bool HXS_readimage(IO_header *stream);
 // pipe or a device, or no memory for the window, leave the stream as it was (false). Its
 // position 0 is where the file stood.
 bool HXS_readwindow(IO_header *stream);
+#ifdef HX_TEST_HOOKS
+// Tests: the windows made from now on hold n bytes (a power of two of at least two pages;
+// 0 gives back the engine's own), until the next call.
+void HXS_setwindowsize(uint4 n);
+#endif
 // A window that holds fewer than want bytes after the position, where the file has more, is
 // slid to hold them from the position on; true when more bytes after the position are now
 // in memory, false for other streams, at the end, and when a read fails.

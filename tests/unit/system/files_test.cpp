@@ -292,10 +292,19 @@ TEST_F(FilesTest, ImagesOfFilesCutByAnotherProgram)
     }
 }
 
+// A window of another size than the engine's own, for as long as it lives.
+struct Windowsize {
+    explicit Windowsize(uint4 n) { HXS_setwindowsize(n); }
+    ~Windowsize() { HXS_setwindowsize(0); }
+    Windowsize(const Windowsize &) = delete;
+    Windowsize &operator=(const Windowsize &) = delete;
+};
+
 // A window reads a file bigger than itself as the reader comes to its bytes: reads that
 // cross its end, a read bigger than the window, seeks to anywhere, a step back over the
 // window's start and ranges read on the side all give the file's bytes, from where the
-// stream stood, and tell, eof, fsize and the bytes left as an image of the whole rest.
+// stream stood, and tell, eof, fsize and the bytes left as an image of the whole rest. So
+// does a window of a few pages, as the fuzz target of stack files reads through.
 TEST_F(FilesTest, WindowsReadFilesAsTheReaderComesToTheirBytes)
 {
     std::string path = folder + "/f";
@@ -316,14 +325,22 @@ TEST_F(FilesTest, WindowsReadFilesAsTheReaderComesToTheirBytes)
     } steps[] = {
         {'r', 10},      {'r', 2097000}, {'r', 1000},    {'c', -3000},   {'r', 5000},
         {'r', 3500000}, {'b', 0},       {'r', 1},       {'s', 4096},    {'r', 77},
-        {'e', 10},      {'r', 20},      {'s', 2097152}, {'b', 0},       {'r', 2},
-        {'s', 1048576}, {'l', 0},       {'r', 1500000}, {'g', 70000},   {'c', 1 << 30},
-        {'r', 1},
+        {'r', 10000},   {'r', 10000},   {'c', -4000},   {'r', 5000},    {'e', 10},
+        {'r', 20},      {'s', 2097152}, {'b', 0},       {'r', 2},       {'s', 1048576},
+        {'l', 0},       {'r', 1500000}, {'g', 70000},   {'c', 1 << 30}, {'r', 1},
     };
-    for (uint4 offset : {0u, 12345u}) {
+    // The engine's own window (0) and one of a few pages, each over the file from its start
+    // and from an offset off the page boundaries.
+    const struct {
+        uint4 window, offset;
+    } cases[] = {{0, 0}, {0, 12345}, {16384, 0}, {16384, 12345}};
+    for (const auto &c : cases) {
+        const uint4 window = c.window, offset = c.offset;
+        Windowsize small(window);
         IO_header *stream = HXS_open(path.c_str(), "rb", true, false, offset);
         ASSERT_NE(stream, nullptr);
         ASSERT_TRUE(HXS_readwindow(stream));
+        EXPECT_EQ(stream->windowsize, window != 0 ? window : 2u << 20);
         const std::string rest = bytes.substr(offset);
         const int64_t whole = (int64_t)rest.size();
         int64_t at = 0;
@@ -331,7 +348,8 @@ TEST_F(FilesTest, WindowsReadFilesAsTheReaderComesToTheirBytes)
         uint4 scratchsize = 0;
         for (const auto &step : steps) {
             std::string where = std::string(1, step.op) + " " + std::to_string(step.n) + " at "
-                                + std::to_string(at) + " from " + std::to_string(offset);
+                                + std::to_string(at) + " from " + std::to_string(offset)
+                                + " window " + std::to_string(window);
             switch (step.op) {
             case 'r': {
                 std::string got((size_t)step.n, '\0');
