@@ -56,12 +56,13 @@ ended() {
   fi
 }
 
-# term NAME BODY SHUTDOWN READY [DOWN]: runs a script whose startUp opens children, then
-# does BODY, with SHUTDOWN after the line "shutDown" starts with; signals it once the file
-# READY is there, once without a screen and once with one, and checks how it ended: the
-# file "down" holds DOWN ("shut down" when not given).
+# term NAME BODY SHUTDOWN READY [DOWN [OTHER]]: runs a script whose startUp opens children,
+# then does BODY, with SHUTDOWN after the line "shutDown" starts with; signals it once the
+# file READY is there, once without a screen and once with one, and checks how it ended:
+# the file "down" holds DOWN ("shut down" when not given). The signal OTHER, when given,
+# comes before the termination signal and again once shutDown has begun.
 term() {
-  local name=$1 body=$2 shut=$3 ready=$4 down=${5:-shut down} screen
+  local name=$1 body=$2 shut=$3 ready=$4 down=${5:-shut down} other=${6:-} screen
   cat >"$name.hxs" <<EOS
 on startUp
   open process "sleep 30" for read
@@ -93,7 +94,12 @@ EOS
     local pid=$!
     for _ in $(seq 200); do [ -e "$ready" ] && break; sleep 0.05; done
     [ -e "$ready" ] || { fail "$what: the script did not start"; kill -KILL "$pid"; continue; }
+    [ -n "$other" ] && kill -"$other" "$pid"
     kill -TERM "$pid"
+    if [ -n "$other" ]; then
+      for _ in $(seq 200); do [ -e down ] && break; sleep 0.01; done
+      kill -"$other" "$pid" 2>/dev/null
+    fi
     ended "$pid"
     if [ "$code" = none ]; then
       fail "$what: still running 4 seconds after the signal"
@@ -131,6 +137,10 @@ term busyshutdown "  wait 5 seconds" "$forever" ready
 term shellshutdown "$forever" '  get shell("sleep 10")' ready
 # A read that no wait of the engine's ends: only the signal's own time limit does.
 term readshutdown "  wait 5 seconds" "  read from stdin until return" ready
+# An alarm that another program sends is caught and does nothing: not before the
+# termination signal, nor while the shutDown it sent runs its time.
+term alarmed "  wait 5 seconds" '  wait 200 milliseconds
+  put " and done" after url "file:down"' ready "shut down and done" ALRM
 # A stack made sparse to 3 GB, read as the signal comes: only the records it holds are
 # read, not its tail.
 "$mkstack" sparse.hx --name Sparse --card A && truncate -s 3G sparse.hx \
