@@ -206,12 +206,25 @@ bool passedon(int sig)
     return true;
 }
 
+// What every forced end does before it exits, safe in a handler: the termination line,
+// the children killed, the partial files of saves removed.
+void lastrites()
+{
+    if (HXterminating)
+        HXS_telltermination();
+    HXS_killchildren();
+    HXS_droptemps();
+}
+
 // From a handler on the engine's thread: ends the engine now, or once the held step is
-// done. A second alarm means the step or the last writes took too long.
+// done. A second alarm means the step or the last writes took too long: the process exits
+// as it stands, but leaves no child or partial file behind.
 void askend(int status)
 {
-    if (endstate != 0)
+    if (endstate != 0) {
+        lastrites();
         _exit(endstatus);
+    }
     endstatus = status;
     if (holds != 0) {
         endstate = 1;
@@ -534,10 +547,7 @@ void HXS_endnow(int status)
     endstatus = status;
     // Should a write block all the same, the alarm ends the process as it stands.
     armend(END_WRITE_NS + END_GRACE_NS);
-    if (HXterminating)
-        HXS_telltermination();
-    HXS_killchildren();
-    HXS_droptemps();
+    lastrites();
     HXS_writeoutnow(END_WRITE_NS);
     _exit(status);
 }

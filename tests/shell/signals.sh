@@ -226,6 +226,42 @@ for sig in INT HUP QUIT; do
   done
 done
 
+# The same signals while standard output is a pipe that nobody reads and the script's
+# printing waits for room in it: the engine ends all the same, and its child is killed.
+cat >full.hxs <<EOS
+on startUp
+  open process "sleep 30" for read
+  put the openProcessIds into url "file:child"
+  put "ready" into url "file:ready"
+  repeat 2000 times
+    put char 1 to 99 of ("line" && "$pad")
+  end repeat
+  wait 20 seconds
+end startUp
+EOS
+mkfifo full.fifo || exit 1
+exec 4<>full.fifo
+# Whether the process waits in a write to a pipe.
+writing() { case $(cat "/proc/$1/wchan" 2>/dev/null) in *pipe_write) true ;; *) false ;; esac; }
+for sig in INT HUP QUIT ABRT; do
+  rm -f ready child
+  "$hx" full.hxs <stdin.fifo >full.fifo 2>err &
+  pid=$!
+  for _ in $(seq 200); do [ -e ready ] && writing "$pid" && break; sleep 0.02; done
+  kill -"$sig" "$pid"
+  ended "$pid"
+  what="SIG$sig, standard output full"
+  [ "$code" = 1 ] || fail "$what: exit status $code, expected 1"
+  [ "$took" -le 1400 ] || fail "$what: ended $took ms after the signal"
+  for child in $(cat child); do
+    if running "$child"; then
+      fail "$what: child $child still runs"
+      kill -KILL "$child"
+    fi
+  done
+done
+exec 4<&-
+
 # Standard output's reader gone ends the engine, as it does a program in a pipeline: at
 # once, killed by SIGPIPE, its child killed too.
 cat >loop.hxs <<'EOS'
