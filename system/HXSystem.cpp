@@ -571,6 +571,20 @@ bool HXS_endwaiting()
     return endstate == 1;
 }
 
+void HXS_blockend(sigset_t &old)
+{
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGABRT, SIGALRM})
+        sigaddset(&ending, sig);
+    (void)pthread_sigmask(SIG_BLOCK, &ending, &old);
+}
+
+void HXS_unblockend(const sigset_t &old)
+{
+    (void)pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
 void HXS_endbrokenpipe()
 {
     // An alarm from here on only ends the process sooner.

@@ -262,6 +262,69 @@ for sig in INT HUP QUIT ABRT; do
 done
 exec 4<&-
 
+# The same signals while a script starts processes one after another, whenever they come:
+# no child that the engine kills at its end outlives it, the one being started included,
+# and a process opened for neither goes on. A child that outlived the engine holds the
+# run's mark in its environment; a shell that finds its reader gone sleeps on.
+run="$$.$RANDOM"
+strays() {
+  local p left
+  left=$(grep -lsxzF "HXSIGNALSRUN=$run" /proc/[0-9]*/environ | cut -d/ -f3)
+  [ -n "$left" ] || return 0
+  # The children the engine killed may take a moment to go.
+  sleep 0.3
+  for p in $left; do grep -qsxzF "HXSIGNALSRUN=$run" "/proc/$p/environ" && echo "$p"; done
+}
+starting() {
+  cat >"$1.hxs" <<EOS
+on startUp
+  open process "env -u HXSIGNALSRUN sh -c " & quote & "echo \$\$ > neither; exec sleep 30" & quote for neither
+$2
+  wait 20 seconds
+end startUp
+EOS
+}
+starting spawning '  repeat with i = 1 to 600
+    open process "sleep" && (30 + i / 1000) for read
+    if i = 10 then put "ready" into url "file:ready"
+  end repeat'
+# A large environment, which each start copies, makes that start a large part of a turn.
+starting shells "  put char 1 to 100000 of format(\"%0100000d\", 0) into big
+  repeat with k = 1 to 15
+    do \"put big into \$HXBIG\" & k
+  end repeat
+  repeat with i = 1 to 300
+    get shell(\"trap '' PIPE; printf '%0100000d' 0 || exec sleep 30\")
+    if i = 5 then put \"ready\" into url \"file:ready\"
+  end repeat"
+# The start of a child is a small part of each turn, the smaller for a shell: enough
+# rounds of the four signals that one comes then.
+for rounds in spawning:2 shells:4; do
+  name=${rounds%:*}
+  for sig in $(for _ in $(seq "${rounds#*:}"); do echo INT HUP QUIT ABRT; done); do
+    rm -f ready neither
+    HXSIGNALSRUN=$run "$hx" "$name.hxs" <stdin.fifo >out 2>err &
+    pid=$!
+    for _ in $(seq 400); do [ -e ready ] && [ -s neither ] && break; sleep 0.01; done
+    kill -"$sig" "$pid"
+    ended "$pid"
+    what="SIG$sig while $name"
+    [ -e ready ] || fail "$what: the script did not start"
+    [ "$code" = 1 ] || fail "$what: exit status $code, expected 1"
+    left=$(strays)
+    if [ -n "$left" ]; then
+      fail "$what: children outlived the engine:" $left
+      kill -KILL $left
+    fi
+    neither=$(cat neither 2>/dev/null)
+    if [ -n "$neither" ] && running "$neither"; then
+      kill -KILL "$neither"
+    else
+      fail "$what: the process opened for neither did not go on"
+    fi
+  done
+done
+
 # Standard output's reader gone ends the engine, as it does a program in a pipeline: at
 # once, killed by SIGPIPE, its child killed too.
 cat >loop.hxs <<'EOS'
