@@ -81,6 +81,19 @@ void untrack(pid_t id)
             set->ids[i].store(0);
 }
 
+// From the spawn of a child until it is among those HXS_killchildren kills, no end from a
+// handler may come: the child would outlive the engine.
+class Startguard {
+public:
+    Startguard() { HXS_blockend(old); }
+    ~Startguard() { HXS_unblockend(old); }
+    Startguard(const Startguard &) = delete;
+    Startguard &operator=(const Startguard &) = delete;
+
+private:
+    sigset_t old;
+};
+
 // How long a shell command has to end after its output ends: 20 waits of 0.05 seconds.
 const int SHELL_END_WAITS = 20;
 const real8 SHELL_WAIT = 0.05;
@@ -288,6 +301,7 @@ const char *HXS_startprocess(const char *name, const char *document, uint1 mode,
         snprintf(failure, sizeof failure, "error %d", e);
         return failure;
     }
+    Startguard guard;
     int error = 0;
     pid_t pid = spawn(program, args, to[0], from[1], -1, error);
     closefd(to[0]);
@@ -472,7 +486,13 @@ HXS_Run HXS_runcmd(const char *command, uint4 length, std::string &output, int4 
     if (early > 0)
         sent = (size_t)early;
     int error = 0;
-    pid_t pid = spawn(program, {shell, "-s"}, to[0], from[1], from[1], error, true);
+    pid_t pid;
+    {
+        Startguard guard;
+        pid = spawn(program, {shell, "-s"}, to[0], from[1], from[1], error, true);
+        if (pid >= 0)
+            track(-pid);
+    }
     closefd(to[0]);
     closefd(from[1]);
     if (pid < 0) {
@@ -480,7 +500,6 @@ HXS_Run HXS_runcmd(const char *command, uint4 length, std::string &output, int4 
         closefd(from[0]);
         return HXS_RUN_CANTSTART;
     }
-    track(-pid);
     if (sent == input.size())
         closefd(to[1]);
     HXS_Run outcome = HXS_RUN_DONE;

@@ -206,12 +206,25 @@ bool passedon(int sig)
     return true;
 }
 
+// What every forced end does before it exits, safe in a handler: the termination line,
+// the children killed, the partial files of saves removed.
+void lastrites()
+{
+    if (HXterminating)
+        HXS_telltermination();
+    HXS_killchildren();
+    HXS_droptemps();
+}
+
 // From a handler on the engine's thread: ends the engine now, or once the held step is
-// done. A second alarm means the step or the last writes took too long.
+// done. A second alarm means the step or the last writes took too long: the process exits
+// as it stands, but leaves no child or partial file behind.
 void askend(int status)
 {
-    if (endstate != 0)
+    if (endstate != 0) {
+        lastrites();
         _exit(endstatus);
+    }
     endstatus = status;
     if (holds != 0) {
         endstate = 1;
@@ -259,11 +272,9 @@ void handle_signal(int sig)
         }
         break;
     case SIGALRM:
-        // Only the forced end's timer rings: its time limit, or the grace of a held step.
+        // The forced end's timer (handle_alarm): its time limit, or the grace of a held step.
         if (!timed || (!HXterminating && endstate == 0))
             break;
-        if (passedon(sig))
-            return;
         askend(255);
         break;
     case SIGCHLD:
@@ -282,6 +293,22 @@ void handle_signal(int sig)
         break;
     }
     wake();
+}
+
+// Only the forced end's timer ends the engine by an alarm; one that another program sends
+// (kill, sigqueue) is caught and does nothing. The timer's alarm that came to another
+// thread goes on to the engine's with the timer's own value.
+void handle_alarm(int sig, siginfo_t *info, void *)
+{
+    bool own = info != nullptr && info->si_value.sival_ptr == &endtimer
+        && (info->si_code == SI_TIMER || (info->si_code == SI_QUEUE && info->si_pid == getpid()));
+    if (!own)
+        return;
+    if (knownthread && !pthread_equal(pthread_self(), enginethread)) {
+        (void)pthread_sigqueue(enginethread, sig, info->si_value);
+        return;
+    }
+    handle_signal(sig);
 }
 
 // The faults: nothing can go on, so the line is written and the signal's own action (a
@@ -460,8 +487,15 @@ void HXS_initsignals()
         action.sa_flags = sig == SIGINT || sig == SIGTERM ? 0
             : sig == SIGALRM                           ? SA_NODEFER
                                                        : SA_RESTART;
+        if (sig == SIGALRM) {
+            // The timer's alarm is told from another program's by where it comes from.
+            action.sa_sigaction = handle_alarm;
+            action.sa_flags |= SA_SIGINFO;
+        } else
+            action.sa_handler = handle_signal;
         sigaction(sig, &action, nullptr);
     }
+    action.sa_handler = handle_signal;
     action.sa_flags = SA_RESTART | SA_NOCLDSTOP;
     // Children that ended before the handler are reaped at the first look.
     HXchildsignal = 1;
@@ -492,6 +526,7 @@ void HXS_watchtermination()
     memset(&event, 0, sizeof event);
     event.sigev_notify = SIGEV_SIGNAL;
     event.sigev_signo = SIGALRM;
+    event.sigev_value.sival_ptr = &endtimer;
     if (timer_create(CLOCK_MONOTONIC, &event, &endtimer) != 0)
         return;
     timed = 1;
@@ -512,10 +547,7 @@ void HXS_endnow(int status)
     endstatus = status;
     // Should a write block all the same, the alarm ends the process as it stands.
     armend(END_WRITE_NS + END_GRACE_NS);
-    if (HXterminating)
-        HXS_telltermination();
-    HXS_killchildren();
-    HXS_droptemps();
+    lastrites();
     HXS_writeoutnow(END_WRITE_NS);
     _exit(status);
 }
@@ -537,6 +569,20 @@ void HXS_releaseend()
 bool HXS_endwaiting()
 {
     return endstate == 1;
+}
+
+void HXS_blockend(sigset_t &old)
+{
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGABRT, SIGALRM})
+        sigaddset(&ending, sig);
+    (void)pthread_sigmask(SIG_BLOCK, &ending, &old);
+}
+
+void HXS_unblockend(const sigset_t &old)
+{
+    (void)pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
 
 void HXS_endbrokenpipe()

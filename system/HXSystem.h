@@ -75,6 +75,12 @@ void HXS_telltermination();
 void HXS_holdend();
 void HXS_releaseend();
 bool HXS_endwaiting();
+// Around a step that an end from a handler must not come in the middle of at all, where a
+// hold's grace could still cut it (a child started and not yet among those the end
+// kills): the signals whose handlers end the engine are held back, and one that came
+// meanwhile is handled as the old mask comes back. Short steps only.
+void HXS_blockend(sigset_t &old);
+void HXS_unblockend(const sigset_t &old);
 // Standard output's reader has gone: the engine ends as a program in a pipeline does,
 // killed by SIGPIPE (status 141 to a shell) after killing its children and removing the
 // partial files of saves.

@@ -56,12 +56,13 @@ ended() {
   fi
 }
 
-# term NAME BODY SHUTDOWN READY [DOWN]: runs a script whose startUp opens children, then
-# does BODY, with SHUTDOWN after the line "shutDown" starts with; signals it once the file
-# READY is there, once without a screen and once with one, and checks how it ended: the
-# file "down" holds DOWN ("shut down" when not given).
+# term NAME BODY SHUTDOWN READY [DOWN [OTHER]]: runs a script whose startUp opens children,
+# then does BODY, with SHUTDOWN after the line "shutDown" starts with; signals it once the
+# file READY is there, once without a screen and once with one, and checks how it ended:
+# the file "down" holds DOWN ("shut down" when not given). The signal OTHER, when given,
+# comes before the termination signal and again once shutDown has begun.
 term() {
-  local name=$1 body=$2 shut=$3 ready=$4 down=${5:-shut down} screen
+  local name=$1 body=$2 shut=$3 ready=$4 down=${5:-shut down} other=${6:-} screen
   cat >"$name.hxs" <<EOS
 on startUp
   open process "sleep 30" for read
@@ -93,7 +94,12 @@ EOS
     local pid=$!
     for _ in $(seq 200); do [ -e "$ready" ] && break; sleep 0.05; done
     [ -e "$ready" ] || { fail "$what: the script did not start"; kill -KILL "$pid"; continue; }
+    [ -n "$other" ] && kill -"$other" "$pid"
     kill -TERM "$pid"
+    if [ -n "$other" ]; then
+      for _ in $(seq 200); do [ -e down ] && break; sleep 0.01; done
+      kill -"$other" "$pid" 2>/dev/null
+    fi
     ended "$pid"
     if [ "$code" = none ]; then
       fail "$what: still running 4 seconds after the signal"
@@ -131,6 +137,10 @@ term busyshutdown "  wait 5 seconds" "$forever" ready
 term shellshutdown "$forever" '  get shell("sleep 10")' ready
 # A read that no wait of the engine's ends: only the signal's own time limit does.
 term readshutdown "  wait 5 seconds" "  read from stdin until return" ready
+# An alarm that another program sends is caught and does nothing: not before the
+# termination signal, nor while the shutDown it sent runs its time.
+term alarmed "  wait 5 seconds" '  wait 200 milliseconds
+  put " and done" after url "file:down"' ready "shut down and done" ALRM
 # A stack made sparse to 3 GB, read as the signal comes: only the records it holds are
 # read, not its tail.
 "$mkstack" sparse.hx --name Sparse --card A && truncate -s 3G sparse.hx \
@@ -212,6 +222,105 @@ for sig in INT HUP QUIT; do
     if running "$child"; then
       fail "$what: child $child still runs"
       kill -KILL "$child"
+    fi
+  done
+done
+
+# The same signals while standard output is a pipe that nobody reads and the script's
+# printing waits for room in it: the engine ends all the same, and its child is killed.
+cat >full.hxs <<EOS
+on startUp
+  open process "sleep 30" for read
+  put the openProcessIds into url "file:child"
+  put "ready" into url "file:ready"
+  repeat 2000 times
+    put char 1 to 99 of ("line" && "$pad")
+  end repeat
+  wait 20 seconds
+end startUp
+EOS
+mkfifo full.fifo || exit 1
+exec 4<>full.fifo
+# Whether the process waits in a write to a pipe.
+writing() { case $(cat "/proc/$1/wchan" 2>/dev/null) in *pipe_write) true ;; *) false ;; esac; }
+for sig in INT HUP QUIT ABRT; do
+  rm -f ready child
+  "$hx" full.hxs <stdin.fifo >full.fifo 2>err &
+  pid=$!
+  for _ in $(seq 200); do [ -e ready ] && writing "$pid" && break; sleep 0.02; done
+  kill -"$sig" "$pid"
+  ended "$pid"
+  what="SIG$sig, standard output full"
+  [ "$code" = 1 ] || fail "$what: exit status $code, expected 1"
+  [ "$took" -le 1400 ] || fail "$what: ended $took ms after the signal"
+  for child in $(cat child); do
+    if running "$child"; then
+      fail "$what: child $child still runs"
+      kill -KILL "$child"
+    fi
+  done
+done
+exec 4<&-
+
+# The same signals while a script starts processes one after another, whenever they come:
+# no child that the engine kills at its end outlives it, the one being started included,
+# and a process opened for neither goes on. A child that outlived the engine holds the
+# run's mark in its environment; a shell that finds its reader gone sleeps on.
+run="$$.$RANDOM"
+strays() {
+  local p left
+  left=$(grep -lsxzF "HXSIGNALSRUN=$run" /proc/[0-9]*/environ | cut -d/ -f3)
+  [ -n "$left" ] || return 0
+  # The children the engine killed may take a moment to go.
+  sleep 0.3
+  for p in $left; do grep -qsxzF "HXSIGNALSRUN=$run" "/proc/$p/environ" && echo "$p"; done
+}
+starting() {
+  cat >"$1.hxs" <<EOS
+on startUp
+  open process "env -u HXSIGNALSRUN sh -c " & quote & "echo \$\$ > neither; exec sleep 30" & quote for neither
+$2
+  wait 20 seconds
+end startUp
+EOS
+}
+starting spawning '  repeat with i = 1 to 600
+    open process "sleep" && (30 + i / 1000) for read
+    if i = 10 then put "ready" into url "file:ready"
+  end repeat'
+# A large environment, which each start copies, makes that start a large part of a turn.
+starting shells "  put char 1 to 100000 of format(\"%0100000d\", 0) into big
+  repeat with k = 1 to 15
+    do \"put big into \$HXBIG\" & k
+  end repeat
+  repeat with i = 1 to 300
+    get shell(\"trap '' PIPE; printf '%0100000d' 0 || exec sleep 30\")
+    if i = 5 then put \"ready\" into url \"file:ready\"
+  end repeat"
+# The start of a child is a small part of each turn, the smaller for a shell: enough
+# rounds of the four signals that one comes then.
+for rounds in spawning:2 shells:4; do
+  name=${rounds%:*}
+  for sig in $(for _ in $(seq "${rounds#*:}"); do echo INT HUP QUIT ABRT; done); do
+    rm -f ready neither
+    HXSIGNALSRUN=$run "$hx" "$name.hxs" <stdin.fifo >out 2>err &
+    pid=$!
+    for _ in $(seq 400); do [ -e ready ] && [ -s neither ] && break; sleep 0.01; done
+    kill -"$sig" "$pid"
+    ended "$pid"
+    what="SIG$sig while $name"
+    [ -e ready ] || fail "$what: the script did not start"
+    [ "$code" = 1 ] || fail "$what: exit status $code, expected 1"
+    left=$(strays)
+    if [ -n "$left" ]; then
+      fail "$what: children outlived the engine:" $left
+      kill -KILL $left
+    fi
+    neither=$(cat neither 2>/dev/null)
+    if [ -n "$neither" ] && running "$neither"; then
+      kill -KILL "$neither"
+    else
+      fail "$what: the process opened for neither did not go on"
     fi
   done
 done
