@@ -35,6 +35,19 @@ running() {
   state=$(ps -o stat= -p "$1" 2>/dev/null) && [ "${state#Z}" = "$state" ]
 }
 
+# killed WHAT PID...: each PID must have been killed; one that still runs fails WHAT and is
+# killed here.
+killed() {
+  local what=$1 child
+  shift
+  for child in "$@"; do
+    if running "$child"; then
+      fail "$what: child $child still runs"
+      kill -KILL "$child"
+    fi
+  done
+}
+
 # ended PID: waits up to 4 seconds for PID and sets "code" (none when it still runs,
 # then killed) and "took", the milliseconds from now.
 ended() {
@@ -114,12 +127,7 @@ EOS
     grep -q "error" err && fail "$what: an error on standard error: $(cat err)"
     [ -e errordialog ] && fail "$what: an error was reported: $(cat errordialog)"
     [ "$(cat killed)" = "process didn't die" ] || fail "$what: kill answered $(cat killed)"
-    for child in $(cat child) $(cat stubborn) $(cat shellpid 2>/dev/null); do
-      if running "$child"; then
-        fail "$what: child $child still runs"
-        kill -KILL "$child"
-      fi
-    done
+    killed "$what" $(cat child) $(cat stubborn) $(cat shellpid 2>/dev/null)
   done
 }
 
@@ -218,12 +226,7 @@ for sig in INT HUP QUIT; do
   [ "$code" = 1 ] || fail "$what: exit status $code, expected 1"
   [ "$took" -le 1400 ] || fail "$what: ended $took ms after the signal"
   [ "$(cat out)" = started ] || fail "$what: standard output lost: $(cat out)"
-  for child in $(cat child); do
-    if running "$child"; then
-      fail "$what: child $child still runs"
-      kill -KILL "$child"
-    fi
-  done
+  killed "$what" $(cat child)
 done
 
 # The same signals while standard output is a pipe that nobody reads and the script's
@@ -253,12 +256,7 @@ for sig in INT HUP QUIT ABRT; do
   what="SIG$sig, standard output full"
   [ "$code" = 1 ] || fail "$what: exit status $code, expected 1"
   [ "$took" -le 1400 ] || fail "$what: ended $took ms after the signal"
-  for child in $(cat child); do
-    if running "$child"; then
-      fail "$what: child $child still runs"
-      kill -KILL "$child"
-    fi
-  done
+  killed "$what" $(cat child)
 done
 exec 4<&-
 
@@ -343,12 +341,7 @@ got=$(timeout 20 "$hx" loop.hxs <stdin.fifo 2>err | head -n 2; echo "${PIPESTATU
 took=$((($(now) - start) / 1000000))
 [ "$got" = "$(printf '1\n2\n141')" ] || fail "a reader gone: printed and ended with $got, expected 1, 2 and 141"
 [ "$took" -le 5000 ] || fail "a reader gone: ended after $took ms"
-for child in $(cat child); do
-  if running "$child"; then
-    fail "a reader gone: child $child still runs"
-    kill -KILL "$child"
-  fi
-done
+killed "a reader gone" $(cat child)
 
 # A plain script runs on one thread: what ends the engine after a signal costs nothing
 # until one comes.
