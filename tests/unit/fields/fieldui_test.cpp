@@ -952,6 +952,38 @@ TEST_F(FieldUiTest, CopyCutAndPaste)
     EXPECT_EQ(textof(f), "boldplain bold");
 }
 
+// Tabbing into an empty autoTab field selects all of its text, which holds no character:
+// copy and cut, by their keys and by shift-delete, leave the text another program put on
+// the clipboard, the typing before them to undo, and the field unchanged, so that leaving
+// it says exitField.
+TEST_F(FieldUiTest, CopyAndCutOfASelectionWithoutText)
+{
+    HXField *g = field("g", { 10, 150, 200, 100 });
+    HXField *f = openfield("");
+    f->setflag(true, F_AUTO_TAB);
+    HXclipboard->clear();
+    ASSERT_TRUE(screen->sysclipboard()->put(HXtextflavour, "KEEPME"));
+    focus(g);
+    type(g, "ab");
+    key(g, "\t", KEY_TAB);
+    ASSERT_TRUE(f->getstate(CS_KFOCUSED));
+    EXPECT_TRUE(f->hasselection());
+    EXPECT_EQ(selected(f), "char 1 to 0 of field 2");
+    recorder->log.clear();
+    key(f, "c", 'c', 0x2);
+    key(f, "x", 'x', 0x2);
+    key(f, "", KEY_BACKSPACE, 0x1);
+    EXPECT_TRUE(HXclipboard->isempty());
+    std::string held;
+    EXPECT_TRUE(screen->sysclipboard()->get(HXtextflavour, held));
+    EXPECT_EQ(held, "KEEPME");
+    EXPECT_EQ(selected(f), "char 1 to 0 of field 2");
+    key(f, "\t", KEY_TAB);
+    EXPECT_EQ(recorder->only({ "exitField", "closeField" }), (Log{ "f:exitField" }));
+    key(g, "z", 'z', 0x2);
+    EXPECT_EQ(textof(g), "");
+}
+
 // A paste is one step to undo, whether its text comes from the engine's clipboard or
 // from another program's, by the paste key or by the clipboard's paste (as the paste
 // command and a menu item run it): undo takes the pasted text out and puts back the
