@@ -457,6 +457,9 @@ public:
 
     // The clipboard (fields/HXFieldEdit.cpp).
     HXParagraph *cloneselection();
+    // Whether the selection holds a character, for copy and cut: one over several
+    // paragraphs holds a line break at least, one in the focus paragraph may be empty.
+    bool selectionhastext();
     void copytext();
     void cuttext();
     void copytextindex(uint4 cardid, int4 si, int4 ei);

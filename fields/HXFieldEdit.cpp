@@ -987,9 +987,22 @@ HXParagraph *HXField::cloneselection()
     return list;
 }
 
+bool HXField::selectionhastext()
+{
+    if (!hasselection())
+        return false;
+    if (selfirst != nullptr && sellast != nullptr && selfirst != sellast)
+        return true;
+    uint2 si, ei;
+    focusparagraph->getselectionindex(si, ei);
+    return si < ei;
+}
+
+// Copy and cut take nothing from a selection without text (selecting all of an empty
+// field makes one): the clipboard keeps what it holds, another program's text too.
 void HXField::copytext()
 {
-    if (!hasselection() && !getflag(F_LIST_BEHAVIOR))
+    if (!getflag(F_LIST_BEHAVIOR) && !selectionhastext())
         return;
     HXParagraph *list = cloneselection();
     if (list == nullptr || HXclipboard == nullptr) {
@@ -1008,7 +1021,7 @@ void HXField::copytext()
 
 void HXField::cuttext()
 {
-    if (!hasselection())
+    if (getflag(F_LIST_BEHAVIOR) ? !hasselection() : !selectionhastext())
         return;
     copytext();
     removecursor();

@@ -604,8 +604,13 @@ void HXField::setfocus(int2 x, int2 y)
                 if (selfirst == left) {
                     selfirst = up;
                     selfirsty -= up->getheight(fixedheight);
-                } else
+                } else {
+                    // The selection's end came back up past this paragraph: none of it
+                    // is selected now, whatever anchor the way down left in it.
                     sellast = up;
+                    if (!list)
+                        left->setselectionindex(HX_PG_NONE, HX_PG_NONE, false, false);
+                }
             }
             focusparagraph = up;
             focusy -= up->getheight(fixedheight);
@@ -620,8 +625,12 @@ void HXField::setfocus(int2 x, int2 y)
                 if (sellast == left)
                     sellast = down;
                 else {
+                    // Back down past this paragraph: the way up gave it an anchor at its
+                    // end, and it keeps no part of the selection.
                     selfirst = down;
                     selfirsty += left->getheight(fixedheight);
+                    if (!list)
+                        left->setselectionindex(HX_PG_NONE, HX_PG_NONE, false, false);
                 }
             }
             focusy += left->getheight(fixedheight);

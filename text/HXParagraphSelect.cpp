@@ -95,7 +95,9 @@ int2 HXParagraph::setfocus(int4 x, int4 y, uint4 flags, uint2 fixedheight, bool 
             if (originalindex == HX_PG_NONE) {
                 state |= PS_BACK;
                 originalindex = n;
-            } else if (originalindex != n) {
+            } else if (originalindex != n || direction == -1) {
+                // Come up from below into the paragraph that holds the anchor, the
+                // selection no longer runs past its end, even from an anchor there.
                 state &= ~PS_BACK;
                 if (wholelines)
                     originalindex = n;
@@ -143,7 +145,8 @@ int2 HXParagraph::setfocus(int4 x, int4 y, uint4 flags, uint2 fixedheight, bool 
             if (originalindex == HX_PG_NONE) {
                 state |= PS_FRONT;
                 originalindex = 0;
-            } else if (originalindex != 0) {
+            } else if (originalindex != 0 || direction == 1) {
+                // And come down from above into it, none runs on before its start.
                 state &= ~PS_FRONT;
                 if (wholelines)
                     originalindex = 0;

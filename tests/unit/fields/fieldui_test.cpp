@@ -952,6 +952,38 @@ TEST_F(FieldUiTest, CopyCutAndPaste)
     EXPECT_EQ(textof(f), "boldplain bold");
 }
 
+// Tabbing into an empty autoTab field selects all of its text, which holds no character:
+// copy and cut, by their keys and by shift-delete, leave the text another program put on
+// the clipboard, the typing before them to undo, and the field unchanged, so that leaving
+// it says exitField.
+TEST_F(FieldUiTest, CopyAndCutOfASelectionWithoutText)
+{
+    HXField *g = field("g", { 10, 150, 200, 100 });
+    HXField *f = openfield("");
+    f->setflag(true, F_AUTO_TAB);
+    HXclipboard->clear();
+    ASSERT_TRUE(screen->sysclipboard()->put(HXtextflavour, "KEEPME"));
+    focus(g);
+    type(g, "ab");
+    key(g, "\t", KEY_TAB);
+    ASSERT_TRUE(f->getstate(CS_KFOCUSED));
+    EXPECT_TRUE(f->hasselection());
+    EXPECT_EQ(selected(f), "char 1 to 0 of field 2");
+    recorder->log.clear();
+    key(f, "c", 'c', 0x2);
+    key(f, "x", 'x', 0x2);
+    key(f, "", KEY_BACKSPACE, 0x1);
+    EXPECT_TRUE(HXclipboard->isempty());
+    std::string held;
+    EXPECT_TRUE(screen->sysclipboard()->get(HXtextflavour, held));
+    EXPECT_EQ(held, "KEEPME");
+    EXPECT_EQ(selected(f), "char 1 to 0 of field 2");
+    key(f, "\t", KEY_TAB);
+    EXPECT_EQ(recorder->only({ "exitField", "closeField" }), (Log{ "f:exitField" }));
+    key(g, "z", 'z', 0x2);
+    EXPECT_EQ(textof(g), "");
+}
+
 // A paste is one step to undo, whether its text comes from the engine's clipboard or
 // from another program's, by the paste key or by the clipboard's paste (as the paste
 // command and a menu item run it): undo takes the pasted text out and puts back the
@@ -1104,7 +1136,9 @@ TEST_F(FieldUiTest, CopyAndCutByChunk)
 // as after a click where the drag started, with the caret and no hilite, and copy and cut
 // leave the text another program put on the clipboard and the field's text as they were.
 // A drag from inside the line out past it selects up to the text's end, filled to the
-// edge of the text area, and copies that.
+// edge of the text area, and copies that. A drag that first goes the other way, across
+// other lines and back, draws and copies as the straight drag to where it ends: the lines
+// it went back over keep nothing, nor does the line it started on keep the side it left.
 TEST_F(FieldUiTest, DragsPastTheTextSelectOnlyWhatTheyCross)
 {
     struct Case {
@@ -1115,6 +1149,9 @@ TEST_F(FieldUiTest, DragsPastTheTextSelectOnlyWhatTheyCross)
         int toline;
         const char *chunk;      // the selection then
         const char *text;
+        const char *via = nullptr;  // the drag passes here first
+        int vialine = 0;
+        const char *content = "hello world\nsecond line";
     };
     const Case cases[] = {
         { "below the last line", "hel", 3, "hello wor", 4, "char 24 to 23 of field 1", "" },
@@ -1126,8 +1163,18 @@ TEST_F(FieldUiTest, DragsPastTheTextSelectOnlyWhatTheyCross)
           "char 20 to 23 of field 1", "line" },
         { "from inside the first line to above it", "hello", 0, "sec", -2,
           "char 1 to 5 of field 1", "hello" },
+        { "from the last line's end up into the first and back below it", "second line", 1,
+          "hel", 4, "char 24 to 23 of field 1", "", "hel", 0 },
+        { "from an empty first line down into the last and back above it", "", 0, "sec", -2,
+          "char 1 to 0 of field 1", "", "sec", 1, "\nsecond line" },
+        { "from an empty last line up into the first and back below it", "", 1, "hel", 4,
+          "char 13 to 12 of field 1", "", "hel", 0, "hello world\n" },
+        { "from inside the last line up into the first and back below it", "second", 1, "h",
+          4, "char 19 to 23 of field 1", " line", "hel", 0 },
+        { "from the first line's end down into the last and back above it", "hello world", 0,
+          "sec", -2, "char 1 to 11 of field 1", "hello world", "sec", 1 },
     };
-    HXField *f = openfield("hello world\nsecond line");
+    HXField *f = openfield("");
     int width = 0;      // of the last drawing: the focus border widens the field
     auto pixels = [&]() {
         HXRectangle r = f->getrect();
@@ -1155,10 +1202,21 @@ TEST_F(FieldUiTest, DragsPastTheTextSelectOnlyWhatTheyCross)
     const uint4 hilite = (uint4)((c.red >> 8) << 16 | (c.green >> 8) << 8 | c.blue >> 8);
     for (const Case &k : cases) {
         SCOPED_TRACE(k.name);
+        f->settext(0, HXString(k.content), false);
+        std::vector<uint4> straight;    // the straight drag's drawing
+        if (k.via != nullptr) {
+            click(f, xof(f, k.from), yof(f, k.fromline));
+            press(f, xof(f, k.from), yof(f, k.fromline));
+            moveto(f, xof(f, k.to), yof(f, k.toline));
+            f->mup(1);
+            straight = pixels();
+        }
         click(f, xof(f, k.from), yof(f, k.fromline));
         ASSERT_TRUE(HXcaret.shown);
         const std::vector<uint4> clicked = pixels();
         press(f, xof(f, k.from), yof(f, k.fromline));
+        if (k.via != nullptr)
+            moveto(f, xof(f, k.via), yof(f, k.vialine));
         moveto(f, xof(f, k.to), yof(f, k.toline));
         f->mup(1);
         EXPECT_EQ(selected(f), k.chunk);
@@ -1177,13 +1235,16 @@ TEST_F(FieldUiTest, DragsPastTheTextSelectOnlyWhatTheyCross)
             EXPECT_TRUE(HXclipboard->isempty());
             EXPECT_TRUE(screen->sysclipboard()->get(HXtextflavour, held));
             EXPECT_EQ(held, "KEEPME");
-            EXPECT_EQ(textof(f), "hello world\nsecond line");
+            EXPECT_EQ(textof(f), k.content);
         } else {
             // Filled from the selection out to the edge it was dragged past.
             bool down = k.toline > k.fromline;
             HXRectangle area = f->getfrect();
             int x = down ? area.x + area.width - 1 : area.x;
             EXPECT_EQ(drawn[(size_t)(yof(f, k.fromline) * width + x)], hilite);
+            if (k.via != nullptr) {
+                EXPECT_TRUE(drawn == straight);
+            }
             key(f, "c", 'c', 0x2);
             EXPECT_TRUE(screen->sysclipboard()->get(HXtextflavour, held));
             EXPECT_EQ(held, k.text);
@@ -1730,3 +1791,4 @@ TEST_F(FieldUiTest, ReadingHtmlTextOfABigFieldLeavesItsLines)
     }
     EXPECT_EQ(lines(), kept);
 }
+
