@@ -29,7 +29,6 @@ HXColor maccolors[7] = {
     {0, 0x9999, 0x9999, 0xFFFF, HX_DO_RGB, 0}, {0, 0x6666, 0x6666, 0xCCCC, HX_DO_RGB, 0},
     {0, 0x3333, 0x3333, 0x9999, HX_DO_RGB, 0}, {0, 0x0000, 0x0000, 0x5555, HX_DO_RGB, 0},
     {0, 0xE8E8, 0xE8E8, 0xE8E8, HX_DO_RGB, 0}};
-const uint2 accentofentry[7] = {0, 1, 2, 3, 4, 6, 0};
 HXColor *accentcolors = nullptr;    // the screen's, as it reported them when allocating
 drawable *graystipple = nullptr;
 
