@@ -303,7 +303,7 @@ for rounds in spawning:2 shells:4; do
     rm -f ready neither
     HXSIGNALSRUN=$run "$hx" "$name.hxs" <stdin.fifo >out 2>err &
     pid=$!
-    for _ in $(seq 400); do [ -e ready ] && [ -s neither ] && break; sleep 0.01; done
+    for _ in $(seq 1000); do [ -e ready ] && [ -s neither ] && break; sleep 0.01; done
     kill -"$sig" "$pid"
     ended "$pid"
     what="SIG$sig while $name"
