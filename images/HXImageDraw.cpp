@@ -207,6 +207,17 @@ Cursor *HXImage::getcursor(bool forscript)
     if (image == nullptr)
         return nullptr;
     HXBitmap *mask = shownmask();
+    // The cursor is the picture inside its mask, all of it without one: outside, pixels
+    // made white give no image bits, which would show black or invert what lies below.
+    if (mask == nullptr && (mask = HXI_newbitmap(1, image->width, image->height)) != nullptr)
+        memset(mask->data, 0xFF, (size_t)mask->bytes_per_line * mask->height);
+    if (mask != nullptr && image->bits_per_pixel == 32)
+        for (uint2 y = 0; y < std::min(image->height, mask->height); y++) {
+            uint4 *row = HXI_row32(image, y);
+            for (uint2 x = 0; x < std::min(image->width, mask->width); x++)
+                if (!HXI_getbit(mask, x, y))
+                    row[x] = 0xFFFFFF;
+        }
     drawable *pm = pixmapof(image);
     drawable *mpm = pixmapof(mask);
     Cursor *c = HXscreen->createcursor(mpm, pm, image->width, image->height, xhot, yhot,

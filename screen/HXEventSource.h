@@ -52,6 +52,10 @@ public:
     virtual void present(HXScreenDC &) {}
     // Moves the pointer, where the source can.
     virtual void warp(int4, int4) {}
+    // The pointer's shape changed: a source that shows the screen shows it. A cursor's 16
+    // rows of image and of mask bits (leftmost most significant; image 1 black, mask 1
+    // shown) and its hot spot.
+    virtual void showcursor(const uint2 *, const uint2 *, int2, int2) {}
     // Whether the source shows the screen (and wants present calls).
     virtual bool shows() const { return false; }
     // The character that a key held with that code typed through the window system's text

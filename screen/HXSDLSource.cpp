@@ -1,6 +1,8 @@
 // The event source of a real window over SDL.
 #include "screen/HXSDLSource.h"
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "screen/HXKeys.h"
@@ -22,6 +24,8 @@ namespace {
 const real8 POLL_INTERVAL = 0.1;
 // How often while a transfer to another program is under way.
 const real8 TRANSFER_INTERVAL = 0.005;
+// How many cursors are kept made.
+const size_t MAX_CURSORS = 32;
 
 uint2 evmodsof(SDL_Keymod m)
 {
@@ -53,6 +57,21 @@ struct HXSDLSource::Impl {
     HXXClipboard *xclipboard = nullptr;
     HXSDLClipboard *sdlclipboard = nullptr;
     HXSDLKeys keys;
+    // The cursors made, the one shown last at the back: each shape is made once, as the
+    // pointer goes back and forth between a few.
+    struct Shape {
+        uint1 bytes[64];    // the image's rows, then the mask's
+        int hotx, hoty;
+        bool operator==(const Shape &o) const
+        {
+            return memcmp(bytes, o.bytes, sizeof bytes) == 0 && hotx == o.hotx && hoty == o.hoty;
+        }
+    };
+    struct Made {
+        Shape shape;
+        SDL_Cursor *cursor;
+    };
+    std::vector<Made> cursors;
 };
 
 HXSDLSource *HXSDLSource::open(uint2 width, uint2 height)
@@ -107,6 +126,8 @@ HXSDLSource::~HXSDLSource()
 {
     if (impl != nullptr) {
         const HXSDLLibrary *sdl = impl->sdl;
+        for (const Impl::Made &m : impl->cursors)
+            sdl->SDL_FreeCursor(m.cursor);
         sdl->SDL_DestroyTexture(impl->texture);
         sdl->SDL_DestroyRenderer(impl->renderer);
         sdl->SDL_DestroyWindow(impl->window);
@@ -259,6 +280,39 @@ void HXSDLSource::warp(int4 x, int4 y)
     impl->sdl->SDL_WarpMouseInWindow(impl->window, x, y);
 }
 
+void HXSDLSource::showcursor(const uint2 *data, const uint2 *mask, int2 hotx, int2 hoty)
+{
+    Impl::Shape shape;
+    for (int k = 0; k < 16; k++) {
+        shape.bytes[2 * k] = (uint1)(data[k] >> 8);
+        shape.bytes[2 * k + 1] = (uint1)data[k];
+        shape.bytes[32 + 2 * k] = (uint1)(mask[k] >> 8);
+        shape.bytes[32 + 2 * k + 1] = (uint1)mask[k];
+    }
+    // A hot spot made from an image may lie off the 16 by 16 cursor; SDL takes none there.
+    shape.hotx = std::clamp<int>(hotx, 0, 15);
+    shape.hoty = std::clamp<int>(hoty, 0, 15);
+    std::vector<Impl::Made> &made = impl->cursors;
+    auto it = std::find_if(made.begin(), made.end(),
+                           [&](const Impl::Made &m) { return m.shape == shape; });
+    if (it != made.end()) {
+        Impl::Made m = *it;
+        made.erase(it);
+        made.push_back(m);
+    } else {
+        SDL_Cursor *cursor = impl->sdl->SDL_CreateCursor(shape.bytes, shape.bytes + 32, 16,
+                                                         16, shape.hotx, shape.hoty);
+        if (cursor == nullptr)
+            return;
+        made.push_back({shape, cursor});
+    }
+    impl->sdl->SDL_SetCursor(made.back().cursor);
+    if (made.size() > MAX_CURSORS) {
+        impl->sdl->SDL_FreeCursor(made.front().cursor);
+        made.erase(made.begin());
+    }
+}
+
 #else
 
 HXSDLSource *HXSDLSource::open(uint2, uint2)
@@ -272,6 +326,7 @@ real8 HXSDLSource::timeuntil(real8) { return -1.0; }
 bool HXSDLSource::next(HXScreenDC &, real8, HXRawEvent &) { return false; }
 void HXSDLSource::present(HXScreenDC &) {}
 void HXSDLSource::warp(int4, int4) {}
+void HXSDLSource::showcursor(const uint2 *, const uint2 *, int2, int2) {}
 uint1 HXSDLSource::heldcharacter(uint2) const { return 0; }
 HXSysClipboard *HXSDLSource::clipboard() { return nullptr; }
 HXSysClipboard *HXSDLSource::primary() { return nullptr; }

@@ -21,6 +21,7 @@ public:
     bool next(HXScreenDC &screen, real8 now, HXRawEvent &event) override;
     void present(HXScreenDC &screen) override;
     void warp(int4 x, int4 y) override;
+    void showcursor(const uint2 *data, const uint2 *mask, int2 hotx, int2 hoty) override;
     bool shows() const override { return true; }
     uint1 heldcharacter(uint2 code) const override;
     HXSysClipboard *clipboard() override;

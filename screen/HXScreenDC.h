@@ -182,8 +182,13 @@ public:
     Cursor *createcursor(drawable *mask, drawable *image, uint2 width, uint2 height, int2 xhot,
                          int2 yhot, HXColor *colors, uint2 ncolors) override;
     void freecursor(Cursor *cursor) override;
-    // The cursor shown now (none before the first setcursor).
+    // The cursor last given to a window (none before the first setcursor).
     const Cursor *getshowncursor() const { return shown; }
+    // The cursor the pointer shows where it is now: over a window's content the one that
+    // window was given, the arrow over the frames, the desk, the menu bar and open menus.
+    const Cursor &pointercursor() const;
+    // Hands that cursor to the source when it differs from the one it shows.
+    void showpointer();
 
     // Regions (HXScreenDCRegions.cpp).
     OpaqueRgnHandle *createregion() override;
@@ -401,6 +406,9 @@ protected:
 
     const Cursor *shown = nullptr;
     uint4 busystep = 0;
+    // What the source was last given to show: a copy, as cursors are freed.
+    Cursor pointershape = {};
+    bool pointershown = false;
 
     // Registers a new drawable over a pixmap it takes; none when the table is full.
     drawable *newdrawable(uint1 kind, HXPixmap *pixmap);

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "foundation/HXDC.h"
+#include "screen/HXEventSource.h"
 #include "screen/HXScreenDC.h"
 
 Cursor *HXcursors[HX_NCURSORS];
@@ -60,6 +61,32 @@ uint2 rowbits(const HXPixmap &p, int4 y)
     return (uint2)(r[0] << 8 | r[1]);
 }
 
+// The arrow of the frames, the desk and the menus: the standard one, which no image
+// replaces.
+const Cursor &framecursor()
+{
+    static const Cursor arrow = [] {
+        Cursor c = {};
+        const Standard &s = shapes[ARROW];
+        for (int k = 0; k < 16; k++) {
+            c.data[k] = s.data[k];
+            c.mask[k] = s.mask[k];
+        }
+        c.hotv = s.hotv;
+        c.hoth = s.hoth;
+        return c;
+    }();
+    return arrow;
+}
+
+bool samecursor(const Cursor &a, const Cursor &b)
+{
+    for (int k = 0; k < 16; k++)
+        if (a.data[k] != b.data[k] || a.mask[k] != b.mask[k])
+            return false;
+    return a.hotv == b.hotv && a.hoth == b.hoth;
+}
+
 } // namespace
 
 Cursor *HXScreenDC::checkcursor(Cursor *c) const
@@ -101,6 +128,42 @@ void HXScreenDC::setcursor(drawable *window, Cursor *cursor)
         if (HXcursors[i] == cursor && HXlook == LF_AM)
             busystep++;
     shown = cursor;
+    if (window != nullptr && window->window != nullptr)
+        window->window->cursor = cursor;
+    showpointer();
+}
+
+const Cursor &HXScreenDC::pointercursor() const
+{
+    if (menutracking)
+        return framecursor();
+    // A press in a window's content keeps its cursor wherever the pointer goes.
+    drawable *w = nullptr;
+    uint2 part = WP_CONTENT;
+    if ((pressed || grabbed) && windowpart == WP_CONTENT && mousewindow != nullptr)
+        w = mousewindow;
+    else
+        part = findwindow((int2)pointerx, (int2)pointery, w);
+    if (part != WP_CONTENT || w == nullptr || w == backdrop || w->window->cursor == nullptr)
+        return framecursor();
+    // The other windows take no mouse while a modal one is up.
+    if (activewindow != nullptr && activewindow->window->kind == WM_MODAL && w != activewindow)
+        return framecursor();
+    return *w->window->cursor;
+}
+
+void HXScreenDC::showpointer()
+{
+    // Only a source that shows the screen has a pointer; the rest never hear of it.
+    if (source == nullptr || !source->shows())
+        return;
+    const Cursor &c = pointercursor();
+    if (pointershown && samecursor(c, pointershape))
+        return;
+    pointershape = c;
+    pointershown = true;
+    source->showcursor(pointershape.data, pointershape.mask, pointershape.hoth,
+                       pointershape.hotv);
 }
 
 Cursor *HXScreenDC::createcursor(drawable *mask, drawable *image, uint2 w, uint2 h, int2 xhot,
@@ -151,5 +214,9 @@ void HXScreenDC::freecursor(Cursor *cursor)
             HXcursors[i] = nullptr;
     if (shown == cursor)
         shown = nullptr;
+    for (drawable *w : windows)
+        if (w->window->cursor == cursor)
+            w->window->cursor = nullptr;
     delete cursor;
+    showpointer();
 }

@@ -62,6 +62,9 @@ void HXScreenDC::setsource(HXEventSource *s)
 {
     delete source;
     source = s;
+    // A new source shows nothing yet.
+    pointershown = false;
+    showpointer();
 }
 
 // The queue kept while not dispatching.
@@ -148,6 +151,7 @@ void HXScreenDC::postraw(const HXRawEvent &raw)
             moveto(raw.x, raw.y);
         pointerx = raw.x;
         pointery = raw.y;
+        showpointer();
         return;
     case HXRawEvent::DOWN:
         moveto(raw.x, raw.y);
@@ -222,6 +226,8 @@ void HXScreenDC::postraw(const HXRawEvent &raw)
     platform.push_back(e);
     if (raw.kind == HXRawEvent::UP || raw.kind == HXRawEvent::KEYUP)
         transientmods = 0;
+    if (raw.kind == HXRawEvent::DOWN || raw.kind == HXRawEvent::UP)
+        showpointer();
 }
 
 bool HXScreenDC::pump(real8 delay)
@@ -771,6 +777,8 @@ Boolean HXScreenDC::mouseup(EventRecord &e, Boolean dispatch)
             tg()->wmup(mousewindow, pressbutton);
     }
     lastuptime = e.when;
+    // Let go outside the window it pressed, the pointer shows what it is over.
+    showpointer();
     return true;
 }
 
@@ -781,6 +789,7 @@ void HXScreenDC::clearmdown(uint2 button)
     HXbuttonstate = 0;
     pressed = false;
     tg()->wmup(mousewindow, button);
+    showpointer();
 }
 
 // Activation, suspend and resume.

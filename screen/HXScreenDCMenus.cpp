@@ -202,6 +202,7 @@ Boolean HXScreenDC::menuselect(int4 x, int4 y, int2 &menuid, uint2 &item)
     barhilite = 0;
     openmenus.clear();
     menutracking = true;
+    showpointer();
     menustep(x, y);
     // Held: the button of the press that opened a menu is down. Open: a click left the
     // menu open, and the next press decides. Closing: the menus closed while the button
@@ -324,5 +325,6 @@ Boolean HXScreenDC::menuselect(int4 x, int4 y, int2 &menuid, uint2 &item)
     menutracking = false;
     // The menus close and the title goes dark again.
     close();
+    showpointer();
     return chosen;
 }

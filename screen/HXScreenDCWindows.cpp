@@ -330,6 +330,8 @@ void HXScreenDC::show(bool waiting)
         return;
     composite();
     source->present(*this);
+    // Windows may have come, gone or moved under the pointer.
+    showpointer();
     lastflush = HXS_time();
     flushcost = lastflush - now;
 }

@@ -12,6 +12,8 @@
 #include "foundation/HXGeometry.h"
 #include "raster/HXRegion.h"
 
+struct Cursor;
+
 // What lies at a screen point (HXScreenDC::findwindow).
 enum Window_part {
     WP_DESK = 0,
@@ -52,6 +54,7 @@ struct HXWindow {
     HXRegion update;                    // content coordinates: to be drawn again
     bool shaped = false;                // only the shape shows and takes clicks
     HXRegion shape;                     // content coordinates
+    const Cursor *cursor = nullptr;     // shown over the content; none: the arrow
 
     // The height of the title bar, 0 without one.
     int2 titleheight() const

@@ -15,10 +15,12 @@
 #include "controls/HXPlayer.h"
 #include "foundation/HXDate.h"
 #include "foundation/HXDepth.h"
+#include "foundation/HXInputState.h"
 #include "foundation/HXSaveprops.h"
 #include "images/HXImage.h"
 #include "images/HXPixmaplist.h"
 #include "screen/HXPrinterDC.h"
+#include "screen/HXScreenDC.h"
 #include "system/HXSystem.h"
 #include "script/HXProperty.h"
 #include "script/HXVariable.h"
@@ -151,18 +153,25 @@ real8 snaprecordrate(real8 rate)
     return 48.0;
 }
 
-// The built-in cursor of an id below 26. The window-less screen has no cursor table: its
-// cursors, like all its handles, are the placeholder.
-Cursor *builtincursor(uint4)
+// The built-in cursor of an id below 26: the screen's. The window-less screen has no
+// cursor table: its cursors, like all its handles, are the placeholder.
+Cursor *builtincursor(uint4 id)
 {
-    return HX_PLACEHOLDER(Cursor);
+    Cursor *c = id < HX_NCURSORS ? HXcursors[id] : nullptr;
+    return c != nullptr ? c : HX_PLACEHOLDER(Cursor);
 }
 
-// The stack whose cursor follows a change of the script's cursor: the default stack, as
-// no stack lies under the mouse without windows.
+// The stack whose images name the cursors above 25: the default stack.
 HXStack *cursorstack()
 {
     return HXdefaultstackptr;
+}
+
+// The stack whose window shows a change of the cursor at once: the one under the mouse,
+// else the default stack (always so without windows).
+HXStack *pointerstack()
+{
+    return HXmousestackptr != nullptr ? HXmousestackptr : HXdefaultstackptr;
 }
 
 // A stack the default stack finds by the name value.
@@ -834,7 +843,7 @@ Exec_stat HXGlobalProps::setcursor(HXObject *, const Row &row, Call &c)
             HXdefaultcursor = image;
             HXdefaultcursorid = id;
         }
-        stack->resetcursor(true);
+        pointerstack()->resetcursor(true);
         return ES_NORMAL;
     }
     if (script && id == BUSY_CURSOR) {
@@ -848,8 +857,8 @@ Exec_stat HXGlobalProps::setcursor(HXObject *, const Row &row, Call &c)
         HXdefaultcursor = builtincursor(id);
         HXdefaultcursorid = id;
     }
-    if (cursorstack() != nullptr)
-        cursorstack()->resetcursor(true);
+    if (pointerstack() != nullptr)
+        pointerstack()->resetcursor(true);
     return ES_NORMAL;
 }
 

@@ -37,6 +37,7 @@ testpackages=(
   libclang-rt-dev
   libgtest-dev
   libjpeg-turbo-progs
+  libxfixes3
   macutils
   netcat-openbsd
   netpbm

@@ -835,8 +835,11 @@ void HXStack::resetcursor(Boolean force)
 
 void HXStack::hidecursor()
 {
-    if (HXmousestackptr == this && window != nullptr && HXscreen != nullptr)
-        HXscreen->setcursor(window, HXcursors[0]);
+    if (HXmousestackptr == this && window != nullptr && HXscreen != nullptr) {
+        // Recorded as the stack's, so that the next move re-applies the one it hid.
+        cursor = HXcursors[0];
+        HXscreen->setcursor(window, cursor);
+    }
 }
 
 void HXStack::setibeam()

@@ -34,6 +34,9 @@ struct _XDisplay;
     F(SDL_PumpEvents)        \
     F(SDL_HasEvents)         \
     F(SDL_WarpMouseInWindow)  \
+    F(SDL_CreateCursor)      \
+    F(SDL_SetCursor)         \
+    F(SDL_FreeCursor)        \
     F(SDL_QuitSubSystem)
 
 struct HXSDLLibrary {

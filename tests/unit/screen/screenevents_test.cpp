@@ -1,7 +1,10 @@
 // The screen's event wait and dispatch: click series, keys, the wheel, suspend and
-// resume, input kept while not dispatching, the window parts, and the wake pipe.
+// resume, input kept while not dispatching, the window parts, the wake pipe, and the
+// pointer's cursor.
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <deque>
 #include <poll.h>
 #include <thread>
 #include <unistd.h>
@@ -669,4 +672,175 @@ TEST_F(ScreenEvents, WaitingKeysGoInBeforeTheScreenShows)
         EXPECT_GT(source->presents, source->whilewaiting) << where;
         screen->setsource(nullptr);
     }
+}
+
+// A source that shows the screen and records the cursors it is told to show.
+class PointerSource : public HXEventSource {
+public:
+    std::vector<Cursor> shown;
+    real8 timeuntil(real8) override { return -1.0; }
+    bool next(HXScreenDC &, real8, HXRawEvent &) override { return false; }
+    bool shows() const override { return true; }
+    void showcursor(const uint2 *data, const uint2 *mask, int2 hotx, int2 hoty) override
+    {
+        Cursor c = {};
+        memcpy(c.data, data, sizeof c.data);
+        memcpy(c.mask, mask, sizeof c.mask);
+        c.hoth = hotx;
+        c.hotv = hoty;
+        shown.push_back(c);
+    }
+};
+
+bool same(const Cursor &a, const Cursor *b)
+{
+    return b != nullptr && memcmp(&a, b, sizeof(Cursor)) == 0;
+}
+
+TEST_F(ScreenEvents, ThePointerShowsTheCursorOfWhatLiesUnderIt)
+{
+    PointerSource *source = new PointerSource;
+    screen->setsource(source);
+    drawable *a = addwindow("a", 100, 100, 200, 150);
+    drawable *b = addwindow("b", 400, 100, 200, 150);
+    run();
+    const Cursor *arrow = HXcursors[1], *ibeam = HXcursors[9], *cross = HXcursors[7];
+    screen->setcursor(a, HXcursors[9]);
+    screen->setcursor(b, HXcursors[7]);
+    struct {
+        int4 x, y;
+        const Cursor *shows;
+    } cases[] = {
+        {150, 150, ibeam},      // a's content
+        {150, 90, arrow},       // its title bar
+        {450, 150, cross},      // b's content
+        {10, 400, arrow},       // the desk
+        {299, 249, arrow},      // a's grow box
+    };
+    for (const auto &c : cases) {
+        post(HXRawEvent::MOVE, c.x, c.y);
+        ASSERT_FALSE(source->shown.empty());
+        EXPECT_TRUE(same(source->shown.back(), c.shows)) << c.x << "," << c.y;
+    }
+
+    // Moves that change nothing tell the source nothing, nor does a cursor given to a
+    // window that the pointer is not over.
+    post(HXRawEvent::MOVE, 150, 150);
+    size_t told = source->shown.size();
+    for (int i = 0; i < 50; i++)
+        post(HXRawEvent::MOVE, 120 + i, 130 + i);
+    screen->setcursor(b, HXcursors[13]);
+    run();
+    EXPECT_EQ(source->shown.size(), told);
+    // A cursor given to the window under the pointer shows at once.
+    screen->setcursor(a, HXcursors[14]);
+    EXPECT_TRUE(same(source->shown.back(), HXcursors[14]));
+    screen->setcursor(a, HXcursors[9]);
+
+    // A press in the content keeps its cursor wherever the pointer goes until let go.
+    post(HXRawEvent::DOWN, 150, 150);
+    run();
+    post(HXRawEvent::MOVE, 10, 400);
+    EXPECT_TRUE(same(source->shown.back(), ibeam));
+    post(HXRawEvent::UP, 10, 400);
+    run();
+    EXPECT_TRUE(same(source->shown.back(), arrow));
+
+    // A cursor freed while it shows gives way to the arrow.
+    drawable *image = screen->createpixmap(16, 16, 1, false);
+    drawable *mask = screen->createpixmap(16, 16, 1, false);
+    mask->pixmap->setpixel(3, 3, 1);
+    Cursor *made = screen->createcursor(mask, image, 16, 16, 1, 1, nullptr, 0);
+    ASSERT_NE(made, nullptr);
+    post(HXRawEvent::MOVE, 150, 150);
+    screen->setcursor(a, made);
+    EXPECT_TRUE(same(source->shown.back(), made));
+    screen->freecursor(made);
+    EXPECT_TRUE(same(source->shown.back(), arrow));
+
+    // A window closed under the pointer leaves what lies below it.
+    post(HXRawEvent::MOVE, 450, 150);
+    EXPECT_TRUE(same(source->shown.back(), HXcursors[13]));
+    screen->closewindow(b);
+    screen->show(true);
+    EXPECT_TRUE(same(source->shown.back(), arrow));
+}
+
+// A source that feeds raw input it was given, as a display would while the menus track.
+class FeedSource : public PointerSource {
+public:
+    std::deque<HXRawEvent> feed;
+    std::vector<size_t> pending;    // how much of the feed was left at each cursor shown
+    void showcursor(const uint2 *data, const uint2 *mask, int2 hotx, int2 hoty) override
+    {
+        PointerSource::showcursor(data, mask, hotx, hoty);
+        pending.push_back(feed.size());
+    }
+    real8 timeuntil(real8) override { return feed.empty() ? -1.0 : 0.0; }
+    bool next(HXScreenDC &, real8, HXRawEvent &e) override
+    {
+        if (feed.empty())
+            return false;
+        e = feed.front();
+        feed.pop_front();
+        return true;
+    }
+};
+
+TEST_F(ScreenEvents, TheMenusShowTheArrowOverWindows)
+{
+    struct Bar : windowtest::Recorder {
+        void updatemenubar(HXMenulist &menus, Boolean) override
+        {
+            if (menus.getmenu(2) != nullptr)
+                return;
+            HXMenu *m = menus.newmenu(2, "File");
+            menus.addmenuitemsandsubmenu(2, m, "One\nTwo\nThree\nFour\nFive\nSix", false, false);
+            menus.appendtobar(2);
+            list = &menus;
+        }
+        HXMenulist *list = nullptr;
+    } bar;
+    bar.names = rec.names;
+    screen->settarget(&bar);
+    screen->updatemenubar(false);
+    ASSERT_NE(bar.list, nullptr);
+    FeedSource *source = new FeedSource;
+    screen->setsource(source);
+    drawable *a = addwindow("a", 2, 50, 300, 200);
+    bar.names[a] = "a";
+    bar.stacks[a] = reinterpret_cast<HXStack *>(&tokens[0]);
+    run();
+    screen->setcursor(a, HXcursors[7]);
+    HXFontStruct *font = HXS_newfont(0, 12, 0);
+    std::vector<HXBox> titles = HXMenubarview::titleboxes(*bar.list, font, 640);
+    HXS_freefont(font);
+    const std::vector<int2> &order = bar.list->getbar();
+    size_t file = (size_t)(std::find(order.begin(), order.end(), 2) - order.begin());
+    ASSERT_LT(file, titles.size());
+    int4 x = titles[file].left + 10;
+    post(HXRawEvent::MOVE, x, 5);
+    EXPECT_TRUE(same(source->shown.back(), HXcursors[1]));
+    // Pressed on its title, the menu opens over the window, and the pointer moved onto it
+    // shows the arrow until the menu closes.
+    HXRawEvent move, up;
+    move.kind = HXRawEvent::MOVE;
+    move.x = x;
+    move.y = 80;
+    up = move;
+    up.kind = HXRawEvent::UP;
+    source->feed = {move, up};
+    size_t before = source->shown.size();
+    post(HXRawEvent::DOWN, x, 5);
+    run();
+    EXPECT_TRUE(source->feed.empty());
+    for (size_t i = before; i < source->shown.size(); i++) {
+        if (source->pending[i] != 0) {
+            EXPECT_TRUE(same(source->shown[i], HXcursors[1])) << "while the menu was open";
+        }
+    }
+    ASSERT_GT(source->shown.size(), before);
+    EXPECT_EQ(source->pending.back(), 0u);
+    EXPECT_TRUE(same(source->shown.back(), HXcursors[7]));
+    screen->settarget(&rec);
 }

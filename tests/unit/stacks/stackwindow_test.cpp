@@ -6,13 +6,16 @@
 // To make the effect references again on purpose, run the unit tests with
 // HX_REGENERATE_SNAPSHOTS=1 (build-test/tests/hx_unit --gtest_filter='Effects*').
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <png.h>
 
 #include "../objects/modeltest.h"
 #include "controls/HXButton.h"
 #include "controls/HXVisualEffect.h"
+#include "foundation/HXSaveprops.h"
 #include "raster/HXBitmap.h"
+#include "screen/HXEventSource.h"
 #include "screen/HXScreenDC.h"
 #include "stacks/HXStacklist.h"
 #include "tests/unit/snapshot.h"
@@ -442,6 +445,46 @@ TEST_F(StackWindow, SetWindowReadsTheAdoptedWindow)
     EXPECT_EQ(stack->getrect().width, 30);
     EXPECT_TRUE(stack->getstate(HX_STACK_S_FOREIGN));
     EXPECT_FALSE(stack->setwindow(nullptr));
+}
+
+// The pointer over the stack's window shows the busy cursor while it holds, unless the
+// cursor is locked, and the tool's cursor again once the run's state is reset.
+TEST_F(StackWindow, ThePointerShowsTheBusyCursorWhileItHolds)
+{
+    struct Source : HXEventSource {
+        Cursor last = {};
+        real8 timeuntil(real8) override { return -1.0; }
+        bool next(HXScreenDC &, real8, HXRawEvent &) override { return false; }
+        bool shows() const override { return true; }
+        void showcursor(const uint2 *data, const uint2 *mask, int2 hotx, int2 hoty) override
+        {
+            memcpy(last.data, data, sizeof last.data);
+            memcpy(last.mask, mask, sizeof last.mask);
+            last.hoth = hotx;
+            last.hotv = hoty;
+        }
+        bool shows(const Cursor *c) const { return memcmp(&last, c, sizeof last) == 0; }
+    };
+    Source *source = new Source;
+    sc->setsource(source);
+    HXcurtool = T_BROWSE;
+    ASSERT_TRUE(stack->openrect(stack->getrect(), WM_TOP_LEVEL));
+    HXRawEvent move;
+    move.kind = HXRawEvent::MOVE;
+    move.x = 60;
+    move.y = 60;
+    sc->postraw(move);
+    stack->resetcursor(true);
+    EXPECT_TRUE(source->shows(HXcursors[8]));
+    HXU_watchcursor(stack, false);
+    EXPECT_TRUE(source->shows(HXcursors[16]));
+    HXU_resetprops(true);
+    EXPECT_TRUE(source->shows(HXcursors[8]));
+    HXlockcursor = true;
+    HXU_watchcursor(stack, true);
+    EXPECT_TRUE(source->shows(HXcursors[8]));
+    HXlockcursor = false;
+    sc->setsource(nullptr);
 }
 
 // Under a screen lock redraws gather into one rectangle and nothing is drawn until it ends.
