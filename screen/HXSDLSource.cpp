@@ -53,6 +53,9 @@ struct HXSDLSource::Impl {
     HXXClipboard *xclipboard = nullptr;
     HXSDLClipboard *sdlclipboard = nullptr;
     HXSDLKeys keys;
+    // The shape last given to the window; unshaped at first.
+    bool shaped = false;
+    HXRegion shape;
 };
 
 HXSDLSource *HXSDLSource::open(uint2 width, uint2 height)
@@ -259,6 +262,16 @@ void HXSDLSource::warp(int4 x, int4 y)
     impl->sdl->SDL_WarpMouseInWindow(impl->window, x, y);
 }
 
+void HXSDLSource::setshape(const HXRegion *shape)
+{
+    if (shape == nullptr ? !impl->shaped : impl->shaped && *shape == impl->shape)
+        return;
+    // Where the display has no shapes it is not asked again until the shape changes.
+    (void)HXS_sdlsetshape(impl->window, shape);
+    impl->shaped = shape != nullptr;
+    impl->shape = shape != nullptr ? *shape : HXRegion();
+}
+
 #else
 
 HXSDLSource *HXSDLSource::open(uint2, uint2)
@@ -272,6 +285,7 @@ real8 HXSDLSource::timeuntil(real8) { return -1.0; }
 bool HXSDLSource::next(HXScreenDC &, real8, HXRawEvent &) { return false; }
 void HXSDLSource::present(HXScreenDC &) {}
 void HXSDLSource::warp(int4, int4) {}
+void HXSDLSource::setshape(const HXRegion *) {}
 uint1 HXSDLSource::heldcharacter(uint2) const { return 0; }
 HXSysClipboard *HXSDLSource::clipboard() { return nullptr; }
 HXSysClipboard *HXSDLSource::primary() { return nullptr; }
