@@ -46,6 +46,7 @@ constexpr uint1 HX_BLEND_INK = 18;
 #define IS_START_TIMER 0x2000000    // start the frame timer at the next draw
 
 struct Cursor;
+struct OpaqueRgnHandle;
 
 // A brush shape: 1-bit rows, most significant bit first, and the point that follows the
 // mouse.
@@ -323,6 +324,9 @@ public:
     static drawable *pixmapof(const HXBitmap *b);
     // The whole picture centred on (x, y), as a button's icon or a field's inline image.
     void drawcentered(HXDC *dc, int2 x, int2 y, Boolean hilite);
+    // The region of the mask pixmap's set bits, at its own origin, for a shaped window;
+    // none without a mask or a screen of windows. The screen owns it (destroyregion).
+    OpaqueRgnHandle *makewindowregion();
     // The blend of two 0x00RRGGBB pixels at a level: each channel
     // (source * level + dest * (256 - level)) >> 8, the dest itself at 0 and the source
     // itself at 255.

@@ -244,3 +244,36 @@ drawable *HXImage::createpat()
     HXI_freebitmap(image);
     return pm;
 }
+
+OpaqueRgnHandle *HXImage::makewindowregion()
+{
+    HXScreenDC *sc = HXscreen != nullptr ? HXscreen->windowscreen() : nullptr;
+    if (sc == nullptr)
+        return nullptr;
+    drawable *mask = getmaskpm();
+    uint2 w, h, depth;
+    if (mask == nullptr || !sc->getpixmapgeometry(mask, w, h, depth) || depth != 1)
+        return nullptr;
+    HXBitmap *bits = sc->getimage(mask, 0, 0, w, h, false);
+    if (bits == nullptr)
+        return nullptr;
+    // One run of set bits is one span; the region joins the rows into bands.
+    std::vector<std::vector<int4>> rows(h);
+    for (uint2 y = 0; y < h; y++)
+        for (uint2 x = 0; x < w;) {
+            if (!HXI_getbit(bits, x, y)) {
+                x++;
+                continue;
+            }
+            uint2 start = x;
+            while (x < w && HXI_getbit(bits, x, y))
+                x++;
+            rows[y].push_back(start);
+            rows[y].push_back(x);
+        }
+    sc->destroyimage(bits);
+    OpaqueRgnHandle *region = sc->createregion();
+    if (region != nullptr)
+        region->region = HXRegion::fromrows(0, rows);
+    return region;
+}

@@ -10,6 +10,7 @@
 
 #include "system/HXDefs.h"
 
+class HXRegion;
 class HXScreenDC;
 class HXSysClipboard;
 
@@ -50,6 +51,9 @@ public:
     virtual bool next(HXScreenDC &screen, real8 now, HXRawEvent &event) = 0;
     // The screen's image changed: a source that shows it shows it again.
     virtual void present(HXScreenDC &) {}
+    // The part of the screen a source that shows it shows, none for all of it; what lies
+    // outside is not the source's, to the eye or the mouse.
+    virtual void setshape(const HXRegion *) {}
     // Moves the pointer, where the source can.
     virtual void warp(int4, int4) {}
     // The pointer's shape changed: a source that shows the screen shows it. A cursor's 16

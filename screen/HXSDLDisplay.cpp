@@ -1,14 +1,53 @@
-// The display connection behind an SDL window, for the event wait to poll on.
+// The display connection behind an SDL window, for the event wait to poll on, and the
+// window's shape there.
 #include "screen/HXSDLSource.h"
 
 #if defined(HX_HAVE_SDL) && defined(HX_HAVE_X11)
 #include <type_traits>
+#include <vector>
 
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/shape.h>
 
+#include "raster/HXRegion.h"
+#include "system/HXDynlib.h"
 #include "system/HXSDLLibrary.h"
+
+namespace {
+
+// The shape extension's calls (libXext.so.6) and the flush that sends them (libX11.so.6).
+struct Shapelibrary {
+    decltype(&::XShapeQueryExtension) XShapeQueryExtension;
+    decltype(&::XShapeCombineRectangles) XShapeCombineRectangles;
+    decltype(&::XShapeCombineMask) XShapeCombineMask;
+    decltype(&::XFlush) XFlush;
+};
+
+// The table, the libraries opened on the first call; nullptr when one of them is missing.
+const Shapelibrary *shapelibrary()
+{
+    static Shapelibrary lib;
+    static const bool loaded = [] {
+        void *xext = dlopen("libXext.so.6", RTLD_NOW | RTLD_LOCAL);
+        void *x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+        bool ok = HXS_bindfn(xext, "XShapeQueryExtension", lib.XShapeQueryExtension)
+                  && HXS_bindfn(xext, "XShapeCombineRectangles", lib.XShapeCombineRectangles)
+                  && HXS_bindfn(xext, "XShapeCombineMask", lib.XShapeCombineMask)
+                  && HXS_bindfn(x11, "XFlush", lib.XFlush);
+        if (!ok) {
+            if (xext != nullptr)
+                dlclose(xext);
+            if (x11 != nullptr)
+                dlclose(x11);
+        }
+        return ok;
+    }();
+    return loaded ? &lib : nullptr;
+}
+
+} // namespace
 
 // The two hand-written pointer types of the table, against the headers' declarations.
 static_assert(std::is_same<decltype(HXSDLLibrary::SDL_GetWindowWMInfo),
@@ -29,11 +68,47 @@ int HXS_sdldisplayfd(void *sdlwindow)
     return connectionnumber != nullptr ? connectionnumber(info.info.x11.display) : -1;
 }
 
+bool HXS_sdlsetshape(void *sdlwindow, const HXRegion *shape)
+{
+    const HXSDLLibrary *sdl = HXS_sdllibrary();
+    const Shapelibrary *x = shapelibrary();
+    if (sdl == nullptr || x == nullptr)
+        return false;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!sdl->SDL_GetWindowWMInfo(static_cast<SDL_Window *>(sdlwindow), &info)
+        || info.subsystem != SDL_SYSWM_X11)
+        return false;
+    Display *display = info.info.x11.display;
+    ::Window window = info.info.x11.window;
+    int events, errors;
+    if (!x->XShapeQueryExtension(display, &events, &errors))
+        return false;
+    if (shape == nullptr)
+        x->XShapeCombineMask(display, window, ShapeBounding, 0, 0, None, ShapeSet);
+    else {
+        // The region's boxes come band by band, left to right: the order X calls YXBanded.
+        std::vector<XRectangle> rects;
+        for (const HXBox &b : shape->boxes())
+            rects.push_back({(short)b.left, (short)b.top, (unsigned short)(b.right - b.left),
+                             (unsigned short)(b.bottom - b.top)});
+        x->XShapeCombineRectangles(display, window, ShapeBounding, 0, 0, rects.data(),
+                                   (int)rects.size(), ShapeSet, YXBanded);
+    }
+    x->XFlush(display);
+    return true;
+}
+
 #else
 
 int HXS_sdldisplayfd(void *)
 {
     return -1;
+}
+
+bool HXS_sdlsetshape(void *, const HXRegion *)
+{
+    return false;
 }
 
 #endif

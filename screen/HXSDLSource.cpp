@@ -72,6 +72,9 @@ struct HXSDLSource::Impl {
         SDL_Cursor *cursor;
     };
     std::vector<Made> cursors;
+    // The shape last given to the window; unshaped at first.
+    bool shaped = false;
+    HXRegion shape;
 };
 
 HXSDLSource *HXSDLSource::open(uint2 width, uint2 height)
@@ -313,6 +316,16 @@ void HXSDLSource::showcursor(const uint2 *data, const uint2 *mask, int2 hotx, in
     }
 }
 
+void HXSDLSource::setshape(const HXRegion *shape)
+{
+    if (shape == nullptr ? !impl->shaped : impl->shaped && *shape == impl->shape)
+        return;
+    // Where the display has no shapes it is not asked again until the shape changes.
+    (void)HXS_sdlsetshape(impl->window, shape);
+    impl->shaped = shape != nullptr;
+    impl->shape = shape != nullptr ? *shape : HXRegion();
+}
+
 #else
 
 HXSDLSource *HXSDLSource::open(uint2, uint2)
@@ -327,6 +340,7 @@ bool HXSDLSource::next(HXScreenDC &, real8, HXRawEvent &) { return false; }
 void HXSDLSource::present(HXScreenDC &) {}
 void HXSDLSource::warp(int4, int4) {}
 void HXSDLSource::showcursor(const uint2 *, const uint2 *, int2, int2) {}
+void HXSDLSource::setshape(const HXRegion *) {}
 uint1 HXSDLSource::heldcharacter(uint2) const { return 0; }
 HXSysClipboard *HXSDLSource::clipboard() { return nullptr; }
 HXSysClipboard *HXSDLSource::primary() { return nullptr; }

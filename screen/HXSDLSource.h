@@ -22,6 +22,7 @@ public:
     void present(HXScreenDC &screen) override;
     void warp(int4 x, int4 y) override;
     void showcursor(const uint2 *data, const uint2 *mask, int2 hotx, int2 hoty) override;
+    void setshape(const HXRegion *shape) override;
     bool shows() const override { return true; }
     uint1 heldcharacter(uint2 code) const override;
     HXSysClipboard *clipboard() override;
@@ -38,5 +39,8 @@ private:
 // Kept apart from the screen's headers: the window system's own names clash with the
 // engine's.
 int HXS_sdldisplayfd(void *sdlwindow);
+// Gives the X window behind an SDL window the shape of a region (none: its whole
+// rectangle again); false where it is not on X or the display has no shape extension.
+bool HXS_sdlsetshape(void *sdlwindow, const HXRegion *shape);
 
 #endif

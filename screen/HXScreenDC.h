@@ -279,6 +279,10 @@ public:
     // Brings the screen image up to date: the desk, the backdrop and the shown windows
     // with their frames, back to front.
     void composite();
+    // While a shaped window shows and there is no backdrop, the part of the screen that
+    // windows, the menu bar and open menus cover, and true: a display shows only that, so
+    // that around a shape lies what lies behind the engine. False when all of it shows.
+    bool shownarea(HXRegion &area) const;
     // Shows the windows on a source that shows them: at once when waiting is true (the
     // engine is about to sleep), else at most once a frame and for at most a quarter of the
     // time, so that drawing many times over does not hold input back.

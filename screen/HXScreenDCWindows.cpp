@@ -329,6 +329,8 @@ void HXScreenDC::show(bool waiting)
     if (!waiting && now >= lastflush && now - lastflush < std::max(1.0 / 60.0, 3.0 * flushcost))
         return;
     composite();
+    HXRegion area;
+    source->setshape(shownarea(area) ? &area : nullptr);
     source->present(*this);
     // Windows may have come, gone or moved under the pointer.
     showpointer();
@@ -736,6 +738,34 @@ void HXScreenDC::composite()
     }
     drawmenubar();
     composited = true;
+}
+
+bool HXScreenDC::shownarea(HXRegion &area) const
+{
+    area.clear();
+    if (backdrop != nullptr
+        || std::none_of(windows.begin(), windows.end(), [](const drawable *w) {
+               return w->window->visible && w->window->shaped;
+           }))
+        return false;
+    for (const drawable *w : windows) {
+        const HXWindow &r = *w->window;
+        if (!r.visible)
+            continue;
+        if (r.shaped) {
+            HXRegion s = r.shape;
+            s.offset(r.rect.x, r.rect.y);
+            s.intersect(HXRegion(r.content()));
+            area.unite(s);
+        } else
+            area.unite(HXRegion(r.structure()));
+    }
+    if (menushown && menubarheight != 0)
+        area.unite(HXRegion({0, 0, width, (int4)menubarheight}));
+    for (const Openmenu &o : openmenus)
+        area.unite(HXRegion(o.box));
+    area.intersect(HXRegion({0, 0, width, height}));
+    return true;
 }
 
 void HXScreenDC::expose()

@@ -174,6 +174,7 @@ HXStack::~HXStack()
     while (opened != 0)
         close();
     unloadexternals();
+    destroywindowshape();
     if (HXscreen != nullptr) {
         freepixmap();
         if (window != nullptr && !getstate(HX_STACK_S_FOREIGN))

@@ -144,6 +144,7 @@ class HXStack : public HXObject {
     char *title = nullptr;              // "label"
     uint4 iconid = 0;
     uint4 windowshape = 0;
+    OpaqueRgnHandle *windowshaperegion = nullptr;   // loadwindowshape's; the screen's handle
     HXFontentry *fonts = nullptr;
     uint2 nfonts = 0;
     uint4 fontroom = 0;                 // the entries fonts can hold
@@ -359,7 +360,11 @@ public:
     void showmenubar();
     void scrollpm(drawable *d, int2 offset);
     void drawgrowicon(const HXRectangle &r);
-    void destroywindowshape() {}
+    // The window-shape id's region (an image's mask) becomes the window's shape; the id
+    // 0 leaves the region as it is.
+    void loadwindowshape();
+    OpaqueRgnHandle *getwindowshape() const { return windowshaperegion; }
+    void destroywindowshape();
     // Externals (stacks/HXStackExternals.cpp): the libraries of the externals text, loaded
     // when the window is made (or would be, without a screen) and unloaded when it goes.
     void start_externals();

@@ -774,6 +774,19 @@ Exec_stat HXStackProps::setwindowshape(HXObject *o, const Row &, Call &c)
         s->decorations &= ~HX_DECOR_SHAPE;
         s->setflag(false, HX_STACK_DECORATIONS);
     }
+    if (s->opened != 0)
+        s->reopenwindow();
+    else if (s->window != nullptr && !s->getstate(HX_STACK_S_FOREIGN) && HXscreen != nullptr) {
+        // A closed stack keeps its window: the next open makes it again, with the shape
+        // or without.
+        s->stop_externals();
+        HXscreen->destroywindow(s->window);
+        s->window = nullptr;
+        s->buffer = nullptr;
+        s->cursor = nullptr;
+        delete[] s->windowtitle;
+        s->windowtitle = nullptr;
+    }
     return ES_NORMAL;
 }
 

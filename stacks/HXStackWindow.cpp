@@ -21,6 +21,7 @@
 #include "foundation/HXScoped.h"
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
+#include "images/HXImage.h"
 #include "objects/HXCard.h"
 #include "objects/HXCardlist.h"
 #include "objects/HXGroup.h"
@@ -394,15 +395,44 @@ void HXStack::realize()
         }
     if (closable && (!getflag(HX_STACK_DECORATIONS) || (decorations & HX_DECOR_CLOSE) != 0))
         frame |= HX_WF_CLOSE;
+    // A shaped window has no frame: only the shape shows and takes the mouse.
+    loadwindowshape();
+    if (windowshaperegion != nullptr)
+        frame = 0;
     HXRectangle r = rect;
     if (r.width == 0)
         r.width = 1;
     if (r.height == 0)
         r.height = 1;
     window = sc->newwindow(r, name != nullptr ? gettitletext() : "", mode, frame);
+    if (window != nullptr && windowshaperegion != nullptr)
+        sc->setwindowshape(window, &windowshaperegion->region);
     if (buffer == nullptr)
         buffer = window;
     start_externals();
+}
+
+void HXStack::loadwindowshape()
+{
+    if (windowshape == 0)
+        return;
+    destroywindowshape();
+    // A player's id, like an id that names nothing, gives no region: only a mask does.
+    HXObject *o = getobjid(CT_IMAGE, windowshape);
+    if (o == nullptr)
+        return;
+    HXImage *image = static_cast<HXImage *>(o);
+    image->setflag(true, IF_ALWAYS_BUFFER);
+    image->open();
+    windowshaperegion = image->makewindowregion();
+    image->close();
+}
+
+void HXStack::destroywindowshape()
+{
+    if (windowshaperegion != nullptr && HXscreen != nullptr)
+        HXscreen->destroyregion(windowshaperegion);
+    windowshaperegion = nullptr;
 }
 
 void HXStack::reopenwindow()

@@ -94,6 +94,33 @@ TEST_F(ScreenWindows, ShapedWindowsShowAndTakeClicksOnlyInTheirShape)
     EXPECT_EQ(screen->getscreenpixmap()->getrgb(200, 200), 0xFFFFFFu);
 }
 
+TEST_F(ScreenWindows, ShownAreaIsTheWindowsWhileOneIsShaped)
+{
+    HXRegion area;
+    addwindow("framed", 100, 100, 200, 150);
+    // Without a shaped window the whole screen shows, desk and all.
+    EXPECT_FALSE(screen->shownarea(area));
+    drawable *shaped = addwindow("shaped", 400, 300, 100, 100);
+    drawable *hidden = addwindow("hidden", 700, 500, 50, 50);
+    screen->closewindow(hidden);
+    // Two boxes, the second passing the content's right edge.
+    HXRegion shape(HXBox{0, 0, 50, 50});
+    shape.unite(HXRegion(HXBox{60, 60, 150, 80}));
+    screen->setwindowshape(shaped, &shape);
+    ASSERT_TRUE(screen->shownarea(area));
+    HXRegion expected(HXBox{99, 77, 301, 251});     // the frame's title bar and border
+    expected.unite(HXRegion(HXBox{400, 300, 450, 350}));
+    expected.unite(HXRegion(HXBox{460, 360, 500, 380}));
+    EXPECT_TRUE(area == expected);
+    // A hidden shaped window leaves the screen whole again, and so does a backdrop.
+    screen->closewindow(shaped);
+    EXPECT_FALSE(screen->shownarea(area));
+    screen->openwindow(shaped, false);
+    EXPECT_TRUE(screen->shownarea(area));
+    screen->createbackdrop("red");
+    EXPECT_FALSE(screen->shownarea(area));
+}
+
 TEST_F(ScreenWindows, TitlesAndGeometry)
 {
     drawable *w = addwindow("w", 100, 100, 200, 150);
