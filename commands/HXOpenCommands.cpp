@@ -398,9 +398,10 @@ Exec_stat HXClose::exec(HXExecPoint &ep)
         return ES_NORMAL;
     }
     case FK_PRINTING:
-        // The pages go out now; a failure has said why in the result.
+        // Closes one level of the job: the pages go out at the outermost close only. A
+        // failure has said why in the result.
         if (HXprinter != nullptr)
-            (void)HXprinter->close(true);
+            (void)HXprinter->close(false);
         return ES_NORMAL;
     default:
         // No open folder and no standard stream is closed: they have no entry.

@@ -97,7 +97,7 @@ Parse_stat HXTopStack::parse(HXScriptPoint &sp, Boolean the)
 
 Exec_stat HXTopStack::eval(HXExecPoint &ep)
 {
-    HXStack *stack = HXtopstackptr;
+    HXStack *stack = HXtopstack;
     if (which != nullptr) {
         uint2 n;
         if (which->eval(ep) != ES_NORMAL || !ep.getuint2(n, line, pos, EE_TOPSTACK_BADSTACK))

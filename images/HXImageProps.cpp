@@ -5,6 +5,7 @@
 #include "foundation/HXError.h"
 #include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
+#include "foundation/HXGeometryUtil.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXNames.h"
 #include "foundation/HXUIDC.h"
@@ -215,10 +216,16 @@ struct HXImageProps : HXObjectProps {
         i->reopen();
         if (i->decode() && !i->getflag(HXI_LOCK_LOC)) {
             HXImageFrame *f = i->frame();
-            HXRectangle r = i->rect;
-            r.width = f->image->width;
-            r.height = f->image->height;
-            i->rect = r;
+            HXRectangle old = i->rect;
+            i->rect.width = f->image->width;
+            i->rect.height = f->image->height;
+            if (i->rect.width != old.width || i->rect.height != old.height) {
+                // The reopen showed the pixels at the old size: they are made again at
+                // the file's, and the area the old size covered is drawn again too.
+                i->pmstale = true;
+                if (i->opened != 0 && i->getflag(OF_VISIBLE))
+                    i->redrawme(HXU_union_rect(old, i->rect), false);
+            }
         }
         c.dirty = true;
         return ES_NORMAL;

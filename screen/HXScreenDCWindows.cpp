@@ -1,5 +1,5 @@
-// The screen's windows: records, stacking, frames, placement, the backdrop, compositing
-// and snapshots.
+// The screen's windows: records, stacking, frames, placement, the backdrop and
+// compositing.
 //
 // Windows are drawables whose pixmap is their content; the screen image is made from them
 // on demand (composite): the desk, the backdrop, then every shown window back to front
@@ -782,70 +782,4 @@ void HXScreenDC::expose()
         EventRecord update = {6, backdrop->handle, HXS_ticks(), 0, 0, 0};
         doredraw(update);
     }
-}
-
-// Snapshots.
-
-HXBitmap *HXScreenDC::snapshot(HXRectangle &rect, uint4 window, const char *, HXImage *)
-{
-    expose();
-    composite();
-    drawable *sourcedrawable = root;
-    HXBox bounds = {0, 0, width, height};
-    if (window != 0) {
-        drawable *w = nullptr;
-        if (!uint4towindow(window, w) || checkwindow(w) == nullptr)
-            return nullptr;
-        sourcedrawable = w;
-        bounds = {0, 0, w->window->rect.width, w->window->rect.height};
-    } else if (rect.x == -1 && rect.y == -1 && rect.width == 0 && rect.height == 0) {
-        // No area named (import snapshot without "from"): the whole screen.
-        rect = {0, 0, (uint2)bounds.right, (uint2)bounds.bottom};
-    } else if (rect.width == 0 || rect.height == 0) {
-        // The user drags out the area: a press, the pointer followed, the release. The end
-        // of input (an event script's quit, the display closed) goes back to the main loop
-        // at once instead of being passed over here.
-        EventRecord e;
-        bool started = false;
-        while (!HXquit && nextplatformevent(60.0, e)) {
-            if (e.what == 1 || e.what == 3) {
-                started = e.what == 1;
-                break;
-            }
-            if (e.what == EV_QUIT) {
-                platform.push_front(e);
-                break;
-            }
-        }
-        if (!started)
-            return nullptr;
-        int4 x1 = e.whereh, y1 = e.wherev, x2 = x1, y2 = y1;
-        trackpointer(x2, y2, nullptr, nullptr);
-        HXBox dragged = {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
-        if (dragged.right - dragged.left > 3 && dragged.bottom - dragged.top > 3)
-            rect = {(int2)dragged.left, (int2)dragged.top, (uint2)(dragged.right - dragged.left),
-                    (uint2)(dragged.bottom - dragged.top)};
-        else {
-            drawable *under = windowat(x1, y1);
-            if (under != nullptr) {
-                sourcedrawable = under;
-                bounds = {0, 0, under->window->rect.width, under->window->rect.height};
-            }
-            rect = {0, 0, (uint2)bounds.right, (uint2)bounds.bottom};
-        }
-    }
-    HXBox area = HXS_intersectbox(rectbox(rect), bounds);
-    rect = {(int2)area.left, (int2)area.top, (uint2)std::max(area.right - area.left, 0),
-            (uint2)std::max(area.bottom - area.top, 0)};
-    if (area.isempty())
-        return nullptr;
-    drawable *copy = createpixmap(rect.width, rect.height, 32, false);
-    if (copy == nullptr)
-        return nullptr;
-    HXS_copybits(sourcedrawable == root ? *screen : *sourcedrawable->pixmap, *copy->pixmap, area,
-                 {0, 0, rect.width, rect.height}, {HXM_SRCCOPY, 0, 0xFFFFFF, 0, 0, 0}, nullptr);
-    HXBitmap *image = getimage(copy, 0, 0, rect.width, rect.height, false);
-    freepixmap(copy);
-    setfunction(3);
-    return image;
 }

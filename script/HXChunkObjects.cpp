@@ -19,6 +19,7 @@
 #include "script/HXVariable.h"
 #include "script/HXVarref.h"
 #include "stacks/HXStack.h"
+#include "stacks/HXStacklist.h"
 
 using hxchunk::asfield;
 using hxchunk::textual;
@@ -229,7 +230,7 @@ HXObject *HXChunk::sourceobject()
     case CS_SELECTED_OBJECT:
         return HXselected == nullptr ? nullptr : HXselected->getfirst();
     case CS_TOP_STACK:
-        return HXtopstackptr;
+        return HXtopstack;
     case CS_CLICK_STACK:
         return HXclickstackptr;
     case CS_MOUSE_STACK:

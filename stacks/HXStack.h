@@ -330,7 +330,8 @@ public:
     // 0 when not open, 13 while iconified, else the mode it was opened in.
     uint2 getmode() const;
     Boolean getslocked() const { return getstate(HX_STACK_S_SCREEN_LOCKED); }
-    void raise() {}
+    // Brings the open window to the front and activates it.
+    void raise();
 
     // ---- The stack window (stacks/HXStackWindow.cpp). ----
     // Opens the stack, or brings its open window forward, in a mode (14: its own style).

@@ -113,6 +113,15 @@ uint2 HXStack::getmode() const
     return isiconic() ? (uint2)WM_ICONIC : (uint2)mode;
 }
 
+void HXStack::raise()
+{
+    drawable *w = getwindow();
+    if (HXscreen == nullptr || w == nullptr)
+        return;
+    HXscreen->raisewindow(w);
+    HXscreen->setinputfocus(w);
+}
+
 // Opening.
 
 Boolean HXStack::openrect(const HXRectangle &r, uint2 wmode)

@@ -4,8 +4,8 @@
 # for pixel, the card as the screen showed it (the screen's own snapshot), at the place the
 # page layout gives it. Also the marked cards, a count of cards, part of a card, a page
 # rectangle, rotated paper, the print service through "lp", a job of several print
-# commands between open printing and close printing, a card printed without colours and a
-# job that cannot be written.
+# commands between open printing and close printing, one opened twice that is written at
+# its second close only, a card printed without colours and a job that cannot be written.
 set -u
 hx=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 dir=$(mktemp -d)
@@ -79,6 +79,16 @@ on startUp
   print card 2
   close printing
   put the result
+  -- A nested job is written at the outer close only, with the pages of both levels.
+  set the printcommand to "$dir/nested.pdf"
+  open printing
+  open printing
+  print card 1
+  close printing
+  put "inner" && (there is a file "$dir/nested.pdf")
+  print card 3
+  close printing
+  put "outer" && (there is a file "$dir/nested.pdf")
   -- The event script's snapshot comes once the start-up has ended, with card 1 shown;
   -- its click after that ends the run.
   go card 1
@@ -98,11 +108,11 @@ cp "\$last" "$dir/lp.pdf"
 LP
 chmod +x "$dir/bin/lp"
 out=$(cd "$dir" && PATH="$dir/bin:$PATH" HXEVENTS="$dir/print.events" timeout 30 "$hx" print.hxs 2>&1)
-expected=$(printf '|100,100,400,300\n2\n500,400\n')
+expected=$(printf '|100,100,400,300\n2\n500,400\ninner false\nouter true\n')
 [ "$out" = "$expected" ] || fail "the script printed: $out"
 
 pages() { pdfinfo "$1" 2>/dev/null | sed -n 's/^Pages: *//p'; }
-for f in one marked all two part rotated lp job; do
+for f in one marked all two part rotated lp job nested; do
   [ -s "$dir/$f.pdf" ] || fail "no $f.pdf"
 done
 [ "$(pages "$dir/one.pdf")" = 1 ] || fail "one.pdf has $(pages "$dir/one.pdf") pages"
@@ -115,6 +125,8 @@ pdfinfo "$dir/rotated.pdf" | grep -q "Page size: *400 x 500" || fail "rotated.pd
 grep -qx -- "-t" "$dir/lp.args" || fail "lp was not given a title: $(cat "$dir/lp.args")"
 # card 1, a break, then cards 3 and 2, which do not fit one page of 300 by 200 points.
 [ "$(pages "$dir/job.pdf")" = 3 ] || fail "job.pdf has $(pages "$dir/job.pdf") pages"
+# card 1, then card 3, which goes below it and so onto the next page.
+[ "$(pages "$dir/nested.pdf")" = 2 ] || fail "nested.pdf has $(pages "$dir/nested.pdf") pages"
 
 # The pages against the screen. pdfimages takes each card's pixels out of the PDF; they
 # must equal the screen's snapshot of the card (but for the window's grow box, which
@@ -158,6 +170,7 @@ check one 0 1 72 72 300 200 100 100 300 200
 check marked 1 2 50 50 300 200 100 100 300 200
 check part 0 1 10 10 200 100 120 120 100 50
 check job 0 1 50 50 300 200 100 100 300 200
+check nested 0 1 50 50 300 200 100 100 300 200
 
 # Without printColors each colour prints white when its red + green + blue (16 bits each)
 # pass 98302, else black: the yellow card and line white, the navy fill black, and of two

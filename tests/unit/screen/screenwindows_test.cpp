@@ -1,9 +1,12 @@
 // The screen's windows: placement on the screen, the parts of a window, titles, window
 // backgrounds, checked window ids, compositing and snapshots.
+#include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "foundation/HXExecPoint.h"
 #include "raster/HXBitmap.h"
+#include "screen/HXEventSource.h"
 #include "tests/unit/screen/windowtest.h"
 
 using windowtest::WindowScreenTest;
@@ -266,6 +269,129 @@ TEST_F(ScreenWindows, SnapshotDraggedByTheUser)
     EXPECT_EQ(b->height, 25);
     screen->destroyimage(b);
     (void)w;
+}
+
+// A source that hands out one input per wait and, before each, notes what the screen
+// shows: the front window's extent, the cursor and the colours at a few points.
+struct Watching : HXEventSource {
+    struct Seen {
+        HXBox front;
+        const Cursor *cursor;
+        std::vector<HXRGB> colors;
+    };
+    std::vector<HXRawEvent> input;
+    std::vector<std::pair<int4, int4>> probes;
+    std::vector<Seen> seen;
+    size_t next_ = 0;
+    bool fresh = false;
+    real8 timeuntil(real8) override
+    {
+        fresh = true;
+        return next_ < input.size() ? 0.0 : -1.0;
+    }
+    bool next(HXScreenDC &s, real8, HXRawEvent &e) override
+    {
+        if (!fresh || next_ >= input.size())
+            return false;
+        fresh = false;
+        s.composite();
+        Seen v = {{0, 0, 0, 0}, s.getshowncursor(), {}};
+        if (!s.getwindowlist().empty())
+            v.front = s.getwindowlist().front()->window->structure();
+        for (auto [x, y] : probes)
+            v.colors.push_back(s.getscreenpixmap()->getrgb(x, y));
+        seen.push_back(v);
+        e = input[next_++];
+        return true;
+    }
+};
+
+HXRawEvent rawat(HXRawEvent::Kind kind, int4 x, int4 y)
+{
+    HXRawEvent e;
+    e.kind = kind;
+    e.x = x;
+    e.y = y;
+    return e;
+}
+
+// Black blended half over a colour.
+bool halved(HXRGB got, HXRGB under)
+{
+    for (int shift = 0; shift <= 16; shift += 8) {
+        int g = (int)(got >> shift & 0xFF), u = (int)(under >> shift & 0xFF);
+        if (std::abs(g - u / 2) > 1)
+            return false;
+    }
+    return true;
+}
+
+TEST_F(ScreenWindows, SnapshotDragShowsItsRectangle)
+{
+    drawable *w = addwindow("w", 100, 100, 200, 150);
+    w->pixmap->fill(w->pixmap->rgbtopixel(0x4080C0));
+    screen->invalwindow(w, {0, 0, 200, 150});
+    screen->expose();
+    screen->composite();
+    const HXPixmap *s = screen->getscreenpixmap();
+    // Points on the first rectangle's top and bottom edges (over the desk and over the
+    // window), inside it, on the second one's bottom edge, and outside both.
+    const std::vector<std::pair<int4, int4>> probes = {
+        {70, 60}, {150, 149}, {199, 120}, {150, 120}, {150, 199}, {260, 120}};
+    std::vector<HXRGB> before;
+    for (auto [x, y] : probes)
+        before.push_back(s->getrgb(x, y));
+    Watching *source = new Watching;
+    source->probes = probes;
+    source->input = {rawat(HXRawEvent::DOWN, 50, 60), rawat(HXRawEvent::MOVE, 200, 150),
+                     rawat(HXRawEvent::MOVE, 250, 200), rawat(HXRawEvent::UP, 250, 200)};
+    screen->setsource(source);
+    screen->setcursor(w, HXcursors[1]);
+    const Cursor *old = screen->getshowncursor();
+    ASSERT_EQ(old, HXcursors[1]);
+    HXRectangle r = {0, 0, 0, 0};
+    HXBitmap *b = screen->snapshot(r, 0, nullptr, nullptr);
+    ASSERT_NE(b, nullptr);
+
+    // Before each input: a window over the whole screen in front, the cross cursor.
+    ASSERT_EQ(source->seen.size(), 4u);
+    for (const Watching::Seen &v : source->seen) {
+        EXPECT_EQ(v.front.left, 0);
+        EXPECT_EQ(v.front.top, 0);
+        EXPECT_EQ(v.front.right, 641);
+        EXPECT_EQ(v.front.bottom, 481);
+        EXPECT_EQ(v.cursor, HXcursors[7]);
+    }
+    // Nothing drawn before the pointer moves.
+    EXPECT_EQ(source->seen[0].colors, before);
+    EXPECT_EQ(source->seen[1].colors, before);
+    // The rectangle to 200,150, its edges blended black over the desk and the window.
+    const std::vector<HXRGB> &first = source->seen[2].colors;
+    for (size_t i : {0, 1, 2})
+        EXPECT_TRUE(halved(first[i], before[i])) << i << ": " << std::hex << first[i];
+    for (size_t i : {3, 4, 5})
+        EXPECT_EQ(first[i], before[i]) << i;
+    // Replaced by the one to 250,200: the old bottom edge is back as it was.
+    const std::vector<HXRGB> &second = source->seen[3].colors;
+    for (size_t i : {0, 4})
+        EXPECT_TRUE(halved(second[i], before[i])) << i << ": " << std::hex << second[i];
+    for (size_t i : {1, 2, 3, 5})
+        EXPECT_EQ(second[i], before[i]) << i;
+
+    // Afterwards the window is gone, the cursor is back, and the image is the dragged area
+    // as it was, without the rectangle.
+    EXPECT_EQ(screen->getshowncursor(), old);
+    ASSERT_FALSE(screen->getwindowlist().empty());
+    EXPECT_EQ(screen->getwindowlist().front(), w);
+    EXPECT_EQ(r.x, 50);
+    EXPECT_EQ(r.y, 60);
+    ASSERT_EQ(b->width, 200);
+    ASSERT_EQ(b->height, 140);
+    EXPECT_EQ(screen->getpixel(b, 20, 0), before[0]);
+    EXPECT_EQ(screen->getpixel(b, 100, 89), before[1]);
+    EXPECT_EQ(screen->getpixel(b, 199, 139), s->getrgb(249, 199));
+    EXPECT_EQ(screen->getpixel(b, 100, 139), before[4]);
+    screen->destroyimage(b);
 }
 
 TEST_F(ScreenWindows, UpdatesAskForRedraw)
