@@ -235,6 +235,9 @@ public:
     // where they fit).
     void movewindow(drawable *w, int2 x, int2 y);
     void sizewindow(drawable *w, uint2 width, uint2 height);
+    // Gives a window the vertical origin top (0 or more): its content shows its own rows
+    // from top down, and the rows above it are kept but hidden.
+    void setwindoworigin(drawable *w, int2 top);
     // Gives a frameless window a shape (content coordinates): only its pixels show and
     // only they take the mouse. None makes it rectangular again.
     void setwindowshape(drawable *w, const HXRegion *shape);
@@ -476,6 +479,9 @@ protected:
     real8 flushcost = 0.0;              // and how long that took
     HXFontStruct *titlefont = nullptr;  // owned: the window titles
     void drawframe(drawable *w);
+    // Gives a window a new pixmap of nw by nh, keeping the pixels that fit at their places
+    // and marking the rest to be drawn; false when the size is refused.
+    bool repixmap(drawable *w, int4 nw, int4 nh);
     // Puts a window first in the list.
     void tofront(drawable *w);
     void drawdesk();
@@ -484,8 +490,8 @@ protected:
     drawable *checkwindow(drawable *w) const;
     // The frontmost visible window at a point.
     drawable *windowat(int4 x, int4 y) const;
-    // A window's area that other windows cover (content coordinates), and part of a
-    // window to be drawn again.
+    // A window's area that other windows cover, and part of a window to be drawn again,
+    // in the window's own coordinates.
     virtual void coveredregion(drawable *w, HXRegion &covered);
     virtual void invalidate(drawable *w, const HXRegion &region);
     // Follows the pointer while a button is held, as a window is dragged, grown or a box

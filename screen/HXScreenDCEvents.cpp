@@ -524,7 +524,7 @@ void HXScreenDC::mfocus(EventRecord *event, int2 x, int2 y, Boolean dispatch)
     mouseregiony = y;
     if (HXmousestackptr != nullptr && mousewindow != nullptr) {
         HXmousex = (int2)(x - mousewindow->window->rect.x);
-        HXmousey = (int2)(y - mousewindow->window->rect.y);
+        HXmousey = (int2)(y - mousewindow->window->rect.y + mousewindow->window->origin);
         if (mousewindow != tracedwindow()) {
             if (dispatch)
                 tg()->wmfocus(mousewindow, HXmousex, HXmousey);
@@ -738,7 +738,7 @@ void HXScreenDC::mousedown(EventRecord &e, Boolean dispatch, Boolean &handled)
             }
         } else {
             HXclicklocx = (int2)(x - r.rect.x);
-            HXclicklocy = (int2)(y - r.rect.y);
+            HXclicklocy = (int2)(y - r.rect.y + r.origin);
             HXclickstackptr = HXmousestackptr;
             doubleclick = tripleclick = false;
             tg()->wmfocus(w, HXclicklocx, HXclicklocy);
@@ -761,7 +761,7 @@ Boolean HXScreenDC::mouseup(EventRecord &e, Boolean dispatch)
     pressed = false;
     setmods(e.modifiers);
     int2 x = (int2)(e.whereh - mousewindow->window->rect.x);
-    int2 y = (int2)(e.wherev - mousewindow->window->rect.y);
+    int2 y = (int2)(e.wherev - mousewindow->window->rect.y + mousewindow->window->origin);
     if (!dispatch)
         enqueue(e);
     else {

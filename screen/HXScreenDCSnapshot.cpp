@@ -71,7 +71,7 @@ HXBitmap *HXScreenDC::snapshot(HXRectangle &rect, uint4 window, const char *, HX
         if (!uint4towindow(window, w) || checkwindow(w) == nullptr)
             return nullptr;
         sourcedrawable = w;
-        bounds = {0, 0, w->window->rect.width, w->window->rect.height};
+        bounds = w->window->shown();
     } else if (rect.x == -1 && rect.y == -1 && rect.width == 0 && rect.height == 0) {
         // No area named (import snapshot without "from"): the whole screen.
         rect = {0, 0, (uint2)bounds.right, (uint2)bounds.bottom};
@@ -140,9 +140,10 @@ HXBitmap *HXScreenDC::snapshot(HXRectangle &rect, uint4 window, const char *, HX
             drawable *under = windowat(x1, y1);
             if (under != nullptr) {
                 sourcedrawable = under;
-                bounds = {0, 0, under->window->rect.width, under->window->rect.height};
+                bounds = under->window->shown();
             }
-            rect = {0, 0, (uint2)bounds.right, (uint2)bounds.bottom};
+            rect = {(int2)bounds.left, (int2)bounds.top, (uint2)(bounds.right - bounds.left),
+                    (uint2)(bounds.bottom - bounds.top)};
         }
     }
     HXBox area = HXS_intersectbox(rectbox(rect), bounds);

@@ -5,6 +5,7 @@
 // on demand (composite): the desk, the backdrop, then every shown window back to front
 // with its frame. Stacking follows the list: index 0 is the front window.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -210,7 +211,7 @@ void HXScreenDC::openwindow(drawable *w, Boolean override)
     if (w == nullptr || w->window->visible)
         return;
     w->window->visible = true;
-    w->window->update.setbox({0, 0, w->window->rect.width, w->window->rect.height});
+    w->window->update.setbox(w->window->shown());
     composited = false;
     if (override)
         tofront(w);
@@ -299,7 +300,7 @@ void HXScreenDC::uniconifywindow(drawable *w)
     if (w == nullptr || !w->window->collapsed)
         return;
     w->window->collapsed = false;
-    w->window->update.setbox({0, 0, w->window->rect.width, w->window->rect.height});
+    w->window->update.setbox(w->window->shown());
     composited = false;
 }
 
@@ -374,13 +375,25 @@ void HXScreenDC::sizewindow(drawable *w, uint2 nw, uint2 nh)
     HXRectangle &r = w->window->rect;
     if (nw == r.width && nh == r.height)
         return;
-    std::vector<HXRGB> table = tablefordepth(depth);
-    HXPixmap *grown = HXPixmap::create(nw == 0 ? 1 : nw, nh == 0 ? 1 : nh, depth,
-                                       table.empty() ? nullptr : &table);
-    if (grown == nullptr)
+    if (!repixmap(w, nw, (int4)nh + w->window->origin))
         return;
+    r.width = nw;
+    r.height = nh;
+    composited = false;
+}
+
+bool HXScreenDC::repixmap(drawable *w, int4 nw, int4 nh)
+{
+    if (nw > UINT16_MAX || nh > UINT16_MAX)
+        return false;
+    std::vector<HXRGB> table = tablefordepth(depth);
+    HXPixmap *grown = HXPixmap::create((uint2)std::max<int4>(nw, 1), (uint2)std::max<int4>(nh, 1),
+                                       depth, table.empty() ? nullptr : &table);
+    if (grown == nullptr)
+        return false;
     grown->fill(grown->rgbtopixel(0xFFFFFF));
-    HXBox kept = {0, 0, std::min<int4>(nw, r.width), std::min<int4>(nh, r.height)};
+    HXBox kept = {0, 0, std::min<int4>(nw, w->pixmap->getwidth()),
+                  std::min<int4>(nh, w->pixmap->getheight())};
     if (!kept.isempty())
         HXS_copybits(*w->pixmap, *grown, kept, kept, {HXM_SRCCOPY, 0, 0xFFFFFF, 0, 0, 0},
                      nullptr);
@@ -391,8 +404,20 @@ void HXScreenDC::sizewindow(drawable *w, uint2 nw, uint2 nh)
     HXRegion all({0, 0, nw, nh});
     all.subtract(HXRegion(kept));
     w->window->update.unite(all);
-    r.width = nw;
-    r.height = nh;
+    return true;
+}
+
+void HXScreenDC::setwindoworigin(drawable *w, int2 top)
+{
+    w = checkwindow(w);
+    if (w == nullptr || top < 0 || top == w->window->origin)
+        return;
+    // The pixmap keeps what it holds at the same own coordinates: only the rows that come
+    // into view are to be drawn.
+    if (!repixmap(w, w->window->rect.width, (int4)w->window->rect.height + top))
+        return;
+    w->window->origin = top;
+    w->window->update.intersect(HXRegion(w->window->shown()));
     composited = false;
 }
 
@@ -415,8 +440,10 @@ void HXScreenDC::invalwindow(drawable *w, const HXRectangle &rect)
     w = checkwindow(w);
     if (w == nullptr)
         return;
-    w->window->update.unite(HXRegion(rectbox(rect)));
-    w->window->update.intersect(HXRegion({0, 0, w->window->rect.width, w->window->rect.height}));
+    HXRegion area(rectbox(rect));
+    area.offset(0, w->window->origin);
+    w->window->update.unite(area);
+    w->window->update.intersect(HXRegion(w->window->shown()));
 }
 
 void HXScreenDC::coveredregion(drawable *w, HXRegion &covered)
@@ -435,7 +462,7 @@ void HXScreenDC::coveredregion(drawable *w, HXRegion &covered)
         if (!s.isempty())
             covered.unite(HXRegion(s));
     }
-    covered.offset(-own.left, -own.top);
+    covered.offset(-own.left, -own.top + w->window->origin);
 }
 
 void HXScreenDC::invalidate(drawable *w, const HXRegion &region)
@@ -505,7 +532,7 @@ void HXScreenDC::dozoomwindow(drawable *w, uint2 part)
         movewindow(w, back.x, back.y);
         sizewindow(w, back.width, back.height);
     }
-    r.update.setbox({0, 0, r.rect.width, r.rect.height});
+    r.update.setbox(r.shown());
     composited = false;
 }
 
@@ -724,7 +751,7 @@ void HXScreenDC::composite()
             clip = r.shape;
             clip.offset(r.rect.x, r.rect.y);
         }
-        HXS_copybits(*w->pixmap, *screen, {0, 0, r.rect.width, r.rect.height}, c,
+        HXS_copybits(*w->pixmap, *screen, r.shown(), c,
                      {HXM_SRCCOPY, 0, 0xFFFFFF, 0, 0, 0}, r.shaped ? &clip : nullptr);
         // The grow box sits over the content's corner: two overlapping squares.
         if ((r.frame & HX_WF_GROW) != 0 && r.hilited) {

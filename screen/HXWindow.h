@@ -1,9 +1,13 @@
 // Window records: what the screen keeps of each window it shows.
 //
-// A window's drawable holds its contents, a pixmap of the content size that stacks draw
-// into; the record holds where the content lies on the screen (global coordinates), its
-// frame, title, kind and state, and the part of it still to be drawn. The screen keeps the
-// windows in one list, front first, and composites them back to front over the backdrop.
+// A window's drawable holds its contents, a pixmap that stacks draw into in the window's
+// own coordinates; the record holds where the content lies on the screen (global
+// coordinates), its frame, title, kind and state, and the part of it still to be drawn.
+// The vertical origin is the row of the pixmap at the content's top: the pixmap is that
+// many rows taller than the content, and what lies above the origin (a stack's menu-bar
+// group) is drawn but never shows. Content coordinates count from the content's top, the
+// window's own coordinates from the pixmap's first row. The screen keeps the windows in
+// one list, front first, and composites them back to front over the backdrop.
 #ifndef HX_WINDOW_H
 #define HX_WINDOW_H
 
@@ -51,7 +55,8 @@ struct HXWindow {
     bool collapsed = false;
     bool zoomed = false;                // at the standard state; userstate is where it was
     HXRectangle userstate = {0, 0, 0, 0};
-    HXRegion update;                    // content coordinates: to be drawn again
+    int2 origin = 0;                    // the pixmap row at the content's top, 0 or more
+    HXRegion update;                    // own coordinates: to be drawn again
     bool shaped = false;                // only the shape shows and takes clicks
     HXRegion shape;                     // content coordinates
     const Cursor *cursor = nullptr;     // shown over the content; none: the arrow
@@ -78,6 +83,8 @@ struct HXWindow {
             return {rect.x, rect.y, rect.x, rect.y};
         return {rect.x, rect.y, (int4)rect.x + rect.width, (int4)rect.y + rect.height};
     }
+    // The part of the pixmap that shows, in the window's own coordinates.
+    HXBox shown() const { return {0, origin, rect.width, (int4)origin + rect.height}; }
     HXBox titlebar() const
     {
         return {rect.x, (int4)rect.y - titleheight(), (int4)rect.x + rect.width, rect.y};

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -113,6 +114,8 @@ HXStack::HXStack(const HXStack &source) : HXObject(source)
     creator = strclone(source.creator);
     password = strclone(source.password);
     menubar = strclone(source.menubar);
+    // The copy has no window: its height is the card's, with the rows the source hides.
+    rect.height = (uint2)std::min<int4>((int4)rect.height + source.getorigin(), UINT16_MAX);
     if (source.nstackfiles != 0) {
         stackfiles = new HXStackfile[source.nstackfiles];
         for (uint2 i = 0; i < source.nstackfiles; i++) {

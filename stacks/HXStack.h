@@ -356,9 +356,16 @@ public:
     // plus 1, each at most 32767.
     HXRectangle getminmax() const;
     void getminmax(HXRectangle &min, HXRectangle &max) const;
-    // The height of the menu-bar group hidden above the visible area.
+    // How far the card is scrolled up to hide the menu-bar group above the window: the
+    // group's bottom edge while it shows on the current card and editMenus is off, else 0.
     uint2 getscroll() const;
+    // The scroll the window applies now (0 without a window): the rows of the card that
+    // the stack's height leaves out until showmenubar catches up with getscroll.
+    uint2 getorigin() const;
+    // Gives the window the vertical origin getscroll answers, the stack's height shrinking
+    // by the rows it hides and growing by those it shows again.
     void showmenubar();
+    // Sets the vertical origin of the window; a separate buffer needs none.
     void scrollpm(drawable *d, int2 offset);
     void drawgrowicon(const HXRectangle &r);
     // The window-shape id's region (an image's mask) becomes the window's shape; the id

@@ -843,6 +843,11 @@ Exec_stat HXStack::setflagprop(uint4 bit, const HXString &value, bool isstate)
             HXscreen->iconifywindow(window);
     } else if (!isstate && bit == HX_STACK_STARTUP_ICONIC)
         sethints();
+    else if (isstate && bit == HX_STACK_S_EDIT_MENUS) {
+        // The menu-bar group comes into the window or goes above it again.
+        setgeom();
+        updatemenubar();
+    }
     return ES_NORMAL;
 }
 

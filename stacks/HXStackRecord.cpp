@@ -10,6 +10,8 @@
 #include "controls/HXAudioClip.h"
 #include "controls/HXVideoClip.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "foundation/HXCipher.h"
@@ -288,9 +290,11 @@ IO_stat HXStack::load_substacks(IO_header *stream, const char *version)
 IO_stat HXStack::save(IO_header *stream)
 {
     Keyguard guard;
-    // The controls of an edited group go back to it first. A scrolled menu bar comes with
-    // menus: there is nothing to add to the height yet.
+    // The controls of an edited group go back to it first. The stored height is the
+    // card's: the rows hidden under the menu-bar group go back into it for the record.
     stopedit();
+    uint2 hidden = getorigin();
+    HXScoped<uint2> height(rect.height, std::min<int4>((int4)rect.height + hidden, UINT16_MAX));
     setflag(linkatts != nullptr, HX_STACK_LINK_ATTS);
     IO_stat stat;
     if (password != nullptr) {
@@ -324,6 +328,7 @@ IO_stat HXStack::save(IO_header *stream)
         if (stat == IO_NORMAL)
             stat = IO_write_string(nullptr, stream, 2);
     }
+    height.restore();
     if (stat == IO_NORMAL)
         stat = IO_write_uint4(iconid, stream);
     if (stat == IO_NORMAL && (flags & HX_STACK_TITLE))

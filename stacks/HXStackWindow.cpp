@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -655,14 +656,52 @@ void HXStack::getminmax(HXRectangle &min, HXRectangle &max) const
 
 uint2 HXStack::getscroll() const
 {
-    // The window has no vertical origin to hide a menu-bar group behind: the group shows
-    // inside the card.
-    return 0;
+    if (getstate(HX_STACK_S_EDIT_MENUS) || menubar == nullptr || curcard == nullptr)
+        return 0;
+    HXControl *group = curcard->getchild(CT_EXPRESSION, HXString(menubar), CT_GROUP,
+                                         CT_UNDEFINED);
+    if (group == nullptr || group->getopened() == 0 || !group->getflag(OF_VISIBLE))
+        return 0;
+    // The origin is a row of the window's pixmap: a group above the card hides nothing.
+    int4 bottom = (int4)group->getrect().y + group->getrect().height;
+    return (uint2)std::clamp<int4>(bottom, 0, INT16_MAX);
 }
 
-void HXStack::showmenubar() {}
+uint2 HXStack::getorigin() const
+{
+    HXScreenDC *sc = windowscreen();
+    HXWindow *w = sc != nullptr ? sc->getwindowrecord(window) : nullptr;
+    return w != nullptr ? (uint2)w->origin : 0;
+}
 
-void HXStack::scrollpm(drawable *, int2) {}
+void HXStack::showmenubar()
+{
+    HXScreenDC *sc = windowscreen();
+    HXWindow *w = sc != nullptr ? sc->getwindowrecord(window) : nullptr;
+    if (w == nullptr)
+        return;
+    int4 old = w->origin;
+    int4 s = getscroll();
+    if (s == old)
+        return;
+    scrollpm(window, (int2)s);
+    if (w->origin != s)
+        return;
+    // The card keeps its height: the window gives back the rows it hid and hides the new
+    // ones, keeping a row when the group reaches past the card's bottom.
+    rect.height = (uint2)std::clamp<int4>((int4)rect.height + old - s, 1, UINT16_MAX);
+    if (buffer != window && buffer != nullptr)
+        scrollpm(buffer, (int2)s);
+}
+
+void HXStack::scrollpm(drawable *d, int2 offset)
+{
+    // A separate buffer is card-sized and drawn in card coordinates already; only a window
+    // shows part of its pixmap.
+    HXScreenDC *sc = windowscreen();
+    if (sc != nullptr && sc->getwindowrecord(d) != nullptr)
+        sc->setwindoworigin(d, offset);
+}
 
 void HXStack::drawgrowicon(const HXRectangle &)
 {

@@ -53,13 +53,14 @@ printf 'About\n' >"$dir/help.txt"
 printf 'hello\n' >"$dir/notes.txt"
 printf 'top\n' >"$dir/tall.txt"
 # The stack's menu bar is the screen's: its Edit menu's title at 90,10, the item Undo at
-# 90,30. The card shows at 0,43: field "Notes" at 20,83 on the screen, its line's middle
-# at y 97; field "Tall" at 20,143, its scrollbar at x 203 to 219.
+# 90,30. The window at 0,43 shows the card from row 24 down, below the menu-bar group:
+# field "Notes" at 20,83 on the screen, its line's middle at y 97; field "Tall" at 20,143,
+# its scrollbar at x 203 to 219.
 "$mkstack" "$dir/paste.hx" --name Paste --script "$dir/paste.hxs" --menubar Bar --card One \
+  --field Notes --field-rect 20,64,200,40 --field-text "$dir/notes.txt" \
+  --field Tall --field-rect 20,124,200,100 --field-text "$dir/tall.txt" \
   --background Bar --button Edit --button-rect 0,0,60,20 --button-text "$dir/edit.txt" \
-  --button Help --button-rect 60,0,60,20 --button-text "$dir/help.txt" \
-  --field Notes --field-rect 20,40,200,40 --field-text "$dir/notes.txt" \
-  --field Tall --field-rect 20,100,200,100 --field-text "$dir/tall.txt" || exit 1
+  --button Help --button-rect 60,0,60,20 --button-text "$dir/help.txt" || exit 1
 
 # What a function key makes the stack write.
 ask() {

@@ -7,6 +7,7 @@
 #ifndef HX_STACKBUILDER_H
 #define HX_STACKBUILDER_H
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -166,16 +167,57 @@ inline std::string card(uint32_t id, const char *name, const std::vector<uint32_
     return r.b;
 }
 
+// A control's rectangle and whether it shows, for the group it lies in.
+struct Place {
+    int16_t x = 0, y = 0;
+    uint16_t width = 0, height = 0;
+    bool visible = true;
+};
+
+// The rectangle the engine gives a group of the default margins (4) without border, name,
+// scrollbars or locked location when it fits the group to its children: the first visible
+// child's rectangle, or the union of it and the next ones (a child of no width starting
+// over), grown by the margins. Without a visible child: the margins alone at 0,0.
+inline Place fitgroup(const std::vector<Place> &children)
+{
+    const int margin = 4;
+    int x = margin, y = margin, w = 0, h = 0;
+    for (const Place &c : children) {
+        if (!c.visible)
+            continue;
+        if (w == 0) {
+            x = c.x, y = c.y, w = c.width, h = c.height;
+            continue;
+        }
+        int left = std::min<int>(x, c.x), top = std::min<int>(y, c.y);
+        w = std::max<int>(x + w, c.x + c.width) - left;
+        h = std::max<int>(y + h, c.y + c.height) - top;
+        x = left, y = top;
+    }
+    Place g;
+    g.x = (int16_t)(x - margin);
+    g.y = (int16_t)(y - margin);
+    g.width = (uint16_t)(w + 2 * margin);
+    g.height = (uint16_t)(h + 2 * margin);
+    return g;
+}
+
 // A group with background behaviour (flag 0x1000000 clear), a script when given, and the
-// records of its children; flags add to visible.
+// records of its children at a rectangle (fitgroup of the children's places, as the
+// engine would have written it); flags add to visible.
 inline std::string background(uint32_t id, const char *name, const char *script = nullptr,
-                              const std::string &children = "", uint32_t flags = 0)
+                              const std::string &children = "", uint32_t flags = 0,
+                              const Place &rect = Place())
 {
     Object o;
     o.id = id;
     o.name = name;
     o.flags = 0x800 | flags;
     o.script = script;
+    o.x = rect.x;
+    o.y = rect.y;
+    o.width = rect.width;
+    o.height = rect.height;
     Bytes r;
     r.u1(5).raw(object(o)).raw(children).u1(6);
     return r.b;
@@ -365,19 +407,33 @@ inline std::string textfield(uint32_t id, const char *name, int16_t x, int16_t y
     return r.b;
 }
 
-// A group holding a button and a nested group with an image.
+// A group holding a button and a nested group with an image, each at the rectangle the
+// engine fits it to.
 inline std::string group(uint32_t id, const char *name, uint32_t flags = 0x800)
 {
+    Place innerplace = fitgroup({Place()});     // the image: visible, of no size
+    Place press;
+    press.width = 80;
+    press.height = 24;
+    Place outer = fitgroup({press, innerplace});
     Object o;
     o.id = id;
     o.name = name;
     o.flags = flags | 0x200000;             // label stored
+    o.x = outer.x;
+    o.y = outer.y;
+    o.width = outer.width;
+    o.height = outer.height;
     Bytes r;
     r.u1(5).raw(object(o)).str("Group label");
     r.raw(button(id + 1, "Inner button", "Press"));
     Object inner;
     inner.id = id + 2;
     inner.flags = 0x800;
+    inner.x = innerplace.x;
+    inner.y = innerplace.y;
+    inner.width = innerplace.width;
+    inner.height = innerplace.height;
     r.u1(5).raw(object(inner));
     Object img;
     img.id = id + 3;

@@ -386,14 +386,26 @@ int main(int argc, char *argv[])
                 desc.height = (uint16_t)f.h;
             }
         };
-        auto fieldrecords = [&b, &cardid, &settle](const Part &p) {
+        // The records of a card's or background's controls; places gets where each lies.
+        auto fieldrecords = [&b, &cardid, &settle](const Part &p,
+                                                   std::vector<hxbuild::Place> &places) {
             std::string r;
+            auto place = [&places](int x, int y, int w, int h, uint32_t flags) {
+                hxbuild::Place at;
+                at.x = (int16_t)x;
+                at.y = (int16_t)y;
+                at.width = (uint16_t)w;
+                at.height = (uint16_t)h;
+                at.visible = (flags & 0x800) != 0;
+                places.push_back(at);
+            };
             for (const Field &f : p.fields) {
                 bool placed = f.w > 0;
                 if (f.ismagnifier) {
                     r += hxbuild::magnifier(f.id, f.name.c_str(), (int16_t)f.x, (int16_t)f.y,
                                             (uint16_t)(placed ? f.w : 256),
                                             (uint16_t)(placed ? f.h : 256));
+                    place(f.x, f.y, placed ? f.w : 256, placed ? f.h : 256, 0x800);
                     continue;
                 }
                 if (f.isimage) {
@@ -403,6 +415,7 @@ int main(int argc, char *argv[])
                     if (!f.kept.empty())
                         desc.blocks = {f.kept};
                     r += hxbuild::image(desc);
+                    place(desc.x, desc.y, desc.width, desc.height, desc.flags);
                     b.nfields++;
                     continue;
                 }
@@ -412,6 +425,7 @@ int main(int argc, char *argv[])
                     desc.file = orempty(f.file);
                     desc.callbacks = orempty(f.callbacks);
                     r += hxbuild::player(desc);
+                    place(desc.x, desc.y, desc.width, desc.height, desc.flags);
                     b.nfields++;
                     continue;
                 }
@@ -426,6 +440,7 @@ int main(int argc, char *argv[])
                     for (const auto &h : f.hilites)
                         desc.hilites.push_back({cardid(h.first), h.second});
                     r += hxbuild::button(desc);
+                    place(desc.x, desc.y, desc.width, desc.height, desc.flags);
                     b.nfields++;
                     continue;
                 }
@@ -434,6 +449,8 @@ int main(int argc, char *argv[])
                                         (uint16_t)(placed ? f.w : 240),
                                         (uint16_t)(placed ? f.h : 36),
                                         f.hastext ? &f.text : nullptr, f.flags, f.unset);
+                place(placed ? f.x : 8, placed ? f.y : 8 + 44 * b.nfields, placed ? f.w : 240,
+                      placed ? f.h : 36, (0x800 | f.flags) & ~f.unset);
                 b.nfields++;
             }
             return r;
@@ -445,11 +462,17 @@ int main(int argc, char *argv[])
                 refs.push_back(f.id);
             b.stack.records += hxbuild::card(c.id, c.name.c_str(), refs, orempty(c.script));
         }
-        for (const Part &bg : b.backgrounds)
+        // A group is written at the rectangle the engine fits it to from its controls.
+        for (const Part &bg : b.backgrounds) {
+            std::vector<hxbuild::Place> places;
+            std::string children = fieldrecords(bg, places);
             b.stack.records += hxbuild::background(bg.id, bg.name.c_str(), orempty(bg.script),
-                                                   fieldrecords(bg));
-        for (const Part &c : b.cards)
-            cardfields += fieldrecords(c);
+                                                   children, 0, hxbuild::fitgroup(places));
+        }
+        for (const Part &c : b.cards) {
+            std::vector<hxbuild::Place> unused;
+            cardfields += fieldrecords(c, unused);
+        }
         b.stack.records += cardfields + b.controls + b.clips;
         built.push_back(b.stack);
     }

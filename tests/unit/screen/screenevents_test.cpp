@@ -280,6 +280,22 @@ TEST_F(ScreenEvents, SetMouseMovesThePointer)
     EXPECT_NE(HXmousestackptr, nullptr);
 }
 
+// Under a vertical origin the pointer and the click are in the window's own coordinates:
+// the content's top row is the origin's.
+TEST_F(ScreenEvents, PointerUnderAVerticalOrigin)
+{
+    drawable *w = addwindow("w", 100, 100, 200, 150);
+    screen->setwindoworigin(w, 24);
+    screen->setmouse(130, 150);
+    run();
+    EXPECT_EQ(HXmousex, 30);
+    EXPECT_EQ(HXmousey, 74);
+    click(140, 100);
+    run();
+    EXPECT_EQ(HXclicklocx, 40);
+    EXPECT_EQ(HXclicklocy, 24);
+}
+
 TEST_F(ScreenEvents, CommandPeriod)
 {
     addwindow("w", 100, 100, 200, 150);

@@ -244,6 +244,65 @@ TEST_F(ScreenWindows, CompositeAndSnapshot)
     EXPECT_NE(s->getrgb(20, 20), 0x00FF00u);
 }
 
+// A vertical origin shows the pixmap from that row down: the rows above it are drawn but
+// hidden and kept, the window keeps its size, and redraws, snapshots and growth go by the
+// window's own coordinates.
+TEST_F(ScreenWindows, VerticalOriginHidesTheRowsAboveIt)
+{
+    struct Redraws : windowtest::Recorder {
+        void redraw(drawable *, const HXRectangle &r) override
+        {
+            add(std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width)
+                + "x" + std::to_string(r.height));
+        }
+    } redraws;
+    drawable *w = addwindow("w", 100, 100, 200, 150);
+    screen->setdest(w, 0);
+    HXColor red = {0, 0xFFFF, 0, 0, 0, 0}, blue = {0, 0, 0, 0xFFFF, 0, 0};
+    screen->alloccolor(red, true);
+    screen->alloccolor(blue, true);
+    screen->setforeground(red);
+    screen->fillrect({10, 10, 20, 20});
+    screen->setforeground(blue);
+    screen->fillrect({10, 40, 20, 20});
+    screen->cleardest();
+    screen->setwindoworigin(w, 30);
+    screen->composite();
+    const HXPixmap *s = screen->getscreenpixmap();
+    EXPECT_EQ(s->getrgb(115, 100), 0xFFFFFFu);     // own row 30 at the content's top
+    EXPECT_EQ(s->getrgb(115, 110), 0x0000FFu);
+    EXPECT_EQ(s->getrgb(115, 129), 0x0000FFu);
+    EXPECT_EQ(s->getrgb(115, 130), 0xFFFFFFu);
+    EXPECT_EQ(s->getrgb(115, 249), 0xFFFFFFu);     // own row 179, kept for the content
+    HXRectangle g;
+    ASSERT_TRUE(screen->getwindowgeometry(w, g));
+    EXPECT_EQ(g.height, 150);
+    // A snapshot of the window takes its own coordinates, the part that shows.
+    HXRectangle r = {10, 40, 5, 5};
+    HXBitmap *b = screen->snapshot(r, screen->dtouint4(w), nullptr, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(screen->getpixel(b, 0, 0), 0x0000FFu);
+    screen->destroyimage(b);
+    r = {10, 10, 5, 5};
+    EXPECT_EQ(screen->snapshot(r, screen->dtouint4(w), nullptr, nullptr), nullptr);
+    // Content coordinates to be drawn again reach the stack as its own.
+    screen->settarget(&redraws);
+    screen->invalwindow(w, {0, 0, 5, 5});
+    screen->expose();
+    EXPECT_EQ(redraws.log, (std::vector<std::string>{"0,30 5x5"}));
+    redraws.log.clear();
+    // Growing keeps the origin and asks for the rows that came into view only.
+    screen->sizewindow(w, 200, 170);
+    screen->expose();
+    EXPECT_EQ(redraws.log, (std::vector<std::string>{"0,180 200x20"}));
+    screen->settarget(&rec);
+    // Back at 0 the hidden rows show as they were drawn.
+    screen->setwindoworigin(w, 0);
+    screen->composite();
+    EXPECT_EQ(s->getrgb(115, 115), 0xFF0000u);
+    EXPECT_EQ(s->getrgb(115, 145), 0x0000FFu);
+}
+
 TEST_F(ScreenWindows, SnapshotDraggedByTheUser)
 {
     drawable *w = addwindow("w", 100, 100, 200, 150);
