@@ -15,7 +15,9 @@ cleanup() {
   rm -rf "$dir"
 }
 trap cleanup EXIT
-export LSAN_OPTIONS="suppressions=$here/../lsan-display.supp"
+# The leak check does not scan thread-local storage here: a library that a display library
+# opens late can leave a thread's dynamic TLS table unreadable to it, and it then fails.
+export LSAN_OPTIONS="suppressions=$here/../lsan-display.supp:use_tls=0"
 
 needtools() {
   for tool in "$@"; do
