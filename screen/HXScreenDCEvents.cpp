@@ -298,6 +298,10 @@ bool HXScreenDC::nextplatformevent(real8 sleep, EventRecord &e)
     real8 end = HXS_time() + (sleep > 0.0 ? sleep : 0.0);
     bool pumped = false;
     for (;;) {
+        // An interrupt signal ends the wait before the input that came with it: that goes
+        // to the next wait, after the main loop has cleared the signal.
+        if (HXabortsignal)
+            return false;
         if (!platform.empty()) {
             e = platform.front();
             platform.pop_front();
@@ -316,7 +320,7 @@ bool HXScreenDC::nextplatformevent(real8 sleep, EventRecord &e)
             e = {EV_UPDATE, backdrop->handle, HXS_ticks(), 0, 0, heldmods()};
             return true;
         }
-        if (HXquit || HXabortsignal)
+        if (HXquit)
             return false;
         real8 now = HXS_time();
         if (pumped && now >= end)
@@ -368,6 +372,12 @@ Boolean HXScreenDC::handle(real8 sleep, Boolean dispatch, Boolean, Boolean &abor
 {
     abort = false;
     if (!dispatch && abortkey()) {
+        abort = true;
+        return true;
+    }
+    // A dispatching wait that a handler runs stops it as Command-period does.
+    if (dispatch && HXabortsignal) {
+        HXabortsignal = 0;
         abort = true;
         return true;
     }
