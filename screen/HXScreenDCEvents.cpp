@@ -355,14 +355,15 @@ Boolean HXScreenDC::wait(real8 duration, Boolean dispatch, Boolean stoponevent)
         siguser();
         real8 sleep = delivered ? 0.0 : eventtime - now;
         Boolean handled = handle(sleep, dispatch, stoponevent, aborted);
-        if (stoponevent && (handled || delivered))
-            break;
-        if (aborted)
-            break;
+        // Quitting ends every wait, the system layer's for a shell command too.
         if (HXquit) {
             aborted = true;
             break;
         }
+        if (stoponevent && (handled || delivered))
+            break;
+        if (aborted)
+            break;
         now = HXS_time();
     } while (now < end);
     return aborted || overtime();

@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # An engine in a real window on an X server (Xvfb, started here) and what the terminal it
-# was started from asks of it. An interrupt, hangup,
+# was started from and the window manager's close box ask of it. An interrupt, hangup,
 # quit or abort signal stops a handler that runs, in a loop, a wait or a shell command,
 # as Command-period does: one error line, the shell command killed, and the window then
 # answers keys again with the engine idle, not spinning; with nothing running the signal
-# does nothing, however it falls among handlers that start and end.
+# does nothing, however it falls among handlers that start and end. Closing the window
+# (WM_DELETE_WINDOW) ends the engine at once after one "shutDown", whatever its handler
+# does, and kills a shell command it waits for.
 set -u
 hx=$1
 mkstack=$2
 # shellcheck source=tests/shell/lib/xserver.sh
 . "$(dirname "$0")/lib/xserver.sh"
 needtools Xvfb xdotool
+py=/usr/bin/python3
 
 # F2 to F4 start a handler that runs until stopped; F5 answers; F6 is a short handler.
 cat > "$dir/sig.hxs" <<'SCRIPT'
@@ -141,4 +144,28 @@ kill "$hxpid"
 wait "$hxpid"
 hxpid=""
 
+# The window's close box: idle, or while a handler loops, waits or waits for a shell
+# command, the engine ends at once after one shutDown, with status 0, the shell command
+# killed.
+ended() { ! kill -0 "$hxpid" 2>/dev/null; }
+for key in none F2 F3 F4; do
+  what="closed while ${key/none/idle}"
+  rm -f "$dir"/mark*
+  openwindow "$dir/sig.hx"
+  [ "$key" != none ] && start "$key"
+  "$py" "$here/lib/wmclose.py" Halvorix || fail "$what: no window to close"
+  await 30 ended || fail "$what: the engine did not end"
+  wait "$hxpid"
+  status=$?
+  hxpid=""
+  [ "$status" = 0 ] || fail "$what: exit status $status"
+  [ "$(cat "$dir/mark.down" 2>/dev/null)" = shutDown ] \
+    || fail "$what: shutDown ran: $(cat "$dir/mark.down" 2>/dev/null)"
+  [ -e "$dir/mark.after" ] && fail "$what: the handler went on"
+  [ "$(errors)" = 0 ] || fail "$what: an error reported"
+  if [ "$key" = F4 ]; then
+    shell=$(cat "$dir/mark.shell")
+    await 60 gone "$shell" || fail "$what: the shell command or its children still run"
+  fi
+done
 echo "window signals test passed"
