@@ -140,9 +140,13 @@ done
 answers "signals among short handlers"
 idles "signals among short handlers"
 [ -e "$dir/mark.down" ] && fail "a signal sent shutDown"
-kill "$hxpid"
+# A termination signal after them all ends the engine as ever, through shutDown.
+kill -TERM "$engine"
 wait "$hxpid"
+status=$?
 hxpid=""
+[ "$status" = 255 ] || fail "SIGTERM after the others: exit status $status"
+[ "$(cat "$dir/mark.down" 2>/dev/null)" = shutDown ] || fail "SIGTERM after the others: no shutDown"
 
 # The window's close box: idle, or while a handler loops, waits or waits for a shell
 # command, the engine ends at once after one shutDown, with status 0, the shell command
