@@ -352,6 +352,8 @@ void X_main_loop()
 
         HXU_resetprops(true);
         HXinterrupt = false;
+        // An interrupt or hangup signal stops what runs; with nothing running it is done.
+        HXabortsignal = 0;
         if (!HXtodestroy->isempty() || HXtodelete != nullptr) {
             // The tip may be the text of an object about to go.
             HXtooltip->settip(nullptr);

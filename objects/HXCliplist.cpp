@@ -176,10 +176,16 @@ Boolean HXCliplist::paste(HXObject *&last)
         HXStack *stack = HXactivefield->getstack();
         char *text = HXscreen->gettextselection(stack != nullptr ? stack->getwindow() : nullptr,
                                                 true);
-        if (text == nullptr)
+        // The read waits for the clipboard's holder: the field is the one active after it,
+        // held here, as deleting the selection of a field without the focus ends its
+        // being the active one.
+        HXField *field = HXactivefield;
+        if (text == nullptr || field == nullptr) {
+            delete[] text;
             return false;
-        Boolean replaced = HXactivefield->deleteselection(false);
-        HXactivefield->typetext(text, replaced);
+        }
+        Boolean replaced = field->deleteselection(false);
+        field->typetext(text, replaced);
         return true;
     }
     if (entries->getmode() == CM_OBJECT && HXselected != nullptr)

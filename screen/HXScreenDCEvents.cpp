@@ -304,6 +304,10 @@ bool HXScreenDC::nextplatformevent(real8 sleep, EventRecord &e)
     real8 end = HXS_time() + (sleep > 0.0 ? sleep : 0.0);
     bool pumped = false;
     for (;;) {
+        // An interrupt signal ends the wait before the input that came with it: that goes
+        // to the next wait, after the main loop has cleared the signal.
+        if (HXabortsignal)
+            return false;
         if (!platform.empty()) {
             e = platform.front();
             platform.pop_front();
@@ -322,7 +326,7 @@ bool HXScreenDC::nextplatformevent(real8 sleep, EventRecord &e)
             e = {EV_UPDATE, backdrop->handle, HXS_ticks(), 0, 0, heldmods()};
             return true;
         }
-        if (HXquit || HXabortsignal)
+        if (HXquit)
             return false;
         real8 now = HXS_time();
         if (pumped && now >= end)
@@ -357,14 +361,15 @@ Boolean HXScreenDC::wait(real8 duration, Boolean dispatch, Boolean stoponevent)
         siguser();
         real8 sleep = delivered ? 0.0 : eventtime - now;
         Boolean handled = handle(sleep, dispatch, stoponevent, aborted);
-        if (stoponevent && (handled || delivered))
-            break;
-        if (aborted)
-            break;
+        // Quitting ends every wait, the system layer's for a shell command too.
         if (HXquit) {
             aborted = true;
             break;
         }
+        if (stoponevent && (handled || delivered))
+            break;
+        if (aborted)
+            break;
         now = HXS_time();
     } while (now < end);
     return aborted || overtime();
@@ -374,6 +379,12 @@ Boolean HXScreenDC::handle(real8 sleep, Boolean dispatch, Boolean, Boolean &abor
 {
     abort = false;
     if (!dispatch && abortkey()) {
+        abort = true;
+        return true;
+    }
+    // A dispatching wait that a handler runs stops it as Command-period does.
+    if (dispatch && HXabortsignal) {
+        HXabortsignal = 0;
         abort = true;
         return true;
     }

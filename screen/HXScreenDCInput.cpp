@@ -48,6 +48,13 @@ Boolean HXScreenDC::abortkey()
             doredraw(e);
             continue;
         }
+        // The window closed while a handler runs: the engine ends at once, the handler
+        // with it. Between handlers the close waits its turn with the other input.
+        if (e.what == EV_QUIT && HXhandlerdepth != 0) {
+            tg()->wquit();
+            HXquit = true;
+            return true;
+        }
         if (e.what == EV_KEYDOWN && (e.modifiers & HX_EVM_COMMAND) != 0
             && (e.message & 0xFF) == '.') {
             if (HXallowinterrupts && !tg()->cantabort())

@@ -261,7 +261,6 @@ void handle_signal(int sig)
             askend(1);
             break;
         }
-        HXinterrupt = true;
         HXabortsignal = 1;
         break;
     case SIGTERM:

@@ -4,8 +4,9 @@
 # Control-Z after it takes the pasted text out and puts back what it replaced, and leaves
 # the typing or the deletion before it as it was; the menu item that runs undo does the
 # same. The caret shows only after the pasted text, none stays where it was (read back
-# from the X server), and after 80 lines pasted at the end the scrollbar's thumb is at the
-# bottom with the view.
+# from the X server), a selection over lines that a click on the card left in its field
+# without the focus is what a paste replaces, and after 80 lines pasted at the end the
+# scrollbar's thumb is at the bottom with the view.
 set -u
 hx=$1
 mkstack=$2
@@ -41,6 +42,10 @@ on functionKey n
   case 8
     put "hello world" into field "Notes"
     put "hello world" into URL ("file:" & $HXMARK)
+    break
+  case 9
+    put "alpha one" & return & "beta two" into field "Notes"
+    put "two lines" into URL ("file:" & $HXMARK)
     break
   end switch
 end functionKey
@@ -172,6 +177,27 @@ sleep 0.3
 xdotool mouseup 1
 sleep 0.3
 expect "undone by the menu" "[hello world a] char 14 to 13 of field 1"
+
+# Dragged over across the lines of field "Notes" and copied, another program's text put
+# on the clipboard, a click on the card below the field: the field keeps its selection
+# without the focus, and the paste replaces it there.
+ask F9 >/dev/null
+xdotool mousemove 40 97 mousedown 1
+sleep 0.2
+xdotool mousemove 50 104
+sleep 0.2
+xdotool mousemove 60 111
+sleep 0.2
+xdotool mouseup 1
+sleep 0.3
+xdotool key ctrl+c
+printf 'pha one\nbeta ' >"$dir/dragged.txt"
+clipholds "$dir/dragged.txt"
+give OUT
+xdotool mousemove 150 133 click 1
+sleep 0.3
+xdotool key ctrl+v
+expect "pasted over the selection the card's click left" "[alOUTtwo] "
 
 # 80 lines pasted at the end of field "Tall": the view shows the last lines, and the
 # thumb is in the lower half of the scrollbar.

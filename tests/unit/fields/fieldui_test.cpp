@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <png.h>
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 #include "foundation/HXErrorCodes.h"
 #include "foundation/HXInputState.h"
 #include "raster/HXFont.h"
+#include "screen/HXEventSource.h"
 #include "screen/HXSysClipboard.h"
 #include "stacks/HXDispatch.h"
 
@@ -1062,6 +1064,83 @@ TEST_F(FieldUiTest, UndoOfAPaste)
     EXPECT_EQ(textof(f), "abXYZq");
     key(f, "z", 'z', 0x2);
     EXPECT_EQ(textof(f), "abXYZ");
+}
+
+// The clipboard of a display, whose holder is waited for while it is read: what the
+// engine does meanwhile is the hook's.
+class WaitedClipboard : public HXMemoryClipboard {
+public:
+    std::function<void()> during;
+    bool get(const char *flavour, std::string &data) override
+    {
+        if (during)
+            during();
+        return HXMemoryClipboard::get(flavour, data);
+    }
+};
+
+class WaitedSource : public HXEventSource {
+    HXSysClipboard *held;
+
+public:
+    explicit WaitedSource(HXSysClipboard *c) : held(c) {}
+    real8 timeuntil(real8) override { return -1.0; }
+    bool next(HXScreenDC &, real8, HXRawEvent &) override { return false; }
+    HXSysClipboard *clipboard() override { return held; }
+};
+
+// A selection over lines that a field keeps once the focus has left it (a click on the
+// card) is where the clipboard's paste goes, the engine's text or another program's; the
+// field that is active once another program's text has been read takes it, and with none
+// the text goes nowhere.
+TEST_F(FieldUiTest, APasteGoesToTheFieldActiveAfterTheRead)
+{
+    WaitedClipboard outside;
+    screen->setsource(new WaitedSource(&outside));
+    HXField *src = field("src", { 10, 250, 200, 40 });
+    HXField *g = field("g", { 10, 150, 200, 40 });
+    HXField *f = openfield("");
+    const struct {
+        const char *name;
+        bool engine;            // the engine's own copy, else another program's text
+        int during;             // while it is read: 0 nothing, 1 no field active, 2 g
+        const char *f, *g;      // the texts then
+    } cases[] = {
+        { "the engine's copy", true, 0, "alOUTtwo", "gee" },
+        { "another program's text", false, 0, "alOUTtwo", "gee" },
+        { "no field active after the read", false, 1, "alpha one\nbeta two", "gee" },
+        { "another field active after the read", false, 2, "alpha one\nbeta two", "gOUTee" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        src->settext(0, HXString("OUT"), false);
+        src->copytextindex(0, 0, 3);
+        if (!c.engine) {
+            HXclipboard->clear();
+            ASSERT_TRUE(outside.clear());
+            ASSERT_TRUE(outside.put(HXtextflavour, "OUT"));
+        }
+        g->settext(0, HXString("gee"), false);
+        f->settext(0, HXString("alpha one\nbeta two"), false);
+        f->seltext(2, 15, true);
+        card->kunfocus();
+        ASSERT_EQ(HXactivefield, f);
+        outside.during = [&c, g]() {
+            if (c.during == 1)
+                HXactivefield->unselect(true, true);
+            else if (c.during == 2)
+                g->seltext(1, 1, true);
+        };
+        HXObject *last = nullptr;
+        EXPECT_EQ(HXclipboard->paste(last), c.during != 1);
+        outside.during = nullptr;
+        EXPECT_EQ(textof(f), c.f);
+        EXPECT_EQ(textof(g), c.g);
+        card->kunfocus();
+        if (HXactivefield != nullptr)
+            HXactivefield->unselect(true, true);
+    }
+    screen->setsource(nullptr);
 }
 
 // Where the caret's moving scrolls the text, the scrollbar's thumb moves with it.

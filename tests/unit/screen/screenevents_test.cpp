@@ -1,6 +1,6 @@
 // The screen's event wait and dispatch: click series, keys, the wheel, suspend and
-// resume, input kept while not dispatching, the window parts, the wake pipe, and the
-// pointer's cursor.
+// resume, input kept while not dispatching, the window parts, the wake pipe, the pointer's
+// cursor, and what an interrupt signal and the window's close end.
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -331,6 +331,63 @@ TEST_F(ScreenEvents, WaitReturns)
     EXPECT_EQ(HXwaitdepth, 0);
 }
 
+// An interrupt signal stops a wait as Command-period does: the wait of a running handler,
+// dispatching or not, ends at once, aborted, and takes the signal; the main loop's wait
+// ends before the input that came with the signal, which the next wait dispatches. A quit
+// ends a wait aborted, one that stops on an event too.
+TEST_F(ScreenEvents, AnInterruptSignalOrAQuitStopsAWait)
+{
+    using clock = std::chrono::steady_clock;
+    addwindow("w", 100, 100, 200, 150);
+    taken();
+    const struct {
+        const char *name;
+        Boolean dispatch;
+        volatile sig_atomic_t *signal;
+        Boolean *quit;
+    } cases[] = {
+        {"dispatching, a signal", true, &HXabortsignal, nullptr},
+        {"not dispatching, a signal", false, &HXabortsignal, nullptr},
+        {"dispatching, a quit", true, nullptr, &HXquit},
+        {"not dispatching, a quit", false, nullptr, &HXquit},
+    };
+    for (const auto &c : cases)
+        for (Boolean stoponevent : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (stoponevent ? ", stopping on an event" : ""));
+            if (c.signal != nullptr)
+                *c.signal = 1;
+            if (c.quit != nullptr)
+                *c.quit = true;
+            auto t0 = clock::now();
+            EXPECT_TRUE(screen->wait(5.0, c.dispatch, stoponevent));
+            EXPECT_LT(clock::now() - t0, std::chrono::milliseconds(4000));
+            EXPECT_EQ(HXabortsignal, 0);
+            HXquit = false;
+        }
+    key("a");
+    HXabortsignal = 1;
+    screen->wait(5.0, true, true);
+    EXPECT_TRUE(taken().empty());
+    HXabortsignal = 0;
+    screen->wait(5.0, true, true);
+    EXPECT_EQ(taken(), (Log{"kdown w 97 61", "kup w"}));
+}
+
+// Closing the window while a handler runs ends the engine at once: the abort key that the
+// handler looks for finds the close and quits.
+TEST_F(ScreenEvents, ClosingTheWindowStopsARunningHandler)
+{
+    addwindow("w", 100, 100, 200, 150);
+    taken();
+    post(HXRawEvent::QUIT);
+    HXhandlerdepth = 1;
+    EXPECT_TRUE(screen->abortkey());
+    HXhandlerdepth = 0;
+    EXPECT_EQ(taken(), (Log{"quit"}));
+    EXPECT_TRUE(HXquit);
+    EXPECT_EQ(screen->countqueued(), 0u);
+}
+
 TEST_F(ScreenEvents, SignalWakesABlockedWait)
 {
     // A source with nothing to say keeps the wait blocked in poll.
@@ -494,7 +551,8 @@ TEST_F(ScreenEvents, EventScriptRun)
     for (int i = 0; i < 100 && !HXquit; i++)
         run(0.01);
     EXPECT_TRUE(HXquit);
-    EXPECT_EQ(taken(), (Log{"down w 1", "up w 1", "kdown w 120 78", "kup w", "wheel w FF1C"}));
+    EXPECT_EQ(taken(),
+              (Log{"down w 1", "up w 1", "kdown w 120 78", "kup w", "wheel w FF1C", "quit"}));
 }
 
 // On a loaded machine a press and the snapshot after it fall due in one pump: the snapshot

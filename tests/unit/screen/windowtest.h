@@ -79,6 +79,7 @@ public:
     void wkfocus(drawable *w) override { add("kfocus " + nameof(w)); }
     void wkunfocus(drawable *w) override { add("kunfocus " + nameof(w)); }
     void wclose(drawable *w) override { add("close " + nameof(w)); }
+    void wquit() override { add("quit"); }
     void configure(drawable *w) override { add("configure " + nameof(w)); }
     void cardmessage(const char *m, const char *p) override
     {

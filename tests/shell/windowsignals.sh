@@ -1,0 +1,175 @@
+#!/usr/bin/env bash
+# An engine in a real window on an X server (Xvfb, started here) and what the terminal it
+# was started from and the window manager's close box ask of it. An interrupt, hangup,
+# quit or abort signal stops a handler that runs, in a loop, a wait or a shell command,
+# as Command-period does: one error line, the shell command killed, and the window then
+# answers keys again with the engine idle, not spinning; with nothing running the signal
+# does nothing, however it falls among handlers that start and end. Closing the window
+# (WM_DELETE_WINDOW) ends the engine at once after one "shutDown", whatever its handler
+# does, and kills a shell command it waits for.
+set -u
+hx=$1
+mkstack=$2
+# shellcheck source=tests/shell/lib/xserver.sh
+. "$(dirname "$0")/lib/xserver.sh"
+needtools Xvfb xdotool
+py=/usr/bin/python3
+
+# F2 to F4 start a handler that runs until stopped; F5 answers; F6 is a short handler.
+cat > "$dir/sig.hxs" <<'SCRIPT'
+on openStack
+  send "ready" to me in 1 tick
+end openStack
+on ready
+  put "ready" into URL ("file:" & $HXMARK & ".ready")
+end ready
+on functionKey n
+  if n is 5 then
+    put "alive" into URL ("file:" & $HXMARK & ".alive")
+    exit functionKey
+  end if
+  put n into URL ("file:" & $HXMARK & ".started")
+  switch n
+  case 2
+    repeat forever
+      add 1 to x
+    end repeat
+    break
+  case 3
+    wait 100 seconds
+    break
+  case 4
+    get shell("echo $$ > " & $HXMARK & ".shell; sleep 100; echo done")
+    break
+  case 6
+    repeat 3000 times
+      add 1 to x
+    end repeat
+    break
+  end switch
+  put "went on" into URL ("file:" & $HXMARK & ".after")
+end functionKey
+on shutDown
+  put "shutDown" & return after URL ("file:" & $HXMARK & ".down")
+end shutDown
+SCRIPT
+"$mkstack" "$dir/sig.hx" --name Signals --script "$dir/sig.hxs" --card One || exit 1
+
+fail() { echo "$*"; cat "$dir/hx.log"; exit 1; }
+# The processor time the engine has used, in clock ticks.
+cputicks() { awk '{ print $14 + $15 }' "/proc/$engine/stat"; }
+# The engine idles: over a second it uses a small part of one.
+idles() {
+  local before after
+  before=$(cputicks)
+  sleep 1
+  after=$(cputicks)
+  [ $((after - before)) -le $(($(getconf CLK_TCK) / 4)) ] \
+    || fail "$1: the engine used $((after - before)) ticks in a second of idling"
+}
+errors() { grep -c "Script execution error" "$dir/hx.log"; }
+morethan() { [ "$(errors)" -gt "$1" ]; }
+# The window takes a key and its handler answers.
+answers() {
+  rm -f "$dir/mark.alive"
+  xdotool key F5
+  await 60 test -s "$dir/mark.alive" || fail "$1: the window answers no key"
+}
+# Whether a process runs (not a zombie).
+running() {
+  local state
+  state=$(ps -o stat= -p "$1" 2>/dev/null) && [ "${state#Z}" = "$state" ]
+}
+# Whether a shell command has ended with all its process group.
+gone() {
+  local p
+  for p in $(pgrep -g "$1") "$1"; do
+    running "$p" && return 1
+  done
+  return 0
+}
+# Starts the handler of key $1 and waits until it runs (a shell command: until it started).
+start() {
+  rm -f "$dir/mark.started" "$dir/mark.after" "$dir/mark.shell"
+  xdotool key "$1"
+  await 60 test -s "$dir/mark.started" || fail "$1 did not start its handler"
+  if [ "$1" = F4 ]; then
+    await 60 test -s "$dir/mark.shell" || fail "the shell command did not start"
+  fi
+}
+
+# The engine itself, which openwindow runs under timeout.
+enginepid() {
+  engine=$(pgrep -P "$hxpid" -x hx) || fail "no engine under $hxpid"
+}
+
+startxserver
+openwindow "$dir/sig.hx"
+enginepid
+for sig in INT HUP QUIT ABRT; do
+  # Idle: nothing changes.
+  had=$(errors)
+  kill -"$sig" "$engine"
+  answers "SIG$sig while idle"
+  [ "$(errors)" = "$had" ] || fail "SIG$sig while idle reported an error"
+  idles "SIG$sig while idle"
+  # A handler that runs stops with one error line, and the engine goes on idle.
+  for key in F2 F3 F4; do
+    what="SIG$sig while the handler of $key runs"
+    had=$(errors)
+    start "$key"
+    kill -"$sig" "$engine"
+    await 60 morethan "$had" || fail "$what: no error reported"
+    answers "$what"
+    [ "$(errors)" = $((had + 1)) ] || fail "$what: $(($(errors) - had)) error lines"
+    [ -e "$dir/mark.after" ] && fail "$what: the handler went on"
+    if [ "$key" = F4 ]; then
+      shell=$(cat "$dir/mark.shell")
+      await 60 gone "$shell" || fail "$what: the shell command or its children still run"
+    fi
+    idles "$what"
+  done
+done
+
+# Signals among handlers that start and end: each stops at most the one that runs.
+for i in $(seq 20); do
+  xdotool key F6
+  sleep "0.0$((RANDOM % 10))"
+  kill -"$( ((i % 2)) && echo INT || echo HUP)" "$engine"
+done
+answers "signals among short handlers"
+idles "signals among short handlers"
+[ -e "$dir/mark.down" ] && fail "a signal sent shutDown"
+# A termination signal after them all ends the engine as ever, through shutDown.
+kill -TERM "$engine"
+wait "$hxpid"
+status=$?
+hxpid=""
+[ "$status" = 255 ] || fail "SIGTERM after the others: exit status $status"
+[ "$(cat "$dir/mark.down" 2>/dev/null)" = shutDown ] || fail "SIGTERM after the others: no shutDown"
+
+# The window's close box: idle, or while a handler loops, waits or waits for a shell
+# command, the engine ends at once after one shutDown, with status 0, the shell command
+# killed.
+ended() { ! kill -0 "$hxpid" 2>/dev/null; }
+for key in none F2 F3 F4; do
+  what="closed while ${key/none/idle}"
+  rm -f "$dir"/mark*
+  openwindow "$dir/sig.hx"
+  [ "$key" != none ] && start "$key"
+  "$py" "$here/lib/wmclose.py" Halvorix || fail "$what: no window to close"
+  await 30 ended || fail "$what: the engine did not end"
+  wait "$hxpid"
+  status=$?
+  hxpid=""
+  [ "$status" = 0 ] || fail "$what: exit status $status"
+  [ "$(cat "$dir/mark.down" 2>/dev/null)" = shutDown ] \
+    || fail "$what: shutDown ran: $(cat "$dir/mark.down" 2>/dev/null)"
+  [ -e "$dir/mark.after" ] && fail "$what: the handler went on"
+  [ "$(errors)" = 0 ] || fail "$what: an error reported"
+  if [ "$key" = F4 ]; then
+    shell=$(cat "$dir/mark.shell")
+    await 60 gone "$shell" || fail "$what: the shell command or its children still run"
+  fi
+done
+echo "window signals test passed"
