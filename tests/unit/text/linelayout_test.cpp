@@ -192,7 +192,8 @@ TEST_F(LineLayoutTest, MeasuredLayoutMatchesTheFullOne)
             pg->layout(layout.font, c.wrap, HXParagraph::firstroom(&layout));
             EXPECT_EQ(pg->getlines() == nullptr, c.lazy) << c.text;
             EXPECT_TRUE(pg->islaidout()) << c.text;
-            uint2 fw, fa, fd, mw, ma, md;
+            int4 fw, mw;
+            uint2 fa, fd, ma, md;
             full->getmaxline(fw, fa, fd);
             pg->getmaxline(mw, ma, md);
             EXPECT_EQ(mw, fw) << c.text;
@@ -246,7 +247,7 @@ TEST_F(LineLayoutTest, FirstIndentShortensTheFirstLine)
     EXPECT_EQ(l[0], std::make_pair(0, 4));
     EXPECT_EQ(l[1], std::make_pair(4, 7));
     // The line offset of the first line is the indent.
-    int2 x, y;
+    int4 x, y;
     pg->indextoloc(0, 0, 0, x, y, layout.font);
     EXPECT_EQ(x, layout.indent);
 }
@@ -303,7 +304,7 @@ TEST_F(LineLayoutTest, HeightsFollowTheFontAndFixedHeight)
     EXPECT_EQ(pg->getyextent(0, 0), 1 + height);
     EXPECT_EQ(pg->getyextent(5, 0), 1 + 2 * height);
     // The cursor of an index on the second line: y past the first line, height − 2.
-    HXRectangle r = pg->getcursorrect(5, 0, 0, layout.font);
+    HXCursorrect r = pg->getcursorrect(5, 0, 0, layout.font);
     EXPECT_EQ(r.y, 1 + height);
     EXPECT_EQ(r.height, height - 2);
     EXPECT_EQ(r.x, w("b"));
@@ -359,7 +360,7 @@ TEST_F(LineLayoutTest, CursorIndexAndX)
             << c.x << " " << c.chunk;
     EXPECT_EQ(first->getcursorx(3, layout.font), w("aaa"));
     // A boundary between lines measures on the later line.
-    int2 x, y;
+    int4 x, y;
     pg->indextoloc(8, 0, 0, x, y, layout.font);
     EXPECT_EQ(x, 0);
     EXPECT_GT(y, 1);
@@ -640,7 +641,8 @@ TEST_F(LineLayoutTest, RingInBandsMeasuresAsOneByOne)
                 HXRingMeasures want;
                 for (HXParagraph *p : one.pgs) {
                     p->layout(layout.font, wrap, room);
-                    uint2 w, a, d;
+                    int4 w;
+                    uint2 a, d;
                     p->getmaxline(w, a, d);
                     want.widths.count(p, w);
                     want.ascent = a > want.ascent ? a : want.ascent;
