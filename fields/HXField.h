@@ -341,6 +341,12 @@ public:
     bool getlinkatts(HXColor &link, HXColor &hilite, HXColor &visited) override;
     int2 getleftmargin() const override;
     bool keepselectedcolor() override;
+    // Images in the text (fields/HXFieldImages.cpp).
+    HXImage *openimage(const char *source, HXBlock *user) override;
+    void closeimage(HXImage *image, HXBlock *user) override;
+    bool getimagesize(HXImage *image, uint2 &width, uint2 &height) override;
+    void redrawtext(const HXRectangle &area) override;
+    void drawimage(HXDC *dc, HXImage *image, int2 x, int2 y) override;
 
     // Measures, layout and scrolling.
     uint2 getfheight() const;
