@@ -56,27 +56,46 @@ int4 clampx(HXDC *dc, int4 x)
 
 // Draws the characters of s[0, length) that can show: those that start within reach of
 // the clip, from the x they start at. Widths add up character by character, so the part
-// starts where the whole would put it.
+// starts where the whole would put it; a long run is passed over a stretch at a time.
 void drawpart(HXDC *dc, int4 x, int2 y, const char *s, uint2 length, HXFontStruct *f,
               bool opaque)
 {
     int4 lo = cliplow(dc), hi = cliphigh(dc);
     if (x >= hi)
         return;
-    uint2 from = 0;
-    if (x < lo) {
-        while (from < length) {
-            int4 w = HXF_textwidth(f, s + from, 1);
-            if (x + w > lo)
-                break;
-            x += w;
-            from++;
-        }
+    if (x >= lo && x + HXF_textwidth(f, s, length) <= hi) {
+        dc->drawtext((int2)x, y, s, length, f, opaque);
+        return;
     }
+    // A stretch at a time until one would pass the edge, then a character at a time.
+    constexpr uint2 STRETCH = 256;
+    uint2 step = STRETCH;
+    uint2 from = 0;
+    while (x < lo && from < length) {
+        uint2 n = length - from > step ? step : (uint2)(length - from);
+        int4 w = HXF_textwidth(f, s + from, n);
+        if (x + w > lo) {
+            if (n == 1)
+                break;
+            step = 1;
+            continue;
+        }
+        x += w;
+        from = (uint2)(from + n);
+    }
+    step = STRETCH;
     uint2 to = from;
     int4 end = x;
-    while (to < length && end < hi)
-        end += HXF_textwidth(f, s + to++, 1);
+    while (to < length && end < hi) {
+        uint2 n = length - to > step ? step : (uint2)(length - to);
+        int4 w = HXF_textwidth(f, s + to, n);
+        if (n > 1 && end + w >= hi) {
+            step = 1;
+            continue;
+        }
+        end += w;
+        to = (uint2)(to + n);
+    }
     if (to > from)
         dc->drawtext((int2)x, y, s + from, (uint2)(to - from), f, opaque);
 }
