@@ -74,7 +74,7 @@ struct HXFieldCaret {
     HXField *field = nullptr;
     HXRectangle rect = { 0, 0, 0, 0 };
     bool shown = false;
-    int2 goalx = 0;
+    int4 goalx = 0;
 };
 extern HXFieldCaret HXcaret;
 
@@ -320,11 +320,11 @@ public:
     bool findwidest();
     // The new widths.width when pg, the one known widest, narrowed to w; false when pg is
     // not known to be the only widest.
-    bool narrowed(const HXParagraph *pg, uint2 w);
+    bool narrowed(const HXParagraph *pg, int4 w);
     // After widths.width changed from old: the scrollbars follow, and the whole text is
     // drawn again only where the width can show (text wider than the field, or lines
     // under the text, which reach as far as the widest line).
-    void narrowedfrom(uint2 old);
+    void narrowedfrom(int4 old);
     void getpageheights(HXExecPoint &ep);
     Exec_stat getformattedatts(Properties which, HXExecPoint &ep, int4 si, int4 ei);
     void getparagraphformatted(HXParagraph *pg, HXExecPoint &ep);
@@ -341,6 +341,12 @@ public:
     bool getlinkatts(HXColor &link, HXColor &hilite, HXColor &visited) override;
     int2 getleftmargin() const override;
     bool keepselectedcolor() override;
+    // Images in the text (fields/HXFieldImages.cpp).
+    HXImage *openimage(const char *source, HXBlock *user) override;
+    void closeimage(HXImage *image, HXBlock *user) override;
+    bool getimagesize(HXImage *image, uint2 &width, uint2 &height) override;
+    void redrawtext(const HXRectangle &area) override;
+    void drawimage(HXDC *dc, HXImage *image, int2 x, int2 y) override;
 
     // Measures, layout and scrolling.
     uint2 getfheight() const;
@@ -402,7 +408,7 @@ public:
     void startselection(int2 x, int2 y, Boolean words);
     void extendselection(int2 x, int2 y);
     void endselection();
-    void setfocus(int2 x, int2 y);
+    void setfocus(int4 x, int4 y);
     void reverse();
     uint4 clearhilites();
     int4 hilitedline();
@@ -419,7 +425,7 @@ public:
     HXParagraph *getfocusparagraph() const { return focusparagraph; }
     int4 getfocusy() const { return focusy; }
     int4 getcontentheight() const { return contentheight; }
-    uint2 getcontentwidth() const { return widths.width; }
+    int4 getcontentwidth() const { return widths.width; }
     uint2 getfixedheight() const { return fixedheight; }
 
     // Locations of the text (fields/HXFieldEvents.cpp).

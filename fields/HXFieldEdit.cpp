@@ -520,7 +520,7 @@ void HXField::fdel(uint2 action)
     }
     bool known = topchanges == HXParagraph::changes;
     removecursor();
-    uint2 oldwidth = focusparagraph->getwidth();
+    int4 oldwidth = focusparagraph->getwidth();
     if (hasselection())
         deleteselection(false);
     else {
@@ -725,7 +725,7 @@ void HXField::fmove(uint2 action)
         }
     } else
         unselect(false, true);
-    HXRectangle r = focusparagraph->getcursorrect(-1, flags, fixedheight, font);
+    HXCursorrect r = focusparagraph->getcursorrect(-1, flags, fixedheight, font);
     int4 x = r.x, y = r.y;
     HXParagraph *target = focusparagraph;
     int4 targety = focusy;
@@ -779,7 +779,7 @@ void HXField::fmove(uint2 action)
                     target->fmovefocus(answer);
             }
         }
-        HXRectangle tr = target->getcursorrect(-1, flags, fixedheight, font);
+        HXCursorrect tr = target->getcursorrect(-1, flags, fixedheight, font);
         x = tr.x;
         y = tr.y + (targety - focusy);
         break;
@@ -793,15 +793,11 @@ void HXField::fmove(uint2 action)
         fy = -32000;
     if (fy > 32000)
         fy = 32000;
-    if (fx < -32000)
-        fx = -32000;
-    if (fx > 32000)
-        fx = 32000;
     if (!shift && target != focusparagraph) {
         // The move left this paragraph: the old one keeps no selection.
         focusparagraph->clearselection();
     }
-    setfocus((int2)fx, (int2)fy);
+    setfocus(fx, fy);
     if (action == FT_BOF && (scrollx != 0 || scrolly != 0)) {
         // The start of the text shows the text from its top: scrolled only as far as the
         // caret, the view would keep the margin above the first line hidden.

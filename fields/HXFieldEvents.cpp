@@ -570,7 +570,7 @@ void HXField::reverse()
     }
 }
 
-void HXField::setfocus(int2 x, int2 y)
+void HXField::setfocus(int4 x, int4 y)
 {
     if (focusparagraph == nullptr)
         return;
@@ -930,7 +930,7 @@ Boolean HXField::locmark(Boolean wholeline, Boolean wholeword, Boolean useclick,
     HXFontStruct *font;
     HXObject::getfontatts(fname, height, size, style, font);
     uint2 s, e;
-    pg->getclickindex((int2)x, (int2)(y - bottom), flags, fixedheight, s, e, font,
+    pg->getclickindex(x, y - bottom, flags, fixedheight, s, e, font,
                       wholeword != 0, inside != 0);
     ei = si + e;
     si += s;
@@ -949,7 +949,7 @@ void HXField::returnloc(HXExecPoint &ep, int4 si)
     HXObject::getfontatts(fname, height, size, style, font);
     int4 s = si, e = si;
     HXParagraph *pg = HXF_indextoparagraph(paragraphs, s, e);
-    int2 x, y;
+    int4 x, y;
     pg->indextoloc((uint2)s, flags, fixedheight, x, y, font);
     char buffer[32];
     snprintf(buffer, sizeof buffer, "%d,%d", (int)(rect.x + x + getalignoffset() - scrollx),

@@ -141,7 +141,7 @@ void HXField::centerfound()
     uint2 height, size, style;
     HXFontStruct *font;
     HXObject::getfontatts(fname, height, size, style, font);
-    int2 lx, ly;
+    int4 lx, ly;
     pg->indextoloc((uint2)middle, flags, fixedheight, lx, ly, font);
     // Field coordinates, as the cursor keys give them to setfocus.
     int4 t = (int4)gettransient() + borderwidth;
@@ -159,7 +159,7 @@ void HXField::centerfound()
     }
     focusparagraph = selfirst = sellast = pg;
     focusy = selfirsty = paragraphtoy(pg);
-    setfocus((int2)x, (int2)y);
+    setfocus(x, y);
     redrawme(rect, false);
     replacecursor(true, true);
 }

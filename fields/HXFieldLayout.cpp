@@ -2,6 +2,7 @@
 // paragraphs out, scrolling, the field's own scrollbars, drawing, the insertion caret,
 // the page heights and the measures of ranges.
 #include <cassert>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -186,7 +187,7 @@ bool HXField::findwidest()
         if (!pg->islaidout())
             return false;
     }
-    uint2 old = widths.width;
+    int4 old = widths.width;
     widths = HXWidths();
     for (HXParagraph *pg : HXDL_ring(paragraphs))
         widths.count(pg, pg->getwidth());
@@ -195,21 +196,21 @@ bool HXField::findwidest()
     return true;
 }
 
-void HXField::narrowedfrom(uint2 old)
+void HXField::narrowedfrom(int4 old)
 {
     // A text no wider than the field draws the same at any width but for the lines
     // drawn under it, which reach the widest line; the edit drew its own lines.
-    uint2 width = getfrect().width;
+    int4 width = getfrect().width;
     if (old > width || widths.width > width || getflag(F_SHOW_LINES))
         redrawme(rect, false);
     resetscrollbars(false);
 }
 
-bool HXField::narrowed(const HXParagraph *pg, uint2 w)
+bool HXField::narrowed(const HXParagraph *pg, int4 w)
 {
     if (pg != widths.one || widths.widest != 1)
         return false;
-    uint2 old = widths.width;
+    int4 old = widths.width;
     if (w > widths.next)
         widths.width = w;
     else {
@@ -249,7 +250,7 @@ void HXField::updateparagraph(Boolean reflow, Boolean all)
             contentheight += newheight - oldheight;
             all = true;
         }
-        uint2 w = focusparagraph->getwidth();
+        int4 w = focusparagraph->getwidth();
         if (w > widths.width) {
             // The old width bounds every other paragraph's.
             widths.count(focusparagraph, w);
@@ -696,6 +697,11 @@ void HXField::drawrect(HXDC *dc, const HXRectangle &dirty)
             int4 x1 = frect.x + leftmargin + text.width + 4;
             if (x0 + widths.width > x1)
                 x1 = x0 + widths.width;
+            // Ends scrolled far out of the area are drawn at its edges.
+            if (x0 < area.x - 1)
+                x0 = area.x - 1;
+            if (x1 > area.x + area.width + 1)
+                x1 = area.x + area.width + 1;
             for (int4 y = topy + frect.y + maxascent - 6; y < area.y + area.height;
                  y += fixedheight)
                 if (y >= area.y)
@@ -713,7 +719,7 @@ void HXField::drawrect(HXDC *dc, const HXRectangle &dirty)
         }
         if (topparagraph != nullptr) {
             int4 y = topy + frect.y - 6;
-            int2 x = (int2)(frect.x + getalignoffset() - scrollx - 2);
+            int4 x = frect.x + getalignoffset() - scrollx - 2;
             uint2 fa = 0, fd = 0;
             if (fixedheight != 0) {
                 fd = (uint2)(maxdescent < fixedheight ? maxdescent : fixedheight);
@@ -824,28 +830,28 @@ HXRectangle HXField::positioncursor(Boolean scroll, Boolean remember, int4 y)
     uint2 height, size, style;
     HXFontStruct *font;
     HXObject::getfontatts(fname, height, size, style, font);
-    HXRectangle r = focusparagraph->getcursorrect(-1, flags, fixedheight, font);
+    HXCursorrect c = focusparagraph->getcursorrect(-1, flags, fixedheight, font);
     bool list = getflag(F_LIST_BEHAVIOR);
     if (list && HXlook != LF_WIN95) {
-        r.y = (int2)(r.y - 2);
-        r.height = (uint2)(r.height + 4);
+        c.y -= 2;
+        c.height = (uint2)(c.height + 4);
     } else {
-        r.y = (int2)(r.y - 1);
-        r.height = (uint2)(r.height + 2);
+        c.y -= 1;
+        c.height = (uint2)(c.height + 2);
     }
     int2 t = (HXlook != LF_WIN95 && borderwidth != 0) ? (int2)gettransient() : 0;
-    int4 cx = borderwidth + getalignoffset() + r.x - scrollx - 2 + t;
-    int4 cy = y + borderwidth + r.y - 6 + t;
+    int4 cx = borderwidth + getalignoffset() + c.x - scrollx - 2 + t;
+    int4 cy = y + borderwidth + c.y - 6 + t;
     if (remember)
-        HXcaret.goalx = (int2)cx;
+        HXcaret.goalx = cx;
     if (scroll) {
         int4 oldx = scrollx, oldy = scrolly;
         HXRectangle view = getview();
         int4 top = cy + rect.y;
         if (top < view.y)
             vscroll(top - view.y, true);
-        else if (top + r.height > view.y + view.height)
-            vscroll(top + r.height - (view.y + view.height), true);
+        else if (top + c.height > view.y + view.height)
+            vscroll(top + c.height - (view.y + view.height), true);
         if (!list) {
             int4 left = cx + rect.x;
             if (left < view.x + 2)
@@ -854,13 +860,15 @@ HXRectangle HXField::positioncursor(Boolean scroll, Boolean remember, int4 y)
                 hscroll(left - (view.x + view.width - 2));
         }
         // The scroll moved the paragraph: measure again.
-        cx = borderwidth + getalignoffset() + r.x - scrollx - 2 + t;
-        cy = focusy + borderwidth + r.y - 6 + t;
+        cx = borderwidth + getalignoffset() + c.x - scrollx - 2 + t;
+        cy = focusy + borderwidth + c.y - 6 + t;
         if (scrollx != oldx || scrolly != oldy)
             resetscrollbars(true);
     }
-    r.x = (int2)(cx + rect.x);
-    r.y = (int2)(cy + rect.y);
+    // A caret scrolled far out of the view stays out of it: placed at the edge of what
+    // the window's coordinates reach, it meets no text area.
+    auto window = [](int4 v) { return (int2)(v < -32000 ? -32000 : v > 32000 ? 32000 : v); };
+    HXRectangle r = { window(cx + rect.x), window(cy + rect.y), c.width, c.height };
     HXRectangle area = getfrect();
     if (list) {
         HXRectangle inner = HXU_reduce_rect(area, HXlook == LF_WIN95 ? 2 : 1);
@@ -979,10 +987,10 @@ Exec_stat HXField::getformattedatts(Properties which, HXExecPoint &ep, int4 si, 
     int4 s = si, e = ei;
     HXParagraph *first = HXF_indextoparagraph(paragraphs, s, e);
     int4 y = paragraphtoy(first);
-    int2 lx, ly;
+    int4 lx, ly;
     first->indextoloc((uint2)s, flags, fixedheight, lx, ly, font);
     // The x extents over every paragraph the range covers.
-    int2 minx = 32767, maxx = -32768;
+    int4 minx = INT32_MAX, maxx = INT32_MIN;
     int4 xs = s, xe = e;
     HXParagraph *pg = first;
     int4 ysum = 0;

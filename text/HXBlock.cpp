@@ -27,14 +27,14 @@ static HXColor *copycolor(const HXColor *c)
 }
 
 HXBlock::HXBlock()
-    : parent(nullptr), flags(0), font(nullptr), atts(nullptr), index(0), size(0), width(0),
+    : parent(nullptr), flags(0), width(0), font(nullptr), atts(nullptr), index(0), size(0),
       opened(0)
 {
 }
 
 HXBlock::HXBlock(const HXBlock &bref)
-    : HXDLlist(bref), parent(bref.parent), flags(bref.flags), font(bref.font), atts(nullptr),
-      index(bref.index), size(bref.size), width(0), opened(0)
+    : HXDLlist(bref), parent(bref.parent), flags(bref.flags), width(0), font(bref.font),
+      atts(nullptr), index(bref.index), size(bref.size), opened(0)
 {
     if ((flags & BF_ATT_MASK) != 0 && bref.atts != nullptr) {
         makeatts();

@@ -60,11 +60,11 @@ struct Blockatts {
 class HXBlock : public HXDLlist {
     HXParagraph *parent;
     uint4 flags;
+    int4 width;                 // cached; 32-bit, as a run may be wider than 16 bits reach
     HXFontStruct *font;
     Blockatts *atts;
     uint2 index;
     uint2 size;
-    uint2 width;
     uint2 opened;
 
     void makeatts();
@@ -141,14 +141,14 @@ public:
     // Measuring (text/HXLine.cpp). x is where the run starts on its line (it matters
     // only for tabs); font is the field's, which a run without font attributes keeps.
     HXFontStruct *usefont(HXFontStruct *fieldfont);
-    uint2 getwidth(HXDC *dc, int2 x, HXFontStruct *fieldfont);
-    uint2 getsubwidth(HXDC *dc, int2 x, uint2 from, uint2 length, HXFontStruct *fieldfont);
-    uint2 getcursorx(int2 x, uint2 at, HXFontStruct *fieldfont);
-    uint2 getcursorindex(int2 x, int2 cx, bool chunk, bool last, HXFontStruct *fieldfont);
-    int2 gettabwidth(int2 x, const char *text, uint2 tabindex);
+    int4 getwidth(HXDC *dc, int4 x, HXFontStruct *fieldfont);
+    int4 getsubwidth(HXDC *dc, int4 x, uint2 from, uint2 length, HXFontStruct *fieldfont);
+    int4 getcursorx(int4 x, uint2 at, HXFontStruct *fieldfont);
+    uint2 getcursorindex(int4 x, int4 cx, bool chunk, bool last, HXFontStruct *fieldfont);
+    int4 gettabwidth(int4 x, const char *text, uint2 tabindex);
     // Splits the run where the line must end (see the line layout); false when it has no
     // break point within maxwidth.
-    bool breakat(int2 x, uint2 maxwidth, bool linestart, HXFontStruct *fieldfont,
+    bool breakat(int4 x, int4 maxwidth, bool linestart, HXFontStruct *fieldfont,
                  bool &broken);
     uint2 getascent(HXFontStruct *fieldfont);
     uint2 getdescent(HXFontStruct *fieldfont);
@@ -157,9 +157,9 @@ public:
 
     // Drawing (text/HXParagraphDraw.cpp): x on the surface, cx from the line's start,
     // y the baseline; si and ei bound the selection in the paragraph.
-    void draw(HXDC *dc, int2 x, int2 cx, int2 y, uint2 si, uint2 ei, const char *text,
+    void draw(HXDC *dc, int4 x, int4 cx, int2 y, uint2 si, uint2 ei, const char *text,
               const char *fontname, uint2 fsize, uint2 fstyle, HXFontStruct *fieldfont);
-    void drawstring(HXDC *dc, int2 x, int2 cx, int2 y, const char *s, uint2 length,
+    void drawstring(HXDC *dc, int4 x, int4 cx, int2 y, const char *s, uint2 length,
                     HXFontStruct *f, bool opaque);
 
     HXBlock *next() const { return static_cast<HXBlock *>(HXDLlist::next()); }

@@ -87,7 +87,7 @@ bool HXBlock::getimagesize(uint2 &w, uint2 &h) const
     return host != nullptr && host->getimagesize(atts->image, w, h);
 }
 
-int2 HXBlock::gettabwidth(int2 x, const char *text, uint2 tabindex)
+int4 HXBlock::gettabwidth(int4 x, const char *text, uint2 tabindex)
 {
     Tabs t;
     gettabs(gethost(), t);
@@ -112,10 +112,10 @@ int2 HXBlock::gettabwidth(int2 x, const char *text, uint2 tabindex)
         stop = s[j];
     }
     int4 advance = stop - x;
-    return (int2)(advance == 0 ? 1 : advance);
+    return advance == 0 ? 1 : advance;
 }
 
-uint2 HXBlock::getsubwidth(HXDC *, int2 x, uint2 from, uint2 length, HXFontStruct *fieldfont)
+int4 HXBlock::getsubwidth(HXDC *, int4 x, uint2 from, uint2 length, HXFontStruct *fieldfont)
 {
     if (length == 0)
         return 0;
@@ -127,21 +127,21 @@ uint2 HXBlock::getsubwidth(HXDC *, int2 x, uint2 from, uint2 length, HXFontStruc
     if (text == nullptr)
         return 0;
     if (!(flags & BF_HAS_TAB))
-        return (uint2)HXF_textwidth(f, text + from, length);
+        return HXF_textwidth(f, text + from, length);
     int4 sum = 0;
     uint2 start = from;
     uint2 end = (uint2)(from + length);
     for (uint2 i = from; i < end; i++)
         if (text[i] == '\t') {
             sum += HXF_textwidth(f, text + start, (uint2)(i - start));
-            sum += gettabwidth((int2)(x + sum), text, i);
+            sum += gettabwidth(x + sum, text, i);
             start = (uint2)(i + 1);
         }
     sum += HXF_textwidth(f, text + start, (uint2)(end - start));
-    return (uint2)sum;
+    return sum;
 }
 
-uint2 HXBlock::getwidth(HXDC *dc, int2 x, HXFontStruct *fieldfont)
+int4 HXBlock::getwidth(HXDC *dc, int4 x, HXFontStruct *fieldfont)
 {
     uint2 w, h;
     if (getimagesize(w, h))
@@ -151,7 +151,7 @@ uint2 HXBlock::getwidth(HXDC *dc, int2 x, HXFontStruct *fieldfont)
     return width;
 }
 
-uint2 HXBlock::getcursorx(int2 x, uint2 at, HXFontStruct *fieldfont)
+int4 HXBlock::getcursorx(int4 x, uint2 at, HXFontStruct *fieldfont)
 {
     if (at < index)
         at = index;
@@ -160,7 +160,7 @@ uint2 HXBlock::getcursorx(int2 x, uint2 at, HXFontStruct *fieldfont)
     return getsubwidth(nullptr, x, index, (uint2)(at - index), fieldfont);
 }
 
-uint2 HXBlock::getcursorindex(int2 x, int2 cx, bool chunk, bool last, HXFontStruct *fieldfont)
+uint2 HXBlock::getcursorindex(int4 x, int4 cx, bool chunk, bool last, HXFontStruct *fieldfont)
 {
     uint2 w, h;
     if (getimagesize(w, h))
@@ -173,8 +173,8 @@ uint2 HXBlock::getcursorindex(int2 x, int2 cx, bool chunk, bool last, HXFontStru
         int4 cw = text[i] == '\t' ? gettabwidth(x, text, i) : HXF_textwidth(f, text + i, 1);
         if (chunk ? cx < cw : cx < cw / 2)
             return i;
-        cx = (int2)(cx - cw);
-        x = (int2)(x + cw);
+        cx -= cw;
+        x += cw;
         i++;
     }
     if (last && text[end] != '\0' && end > 0)
@@ -182,7 +182,7 @@ uint2 HXBlock::getcursorindex(int2 x, int2 cx, bool chunk, bool last, HXFontStru
     return end;
 }
 
-bool HXBlock::breakat(int2 x, uint2 maxwidth, bool linestart, HXFontStruct *fieldfont,
+bool HXBlock::breakat(int4 x, int4 maxwidth, bool linestart, HXFontStruct *fieldfont,
                       bool &broken)
 {
     broken = false;
@@ -197,7 +197,7 @@ bool HXBlock::breakat(int2 x, uint2 maxwidth, bool linestart, HXFontStruct *fiel
     uint2 p = index;
     int4 sum = 0;
     while (true) {
-        int4 cw = text[p] == '\t' ? gettabwidth((int2)(x + sum), text, p)
+        int4 cw = text[p] == '\t' ? gettabwidth(x + sum, text, p)
                                   : HXF_textwidth(f, text + p, 1);
         sum += cw;
         if (sum >= maxwidth || p + 1 >= end)
@@ -284,17 +284,17 @@ void HXLine::appendrun(HXBlock *b, HXFontStruct *font)
     if (firstblock == nullptr)
         firstblock = b;
     lastblock = b;
-    width = (uint2)(width + b->getwidth(nullptr, (int2)width, font));
+    width += b->getwidth(nullptr, width, font);
     setscents(b, font);
     dirtywidth = width;
 }
 
 bool HXLine::appendblock(HXBlock *&run, uint2 maxwidth, HXFontStruct *font, bool &broken)
 {
-    uint2 w = run->getwidth(nullptr, (int2)width, font);
-    if ((uint4)width + w <= maxwidth
+    int4 w = run->getwidth(nullptr, width, font);
+    if (width + w <= maxwidth
         || (width < maxwidth
-            && run->breakat((int2)width, (uint2)(maxwidth - width), firstblock == nullptr,
+            && run->breakat(width, maxwidth - width, firstblock == nullptr,
                             font, broken))) {
         appendrun(run, font);
         return true;
@@ -303,20 +303,20 @@ bool HXLine::appendblock(HXBlock *&run, uint2 maxwidth, HXFontStruct *font, bool
         // The run has no break point: end the line at an earlier run that has one, among
         // those after the runs an earlier search went over. The width before each run is
         // measured once, so a line of many runs is searched in linear time.
-        std::vector<uint2> before;
-        uint2 sum = unbroken != nullptr ? unbrokenend : 0;
+        std::vector<int4> before;
+        int4 sum = unbroken != nullptr ? unbrokenend : 0;
         for (HXBlock *b = unbroken != nullptr ? unbroken->next() : firstblock;;
              b = b->next()) {
             before.push_back(sum);
             if (b == lastblock)
                 break;
-            sum = (uint2)(sum + b->getwidth(nullptr, (int2)sum, font));
+            sum += b->getwidth(nullptr, sum, font);
         }
         HXBlock *r = lastblock;
         size_t k = before.size() - 1;
         while (true) {
-            uint2 e = before[k];
-            uint2 rw = r->getwidth(nullptr, (int2)e, font);
+            int4 e = before[k];
+            int4 rw = r->getwidth(nullptr, e, font);
             bool rbroken = false;
             // A run that ends in white space is a break point at its end, as the same
             // text in one run breaks after the blank: the line ends with it.
@@ -325,8 +325,8 @@ bool HXLine::appendblock(HXBlock *&run, uint2 maxwidth, HXFontStruct *font, bool
             bool endswhite = rs > 0 && !r->getimagesize(tw, th)
                              && iswhite(r->getparent()->gettext()[ri + rs - 1]);
             if (endswhite
-                || (rw > 0 && r->breakat((int2)e, (uint2)(rw - 1), false, font, rbroken))) {
-                uint2 nw = (uint2)(e + r->getwidth(nullptr, (int2)e, font));
+                || (rw > 0 && r->breakat(e, rw - 1, false, font, rbroken))) {
+                int4 nw = e + r->getwidth(nullptr, e, font);
                 if (nw != width || rbroken) {
                     width = nw;
                     lastblock = r;
@@ -382,31 +382,31 @@ void HXLine::getindex(uint2 &index, uint2 &size) const
     size = (uint2)(lastblock->getindex() + lastblock->getsize() - index);
 }
 
-int2 HXLine::getcursorx(uint2 index, HXFontStruct *font) const
+int4 HXLine::getcursorx(uint2 index, HXFontStruct *font) const
 {
     if (firstblock == nullptr)
         return 0;
     int4 x = 0;
     HXBlock *b = firstblock;
     while (index > b->getindex() + b->getsize() && b != lastblock) {
-        x += b->getwidth(nullptr, (int2)x, font);
+        x += b->getwidth(nullptr, x, font);
         b = b->next();
     }
-    return (int2)(x + b->getcursorx((int2)x, index, font));
+    return x + b->getcursorx(x, index, font);
 }
 
-uint2 HXLine::getcursorindex(int2 cx, bool chunk, HXFontStruct *font) const
+uint2 HXLine::getcursorindex(int4 cx, bool chunk, HXFontStruct *font) const
 {
     if (firstblock == nullptr)
         return 0;
-    int2 x = 0;
+    int4 x = 0;
     HXBlock *b = firstblock;
     while (true) {
-        uint2 w = b->getwidth(nullptr, x, font);
+        int4 w = b->getwidth(nullptr, x, font);
         if (w >= cx || b == lastblock)
             break;
-        cx = (int2)(cx - w);
-        x = (int2)(x + w);
+        cx -= w;
+        x += w;
         b = b->next();
     }
     return b->getcursorindex(x, cx, chunk, b == lastblock, font);

@@ -19,15 +19,17 @@ class HXLine : public HXDLlist {
     HXParagraph *parent;
     HXBlock *firstblock;
     HXBlock *lastblock;
-    uint2 width;
+    // Widths and x positions along a line are 32-bit: a paragraph's one line may be far
+    // wider than 16 bits reach.
+    int4 width;
     uint2 ascent;
     uint2 descent;
-    uint2 dirtywidth;
+    int4 dirtywidth;
     // The last run of this line that an earlier search for a break point went over in
     // vain, and the line's width at its end: the runs up to it have none, so the next
     // search stops there and a line of many unbreakable runs is built in linear time.
     HXBlock *unbroken;
-    uint2 unbrokenend;
+    int4 unbrokenend;
 
     void appendrun(HXBlock *b, HXFontStruct *font);
 
@@ -45,22 +47,22 @@ public:
     void takebreaks(HXLine *other);
     void setscents(HXBlock *b, HXFontStruct *font);
     void getindex(uint2 &index, uint2 &size) const;
-    uint2 getwidth() const { return width; }
+    int4 getwidth() const { return width; }
     uint2 getheight() const { return ascent + descent; }
     uint2 getascent() const { return ascent; }
     uint2 getdescent() const { return descent; }
-    uint2 getdirtywidth() const { return dirtywidth; }
+    int4 getdirtywidth() const { return dirtywidth; }
     void clean() { dirtywidth = 0; }
-    void setdirtywidth(uint2 w) { dirtywidth = w; }
+    void setdirtywidth(int4 w) { dirtywidth = w; }
     void makedirty() { dirtywidth = width > 1 ? width : 1; }
     // The x of an index from the line's start; an index on a run boundary measures in the
     // earlier run.
-    int2 getcursorx(uint2 index, HXFontStruct *font) const;
+    int4 getcursorx(uint2 index, HXFontStruct *font) const;
     // The index under an x from the line's start: chunk mode takes the character the x is
     // in, cursor mode the nearer gap.
-    uint2 getcursorindex(int2 x, bool chunk, HXFontStruct *font) const;
+    uint2 getcursorindex(int4 x, bool chunk, HXFontStruct *font) const;
     // Draws the runs with their baseline at y; si and ei bound the selection.
-    void draw(HXDC *dc, int2 x, int2 y, uint2 si, uint2 ei, const char *text,
+    void draw(HXDC *dc, int4 x, int2 y, uint2 si, uint2 ei, const char *text,
               const char *fontname, uint2 size, uint2 style, HXFontStruct *font);
 
     HXLine *next() const { return static_cast<HXLine *>(HXDLlist::next()); }

@@ -103,13 +103,13 @@ public:
 // The measures of a text's width as a field keeps them: the widest line, how many
 // paragraphs are that wide, the one that is when only one is, and the widest narrower.
 struct HXWidths {
-    uint2 width = 0;
+    int4 width = 0;
     uint4 widest = 0;
     const HXParagraph *one = nullptr;
-    uint2 next = 0;
+    int4 next = 0;
 
     // Counts a paragraph pg (or times paragraphs of which none is known) of width w.
-    void count(const HXParagraph *pg, uint2 w, uint4 times = 1)
+    void count(const HXParagraph *pg, int4 w, uint4 times = 1)
     {
         if (w > width) {
             next = width;
@@ -130,6 +130,15 @@ struct HXWidths {
         if (other.widest > 0)
             count(other.one, other.width, other.widest);
     }
+};
+
+// Where the insertion point of a paragraph lies: x from the paragraph's left, 32-bit as
+// positions along a line are, y from its top, and the caret's size.
+struct HXCursorrect {
+    int4 x;
+    int4 y;
+    uint2 width;
+    uint2 height;
 };
 
 // Where a ring of paragraphs is cut into bands (HXParagraph::openring): every so many
@@ -340,21 +349,22 @@ public:
     }
     HXLine *indextoline(uint2 index);
     uint2 getheight(uint2 fixedheight);
-    uint2 getwidth();
-    void getmaxline(uint2 &width, uint2 &ascent, uint2 &descent);
+    int4 getwidth();
+    void getmaxline(int4 &width, uint2 &ascent, uint2 &descent);
     uint2 linecount();
     // A new[] copy of the text with a line feed for the last character of every display
     // line but the last.
     char *getformattedtext();
-    // The x offset of a line by alignment, and of an index on a line.
-    int2 getlineoffset(HXLine *line, uint4 flags);
-    int2 getx(uint2 index, HXLine *line, HXFontStruct *font, uint4 flags);
-    void indextoloc(uint2 index, uint4 flags, uint2 fixedheight, int2 &x, int2 &y,
+    // The x offset of a line by alignment, and of an index on a line. Positions along a
+    // line are 32-bit (HXLine).
+    int4 getlineoffset(HXLine *line, uint4 flags);
+    int4 getx(uint2 index, HXLine *line, HXFontStruct *font, uint4 flags);
+    void indextoloc(uint2 index, uint4 flags, uint2 fixedheight, int4 &x, int4 &y,
                     HXFontStruct *font);
     int2 getyextent(int4 index, uint2 fixedheight);
-    uint2 getxextents(int4 &si, int4 &ei, int2 &minx, int2 &maxx, HXFontStruct *font,
+    uint2 getxextents(int4 &si, int4 &ei, int4 &minx, int4 &maxx, HXFontStruct *font,
                       uint4 flags);
-    HXRectangle getcursorrect(int4 index, uint4 flags, uint2 fixedheight, HXFontStruct *font);
+    HXCursorrect getcursorrect(int4 index, uint4 flags, uint2 fixedheight, HXFontStruct *font);
     HXRectangle getdirty(uint4 flags, uint2 fixedheight);
     void clean();
     void marklines(uint2 si, uint2 ei);
@@ -366,19 +376,19 @@ public:
                   HXFontStruct *font);
     uint2 fmovefocus(uint2 action);
     int2 fdelete(uint2 action, char *&deleted);
-    bool getclickindex(int2 x, int2 y, uint4 flags, uint2 fixedheight, uint2 &si,
+    bool getclickindex(int4 x, int4 y, uint4 flags, uint2 fixedheight, uint2 &si,
                        uint2 &ei, HXFontStruct *font, bool wholeword, bool chunk);
     bool extendup(HXBlock *run, uint2 &si);
     bool extenddown(HXBlock *run, uint2 &ei);
 
     // Drawing (text/HXParagraphDraw.cpp): x, y the top left on the surface; sx and
     // swidth the text area's left and width.
-    void draw(HXDC *dc, int2 x, int2 y, uint4 flags, uint2 fixedascent, uint2 fixeddescent,
+    void draw(HXDC *dc, int4 x, int2 y, uint4 flags, uint2 fixedascent, uint2 fixeddescent,
               uint2 foundstart, uint2 foundend, int2 sx, uint2 swidth, const char *fontname,
               uint2 size, uint2 style, HXFontStruct *font);
-    void fillselect(HXDC *dc, HXLine *line, int2 x, int2 y, uint2 height, int2 sx,
+    void fillselect(HXDC *dc, HXLine *line, int4 x, int2 y, uint2 height, int2 sx,
                     uint2 swidth, HXFontStruct *font);
-    void drawfound(HXDC *dc, HXLine *line, int2 x, int2 y, uint2 height, uint2 foundstart,
+    void drawfound(HXDC *dc, HXLine *line, int4 x, int2 y, uint2 height, uint2 foundstart,
                    uint2 foundend, HXFontStruct *font);
 
     // Editing.

@@ -116,7 +116,8 @@ HXRingmarks HXParagraph::openring(HXParagraph *ring, HXTextHost *host)
 
 void HXParagraph::countinto(HXRingMeasures &m, uint2 fixedheight)
 {
-    uint2 w, a, d;
+    int4 w;
+    uint2 a, d;
     getmaxline(w, a, d);
     m.widths.count(this, w);
     if (a > m.ascent)

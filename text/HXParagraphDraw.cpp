@@ -34,9 +34,75 @@ int4 fontdescent(HXFontStruct *f)
     return f != nullptr ? f->descent : 2;
 }
 
+// How far past the clip a drawn x may lie and still matter: glyphs, boxes and images
+// reach this far beyond their advance, lines are drawn to it. A position further off is
+// moved to it, so that what goes to the 16-bit drawing calls always fits.
+int4 cliplow(HXDC *dc)
+{
+    return dc->getcliprect().x - 1024;
+}
+
+int4 cliphigh(HXDC *dc)
+{
+    const HXRectangle &c = dc->getcliprect();
+    return c.x + c.width + 1024;
+}
+
+int4 clampx(HXDC *dc, int4 x)
+{
+    int4 lo = cliplow(dc), hi = cliphigh(dc);
+    return x < lo ? lo : x > hi ? hi : x;
+}
+
+// Draws the characters of s[0, length) that can show: those that start within reach of
+// the clip, from the x they start at. Widths add up character by character, so the part
+// starts where the whole would put it; a long run is passed over a stretch at a time.
+void drawpart(HXDC *dc, int4 x, int2 y, const char *s, uint2 length, HXFontStruct *f,
+              bool opaque)
+{
+    int4 lo = cliplow(dc), hi = cliphigh(dc);
+    if (x >= hi)
+        return;
+    if (x >= lo && x + HXF_textwidth(f, s, length) <= hi) {
+        dc->drawtext((int2)x, y, s, length, f, opaque);
+        return;
+    }
+    // A stretch at a time until one would pass the edge, then a character at a time.
+    constexpr uint2 STRETCH = 256;
+    uint2 step = STRETCH;
+    uint2 from = 0;
+    while (x < lo && from < length) {
+        uint2 n = length - from > step ? step : (uint2)(length - from);
+        int4 w = HXF_textwidth(f, s + from, n);
+        if (x + w > lo) {
+            if (n == 1)
+                break;
+            step = 1;
+            continue;
+        }
+        x += w;
+        from = (uint2)(from + n);
+    }
+    step = STRETCH;
+    uint2 to = from;
+    int4 end = x;
+    while (to < length && end < hi) {
+        uint2 n = length - to > step ? step : (uint2)(length - to);
+        int4 w = HXF_textwidth(f, s + to, n);
+        if (n > 1 && end + w >= hi) {
+            step = 1;
+            continue;
+        }
+        end += w;
+        to = (uint2)(to + n);
+    }
+    if (to > from)
+        dc->drawtext((int2)x, y, s + from, (uint2)(to - from), f, opaque);
+}
+
 } // namespace
 
-void HXParagraph::draw(HXDC *dc, int2 x, int2 y, uint4 flags, uint2 fixedascent,
+void HXParagraph::draw(HXDC *dc, int4 x, int2 y, uint4 flags, uint2 fixedascent,
                        uint2 fixeddescent, uint2 foundstart, uint2 foundend, int2 sx,
                        uint2 swidth, const char *fontname, uint2 size, uint2 style,
                        HXFontStruct *font)
@@ -49,7 +115,7 @@ void HXParagraph::draw(HXDC *dc, int2 x, int2 y, uint4 flags, uint2 fixedascent,
     getselectionindex(si, ei);
     int4 top = y;
     for (HXLine *l : HXDL_ring(first)) {
-        int2 lx = (int2)(x + getlineoffset(l, flags));
+        int4 lx = x + getlineoffset(l, flags);
         uint2 height = fixedascent != 0 ? (uint2)(fixedascent + fixeddescent) : l->getheight();
         int4 base = top + (fixedascent != 0 ? fixedascent : l->getascent()) - 1;
         // A selection that only ends at this paragraph's start (it took the line break
@@ -64,7 +130,7 @@ void HXParagraph::draw(HXDC *dc, int2 x, int2 y, uint4 flags, uint2 fixedascent,
     }
 }
 
-void HXParagraph::fillselect(HXDC *dc, HXLine *line, int2 x, int2 y, uint2 height, int2 sx,
+void HXParagraph::fillselect(HXDC *dc, HXLine *line, int4 x, int2 y, uint2 height, int2 sx,
                              uint2 swidth, HXFontStruct *font)
 {
     uint2 si, ei;
@@ -98,6 +164,10 @@ void HXParagraph::fillselect(HXDC *dc, HXLine *line, int2 x, int2 y, uint2 heigh
         right = sx + swidth;
     if (right <= left)
         return;
+    left = clampx(dc, left);
+    right = clampx(dc, right);
+    if (right <= left)
+        return;
     HXRectangle r = { (int2)left, y, (uint2)(right - left), height };
     if (parent != nullptr)
         parent->settextcolor(dc, SLOT_HILITE);
@@ -108,7 +178,7 @@ void HXParagraph::fillselect(HXDC *dc, HXLine *line, int2 x, int2 y, uint2 heigh
     }
 }
 
-void HXParagraph::drawfound(HXDC *dc, HXLine *line, int2 x, int2 y, uint2 height,
+void HXParagraph::drawfound(HXDC *dc, HXLine *line, int4 x, int2 y, uint2 height,
                             uint2 foundstart, uint2 foundend, HXFontStruct *font)
 {
     uint2 li, ll;
@@ -119,36 +189,43 @@ void HXParagraph::drawfound(HXDC *dc, HXLine *line, int2 x, int2 y, uint2 height
     int4 right = x + line->getcursorx(foundend, font);
     if (right <= left)
         return;
+    left = clampx(dc, left);
+    right = clampx(dc, right);
+    if (right <= left)
+        return;
     if (parent != nullptr)
         parent->settextcolor(dc, SLOT_FORE);
     dc->drawrect({ (int2)left, y, (uint2)(right - left), height });
 }
 
-void HXLine::draw(HXDC *dc, int2 x, int2 y, uint2 si, uint2 ei, const char *text,
+void HXLine::draw(HXDC *dc, int4 x, int2 y, uint2 si, uint2 ei, const char *text,
                   const char *fontname, uint2 size, uint2 style, HXFontStruct *font)
 {
     if (firstblock == nullptr)
         return;
-    int2 cx = 0;
+    int4 cx = 0;
+    int4 lo = cliplow(dc), hi = cliphigh(dc);
     HXBlock *b = firstblock;
     while (true) {
-        b->draw(dc, x, cx, y, si, ei, text, fontname, size, style, font);
-        uint2 w = b->getwidth(dc, cx, font);
-        x = (int2)(x + w);
-        cx = (int2)(cx + w);
+        int4 w = b->getwidth(dc, cx, font);
+        // A run wholly out of reach of the clip shows nothing of itself.
+        if (x < hi && x + w > lo)
+            b->draw(dc, x, cx, y, si, ei, text, fontname, size, style, font);
+        x += w;
+        cx += w;
         if (b == lastblock)
             break;
         b = b->next();
     }
 }
 
-void HXBlock::drawstring(HXDC *dc, int2 x, int2 cx, int2 y, const char *s, uint2 length,
+void HXBlock::drawstring(HXDC *dc, int4 x, int4 cx, int2 y, const char *s, uint2 length,
                          HXFontStruct *f, bool opaque)
 {
     if (length == 0)
         return;
     if (!(flags & BF_HAS_TAB)) {
-        dc->drawtext(x, y, s, length, f, opaque);
+        drawpart(dc, x, y, s, length, f, opaque);
         return;
     }
     HXTextHost *host = gethost();
@@ -160,25 +237,29 @@ void HXBlock::drawstring(HXDC *dc, int2 x, int2 cx, int2 y, const char *s, uint2
     for (uint2 i = 0; i < length; i++) {
         if (s[i] != '\t')
             continue;
-        int2 t = (int2)HXF_textwidth(f, s + start, (uint2)(i - start));
-        int2 u = gettabwidth((int2)(cx + t), text, (uint2)(s - text + i));
+        int4 t = HXF_textwidth(f, s + start, (uint2)(i - start));
+        int4 u = gettabwidth(cx + t, text, (uint2)(s - text + i));
         int4 w = t + u - margin + 2;
-        if (w > 0) {
-            HXRectangle column = { x, saved.y, (uint2)w, saved.height };
-            dc->setclip(HXU_intersect_rect(saved, column));
+        // The column's clip, where it meets the saved one: a column wholly outside it
+        // draws nothing.
+        int4 left = x > saved.x ? x : saved.x;
+        int4 right = x + w < saved.x + saved.width ? x + w : saved.x + saved.width;
+        if (w > 0 && right > left) {
+            HXRectangle column = { (int2)left, saved.y, (uint2)(right - left), saved.height };
+            dc->setclip(column);
             clipped = true;
-            dc->drawtext(x, y, s + start, (uint2)(i - start), f, opaque);
+            drawpart(dc, x, y, s + start, (uint2)(i - start), f, opaque);
         }
-        x = (int2)(x + t + u);
-        cx = (int2)(cx + t + u);
+        x += t + u;
+        cx += t + u;
         start = (uint2)(i + 1);
     }
     if (clipped)
         dc->setclip(saved);
-    dc->drawtext(x, y, s + start, (uint2)(length - start), f, opaque);
+    drawpart(dc, x, y, s + start, (uint2)(length - start), f, opaque);
 }
 
-void HXBlock::draw(HXDC *dc, int2 x, int2 cx, int2 y, uint2 si, uint2 ei, const char *text,
+void HXBlock::draw(HXDC *dc, int4 x, int4 cx, int2 y, uint2 si, uint2 ei, const char *text,
                    const char *fontname, uint2 fsize, uint2 fstyle, HXFontStruct *fieldfont)
 {
     HXTextHost *host = gethost();
@@ -186,10 +267,14 @@ void HXBlock::draw(HXDC *dc, int2 x, int2 cx, int2 y, uint2 si, uint2 ei, const 
         y = (int2)(y + atts->shift);
     uint2 iw, ih;
     if (getimagesize(iw, ih)) {
-        atts->imagex = x;
+        // The image meets the clip's reach (the line draws only such runs); one that
+        // starts further left than the drawing calls reach cannot be placed.
+        if (x < -32768)
+            return;
+        atts->imagex = (int2)x;
         atts->imagey = y;
         if (host != nullptr)
-            host->drawimage(dc, atts->image, x, y);
+            host->drawimage(dc, atts->image, (int2)x, y);
         return;
     }
     HXFontStruct *f = usefont(fieldfont);
@@ -215,26 +300,27 @@ void HXBlock::draw(HXDC *dc, int2 x, int2 cx, int2 y, uint2 si, uint2 ei, const 
     if (opaque)
         dc->setbackground(*atts->backcolor);
     int4 ascent = fontascent(f);
-    auto decorate = [&](int2 x0, uint2 w) {
+    auto decorate = [&](int4 x0, int4 w) {
+        int2 l = (int2)clampx(dc, x0), r = (int2)clampx(dc, x0 + w);
         if ((style & STYLE_UNDERLINE) || (link && underlinelinks))
-            dc->drawline(x0, (int2)(y + 1), (int2)(x0 + w), (int2)(y + 1));
+            dc->drawline(l, (int2)(y + 1), r, (int2)(y + 1));
         if (style & STYLE_STRIKEOUT)
-            dc->drawline(x0, (int2)(y - ascent / 2), (int2)(x0 + w), (int2)(y - ascent / 2));
+            dc->drawline(l, (int2)(y - ascent / 2), r, (int2)(y - ascent / 2));
     };
     uint2 end = (uint2)(index + size);
     if (si == ei || ei < index || si > end) {
         drawstring(dc, x, cx, y, text + index, size, f, opaque);
         decorate(x, getwidth(dc, cx, fieldfont));
     } else {
-        int2 px = x;
-        int2 pcx = cx;
+        int4 px = x;
+        int4 pcx = cx;
         if (index < si) {
             uint2 before = (uint2)(si - index);
             drawstring(dc, px, pcx, y, text + index, before, f, opaque);
-            uint2 F = getsubwidth(dc, pcx, index, before, fieldfont);
+            int4 F = getsubwidth(dc, pcx, index, before, fieldfont);
             decorate(px, F);
-            px = (int2)(px + F);
-            pcx = (int2)(pcx + F);
+            px += F;
+            pcx += F;
         }
         uint2 from = index > si ? index : si;
         uint2 to = ei < end ? ei : end;
@@ -243,7 +329,7 @@ void HXBlock::draw(HXDC *dc, int2 x, int2 cx, int2 y, uint2 si, uint2 ei, const 
             if (invert && host != nullptr)
                 host->settextcolor(dc, SLOT_BACK);
             drawstring(dc, px, pcx, y, text + from, (uint2)(to - from), f, opaque);
-            uint2 K = getsubwidth(dc, pcx, from, (uint2)(to - from), fieldfont);
+            int4 K = getsubwidth(dc, pcx, from, (uint2)(to - from), fieldfont);
             decorate(px, K);
             if (!owncolor && host != nullptr) {
                 if (link) {
@@ -253,24 +339,26 @@ void HXBlock::draw(HXDC *dc, int2 x, int2 cx, int2 y, uint2 si, uint2 ei, const 
                 } else
                     host->settextcolor(dc, SLOT_FORE);
             }
-            px = (int2)(px + K);
-            pcx = (int2)(pcx + K);
+            px += K;
+            pcx += K;
         }
         if (to < end) {
             drawstring(dc, px, pcx, y, text + to, (uint2)(end - to), f, opaque);
             decorate(px, getsubwidth(dc, pcx, to, (uint2)(end - to), fieldfont));
         }
     }
-    uint2 w = getwidth(dc, cx, fieldfont);
+    int4 w = getwidth(dc, cx, fieldfont);
     int4 descent = fontdescent(f);
+    // A box's sides out of reach of the clip are moved to its edge, where they do not show.
+    int4 bl = clampx(dc, x - 1);
     if ((style & STYLE_BOX) && host != nullptr) {
         host->settextcolor(dc, SLOT_BORDER);
-        dc->drawrect({ (int2)(x - 1), (int2)(y - ascent), (uint2)(w + 3),
+        dc->drawrect({ (int2)bl, (int2)(y - ascent), (uint2)(clampx(dc, x + w + 2) - bl),
                        (uint2)(ascent + descent) });
         host->settextcolor(dc, SLOT_FORE);
     }
     if ((style & STYLE_3D_BOX) && host != nullptr) {
-        HXRectangle r = { (int2)(x - 1), (int2)(y - ascent), (uint2)(w + 2),
+        HXRectangle r = { (int2)bl, (int2)(y - ascent), (uint2)(clampx(dc, x + w + 1) - bl),
                           (uint2)(ascent + descent) };
         host->draw3dbox(dc, r);
         host->settextcolor(dc, SLOT_FORE);

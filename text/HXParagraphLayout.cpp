@@ -201,14 +201,15 @@ uint2 HXParagraph::getheight(uint2 fixedheight)
     return (uint2)(h > 0xFFFF ? 0xFFFF : h);
 }
 
-uint2 HXParagraph::getwidth()
+int4 HXParagraph::getwidth()
 {
-    uint2 w, a, d;
+    int4 w;
+    uint2 a, d;
     getmaxline(w, a, d);
     return w;
 }
 
-void HXParagraph::getmaxline(uint2 &width, uint2 &ascent, uint2 &descent)
+void HXParagraph::getmaxline(int4 &width, uint2 &ascent, uint2 &descent)
 {
     width = ascent = descent = 0;
     if (lines == nullptr) {
@@ -259,14 +260,14 @@ char *HXParagraph::getformattedtext()
     return copy;
 }
 
-int2 HXParagraph::getlineoffset(HXLine *line, uint4 flags)
+int4 HXParagraph::getlineoffset(HXLine *line, uint4 flags)
 {
     int4 fieldwidth = wrapwidth(parent);
     switch (flags & F_ALIGNMENT) {
     case F_ALIGN_CENTER:
-        return (int2)((fieldwidth - line->getwidth()) / 2);
+        return (fieldwidth - line->getwidth()) / 2;
     case F_ALIGN_RIGHT:
-        return (int2)(fieldwidth - line->getwidth());
+        return fieldwidth - line->getwidth();
     default:
         if (line == getfirstline() && parent != nullptr)
             return parent->getlayoutindent();
@@ -274,12 +275,12 @@ int2 HXParagraph::getlineoffset(HXLine *line, uint4 flags)
     }
 }
 
-int2 HXParagraph::getx(uint2 index, HXLine *line, HXFontStruct *font, uint4 flags)
+int4 HXParagraph::getx(uint2 index, HXLine *line, HXFontStruct *font, uint4 flags)
 {
-    return (int2)(getlineoffset(line, flags) + line->getcursorx(index, font));
+    return getlineoffset(line, flags) + line->getcursorx(index, font);
 }
 
-void HXParagraph::indextoloc(uint2 index, uint4 flags, uint2 fixedheight, int2 &x, int2 &y,
+void HXParagraph::indextoloc(uint2 index, uint4 flags, uint2 fixedheight, int4 &x, int4 &y,
                              HXFontStruct *font)
 {
     x = 0;
@@ -288,7 +289,7 @@ void HXParagraph::indextoloc(uint2 index, uint4 flags, uint2 fixedheight, int2 &
     if (target == nullptr)
         return;
     for (HXLine *l = getfirstline(); l != target; l = l->next())
-        y = (int2)(y + lineheight(l, fixedheight));
+        y += lineheight(l, fixedheight);
     x = getx(index, target, font, flags);
 }
 
@@ -305,7 +306,7 @@ int2 HXParagraph::getyextent(int4 index, uint2 fixedheight)
     return (int2)y;
 }
 
-uint2 HXParagraph::getxextents(int4 &si, int4 &ei, int2 &minx, int2 &maxx,
+uint2 HXParagraph::getxextents(int4 &si, int4 &ei, int4 &minx, int4 &maxx,
                                HXFontStruct *font, uint4 flags)
 {
     const char *t = gettext();
@@ -315,10 +316,10 @@ uint2 HXParagraph::getxextents(int4 &si, int4 &ei, int2 &minx, int2 &maxx,
         int4 lend = i + s;
         if (si < lend + (l->next() == lines ? 1 : 0) && ei > i) {
             if (si >= i && si <= lend) {
-                int2 x = getx((uint2)si, l, font, flags);
+                int4 x = getx((uint2)si, l, font, flags);
                 minx = maxx = x;
             } else {
-                int2 x = getlineoffset(l, flags);
+                int4 x = getlineoffset(l, flags);
                 if (x < minx)
                     minx = x;
             }
@@ -328,7 +329,7 @@ uint2 HXParagraph::getxextents(int4 &si, int4 &ei, int2 &minx, int2 &maxx,
                 while (end > i && iswhite(t[end - 1]))
                     end--;
             }
-            int2 x = getx((uint2)end, l, font, flags);
+            int4 x = getx((uint2)end, l, font, flags);
             if (x > maxx)
                 maxx = x;
         }
@@ -339,12 +340,12 @@ uint2 HXParagraph::getxextents(int4 &si, int4 &ei, int2 &minx, int2 &maxx,
     return size;
 }
 
-HXRectangle HXParagraph::getcursorrect(int4 index, uint4 flags, uint2 fixedheight,
-                                       HXFontStruct *font)
+HXCursorrect HXParagraph::getcursorrect(int4 index, uint4 flags, uint2 fixedheight,
+                                        HXFontStruct *font)
 {
     if (index < 0)
         index = focusedindex == HX_PG_NONE ? 0 : focusedindex;
-    HXRectangle r = { 0, 1, HX_TEXT_CURSOR_WIDTH, 0 };
+    HXCursorrect r = { 0, 1, HX_TEXT_CURSOR_WIDTH, 0 };
     HXLine *l = getfirstline();
     if (l == nullptr)
         return r;
@@ -358,7 +359,7 @@ HXRectangle HXParagraph::getcursorrect(int4 index, uint4 flags, uint2 fixedheigh
         l = l->next();
     }
     r.x = getx((uint2)index, l, font, flags);
-    r.y = (int2)y;
+    r.y = y;
     int4 h = lineheight(l, fixedheight) - 2;
     r.height = (uint2)(h > 0 ? h : 0);
     return r;
@@ -368,7 +369,7 @@ HXRectangle HXParagraph::getdirty(uint4 flags, uint2 fixedheight)
 {
     HXRectangle r = { 0, 0, 0, 0 };
     int4 y = 0, top = -1, bottom = 0;
-    uint2 w = 0;
+    int4 w = 0;
     for (HXLine *l : HXDL_ring(getfirstline())) {
         uint2 h = lineheight(l, fixedheight);
         if (l->getdirtywidth() != 0) {
@@ -379,7 +380,7 @@ HXRectangle HXParagraph::getdirty(uint4 flags, uint2 fixedheight)
             if (l == getfirstline() && parent != nullptr)
                 dw += parent->getlayoutindent();
             if (dw > w)
-                w = (uint2)dw;
+                w = dw;
         }
         y += h;
     }
@@ -391,7 +392,12 @@ HXRectangle HXParagraph::getdirty(uint4 flags, uint2 fixedheight)
         x = (fieldwidth - w) / 2;
     else if ((flags & F_ALIGNMENT) == F_ALIGN_RIGHT)
         x = fieldwidth - w;
-    r = { (int2)x, (int2)top, w, (uint2)(bottom - top) };
+    // A line wider than a rectangle holds is repainted across the whole text area.
+    if (w > 0xFFFF) {
+        x = 0;
+        w = 0xFFFF;
+    }
+    r = { (int2)x, (int2)top, (uint2)w, (uint2)(bottom - top) };
     return r;
 }
 

@@ -193,7 +193,7 @@ int2 HXParagraph::setfocus(int4 x, int4 y, uint4 flags, uint2 fixedheight, bool 
             top += h;
             l = l->next();
         }
-        focusedindex = l->getcursorindex((int2)(x - getlineoffset(l, flags)), false, font);
+        focusedindex = l->getcursorindex(x - getlineoffset(l, flags), false, font);
     }
     uint2 f = focusedindex;
     if (extend && originalindex == HX_PG_NONE) {
@@ -322,7 +322,7 @@ bool HXParagraph::extenddown(HXBlock *run, uint2 &ei)
     return any;
 }
 
-bool HXParagraph::getclickindex(int2 x, int2 y, uint4 flags, uint2 fixedheight, uint2 &si,
+bool HXParagraph::getclickindex(int4 x, int4 y, uint4 flags, uint2 fixedheight, uint2 &si,
                                 uint2 &ei, HXFontStruct *font, bool wholeword, bool chunk)
 {
     const char *t = gettext();
@@ -339,7 +339,7 @@ bool HXParagraph::getclickindex(int2 x, int2 y, uint4 flags, uint2 fixedheight, 
         top += h;
         l = l->next();
     }
-    x = (int2)(x - getlineoffset(l, flags));
+    x -= getlineoffset(l, flags);
     si = l->getcursorindex(x, chunk, font);
     if (x < 0 || x >= l->getwidth()) {
         if (chunk || x < 0) {

@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             pg->flow(nullptr);
             uint2 n = pg->gettextlength();
             for (uint2 i = 0; i <= n; i = (uint2)(i + 1 + n / 8)) {
-                int2 x, y;
+                int4 x, y;
                 pg->indextoloc(i, 0x200, 0, x, y, nullptr);
                 (void)pg->getcursorrect(i, 0x400, 0, nullptr);
                 uint2 si, ei;
@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             pg->draw(&dc, 0, 20, 0x200, (data[0] & 16) ? 12 : 0, 4, (uint2)(n / 5),
                      (uint2)(n / 2), 0, 200, "Helvetica", 12, 0x55, nullptr);
             int4 si = 0, ei = n;
-            int2 minx = 0, maxx = 0;
+            int4 minx = 0, maxx = 0;
             (void)pg->getxextents(si, ei, minx, maxx, nullptr, 0);
             char *formatted = pg->getformattedtext();
             delete[] formatted;

@@ -3,6 +3,7 @@
 // paragraph. Expected numbers come from the widths the font itself reports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -192,7 +193,8 @@ TEST_F(LineLayoutTest, MeasuredLayoutMatchesTheFullOne)
             pg->layout(layout.font, c.wrap, HXParagraph::firstroom(&layout));
             EXPECT_EQ(pg->getlines() == nullptr, c.lazy) << c.text;
             EXPECT_TRUE(pg->islaidout()) << c.text;
-            uint2 fw, fa, fd, mw, ma, md;
+            int4 fw, mw;
+            uint2 fa, fd, ma, md;
             full->getmaxline(fw, fa, fd);
             pg->getmaxline(mw, ma, md);
             EXPECT_EQ(mw, fw) << c.text;
@@ -246,7 +248,7 @@ TEST_F(LineLayoutTest, FirstIndentShortensTheFirstLine)
     EXPECT_EQ(l[0], std::make_pair(0, 4));
     EXPECT_EQ(l[1], std::make_pair(4, 7));
     // The line offset of the first line is the indent.
-    int2 x, y;
+    int4 x, y;
     pg->indextoloc(0, 0, 0, x, y, layout.font);
     EXPECT_EQ(x, layout.indent);
 }
@@ -303,7 +305,7 @@ TEST_F(LineLayoutTest, HeightsFollowTheFontAndFixedHeight)
     EXPECT_EQ(pg->getyextent(0, 0), 1 + height);
     EXPECT_EQ(pg->getyextent(5, 0), 1 + 2 * height);
     // The cursor of an index on the second line: y past the first line, height − 2.
-    HXRectangle r = pg->getcursorrect(5, 0, 0, layout.font);
+    HXCursorrect r = pg->getcursorrect(5, 0, 0, layout.font);
     EXPECT_EQ(r.y, 1 + height);
     EXPECT_EQ(r.height, height - 2);
     EXPECT_EQ(r.x, w("b"));
@@ -359,10 +361,84 @@ TEST_F(LineLayoutTest, CursorIndexAndX)
             << c.x << " " << c.chunk;
     EXPECT_EQ(first->getcursorx(3, layout.font), w("aaa"));
     // A boundary between lines measures on the later line.
-    int2 x, y;
+    int4 x, y;
     pg->indextoloc(8, 0, 0, x, y, layout.font);
     EXPECT_EQ(x, 0);
     EXPECT_GT(y, 1);
+}
+
+// A line of the paragraph's longest text, wider than 16 bits reach: each index's x is the
+// sum of the letters before it, and the index under an x is that index again, on either
+// side of 32,767 and 65,535 pixels, unwrapped or as one word that cannot wrap. A drawing
+// clipped to 200 pixels at any place along the line gets the letters there, at the x the
+// line gives them, within what 16-bit drawing calls take.
+namespace {
+class DrawnText : public HXDC {
+public:
+    struct Piece {
+        int x;
+        const char *s;
+        uint2 length;
+    };
+    std::vector<Piece> pieces;
+    void setclip(const HXRectangle &r) override { cliprect = r; }
+    void drawtext(int2 x, int2, const char *s, uint2 length, HXFontStruct *, Boolean) override
+    {
+        pieces.push_back({ x, s, length });
+    }
+};
+} // namespace
+
+TEST_F(LineLayoutTest, PositionsAlongALineWiderThanSixteenBits)
+{
+    const int m = w("m");
+    ASSERT_GT(m, 1);
+    const int n = HX_PARAGRAPH_MAX;
+    std::string text(n, 'm');
+    for (bool wrap : { false, true }) {
+        layout.fwidth = 300;
+        make(text.c_str());
+        if (wrap)
+            pg->flow(layout.font);
+        else
+            pg->noflow(layout.font);
+        HXLine *line = pg->getfirstline();
+        ASSERT_EQ(line->next(), line) << wrap;
+        EXPECT_EQ(pg->getwidth(), n * m);
+        for (int i : { 0, 1, 32767 / m, 32767 / m + 1, 65535 / m, 65535 / m + 1, n - 1, n }) {
+            int4 x, y;
+            pg->indextoloc((uint2)i, 0, 0, x, y, layout.font);
+            EXPECT_EQ(x, i * m) << i;
+            EXPECT_EQ(pg->getcursorrect(i, 0, 0, layout.font).x, i * m) << i;
+            // The nearer gap, and the letter the x is in.
+            EXPECT_EQ(line->getcursorindex(i * m + m / 2 - 1, false, layout.font), i) << i;
+            if (i < n) {
+                EXPECT_EQ(line->getcursorindex(i * m + m - 1, true, layout.font), i) << i;
+                uint2 si, ei;
+                pg->getclickindex(i * m + 1, 2, 0, 0, si, ei, layout.font, false, true);
+                EXPECT_EQ(si, i) << i;
+                EXPECT_EQ(ei, i + 1) << i;
+            }
+            pg->setfocus(i * m + 1, 2, 0, 0, false, false, false, 0, true, true, true,
+                         layout.font);
+            EXPECT_EQ(pg->getfocusindex(), i) << i;
+        }
+        // Past the end the index is the end.
+        EXPECT_EQ(line->getcursorindex(n * m + 50, false, layout.font), n);
+        for (int left : { 0, 32760, 40000, 65530, n * m / 2 + 3, n * m - 100 }) {
+            DrawnText dc;
+            dc.setclip({ 10, 0, 200, 20 });
+            pg->draw(&dc, 10 - left, 0, 0, 0, 0, 0, 0, 10, 200, "Helvetica", 12, 0,
+                     layout.font);
+            ASSERT_EQ(dc.pieces.size(), 1u) << left;
+            const DrawnText::Piece &p = dc.pieces[0];
+            int first = (int)(p.s - pg->gettext());
+            EXPECT_EQ(p.x, 10 - left + first * m) << left;
+            EXPECT_LE(p.x, 10) << left;
+            EXPECT_GE(p.x + p.length * m, std::min(210, 10 - left + n * m)) << left;
+            EXPECT_GT(p.x, -32768) << left;
+        }
+    }
 }
 
 TEST_F(LineLayoutTest, AlignmentOffsetsAndFormattedText)
@@ -640,7 +716,8 @@ TEST_F(LineLayoutTest, RingInBandsMeasuresAsOneByOne)
                 HXRingMeasures want;
                 for (HXParagraph *p : one.pgs) {
                     p->layout(layout.font, wrap, room);
-                    uint2 w, a, d;
+                    int4 w;
+                    uint2 a, d;
                     p->getmaxline(w, a, d);
                     want.widths.count(p, w);
                     want.ascent = a > want.ascent ? a : want.ascent;
