@@ -35,12 +35,13 @@ running() {
   state=$(ps -o stat= -p "$1" 2>/dev/null) && [ "${state#Z}" = "$state" ]
 }
 
-# killed WHAT PID...: each PID must have been killed; one that still runs fails WHAT and is
-# killed here.
+# killed WHAT PID...: each PID must have been killed; one that still runs a second later
+# fails WHAT and is killed here.
 killed() {
   local what=$1 child
   shift
   for child in "$@"; do
+    for _ in $(seq 50); do running "$child" || break; sleep 0.02; done
     if running "$child"; then
       fail "$what: child $child still runs"
       kill -KILL "$child"
@@ -227,6 +228,47 @@ for sig in INT HUP QUIT; do
   [ "$took" -le 1400 ] || fail "$what: ended $took ms after the signal"
   [ "$(cat out)" = started ] || fail "$what: standard output lost: $(cat out)"
   killed "$what" $(cat child)
+done
+
+# Each of them, and a termination signal, while `kill process` waits for a child that
+# ignores the TERM it sent: the child is killed all the same, by the end the signal brings.
+# The child sends the signal itself once it has that TERM, so that it comes in the wait.
+cat >stubborn.sh <<'EOS'
+trap 'kill $!; trap "" TERM; kill -'"$1"' $PPID; exec sleep 30' TERM
+sleep 30 &
+echo $$ > stubborn
+wait
+EOS
+cat >killing.hxs <<'EOS'
+on startUp
+  open process "sh stubborn.sh" && $SIG for read
+  repeat 500 times
+    if there is a file "stubborn" then exit repeat
+    wait 20 milliseconds
+  end repeat
+  kill process line 1 of the openProcesses
+  put "the wait went on" into url "file:killed"
+  wait 20 seconds
+end startUp
+EOS
+for sig in INT HUP QUIT ABRT TERM; do
+  for screen in "" idle.events; do
+    what="SIG$sig while kill process waits${screen:+ (screen)}"
+    rm -f stubborn killed
+    SIG=$sig HXEVENTS=$screen "$hx" killing.hxs <stdin.fifo >out 2>err &
+    pid=$!
+    for _ in $(seq 500); do [ -s stubborn ] && break; sleep 0.02; done
+    ended "$pid"
+    want=1
+    [ "$sig" = TERM ] && want=255
+    [ "$code" = "$want" ] || fail "$what: exit status $code, expected $want"
+    [ -e killed ] && fail "$what: the signal did not end the engine in the wait"
+    if [ -s stubborn ]; then
+      killed "$what" $(cat stubborn)
+    else
+      fail "$what: the child did not start"
+    fi
+  done
 done
 
 # The same signals while standard output is a pipe that nobody reads and the script's
