@@ -302,6 +302,80 @@ for sig in INT HUP QUIT ABRT; do
 done
 exec 4<&-
 
+# An alarm that another program sends cuts no read of standard input and no write of
+# standard error: a read that waits for input goes on and gets it, in startUp and in the
+# shutDown of a termination signal, and every line written to a full standard error
+# goes out. Each alarm comes while the engine waits in the read or the write.
+reading() { case $(cat "/proc/$1/wchan" 2>/dev/null) in *pipe_read) true ;; *) false ;; esac; }
+# alarms PID STATE: three alarms, each once PID is in STATE.
+alarms() {
+  for _ in 1 2 3; do
+    for _ in $(seq 500); do "$2" "$1" && break; sleep 0.01; done
+    kill -ALRM "$1" 2>/dev/null
+  done
+}
+cat >readin.hxs <<'EOS'
+on startUp
+  read from stdin until eof
+  put it & "|" & the result into url "file:got"
+end startUp
+EOS
+cat >readdown.hxs <<'EOS'
+on startUp
+  put "ready" into url "file:ready"
+  wait 20 seconds
+end startUp
+on shutDown
+  read from stdin until eof
+  put it & "|" & the result into url "file:got"
+end shutDown
+EOS
+for name in readin readdown; do
+  what="an alarm while $name reads standard input"
+  rm -f ready got in.fifo
+  mkfifo in.fifo || exit 1
+  exec 5<>in.fifo
+  "$hx" "$name.hxs" <in.fifo 5>&- >out 2>err &
+  pid=$!
+  if [ "$name" = readdown ]; then
+    for _ in $(seq 500); do [ -e ready ] && break; sleep 0.02; done
+    kill -TERM "$pid"
+  fi
+  alarms "$pid" reading
+  printf abc >&5
+  exec 5>&-
+  ended "$pid"
+  # The termination signal's time limit may end the read first on a loaded machine.
+  if [ "$name" = readin ] || [ -e got ]; then
+    [ "$(cat got 2>/dev/null)" = "abc|eof" ] || fail "$what: it read [$(cat got 2>/dev/null)]"
+  fi
+done
+cat >errlines.hxs <<'EOS'
+on startUp
+  put format("%0990d", 0) into pad
+  repeat with i = 1 to 200
+    write "line" && i && pad & return to stderr
+  end repeat
+end startUp
+EOS
+what="alarms while standard error is full"
+rm -f err.fifo
+mkfifo err.fifo || exit 1
+exec 5<>err.fifo
+"$hx" errlines.hxs <stdin.fifo 5>&- >out 2>err.fifo &
+pid=$!
+alarms "$pid" writing
+# A reader before the last end that reads goes: a pipe with none is broken.
+exec 6<err.fifo 5>&-
+cat <&6 >errgot &
+reader=$!
+exec 6<&-
+ended "$pid"
+[ "$code" = 0 ] || fail "$what: exit status $code"
+wait "$reader"
+[ "$(cut -d ' ' -f 1-2 errgot)" = "$(seq -f 'line %g' 200)" ] \
+  || fail "$what: $(grep -c '^line' errgot) lines of 200 went out whole"
+
 # The same signals while a script starts processes one after another, whenever they come:
 # no child that the engine kills at its end outlives it, the one being started included,
 # and a process opened for neither goes on. A child that outlived the engine holds the
