@@ -439,6 +439,42 @@ for rounds in spawning:2 shells:4; do
   done
 done
 
+# The same signals whenever they come while a script saves a stack again and again:
+# nothing the save made stays beside the stack, and the stack is whole. The moment is a
+# small part of a save: forty runs, four at a time.
+cat >saving.hxs <<'EOS'
+on startUp
+  save me as (the defaultFolder & "/whole.hx")
+  repeat 5000 times
+    save me as (the defaultFolder & "/small.hx")
+    if there is not a file "ready" then put "ready" into url "file:ready"
+  end repeat
+  put "not cut" into url "file:done"
+end startUp
+EOS
+signals=(INT HUP QUIT ABRT)
+for round in $(seq 10); do
+  savers=()
+  for k in 0 1 2 3; do
+    rm -rf "saves$k" && mkdir "saves$k" || exit 1
+    (cd "saves$k" && exec "$hx" ../saving.hxs) <stdin.fifo >out 2>err &
+    savers+=($!)
+  done
+  for k in 0 1 2 3; do
+    for _ in $(seq 1000); do [ -e "saves$k/ready" ] && break; sleep 0.01; done
+    kill -"${signals[k]}" "${savers[k]}"
+  done
+  for k in 0 1 2 3; do
+    what="SIG${signals[k]} while saving, round $round"
+    ended "${savers[k]}"
+    [ "$code" = 1 ] || fail "$what: exit status $code, expected 1"
+    [ -e "saves$k/done" ] && fail "$what: the signal came after the saves"
+    leftover=$(ls -A "saves$k" | grep '^small\.hx.' || true)
+    [ -z "$leftover" ] || fail "$what: left beside the stack: $leftover"
+    cmp -s "saves$k/small.hx" "saves$k/whole.hx" || fail "$what: the stack is not whole"
+  done
+done
+
 # Standard output's reader gone ends the engine, as it does a program in a pipeline: at
 # once, killed by SIGPIPE, its child killed too.
 cat >loop.hxs <<'EOS'
