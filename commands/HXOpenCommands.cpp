@@ -580,7 +580,7 @@ Exec_stat HXKill::exec(HXExecPoint &ep)
     int4 pid = HXprocesses[index].pid;
     bool ending = signal == SIGTERM || signal == SIGKILL;
     if (ending)
-        HXS_closeprocess(index);
+        HXS_closeprocess(index, true);
     (void)HXS_kill(pid, signal);
     if (!ending || pid <= 0)
         return ES_NORMAL;

@@ -665,31 +665,45 @@ IO_stat HXDispatch::savestack(HXStack *stack, const HXString &fname)
         return fail(nofilenamestring);
     if (resolved == nullptr)
         return fail(badpathstring);
-    if (HXS_noperm(resolved)) {
+    // Through links the file at the end of them is written, and the links stay.
+    char *target = HXS_savetarget(resolved);
+    if (target == nullptr) {
         delete[] resolved;
-        return fail(nopermstring);
+        return fail(badpathstring);
     }
+    IO_stat stat = writestack(stack, target);
+    if (stat == IO_NORMAL)
+        stack->setfilename(resolved);
+    else
+        delete[] resolved;
+    delete[] target;
+    return stat;
+}
+
+IO_stat HXDispatch::writestack(HXStack *stack, const char *resolved)
+{
+    if (HXS_noperm(resolved))
+        return fail(nopermstring);
     // The file is renamed into place: a pipe, a device, a socket or a folder would be
     // replaced, not written.
-    if (HXS_isspecial(resolved)) {
-        delete[] resolved;
+    if (HXS_isspecial(resolved))
         return fail(noopenstring);
-    }
     // What the reader would refuse is not written.
-    if (stack->groupnesting() > HX_MAX_GROUP_DEPTH) {
-        delete[] resolved;
+    if (stack->groupnesting() > HX_MAX_GROUP_DEPTH)
         return fail(toodeepstring);
-    }
 
     // The new file is written beside the old one and replaces it only when complete.
     char *tmppath = nullptr;
+    // A forced end of the engine while the file is written removes it, from the moment
+    // it is made: no end comes between.
+    sigset_t unblocked;
+    HXS_blockend(unblocked);
     IO_header *stream = HXS_opentemp(resolved, tmppath);
-    if (stream == nullptr) {
-        delete[] resolved;
+    if (stream != nullptr)
+        HXS_holdtemp(tmppath);
+    HXS_unblockend(unblocked);
+    if (stream == nullptr)
         return fail(noopenstring);
-    }
-    // A forced end of the engine while the file is written removes it.
-    HXS_holdtemp(tmppath);
     char header[HEADERSIZE];
     memset(header, 0, sizeof header);
     memcpy(header, headertext, sizeof headertext - 1);
@@ -717,7 +731,6 @@ IO_stat HXDispatch::savestack(HXStack *stack, const HXString &fname)
         stat = IO_ERROR;
     if (stat != IO_NORMAL) {
         cleanup(stream, tmppath);
-        delete[] resolved;
         return fail(writeerrorstring);
     }
 
@@ -737,7 +750,6 @@ IO_stat HXDispatch::savestack(HXStack *stack, const HXString &fname)
         cleanup(stream, tmppath);
         HXS_releaseend();
         delete[] backup;
-        delete[] resolved;
         return fail(nobackupstring);
     }
     if (!HXS_rename(tmppath, resolved)) {
@@ -746,7 +758,6 @@ IO_stat HXDispatch::savestack(HXStack *stack, const HXString &fname)
         cleanup(stream, tmppath);
         HXS_releaseend();
         delete[] backup;
-        delete[] resolved;
         return fail(noopenstring);
     }
     HXS_releasetemp(tmppath);
@@ -754,7 +765,6 @@ IO_stat HXDispatch::savestack(HXStack *stack, const HXString &fname)
     HXS_unlink(backup);
     HXS_releaseend();
     delete[] backup;
-    stack->setfilename(resolved);
     return IO_NORMAL;
 }
 

@@ -160,6 +160,9 @@ public:
     void removepanel(HXStack *stack);
 
 private:
+    // Writes the stack to the file at resolved, no link, by a new file renamed over it.
+    IO_stat writestack(HXStack *stack, const char *resolved);
+
     HXObject *menu = nullptr;
     HXStack *panels = nullptr;          // ring, not owned here
     drawable *lastwindow = nullptr;     // where the last mouse move went

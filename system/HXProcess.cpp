@@ -73,6 +73,15 @@ void track(pid_t id)
     }
 }
 
+bool tracked(pid_t id)
+{
+    Liveset *set = live.load();
+    for (size_t i = 0; set != nullptr && i < set->room; i++)
+        if (set->ids[i].load() == id)
+            return true;
+    return false;
+}
+
 void untrack(pid_t id)
 {
     Liveset *set = live.load();
@@ -387,18 +396,23 @@ void HXS_closeendfd(int fd)
         close(fd);
 }
 
-void HXS_closeprocess(uint2 index)
+void HXS_closeprocess(uint2 index, bool killing)
 {
     if (index >= HXnprocesses)
         return;
     Streamnode &p = HXprocesses[index];
+    // A child asked to end is among those an end kills before its streams go, so that no
+    // end comes while it is not.
+    if (killing && p.pid > 0)
+        track((pid_t)p.pid);
     // A failing close loses nothing anyone could still read.
     if (p.ohandle != p.ihandle)
         (void)HXS_close(p.ohandle);
     (void)HXS_close(p.ihandle);
     p.ohandle = nullptr;
     p.mode = HXS_MODE_NEITHER;
-    untrack((pid_t)p.pid);
+    if (!killing)
+        untrack((pid_t)p.pid);
 }
 
 void HXS_abandonprocess(uint2 index)
@@ -425,7 +439,7 @@ void HXS_killall()
 {
     for (uint2 i = HXnprocesses; i-- > 0;) {
         Streamnode &p = HXprocesses[i];
-        if (p.pid > 0 && (p.ihandle != nullptr || p.ohandle != nullptr))
+        if (p.pid > 0 && (p.ihandle != nullptr || p.ohandle != nullptr || tracked((pid_t)p.pid)))
             killandwait((pid_t)p.pid);
         if (p.ohandle != p.ihandle)
             (void)HXS_close(p.ohandle);

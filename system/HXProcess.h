@@ -47,14 +47,16 @@ bool HXS_processruns(int4 pid);
 int HXS_openendfd(int4 pid);
 void HXS_closeendfd(int fd);
 // Closes an entry's streams and makes its mode neither; the entry stays in the table.
-void HXS_closeprocess(uint2 index);
+// With killing, for a kill that follows, the child stays among those every end kills
+// until it is reaped, whether or not it ends when asked.
+void HXS_closeprocess(uint2 index, bool killing = false);
 // Treats an entry as ended (process id 0) while its child is still reaped when it ends and
 // killed at exit: a process that did not die on request is not forgotten.
 void HXS_abandonprocess(uint2 index);
 // kill(2): 0 on success.
 int HXS_kill(int4 pid, int sig);
-// At exit: kills every child that has a stream of the engine's or did not die when asked,
-// and waits for it; the table ends empty. Launched programs without streams go on.
+// At exit: kills every child that has a stream of the engine's or that a kill asked to
+// end, and waits for it; the table ends empty. Launched programs without streams go on.
 void HXS_killall();
 // The same kills without the waits, for the forced end that exits at once after it: safe
 // in a signal handler on the engine's thread.

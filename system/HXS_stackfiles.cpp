@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "system/HXLimits.h"
 #include "system/HXStream.h"
 #include "system/HXSystem.h"
 
@@ -25,7 +27,49 @@ struct Heldfile {
 };
 Heldfile heldfiles[4];
 
+// A link's target, however long; false when it cannot be read.
+bool linktarget(const std::string &path, std::string &target)
+{
+    std::string buffer(256, '\0');
+    for (;;) {
+        ssize_t n = readlink(path.c_str(), &buffer[0], buffer.size());
+        if (n <= 0)
+            return false;
+        if ((size_t)n < buffer.size()) {
+            target.assign(buffer.data(), (size_t)n);
+            return true;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
 } // namespace
+
+char *HXS_savetarget(const char *path)
+{
+    std::string p = path;
+    for (int links = 0;; links++) {
+        struct stat st;
+        if (lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            break;
+        if (links == HXS_MAX_LINKS) {
+            errno = ELOOP;
+            return nullptr;
+        }
+        std::string target;
+        if (!linktarget(p, target))
+            return nullptr;
+        // A relative target is the link's neighbour.
+        size_t slash = p.rfind('/');
+        if (target[0] == '/' || slash == std::string::npos)
+            p = target;
+        else
+            p = p.substr(0, slash + 1) + target;
+    }
+    char *copy = new char[p.size() + 1];
+    memcpy(copy, p.c_str(), p.size() + 1);
+    return copy;
+}
 
 void HXS_holdtemp(const char *path)
 {

@@ -10,6 +10,10 @@
 
 class IO_header;
 
+// The file a save to path writes: the end of the chain of symbolic links at path, whose
+// targets may be absolute or relative, a missing name at the end included. None past
+// HXS_MAX_LINKS links (errno ELOOP) or when a link cannot be read.
+char *HXS_savetarget(const char *path);
 // Whether the file exists (a folder does not count).
 bool HXS_exists(const char *path);
 // Whether something other than a regular file is at path, a symbolic link followed: a

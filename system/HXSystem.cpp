@@ -480,11 +480,12 @@ void HXS_initsignals()
                                  SIGTERM, SIGUSR1, SIGUSR2, SIGXFSZ};
     for (int sig : caught) {
         // These two end a system call that waits: an engine stuck in one can still be
-        // stopped, as the caller sees EINTR and the flags. So does the forced end's alarm,
-        // which a write of standard output it waits for must not sleep through, and which
-        // rings again while a forced end runs when a write blocks after all.
+        // stopped, as the caller sees EINTR and the flags. An alarm cuts no read or write,
+        // as another program may send one: the forced end's own ends the engine from its
+        // handler, a write it waits for or not, and rings again while a forced end runs
+        // when a write blocks after all.
         action.sa_flags = sig == SIGINT || sig == SIGTERM ? 0
-            : sig == SIGALRM                           ? SA_NODEFER
+            : sig == SIGALRM                           ? SA_RESTART | SA_NODEFER
                                                        : SA_RESTART;
         if (sig == SIGALRM) {
             // The timer's alarm is told from another program's by where it comes from.

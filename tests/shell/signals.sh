@@ -35,12 +35,13 @@ running() {
   state=$(ps -o stat= -p "$1" 2>/dev/null) && [ "${state#Z}" = "$state" ]
 }
 
-# killed WHAT PID...: each PID must have been killed; one that still runs fails WHAT and is
-# killed here.
+# killed WHAT PID...: each PID must have been killed; one that still runs a second later
+# fails WHAT and is killed here.
 killed() {
   local what=$1 child
   shift
   for child in "$@"; do
+    for _ in $(seq 50); do running "$child" || break; sleep 0.02; done
     if running "$child"; then
       fail "$what: child $child still runs"
       kill -KILL "$child"
@@ -229,6 +230,47 @@ for sig in INT HUP QUIT; do
   killed "$what" $(cat child)
 done
 
+# Each of them, and a termination signal, while `kill process` waits for a child that
+# ignores the TERM it sent: the child is killed all the same, by the end the signal brings.
+# The child sends the signal itself once it has that TERM, so that it comes in the wait.
+cat >stubborn.sh <<'EOS'
+trap 'kill $!; trap "" TERM; kill -'"$1"' $PPID; exec sleep 30' TERM
+sleep 30 &
+echo $$ > stubborn
+wait
+EOS
+cat >killing.hxs <<'EOS'
+on startUp
+  open process "sh stubborn.sh" && $SIG for read
+  repeat 500 times
+    if there is a file "stubborn" then exit repeat
+    wait 20 milliseconds
+  end repeat
+  kill process line 1 of the openProcesses
+  put "the wait went on" into url "file:killed"
+  wait 20 seconds
+end startUp
+EOS
+for sig in INT HUP QUIT ABRT TERM; do
+  for screen in "" idle.events; do
+    what="SIG$sig while kill process waits${screen:+ (screen)}"
+    rm -f stubborn killed
+    SIG=$sig HXEVENTS=$screen "$hx" killing.hxs <stdin.fifo >out 2>err &
+    pid=$!
+    for _ in $(seq 500); do [ -s stubborn ] && break; sleep 0.02; done
+    ended "$pid"
+    want=1
+    [ "$sig" = TERM ] && want=255
+    [ "$code" = "$want" ] || fail "$what: exit status $code, expected $want"
+    [ -e killed ] && fail "$what: the signal did not end the engine in the wait"
+    if [ -s stubborn ]; then
+      killed "$what" $(cat stubborn)
+    else
+      fail "$what: the child did not start"
+    fi
+  done
+done
+
 # The same signals while standard output is a pipe that nobody reads and the script's
 # printing waits for room in it: the engine ends all the same, and its child is killed.
 cat >full.hxs <<EOS
@@ -259,6 +301,80 @@ for sig in INT HUP QUIT ABRT; do
   killed "$what" $(cat child)
 done
 exec 4<&-
+
+# An alarm that another program sends cuts no read of standard input and no write of
+# standard error: a read that waits for input goes on and gets it, in startUp and in the
+# shutDown of a termination signal, and every line written to a full standard error
+# goes out. Each alarm comes while the engine waits in the read or the write.
+reading() { case $(cat "/proc/$1/wchan" 2>/dev/null) in *pipe_read) true ;; *) false ;; esac; }
+# alarms PID STATE: three alarms, each once PID is in STATE.
+alarms() {
+  for _ in 1 2 3; do
+    for _ in $(seq 500); do "$2" "$1" && break; sleep 0.01; done
+    kill -ALRM "$1" 2>/dev/null
+  done
+}
+cat >readin.hxs <<'EOS'
+on startUp
+  read from stdin until eof
+  put it & "|" & the result into url "file:got"
+end startUp
+EOS
+cat >readdown.hxs <<'EOS'
+on startUp
+  put "ready" into url "file:ready"
+  wait 20 seconds
+end startUp
+on shutDown
+  read from stdin until eof
+  put it & "|" & the result into url "file:got"
+end shutDown
+EOS
+for name in readin readdown; do
+  what="an alarm while $name reads standard input"
+  rm -f ready got in.fifo
+  mkfifo in.fifo || exit 1
+  exec 5<>in.fifo
+  "$hx" "$name.hxs" <in.fifo 5>&- >out 2>err &
+  pid=$!
+  if [ "$name" = readdown ]; then
+    for _ in $(seq 500); do [ -e ready ] && break; sleep 0.02; done
+    kill -TERM "$pid"
+  fi
+  alarms "$pid" reading
+  printf abc >&5
+  exec 5>&-
+  ended "$pid"
+  # The termination signal's time limit may end the read first on a loaded machine.
+  if [ "$name" = readin ] || [ -e got ]; then
+    [ "$(cat got 2>/dev/null)" = "abc|eof" ] || fail "$what: it read [$(cat got 2>/dev/null)]"
+  fi
+done
+cat >errlines.hxs <<'EOS'
+on startUp
+  put format("%0990d", 0) into pad
+  repeat with i = 1 to 200
+    write "line" && i && pad & return to stderr
+  end repeat
+end startUp
+EOS
+what="alarms while standard error is full"
+rm -f err.fifo
+mkfifo err.fifo || exit 1
+exec 5<>err.fifo
+"$hx" errlines.hxs <stdin.fifo 5>&- >out 2>err.fifo &
+pid=$!
+alarms "$pid" writing
+# A reader before the last end that reads goes: a pipe with none is broken.
+exec 6<err.fifo 5>&-
+cat <&6 >errgot &
+reader=$!
+exec 6<&-
+ended "$pid"
+[ "$code" = 0 ] || fail "$what: exit status $code"
+wait "$reader"
+[ "$(cut -d ' ' -f 1-2 errgot)" = "$(seq -f 'line %g' 200)" ] \
+  || fail "$what: $(grep -c '^line' errgot) lines of 200 went out whole"
 
 # The same signals while a script starts processes one after another, whenever they come:
 # no child that the engine kills at its end outlives it, the one being started included,
@@ -320,6 +436,42 @@ for rounds in spawning:2 shells:4; do
     else
       fail "$what: the process opened for neither did not go on"
     fi
+  done
+done
+
+# The same signals whenever they come while a script saves a stack again and again:
+# nothing the save made stays beside the stack, and the stack is whole. The moment is a
+# small part of a save: forty runs, four at a time.
+cat >saving.hxs <<'EOS'
+on startUp
+  save me as (the defaultFolder & "/whole.hx")
+  repeat 5000 times
+    save me as (the defaultFolder & "/small.hx")
+    if there is not a file "ready" then put "ready" into url "file:ready"
+  end repeat
+  put "not cut" into url "file:done"
+end startUp
+EOS
+signals=(INT HUP QUIT ABRT)
+for round in $(seq 10); do
+  savers=()
+  for k in 0 1 2 3; do
+    rm -rf "saves$k" && mkdir "saves$k" || exit 1
+    (cd "saves$k" && exec "$hx" ../saving.hxs) <stdin.fifo >out 2>err &
+    savers+=($!)
+  done
+  for k in 0 1 2 3; do
+    for _ in $(seq 1000); do [ -e "saves$k/ready" ] && break; sleep 0.01; done
+    kill -"${signals[k]}" "${savers[k]}"
+  done
+  for k in 0 1 2 3; do
+    what="SIG${signals[k]} while saving, round $round"
+    ended "${savers[k]}"
+    [ "$code" = 1 ] || fail "$what: exit status $code, expected 1"
+    [ -e "saves$k/done" ] && fail "$what: the signal came after the saves"
+    leftover=$(ls -A "saves$k" | grep '^small\.hx.' || true)
+    [ -z "$leftover" ] || fail "$what: left beside the stack: $leftover"
+    cmp -s "saves$k/small.hx" "saves$k/whole.hx" || fail "$what: the stack is not whole"
   done
 done
 

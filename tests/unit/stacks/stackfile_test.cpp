@@ -823,6 +823,71 @@ TEST_F(StackfileTest, AFailedSaveLeavesTheOldFile)
     EXPECT_EQ(value(HXresult), "stack does not have a filename");
 }
 
+// A save through a chain of links, with absolute and relative targets, writes the file at
+// the chain's end, or makes it when the chain ends at a missing name, and keeps every
+// link; a chain that loops or goes on too long is refused, one that ends at a pipe too.
+TEST_F(StackfileTest, ASaveThroughAChainOfLinksWritesTheFileAtItsEnd)
+{
+    HXStack *stack = nullptr;
+    ASSERT_EQ(read("full.hx", stackfile(fullstack()), stack), IO_NORMAL);
+    ASSERT_EQ(HXdispatcher->savestack(stack, HXString(path("direct.hx").c_str())), IO_NORMAL);
+    std::string saved = slurp("direct.hx");
+    ASSERT_EQ(mkdir(path("d").c_str(), 0700), 0);
+    ASSERT_EQ(mkfifo(path("pipe").c_str(), 0600), 0);
+    // A target that begins with "/" is made absolute in the test's folder.
+    auto target = [this](const std::string &t) { return t[0] == '/' ? path(t.substr(1)) : t; };
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> links;   // name, target
+        std::string end;                                           // empty: refused
+        const char *refusal;
+    };
+    std::vector<Case> cases = {
+        {{{"a1", "/a2"}, {"a2", "real1"}}, "real1", nullptr},
+        {{{"b1", "b2"}, {"b2", "/b3"}, {"b3", "/real2"}}, "real2", nullptr},
+        {{{"c1", "/d/c2"}, {"d/c2", "../real3"}}, "real3", nullptr},
+        {{{"m1", "/m2"}, {"m2", "missing1"}}, "missing1", nullptr},
+        {{{"m3", "/missing2"}}, "missing2", nullptr},
+        {{{"l1", "/l2"}, {"l2", "/l1"}}, "", "can't open stack file, bad path"},
+        {{{"p1", "/p2"}, {"p2", "pipe"}}, "", "can't open stack file"},
+    };
+    Case longchain{{}, "", "can't open stack file, bad path"};
+    for (int i = 0; i < 60; i++)
+        longchain.links.push_back({"n" + std::to_string(i), "/n" + std::to_string(i + 1)});
+    longchain.links.push_back({"n60", "real4"});
+    cases.push_back(longchain);
+    for (const Case &c : cases) {
+        const std::string &start = c.links.front().first;
+        for (const auto &l : c.links)
+            ASSERT_EQ(symlink(target(l.second).c_str(), path(l.first).c_str()), 0) << l.first;
+        for (const char *end : {"real1", "real2", "real3", "real4"})
+            write(end, "old");
+        IO_stat stat = HXdispatcher->savestack(stack, HXString(path(start).c_str()));
+        if (c.refusal == nullptr) {
+            EXPECT_EQ(stat, IO_NORMAL) << start;
+            EXPECT_EQ(value(HXresult), "") << start;
+            EXPECT_TRUE(slurp(c.end) == saved) << start << ": " << c.end << " is not the stack";
+        } else {
+            EXPECT_EQ(stat, IO_ERROR) << start;
+            EXPECT_EQ(value(HXresult), c.refusal) << start;
+            EXPECT_EQ(slurp("real4"), "old") << start;
+        }
+        for (const auto &l : c.links) {
+            char buffer[4096];
+            ssize_t n = readlink(path(l.first).c_str(), buffer, sizeof buffer);
+            EXPECT_EQ(n < 0 ? std::string("<no link>") : std::string(buffer, (size_t)n),
+                      target(l.second))
+                << start << ": " << l.first;
+            unlink(path(l.first).c_str());
+        }
+        for (const std::string &f : files())
+            EXPECT_TRUE(f.find(".hxsave") == std::string::npos && f.back() != '~')
+                << start << ": " << f;
+    }
+    struct stat st;
+    ASSERT_EQ(lstat(path("pipe").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
 TEST_F(StackfileTest, AStandaloneDoesNotSaveIntoItself)
 {
     HXStack *stack = nullptr;

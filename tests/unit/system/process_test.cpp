@@ -1,12 +1,14 @@
 // Descriptor streams and child processes: reads that find nothing yet against reads at the
 // end, whole items only, a write to a child that answers while it reads, exit codes, and
-// the shell's input and output going on together.
+// the shell's input and output going on together, and the children that every end kills.
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <string>
 
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "foundation/HXIO.h"
@@ -188,6 +190,57 @@ TEST_F(ProcessTest, AClosedPipeEndsWithTheChild)
     EXPECT_GE(ended, 0);
     EXPECT_EQ(HXprocesses[0].pid, 0);
     EXPECT_TRUE(HXS_eof(in));
+}
+
+// Children that ignore TERM, as the signal's disposition goes on through exec.
+void startstubborn(int count)
+{
+    struct sigaction ignore, old;
+    memset(&ignore, 0, sizeof ignore);
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(sigaction(SIGTERM, &ignore, &old), 0);
+    for (int i = 0; i < count; i++)
+        EXPECT_EQ(HXS_startprocess("sleep 30", nullptr, 3, HXS_PIPE_FROM, true), nullptr);
+    sigaction(SIGTERM, &old, nullptr);
+}
+
+// A child that a kill asks to end stays among those every end kills until it is reaped,
+// also when it does not end and the kill's wait is cut short: the kill at exit and the
+// forced end's both reach it. One that close process closed goes on.
+TEST_F(ProcessTest, AChildAskedToEndIsKilledByEveryEnd)
+{
+    startstubborn(2);
+    ASSERT_EQ(HXnprocesses, 2);
+    int4 asked = HXprocesses[0].pid;
+    int4 closed = HXprocesses[1].pid;
+    HXS_closeprocess(0, true);
+    EXPECT_EQ(HXS_kill(asked, SIGTERM), 0);
+    HXS_closeprocess(1);
+    EXPECT_EQ(HXprocesses[0].ihandle, nullptr);
+    EXPECT_TRUE(HXS_processruns(asked));
+    HXS_killall();
+    // Killed and reaped by the kill at exit.
+    EXPECT_EQ(kill(asked, 0), -1);
+    EXPECT_EQ(errno, ESRCH);
+    EXPECT_EQ(kill(closed, 0), 0);
+    kill(closed, SIGKILL);
+    int status;
+    EXPECT_EQ(waitpid(closed, &status, 0), closed);
+
+    startstubborn(1);
+    ASSERT_EQ(HXnprocesses, 1);
+    asked = HXprocesses[0].pid;
+    HXS_closeprocess(0, true);
+    EXPECT_EQ(HXS_kill(asked, SIGTERM), 0);
+    HXS_killchildren();
+    bool runs = true;
+    for (int i = 0; i < 500 && runs; i++) {
+        runs = HXS_processruns(asked);
+        if (runs)
+            HXS_poll(0.01, -1);
+    }
+    EXPECT_FALSE(runs);
+    EXPECT_EQ(HXprocesses[0].retcode, 128 + SIGKILL);
 }
 
 } // namespace
