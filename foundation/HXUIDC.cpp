@@ -322,6 +322,14 @@ void HXUIDC::cancelmessageid(uint4 id)
         }
 }
 
+bool HXUIDC::hasdue(real8 now) const
+{
+    for (uint4 i = 0; i < nmessages; i++)
+        if (messages[i].time <= now)
+            return true;
+    return false;
+}
+
 void HXUIDC::cancelmessageobject(HXObject *optr, const char *name)
 {
     uint4 i = 0;

@@ -281,6 +281,8 @@ public:
     void cancelmessageid(uint4 id);
     // Every record of the object, or with name only those of that name pointer.
     void cancelmessageobject(HXObject *optr, const char *name);
+    // Whether a record's time has come by now, so the next pass delivers it.
+    bool hasdue(real8 now) const;
     // Appends to names the name of every sent or delayed record queued, in queue order.
     void queuednames(std::vector<const char *> &names) const;
     // "the pendingMessages": one line per sent or delayed message in queue order,

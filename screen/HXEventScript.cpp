@@ -269,6 +269,11 @@ bool HXEventScript::next(HXScreenDC &screen, real8 now, HXRawEvent &event)
             && now < start + steps[nextstep].at + SNAP_PATIENCE)
             return false;
         const Step &s = steps[nextstep++];
+        // A line that goes out late moves the lines after it along, so that the gaps the
+        // script gives stay as written however slowly a loaded machine runs the engine.
+        real8 late = now - (start + s.at);
+        if (late > 0.0)
+            start += late;
         switch (s.kind) {
         case Step::RAW:
             event = s.raw;

@@ -79,6 +79,10 @@ bool HXScreenDC::isidle() const
 {
     if (!waitdispatching || HXwaitdepth != 1 || !platform.empty() || queue != nullptr)
         return false;
+    // A timer or a message whose time has come is work the loop has still to do, however
+    // late a loaded machine woke it.
+    if (hasdue(HXS_time()))
+        return false;
     // A pointer move or a window's redraw still to come is input not yet handled: the
     // wait makes events of them before it sleeps. Open menus follow the pointer themselves.
     if (menutracking ? pointerx != menux || pointery != menuy

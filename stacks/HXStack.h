@@ -139,6 +139,7 @@ class HXStack : public HXObject {
     int2 menuscroll = 0;                // a clipped menu: 0 or the (negative) scroll
     uint2 menuheight = 0;               // a clipped menu's full height; 0 when not clipped
     uint1 scrolldirection = 0;          // the menu arrow that is scrolling (3-6), 0 none
+    real8 menusteptime = 0.0;           // when the arrow's steps are counted from, 0 none
     char *creator = nullptr;            // keys the password
     char *password = nullptr;           // the stored key; none without a password
     char *title = nullptr;              // "label"

@@ -17,6 +17,7 @@
 #include "foundation/HXUIDC.h"
 #include "objects/HXCard.h"
 #include "objects/HXControl.h"
+#include "system/HXSystem.h"
 
 namespace {
 
@@ -320,6 +321,9 @@ Boolean HXStack::menuarrows(int2 &x, int2 &y)
         return false;
     }
     Boolean starting = scrolldirection == 0;
+    // Another speed counts its steps from now.
+    if (direction != scrolldirection)
+        menusteptime = starting ? 0.0 : HXS_time();
     scrolldirection = direction;
     if (starting)
         menustep();
@@ -333,15 +337,27 @@ void HXStack::menustep()
     int4 step = controls->getrect().height;
     if (step <= 0)
         step = 1;
+    // A step an interval by the clock: a timer that comes late, on a loaded machine or
+    // after a slow draw, takes the steps that fell due meanwhile.
+    real8 interval = (scrolldirection >= SCROLL_FAST_UP ? HXsyncrate : HXrepeatrate) / 1000.0;
+    real8 now = HXS_time();
+    real8 due = menusteptime > 0.0 ? (now - menusteptime) / interval : 0.0;
+    int4 steps = 1;
+    if (due >= 1.0 && due < 65536.0) {
+        steps = (int4)due;
+        menusteptime += steps * interval;
+    } else
+        menusteptime = now;
+    int4 amount = (int4)std::min<int64_t>((int64_t)step * steps, 65535);
     int4 delta;
     if (scrolldirection == SCROLL_SLOW_UP || scrolldirection == SCROLL_FAST_UP) {
-        delta = std::min<int4>(step, -menuscroll);
+        delta = std::min<int4>(amount, -menuscroll);
         if (delta >= -menuscroll)
             scrolldirection = 0;
     } else {
         int4 remains = (int4)menuscroll + menuheight - rect.height;
-        delta = -std::min<int4>(step, remains);
-        if (step >= remains)
+        delta = -std::min<int4>(amount, remains);
+        if (amount >= remains)
             scrolldirection = 0;
     }
     uint1 direction = scrolldirection;

@@ -62,9 +62,13 @@ start() {
   mkdir -p "$folder/korvanel"
   cp "$dir/bin/start64.exe" "$folder/start.exe"
   cp "$dir/bin/tw.exe" "$folder/korvanel/tw.exe"
-  timeout 120 wine "$path" </dev/null >/dev/null 2>&1
+  # Wine sees the launcher at its path first: on a loaded machine the server and its
+  # services, which map a drive letter made just before, can still be starting.
+  await 120 wine cmd /c "if exist $path (exit 0) else (exit 1)" </dev/null >/dev/null 2>&1 \
+    || fail "wine never saw $path"
+  timeout 120 wine "$path" </dev/null >/dev/null 2>"$dir/wine.log"
   local code=$?
-  [ $code -eq 0 ] || fail "$path exited with $code"
+  [ $code -eq 0 ] || fail "$path exited with $code: $(head -c 2000 "$dir/wine.log")"
   await 60 test -s "$folder/korvanel/started.txt"
   [ -f "$folder/korvanel/done.txt" ] && fail "$path waited for the program"
   touch "$folder/korvanel/release.txt"

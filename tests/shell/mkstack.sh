@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# The test stack writer itself: a field line longer than a paragraph holds is written in the
-# paragraphs the engine makes of it when a script puts it into a field, so that the engine
-# opens the stack with every character and the same text; and its usage, printed without
-# arguments, names every option its parser takes.
+# The test stack writer itself: a field line longer than a paragraph holds, or one with a
+# NUL, is written as the engine makes it when a script puts it into a field, so that the
+# engine opens the stack with every character and the same text; a name, label or menu text
+# too long for its length field is cut as the engine's own save cuts it; a bad option or
+# value is refused, naming the option, and writes nothing; its usage, printed without
+# arguments, names every option its parser takes, and --help prints it and writes nothing.
 # Usage: mkstack.sh path/to/hx path/to/hxmkstack
 set -u
 hx=$1
@@ -60,6 +62,99 @@ for n in 65502 65533 65534 65535 65536 70000 131004 200000; do
   [ "$code" -eq 0 ] || fail "$n: exit status $code"
   [ -s err.txt ] && fail "$n: standard error: $(head -c 300 err.txt)"
   [ "$(cat out.txt)" = "$expected" ] || fail "$n: read [$(cat out.txt)], expected [$expected]"
+done
+
+# A NUL in a field's line is a space, as put stores it; the rest of the line stays.
+printf 'first\nab\0cd\nlast' >nul.txt
+if "$mkstack" long.hx --name Long --script long.hxs --card One --field nul --field-text nul.txt \
+     --field Put 2>err.txt; then
+  out=$(timeout 60 "$hx" -u long.hx 2>&1 </dev/null)
+  [ "$out" = "nul 16 3 true" ] || fail "a NUL: read [$out], expected [nul 16 3 true]"
+else
+  fail "a NUL: the writer refused the line: $(cat err.txt)"
+fi
+
+# A stack's name, a button's name, label and menu text of N bytes against the same text
+# that the engine saves itself and reads back: the same, cut at 65535 bytes.
+cat >cut.hxs <<'SCRIPT'
+on startUp
+  set the caseSensitive to true
+  put url "file:text.txt" into s
+  put the short name of this stack & return & the short name of button 1 & return \
+      & the label of button 1 & return & the text of button 1 into mine
+  put length(the short name of this stack) && length(the short name of button 1) \
+      && length(the label of button 1) && length(the text of button 1) into lengths
+  create stack "Saved"
+  set the defaultStack to "Saved"
+  create button "B"
+  set the name of button "B" to s
+  set the label of button 1 to s
+  set the text of button 1 to s
+  set the name of stack "Saved" to s
+  save this stack as "saved.hx"
+  delete this stack
+  go stack "saved.hx"
+  put the short name of this stack & return & the short name of button 1 & return \
+      & the label of button 1 & return & the text of button 1 into saved
+  put lengths && (mine = saved)
+  quit
+end startUp
+SCRIPT
+for n in 65534 65535 65536 100000; do
+  chars "$n" >text.txt
+  rm -f saved.hx
+  if ! "$mkstack" cut.hx --name "$(cat text.txt)" --script cut.hxs --card One \
+       --button "$(cat text.txt)" --button-label "$(cat text.txt)" --button-text text.txt \
+       2>err.txt; then
+    fail "$n bytes: the writer refused: $(cat err.txt)"
+    continue
+  fi
+  out=$(timeout 60 "$hx" -u cut.hx 2>&1 </dev/null)
+  m=$((n < 65535 ? n : 65535))
+  [ "$out" = "$m $m $m $m true" ] || fail "$n bytes: read [$(head -c 300 <<<"$out")], expected [$m $m $m $m true]"
+done
+
+# Bad options and values, each with what its message names: a non-zero status and no file.
+# An output name that starts with - is an option.
+while IFS='|' read -r named args; do
+  rm -rf bad && mkdir bad
+  # shellcheck disable=SC2086
+  (cd bad && "$mkstack" $args >../out.txt 2>../err.txt)
+  code=$?
+  [ "$code" -ne 0 ] || fail "$args: exit status 0"
+  grep -q -F -e "$named" err.txt || fail "$args: the message names no $named: $(cat err.txt)"
+  [ -z "$(ls -A bad)" ] || fail "$args: wrote $(ls -A bad)"
+done <<'CASES'
+--field-flags|s.hx --card A --field F --field-flags zz
+--field-flags|s.hx --card A --field F --field-flags 0xFFFFFFFFFF
+--field-flags|s.hx --card A --field F --field-flags 4000000
+--field-unset|s.hx --card A --field F --field-unset -1
+--field-rect|s.hx --card A --field F --field-rect 0,0,100,24x
+--button-menu|s.hx --card A --button B --button-menu abc
+--button-menu|s.hx --card A --button B --button-menu 256
+--button-flags|s.hx --card A --button B --button-flags 200000
+--button-family|s.hx --card A --button B --button-family 16
+--button-hilite|s.hx --card A --button B --button-hilite Nowhere:1
+--button-accel|s.hx --card A --button B --button-accel 65536,0
+--button-rect|s.hx --card A --button B --button-rect 0,0,100,24,5
+--image-flags|s.hx --card A --image I --image-flags 20000
+--player-times|s.hx --card A --player P --player-times 1,5000000000
+--player-rate|s.hx --card A --player P --player-rate 2147483648
+--size|s.hx --size 40000,100 --card A
+unknown option -x|-x --card A
+CASES
+
+# --help and -h, in place of the output or among the options, print the usage on standard
+# output and write nothing.
+for args in "--help" "-h" "s.hx --card A --help" "s.hx --card A -h"; do
+  rm -rf help && mkdir help
+  # shellcheck disable=SC2086
+  (cd help && "$mkstack" $args >../out.txt 2>../err.txt)
+  code=$?
+  [ "$code" -eq 0 ] || fail "$args: exit status $code"
+  grep -q -- "--field-flags" out.txt || fail "$args: no usage on standard output"
+  [ -s err.txt ] && fail "$args: standard error: $(cat err.txt)"
+  [ -z "$(ls -A help)" ] || fail "$args: wrote $(ls -A help)"
 done
 
 # Without arguments the writer prints its usage and fails; the usage names every option

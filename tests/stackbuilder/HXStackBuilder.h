@@ -23,7 +23,9 @@ public:
     Bytes &u2(uint32_t v) { u1(v >> 8); return u1(v); }
     Bytes &u4(uint32_t v) { u2(v >> 16); return u2(v); }
     Bytes &raw(const std::string &s) { b += s; return *this; }
-    // A string record with a length field of size bytes; none writes length 0.
+    // A string record with a length field of size bytes; none writes length 0. A text
+    // too long for its field is cut, as the engine's own save cuts it, to the most the
+    // field counts (255 or 65535 bytes) and stored without its NUL.
     Bytes &str(const char *s, int size = 2) {
         if (s == nullptr) {
             for (int i = 0; i < size; i++)
@@ -31,15 +33,18 @@ public:
             return *this;
         }
         std::string t(s);
-        uint32_t l = (uint32_t)t.size() + 1;
+        size_t most = size == 1 ? 255 : size == 2 ? 65535 : 0xFFFFFFFF;
+        bool cut = t.size() >= most;
+        uint32_t l = cut ? (uint32_t)most : (uint32_t)t.size() + 1;
         if (size == 1)
             u1(l);
         else if (size == 2)
             u2(l);
         else
             u4(l);
-        b += t;
-        b.push_back('\0');
+        b.append(t, 0, cut ? most : t.size());
+        if (!cut)
+            b.push_back('\0');
         return *this;
     }
 };
@@ -369,9 +374,9 @@ constexpr size_t PARAGRAPH_MAX = 65502;
 
 // A text field at a rectangle: traversalOn and fixedLineHeight, margins 8, no tab stops,
 // no scrollbar, plus the given flags and without the unset ones. With text it holds that
-// text shared, one paragraph a line, a longer line in paragraphs as the engine makes them
-// when a script puts it into the field; without, no text: a card that the script fills gets
-// a record then.
+// text shared, one paragraph a line, a longer line in paragraphs and a NUL as a space, as
+// the engine makes them when a script puts it into the field; without, no text: a card
+// that the script fills gets a record then.
 inline std::string textfield(uint32_t id, const char *name, int16_t x, int16_t y, uint16_t w,
                              uint16_t h, const std::string *text = nullptr, uint32_t flags = 0,
                              uint32_t unset = 0)
@@ -395,6 +400,9 @@ inline std::string textfield(uint32_t id, const char *name, int16_t x, int16_t y
         size_t end = text->find('\n', start);
         std::string line = text->substr(start, end == std::string::npos ? std::string::npos
                                                                          : end - start);
+        for (char &c : line)
+            if (c == '\0')
+                c = ' ';
         size_t at = 0;
         do {
             r.u1(12).str(line.substr(at, PARAGRAPH_MAX).c_str());

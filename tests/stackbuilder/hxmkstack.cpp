@@ -38,10 +38,16 @@
 // --image-kept keeps the bytes of a GIF, PNG or JPEG file as its data (the kind from the
 // file's first bytes), --image-filename makes it refer to a file. --magnifier adds a
 // magnifier, 256 by 256 at the card's corner unless --magnifier-rect places it.
+//
+// Every number must fit the field it is stored in, and a flags word may not hold the bits
+// that say what a record holds; a text too long for its field is cut as the engine's own
+// save cuts it. --help or -h prints the usage and writes nothing.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 
 #include "tests/stackbuilder/HXStackBuilder.h"
@@ -116,10 +122,85 @@ Field &addfield(Built &cur, const char *name)
     return *cur.lastfield;
 }
 
-// A control's rectangle X,Y,W,H; its width and height must be more than nothing.
+// A whole number from low to high, in decimal or in hexadecimal with or without 0x.
+bool readnumber(const std::string &v, bool hex, int64_t low, int64_t high, int64_t &n)
+{
+    size_t at = 0;
+    bool negative = !hex && !v.empty() && v[0] == '-';
+    if (negative)
+        at = 1;
+    else if (hex && (v.compare(0, 2, "0x") == 0 || v.compare(0, 2, "0X") == 0))
+        at = 2;
+    if (at == v.size())
+        return false;
+    uint64_t u = 0;
+    for (; at < v.size(); at++) {
+        char c = v[at];
+        int d = c >= '0' && c <= '9'   ? c - '0'
+                : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                       : 16;
+        if (d >= (hex ? 16 : 10))
+            return false;
+        u = u * (hex ? 16 : 10) + (uint64_t)d;
+        if (u > (uint64_t)1 << 40)
+            return false;
+    }
+    n = negative ? -(int64_t)u : (int64_t)u;
+    return n >= low && n <= high;
+}
+
+struct Range {
+    int64_t low, high;
+};
+
+// Decimal numbers separated by commas, one in each range.
+bool readnumbers(const char *v, std::initializer_list<Range> ranges, int64_t *n)
+{
+    std::string rest = v;
+    size_t k = 0;
+    for (const Range &r : ranges) {
+        size_t comma = k + 1 < ranges.size() ? rest.find(',') : std::string::npos;
+        if (k + 1 < ranges.size() && comma == std::string::npos)
+            return false;
+        if (!readnumber(rest.substr(0, comma), false, r.low, r.high, n[k++]))
+            return false;
+        rest = comma == std::string::npos ? "" : rest.substr(comma + 1);
+    }
+    return true;
+}
+
+// A flags word in hexadecimal. The bits that say which parts a record holds are the
+// writer's, set by what it writes: a word with one of them is refused.
+bool readflags(const char *v, uint32_t recordbits, uint32_t &flags)
+{
+    int64_t n;
+    if (!readnumber(v, true, 0, 0xFFFFFFFF, n) || ((uint32_t)n & recordbits) != 0)
+        return false;
+    flags = (uint32_t)n;
+    return true;
+}
+
+// Record bits: the font that every record holds with 0x8; a field's tab stops; a button's
+// label, menu text, label width, icons and menu lines; an image's kind of kept data.
+const uint32_t FONT_BIT = 0x8;
+const uint32_t FIELD_RECORD_BITS = FONT_BIT | 0x4000000;
+const uint32_t BUTTON_RECORD_BITS = FONT_BIT | 0x200000 | 0x800000 | 0x1000000 | 0x2000000
+                                    | 0x4000000;
+const uint32_t IMAGE_RECORD_BITS = FONT_BIT | 0x8000 | 0x460000;
+
+// A control's rectangle X,Y,W,H within the 16 bits of each; its width and height must be
+// more than nothing.
 bool readrect(const char *v, Field &f)
 {
-    return sscanf(v, "%d,%d,%d,%d", &f.x, &f.y, &f.w, &f.h) == 4 && f.w > 0 && f.h > 0;
+    int64_t n[4];
+    if (!readnumbers(v, {{-32768, 32767}, {-32768, 32767}, {1, 32767}, {1, 32767}}, n))
+        return false;
+    f.x = (int)n[0];
+    f.y = (int)n[1];
+    f.w = (int)n[2];
+    f.h = (int)n[3];
+    return true;
 }
 
 // Whether an option is one of the last control's own (--image-flags, --player-file, ...);
@@ -139,11 +220,13 @@ bool imageoption(const std::string &a, const char *v, Field &f)
 {
     hxbuild::Imagedesc &m = f.image;
     bool ok = true;
+    uint32_t bits = 0;
     if (a == "--image-rect")
         ok = readrect(v, f);
-    else if (a == "--image-flags")
-        m.flags |= (uint32_t)strtoul(v, nullptr, 16);
-    else if (a == "--image-kept") {
+    else if (a == "--image-flags") {
+        ok = readflags(v, IMAGE_RECORD_BITS, bits);
+        m.flags |= bits;
+    } else if (a == "--image-kept") {
         ok = readfile(v, f.kept) && f.kept.size() > 4;
         if (ok && f.kept.compare(0, 4, "GIF8") == 0)
             m.flags |= 0x20000;
@@ -167,17 +250,27 @@ bool playeroption(const std::string &a, const char *v, Field &f)
 {
     hxbuild::Playerdesc &p = f.player;
     bool ok = true;
+    uint32_t bits = 0;
+    int64_t n[2] = {0, 0};
     if (a == "--player-rect")
         ok = readrect(v, f);
-    else if (a == "--player-flags")
-        p.flags |= (uint32_t)strtoul(v, nullptr, 16);
-    else if (a == "--player-file")
+    else if (a == "--player-flags") {
+        ok = readflags(v, FONT_BIT, bits);
+        p.flags |= bits;
+    } else if (a == "--player-file")
         f.file = v;
-    else if (a == "--player-times")
-        ok = sscanf(v, "%u,%u", &p.start, &p.end) == 2;
-    else if (a == "--player-rate")
-        p.rate = (uint32_t)strtoul(v, nullptr, 0);
-    else if (a == "--player-callbacks")
+    else if (a == "--player-times") {
+        ok = readnumbers(v, {{0, 0xFFFFFFFF}, {0, 0xFFFFFFFF}}, n);
+        if (ok) {
+            p.start = (uint32_t)n[0];
+            p.end = (uint32_t)n[1];
+        }
+    } else if (a == "--player-rate") {
+        // A signed 32-bit rate, stored as its bits.
+        ok = readnumbers(v, {{INT32_MIN, INT32_MAX}}, n);
+        if (ok)
+            p.rate = (uint32_t)(int32_t)n[0];
+    } else if (a == "--player-callbacks")
         ok = readfile(v, f.callbacks);
     else if (a == "--player-script")
         ok = readfile(v, f.script);
@@ -190,15 +283,19 @@ bool buttonoption(const std::string &a, const char *v, Field &f)
 {
     hxbuild::Buttondesc &b = f.button;
     bool ok = true;
+    uint32_t bits = 0;
+    int64_t n[2] = {0, 0};
     if (a == "--button-rect")
         ok = readrect(v, f);
     else if (a == "--button-style")
         ok = hxbuild::buttonstyle(v, b.flags);
-    else if (a == "--button-flags")
-        b.flags |= (uint32_t)strtoul(v, nullptr, 16);
-    else if (a == "--button-unset")
-        b.flags &= ~(uint32_t)strtoul(v, nullptr, 16);
-    else if (a == "--button-script")
+    else if (a == "--button-flags") {
+        ok = readflags(v, BUTTON_RECORD_BITS, bits);
+        b.flags |= bits;
+    } else if (a == "--button-unset") {
+        ok = readflags(v, 0, bits);
+        b.flags &= ~bits;
+    } else if (a == "--button-script")
         ok = readfile(v, f.script);
     else if (a == "--button-label")
         f.label = v;
@@ -207,22 +304,25 @@ bool buttonoption(const std::string &a, const char *v, Field &f)
         while (ok && !f.text.empty() && f.text.back() == '\n')
             f.text.pop_back();
         f.hastext = ok;
-    } else if (a == "--button-menu")
-        b.menumode = (uint8_t)atoi(v);
-    else if (a == "--button-menuname")
+    } else if (a == "--button-menu") {
+        ok = readnumbers(v, {{0, 255}}, n);
+        b.menumode = (uint8_t)n[0];
+    } else if (a == "--button-menuname")
         f.menuname = v;
-    else if (a == "--button-family")
-        b.family = (uint8_t)atoi(v);
-    else if (a == "--button-hilite") {
+    else if (a == "--button-family") {
+        // The family has the high 4 bits of its byte.
+        ok = readnumbers(v, {{0, 15}}, n);
+        b.family = (uint8_t)n[0];
+    } else if (a == "--button-hilite") {
+        // A card's name or id; which it is shows once every card is read.
         const char *colon = strrchr(v, ':');
-        ok = colon != nullptr;
+        ok = colon != nullptr && colon != v && readnumbers(colon + 1, {{0, 255}}, n);
         if (ok)
-            f.hilites.push_back({std::string(v, colon), (uint8_t)atoi(colon + 1)});
+            f.hilites.push_back({std::string(v, colon), (uint8_t)n[0]});
     } else if (a == "--button-accel") {
-        unsigned key = 0, mods = 0;
-        ok = sscanf(v, "%u,%u", &key, &mods) == 2;
-        b.accelkey = (uint16_t)key;
-        b.accelmods = (uint8_t)mods;
+        ok = readnumbers(v, {{0, 65535}, {0, 255}}, n);
+        b.accelkey = (uint16_t)n[0];
+        b.accelmods = (uint8_t)n[1];
     } else
         ok = false;
     return ok;
@@ -240,12 +340,9 @@ bool controloption(const std::string &a, const char *v, Field &f)
     return buttonoption(a, v, f);
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+void usage(FILE *to, const char *self)
 {
-    if (argc < 2) {
-        fprintf(stderr, "usage: %s OUT [--home] [--name N] [--size W,H] [--script FILE] "
+    fprintf(to, "usage: %s OUT [--home] [--name N] [--size W,H] [--script FILE] "
                         "[--menubar GROUP] [--card N [--card-script FILE] [FIELD]...]... "
                         "[--background N [--background-script FILE] [FIELD]...]... "
                         "[--controls] [--substack N ...]...\n"
@@ -261,8 +358,36 @@ int main(int argc, char *argv[])
                         "[--button-flags HEX] [--button-unset HEX] [--button-script FILE] "
                         "[--button-label T] [--button-text FILE] [--button-menu MODE] "
                         "[--button-menuname N] [--button-family N] [--button-hilite CARD:V] "
-                        "[--button-accel K,M]\n",
-                argv[0]);
+                        "[--button-accel K,M]\n"
+                        "%s --help (or -h): this usage\n",
+                self, self);
+}
+
+// Whether a hilite's card is a card of the stack or a card id.
+bool knowncard(const Built &b, const std::string &name)
+{
+    for (const Part &c : b.cards)
+        if (c.name == name)
+            return true;
+    int64_t id;
+    return readnumber(name, false, 0, 0xFFFFFFFF, id);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc < 2) {
+        usage(stderr, argv[0]);
+        return 2;
+    }
+    std::string out = argv[1];
+    if (out == "--help" || out == "-h") {
+        usage(stdout, argv[0]);
+        return 0;
+    }
+    if (out[0] == '-') {
+        fprintf(stderr, "%s: unknown option %s\n", argv[0], out.c_str());
         return 2;
     }
     bool home = false;
@@ -270,6 +395,10 @@ int main(int argc, char *argv[])
     for (int i = 2; i < argc; i++) {
         std::string a = argv[i];
         Built &cur = stacks.back();
+        if (a == "--help" || a == "-h") {
+            usage(stdout, argv[0]);
+            return 0;
+        }
         bool hasvalue = i + 1 < argc;
         std::string *scriptof = nullptr;
         if (a == "--script")
@@ -280,7 +409,7 @@ int main(int argc, char *argv[])
             scriptof = &cur.backgrounds.back().script;
         if (scriptof != nullptr && hasvalue) {
             if (!readfile(argv[++i], *scriptof)) {
-                fprintf(stderr, "%s: can't read %s\n", argv[0], argv[i]);
+                fprintf(stderr, "%s: %s: can't read %s\n", argv[0], a.c_str(), argv[i]);
                 return 1;
             }
         } else if (a == "--home")
@@ -288,11 +417,13 @@ int main(int argc, char *argv[])
         else if (a == "--name" && hasvalue)
             cur.name = argv[++i];
         else if (a == "--size" && hasvalue) {
-            if (sscanf(argv[++i], "%d,%d", &cur.width, &cur.height) != 2 || cur.width <= 0
-                || cur.height <= 0 || cur.width > 32767 || cur.height > 32767) {
-                fprintf(stderr, "%s: bad size %s\n", argv[0], argv[i]);
+            int64_t n[2];
+            if (!readnumbers(argv[++i], {{1, 32767}, {1, 32767}}, n)) {
+                fprintf(stderr, "%s: bad --size %s\n", argv[0], argv[i]);
                 return 2;
             }
+            cur.width = (int)n[0];
+            cur.height = (int)n[1];
         } else if (a == "--menubar" && hasvalue)
             cur.menubar = argv[++i];
         else if (a == "--card" && hasvalue) {
@@ -307,23 +438,28 @@ int main(int argc, char *argv[])
             addfield(cur, argv[++i]);
         else if (a == "--field-rect" && hasvalue && cur.lastfield != nullptr) {
             if (!readrect(argv[++i], *cur.lastfield)) {
-                fprintf(stderr, "%s: bad rectangle %s\n", argv[0], argv[i]);
+                fprintf(stderr, "%s: bad --field-rect %s\n", argv[0], argv[i]);
                 return 2;
             }
         } else if (a == "--field-text" && hasvalue && cur.lastfield != nullptr) {
             Field &f = *cur.lastfield;
             if (!readfile(argv[++i], f.text)) {
-                fprintf(stderr, "%s: can't read %s\n", argv[0], argv[i]);
+                fprintf(stderr, "%s: --field-text: can't read %s\n", argv[0], argv[i]);
                 return 1;
             }
             while (!f.text.empty() && f.text.back() == '\n')
                 f.text.pop_back();
             f.hastext = true;
-        } else if (a == "--field-flags" && hasvalue && cur.lastfield != nullptr)
-            cur.lastfield->flags |= (uint32_t)strtoul(argv[++i], nullptr, 16);
-        else if (a == "--field-unset" && hasvalue && cur.lastfield != nullptr)
-            cur.lastfield->unset |= (uint32_t)strtoul(argv[++i], nullptr, 16);
-        else if (a == "--button" && hasvalue && cur.last != nullptr) {
+        } else if ((a == "--field-flags" || a == "--field-unset") && hasvalue
+                   && cur.lastfield != nullptr) {
+            bool set = a == "--field-flags";
+            uint32_t bits;
+            if (!readflags(argv[++i], set ? FIELD_RECORD_BITS : 0, bits)) {
+                fprintf(stderr, "%s: bad %s %s\n", argv[0], a.c_str(), argv[i]);
+                return 2;
+            }
+            (set ? cur.lastfield->flags : cur.lastfield->unset) |= bits;
+        } else if (a == "--button" && hasvalue && cur.last != nullptr) {
             addfield(cur, argv[++i]).isbutton = true;
         } else if (a == "--player" && hasvalue && cur.last != nullptr) {
             addfield(cur, argv[++i]).isplayer = true;
@@ -353,6 +489,16 @@ int main(int argc, char *argv[])
             return 2;
         }
     }
+    for (const Built &b : stacks)
+        for (const std::vector<Part> *parts : {&b.cards, &b.backgrounds})
+            for (const Part &p : *parts)
+                for (const Field &f : p.fields)
+                    for (const auto &h : f.hilites)
+                        if (!knowncard(b, h.first)) {
+                            fprintf(stderr, "%s: bad --button-hilite %s:%u: no such card\n",
+                                    argv[0], h.first.c_str(), h.second);
+                            return 2;
+                        }
     std::vector<hxbuild::Stack> built;
     for (Built &b : stacks) {
         b.stack.obj.id = b.nextid;
@@ -370,7 +516,7 @@ int main(int argc, char *argv[])
             for (const Part &c : b.cards)
                 if (c.name == name)
                     return c.id;
-            return (uint32_t)atoi(name.c_str());
+            return (uint32_t)strtoul(name.c_str(), nullptr, 10);
         };
         // A control's own desc with the name, script and place it was given: its rectangle,
         // or the next place down the card at the size of its kind.
@@ -479,9 +625,9 @@ int main(int argc, char *argv[])
     hxbuild::Stack main = built[0];
     main.substacks.assign(built.begin() + 1, built.end());
     std::string bytes = hxbuild::stackfile(main, "2.4", 1, home);
-    FILE *out = fopen(argv[1], "wb");
-    if (out == nullptr || fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size()
-        || fclose(out) != 0) {
+    FILE *file = fopen(out.c_str(), "wb");
+    if (file == nullptr || fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()
+        || fclose(file) != 0) {
         fprintf(stderr, "%s: can't write %s\n", argv[0], argv[1]);
         return 1;
     }

@@ -11,6 +11,8 @@
 
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXMovingList.h"
+#include "foundation/HXNames.h"
+#include "objects/HXObject.h"
 #include "system/HXSystem.h"
 #include "tests/unit/screen/windowtest.h"
 
@@ -577,6 +579,60 @@ TEST_F(ScreenEvents, SnapshotWaitsForTheInputBeforeIt)
     EXPECT_FALSE(script.next(*screen, late + 5.5, raw));
     EXPECT_EQ(access(file.c_str(), F_OK), 0);
     unlink(file.c_str());
+}
+
+// A timer whose time has come is work the main loop has still to do, however late a loaded
+// machine woke it: a snapshot due with it waits until it has run.
+TEST_F(ScreenEvents, SnapshotWaitsForTheTimersDue)
+{
+    struct Probe : HXObject {
+        HXScreenDC *screen = nullptr;
+        HXEventScript *script = nullptr;
+        std::string file;
+        int runs = 0;
+        bool whiledue = false, afterwards = false;
+        void timer(const char *, HXParameter *) override
+        {
+            if (runs++ != 0)
+                return;
+            HXRawEvent raw;
+            real8 now = HXS_time();
+            screen->addtimer(this, HXinternalstring, 0);
+            (void)script->next(*screen, now, raw);
+            whiledue = access(file.c_str(), F_OK) == 0;
+            screen->cancelmessageobject(this, nullptr);
+            (void)script->next(*screen, now, raw);
+            afterwards = access(file.c_str(), F_OK) == 0;
+        }
+    } probe;
+    probe.screen = screen;
+    probe.file = testing::TempDir() + "hx-snap-due.png";
+    unlink(probe.file.c_str());
+    HXEventScript script("snap " + probe.file + "\n", "due");
+    probe.script = &script;
+    screen->addtimer(&probe, HXinternalstring, 0);
+    screen->wait(0.2, true, false);
+    EXPECT_EQ(probe.runs, 1);
+    EXPECT_FALSE(probe.whiledue) << "taken while a timer was due";
+    EXPECT_TRUE(probe.afterwards);
+    unlink(probe.file.c_str());
+}
+
+// A line that goes out late moves the lines after it along: the gaps stay as written.
+TEST(EventScriptTiming, ALateLineMovesTheRestAlong)
+{
+    HXScreenDC screen(32, 64, 48);
+    HXEventScript script("move 1 1\nafter 1 move 2 2\nafter 1 move 3 3\n", "late");
+    HXRawEvent raw;
+    real8 t = 1000.0;
+    ASSERT_TRUE(script.next(screen, t, raw));
+    EXPECT_EQ(raw.x, 1);
+    ASSERT_TRUE(script.next(screen, t + 3.0, raw));
+    EXPECT_EQ(raw.x, 2);
+    EXPECT_FALSE(script.next(screen, t + 3.5, raw)) << "the third line kept its old time";
+    EXPECT_NEAR(script.timeuntil(t + 3.5), 0.5, 1e-9);
+    ASSERT_TRUE(script.next(screen, t + 4.0, raw));
+    EXPECT_EQ(raw.x, 3);
 }
 
 // A text that is no event script stops the reading, with a message, where it shows: a

@@ -9,10 +9,12 @@
 #include <cstring>
 #include <functional>
 #include <png.h>
+#include <unistd.h>
 
 #include "../objects/modeltest.h"
 #include "controls/HXButton.h"
 #include "controls/HXVisualEffect.h"
+#include "foundation/HXMovingList.h"
 #include "foundation/HXSaveprops.h"
 #include "raster/HXBitmap.h"
 #include "screen/HXEventSource.h"
@@ -306,6 +308,42 @@ TEST_F(StackWindow, PlacementByMode)
         stack->setrect({0, 0, W, H});
         stack->setstate(false, HX_STACK_S_POSITION_SET);
     }
+}
+
+// A menu taller than the screen scrolls a step of its first control's height each
+// "syncrate" past its bottom: a timer that comes late, on a loaded machine or after a slow
+// draw, takes every step that fell due meanwhile, up to the end of the content.
+TEST_F(StackWindow, ClippedMenuScrollsByTheClock)
+{
+    const int2 ITEM = 24;
+    stack->setrect({0, 0, W, 25 * ITEM});
+    std::vector<Button *> items;
+    for (int i = 0; i < 25; i++) {
+        Button *b = new Button;
+        b->setid(stack->newid());
+        b->setrect({0, (int2)(i * ITEM), W, (uint2)ITEM});
+        stack->appendcontrol(b);
+        card->newcontrol(b, false);
+        items.push_back(b);
+    }
+    ASSERT_TRUE(stack->openrect({10, 10, W, 20}, WM_POPUP));
+    ASSERT_TRUE(stack->isclippedmenu());
+    int4 end = stack->getrect().height - 25 * ITEM;
+    int2 x = 10, y = (int2)(stack->getrect().height + 5);
+    int4 top = items[0]->getrect().y;
+    ASSERT_TRUE(stack->menuarrows(x, y));
+    EXPECT_EQ(items[0]->getrect().y, top - ITEM) << "the first step comes at once";
+    real8 from = HXS_time();
+    usleep(100000);
+    int4 due = (int4)((HXS_time() - from) * 1000 / HXsyncrate);
+    stack->timer(HXinternalstring, nullptr);
+    EXPECT_LE(items[0]->getrect().y, std::max<int4>(top - ITEM * (1 + due), end))
+        << due << " steps fell due";
+    usleep(300000);
+    stack->timer(HXinternalstring, nullptr);
+    EXPECT_EQ(items[0]->getrect().y, end) << "at the end of the content";
+    EXPECT_EQ(items[24]->getrect().y + ITEM, stack->getrect().height);
+    stack->close();
 }
 
 // Opening in another mode closes without messages and opens with all of them; opening in
