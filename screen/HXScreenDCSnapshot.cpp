@@ -23,11 +23,6 @@ const real8 PRESS_WAIT = 0.5;
 
 const HXInk COPY = {HXM_SRCCOPY, 0, 0xFFFFFF, 0, 0, 0};
 
-HXBox rectbox(const HXRectangle &r)
-{
-    return {r.x, r.y, (int4)r.x + r.width, (int4)r.y + r.height};
-}
-
 // The drag in progress: the screen as it was, the point the drag started at and the
 // rectangle drawn last (empty before the first).
 struct Rubber {

@@ -81,11 +81,6 @@ void framebox(HXPort &port, const HXBox &box, HXRGB color)
         paintsolid(port, HXS_rectframe(box, 1, 1), color);
 }
 
-HXBox rectbox(const HXRectangle &r)
-{
-    return {r.x, r.y, (int4)r.x + r.width, (int4)r.y + r.height};
-}
-
 // One axis of a window's placement: the start moves to low at least; a window that passes
 // high less the margin is cut to the room less cut, then moved back to end margin before high.
 void fitaxis(int4 &start, int4 &size, int4 low, int4 high, int4 margin, int4 cut)

@@ -108,4 +108,10 @@ struct HXWindow {
     }
 };
 
+// The box of a rectangle, in the same coordinates.
+inline HXBox rectbox(const HXRectangle &r)
+{
+    return {r.x, r.y, (int4)r.x + r.width, (int4)r.y + r.height};
+}
+
 #endif

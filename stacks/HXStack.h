@@ -342,6 +342,8 @@ public:
     void realize();
     // Destroys and makes again the window of an open stack, keeping it open.
     void reopenwindow();
+    // Destroys the window of a closed stack, which the next open makes again.
+    void dropwindow();
     // The platform window definition for the mode and the decorations.
     uint2 getWinStyle() const;
     void sethints();

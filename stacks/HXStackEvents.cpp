@@ -166,15 +166,8 @@ void HXStack::close()
         freepixmap();
         Boolean keep = HXstandalone[0] != '\0' && HXdispatcher != nullptr
                        && HXdispatcher->gethome() == this;
-        if (getflag(HX_STACK_DESTROY_WINDOW) && !keep) {
-            stop_externals();
-            HXscreen->destroywindow(window);
-            window = nullptr;
-            buffer = nullptr;
-            cursor = nullptr;
-            delete[] windowtitle;
-            windowtitle = nullptr;
-        }
+        if (getflag(HX_STACK_DESTROY_WINDOW) && !keep)
+            dropwindow();
     }
 
     if (substacks != nullptr) {

@@ -779,13 +779,7 @@ Exec_stat HXStackProps::setwindowshape(HXObject *o, const Row &, Call &c)
     else if (s->window != nullptr && !s->getstate(HX_STACK_S_FOREIGN) && HXscreen != nullptr) {
         // A closed stack keeps its window: the next open makes it again, with the shape
         // or without.
-        s->stop_externals();
-        HXscreen->destroywindow(s->window);
-        s->window = nullptr;
-        s->buffer = nullptr;
-        s->cursor = nullptr;
-        delete[] s->windowtitle;
-        s->windowtitle = nullptr;
+        s->dropwindow();
     }
     return ES_NORMAL;
 }

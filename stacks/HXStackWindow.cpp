@@ -445,6 +445,17 @@ void HXStack::destroywindowshape()
     windowshaperegion = nullptr;
 }
 
+void HXStack::dropwindow()
+{
+    stop_externals();
+    HXscreen->destroywindow(window);
+    window = nullptr;
+    buffer = nullptr;
+    cursor = nullptr;
+    delete[] windowtitle;
+    windowtitle = nullptr;
+}
+
 void HXStack::reopenwindow()
 {
     if (getstate(HX_STACK_S_FOREIGN) || opened == 0 || windowscreen() == nullptr)
