@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "controls/HXGraphic.h"
 #include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGeometryUtil.h"
@@ -14,6 +15,8 @@
 #include "foundation/HXScoped.h"
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
+#include "images/HXImage.h"
+#include "objects/HXCard.h"
 #include "objects/HXControl.h"
 #include "objects/HXObject.h"
 #include "screen/HXEventTarget.h"
@@ -43,6 +46,20 @@ HXEventTarget *eventtarget()
 uint2 buttonbit(uint2 which)
 {
     return which >= 1 && which <= 16 ? (uint2)(1 << (which - 1)) : 0;
+}
+
+// Ends the shape that the mouse-focused control of the stack's card is drawing, as a double
+// click ends it on the screen: a polygon graphic being made, or a polygon painted into an
+// image with the polygon tool. A click alone would leave it open for the next click.
+void finishshape(HXStack *stack)
+{
+    HXCard *card = stack->getcurcard();
+    HXControl *c = card != nullptr ? card->getmfocused() : nullptr;
+    if (c == nullptr)
+        return;
+    if ((c->gettype() == CT_GRAPHIC && c->getstate(GS_DRAWING_POINTS))
+        || (c->gettype() == CT_IMAGE && c->getstate(IS_POLYGON) && stack->gettool() == T_POLYGON))
+        (void)c->doubleup(1);
 }
 
 // Parses [with] [button <n>] of click and drag.
@@ -176,6 +193,8 @@ Exec_stat HXClickCmd::exec(HXExecPoint &ep)
     if (w != nullptr)
         t->wmup(w, button_number);
     saved.restoremodsbuttons();
+    if (sptr->getwindow() != nullptr)
+        finishshape(sptr);
     if (saved.mstack == nullptr || saved.mstack->getopened() != 0) {
         HXmousestackptr = saved.mstack;
         HXmousex = saved.mx;

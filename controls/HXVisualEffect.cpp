@@ -1,6 +1,8 @@
 // The visual effect command and its queue.
 #include "controls/HXVisualEffect.h"
 
+#include <cstring>
+
 #include "foundation/HXError.h"
 #include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
@@ -32,6 +34,7 @@ HXVisualEffect::~HXVisualEffect()
 {
     delete nameexp;
     delete soundexp;
+    delete[] soundwords;
 }
 
 Parse_stat HXVisualEffect::parse(HXScriptPoint &sp)
@@ -87,14 +90,54 @@ Parse_stat HXVisualEffect::parsewords(HXScriptPoint &sp)
         } else if (code >= VE_BLACK && code <= VE_WHITE)
             image = code;
         else if (code == VE_SOUND) {
-            delete soundexp;
-            soundexp = nullptr;
-            if (sp.parseexp(true, false, &soundexp) != PS_NORMAL) {
+            // A sound that does not parse is not kept: the words of a value are parsed
+            // without their errors being reported.
+            HXExpression *sound = nullptr;
+            if (sp.parseexp(true, false, &sound) != PS_NORMAL) {
+                delete sound;
                 HXperror->add(PE_VISUAL_BADEFFECT, sp);
                 return PS_ERROR;
             }
+            delete soundexp;
+            soundexp = sound;
         }
     }
+}
+
+void HXVisualEffect::parsevalue(const HXString &value)
+{
+    // The words are parsed in place from a copy of the value, outside any handler, so
+    // that a sound they name can go on viewing them in later runs.
+    uint4 l = value.getlength();
+    char *words = new char[(size_t)l + 1];
+    if (l != 0)
+        memcpy(words, value.getstring(), l);
+    words[l] = '\0';
+    HXExpression *keptname = nameexp, *keptsound = soundexp;
+    uint2 keptline = line, keptpos = pos;
+    nameexp = nullptr;
+    soundexp = nullptr;
+    {
+        HXScriptPoint sp(nullptr, nullptr, words);
+        sp.allowwordsastext(true);
+        HXScoped quiet(HXerrorlock, HXerrorlock + 1);
+        (void)parse(sp);
+    }
+    line = keptline;
+    pos = keptpos;
+    delete nameexp;
+    nameexp = keptname;
+    // A sound named by the value is only a text: words that came from a field or a peer
+    // must not call functions or read properties when the effect is queued.
+    if (soundexp == nullptr || !HXExpression::isquiet(soundexp)) {
+        delete soundexp;
+        soundexp = keptsound;
+        delete[] words;
+        return;
+    }
+    delete keptsound;
+    delete[] soundwords;
+    soundwords = words;
 }
 
 Exec_stat HXVisualEffect::exec(HXExecPoint &ep)
@@ -105,21 +148,7 @@ Exec_stat HXVisualEffect::exec(HXExecPoint &ep)
     }
     HXEffectList *node = new HXEffectList;
     node->name = ep.getsvalue().clone();
-    {
-        // The words of the value set the effect as written ones do; the name expression
-        // made from them is not kept.
-        HXScriptPoint sp(ep.getsvalue());
-        HXExpression *kept = nameexp;
-        uint2 keptline = line, keptpos = pos;
-        nameexp = nullptr;
-        HXScoped quiet(HXerrorlock, HXerrorlock + 1);
-        (void)parse(sp);
-        quiet.restore();
-        line = keptline;
-        pos = keptpos;
-        delete nameexp;
-        nameexp = kept;
-    }
+    parsevalue(ep.getsvalue());
     if (soundexp != nullptr) {
         if (soundexp->eval(ep) != ES_NORMAL) {
             HXeerror->add(EE_VISUAL_BADEXP, line, pos);

@@ -2,8 +2,9 @@
 //
 // "visual [effect] <name> [direction] [speed] [to image] [with sound <name>]" appends one
 // node to the engine's queue; the next card change of a stack, or the end of a screen
-// lock, plays the whole queue in order and empties it (HXStack::effectrect). A name that
-// is an expression is read again at run time, so its words set the effect too.
+// lock, plays the whole queue in order and empties it (HXStack::effectrect). The name's
+// value is read again at each run as the statement's own words, so its words set the
+// effect too, and what they set stays in the statement for its later runs.
 #ifndef HX_VISUALEFFECT_H
 #define HX_VISUALEFFECT_H
 
@@ -33,6 +34,8 @@ void HXE_freeeffects(HXEffectList *&list);
 class HXVisualEffect : public HXStatement {
     HXExpression *nameexp = nullptr;
     HXExpression *soundexp = nullptr;
+    // The value whose words gave soundexp, which views them; none for a written sound.
+    char *soundwords = nullptr;
     uint1 type = 0;
     uint1 direction = 0;
     uint1 speed = VE_NORMAL;
@@ -40,6 +43,8 @@ class HXVisualEffect : public HXStatement {
 
     // The effect words after the name, to the end of the statement.
     Parse_stat parsewords(HXScriptPoint &sp);
+    // Parses the words of a name's value over the statement's settings, quietly.
+    void parsevalue(const HXString &value);
 
 public:
     ~HXVisualEffect() override;

@@ -49,14 +49,17 @@ static inline bool isxdigitbyte(char c)
 
 // Numbers from text.
 
-int4 HXU_strtol(const char *&sptr, uint4 &l, char delim, Boolean &done, Boolean reals,
-                Boolean octals)
+// HXU_strtol, which also says in wide whether the digits went past 32 bits, and in negative
+// whether a "-" was given.
+static int4 readlong(const char *&sptr, uint4 &l, char delim, Boolean &done, Boolean reals,
+                     Boolean octals, bool &wide, bool &negative)
 {
     done = false;
+    wide = false;
+    negative = false;
     skip_spaces(sptr, l);
     if (l == 0)
         return 0;
-    bool negative = false;
     if (*sptr == '-' || *sptr == '+') {
         negative = *sptr == '-';
         sptr++;
@@ -72,18 +75,24 @@ int4 HXU_strtol(const char *&sptr, uint4 &l, char delim, Boolean &done, Boolean 
         l -= 2;
     } else if (octals && *sptr == '0')
         base = 8;
-    // Unsigned arithmetic: values beyond 32 bits wrap rather than overflow.
+    // Unsigned arithmetic: values beyond 32 bits wrap rather than overflow, and say so.
     uint4 value = 0;
     bool digits = false;   // a number needs at least one digit: "." or "0x " is none
     while (l > 0) {
         char c = *sptr;
+        // Digits 8 and 9 count in octal too, each by its own value.
+        uint4 digit = 16;   // none
         if (isdigitbyte(c))
-            value = value * base + (uint4)(c - '0');
+            digit = (uint4)(c - '0');
         else if (base == 16 && c >= 'a' && c <= 'f')
-            value = value * base + (uint4)(c - 'a' + 10);
+            digit = (uint4)(c - 'a' + 10);
         else if (base == 16 && c >= 'A' && c <= 'F')
-            value = value * base + (uint4)(c - 'A' + 10);
-        else if (HXU_isspace(c)) {
+            digit = (uint4)(c - 'A' + 10);
+        if (digit != 16) {
+            uint64_t next = (uint64_t)value * base + digit;
+            wide = wide || next > UINT32_MAX;
+            value = (uint4)next;
+        } else if (HXU_isspace(c)) {
             skip_spaces(sptr, l);
             if (l > 0 && delim != '\0' && *sptr == delim)
                 skip_char(sptr, l);
@@ -123,6 +132,13 @@ int4 HXU_strtol(const char *&sptr, uint4 &l, char delim, Boolean &done, Boolean 
     skip_spaces(sptr, l);
     done = true;
     return (int4)value;
+}
+
+int4 HXU_strtol(const char *&sptr, uint4 &l, char delim, Boolean &done, Boolean reals,
+                Boolean octals)
+{
+    bool wide, negative;
+    return readlong(sptr, l, delim, done, reals, octals, wide, negative);
 }
 
 bool HXU_stor8(const HXString &s, real8 &d, Boolean convertoctals)
@@ -216,8 +232,14 @@ bool HXU_stoi4(const HXString &s, int4 &d)
 
 bool HXU_stoui4(const HXString &s, uint4 &d)
 {
-    int4 i;
-    if (!readint(s, i, false))
+    // Only a number of 0 to 4294967295 is one: a negative or a longer one would otherwise
+    // come back as another number modulo 2^32.
+    const char *sptr = s.getstring();
+    uint4 l = s.getlength();
+    Boolean done;
+    bool wide, negative;
+    int4 i = readlong(sptr, l, '\0', done, false, false, wide, negative);
+    if (!done || l != 0 || wide || (negative && i != 0))
         return false;
     d = (uint4)i;
     return true;

@@ -57,6 +57,7 @@ bool HXU_stor8(const HXString &s, real8 &d, Boolean convertoctals = false);
 bool HXU_stoi2(const HXString &s, int2 &d);        // 3.7 -> 3
 bool HXU_stoui2(const HXString &s, uint2 &d);
 bool HXU_stoi4(const HXString &s, int4 &d);        // 3.7 fails, 3.0 -> 3
+// 0 to 4294967295 only: a negative number, or one past 32 bits, is not one.
 bool HXU_stoui4(const HXString &s, uint4 &d);
 bool HXU_stoi2x2(const HXString &s, int2 &d1, int2 &d2);                     // "a,b"
 bool HXU_stoi2x4(const HXString &s, int2 &d1, int2 &d2, int2 &d3, int2 &d4); // "a,b,c,d"

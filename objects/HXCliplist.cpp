@@ -10,6 +10,7 @@
 #include "foundation/HXUIDC.h"
 #include "foundation/HXUtil.h"
 #include "images/HXImage.h"
+#include "objects/HXCard.h"
 #include "objects/HXControl.h"
 #include "objects/HXGroup.h"
 #include "objects/HXSellist.h"
@@ -140,6 +141,37 @@ char *HXCliplist::gettext() const
     return strclone(text.c_str());
 }
 
+namespace {
+
+// Pastes a picture while a paint selection is being edited: that selection ends, and the
+// picture floats in the last image of the default stack's current card, or in a new image
+// made there when the card has none; whichever image held the selection keeps its own
+// picture. last becomes the image pasted into (it stays as it was without a card); false
+// after error 383 for a stack that cannot be modified, with the selection left as it was.
+bool pasteintocard(HXImage *picture, HXObject *&last)
+{
+    HXStack *stack = HXdefaultstackptr;
+    if (stack != nullptr && stack->islocked()) {
+        HXeerror->add(EE_CLIPBOARD_CANTMODIFY, 0, 0);
+        return false;
+    }
+    if (HXImage *owner = HXImage::getselowner())
+        owner->endsel();
+    HXCard *card = stack != nullptr ? stack->getcurcard() : nullptr;
+    if (card == nullptr)
+        return true;
+    HXControl *target = card->getchild(CT_LAST, HXString(), CT_IMAGE, CT_UNDEFINED);
+    if (target == nullptr)
+        target = card->createimage();
+    if (target == nullptr || target->gettype() != CT_IMAGE)
+        return true;
+    static_cast<HXImage *>(target)->pasteimage(picture);
+    last = target;
+    return true;
+}
+
+} // namespace
+
 Boolean HXCliplist::pastesystemimage(HXObject *&last)
 {
     HXStack *stack = HXdefaultstackptr;
@@ -147,10 +179,8 @@ Boolean HXCliplist::pastesystemimage(HXObject *&last)
     HXImage *image = HXscreen->getimageselection(window, true);
     if (image == nullptr)
         return false;
-    HXImage *painted = HXImage::getselowner();
-    if (painted != nullptr) {
-        painted->pasteimage(image);
-        last = painted;
+    if (HXImage::getselowner() != nullptr) {
+        (void)pasteintocard(image, last);
     } else if (stack != nullptr && stack->islocked()) {
         HXeerror->add(EE_CLIPBOARD_CANTMODIFY, 0, 0);
     } else {
@@ -195,11 +225,13 @@ Boolean HXCliplist::paste(HXObject *&last)
     uint4 before = clears;
     HXClipnode *node = entries;
     do {
-        // An image goes into the image being painted as a floating selection.
-        HXImage *painted = HXImage::getselowner();
-        if (node->getmode() == CM_IMAGE && painted != nullptr) {
-            painted->pasteimage(static_cast<HXImage *>(node->getobject()));
-            last = painted;
+        // An image pasted while a paint selection is edited floats in the card's picture.
+        if (node->getmode() == CM_IMAGE && HXImage::getselowner() != nullptr) {
+            if (!pasteintocard(static_cast<HXImage *>(node->getobject()), last)) {
+                if (HXselected != nullptr)
+                    HXselected->unlockclear();
+                return false;
+            }
         } else if (node->getmode() == CM_OBJECT || node->getmode() == CM_IMAGE) {
             HXObject *o = node->getobject();
             if (o->gettype() != CT_STACK && HXdefaultstackptr != nullptr

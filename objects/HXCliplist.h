@@ -62,7 +62,8 @@ public:
     void clearlast();
     // Put content on the clipboard, which takes it over.
     void saveobject(HXObject *optr, drawable *window);
-    // An image, pasted into the image being painted or else as a control.
+    // An image: pasted while a paint selection is edited into the card's last image, else
+    // as a control.
     void saveimage(HXObject *image, drawable *window);
     // Appends the ring to the text on the clipboard (or stores it on an empty one).
     void savetext(HXDLlist *paragraphs, drawable *window);

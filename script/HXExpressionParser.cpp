@@ -537,7 +537,9 @@ Step Expparser::name()
     if (HXexplicitvariables)
         return fail(PE_EXPRESSION_BADWORD);
     // An unquoted word used as a value: a local that starts out holding the word itself,
-    // so that a later put can replace it.
+    // so that a later put can replace it; in text read as a value's words, the word alone.
+    if (h == nullptr && sp.getwordsastext())
+        return take(new HXLiteral(word), false, false);
     if (h == nullptr || h->newvar(word, word, &ref) != PS_NORMAL)
         return fail(PE_EXPRESSION_BADFACTOR);
     return take(ref, false, false);

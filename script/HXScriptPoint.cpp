@@ -75,6 +75,7 @@ void HXScriptPoint::init(const char *text)
     line = 0;
     pos = 0;
     escapes = 0;
+    wordsastext = 0;
 }
 
 HXScriptPoint::HXScriptPoint(HXObject *o, HXHandlerlist *hl, const char *text)
@@ -103,6 +104,7 @@ HXScriptPoint::HXScriptPoint(const HXScriptPoint &sp)
     line = sp.line;
     pos = sp.pos;
     escapes = sp.escapes;
+    wordsastext = sp.wordsastext;
     // No buffer yet: the first lookup lowers the token it was given.
 }
 

@@ -35,6 +35,7 @@ class HXScriptPoint {
     uint2 line;
     uint2 pos;                  // column counter; see getpos
     uint1 escapes;              // a continuation byte inside quotes escapes the next byte
+    uint1 wordsastext;          // outside a handler, a word that names nothing is itself
     // The expressions that failed to parse at a place of this text, shared by every copy
     // of the point: an expression tried again where one failed (a failed call read again
     // as a variable, its parentheses then as a chunk's container) fails again at once, so
@@ -60,7 +61,7 @@ class HXScriptPoint {
 public:
     // Parses text in place: the caller keeps it alive and unchanged.
     HXScriptPoint(HXObject *o, HXHandlerlist *hl, const char *text);
-    // Same text (not owned), pointers, token, position and escapes flag. The lower-case
+    // Same text (not owned), pointers, token, position and flags. The lower-case
     // token is copied so that a lookup on the copy sees the same token.
     HXScriptPoint(const HXScriptPoint &sp);
     // A private copy of ep's text, in ep's context; line and position start at 0.
@@ -70,7 +71,7 @@ public:
     ~HXScriptPoint();
 
     // Returns to a position saved from a point over the same text: context, pointers,
-    // token, line and position are copied; the owned text and escapes flag stay.
+    // token, line and position are copied; the owned text and the flags stay.
     HXScriptPoint &operator=(const HXScriptPoint &sp);
 
     // Reads one token and reports its class in type. PS_NORMAL for a token, PS_EOL at a
@@ -110,6 +111,11 @@ public:
     void sethandler(HXHandler *h) { curhandler = h; }
     const char *getscript() const { return script; }
     void allowescapes(uint1 on) { escapes = on; }
+    // Text read outside any handler has no locals to hold a word that names nothing, so
+    // such a word is a parse error there; with this set it is a literal of itself instead,
+    // as the words of a value that a statement reads as its own are.
+    void allowwordsastext(uint1 on) { wordsastext = on; }
+    uint1 getwordsastext() const { return wordsastext; }
 
     // The expression parser and its tree helpers, defined with the expression nodes
     // (HXExpression.cpp).

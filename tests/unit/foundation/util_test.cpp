@@ -95,6 +95,18 @@ const NumberCase numbercases[] = {
     {STOI4, "4 2", false},
     {STOUI4, "4294967295", true, 4294967295.0},
     {STOUI4, "0xFFFFFFFF", true, 4294967295.0},
+    // stoui4: 0 to 4294967295 only, never a negative or a longer number taken modulo 2^32
+    {STOUI4, "-1", false},
+    {STOUI4, "-4294967295", false},
+    {STOUI4, "4294967296", false},
+    {STOUI4, "4294967297.0", false},
+    {STOUI4, "0x100000000", false},
+    {STOUI4, "99999999999999999999", false},
+    {STOUI4, "-0", true, 0},
+    {STOUI4, " +7 ", true, 7},
+    {STOUI4, "0004294967295", true, 4294967295.0},
+    {STOUI4, "3.0", true, 3},
+    {STOUI4, "3.5", false},
     // stoi2x2 and stoi2x4: numbers ended by commas, text must follow each comma
     {STOI2X2, "10,20", true, 10, 20},
     {STOI2X2, "10 , 20", true, 10, 20},

@@ -227,6 +227,41 @@ TEST_F(PictureOnACard, ASystemPicturePastesAsANewImage)
     EXPECT_TRUE(card->checkid(again->getid()));
 }
 
+// Another program's picture pasted while an image's paint selection is edited: that
+// selection ends and the picture floats in the card's last image.
+TEST_F(PictureOnACard, ASystemPicturePastedWhileASelectionIsEditedGoesIntoTheLastImage)
+{
+    std::string file = testing::TempDir() + "hxsel" + std::to_string(getpid()) + ".png";
+    std::string command = "/usr/bin/python3 -c \"import sys; from PIL import Image; "
+                          "Image.new('RGB', (2, 2), (0, 0, 255)).save(sys.argv[1])\" " + file;
+    ASSERT_EQ(system(command.c_str()), 0);
+    std::ifstream in(file, std::ios::binary);
+    std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    remove(file.c_str());
+    HXSysClipboard *sys = sc->sysclipboard();
+    ASSERT_TRUE(sys->clear());
+    ASSERT_TRUE(sys->put(HXpictureflavour, png));
+    // Two images of their own, the second the card's last.
+    HXObject *first = nullptr, *second = nullptr;
+    ASSERT_TRUE(HXclipboard->paste(first));
+    ASSERT_TRUE(HXclipboard->paste(second));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(first, second);
+    HXImage *edited = static_cast<HXImage *>(first);
+    edited->selimage();
+    ASSERT_EQ(HXImage::getselowner(), edited);
+
+    HXObject *last = nullptr;
+    ASSERT_TRUE(HXclipboard->paste(last));
+    EXPECT_EQ(last, second);
+    EXPECT_EQ(HXImage::getselowner(), second);
+    EXPECT_FALSE(edited->getstate(IS_SELECTION));
+    EXPECT_TRUE(static_cast<HXImage *>(second)->getstate(IS_SELECTION | IS_FLOATING));
+    static_cast<HXImage *>(second)->endsel();
+    EXPECT_TRUE(errors().empty());
+}
+
 TEST_F(SystemClipboard, TextComesBackWithLineFeeds)
 {
     ASSERT_TRUE(sys()->put(HXtextflavour, "one\rtwo\r"));

@@ -508,6 +508,19 @@ TEST_F(ExpressionTest, UnknownWords)
     EXPECT_EQ(outside.parseexp(false, true, &exp), PS_ERROR);
     delete exp;
     EXPECT_EQ(codelist(HXperror), "117");
+    // A value's words read as a statement's own: outside a handler the word is itself, and
+    // a copy of the point reads so too.
+    HXScriptPoint words(nullptr, nullptr, "hello");
+    words.allowwordsastext(true);
+    HXScriptPoint copy(words);
+    exp = nullptr;
+    ASSERT_EQ(copy.parseexp(false, true, &exp), PS_NORMAL);
+    ASSERT_NE(dynamic_cast<HXLiteral *>(exp), nullptr);
+    HXExecPoint value;
+    ASSERT_EQ(exp->eval(value), ES_NORMAL);
+    EXPECT_EQ(text(value.getsvalue()), "hello");
+    delete exp;
+    EXPECT_EQ(codelist(HXperror), "117");
 
     HXexplicitvariables = true;
     EXPECT_EQ(run("nosuchword"), "P:118");
