@@ -66,8 +66,10 @@ public:
     }
     uint2 getfwidth() const override { return fwidth; }
     int2 getlayoutindent() const override { return indent; }
+    uint4 tabreads = 0;     // how often layout asked for the stops
     void getlayouttabs(const uint2 *&s, uint2 &count, bool &col) override
     {
+        tabreads++;
         s = stops.empty() ? nullptr : stops.data();
         count = (uint2)stops.size();
         col = columns;
@@ -209,4 +211,57 @@ TEST_F(TabBreaksTest, BreaksAndTabsStayWhereTheyWere)
                << "now:\n" << got.substr(from, gend == std::string::npos ? gend : gend - from)
                << "(the whole layout now is in " << path << ")";
     }
+}
+
+// A run read from a file keeps the tab bit it was stored with, even where it is clear over
+// text that holds tabs; breaking it finds the bit from the text, so that the lines after
+// the first break measure their tabs as tabs, as the same text typed in lays out.
+TEST_F(TabBreaksTest, ARunReadWithoutItsTabBitBreaksAsTyped)
+{
+    std::string text;
+    for (int i = 0; i < 40; i++)
+        text += i % 3 == 0 ? "mw\t" : "a\t";
+    layout.fwidth = 100;
+    HXParagraph *typed = HXParagraph::fromtext(&layout, HXString(text.c_str()), false);
+    typed->open();
+    typed->flow(layout.font);
+    std::ostringstream want;
+    describe(want, typed, layout.font);
+    deleteparagraphs(typed);
+
+    std::string bytes = str2(text) + "\x0D" + be32(0) + be16(0) + be16((uint2)text.size())
+        + "\x0A";
+    IO_header *in = readstream(bytes);
+    HXParagraph *read = new HXParagraph;
+    read->setparent(&layout);
+    ASSERT_EQ(read->load(in, "2.4"), IO_NORMAL);
+    EXPECT_EQ(HXS_close(in), IO_NORMAL);
+    read->open();
+    read->flow(layout.font);
+    std::ostringstream got;
+    describe(got, read, layout.font);
+    EXPECT_EQ(got.str(), want.str());
+    deleteparagraphs(read);
+}
+
+// A paragraph of letters and tabs twice as long takes twice the work to lay out, counted by
+// the reads of the tab stops that measuring its tabs takes: measuring each line's rest of the
+// paragraph again made it four times the work.
+TEST_F(TabBreaksTest, LayoutOfTabsIsLinearInTheirNumber)
+{
+    layout.fwidth = 120;
+    uint4 reads[2];
+    for (int k = 0; k < 2; k++) {
+        std::string text;
+        for (int i = 0; i < 2000 << k; i++)
+            text += "m\t";
+        HXParagraph *pg = HXParagraph::fromtext(&layout, HXString(text.c_str()), false);
+        pg->open();
+        layout.tabreads = 0;
+        pg->flow(layout.font);
+        reads[k] = layout.tabreads;
+        EXPECT_EQ(pg->linecount(), (uint2)(2000 << k) / 4) << k;
+        deleteparagraphs(pg);
+    }
+    EXPECT_LE(reads[1], reads[0] * 2 + 8) << reads[0] << " " << reads[1];
 }
