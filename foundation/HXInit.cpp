@@ -384,6 +384,7 @@ int4 X_close()
     HXS_killall();
     delete HXprinter;
     HXprinter = nullptr;
+    HXObject::freecolors();
     HXscreen->close(true);
     HXS_audioclose();
     return HXexitcode;

@@ -94,11 +94,15 @@ void HXImage::drawme(HXDC *dc, int2 sx, int2 sy, uint2 sw, uint2 sh, int2 dx, in
     }
     drawable *pm = getimagepm();
     if (getstate(IS_FILE_FAILED)) {
+        // Half grey, over white: the stipple of no pattern, not the objects' gray one.
         HXRectangle area = {dx, dy, sw, sh};
         setforeground(dc, DI_BACK, false);
-        dc->setfillstyle(FS_STIPPLED, getgraystipple(), 0, 0);
+        HXColor bg = dc->getbg();
+        dc->setbackground(dc->getwhite());
+        dc->setfillstyle(FS_OPAQUE_STIPPLED, nullptr, 0, 0);
         dc->fillrect(area);
         dc->setfillstyle(FS_SOLID, nullptr, 0, 0);
+        dc->setbackground(bg);
         return;
     }
     if (pm == nullptr)

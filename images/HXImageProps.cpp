@@ -221,10 +221,11 @@ struct HXImageProps : HXObjectProps {
             i->rect.height = f->image->height;
             if (i->rect.width != old.width || i->rect.height != old.height) {
                 // The reopen showed the pixels at the old size: they are made again at
-                // the file's, and the area the old size covered is drawn again too.
+                // the file's. The enclosing group fits the new size, or the stack draws
+                // the old and the new rectangle again, what lay under the old one too.
                 i->pmstale = true;
-                if (i->opened != 0 && i->getflag(OF_VISIBLE))
-                    i->redrawme(HXU_union_rect(old, i->rect), false);
+                if (!i->resizeparent() && i->opened != 0 && i->getflag(OF_VISIBLE))
+                    i->redrawme(HXU_union_rect(old, i->rect), true);
             }
         }
         c.dirty = true;

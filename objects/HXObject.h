@@ -308,6 +308,10 @@ public:
                      HXFontStruct *&font);
     static HXColor *getmaccolors();
     static drawable *getgraystipple();
+    // The standard drawing colours allocated on the screen as it opens, with the gray
+    // stipple made when there is none; both given back as it closes.
+    static void alloccolors();
+    static void freecolors();
 
     // Drawing helpers (HXObjectEvents.cpp).
     void draw3d(HXDC *dc, const HXRectangle &drect, Etch style, uint2 bwidth);

@@ -476,3 +476,30 @@ drawable *HXObject::getgraystipple()
 {
     return graystipple;
 }
+
+// The screen of this host offers no accent colours of the system's, and the window-less
+// context's answer to the question would change the look: the table keeps its own.
+void HXObject::alloccolors()
+{
+    if (HXscreen == nullptr)
+        return;
+    for (HXColor &c : maccolors)
+        HXscreen->alloccolor(c, false);
+    if (graystipple == nullptr) {
+        // One pixel in four: rows of 1000 and of 0010 in turn.
+        uint4 bits[8];
+        for (int row = 0; row < 8; row++)
+            bits[row] = row % 2 == 0 ? 0x88888888 : 0x22222222;
+        graystipple = HXscreen->createstipple(32, 8, bits);
+    }
+}
+
+void HXObject::freecolors()
+{
+    if (HXscreen == nullptr)
+        return;
+    for (HXColor &c : maccolors)
+        HXscreen->freecolor(c);
+    HXscreen->freepixmap(graystipple);
+    graystipple = nullptr;
+}

@@ -165,6 +165,9 @@ public:
 
     // Pixmaps and image buffers (HXScreenDCPixmaps.cpp).
     drawable *createpixmap(uint2 width, uint2 height, uint2 depth, Boolean purge) override;
+    // A 1-bit pixmap of the bits: a row of width bits, most significant first, in each
+    // (width + 31) / 32 words; none without bits.
+    drawable *createstipple(uint2 width, uint2 height, uint4 *bits) override;
     void freepixmap(drawable *&d) override;
     void resizepixmaps(drawable *&image, drawable *&mask, uint2 width, uint2 height,
                        drawable *&savedmask, drawable *&savedimage, uint2 savedwidth,

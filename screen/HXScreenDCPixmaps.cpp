@@ -30,6 +30,20 @@ drawable *HXScreenDC::createpixmap(uint2 w, uint2 h, uint2 d, Boolean)
     return newdrawable(DC_PIXMAP, HXPixmap::create(w, h, d, table.empty() ? nullptr : &table));
 }
 
+drawable *HXScreenDC::createstipple(uint2 w, uint2 h, uint4 *bits)
+{
+    if (bits == nullptr)
+        return nullptr;
+    HXPixmap *p = HXPixmap::create(w, h, 1);
+    if (p == nullptr)
+        return nullptr;
+    uint4 words = ((uint4)w + 31) / 32;
+    for (int4 y = 0; y < h; y++)
+        for (int4 x = 0; x < w; x++)
+            p->setpixel(x, y, bits[(size_t)y * words + (uint4)x / 32] >> (31 - x % 32) & 1);
+    return newdrawable(DC_PIXMAP, p);
+}
+
 void HXScreenDC::freepixmap(drawable *&d)
 {
     drawable *held = checkdrawable(d);

@@ -570,7 +570,8 @@ const Row HXGlobalProps::rows[] = {
     OWN(P_BACKDROP, G(getbackdrop), G(setbackdrop)),
 
     // Colours.
-    COLOUR(P_SELECTION_HANDLE_COLOR, HXselectioncolor, HXselectioncolorname),
+    OWN(P_SELECTION_HANDLE_COLOR, (G(getcolour<&HXselectioncolor, &HXselectioncolorname>)),
+        G(setselectioncolour)),
     COLOUR(P_ACCENT_COLOR, HXaccentcolor, HXaccentcolorname),
     COLOUR(P_HILITE_COLOR, HXhilitecolor, HXhilitecolorname),
     OWN(P_BRUSH_COLOR, (G(getcolour<&HXbrushcolor, &HXbrushcolorname>)), G(setpaintcolour)),

@@ -85,9 +85,11 @@ struct HXGlobalProps {
     template <HXColor *colour, char **name>
     static Exec_stat setcolour(HXObject *, const Row &, Call &c)
     {
-        // Nothing is selected or drawn to show the new colour yet.
+        // What shows the colour takes it when it is next drawn.
         return HXU_change_color(*colour, *name, c.ep, c.line, c.pos) ? ES_NORMAL : ES_ERROR;
     }
+    // The handles of the selected objects show the new colour at once.
+    static Exec_stat setselectioncolour(HXObject *, const Row &row, Call &c);
 
     static const Row rows[];
 

@@ -19,6 +19,7 @@
 #include "foundation/HXSaveprops.h"
 #include "images/HXImage.h"
 #include "images/HXPixmaplist.h"
+#include "objects/HXSellist.h"
 #include "screen/HXPrinterDC.h"
 #include "screen/HXScreenDC.h"
 #include "system/HXSystem.h"
@@ -786,6 +787,14 @@ Exec_stat HXGlobalProps::setbackdrop(HXObject *, const Row &, Call &c)
     if (HXscreen != nullptr)
         HXscreen->createbackdrop(HXbackdrop);
     return ES_NORMAL;
+}
+
+Exec_stat HXGlobalProps::setselectioncolour(HXObject *o, const Row &row, Call &c)
+{
+    Exec_stat stat = setcolour<&HXselectioncolor, &HXselectioncolorname>(o, row, c);
+    if (stat == ES_NORMAL && HXselected != nullptr)
+        HXselected->redraw();
+    return stat;
 }
 
 Exec_stat HXGlobalProps::setpaintcolour(HXObject *, const Row &row, Call &c)

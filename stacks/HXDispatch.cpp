@@ -195,6 +195,7 @@ bool openscreen()
         return true;
     if (!HXscreen->open())
         return false;
+    HXObject::alloccolors();
     HXscreen->setstatus("loading");
     HXColor links[] = {{0, 0, 0, 61374, 0, 0}, {0, 65535, 0, 0, 0, 0}, {0, 20804, 6241, 32824, 0, 0}};
     for (HXColor &c : links)
@@ -625,7 +626,8 @@ IO_stat HXDispatch::readfile(const char *openpath, const char *inname, IO_header
             delete[] text;
             return IO_ERROR;
         }
-        HXscreen->open();
+        if (HXscreen->open() && HXscreen->windowscreen() != nullptr)
+            HXObject::alloccolors();
     }
     HXStack *sptr = new HXStack;
     sptr->setname(strclone(scriptname));

@@ -28,13 +28,13 @@ static HXColor *copycolor(const HXColor *c)
 
 HXBlock::HXBlock()
     : parent(nullptr), flags(0), width(0), font(nullptr), atts(nullptr), index(0), size(0),
-      opened(0)
+      opened(0), tabsknown(false)
 {
 }
 
 HXBlock::HXBlock(const HXBlock &bref)
     : HXDLlist(bref), parent(bref.parent), flags(bref.flags), width(0), font(bref.font),
-      atts(nullptr), index(bref.index), size(bref.size), opened(0)
+      atts(nullptr), index(bref.index), size(bref.size), opened(0), tabsknown(false)
 {
     if ((flags & BF_ATT_MASK) != 0 && bref.atts != nullptr) {
         makeatts();
@@ -100,6 +100,8 @@ IO_stat HXBlock::load(IO_header *stream, const char *version)
         return stat;
     // The visited state is never stored; a file that sets it is not taken at its word.
     flags &= ~BF_VISITED;
+    // The tab bit is kept as stored, so that the run is written back the same.
+    tabsknown = false;
     makeatts();
     if (flags & BF_FONT) {
         if (version_at_most(version, "1.3")) {
@@ -575,14 +577,20 @@ static bool hastab(const char *text, uint2 limit)
 
 void HXBlock::setindex(const char *text, uint2 i, uint2 s)
 {
+    uint2 length = parent != nullptr ? parent->gettextlength() : (uint2)(i + s);
+    setindex(i, s, hastab(text, length));
+}
+
+void HXBlock::setindex(uint2 i, uint2 s, bool tabs)
+{
     index = i;
     size = s;
     width = 0;
-    uint2 length = parent != nullptr ? parent->gettextlength() : (uint2)(i + s);
-    if (hastab(text, length))
+    if (tabs)
         flags |= BF_HAS_TAB;
     else
         flags &= ~BF_HAS_TAB;
+    tabsknown = true;
     if ((flags & BF_HAS_IMAGE) && size == 0)
         freeatts();
 }

@@ -66,7 +66,28 @@ class HXBlock : public HXDLlist {
     uint2 index;
     uint2 size;
     uint2 opened;
+    // Whether the tab bit was found from the paragraph's text (setindex), which every
+    // change of the text does again for each run, rather than read from a file or copied
+    // from a run that may be another paragraph's.
+    bool tabsknown;
 
+    // The host's tab stops, read once for a walk along the paragraph's text from an index:
+    // the advance of each tab the walk meets in turn, the columns counted as it goes, so
+    // that a walk over many tabs stays linear (text/HXLine.cpp).
+    struct Tabwalk {
+        const uint2 *stops;
+        uint2 count;
+        bool columns;
+        uint2 one;          // the stop every eight spaces when the host has none
+        int4 interval;      // the last interval, which repeats past the last stop
+        int4 column;        // columns: the number of tabs before the next one met
+        Tabwalk(HXTextHost *host, const char *text, uint2 from);
+        // The advance of the next tab from x.
+        int4 advance(int4 x);
+    };
+
+    // getwidthupto's walk, with the host's stops when the paragraph holds a tab.
+    int4 widthupto(HXFontStruct *f, const char *text, Tabwalk *tabs, int4 x, int4 most);
     void makeatts();
     HXTextHost *gethost() const;
     HXFontTable *getfonttable() const;
@@ -131,17 +152,23 @@ public:
     Boolean getvisited() const { return getflag(BF_VISITED); }
 
     void setindex(const char *text, uint2 i, uint2 s);
+    // setindex where the tab bit is known: a run split in two keeps its paragraph's text.
+    void setindex(uint2 i, uint2 s, bool tabs);
     void getindex(uint2 &i, uint2 &s) const {
         i = index;
         s = size;
     }
     uint2 getindex() const { return index; }
+    bool gettabsknown() const { return tabsknown; }
     uint2 getsize() const { return size; }
 
     // Measuring (text/HXLine.cpp). x is where the run starts on its line (it matters
     // only for tabs); font is the field's, which a run without font attributes keeps.
     HXFontStruct *usefont(HXFontStruct *fieldfont);
     int4 getwidth(HXDC *dc, int4 x, HXFontStruct *fieldfont);
+    // The run's width at x when it is at most most, as getwidth gives it; otherwise some
+    // width above most, found without measuring the rest of the run.
+    int4 getwidthupto(int4 x, int4 most, HXFontStruct *fieldfont);
     int4 getsubwidth(HXDC *dc, int4 x, uint2 from, uint2 length, HXFontStruct *fieldfont);
     int4 getcursorx(int4 x, uint2 at, HXFontStruct *fieldfont);
     uint2 getcursorindex(int4 x, int4 cx, bool chunk, bool last, HXFontStruct *fieldfont);

@@ -2,7 +2,9 @@
 // putting them on display lines.
 #include "text/HXLine.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <vector>
 
 #include "text/HXBlock.h"
@@ -39,37 +41,53 @@ bool iswhite(char c)
     return isspace((unsigned char)c) != 0;
 }
 
-// The stops a host gives, or the one stop every eight spaces of its font.
-struct Tabs {
-    const uint2 *stops;
-    uint2 count;
-    bool columns;
-    uint2 one;
-};
+} // namespace
 
-void gettabs(HXTextHost *host, Tabs &t)
+// Runs: measures.
+
+HXBlock::Tabwalk::Tabwalk(HXTextHost *host, const char *text, uint2 from)
+    : stops(nullptr), count(0), columns(false), one(0), interval(1), column(0)
 {
-    t.stops = nullptr;
-    t.count = 0;
-    t.columns = false;
     if (host != nullptr)
-        host->getlayouttabs(t.stops, t.count, t.columns);
-    if (t.count == 0 || t.stops == nullptr) {
+        host->getlayouttabs(stops, count, columns);
+    if (count == 0 || stops == nullptr) {
         const char *name;
         uint2 size, style;
         HXFontStruct *font = nullptr;
         if (host != nullptr)
             host->getfontatts(name, size, style, font);
         int4 space = HXF_textwidth(font, " ", 1);
-        t.one = (uint2)(8 * (space > 0 ? space : 1));
-        t.stops = &t.one;
-        t.count = 1;
+        one = (uint2)(8 * (space > 0 ? space : 1));
+        stops = &one;
+        count = 1;
     }
+    interval = count == 1 ? stops[0] : stops[count - 1] - stops[count - 2];
+    if (interval < 1)
+        interval = 1;
+    if (columns && text != nullptr)
+        column = (int4)std::count(text, text + from, '\t');
 }
 
-} // namespace
-
-// Runs: measures.
+int4 HXBlock::Tabwalk::advance(int4 x)
+{
+    const uint2 *s = stops;
+    uint2 n = count;
+    int4 d = interval;
+    int4 stop;
+    if (columns) {
+        int4 k = column++;
+        stop = k < n ? s[k] : s[n - 1] + d * (k - n + 1);
+    } else if (x >= s[n - 1])
+        stop = s[n - 1] + d * ((x - s[n - 1]) / d + 1);
+    else {
+        uint2 j = 0;
+        while (s[j] <= x)
+            j++;
+        stop = s[j];
+    }
+    int4 advance = stop - x;
+    return advance == 0 ? 1 : advance;
+}
 
 HXFontStruct *HXBlock::usefont(HXFontStruct *fieldfont)
 {
@@ -89,30 +107,7 @@ bool HXBlock::getimagesize(uint2 &w, uint2 &h) const
 
 int4 HXBlock::gettabwidth(int4 x, const char *text, uint2 tabindex)
 {
-    Tabs t;
-    gettabs(gethost(), t);
-    const uint2 *s = t.stops;
-    uint2 n = t.count;
-    int4 d = n == 1 ? s[0] : s[n - 1] - s[n - 2];
-    if (d < 1)
-        d = 1;
-    int4 stop;
-    if (t.columns) {
-        int4 k = 0;
-        for (uint2 i = 0; i < tabindex; i++)
-            if (text[i] == '\t')
-                k++;
-        stop = k < n ? s[k] : s[n - 1] + d * (k - n + 1);
-    } else if (x >= s[n - 1])
-        stop = s[n - 1] + d * ((x - s[n - 1]) / d + 1);
-    else {
-        uint2 j = 0;
-        while (s[j] <= x)
-            j++;
-        stop = s[j];
-    }
-    int4 advance = stop - x;
-    return advance == 0 ? 1 : advance;
+    return Tabwalk(gethost(), text, tabindex).advance(x);
 }
 
 int4 HXBlock::getsubwidth(HXDC *, int4 x, uint2 from, uint2 length, HXFontStruct *fieldfont)
@@ -128,15 +123,16 @@ int4 HXBlock::getsubwidth(HXDC *, int4 x, uint2 from, uint2 length, HXFontStruct
         return 0;
     if (!(flags & BF_HAS_TAB))
         return HXF_textwidth(f, text + from, length);
+    Tabwalk tabs(gethost(), text, from);
     int4 sum = 0;
     uint2 start = from;
     uint2 end = (uint2)(from + length);
-    for (uint2 i = from; i < end; i++)
-        if (text[i] == '\t') {
-            sum += HXF_textwidth(f, text + start, (uint2)(i - start));
-            sum += gettabwidth(x + sum, text, i);
-            start = (uint2)(i + 1);
-        }
+    while (const char *tab = (const char *)memchr(text + start, '\t', end - start)) {
+        uint2 i = (uint2)(tab - text);
+        sum += HXF_textwidth(f, text + start, (uint2)(i - start));
+        sum += tabs.advance(x + sum);
+        start = (uint2)(i + 1);
+    }
     sum += HXF_textwidth(f, text + start, (uint2)(end - start));
     return sum;
 }
@@ -149,6 +145,55 @@ int4 HXBlock::getwidth(HXDC *dc, int4 x, HXFontStruct *fieldfont)
     if (width == 0 || (flags & BF_HAS_TAB))
         width = getsubwidth(dc, x, index, size, fieldfont);
     return width;
+}
+
+// Text widths only add up, and so does an ordinary tab, whose advance is at least one: once
+// the sum passes most, nothing after it can bring it back. The run is measured in pieces
+// that double in length from a short first one, so that a line takes what it needs of a
+// long run and little more. Tabs as columns can go back, so they are measured whole.
+int4 HXBlock::getwidthupto(int4 x, int4 most, HXFontStruct *fieldfont)
+{
+    uint2 w, h;
+    if (getimagesize(w, h))
+        return w;
+    if (width != 0 && !(flags & BF_HAS_TAB))
+        return width;
+    if (size == 0)
+        return width = 0;
+    HXFontStruct *f = usefont(fieldfont);
+    const char *text = parent != nullptr ? parent->gettext() : nullptr;
+    if (text == nullptr)
+        return width = 0;
+    if (!(flags & BF_HAS_TAB))
+        return widthupto(f, text, nullptr, x, most);
+    Tabwalk tabs(gethost(), nullptr, 0);
+    if (tabs.columns)
+        return getwidth(nullptr, x, fieldfont);
+    return widthupto(f, text, &tabs, x, most);
+}
+
+int4 HXBlock::widthupto(HXFontStruct *f, const char *text, Tabwalk *tabs, int4 x, int4 most)
+{
+    int4 sum = 0;
+    uint2 at = index;
+    uint2 end = (uint2)(index + size);
+    uint2 piece = 32;
+    while (at < end) {
+        uint2 n = (uint2)(end - at < piece ? end - at : piece);
+        if (piece < 0x4000)
+            piece = (uint2)(piece * 2);
+        const char *tab = tabs != nullptr ? (const char *)memchr(text + at, '\t', n) : nullptr;
+        uint2 upto = tab != nullptr ? (uint2)(tab - text) : (uint2)(at + n);
+        sum += HXF_textwidth(f, text + at, (uint2)(upto - at));
+        if (tab != nullptr) {
+            sum += tabs->advance(x + sum);
+            upto++;
+        }
+        if (sum > most)
+            return sum;
+        at = upto;
+    }
+    return width = sum;
 }
 
 int4 HXBlock::getcursorx(int4 x, uint2 at, HXFontStruct *fieldfont)
@@ -167,10 +212,11 @@ uint2 HXBlock::getcursorindex(int4 x, int4 cx, bool chunk, bool last, HXFontStru
         return chunk || cx < w / 2 ? index : (uint2)(index + 1);
     HXFontStruct *f = usefont(fieldfont);
     const char *text = parent->gettext();
+    Tabwalk tabs(gethost(), text, index);
     uint2 i = index;
     uint2 end = (uint2)(index + size);
     while (i < end) {
-        int4 cw = text[i] == '\t' ? gettabwidth(x, text, i) : HXF_textwidth(f, text + i, 1);
+        int4 cw = text[i] == '\t' ? tabs.advance(x) : HXF_textwidth(f, text + i, 1);
         if (chunk ? cx < cw : cx < cw / 2)
             return i;
         cx -= cw;
@@ -193,12 +239,12 @@ bool HXBlock::breakat(int4 x, int4 maxwidth, bool linestart, HXFontStruct *field
         return linestart;
     HXFontStruct *f = usefont(fieldfont);
     const char *text = parent->gettext();
+    Tabwalk tabs(gethost(), text, index);
     uint2 end = (uint2)(index + size);
     uint2 p = index;
     int4 sum = 0;
     while (true) {
-        int4 cw = text[p] == '\t' ? gettabwidth(x + sum, text, p)
-                                  : HXF_textwidth(f, text + p, 1);
+        int4 cw = text[p] == '\t' ? tabs.advance(x + sum) : HXF_textwidth(f, text + p, 1);
         sum += cw;
         if (sum >= maxwidth || p + 1 >= end)
             break;
@@ -220,12 +266,18 @@ bool HXBlock::breakat(int4 x, int4 maxwidth, bool linestart, HXFontStruct *field
     if (p == index && !linestart)
         return false;
     if (p > index && p < end) {
+        // Both parts keep the run's tab bit when it holds for the text as it is: looking
+        // for a tab through the whole paragraph at every break made a long paragraph
+        // without tabs quadratic to lay out.
+        if (!tabsknown)
+            setindex(text, index, size);
+        bool tabs = (flags & BF_HAS_TAB) != 0;
         HXBlock *tail = new HXBlock(*this);
-        tail->setindex(text, p, (uint2)(end - p));
+        tail->setindex(p, (uint2)(end - p), tabs);
         if (opened)
             tail->open();
         append(tail);
-        setindex(text, index, (uint2)(p - index));
+        setindex(index, (uint2)(p - index), tabs);
         broken = true;
     }
     return true;
@@ -291,7 +343,8 @@ void HXLine::appendrun(HXBlock *b, HXFontStruct *font)
 
 bool HXLine::appendblock(HXBlock *&run, uint2 maxwidth, HXFontStruct *font, bool &broken)
 {
-    int4 w = run->getwidth(nullptr, width, font);
+    // Whether the run fits needs its width only up to the room left.
+    int4 w = run->getwidthupto(width, maxwidth - width, font);
     if (width + w <= maxwidth
         || (width < maxwidth
             && run->breakat(width, maxwidth - width, firstblock == nullptr,

@@ -1051,7 +1051,11 @@ void HXParagraph::defrag()
         if (b->sameatts(n)) {
             uint2 i, s;
             b->getindex(i, s);
-            b->setindex(text, i, s + n->getsize());
+            // The runs a layout split, joined again, keep the tab bit they know.
+            if (b->gettabsknown())
+                b->setindex(i, s + n->getsize(), b->getflag(BF_HAS_TAB));
+            else
+                b->setindex(text, i, s + n->getsize());
             n->remove(blocks);
             delete n;
         } else

@@ -232,13 +232,14 @@ void HXBlock::drawstring(HXDC *dc, int4 x, int4 cx, int2 y, const char *s, uint2
     int2 margin = host != nullptr ? host->getleftmargin() : 0;
     HXRectangle saved = dc->getcliprect();
     const char *text = parent->gettext();
+    Tabwalk tabs(host, text, (uint2)(s - text));
     bool clipped = false;
     uint2 start = 0;
     for (uint2 i = 0; i < length; i++) {
         if (s[i] != '\t')
             continue;
         int4 t = HXF_textwidth(f, s + start, (uint2)(i - start));
-        int4 u = gettabwidth(cx + t, text, (uint2)(s - text + i));
+        int4 u = tabs.advance(cx + t);
         int4 w = t + u - margin + 2;
         // The column's clip, where it meets the saved one: a column wholly outside it
         // draws nothing.
