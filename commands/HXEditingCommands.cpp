@@ -496,6 +496,7 @@ Exec_stat HXPlace::exec(HXExecPoint &ep)
     }
     g->setflag(false, GF_NOT_BACKGROUND);
     cptr->newcontrol(static_cast<HXControl *>(g), true);
+    static_cast<HXGroup *>(g)->moved();
     return ES_NORMAL;
 }
 
@@ -592,6 +593,8 @@ Exec_stat HXRemove::exec(HXExecPoint &ep)
     }
     optr->setflag(false, GF_NOT_BACKGROUND);
     (void)static_cast<HXCard *>(c)->removecontrol(static_cast<HXControl *>(optr), true, true);
+    if (HXStack *stack = c->getstack())
+        stack->followmenubar();
     return ES_NORMAL;
 }
 

@@ -68,6 +68,9 @@ Exec_stat playeffect(HXExecPoint &ep, HXVisualEffect *effect, HXObject *optr, bo
     (void)stack->createpixmap(true);
     Boolean abort = false;
     stack->effectrect(optr->getrect(), abort);
+    // A menu-bar group shown or hidden moves the scroll once the effect has played.
+    if (optr->gettype() == CT_GROUP && optr->getopened() != 0)
+        stack->followmenubar();
     if (abort) {
         HXeerror->add(EE_STATEMENT_ABORT, 0, 0);
         return ES_ERROR;

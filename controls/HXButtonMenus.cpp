@@ -438,7 +438,7 @@ void HXButton::openmenu(Boolean grab)
     int2 x = mx, y = my;
     if (placer != nullptr) {
         x = (int2)(x + placer->getrect().x - menu->getrect().x);
-        y = (int2)(y + placer->getrect().y - menu->getrect().y - placer->getscroll());
+        y = (int2)(y + placer->getrect().y - menu->getrect().y - placer->getorigin());
     }
     (void)menu->mfocus(x, y);
     if (!getstate(BS_PRESSED) && menu->getcurcard() != nullptr)
@@ -521,14 +521,14 @@ Boolean HXButton::menumfocus(int2 x, int2 y)
     int2 mxm = x, mym = y;
     if (from != nullptr) {
         mxm = (int2)(x + from->getrect().x - menu->getrect().x);
-        mym = (int2)(y + from->getrect().y - menu->getrect().y - from->getscroll());
+        mym = (int2)(y + from->getrect().y - menu->getrect().y - from->getorigin());
     }
     if (menu->mfocus(mxm, mym)) {
         (void)message(HXmousemovestring, x, y);
         return true;
     }
     int2 sx = (int2)(x + (from != nullptr ? from->getrect().x : 0));
-    int2 sy = (int2)(y + (from != nullptr ? from->getrect().y - from->getscroll() : 0));
+    int2 sy = (int2)(y + (from != nullptr ? from->getrect().y - from->getorigin() : 0));
     switch (menumode) {
     case MM_PULLDOWN: {
         HXCard *card = getcard();

@@ -154,7 +154,7 @@ HXRectangle HXU_scale_rect(const HXRectangle &r, int2 f)
 HXRectangle HXU_recttoroot(HXStack *stack, const HXRectangle &r)
 {
     const HXRectangle &window = stack->getrect();
-    return makerect(r.x + window.x, r.y + window.y - stack->getscroll(), r.width, r.height);
+    return makerect(r.x + window.x, r.y + window.y - stack->getorigin(), r.width, r.height);
 }
 
 void HXU_offset_points(HXPoint *points, uint2 count, int2 dx, int2 dy)

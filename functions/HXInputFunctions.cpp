@@ -105,7 +105,7 @@ Exec_stat HXMousePosition::eval(HXExecPoint &ep)
         const HXRectangle &r = HXdefaultstackptr->getrect();
         left = r.x;
         top = r.y;
-        scroll = HXdefaultstackptr->getscroll();
+        scroll = HXdefaultstackptr->getorigin();
     }
     setposition(ep, part, x - left, y + scroll - top);
     return ES_NORMAL;

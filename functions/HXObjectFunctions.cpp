@@ -286,7 +286,7 @@ Exec_stat convertpoint(HXExecPoint &ep, int sign, Exec_errors code, uint2 line, 
     if (HXdefaultstackptr != nullptr) {
         left = HXdefaultstackptr->getrect().x;
         top = HXdefaultstackptr->getrect().y;
-        scroll = HXdefaultstackptr->getscroll();
+        scroll = HXdefaultstackptr->getorigin();
     }
     char buffer[32];
     snprintf(buffer, sizeof buffer, "%d,%d", (int)(x + sign * left),

@@ -739,6 +739,9 @@ void HXControl::attach(Object_pos where)
         }
         if (card != nullptr)
             card->newcontrol(this, true);
+        // A menu-bar group pasted onto the card moves the scroll.
+        if (stack != nullptr && gettype() == CT_GROUP)
+            stack->followmenubar();
     } else if (parent->gettype() == CT_GROUP) {
         static_cast<HXGroup *>(parent)->appendcontrol(this);
         if (obj_id == 0 && stack != nullptr)
@@ -888,6 +891,8 @@ void HXControl::undo(_Ustruct *us)
             HXScoped grouped(HXrelayergrouped, true);
             card->relayer(this, us->ud.layer);
         }
+        if (gettype() == CT_GROUP)
+            stack->followmenubar();
         if (HXselected != nullptr) {
             HXScoped locked(HXlockmessages, true);
             HXselected->add(this);

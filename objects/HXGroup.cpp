@@ -440,7 +440,15 @@ Boolean HXGroup::computeminrect()
     HXRectangle area = HXU_union_rect(oldrect, rect);
     if (!resizeparent() && opened != 0)
         redrawme(area, true);
+    moved();
     return true;
+}
+
+void HXGroup::moved()
+{
+    HXStack *stack = opened != 0 ? getstack() : nullptr;
+    if (stack != nullptr)
+        stack->followmenubar();
 }
 
 void HXGroup::boundcontrols()
@@ -484,6 +492,7 @@ void HXGroup::setrect(const HXRectangle &nrect)
     if (controls == nullptr) {
         rect = nrect;
         setsbrects();
+        moved();
         return;
     }
     Boolean edges = rect.x + rect.width != nrect.x + nrect.width
@@ -510,6 +519,7 @@ void HXGroup::setrect(const HXRectangle &nrect)
         vscroll(v, false);
         resetscrollbars(false);
         opened = oldopened;
+        moved();
         return;
     }
     hoffset += rect.x - nrect.x;
@@ -517,6 +527,7 @@ void HXGroup::setrect(const HXRectangle &nrect)
     rect = nrect;
     setsbrects();
     boundcontrols();
+    moved();
 }
 
 // Opening and closing, copies and deletion.
@@ -655,8 +666,10 @@ Boolean HXGroup::del()
     if (!HXControl::del())
         return false;
     HXStack *stack = getstack();
-    if (stack != nullptr && card != nullptr)
+    if (stack != nullptr && card != nullptr) {
         stack->redraw(card->getrect());
+        stack->followmenubar();
+    }
     return true;
 }
 

@@ -135,6 +135,9 @@ public:
     void boundcontrols();
     HXRectangle getgrect();
     void drawbord(HXDC *dc, const HXRectangle &dirty);
+    // The group's rectangle, visibility or place on a card changed: its stack's window
+    // follows when this is the menu-bar group.
+    void moved();
 
     // Radio families (HXGroupEvents.cpp); parid 0 means the current card.
     void radio(uint4 parid, HXControl *control);

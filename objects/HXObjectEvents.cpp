@@ -224,7 +224,7 @@ static void tomenu(HXObject *optr, HXStack *menu, int2 &x, int2 &y)
     if (stack == nullptr)
         return;
     x = (int2)(x + stack->getrect().x - menu->getrect().x);
-    y = (int2)(y + stack->getrect().y - menu->getrect().y - stack->getscroll());
+    y = (int2)(y + stack->getrect().y - menu->getrect().y - stack->getorigin());
 }
 
 Boolean HXObject::mfocus(int2 x, int2 y)

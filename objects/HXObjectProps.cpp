@@ -690,6 +690,10 @@ Exec_stat HXObjectProps::setvisible(HXObject *o, const Row &row, Call &c)
     // The enclosing group refits around what is visible; otherwise the object redraws.
     if (!o->resizeparent())
         c.dirty = true;
+    // A menu-bar group that shows or hides moves its stack's scroll.
+    HXStack *stack = o->gettype() == CT_GROUP && o->getopened() != 0 ? o->getstack() : nullptr;
+    if (stack != nullptr)
+        stack->followmenubar();
     return ES_NORMAL;
 }
 

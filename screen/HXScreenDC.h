@@ -239,8 +239,10 @@ public:
     void movewindow(drawable *w, int2 x, int2 y);
     void sizewindow(drawable *w, uint2 width, uint2 height);
     // Gives a window the vertical origin top (0 or more): its content shows its own rows
-    // from top down, and the rows above it are kept but hidden.
+    // from top down, and the rows above it are kept but hidden. With a height the content
+    // takes that height too, in one step.
     void setwindoworigin(drawable *w, int2 top);
+    void setwindoworigin(drawable *w, int2 top, uint2 height);
     // Gives a frameless window a shape (content coordinates): only its pixels show and
     // only they take the mouse. None makes it rectangular again.
     void setwindowshape(drawable *w, const HXRegion *shape);

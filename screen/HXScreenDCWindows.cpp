@@ -381,17 +381,37 @@ bool HXScreenDC::repixmap(drawable *w, int4 nw, int4 nh)
 {
     if (nw > UINT16_MAX || nh > UINT16_MAX)
         return false;
+    nw = std::max<int4>(nw, 1);
+    nh = std::max<int4>(nh, 1);
+    if (nw == w->pixmap->getwidth() && nh == w->pixmap->getheight())
+        return true;
     std::vector<HXRGB> table = tablefordepth(depth);
-    HXPixmap *grown = HXPixmap::create((uint2)std::max<int4>(nw, 1), (uint2)std::max<int4>(nh, 1),
-                                       depth, table.empty() ? nullptr : &table);
+    HXPixmap *grown = HXPixmap::create((uint2)nw, (uint2)nh, depth,
+                                       table.empty() ? nullptr : &table);
     if (grown == nullptr)
         return false;
-    grown->fill(grown->rgbtopixel(0xFFFFFF));
+    // Both pixmaps have the screen's depth: what is kept goes over a row at a time, whole
+    // bytes (the last one of a 1-bit row may take pixels past the kept width, which are
+    // to be drawn anyway), and only the rest is filled.
     HXBox kept = {0, 0, std::min<int4>(nw, w->pixmap->getwidth()),
                   std::min<int4>(nh, w->pixmap->getheight())};
-    if (!kept.isempty())
-        HXS_copybits(*w->pixmap, *grown, kept, kept, {HXM_SRCCOPY, 0, 0xFFFFFF, 0, 0, 0},
-                     nullptr);
+    size_t bytes = ((size_t)kept.right * depth + 7) / 8;
+    for (int4 y = 0; y < kept.bottom; y++)
+        memcpy(grown->row(y), w->pixmap->row(y), bytes);
+    // A new pixmap is all pixel 0, white at 1 bit.
+    uint4 white = grown->rgbtopixel(0xFFFFFF);
+    if (white != 0) {
+        for (int4 y = 0; y < kept.bottom; y++)
+            for (int4 x = kept.right; x < nw; x++)
+                grown->setpixel(x, y, white);
+        if (kept.bottom < nh) {
+            for (int4 x = 0; x < nw; x++)
+                grown->setpixel(x, kept.bottom, white);
+            size_t rowbytes = ((size_t)nw * depth + 7) / 8;
+            for (int4 y = kept.bottom + 1; y < nh; y++)
+                memcpy(grown->row(y), grown->row(kept.bottom), rowbytes);
+        }
+    }
     if (dest == w)
         port.setpixmap(grown);
     delete w->pixmap;
@@ -405,14 +425,31 @@ bool HXScreenDC::repixmap(drawable *w, int4 nw, int4 nh)
 void HXScreenDC::setwindoworigin(drawable *w, int2 top)
 {
     w = checkwindow(w);
-    if (w == nullptr || top < 0 || top == w->window->origin)
+    if (w != nullptr)
+        setwindoworigin(w, top, w->window->rect.height);
+}
+
+void HXScreenDC::setwindoworigin(drawable *w, int2 top, uint2 height)
+{
+    w = checkwindow(w);
+    if (w == nullptr || top < 0)
         return;
-    // The pixmap keeps what it holds at the same own coordinates: only the rows that come
-    // into view are to be drawn.
-    if (!repixmap(w, w->window->rect.width, (int4)w->window->rect.height + top))
+    HXWindow &r = *w->window;
+    if (top == r.origin && height == r.rect.height)
         return;
-    w->window->origin = top;
-    w->window->update.intersect(HXRegion(w->window->shown()));
+    // The pixmap keeps what it holds at the same own coordinates, and is kept itself while
+    // its size stays (a menu-bar group hidden or shown again on a card of the same height):
+    // only the rows that come into view are to be drawn.
+    HXRegion before(r.shown());
+    if (!repixmap(w, r.rect.width, (int4)height + top))
+        return;
+    r.origin = top;
+    r.rect.height = height;
+    HXRegion now(r.shown());
+    HXRegion shown = now;
+    shown.subtract(before);
+    r.update.unite(shown);
+    r.update.intersect(now);
     composited = false;
 }
 

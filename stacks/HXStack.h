@@ -342,7 +342,8 @@ public:
     void realize();
     // Destroys and makes again the window of an open stack, keeping it open.
     void reopenwindow();
-    // Destroys the window of a closed stack, which the next open makes again.
+    // Destroys the window (of a closed stack, or one made again at once), which the next
+    // open makes again: the rows its origin hid go back into the stack's height.
     void dropwindow();
     // The platform window definition for the mode and the decorations.
     uint2 getWinStyle() const;
@@ -363,11 +364,21 @@ public:
     // group's bottom edge while it shows on the current card and editMenus is off, else 0.
     uint2 getscroll() const;
     // The scroll the window applies now (0 without a window): the rows of the card that
-    // the stack's height leaves out until showmenubar catches up with getscroll.
+    // the stack's height leaves out. It is getscroll, but for a group that reaches the
+    // card's bottom, and until showmenubar catches up with a change.
     uint2 getorigin() const;
-    // Gives the window the vertical origin getscroll answers, the stack's height shrinking
-    // by the rows it hides and growing by those it shows again.
+    // The card's height: the stack's (the window's) and the rows the window hides.
+    uint2 cardheight() const;
+    // Gives the window the vertical origin getscroll answers, or as much of it as leaves
+    // the window a row, the stack's height shrinking by the rows it hides and growing by
+    // those it shows again: the card's height stays.
     void showmenubar();
+    // After a change that may move the menu-bar scroll (the group's visibility, rectangle
+    // or place on the card, the menu-bar name): the window, the card and the clicks follow
+    // at once, or, while the stack opens, changes cards or resizes, when that step is done.
+    void followmenubar();
+    // Whether the window's origin differs from the one showmenubar would give it.
+    Boolean scrollmoved() const;
     // Sets the vertical origin of the window; a separate buffer needs none.
     void scrollpm(drawable *d, int2 offset);
     void drawgrowicon(const HXRectangle &r);

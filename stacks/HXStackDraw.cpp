@@ -39,7 +39,7 @@ Boolean HXStack::createpixmap(Boolean draw)
         return true;
     if (buffer != nullptr && buffer != window)
         return true;
-    buffer = HXscreen->createpixmap(rect.width, (uint2)(rect.height + getscroll()), 0, false);
+    buffer = HXscreen->createpixmap(rect.width, cardheight(), 0, false);
     if (buffer == nullptr) {
         HXeerror->add(EE_NO_MEMORY, 0, 0);
         HXinterrupt = true;

@@ -167,8 +167,7 @@ void HXStack::effectrect(const HXRectangle &drect, Boolean &abort)
     // own is made for the effects when the stack draws straight into its window.
     Boolean ownbuffer = buffer == window || buffer == nullptr;
     if (ownbuffer) {
-        buffer = HXscreen->createpixmap(rect.width, (uint2)(rect.height + getscroll()), 0,
-                                        false);
+        buffer = HXscreen->createpixmap(rect.width, cardheight(), 0, false);
         if (buffer == nullptr) {
             buffer = window;
             HXE_freeeffects(queue);
@@ -178,7 +177,7 @@ void HXStack::effectrect(const HXRectangle &drect, Boolean &abort)
     }
     setstate(true, HX_STACK_S_EFFECTS);
     HXRectangle cr = curcard->getrect();
-    uint2 scroll = getscroll();
+    uint2 scroll = getorigin();
     HXRectangle visible = {cr.x, (int2)scroll, cr.width, (uint2)std::max<int4>(cr.height - scroll, 0)};
     HXRectangle area = HXU_intersect_rect(drect, visible);
     HXScoped locked(HXlockmessages, true);
@@ -677,11 +676,10 @@ Boolean HXStack::ve_zoom(const HXRectangle &a, uint1 dir, uint4 elapsed, uint4 d
         progress.width = progress.height = -1;
         if (progress.saved != nullptr)
             HXscreen->freepixmap(progress.saved);
-        progress.saved = HXscreen->createpixmap(rect.width, (uint2)(rect.height + getscroll()),
-                                                0, false);
+        progress.saved = HXscreen->createpixmap(rect.width, cardheight(), 0, false);
         if (progress.saved != nullptr)
-            HXscreen->copyarea(window, progress.saved, 0, 0, 0, rect.width,
-                               (uint2)(rect.height + getscroll()), 0, 0, INK_COPY);
+            HXscreen->copyarea(window, progress.saved, 0, 0, 0, rect.width, cardheight(), 0, 0,
+                               INK_COPY);
     }
     if (elapsed >= duration) {
         if (progress.saved != nullptr)

@@ -112,8 +112,7 @@ void HXStack::close()
     // the outer close is done, so no later nested close gets through either.
     if (getstate(HX_STACK_S_CLOSING))
         return;
-    if (getflag(HX_STACK_DESTROY_WINDOW))
-        rect.height = (uint2)(rect.height + getscroll());
+    // A window destroyed below gives back the rows its origin hid as it goes.
     stopedit();
     setstate(true, HX_STACK_S_CLOSING);
     if (curcard != nullptr) {

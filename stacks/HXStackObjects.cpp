@@ -253,11 +253,11 @@ Exec_stat HXStack::setcard(HXCard *card, Boolean addtorecent, Boolean dynamic)
         uint2 oldscroll = getscroll();
         curcard = card;
         card->open();
-        if (getscroll() != oldscroll) {
+        if (getscroll() != oldscroll || scrollmoved()) {
             setgeom();
             updatemenubar();
         }
-        card->resize(rect.width, (uint2)(rect.height + getscroll()));
+        card->resize(rect.width, cardheight());
         Boolean failed = !card->groupmessage(HXpreopenbackgroundstring, old);
         if (!failed && curcard == card && opened != 0)
             failed = card->message(HXpreopencardstring) == ES_ERROR;
@@ -274,6 +274,9 @@ Exec_stat HXStack::setcard(HXCard *card, Boolean addtorecent, Boolean dynamic)
         // Messages stay locked until the new card is drawn.
         HXlockmessages = true;
         setstate(false, HX_STACK_S_SCREEN_LOCKED);
+        // A preOpen handler that moved the menu-bar group.
+        if (scrollmoved())
+            setgeom();
         if (mode == WM_TOP_LEVEL || mode == WM_TOP_LEVEL_LOCKED) {
             setwindowname();
             if (addtorecent && HXrecent != nullptr)
@@ -834,7 +837,7 @@ void HXStack::startedit(HXGroup *group)
     for (HXControl *control : HXDL_ring(controls))
         temporary->newcontrol(control, false);
     temporary->open();
-    temporary->resize(rect.width, (uint2)(rect.height + getscroll()));
+    temporary->resize(rect.width, cardheight());
     redraw(temporary->getrect());
 }
 
@@ -886,7 +889,7 @@ void HXStack::stopedit()
     editing = nullptr;
     if (opened != 0) {
         curcard->open();
-        curcard->resize(rect.width, (uint2)(rect.height + getscroll()));
+        curcard->resize(rect.width, cardheight());
         redraw(curcard->getrect());
     }
     // A stack being deleted runs no handler any more.
@@ -932,6 +935,8 @@ void HXStack::ungroup(HXGroup *group)
         for (HXControl *control : placed)
             HXselected->add(control);
     redraw(area);
+    // The menu-bar group, ungrouped, no longer scrolls the card.
+    followmenubar();
 }
 
 bool HXStack::checkid(uint4 cardid, uint4 controlid)

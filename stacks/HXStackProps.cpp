@@ -413,7 +413,11 @@ struct HXStackProps {
         HXStack *s = st(o);
         if (s->menubar != nullptr && text(c) == HXString(s->menubar))
             return ES_NORMAL;
-        return settext<&HXStack::menubar>(o, row, c);
+        Exec_stat stat = settext<&HXStack::menubar>(o, row, c);
+        // Another group, or none, gives another scroll.
+        if (stat == ES_NORMAL)
+            s->followmenubar();
+        return stat;
     }
     static Exec_stat getcharset(HXObject *o, const Row &, Call &c)
     {

@@ -81,6 +81,10 @@ const uint2 CURSOR_BUSY = 16;
 // The requests for the text cursor, engine-wide.
 uint2 ibeams = 0;
 
+// While a resize made for a change of the menu-bar scroll runs: a resizeStack handler that
+// changes the group again leaves that to the next change, not to another resize.
+bool following = false;
+
 // A formatted text as new[].
 char *newformat(const char *format, ...)
 {
@@ -159,8 +163,8 @@ Boolean HXStack::openrect(const HXRectangle &r, uint2 wmode)
 
     if (opened != 0) {
         // Reopening in another mode closes without messages; the lock goes back at once
-        // so that the open messages below are delivered.
-        rect.height = (uint2)(rect.height + getscroll());
+        // so that the open messages below are delivered. The rows the window hides come
+        // back with its end below; a window that stays keeps hiding them.
         HXScoped locked(HXlockmessages, true);
         close();
     }
@@ -168,17 +172,9 @@ Boolean HXStack::openrect(const HXRectangle &r, uint2 wmode)
     HXScreenDC *sc = windowscreen();
     if (getstate(HX_STACK_S_FOREIGN))
         mode = (uint1)wmode;
-    if (wmode != mode && window != nullptr) {
-        // freepixmap leaves the old window as the buffer: the new window gets it below.
-        freepixmap();
-        buffer = nullptr;
-        stop_externals();
-        if (HXscreen != nullptr)
-            HXscreen->destroywindow(window);
-        window = nullptr;
-        delete[] windowtitle;
-        windowtitle = nullptr;
-    }
+    // The window kept by a close is made again for another mode.
+    if (wmode != mode && window != nullptr && HXscreen != nullptr)
+        dropwindow();
     mode = (uint1)wmode;
     if (window == nullptr)
         realize();
@@ -222,7 +218,7 @@ Boolean HXStack::openrect(const HXRectangle &r, uint2 wmode)
         int2 mx, my;
         if (HXmousestackptr != nullptr) {
             mx = (int2)(HXmousex + HXmousestackptr->rect.x);
-            my = (int2)(HXmousey + HXmousestackptr->rect.y - HXmousestackptr->getscroll());
+            my = (int2)(HXmousey + HXmousestackptr->rect.y - HXmousestackptr->getorigin());
         } else if (HXscreen != nullptr)
             HXscreen->querymouse(mx, my);
         else
@@ -258,7 +254,7 @@ Boolean HXStack::openrect(const HXRectangle &r, uint2 wmode)
     curcard->open();
     if (HXscreen != nullptr && !HXlockcolormap)
         HXscreen->setcmap(this);
-    curcard->resize(rect.width, (uint2)(rect.height + getscroll()));
+    curcard->resize(rect.width, cardheight());
     clearredraw();
     // The lock of the moment ends before the interface state is saved: the state restored
     // at the end must hold the caller's lock count, not this one on top of it.
@@ -334,6 +330,9 @@ Boolean HXStack::openrect(const HXRectangle &r, uint2 wmode)
 
     setgeom();
     setstate(false, HX_STACK_S_SCREEN_LOCKED);
+    // A resizeStack handler of the open that moved the menu-bar group.
+    if (scrollmoved())
+        setgeom();
     if (curcard == card) {
         if ((mode == WM_TOP_LEVEL || mode == WM_TOP_LEVEL_LOCKED) && HXrecent != nullptr
             && !HXlockrecent)
@@ -447,6 +446,9 @@ void HXStack::destroywindowshape()
 
 void HXStack::dropwindow()
 {
+    // freepixmap leaves the window as the buffer: the new window gets it.
+    freepixmap();
+    rect.height = cardheight();
     stop_externals();
     HXscreen->destroywindow(window);
     window = nullptr;
@@ -460,15 +462,8 @@ void HXStack::reopenwindow()
 {
     if (getstate(HX_STACK_S_FOREIGN) || opened == 0 || windowscreen() == nullptr)
         return;
-    rect.height = (uint2)(rect.height + getscroll());
     HXscreen->closewindow(window);
-    freepixmap();
-    buffer = nullptr;
-    stop_externals();
-    HXscreen->destroywindow(window);
-    window = nullptr;
-    delete[] windowtitle;
-    windowtitle = nullptr;
+    dropwindow();
     if (userlevel() != 0)
         mode = (uint1)(userlevel() + 2);
     setstate(true, HX_STACK_S_SCREEN_LOCKED);
@@ -523,15 +518,18 @@ void HXStack::sethints()
         || menumode(mode))
         return;
     uint2 sw = HXscreen->getwidth(), sh = HXscreen->getheight();
-    uint2 w = rect.width, h = rect.height;
+    uint2 w = rect.width;
     w = std::max(w, minwidth);
     w = std::min(w, maxwidth);
     w = std::min(w, sw);
-    h = std::max(h, minheight);
-    h = std::min(h, maxheight);
-    h = std::min(h, sh);
+    // The rows a kept window hides under the menu-bar group count towards the minimum:
+    // a window that the group leaves short is not made taller, nor its card with it.
+    int4 h = rect.height;
+    h = std::max<int4>(h, (int4)minheight - getorigin());
+    h = std::min<int4>(h, maxheight);
+    h = std::min<int4>(h, sh);
     rect.width = w;
-    rect.height = h;
+    rect.height = (uint2)h;
 }
 
 void HXStack::setgeom()
@@ -539,13 +537,15 @@ void HXStack::setgeom()
     HXScreenDC *sc = windowscreen();
     if (sc == nullptr || window == nullptr)
         return;
-    showmenubar();
+    // The size before the menu-bar scroll moves: showmenubar gives the window its new
+    // height with the origin, and the resize below is told of it.
     HXRectangle now;
     if (!sc->getwindowgeometry(window, now))
         return;
     HXWindow *w = sc->getwindowrecord(window);
     if (w == nullptr)
         return;
+    showmenubar();
     if (!w->visible) {
         if (now.x != rect.x || now.y != rect.y)
             sc->movewindow(window, rect.x, rect.y);
@@ -562,7 +562,7 @@ void HXStack::setgeom()
     }
     if (now.width != rect.width || now.height != rect.height) {
         sc->sizewindow(window, rect.width, rect.height);
-        resize(now.width, (uint2)(now.height + getscroll()));
+        resize(now.width, (uint2)(now.height + getorigin()));
     }
     setstate(false, HX_STACK_S_REOPEN);
 }
@@ -621,11 +621,18 @@ void HXStack::resize(uint2 oldwidth, uint2 oldheight)
         return;
     Boolean waslocked = getslocked();
     setstate(true, HX_STACK_S_SCREEN_LOCKED);
-    curcard->resize(rect.width, (uint2)(rect.height + getscroll()));
+    curcard->resize(rect.width, cardheight());
     (void)curcard->message(HXresizestackstring, rect.width, rect.height, oldwidth, oldheight);
     if (!waslocked) {
         setstate(false, HX_STACK_S_SCREEN_LOCKED);
-        redraw(curcard->getrect());
+        // A handler that moved the menu-bar group gets the window it asked for.
+        if (!following && opened != 0 && curcard != nullptr && scrollmoved()) {
+            HXScoped once(following, true);
+            setgeom();
+            return;
+        }
+        if (curcard != nullptr)
+            redraw(curcard->getrect());
     }
 }
 
@@ -685,24 +692,66 @@ uint2 HXStack::getorigin() const
     return w != nullptr ? (uint2)w->origin : 0;
 }
 
+uint2 HXStack::cardheight() const
+{
+    return (uint2)std::min<int4>((int4)rect.height + getorigin(), UINT16_MAX);
+}
+
+namespace {
+
+// The origin the menu-bar scroll asks of a stack's window: the scroll, but a row short of
+// the card's height when the group reaches that far, so that the window keeps a row. A
+// group edited on its own shows on a card of its own, which has no menu-bar group: the
+// window keeps the origin of the card it goes back to.
+int4 wantedorigin(const HXStack *s, int4 origin)
+{
+    if (s->isediting())
+        return origin;
+    return std::min<int4>(s->getscroll(), std::max<int4>(s->cardheight() - 1, 0));
+}
+
+} // namespace
+
+Boolean HXStack::scrollmoved() const
+{
+    HXScreenDC *sc = windowscreen();
+    HXWindow *w = sc != nullptr ? sc->getwindowrecord(window) : nullptr;
+    return w != nullptr && w->origin != wantedorigin(this, w->origin);
+}
+
 void HXStack::showmenubar()
 {
     HXScreenDC *sc = windowscreen();
     HXWindow *w = sc != nullptr ? sc->getwindowrecord(window) : nullptr;
     if (w == nullptr)
         return;
-    int4 old = w->origin;
-    int4 s = getscroll();
-    if (s == old)
+    int4 top = wantedorigin(this, w->origin);
+    if (top == w->origin)
         return;
-    scrollpm(window, (int2)s);
-    if (w->origin != s)
+    // The window gives back the rows it hid and hides the new ones in one step, its
+    // pixmap as tall as the card throughout.
+    int4 height = (int4)cardheight() - top;
+    sc->setwindoworigin(window, (int2)top, (uint2)height);
+    if (w->origin != top)
         return;
-    // The card keeps its height: the window gives back the rows it hid and hides the new
-    // ones, keeping a row when the group reaches past the card's bottom.
-    rect.height = (uint2)std::clamp<int4>((int4)rect.height + old - s, 1, UINT16_MAX);
+    rect.height = (uint2)height;
     if (buffer != window && buffer != nullptr)
-        scrollpm(buffer, (int2)s);
+        scrollpm(buffer, (int2)top);
+}
+
+void HXStack::followmenubar()
+{
+    // A closing stack keeps its window's origin for the next open.
+    if (opened == 0 || window == nullptr || getstate(HX_STACK_S_DELETING | HX_STACK_S_CLOSING)
+        || !scrollmoved())
+        return;
+    // While the stack opens, changes cards or resizes, that step looks again when its
+    // messages are sent (or the redraw pass after a screen lock does). A locked screen
+    // holds back the drawing only.
+    if (getslocked())
+        setstate(true, HX_STACK_S_REOPEN);
+    else
+        setgeom();
 }
 
 void HXStack::scrollpm(drawable *d, int2 offset)
@@ -780,6 +829,10 @@ Boolean HXStack::takewindow(HXStack *other)
     }
     delete[] other->windowtitle;
     other->windowtitle = nullptr;
+    // This stack takes the window with the rows its origin hides; the other, left without
+    // a window, is as tall as its card again.
+    HXRectangle shown = other->rect;
+    other->rect.height = other->cardheight();
     window = other->window;
     buffer = other->buffer == other->window ? window : other->buffer;
     iconid = other->iconid;
@@ -791,7 +844,7 @@ Boolean HXStack::takewindow(HXStack *other)
                         | HX_STACK_DECORATIONS | HX_STACK_RESIZABLE;
     flags = (flags & ~taken) | (other->flags & taken);
     decorations = other->decorations;
-    rect = other->rect;
+    rect = shown;
     minwidth = other->minwidth;
     minheight = other->minheight;
     maxwidth = other->maxwidth;

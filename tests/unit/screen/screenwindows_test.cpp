@@ -303,6 +303,76 @@ TEST_F(ScreenWindows, VerticalOriginHidesTheRowsAboveIt)
     EXPECT_EQ(s->getrgb(115, 145), 0x0000FFu);
 }
 
+// Sizing a window keeps each pixel that still fits where it was, at every depth a screen
+// has (1-bit pixels share their bytes), and asks for the rest to be drawn (the bounds
+// of what is new reach the stack); so does a
+// change of the vertical origin and the content's height together.
+TEST_F(ScreenWindows, SizingKeepsThePixelsThatFitAtEveryDepth)
+{
+    struct Redraws : windowtest::Recorder {
+        void redraw(drawable *, const HXRectangle &r) override
+        {
+            add(std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width)
+                + "x" + std::to_string(r.height));
+        }
+    };
+    struct {
+        uint2 w, h;                 // the new content size
+        int2 top;                   // the new origin, or -1 to size with sizewindow
+        std::vector<std::string> drawn;
+    } steps[] = {
+        {37, 21, -1, {"0,0 37x21"}},                    // grown: the bounds of the new part
+        {11, 9, -1, {}},                                // shrunk: all of it kept
+        {11, 13, 5, {"0,9 11x9"}},                      // 5 rows hidden, 13 shown
+        {11, 18, 0, {"0,0 11x5"}},                      // back at 0, as tall
+    };
+    for (uint2 depth : {1, 8, 16, 32}) {
+        SCOPED_TRACE(depth);
+        HXScreenDC sc(depth, 200, 200);
+        sc.open();
+        Redraws redraws;
+        sc.settarget(&redraws);
+        drawable *w = sc.newwindow({10, 10, 23, 17}, "w", 1, HX_WF_BORDER);
+        ASSERT_NE(w, nullptr);
+        sc.openwindow(w, false);
+        sc.expose();
+        // A pattern that differs from its neighbours in every direction, white where the
+        // depth has no more values.
+        auto value = [&](int x, int y) -> uint4 {
+            uint4 v = (uint4)(x * 7 + y * 13 + 1);
+            return depth == 1 ? v & 1 : depth == 8 ? v & 0xFF : depth == 16 ? v & 0x7FFF : v;
+        };
+        for (int y = 0; y < 17; y++)
+            for (int x = 0; x < 23; x++)
+                w->pixmap->setpixel(x, y, value(x, y));
+        int keptw = 23, kepth = 17;
+        for (const auto &s : steps) {
+            SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h) + " at "
+                         + std::to_string(s.top));
+            redraws.log.clear();
+            if (s.top < 0)
+                sc.sizewindow(w, s.w, s.h);
+            else
+                sc.setwindoworigin(w, s.top, s.h);
+            keptw = std::min<int>(keptw, s.w);
+            kepth = std::min<int>(kepth, (s.top < 0 ? w->window->origin : s.top) + s.h);
+            ASSERT_EQ(w->window->rect.width, s.w);
+            ASSERT_EQ(w->window->rect.height, s.h);
+            ASSERT_GE(w->pixmap->getheight(), w->window->origin + s.h);
+            for (int y = 0; y < kepth; y++)
+                for (int x = 0; x < keptw; x++)
+                    ASSERT_EQ(w->pixmap->getpixel(x, y), value(x, y)) << x << "," << y;
+            // New rows are white until they are drawn.
+            for (int y = kepth; y < w->pixmap->getheight(); y++)
+                for (int x = 0; x < w->pixmap->getwidth(); x++)
+                    ASSERT_EQ(w->pixmap->getrgb(x, y), 0xFFFFFFu) << x << "," << y;
+            sc.expose();
+            EXPECT_EQ(redraws.log, s.drawn);
+        }
+        sc.settarget(nullptr);
+    }
+}
+
 TEST_F(ScreenWindows, SnapshotDraggedByTheUser)
 {
     drawable *w = addwindow("w", 100, 100, 200, 150);
