@@ -470,6 +470,9 @@ public:
     void cuttext();
     void copytextindex(uint4 cardid, int4 si, int4 ei);
     void cuttextindex(uint4 cardid, int4 si, int4 ei);
+    // Gives the lines of a list's first run of hilites their whole text as selection,
+    // for the deletion of a cut.
+    void selecthilites();
     void pastetext(HXParagraph *list, HXStack *from);
     // Puts copies of the paragraphs of list in at the insertion point, opened in this
     // field with its fonts: length characters from start. No undo record.

@@ -1017,13 +1017,42 @@ void HXField::copytext()
 
 void HXField::cuttext()
 {
-    if (getflag(F_LIST_BEHAVIOR) ? !hasselection() : !selectionhastext())
+    bool list = getflag(F_LIST_BEHAVIOR);
+    if (list ? !hasselection() : !selectionhastext())
         return;
     copytext();
     removecursor();
+    if (list)
+        selecthilites();
     deleteselection(true);
     replacecursor(true, true);
     setstate(true, FS_CHANGED);
+}
+
+void HXField::selecthilites()
+{
+    // The first run of hilited lines, as selectedmark finds it; hiliting cleared their
+    // indexes, and each gets its whole text, still reading as hilited.
+    HXParagraph *first = nullptr, *last = nullptr;
+    for (HXParagraph *pg : HXDL_ring(paragraphs)) {
+        if ((pg->getstate() & PS_HILITED) == PS_HILITED) {
+            if (first == nullptr)
+                first = pg;
+            last = pg;
+        } else if (first != nullptr)
+            break;
+    }
+    if (first == nullptr)
+        return;
+    for (HXParagraph *pg : HXDL_ring(first, paragraphs)) {
+        pg->setselectionindex(0, pg->gettextlength(), true, true);
+        if (pg == last)
+            break;
+    }
+    selfirst = first;
+    selfirsty = paragraphtoy(first);
+    sellast = focusparagraph = last;
+    focusy = paragraphtoy(last);
 }
 
 void HXField::copytextindex(uint4 cardid, int4 si, int4 ei)

@@ -1210,6 +1210,48 @@ TEST_F(FieldUiTest, CopyAndCutByChunk)
     EXPECT_FALSE(HXclipboard->isempty());
 }
 
+// A cut in a list field takes its first run of hilited lines: their text goes onto the
+// clipboard and out of the field, the line breaks between them with it, and undo puts it
+// back. Hiliting clears the lines' own selections, so the cut once removed only the line
+// breaks between the hilited lines and kept their text.
+TEST_F(FieldUiTest, ACutInAListTakesItsHilitedLines)
+{
+    struct Case {
+        const char *hilited;
+        const char *left;
+        std::vector<std::string> clipboard;
+    };
+    const Case cases[] = {
+        { "2", "aa\n\ncc", { "bb" } },
+        { "1,2", "\ncc", { "aa", "bb" } },
+        { "3", "aa\nbb\n", { "cc" } },
+        { "2,3", "aa\n", { "bb", "cc" } },
+        { "1,2,3", "", { "aa", "bb", "cc" } },
+    };
+    HXField *f = openfield("");
+    ASSERT_EQ(set(f, P_LIST_BEHAVIOR, "true"), ES_NORMAL);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.hilited);
+        f->settext(0, HXString("aa\nbb\ncc"), false);
+        ASSERT_EQ(set(f, P_HILITED_LINES, c.hilited), ES_NORMAL);
+        f->cuttext();
+        EXPECT_EQ(textof(f), c.left);
+        checkheight(f);
+        std::vector<std::string> lines;
+        HXDLlist *ring = HXclipboard->getentries()->getring();
+        for (HXDLlist *p = ring;;) {
+            lines.push_back(static_cast<HXParagraph *>(p)->gettext());
+            p = p->next();
+            if (p == ring)
+                break;
+        }
+        EXPECT_EQ(lines, c.clipboard);
+        HXundos->undo();
+        EXPECT_EQ(textof(f), "aa\nbb\ncc");
+        EXPECT_EQ(get(f, P_HILITED_LINES), c.hilited);
+    }
+}
+
 // A drag across the empty part of a field past its text, below the last line or above the
 // first, from a press there or at that end of the text, selects nothing: the field draws
 // as after a click where the drag started, with the caret and no hilite, and copy and cut
