@@ -194,6 +194,12 @@ class HXField : public HXControl, public HXTextHost {
     std::vector<HXParagraph *> sortlines(uint4 cardid);
     // Hilites the paragraphs numbered (from 1) in lines, which it sorts, and no others.
     void restorehilites(uint4 *lines, uint4 count);
+    // A list selects whole lines: the line breaks at the ends of a chunk's range (a whole
+    // line takes one with it) reach no line beyond them.
+    void chunkrange(int4 &si, int4 &ei);
+    // Gives the lines of a list's first run of hilites their whole text as selection,
+    // for the deletion of a cut.
+    void selecthilites();
 
 public:
     HXField();
@@ -468,11 +474,10 @@ public:
     bool selectionhastext();
     void copytext();
     void cuttext();
+    // A range of the text on the card cardid (0: the current one), selected and copied
+    // or cut; on another card nothing happens.
     void copytextindex(uint4 cardid, int4 si, int4 ei);
     void cuttextindex(uint4 cardid, int4 si, int4 ei);
-    // Gives the lines of a list's first run of hilites their whole text as selection,
-    // for the deletion of a cut.
-    void selecthilites();
     void pastetext(HXParagraph *list, HXStack *from);
     // Puts copies of the paragraphs of list in at the insertion point, opened in this
     // field with its fonts: length characters from start. No undo record.

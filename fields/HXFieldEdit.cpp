@@ -1055,11 +1055,27 @@ void HXField::selecthilites()
     focusy = paragraphtoy(last);
 }
 
+void HXField::chunkrange(int4 &si, int4 &ei)
+{
+    if (!getflag(F_LIST_BEHAVIOR) || paragraphs == nullptr)
+        return;
+    auto isbreak = [this](int4 i) {
+        int4 s = i, e = i;
+        HXParagraph *pg = HXF_indextoparagraph(paragraphs, s, e);
+        return s >= (int4)pg->gettextlength() && pg->next() != paragraphs;
+    };
+    if (si < ei && isbreak(ei - 1))
+        ei--;
+    if (si < ei && isbreak(si))
+        si++;
+}
+
 void HXField::copytextindex(uint4 cardid, int4 si, int4 ei)
 {
     HXCard *card = getcard();
     if (opened == 0 || card == nullptr || (cardid != 0 && cardid != card->getid()))
         return;
+    chunkrange(si, ei);
     seltext(si, ei, false);
     copytext();
 }
@@ -1069,6 +1085,7 @@ void HXField::cuttextindex(uint4 cardid, int4 si, int4 ei)
     HXCard *card = getcard();
     if (opened == 0 || card == nullptr || (cardid != 0 && cardid != card->getid()))
         return;
+    chunkrange(si, ei);
     seltext(si, ei, false);
     cuttext();
 }
