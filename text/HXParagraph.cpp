@@ -605,6 +605,7 @@ Boolean HXParagraph::finsert(const HXString &s)
         suffix = next();
     }
     HXParagraph *pg = this;
+    uint2 from = focusedindex;      // where the string's text in pg starts
     const char *p = sptr;
     uint4 left = length;
     while (left > 0) {
@@ -616,6 +617,7 @@ Boolean HXParagraph::finsert(const HXString &s)
                 pg->focusedindex = pg->gettextlength();
                 pg->split();
                 pg = pg->next();
+                from = 0;
                 continue;
             }
             uint2 n = linelength < room ? (uint2)linelength : room;
@@ -629,14 +631,28 @@ Boolean HXParagraph::finsert(const HXString &s)
             pg->focusedindex = pg->gettextlength();
             pg->split();
             pg = pg->next();
+            from = 0;
             p++;
             left--;
         }
     }
     uint2 focus = pg->gettextlength();
-    if (suffix != nullptr
-        && (uint4)pg->gettextlength() + suffix->gettextlength() <= HX_PARAGRAPH_MAX)
-        pg->join();
+    if (suffix != nullptr) {
+        // The text after the focus goes on from the end of the string, which takes as much
+        // of the string's last line with it as fits: the break the limit makes lies before
+        // the focus, and typing on at the focus goes on the same run of text.
+        uint2 room = HX_PARAGRAPH_MAX - suffix->gettextlength();
+        if ((uint4)focus + suffix->gettextlength() > HX_PARAGRAPH_MAX && focus - from > 0
+            && room > 0) {
+            uint2 moved = focus - from < room ? focus - from : room;
+            pg->focusedindex = focus - moved;
+            pg->split();
+            pg = pg->next();
+            focus = moved;
+        }
+        if ((uint4)focus + suffix->gettextlength() <= HX_PARAGRAPH_MAX)
+            pg->join();
+    }
     pg->setselectionindex(focus, focus);
     pg->state = 0;
     if (pg != this) {

@@ -393,7 +393,9 @@ public:
 
     // Editing.
     // Inserts at the focus; true when the text held line feeds (or went past the length
-    // limit) and the paragraph was split: the focus then lies in the last new paragraph.
+    // limit) and the paragraph was split: the focus then lies at the end of the inserted
+    // text, in the paragraph that goes on with the text after it unless that text fills a
+    // paragraph alone, and the only selection among the paragraphs made is the focus.
     Boolean finsert(const HXString &s);
     void deletestring(uint2 si, uint2 ei);
     void deleteselection();
