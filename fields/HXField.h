@@ -459,6 +459,10 @@ public:
     // on the list is the deletion of the selection the paste replaced.
     void recordpaste(Boolean replaced, int4 start, int4 length);
     void finsert(const char *string);
+    // Inserts s at the insertion point of the focus paragraph; when that split it, lays
+    // the text out, moves the focus to where the insertion point went and sets grown to
+    // how much the text grew, line breaks made included, and answers true.
+    bool insertsplit(const HXString &s, int4 &grown);
     void clearzeros();
     void fdel(uint2 action);
     void fmove(uint2 action);

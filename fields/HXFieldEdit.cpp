@@ -362,21 +362,40 @@ void HXField::finsert(const char *string)
     int4 start = (int4)HXF_paragraphstart(paragraphs, focusparagraph)
                  + focusparagraph->getfocusindex();
     uint4 length = (uint4)strlen(string);
-    if (focusparagraph->finsert(HXString(string, length))) {
-        // Line feeds split the paragraph: lay everything out again.
-        recompute();
-        int4 at = start + (int4)length, end = at;
-        focusparagraph = HXF_indextoparagraph(paragraphs, at, end);
-        focusparagraph->setfocusindex((uint2)at);
-        focusy = paragraphtoy(focusparagraph);
+    int4 grown = (int4)length;
+    if (insertsplit(HXString(string, length), grown))
         redrawme(rect, false);
-    } else
+    else
         updateparagraph(true, false);
     selfirst = sellast = nullptr;
     clearfound();
     keeptop(known);
     replacecursor(true, true);
-    recordtyping(start, (int4)length);
+    recordtyping(start, grown);
+}
+
+bool HXField::insertsplit(const HXString &s, int4 &grown)
+{
+    HXParagraph *after = focusparagraph->next();
+    int4 before = focusparagraph->gettextsize();
+    if (!focusparagraph->finsert(s))
+        return false;
+    // Line feeds or the length limit split the paragraph: the insertion point is where
+    // the paragraph left it among those it made, which end where the one after began.
+    HXParagraph *caret = focusparagraph;
+    int4 size = 0;
+    HXParagraph *pg = focusparagraph;
+    do {
+        if (pg->getstartindex() != HX_PG_NONE)
+            caret = pg;
+        size += pg->gettextsize();
+        pg = pg->next();
+    } while (pg != after);
+    grown = size - before;
+    focusparagraph = caret;
+    recompute();
+    focusy = paragraphtoy(focusparagraph);
+    return true;
 }
 
 void HXField::recordtyping(int4 start, int4 length)
@@ -846,21 +865,17 @@ void HXField::typetext(char *s, Boolean replaced)
     int4 start = (int4)HXF_paragraphstart(paragraphs, focusparagraph)
                  + focusparagraph->getfocusindex();
     setstate(true, FS_CHANGED);
+    int4 grown = (int4)length;
     if (length != 0) {
-        if (focusparagraph->finsert(HXString(s, length))) {
-            recompute();
-            int4 at = start + (int4)length, end = at;
-            focusparagraph = HXF_indextoparagraph(paragraphs, at, end);
-            focusparagraph->setfocusindex((uint2)at);
-            focusy = paragraphtoy(focusparagraph);
+        if (insertsplit(HXString(s, length), grown))
             redrawme(rect, false);
-        } else
+        else
             updateparagraph(true, false);
         clearfound();
     }
     delete[] s;
     replacecursor(true, true);
-    recordpaste(replaced, start, (int4)length);
+    recordpaste(replaced, start, grown);
 }
 
 void HXField::undo(_Ustruct *us)

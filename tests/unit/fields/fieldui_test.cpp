@@ -877,6 +877,52 @@ TEST_F(FieldUiTest, TypeTextSendsKeysForShortStrings)
     EXPECT_EQ(textof(f), "hi" + longer + "\nnext");
 }
 
+// Text typed in at a line as long as a line can be goes on in a new line, in the order it
+// came: the insertion point stays after it, so that the next text follows, and undo takes
+// back the last text, line breaks made for it included. The insertion point once stayed
+// before the new line's text, so each text went in before the one typed before it.
+TEST_F(FieldUiTest, TypingPastTheLongestLineKeepsItsOrder)
+{
+    const std::string m(HX_PARAGRAPH_MAX, 'm');
+    const std::string full = m, less = m.substr(1), head = m.substr(0, 100);
+    const std::string rest = m.substr(100);
+    struct Case {
+        const char *name;
+        std::string text;
+        int4 at;                    // the insertion point
+        const char *first, *second; // typed in one after the other
+        std::string typed;          // the text then
+        std::string undone;         // after undo
+    };
+    const Case cases[] = {
+        { "at the end", full, HX_PARAGRAPH_MAX, "XY", "ab", full + "\nXYab", full + "\nXY" },
+        { "one short", less, HX_PARAGRAPH_MAX - 1, "XYZ", "ab", less + "X\nYZab",
+          less + "X\nYZ" },
+        { "inside", full, 100, "XY", "ab", head + "\nXYab" + rest, head + "\nXY" + rest },
+        { "lines", full, HX_PARAGRAPH_MAX, "one\ntwo", "!", full + "\none\ntwo!",
+          full + "\none\ntwo" },
+    };
+    HXField *f = openfield("");
+    f->setflag(true, F_DONT_WRAP);
+    focus(f);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        f->settext(0, HXString(c.text.c_str()), false);
+        f->seltext(c.at, c.at, true);
+        f->typetext(strclone(c.first), false);
+        f->typetext(strclone(c.second), false);
+        EXPECT_TRUE(textof(f) == c.typed);
+        int4 si, ei;
+        ASSERT_TRUE(f->selectedmark(false, si, ei, false));
+        EXPECT_EQ(si, (int4)c.typed.size() - (int4)(c.text.size() - c.at));
+        EXPECT_EQ(ei, si);
+        checkheight(f);
+        HXundos->undo();
+        EXPECT_TRUE(textof(f) == c.undone);
+        checkheight(f);
+    }
+}
+
 // A keyDown handler that takes the field off the card closes it and drops its paragraphs:
 // the rest of the typing has nowhere to go and is dropped.
 TEST_F(FieldUiTest, TypeTextIntoAFieldAHandlerDeleted)
