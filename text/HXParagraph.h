@@ -361,7 +361,8 @@ public:
     int4 getx(uint2 index, HXLine *line, HXFontStruct *font, uint4 flags);
     void indextoloc(uint2 index, uint4 flags, uint2 fixedheight, int4 &x, int4 &y,
                     HXFontStruct *font);
-    int2 getyextent(int4 index, uint2 fixedheight);
+    // The bottom of the line holding index, from the paragraph's top, plus one.
+    int4 getyextent(int4 index, uint2 fixedheight);
     uint2 getxextents(int4 &si, int4 &ei, int4 &minx, int4 &maxx, HXFontStruct *font,
                       uint4 flags);
     HXCursorrect getcursorrect(int4 index, uint4 flags, uint2 fixedheight, HXFontStruct *font);
