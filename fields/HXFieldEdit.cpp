@@ -722,7 +722,7 @@ void HXField::fmove(uint2 action)
         HXfieldselecting.extend = HXfieldselecting.words = HXfieldselecting.lines = false;
         HXfieldselecting.hilitemode = true;
         setstate(true, FS_MOUSE_SELECTING);
-        setfocus(0, (int2)(y + gettransient() + borderwidth - 6));
+        setfocus(0, y + (int4)gettransient() + borderwidth - 6);
         setstate(false, FS_MOUSE_SELECTING);
         HXactivefield = this;
         replacecursor(false, false);
@@ -772,8 +772,9 @@ void HXField::fmove(uint2 action)
         x = widths.width + firstindent + leftmargin + rect.width;
         break;
     case FT_BOF:
+        // Above the first line, from wherever the insertion point is.
         x = -scrollx - rect.width;
-        y = -scrolly - rect.height;
+        y = -(contentheight + topmargin + rect.height);
         break;
     case FT_EOF:
         x = widths.width + leftmargin;
@@ -804,14 +805,9 @@ void HXField::fmove(uint2 action)
         break;
     }
     }
-    int2 t = (int2)gettransient();
+    int4 t = (int4)gettransient();
     int4 fy = y + t + focusy + borderwidth - 6;
     int4 fx = x + t + getalignoffset() + borderwidth - scrollx - 2;
-    // Keep the point inside the paragraphs' band so that ends of lines are reached.
-    if (fy < -32000)
-        fy = -32000;
-    if (fy > 32000)
-        fy = 32000;
     if (!shift && target != focusparagraph) {
         // The move left this paragraph: the old one keeps no selection.
         focusparagraph->clearselection();
