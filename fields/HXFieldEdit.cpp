@@ -1138,16 +1138,16 @@ void HXField::placetext(HXParagraph *list, int4 &start, int4 &length)
             + focusparagraph->getfocusindex();
     // Copies of the list, opened in this field with its fonts.
     HXParagraph *copies = nullptr;
-    int4 total = 0;
     for (HXParagraph *pg : HXDL_ring(list)) {
         HXParagraph *copy = new HXParagraph(*pg);
         copy->appendto(copies);
-        total += copy->gettextsize();
     }
     rehost(copies, this);
     // The text joined by line feeds goes in at the insertion point; the attributes of
     // the copies follow.
+    uint2 head = focusparagraph->getfocusindex();
     focusparagraph->split();
+    HXParagraph *tail = focusparagraph->next();
     HXParagraph *after = focusparagraph;
     while (copies != nullptr) {
         HXParagraph *c = copies;
@@ -1156,23 +1156,22 @@ void HXField::placetext(HXParagraph *list, int4 &start, int4 &length)
         after->append(c);
         after = c;
     }
-    // The head takes the first copy and the last copy the tail.
-    bool one = after == focusparagraph->next();
+    // The head takes the first copy (a copy too long for it leaves its rest after it),
+    // and what ends the pasted text takes the tail: the insertion point is where they meet.
     focusparagraph->join();
-    if (one)
-        after = focusparagraph;
-    after->join();
+    HXParagraph *last = tail->prev();
+    last = last->jointail(last == focusparagraph ? head : 0);
+    uint2 at = last->getfocusindex();
     recompute();
-    int4 at = start + total - 1, end = at;
-    focusparagraph = HXF_indextoparagraph(paragraphs, at, end);
+    focusparagraph = last;
     focusparagraph->clearselection();
-    focusparagraph->setfocusindex((uint2)at);
+    focusparagraph->setfocusindex(at);
+    length = (int4)HXF_paragraphstart(paragraphs, focusparagraph) + at - start;
     focusy = paragraphtoy(focusparagraph);
     selfirst = sellast = nullptr;
     redrawme(rect, false);
     replacecursor(true, true);
     setstate(true, FS_CHANGED);
-    length = total - 1;
 }
 
 void HXField::movetext(HXParagraph *moved, int4 from, int4 length, int4 to)

@@ -638,20 +638,8 @@ Boolean HXParagraph::finsert(const HXString &s)
     }
     uint2 focus = pg->gettextlength();
     if (suffix != nullptr) {
-        // The text after the focus goes on from the end of the string, which takes as much
-        // of the string's last line with it as fits: the break the limit makes lies before
-        // the focus, and typing on at the focus goes on the same run of text.
-        uint2 room = HX_PARAGRAPH_MAX - suffix->gettextlength();
-        if ((uint4)focus + suffix->gettextlength() > HX_PARAGRAPH_MAX && focus - from > 0
-            && room > 0) {
-            uint2 moved = focus - from < room ? focus - from : room;
-            pg->focusedindex = focus - moved;
-            pg->split();
-            pg = pg->next();
-            focus = moved;
-        }
-        if ((uint4)focus + suffix->gettextlength() <= HX_PARAGRAPH_MAX)
-            pg->join();
+        pg = pg->jointail(from);
+        focus = pg->getfocusindex();
     }
     pg->setselectionindex(focus, focus);
     pg->state = 0;
@@ -817,6 +805,30 @@ void HXParagraph::split()
     // typed into a long text keeps the caret's offset known.
     if (this == steady)
         moves = kept;
+}
+
+HXParagraph *HXParagraph::jointail(uint2 from)
+{
+    HXParagraph *n = next();
+    uint2 length = gettextlength();
+    if ((uint4)length + n->gettextlength() <= HX_PARAGRAPH_MAX) {
+        join();
+        return this;
+    }
+    // The text after the junction goes on from the end of what was put in, which takes as
+    // much of its end with it as fits: the break the limit makes lies before the junction,
+    // and typing on there goes on the same run of text.
+    uint2 room = HX_PARAGRAPH_MAX - n->gettextlength();
+    uint2 moved = length - from < room ? length - from : room;
+    if (moved == 0) {
+        focusedindex = length;
+        return this;
+    }
+    focusedindex = length - moved;
+    split();
+    HXParagraph *p = next();
+    p->join();
+    return p;
 }
 
 void HXParagraph::join()

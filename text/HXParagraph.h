@@ -405,6 +405,12 @@ public:
     HXParagraph *cutline();
     void split();
     void join();
+    // Joins the next paragraph after this one's text, the text from index from on being
+    // what was put in before it: when the two do not fit one paragraph, the end of what
+    // was put in goes on with the next one, as much as fits, and the rest stays (none of
+    // it when the next one is full, which then stays a paragraph of its own). Answers the
+    // paragraph of the junction, its focus there.
+    HXParagraph *jointail(uint2 from);
 
     // Attributes over ranges.
     HXBlock *indextoblock(uint2 index, Boolean insertion);
