@@ -194,6 +194,12 @@ class HXField : public HXControl, public HXTextHost {
     std::vector<HXParagraph *> sortlines(uint4 cardid);
     // Hilites the paragraphs numbered (from 1) in lines, which it sorts, and no others.
     void restorehilites(uint4 *lines, uint4 count);
+    // A list selects whole lines: the line breaks at the ends of a chunk's range (a whole
+    // line takes one with it) reach no line beyond them.
+    void chunkrange(int4 &si, int4 &ei);
+    // Gives the lines of a list's first run of hilites their whole text as selection,
+    // for the deletion of a cut.
+    void selecthilites();
 
 public:
     HXField();
@@ -453,6 +459,10 @@ public:
     // on the list is the deletion of the selection the paste replaced.
     void recordpaste(Boolean replaced, int4 start, int4 length);
     void finsert(const char *string);
+    // Inserts s at the insertion point of the focus paragraph; when that split it, lays
+    // the text out, moves the focus to where the insertion point went and sets grown to
+    // how much the text grew, line breaks made included, and answers true.
+    bool insertsplit(const HXString &s, int4 &grown);
     void clearzeros();
     void fdel(uint2 action);
     void fmove(uint2 action);
@@ -468,6 +478,8 @@ public:
     bool selectionhastext();
     void copytext();
     void cuttext();
+    // A range of the text on the card cardid (0: the current one), selected and copied
+    // or cut; on another card nothing happens.
     void copytextindex(uint4 cardid, int4 si, int4 ei);
     void cuttextindex(uint4 cardid, int4 si, int4 ei);
     void pastetext(HXParagraph *list, HXStack *from);

@@ -106,12 +106,12 @@ Boolean HXField::settextindex(uint4 cardid, int4 si, int4 ei, const HXString &s,
     } else if (opened == 0 && HXfoundfield == this) {
         clearfound();
     }
-    HXF_replacetext(list, si, ei, s, forget, this);
+    int4 at = HXF_replacetext(list, si, ei, s, forget, this);
     if (onshow)
         paragraphs = list;
     c->setparagraphs(list);
     if (onshow) {
-        int4 at = si + (int4)s.getlength(), end = at;
+        int4 end = at;
         focusparagraph = HXF_indextoparagraph(paragraphs, at, end);
         if (getstate(CS_KFOCUSED))
             focusparagraph->setselectionindex((uint2)at, (uint2)at);

@@ -362,21 +362,40 @@ void HXField::finsert(const char *string)
     int4 start = (int4)HXF_paragraphstart(paragraphs, focusparagraph)
                  + focusparagraph->getfocusindex();
     uint4 length = (uint4)strlen(string);
-    if (focusparagraph->finsert(HXString(string, length))) {
-        // Line feeds split the paragraph: lay everything out again.
-        recompute();
-        int4 at = start + (int4)length, end = at;
-        focusparagraph = HXF_indextoparagraph(paragraphs, at, end);
-        focusparagraph->setfocusindex((uint2)at);
-        focusy = paragraphtoy(focusparagraph);
+    int4 grown = (int4)length;
+    if (insertsplit(HXString(string, length), grown))
         redrawme(rect, false);
-    } else
+    else
         updateparagraph(true, false);
     selfirst = sellast = nullptr;
     clearfound();
     keeptop(known);
     replacecursor(true, true);
-    recordtyping(start, (int4)length);
+    recordtyping(start, grown);
+}
+
+bool HXField::insertsplit(const HXString &s, int4 &grown)
+{
+    HXParagraph *after = focusparagraph->next();
+    int4 before = focusparagraph->gettextsize();
+    if (!focusparagraph->finsert(s))
+        return false;
+    // Line feeds or the length limit split the paragraph: the insertion point is where
+    // the paragraph left it among those it made, which end where the one after began.
+    HXParagraph *caret = focusparagraph;
+    int4 size = 0;
+    HXParagraph *pg = focusparagraph;
+    do {
+        if (pg->getstartindex() != HX_PG_NONE)
+            caret = pg;
+        size += pg->gettextsize();
+        pg = pg->next();
+    } while (pg != after);
+    grown = size - before;
+    focusparagraph = caret;
+    recompute();
+    focusy = paragraphtoy(focusparagraph);
+    return true;
 }
 
 void HXField::recordtyping(int4 start, int4 length)
@@ -703,7 +722,7 @@ void HXField::fmove(uint2 action)
         HXfieldselecting.extend = HXfieldselecting.words = HXfieldselecting.lines = false;
         HXfieldselecting.hilitemode = true;
         setstate(true, FS_MOUSE_SELECTING);
-        setfocus(0, (int2)(y + gettransient() + borderwidth - 6));
+        setfocus(0, y + (int4)gettransient() + borderwidth - 6);
         setstate(false, FS_MOUSE_SELECTING);
         HXactivefield = this;
         replacecursor(false, false);
@@ -753,8 +772,9 @@ void HXField::fmove(uint2 action)
         x = widths.width + firstindent + leftmargin + rect.width;
         break;
     case FT_BOF:
+        // Above the first line, from wherever the insertion point is.
         x = -scrollx - rect.width;
-        y = -scrolly - rect.height;
+        y = -(contentheight + topmargin + rect.height);
         break;
     case FT_EOF:
         x = widths.width + leftmargin;
@@ -785,14 +805,9 @@ void HXField::fmove(uint2 action)
         break;
     }
     }
-    int2 t = (int2)gettransient();
+    int4 t = (int4)gettransient();
     int4 fy = y + t + focusy + borderwidth - 6;
     int4 fx = x + t + getalignoffset() + borderwidth - scrollx - 2;
-    // Keep the point inside the paragraphs' band so that ends of lines are reached.
-    if (fy < -32000)
-        fy = -32000;
-    if (fy > 32000)
-        fy = 32000;
     if (!shift && target != focusparagraph) {
         // The move left this paragraph: the old one keeps no selection.
         focusparagraph->clearselection();
@@ -846,21 +861,17 @@ void HXField::typetext(char *s, Boolean replaced)
     int4 start = (int4)HXF_paragraphstart(paragraphs, focusparagraph)
                  + focusparagraph->getfocusindex();
     setstate(true, FS_CHANGED);
+    int4 grown = (int4)length;
     if (length != 0) {
-        if (focusparagraph->finsert(HXString(s, length))) {
-            recompute();
-            int4 at = start + (int4)length, end = at;
-            focusparagraph = HXF_indextoparagraph(paragraphs, at, end);
-            focusparagraph->setfocusindex((uint2)at);
-            focusy = paragraphtoy(focusparagraph);
+        if (insertsplit(HXString(s, length), grown))
             redrawme(rect, false);
-        } else
+        else
             updateparagraph(true, false);
         clearfound();
     }
     delete[] s;
     replacecursor(true, true);
-    recordpaste(replaced, start, (int4)length);
+    recordpaste(replaced, start, grown);
 }
 
 void HXField::undo(_Ustruct *us)
@@ -1017,13 +1028,57 @@ void HXField::copytext()
 
 void HXField::cuttext()
 {
-    if (getflag(F_LIST_BEHAVIOR) ? !hasselection() : !selectionhastext())
+    bool list = getflag(F_LIST_BEHAVIOR);
+    if (list ? !hasselection() : !selectionhastext())
         return;
     copytext();
     removecursor();
+    if (list)
+        selecthilites();
     deleteselection(true);
     replacecursor(true, true);
     setstate(true, FS_CHANGED);
+}
+
+void HXField::selecthilites()
+{
+    // The first run of hilited lines, as selectedmark finds it; hiliting cleared their
+    // indexes, and each gets its whole text, still reading as hilited.
+    HXParagraph *first = nullptr, *last = nullptr;
+    for (HXParagraph *pg : HXDL_ring(paragraphs)) {
+        if ((pg->getstate() & PS_HILITED) == PS_HILITED) {
+            if (first == nullptr)
+                first = pg;
+            last = pg;
+        } else if (first != nullptr)
+            break;
+    }
+    if (first == nullptr)
+        return;
+    for (HXParagraph *pg : HXDL_ring(first, paragraphs)) {
+        pg->setselectionindex(0, pg->gettextlength(), true, true);
+        if (pg == last)
+            break;
+    }
+    selfirst = first;
+    selfirsty = paragraphtoy(first);
+    sellast = focusparagraph = last;
+    focusy = paragraphtoy(last);
+}
+
+void HXField::chunkrange(int4 &si, int4 &ei)
+{
+    if (!getflag(F_LIST_BEHAVIOR) || paragraphs == nullptr)
+        return;
+    auto isbreak = [this](int4 i) {
+        int4 s = i, e = i;
+        HXParagraph *pg = HXF_indextoparagraph(paragraphs, s, e);
+        return s >= (int4)pg->gettextlength() && pg->next() != paragraphs;
+    };
+    if (si < ei && isbreak(ei - 1))
+        ei--;
+    if (si < ei && isbreak(si))
+        si++;
 }
 
 void HXField::copytextindex(uint4 cardid, int4 si, int4 ei)
@@ -1031,6 +1086,7 @@ void HXField::copytextindex(uint4 cardid, int4 si, int4 ei)
     HXCard *card = getcard();
     if (opened == 0 || card == nullptr || (cardid != 0 && cardid != card->getid()))
         return;
+    chunkrange(si, ei);
     seltext(si, ei, false);
     copytext();
 }
@@ -1040,6 +1096,7 @@ void HXField::cuttextindex(uint4 cardid, int4 si, int4 ei)
     HXCard *card = getcard();
     if (opened == 0 || card == nullptr || (cardid != 0 && cardid != card->getid()))
         return;
+    chunkrange(si, ei);
     seltext(si, ei, false);
     cuttext();
 }
@@ -1081,16 +1138,16 @@ void HXField::placetext(HXParagraph *list, int4 &start, int4 &length)
             + focusparagraph->getfocusindex();
     // Copies of the list, opened in this field with its fonts.
     HXParagraph *copies = nullptr;
-    int4 total = 0;
     for (HXParagraph *pg : HXDL_ring(list)) {
         HXParagraph *copy = new HXParagraph(*pg);
         copy->appendto(copies);
-        total += copy->gettextsize();
     }
     rehost(copies, this);
     // The text joined by line feeds goes in at the insertion point; the attributes of
     // the copies follow.
+    uint2 head = focusparagraph->getfocusindex();
     focusparagraph->split();
+    HXParagraph *tail = focusparagraph->next();
     HXParagraph *after = focusparagraph;
     while (copies != nullptr) {
         HXParagraph *c = copies;
@@ -1099,23 +1156,22 @@ void HXField::placetext(HXParagraph *list, int4 &start, int4 &length)
         after->append(c);
         after = c;
     }
-    // The head takes the first copy and the last copy the tail.
-    bool one = after == focusparagraph->next();
+    // The head takes the first copy (a copy too long for it leaves its rest after it),
+    // and what ends the pasted text takes the tail: the insertion point is where they meet.
     focusparagraph->join();
-    if (one)
-        after = focusparagraph;
-    after->join();
+    HXParagraph *last = tail->prev();
+    last = last->jointail(last == focusparagraph ? head : 0);
+    uint2 at = last->getfocusindex();
     recompute();
-    int4 at = start + total - 1, end = at;
-    focusparagraph = HXF_indextoparagraph(paragraphs, at, end);
+    focusparagraph = last;
     focusparagraph->clearselection();
-    focusparagraph->setfocusindex((uint2)at);
+    focusparagraph->setfocusindex(at);
+    length = (int4)HXF_paragraphstart(paragraphs, focusparagraph) + at - start;
     focusy = paragraphtoy(focusparagraph);
     selfirst = sellast = nullptr;
     redrawme(rect, false);
     replacecursor(true, true);
     setstate(true, FS_CHANGED);
-    length = total - 1;
 }
 
 void HXField::movetext(HXParagraph *moved, int4 from, int4 length, int4 to)

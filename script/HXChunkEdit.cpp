@@ -157,9 +157,21 @@ bool HXChunk::cutorcopy(HXExecPoint &ep, bool cut, bool first)
         return false;
     }
     if (namesrange()) {
-        // Cutting and copying a field's text come with the field's editing.
-        HXeerror->add(EE_CHUNK_NOTFIELD, line, pos);
-        return false;
+        // The range goes as a selection of it would, with its styles; on a card not on
+        // show the field takes nothing.
+        HXField *fptr = asfield(optr);
+        if (fptr == nullptr) {
+            HXeerror->add(EE_CHUNK_NOTFIELD, line, pos);
+            return false;
+        }
+        int4 start, end;
+        if (!fieldmark(ep, fptr, part, start, end, true))
+            return false;
+        if (cut)
+            fptr->cuttextindex(part, start, end);
+        else
+            fptr->copytextindex(part, start, end);
+        return true;
     }
     HXStack *stack = optr->getstack();
     if (stack != nullptr && !stack->iskeyed()) {

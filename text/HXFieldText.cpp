@@ -189,13 +189,14 @@ uint4 HXF_paragraphnumber(HXParagraph *list, HXParagraph *pg)
     return n;
 }
 
-void HXF_replacetext(HXParagraph *&list, int4 si, int4 ei, const HXString &s,
+int4 HXF_replacetext(HXParagraph *&list, int4 si, int4 ei, const HXString &s,
                      void (*gone)(HXParagraph *, void *), void *context)
 {
     int4 total = (int4)HXF_textsize(list);
     if (ei > total - 1)
         ei = total - 1;     // the last paragraph has no line break to delete
     HXParagraph *p = HXF_indextoparagraph(list, si, ei);
+    int4 start = (int4)HXF_paragraphstart(list, p);
     if (si != ei) {
         int4 size = p->gettextsize();
         if (ei >= size) {
@@ -222,8 +223,21 @@ void HXF_replacetext(HXParagraph *&list, int4 si, int4 ei, const HXString &s,
             p->deletestring((uint2)si, (uint2)ei);
     }
     p->setselectionindex((uint2)si, (uint2)si);
-    if (s.getlength() > 0)
-        p->finsert(s);
+    if (s.getlength() == 0)
+        return start + si;
+    HXParagraph *after = p->next();
+    if (!p->finsert(s))
+        return start + si + (int4)s.getlength();
+    // The paragraphs it made end where the one after p began; the focus is the one
+    // selection among them.
+    for (HXParagraph *pg = p;; pg = pg->next()) {
+        if (pg->getstartindex() != HX_PG_NONE)
+            return start + pg->getfocusindex();
+        start += pg->gettextsize();
+        if (pg->next() == after)
+            break;
+    }
+    return start - 1;
 }
 
 // One paragraph's answer to an attribute query, copied out of its runs (merging runs on

@@ -29,8 +29,9 @@ uint4 HXF_paragraphstart(HXParagraph *list, HXParagraph *pg);
 uint4 HXF_paragraphnumber(HXParagraph *list, HXParagraph *pg);
 
 // Replaces [si, ei) by s (which may hold line feeds); a paragraph removed from the ring is
-// reported to gone before it is deleted, so the caller can drop references to it.
-void HXF_replacetext(HXParagraph *&list, int4 si, int4 ei, const HXString &s,
+// reported to gone before it is deleted, so the caller can drop references to it. Answers
+// the offset where s ends, after the line breaks that the length limit made in it.
+int4 HXF_replacetext(HXParagraph *&list, int4 si, int4 ei, const HXString &s,
                      void (*gone)(HXParagraph *, void *) = nullptr, void *context = nullptr);
 
 // The attribute of a range. True when some paragraph of the range has attributes: ep then

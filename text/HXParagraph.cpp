@@ -605,6 +605,7 @@ Boolean HXParagraph::finsert(const HXString &s)
         suffix = next();
     }
     HXParagraph *pg = this;
+    uint2 from = focusedindex;      // where the string's text in pg starts
     const char *p = sptr;
     uint4 left = length;
     while (left > 0) {
@@ -616,6 +617,7 @@ Boolean HXParagraph::finsert(const HXString &s)
                 pg->focusedindex = pg->gettextlength();
                 pg->split();
                 pg = pg->next();
+                from = 0;
                 continue;
             }
             uint2 n = linelength < room ? (uint2)linelength : room;
@@ -629,14 +631,16 @@ Boolean HXParagraph::finsert(const HXString &s)
             pg->focusedindex = pg->gettextlength();
             pg->split();
             pg = pg->next();
+            from = 0;
             p++;
             left--;
         }
     }
     uint2 focus = pg->gettextlength();
-    if (suffix != nullptr
-        && (uint4)pg->gettextlength() + suffix->gettextlength() <= HX_PARAGRAPH_MAX)
-        pg->join();
+    if (suffix != nullptr) {
+        pg = pg->jointail(from);
+        focus = pg->getfocusindex();
+    }
     pg->setselectionindex(focus, focus);
     pg->state = 0;
     if (pg != this) {
@@ -801,6 +805,30 @@ void HXParagraph::split()
     // typed into a long text keeps the caret's offset known.
     if (this == steady)
         moves = kept;
+}
+
+HXParagraph *HXParagraph::jointail(uint2 from)
+{
+    HXParagraph *n = next();
+    uint2 length = gettextlength();
+    if ((uint4)length + n->gettextlength() <= HX_PARAGRAPH_MAX) {
+        join();
+        return this;
+    }
+    // The text after the junction goes on from the end of what was put in, which takes as
+    // much of its end with it as fits: the break the limit makes lies before the junction,
+    // and typing on there goes on the same run of text.
+    uint2 room = HX_PARAGRAPH_MAX - n->gettextlength();
+    uint2 moved = length - from < room ? length - from : room;
+    if (moved == 0) {
+        focusedindex = length;
+        return this;
+    }
+    focusedindex = length - moved;
+    split();
+    HXParagraph *p = next();
+    p->join();
+    return p;
 }
 
 void HXParagraph::join()

@@ -361,7 +361,8 @@ public:
     int4 getx(uint2 index, HXLine *line, HXFontStruct *font, uint4 flags);
     void indextoloc(uint2 index, uint4 flags, uint2 fixedheight, int4 &x, int4 &y,
                     HXFontStruct *font);
-    int2 getyextent(int4 index, uint2 fixedheight);
+    // The bottom of the line holding index, from the paragraph's top, plus one.
+    int4 getyextent(int4 index, uint2 fixedheight);
     uint2 getxextents(int4 &si, int4 &ei, int4 &minx, int4 &maxx, HXFontStruct *font,
                       uint4 flags);
     HXCursorrect getcursorrect(int4 index, uint4 flags, uint2 fixedheight, HXFontStruct *font);
@@ -393,7 +394,9 @@ public:
 
     // Editing.
     // Inserts at the focus; true when the text held line feeds (or went past the length
-    // limit) and the paragraph was split: the focus then lies in the last new paragraph.
+    // limit) and the paragraph was split: the focus then lies at the end of the inserted
+    // text, in the paragraph that goes on with the text after it unless that text fills a
+    // paragraph alone, and the only selection among the paragraphs made is the focus.
     Boolean finsert(const HXString &s);
     void deletestring(uint2 si, uint2 ei);
     void deleteselection();
@@ -402,6 +405,12 @@ public:
     HXParagraph *cutline();
     void split();
     void join();
+    // Joins the next paragraph after this one's text, the text from index from on being
+    // what was put in before it: when the two do not fit one paragraph, the end of what
+    // was put in goes on with the next one, as much as fits, and the rest stays (none of
+    // it when the next one is full, which then stays a paragraph of its own). Answers the
+    // paragraph of the junction, its focus there.
+    HXParagraph *jointail(uint2 from);
 
     // Attributes over ranges.
     HXBlock *indextoblock(uint2 index, Boolean insertion);

@@ -293,7 +293,7 @@ void HXParagraph::indextoloc(uint2 index, uint4 flags, uint2 fixedheight, int4 &
     x = getx(index, target, font, flags);
 }
 
-int2 HXParagraph::getyextent(int4 index, uint2 fixedheight)
+int4 HXParagraph::getyextent(int4 index, uint2 fixedheight)
 {
     int4 y = 1;
     for (HXLine *l : HXDL_ring(getfirstline())) {
@@ -303,7 +303,7 @@ int2 HXParagraph::getyextent(int4 index, uint2 fixedheight)
         if (i + s >= index)
             break;
     }
-    return (int2)y;
+    return y;
 }
 
 uint2 HXParagraph::getxextents(int4 &si, int4 &ei, int4 &minx, int4 &maxx,

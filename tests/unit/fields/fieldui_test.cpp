@@ -877,6 +877,52 @@ TEST_F(FieldUiTest, TypeTextSendsKeysForShortStrings)
     EXPECT_EQ(textof(f), "hi" + longer + "\nnext");
 }
 
+// Text typed in at a line as long as a line can be goes on in a new line, in the order it
+// came: the insertion point stays after it, so that the next text follows, and undo takes
+// back the last text, line breaks made for it included. The insertion point once stayed
+// before the new line's text, so each text went in before the one typed before it.
+TEST_F(FieldUiTest, TypingPastTheLongestLineKeepsItsOrder)
+{
+    const std::string m(HX_PARAGRAPH_MAX, 'm');
+    const std::string full = m, less = m.substr(1), head = m.substr(0, 100);
+    const std::string rest = m.substr(100);
+    struct Case {
+        const char *name;
+        std::string text;
+        int4 at;                    // the insertion point
+        const char *first, *second; // typed in one after the other
+        std::string typed;          // the text then
+        std::string undone;         // after undo
+    };
+    const Case cases[] = {
+        { "at the end", full, HX_PARAGRAPH_MAX, "XY", "ab", full + "\nXYab", full + "\nXY" },
+        { "one short", less, HX_PARAGRAPH_MAX - 1, "XYZ", "ab", less + "X\nYZab",
+          less + "X\nYZ" },
+        { "inside", full, 100, "XY", "ab", head + "\nXYab" + rest, head + "\nXY" + rest },
+        { "lines", full, HX_PARAGRAPH_MAX, "one\ntwo", "!", full + "\none\ntwo!",
+          full + "\none\ntwo" },
+    };
+    HXField *f = openfield("");
+    f->setflag(true, F_DONT_WRAP);
+    focus(f);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        f->settext(0, HXString(c.text.c_str()), false);
+        f->seltext(c.at, c.at, true);
+        f->typetext(strclone(c.first), false);
+        f->typetext(strclone(c.second), false);
+        EXPECT_TRUE(textof(f) == c.typed);
+        int4 si, ei;
+        ASSERT_TRUE(f->selectedmark(false, si, ei, false));
+        EXPECT_EQ(si, (int4)c.typed.size() - (int4)(c.text.size() - c.at));
+        EXPECT_EQ(ei, si);
+        checkheight(f);
+        HXundos->undo();
+        EXPECT_TRUE(textof(f) == c.undone);
+        checkheight(f);
+    }
+}
+
 // A keyDown handler that takes the field off the card closes it and drops its paragraphs:
 // the rest of the typing has nowhere to go and is dropped.
 TEST_F(FieldUiTest, TypeTextIntoAFieldAHandlerDeleted)
@@ -1208,6 +1254,48 @@ TEST_F(FieldUiTest, CopyAndCutByChunk)
     f->cuttextindex(0, 0, 4);
     EXPECT_EQ(textof(f), "two");
     EXPECT_FALSE(HXclipboard->isempty());
+}
+
+// A cut in a list field takes its first run of hilited lines: their text goes onto the
+// clipboard and out of the field, the line breaks between them with it, and undo puts it
+// back. Hiliting clears the lines' own selections, so the cut once removed only the line
+// breaks between the hilited lines and kept their text.
+TEST_F(FieldUiTest, ACutInAListTakesItsHilitedLines)
+{
+    struct Case {
+        const char *hilited;
+        const char *left;
+        std::vector<std::string> clipboard;
+    };
+    const Case cases[] = {
+        { "2", "aa\n\ncc", { "bb" } },
+        { "1,2", "\ncc", { "aa", "bb" } },
+        { "3", "aa\nbb\n", { "cc" } },
+        { "2,3", "aa\n", { "bb", "cc" } },
+        { "1,2,3", "", { "aa", "bb", "cc" } },
+    };
+    HXField *f = openfield("");
+    ASSERT_EQ(set(f, P_LIST_BEHAVIOR, "true"), ES_NORMAL);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.hilited);
+        f->settext(0, HXString("aa\nbb\ncc"), false);
+        ASSERT_EQ(set(f, P_HILITED_LINES, c.hilited), ES_NORMAL);
+        f->cuttext();
+        EXPECT_EQ(textof(f), c.left);
+        checkheight(f);
+        std::vector<std::string> lines;
+        HXDLlist *ring = HXclipboard->getentries()->getring();
+        for (HXDLlist *p = ring;;) {
+            lines.push_back(static_cast<HXParagraph *>(p)->gettext());
+            p = p->next();
+            if (p == ring)
+                break;
+        }
+        EXPECT_EQ(lines, c.clipboard);
+        HXundos->undo();
+        EXPECT_EQ(textof(f), "aa\nbb\ncc");
+        EXPECT_EQ(get(f, P_HILITED_LINES), c.hilited);
+    }
 }
 
 // A drag across the empty part of a field past its text, below the last line or above the

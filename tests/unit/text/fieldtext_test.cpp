@@ -172,6 +172,35 @@ TEST_F(FieldTextAccessTest, ReplacingRanges)
     }
 }
 
+// A replacement answers where the new text ends, the line breaks that the length limit
+// made in it counted: a put there is followed by what is typed next.
+TEST_F(FieldTextAccessTest, ReplacingAnswersWhereTheTextEnds)
+{
+    const std::string m(HX_PARAGRAPH_MAX, 'm');
+    const int4 M = HX_PARAGRAPH_MAX;
+    struct {
+        std::string before;
+        int4 si, ei;
+        const char *s;
+        int4 end;
+    } cases[] = {
+        { "ab\ncd", 1, 1, "XY", 3 },
+        { "ab\ncd", 1, 4, "", 1 },
+        { "ab\ncd", 4, 4, "1\n2", 7 },
+        { "ab\ncd", 1, 99, "Z", 2 },
+        { m, M, M, "XY", M + 3 },                 // a line of its own
+        { m, 100, 100, "XY", 103 },               // the rest goes on after it
+        { m, 0, 0, "XY", 2 },                     // the rest fills a line alone
+        { "ab\n" + m, 3 + M, 3 + M, "Q", 3 + M + 2 },
+    };
+    for (const auto &c : cases) {
+        HXParagraph *list = paragraph(c.before.c_str());
+        int4 end = HXF_replacetext(list, c.si, c.ei, HXString(c.s));
+        EXPECT_EQ(end, c.end) << c.before.size() << " [" << c.si << "," << c.ei << ")";
+        deleteparagraphs(list);
+    }
+}
+
 TEST_F(FieldTextAccessTest, AttributesOfRanges)
 {
     HXParagraph *list = paragraph("one two\nthree");

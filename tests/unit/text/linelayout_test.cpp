@@ -441,6 +441,38 @@ TEST_F(LineLayoutTest, PositionsAlongALineWiderThanSixteenBits)
     }
 }
 
+// A wrapped paragraph taller than a 16-bit coordinate reaches: each index's line lies as
+// far down as the lines above it reach, for the caret, a click, the focus and the bottom
+// of a range's line, which once wrapped past 32,767 to a negative height.
+TEST_F(LineLayoutTest, PositionsDownAParagraphTallerThanSixteenBits)
+{
+    layout.fwidth = (uint2)(w("ab") + 2);
+    std::string text;
+    const int lines = 3000;
+    for (int i = 0; i < lines; i++)
+        text += "ab ";
+    make(text.c_str());
+    pg->flow(layout.font);
+    ASSERT_EQ(pg->linecount(), lines);
+    const int h = pg->getfirstline()->getheight();
+    ASSERT_GT(lines * h, 32767);
+    ASSERT_LT(lines * h, 65535);
+    for (int k : { 0, 1, 32767 / h - 1, 32767 / h, 32767 / h + 1, lines - 1 }) {
+        int i = 3 * k + 1;      // the b of line k
+        int4 x, y;
+        pg->indextoloc((uint2)i, 0, 0, x, y, layout.font);
+        EXPECT_EQ(y, 1 + k * h) << k;
+        EXPECT_EQ(pg->getcursorrect(i, 0, 0, layout.font).y, 1 + k * h) << k;
+        EXPECT_EQ(pg->getyextent(i, 0), 1 + (k + 1) * h) << k;
+        uint2 si, ei;
+        pg->getclickindex(w("a") + 1, k * h + h / 2, 0, 0, si, ei, layout.font, false, true);
+        EXPECT_EQ(si, i) << k;
+        pg->setfocus(w("a") + 1, k * h + h / 2, 0, 0, false, false, false, 0, true, true, true,
+                     layout.font);
+        EXPECT_EQ(pg->getfocusindex(), i) << k;
+    }
+}
+
 TEST_F(LineLayoutTest, AlignmentOffsetsAndFormattedText)
 {
     layout.fwidth = (uint2)(w("aaa bbb") + 2);

@@ -124,6 +124,57 @@ TEST_F(ParagraphTest, OversizeInsertKeepsEveryCharacter)
     }
 }
 
+// Past the limit, the text after the focus goes on from the end of the inserted text in
+// the same paragraph, which takes as much of the inserted text's last line as fits: the
+// break the limit makes lies before the focus, unless the text after the focus fills a
+// paragraph alone. The focus is the one selection left.
+TEST_F(ParagraphTest, OversizeInsertKeepsTheTextAfterTheFocusWithIt)
+{
+    const size_t M = HX_PARAGRAPH_MAX;
+    struct {
+        size_t before, at, inserted;
+        std::vector<size_t> sizes;  // of the paragraphs made
+        size_t focus;               // in the last of them but those after it
+        size_t after;               // paragraphs after the focus
+    } cases[] = {
+        { M, M, 1, { M, 1 }, 1, 0 },
+        { M, 100, 1, { 100, M - 99 }, 1, 0 },
+        { M, 100, 10, { 100, M - 90 }, 10, 0 },
+        { M, 0, 5, { 5, M }, 5, 1 },
+        { M - 1, M - 1, 3, { M, 2 }, 2, 0 },
+        { 100, 50, M, { M, 100 }, 50, 0 },
+    };
+    for (const auto &c : cases) {
+        std::string start(c.before, 'p');
+        HXParagraph *list = HXParagraph::fromtext(&host, HXString(start.data(),
+                                                                   (uint4)start.size()), false);
+        std::string s(c.inserted, 'i');
+        list->setfocusindex((uint2)c.at);
+        EXPECT_TRUE(list->finsert(HXString(s.data(), (uint4)s.size())));
+        std::vector<size_t> sizes;
+        for (const std::string &t : texts(list))
+            sizes.push_back(t.size());
+        EXPECT_EQ(sizes, c.sizes) << c.before << " at " << c.at << " + " << c.inserted;
+        std::vector<HXParagraph *> selected;
+        HXParagraph *pg = list;
+        do {
+            if (pg->getstartindex() != HX_PG_NONE)
+                selected.push_back(pg);
+            pg = static_cast<HXParagraph *>(pg->next());
+        } while (pg != list);
+        ASSERT_EQ(selected.size(), 1u);
+        HXParagraph *focus = selected[0];
+        EXPECT_EQ(focus->getfocusindex(), c.focus);
+        EXPECT_EQ(focus->getstartindex(), c.focus);
+        size_t after = 0;
+        for (pg = static_cast<HXParagraph *>(focus->next()); pg != list;
+             pg = static_cast<HXParagraph *>(pg->next()))
+            after++;
+        EXPECT_EQ(after, c.after);
+        deleteparagraphs(list);
+    }
+}
+
 TEST_F(ParagraphTest, DeleteSplitAndJoin)
 {
     HXParagraph *list = paragraph("abcdef");
