@@ -41,6 +41,7 @@ private:
 int HXS_sdldisplayfd(void *sdlwindow);
 // Gives the X window behind an SDL window the shape of a region (none: its whole
 // rectangle again); false where it is not on X or the display has no shape extension.
+// A shape of more boxes than one request holds goes in several.
 bool HXS_sdlsetshape(void *sdlwindow, const HXRegion *shape);
 
 #endif
