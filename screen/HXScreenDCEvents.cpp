@@ -565,6 +565,13 @@ void HXScreenDC::trackpointer(int4 &x, int4 &y,
                 return;
             }
         }
+        // The window closed under a handler: the caller ends the engine, the close kept.
+        if (closedinhandler()) {
+            x = pointerx;
+            y = pointery;
+            buttonsdown = 0;
+            return;
+        }
         auto up = std::find_if(platform.begin(), platform.end(),
                                [](const EventRecord &e) { return e.what == EV_MOUSEUP; });
         if (up != platform.end()) {
