@@ -1,5 +1,5 @@
-// The display connection behind an SDL window, for the event wait to poll on, and the
-// window's shape there.
+// The display connection behind an SDL window, for the event wait to poll on, what becomes
+// of it when it goes, and the window's shape there.
 #include "screen/HXSDLSource.h"
 
 #if defined(HX_HAVE_SDL) && defined(HX_HAVE_X11)
@@ -13,6 +13,7 @@
 #include <X11/extensions/shape.h>
 
 #include "raster/HXRegion.h"
+#include "screen/HXXErrors.h"
 #include "system/HXDynlib.h"
 #include "system/HXSDLLibrary.h"
 
@@ -86,6 +87,24 @@ int HXS_sdldisplayfd(void *sdlwindow)
     return connectionnumber != nullptr ? connectionnumber(info.info.x11.display) : -1;
 }
 
+void HXS_sdlguard(void *sdlwindow, bool *lost)
+{
+    SDL_SysWMinfo info;
+    if (x11info(sdlwindow, info))
+        HXS_xguard(info.info.x11.display, lost);
+}
+
+bool HXS_sdldestroyed(void *sdlwindow, const SDL_Event &event)
+{
+    if (event.type != SDL_SYSWMEVENT || event.syswm.msg == nullptr
+        || event.syswm.msg->subsystem != SDL_SYSWM_X11
+        || event.syswm.msg->msg.x11.event.type != DestroyNotify)
+        return false;
+    SDL_SysWMinfo info;
+    return x11info(sdlwindow, info)
+           && event.syswm.msg->msg.x11.event.xdestroywindow.window == info.info.x11.window;
+}
+
 bool HXS_sdlsetshape(void *sdlwindow, const HXRegion *shape)
 {
     const Shapelibrary *x = shapelibrary();
@@ -127,6 +146,13 @@ bool HXS_sdlsetshape(void *sdlwindow, const HXRegion *shape)
 int HXS_sdldisplayfd(void *)
 {
     return -1;
+}
+
+void HXS_sdlguard(void *, bool *) {}
+
+bool HXS_sdldestroyed(void *, const SDL_Event &)
+{
+    return false;
 }
 
 bool HXS_sdlsetshape(void *, const HXRegion *)

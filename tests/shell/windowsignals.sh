@@ -7,7 +7,9 @@
 # does nothing, however it falls among handlers that start and end. Closing the window
 # (WM_DELETE_WINDOW) ends the engine at once after one "shutDown", whatever its handler
 # does (a loop, a wait, a shell command, which is killed, an answer, ask or ask file
-# dialog, a snapshot's wait for its area or its drag), with status 0.
+# dialog, a snapshot's wait for its area or its drag), with status 0; so do another
+# program's destroying the window and the loss of the X connection, with status 255 and a
+# line that says so, where Xlib's would end the engine with no shutDown.
 set -u
 hx=$1
 mkstack=$2
@@ -175,17 +177,22 @@ hxpid=""
 [ "$status" = 255 ] || fail "SIGTERM after the others: exit status $status"
 [ "$(cat "$dir/mark.down" 2>/dev/null)" = shutDown ] || fail "SIGTERM after the others: no shutDown"
 
-# The window's close box, idle or while a handler loops, waits, waits for a shell command,
-# a dialog or a snapshot's area (F10 drag: the press came, and the close comes during the
-# drag). The engine ends at once after one shutDown, with status 0, the shell command
-# killed.
+# The window's end: closed (its close box), destroyed by another program (xdotool
+# windowclose) or its connection killed (xdotool windowkill), idle or while a handler loops,
+# waits, waits for a shell command, a dialog or a snapshot's area (F10 drag: the press
+# came, and the close comes during the drag). The engine ends at once after one shutDown,
+# with the status and line of the end, the shell command killed, no X error.
 ended() { ! kill -0 "$hxpid" 2>/dev/null; }
 endwindow() {
   case $1 in
   close) "$py" "$here/lib/wmclose.py" Halvorix ;;
+  destroy) xdotool search --onlyvisible --name Halvorix windowclose ;;
+  kill) xdotool search --onlyvisible --name Halvorix windowkill ;;
   esac
 }
-cases="close:none close:F2 close:F3 close:F4 close:F7 close:F8 close:F9 close:F10 close:F10drag"
+cases="close:none close:F2 close:F3 close:F4 close:F7 close:F8 close:F9 close:F10 close:F10drag
+destroy:none destroy:F2 destroy:F4 destroy:F7 destroy:F10
+kill:none kill:F3 kill:F4 kill:F8 kill:F10drag"
 for c in $cases; do
   end=${c%%:*}
   key=${c#*:}
@@ -208,6 +215,8 @@ for c in $cases; do
   xdotool mouseup 1 2>/dev/null
   case $end in
   close) want=0 line="" ;;
+  destroy) want=255 line="The window on display $DISPLAY was destroyed" ;;
+  kill) want=255 line="Lost the connection to display $DISPLAY" ;;
   esac
   [ "$status" = "$want" ] || fail "$what: exit status $status"
   [ "$(cat "$dir/mark.down" 2>/dev/null)" = shutDown ] \
@@ -216,8 +225,8 @@ for c in $cases; do
   [ "$(errors)" = 0 ] || fail "$what: an error reported"
   grep -q "X Error\|XIO" "$dir/hx.log" && fail "$what: Xlib's error"
   if [ -n "$line" ]; then
-    [ "$(grep -c "^$hx: \|^hx: " "$dir/hx.log")" = 1 ] && grep -qxF "${line/hx:/$hx:}" "$dir/hx.log" \
-      || fail "$what: not the line \"$line\""
+    [ "$(grep -c "^$hx: " "$dir/hx.log")" = 1 ] && grep -qxF "$hx: $line" "$dir/hx.log" \
+      || fail "$what: not the one line \"$line\""
   fi
   if [ "$key" = F4 ]; then
     shell=$(cat "$dir/mark.shell")
