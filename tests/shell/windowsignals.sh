@@ -233,4 +233,25 @@ for c in $cases; do
     await 60 gone "$shell" || fail "$what: the shell command or its children still run"
   fi
 done
+# Each end at a random moment among short handlers that start and end: one shutDown, the
+# end's status, no X error.
+for i in $(seq 9); do
+  end=$(echo close destroy kill | cut -d' ' -f$((i % 3 + 1)))
+  rm -f "$dir"/mark*
+  openwindow "$dir/sig.hx"
+  for k in 1 2 3; do
+    xdotool key F6
+    sleep "0.0$((RANDOM % 10))"
+  done
+  endwindow "$end" || fail "$end among short handlers: no window to end"
+  await 30 ended || fail "$end among short handlers: the engine did not end"
+  wait "$hxpid"
+  status=$?
+  hxpid=""
+  [ "$status" = "$([ "$end" = close ] && echo 0 || echo 255)" ] \
+    || fail "$end among short handlers: exit status $status"
+  [ "$(cat "$dir/mark.down" 2>/dev/null)" = shutDown ] \
+    || fail "$end among short handlers: shutDown ran: $(cat "$dir/mark.down" 2>/dev/null)"
+  grep -q "X Error\|XIO" "$dir/hx.log" && fail "$end among short handlers: Xlib's error"
+done
 echo "window signals test passed"
