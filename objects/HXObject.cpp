@@ -470,6 +470,9 @@ Exec_stat HXObject::message(const char *mname, HXParameter *params, Boolean chan
     {
         HXScoped defaultstack(HXdefaultstackptr);
         HXScoped target(HXtargetptr);
+        // An end that the check finds (a termination signal, the window closed or gone)
+        // sends its "shutDown" to the sender's default stack, not to this object's.
+        Boolean aborted = HXscreen != nullptr && HXscreen->abortkey();
         if (changedefault) {
             HXdefaultstackptr = stackptr;
             HXtargetptr = this;
@@ -477,7 +480,7 @@ Exec_stat HXObject::message(const char *mname, HXParameter *params, Boolean chan
         HXScoped dynamic(HXdynamicpath, false);
 
         HXString mstring(mname);
-        if (HXscreen != nullptr && HXscreen->abortkey()) {
+        if (aborted) {
             HXerrorptr = this;
             stat = ES_ERROR;
         } else {

@@ -26,6 +26,8 @@ struct HXRawEvent {
         RESUME,
         EXPOSE,     // the shown screen must be drawn again
         QUIT,       // the user closed the display's window
+        DESTROYED,  // another program destroyed the display's window: no input follows
+        LOST,       // the connection to the display was lost: no input follows
     };
     Kind kind = MOVE;
     int4 x = 0, y = 0;

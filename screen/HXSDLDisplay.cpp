@@ -1,8 +1,9 @@
-// The display connection behind an SDL window, for the event wait to poll on, and the
-// window's shape there.
+// The display connection behind an SDL window, for the event wait to poll on, what becomes
+// of it when it goes, and the window's shape there.
 #include "screen/HXSDLSource.h"
 
 #if defined(HX_HAVE_SDL) && defined(HX_HAVE_X11)
+#include <algorithm>
 #include <type_traits>
 #include <vector>
 
@@ -12,17 +13,20 @@
 #include <X11/extensions/shape.h>
 
 #include "raster/HXRegion.h"
+#include "screen/HXXErrors.h"
 #include "system/HXDynlib.h"
 #include "system/HXSDLLibrary.h"
 
 namespace {
 
-// The shape extension's calls (libXext.so.6) and the flush that sends them (libX11.so.6).
+// The shape extension's calls (libXext.so.6), and from libX11.so.6 the flush that sends
+// them and the size of the largest request.
 struct Shapelibrary {
     decltype(&::XShapeQueryExtension) XShapeQueryExtension;
     decltype(&::XShapeCombineRectangles) XShapeCombineRectangles;
     decltype(&::XShapeCombineMask) XShapeCombineMask;
     decltype(&::XFlush) XFlush;
+    decltype(&::XMaxRequestSize) XMaxRequestSize;
 };
 
 // The table, the libraries opened on the first call; nullptr when one of them is missing.
@@ -35,7 +39,8 @@ const Shapelibrary *shapelibrary()
         bool ok = HXS_bindfn(xext, "XShapeQueryExtension", lib.XShapeQueryExtension)
                   && HXS_bindfn(xext, "XShapeCombineRectangles", lib.XShapeCombineRectangles)
                   && HXS_bindfn(xext, "XShapeCombineMask", lib.XShapeCombineMask)
-                  && HXS_bindfn(x11, "XFlush", lib.XFlush);
+                  && HXS_bindfn(x11, "XFlush", lib.XFlush)
+                  && HXS_bindfn(x11, "XMaxRequestSize", lib.XMaxRequestSize);
         if (!ok) {
             if (xext != nullptr)
                 dlclose(xext);
@@ -54,30 +59,57 @@ static_assert(std::is_same<decltype(HXSDLLibrary::SDL_GetWindowWMInfo),
                            decltype(&::SDL_GetWindowWMInfo)>::value);
 static_assert(std::is_same<HXXConnectionNumber, decltype(&::XConnectionNumber)>::value);
 
-int HXS_sdldisplayfd(void *sdlwindow)
+namespace {
+
+// The X side of an SDL window; false where it is not on X.
+bool x11info(void *sdlwindow, SDL_SysWMinfo &info)
 {
     const HXSDLLibrary *sdl = HXS_sdllibrary();
     if (sdl == nullptr)
-        return -1;
-    SDL_SysWMinfo info;
+        return false;
     SDL_VERSION(&info.version);
-    if (!sdl->SDL_GetWindowWMInfo(static_cast<SDL_Window *>(sdlwindow), &info)
-        || info.subsystem != SDL_SYSWM_X11)
+    return sdl->SDL_GetWindowWMInfo(static_cast<SDL_Window *>(sdlwindow), &info)
+           && info.subsystem == SDL_SYSWM_X11;
+}
+
+// The header of a ShapeRectangles request and each rectangle, in 4-byte units.
+const long SHAPE_HEADER_UNITS = 4;
+const long RECTANGLE_UNITS = 2;
+
+} // namespace
+
+int HXS_sdldisplayfd(void *sdlwindow)
+{
+    SDL_SysWMinfo info;
+    if (!x11info(sdlwindow, info))
         return -1;
     HXXConnectionNumber connectionnumber = HXS_xconnectionnumber();
     return connectionnumber != nullptr ? connectionnumber(info.info.x11.display) : -1;
 }
 
-bool HXS_sdlsetshape(void *sdlwindow, const HXRegion *shape)
+void HXS_sdlguard(void *sdlwindow, bool *lost)
 {
-    const HXSDLLibrary *sdl = HXS_sdllibrary();
-    const Shapelibrary *x = shapelibrary();
-    if (sdl == nullptr || x == nullptr)
+    SDL_SysWMinfo info;
+    if (x11info(sdlwindow, info))
+        HXS_xguard(info.info.x11.display, lost);
+}
+
+bool HXS_sdldestroyed(void *sdlwindow, const SDL_Event &event)
+{
+    if (event.type != SDL_SYSWMEVENT || event.syswm.msg == nullptr
+        || event.syswm.msg->subsystem != SDL_SYSWM_X11
+        || event.syswm.msg->msg.x11.event.type != DestroyNotify)
         return false;
     SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!sdl->SDL_GetWindowWMInfo(static_cast<SDL_Window *>(sdlwindow), &info)
-        || info.subsystem != SDL_SYSWM_X11)
+    return x11info(sdlwindow, info)
+           && event.syswm.msg->msg.x11.event.xdestroywindow.window == info.info.x11.window;
+}
+
+bool HXS_sdlsetshape(void *sdlwindow, const HXRegion *shape)
+{
+    const Shapelibrary *x = shapelibrary();
+    SDL_SysWMinfo info;
+    if (x == nullptr || !x11info(sdlwindow, info))
         return false;
     Display *display = info.info.x11.display;
     ::Window window = info.info.x11.window;
@@ -87,13 +119,23 @@ bool HXS_sdlsetshape(void *sdlwindow, const HXRegion *shape)
     if (shape == nullptr)
         x->XShapeCombineMask(display, window, ShapeBounding, 0, 0, None, ShapeSet);
     else {
-        // The region's boxes come band by band, left to right: the order X calls YXBanded.
+        // The region's boxes come band by band, left to right: the order X calls YXBanded,
+        // which every run of them keeps.
         std::vector<XRectangle> rects;
         for (const HXBox &b : shape->boxes())
             rects.push_back({(short)b.left, (short)b.top, (unsigned short)(b.right - b.left),
                              (unsigned short)(b.bottom - b.top)});
-        x->XShapeCombineRectangles(display, window, ShapeBounding, 0, 0, rects.data(),
-                                   (int)rects.size(), ShapeSet, YXBanded);
+        // A mask with fine detail (a dithered or noisy alpha) has more boxes than one
+        // request holds: the first request sets the shape, the others add theirs to it.
+        size_t most = (size_t)((x->XMaxRequestSize(display) - SHAPE_HEADER_UNITS)
+                               / RECTANGLE_UNITS);
+        size_t at = 0;
+        do {
+            size_t n = std::min(rects.size() - at, most);
+            x->XShapeCombineRectangles(display, window, ShapeBounding, 0, 0, rects.data() + at,
+                                       (int)n, at == 0 ? ShapeSet : ShapeUnion, YXBanded);
+            at += n;
+        } while (at < rects.size());
     }
     x->XFlush(display);
     return true;
@@ -104,6 +146,13 @@ bool HXS_sdlsetshape(void *sdlwindow, const HXRegion *shape)
 int HXS_sdldisplayfd(void *)
 {
     return -1;
+}
+
+void HXS_sdlguard(void *, bool *) {}
+
+bool HXS_sdldestroyed(void *, const SDL_Event &)
+{
+    return false;
 }
 
 bool HXS_sdlsetshape(void *, const HXRegion *)

@@ -75,6 +75,22 @@ struct HXSDLSource::Impl {
     // The shape last given to the window; unshaped at first.
     bool shaped = false;
     HXRegion shape;
+    // Set from inside Xlib when the display's connection is lost.
+    bool lost = false;
+    // The window or its connection went: what is left to tell of it (DESTROYED or LOST,
+    // once), and nothing is asked of SDL any more.
+    bool gone = false;
+    bool told = false;
+    HXRawEvent::Kind end = HXRawEvent::LOST;
+
+    // Notes the end of the window once; what comes after it does not count.
+    void ends(HXRawEvent::Kind why)
+    {
+        if (gone)
+            return;
+        gone = true;
+        end = why;
+    }
 };
 
 HXSDLSource *HXSDLSource::open(uint2 width, uint2 height)
@@ -117,6 +133,10 @@ HXSDLSource *HXSDLSource::open(uint2 width, uint2 height)
     s->impl->width = width;
     s->impl->height = height;
     s->impl->pixels.assign((size_t)width * height, 0);
+    // A window manager that goes, another program that destroys the window or the
+    // display's connection lost: none of them ends the process from inside Xlib.
+    HXS_sdlguard(window, &s->impl->lost);
+    sdl->SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     s->fd = HXS_sdldisplayfd(window);
     if (s->fd >= 0)
         s->impl->xclipboard = HXXClipboard::open();
@@ -127,7 +147,9 @@ HXSDLSource *HXSDLSource::open(uint2 width, uint2 height)
 
 HXSDLSource::~HXSDLSource()
 {
-    if (impl != nullptr) {
+    // A window that went is left as it is: SDL's closing down puts Xlib's own handlers back
+    // before its last requests, and those fail on a destroyed window and end the process.
+    if (impl != nullptr && !impl->gone) {
         const HXSDLLibrary *sdl = impl->sdl;
         for (const Impl::Made &m : impl->cursors)
             sdl->SDL_FreeCursor(m.cursor);
@@ -135,6 +157,8 @@ HXSDLSource::~HXSDLSource()
         sdl->SDL_DestroyRenderer(impl->renderer);
         sdl->SDL_DestroyWindow(impl->window);
         sdl->SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    if (impl != nullptr) {
         delete impl->xclipboard;
         delete impl->sdlclipboard;
         delete impl;
@@ -163,17 +187,24 @@ HXSysClipboard *HXSDLSource::primary()
 
 int HXSDLSource::getservicefd() const
 {
-    return impl != nullptr && impl->xclipboard != nullptr ? impl->xclipboard->getfd() : -1;
+    return impl != nullptr && !impl->gone && impl->xclipboard != nullptr
+               ? impl->xclipboard->getfd()
+               : -1;
 }
 
 real8 HXSDLSource::timeuntil(real8)
 {
+    // The end of the window is told at once; after it nothing comes.
+    if (impl->gone)
+        return impl->told ? -1.0 : 0.0;
     // Events the display's connection read while the engine drew or asked something of
     // it no longer show on its descriptor: they wait in the library's queues.
     if (!impl->keys.empty())
         return 0.0;
     impl->sdl->SDL_PumpEvents();
-    if (impl->sdl->SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
+    if (impl->lost)
+        impl->ends(HXRawEvent::LOST);
+    if (impl->gone || impl->sdl->SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
         return 0.0;
     // Requests read off the clipboard's connection while it waited for something else no
     // longer show on its descriptor.
@@ -187,14 +218,29 @@ real8 HXSDLSource::timeuntil(real8)
 
 bool HXSDLSource::next(HXScreenDC &, real8, HXRawEvent &e)
 {
-    if (impl->xclipboard != nullptr)
+    if (!impl->gone && impl->xclipboard != nullptr)
         impl->xclipboard->serve();
     SDL_Event ev;
     for (;;) {
+        if (!impl->gone && impl->lost)
+            impl->ends(HXRawEvent::LOST);
+        if (impl->gone) {
+            // The input before the end was taken; the descriptor is no longer waited on.
+            fd = -1;
+            if (impl->told)
+                return false;
+            impl->told = true;
+            e = HXRawEvent();
+            e.kind = impl->end;
+            return true;
+        }
         if (impl->keys.next(e))
             return true;
-        if (!impl->sdl->SDL_PollEvent(&ev))
+        if (!impl->sdl->SDL_PollEvent(&ev)) {
+            if (impl->lost)
+                continue;
             return false;
+        }
         e = HXRawEvent();
         switch (ev.type) {
         case SDL_MOUSEMOTION:
@@ -250,6 +296,10 @@ bool HXSDLSource::next(HXScreenDC &, real8, HXRawEvent &e)
             if (impl->sdlclipboard != nullptr)
                 impl->sdlclipboard->notice();
             break;
+        case SDL_SYSWMEVENT:
+            if (HXS_sdldestroyed(impl->window, ev))
+                impl->ends(HXRawEvent::DESTROYED);
+            break;
         default:
             break;
         }
@@ -258,6 +308,8 @@ bool HXSDLSource::next(HXScreenDC &, real8, HXRawEvent &e)
 
 void HXSDLSource::present(HXScreenDC &screen)
 {
+    if (impl->gone)
+        return;
     const HXPixmap *p = screen.getscreenpixmap();
     uint2 w = std::min(impl->width, p->getwidth());
     uint2 h = std::min(impl->height, p->getheight());
@@ -280,11 +332,14 @@ void HXSDLSource::present(HXScreenDC &screen)
 
 void HXSDLSource::warp(int4 x, int4 y)
 {
-    impl->sdl->SDL_WarpMouseInWindow(impl->window, x, y);
+    if (!impl->gone)
+        impl->sdl->SDL_WarpMouseInWindow(impl->window, x, y);
 }
 
 void HXSDLSource::showcursor(const uint2 *data, const uint2 *mask, int2 hotx, int2 hoty)
 {
+    if (impl->gone)
+        return;
     Impl::Shape shape;
     for (int k = 0; k < 16; k++) {
         shape.bytes[2 * k] = (uint1)(data[k] >> 8);
@@ -318,7 +373,7 @@ void HXSDLSource::showcursor(const uint2 *data, const uint2 *mask, int2 hotx, in
 
 void HXSDLSource::setshape(const HXRegion *shape)
 {
-    if (shape == nullptr ? !impl->shaped : impl->shaped && *shape == impl->shape)
+    if (impl->gone || (shape == nullptr ? !impl->shaped : impl->shaped && *shape == impl->shape))
         return;
     // Where the display has no shapes it is not asked again until the shape changes.
     (void)HXS_sdlsetshape(impl->window, shape);

@@ -8,6 +8,8 @@
 
 #include "screen/HXEventSource.h"
 
+union SDL_Event;
+
 class HXSDLSource : public HXEventSource {
 public:
     // A source showing a screen of that size, or none when no display can be opened
@@ -41,6 +43,13 @@ private:
 int HXS_sdldisplayfd(void *sdlwindow);
 // Gives the X window behind an SDL window the shape of a region (none: its whole
 // rectangle again); false where it is not on X or the display has no shape extension.
+// A shape of more boxes than one request holds goes in several.
 bool HXS_sdlsetshape(void *sdlwindow, const HXRegion *shape);
+// Keeps the X connection behind an SDL window from ending the process (HXXErrors.h): a
+// failed request is dropped, and the connection's loss sets *lost.
+void HXS_sdlguard(void *sdlwindow, bool *lost);
+// Whether an event (SDL's wrapping of a window system event, SDL_SYSWMEVENT) says that
+// the X window behind an SDL window was destroyed.
+bool HXS_sdldestroyed(void *sdlwindow, const SDL_Event &event);
 
 #endif

@@ -503,6 +503,12 @@ protected:
     // tracked; answers where it was released (global).
     void trackpointer(int4 &x, int4 &y, void (*step)(HXScreenDC &, drawable *, int4, int4),
                       drawable *w);
+    // The window was closed while a handler runs (a close waits in the system's queue):
+    // the engine then ends at once, the handler with it, where between handlers the close
+    // waits its turn with the other input.
+    bool closedinhandler() const;
+    // Ends the engine for that close: "shutDown" goes out, every handler stops.
+    void endclosed();
 
     // Events.
     HXEventSource *source = nullptr;    // owned

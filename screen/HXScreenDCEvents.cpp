@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -213,6 +214,19 @@ void HXScreenDC::postraw(const HXRawEvent &raw)
     case HXRawEvent::QUIT:
         e.what = EV_QUIT;
         break;
+    case HXRawEvent::DESTROYED:
+    case HXRawEvent::LOST: {
+        // Nobody can see or answer the engine any more: it ends as a termination signal
+        // ends it, whatever it is doing, its shutdown given the same time.
+        const char *display = getenv("DISPLAY");
+        char why[256];
+        snprintf(why, sizeof why,
+                 raw.kind == HXRawEvent::LOST ? "%s: Lost the connection to display %s"
+                                              : "%s: The window on display %s was destroyed",
+                 HXcmd != nullptr ? HXcmd : "hx", display != nullptr ? display : "");
+        HXS_terminate(why);
+        return;
+    }
     }
     e.modifiers = heldmods();
     e.wherev = (int2)pointery;
@@ -564,6 +578,13 @@ void HXScreenDC::trackpointer(int4 &x, int4 &y,
                     step(*this, w, x, y);
                 return;
             }
+        }
+        // The window closed under a handler: the caller ends the engine, the close kept.
+        if (closedinhandler()) {
+            x = pointerx;
+            y = pointery;
+            buttonsdown = 0;
+            return;
         }
         auto up = std::find_if(platform.begin(), platform.end(),
                                [](const EventRecord &e) { return e.what == EV_MOUSEUP; });

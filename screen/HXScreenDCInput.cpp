@@ -48,11 +48,8 @@ Boolean HXScreenDC::abortkey()
             doredraw(e);
             continue;
         }
-        // The window closed while a handler runs: the engine ends at once, the handler
-        // with it. Between handlers the close waits its turn with the other input.
         if (e.what == EV_QUIT && HXhandlerdepth != 0) {
-            tg()->wquit();
-            HXquit = true;
+            endclosed();
             return true;
         }
         if (e.what == EV_KEYDOWN && (e.modifiers & HX_EVM_COMMAND) != 0
@@ -70,6 +67,19 @@ Boolean HXScreenDC::abortkey()
     if (HXnsockets != 0)
         HXS_handle_sockets();
     return false;
+}
+
+bool HXScreenDC::closedinhandler() const
+{
+    return HXhandlerdepth != 0
+           && std::any_of(platform.begin(), platform.end(),
+                          [](const EventRecord &e) { return e.what == EV_QUIT; });
+}
+
+void HXScreenDC::endclosed()
+{
+    tg()->wquit();
+    HXquit = true;
 }
 
 void HXScreenDC::querymouse(int2 &x, int2 &y)

@@ -125,6 +125,16 @@ HXBitmap *HXScreenDC::snapshot(HXRectangle &rect, uint4 window, const char *, HX
         delete saved;
         expose();
         composite();
+        // The window closed while the handler waits here, or went (the termination that
+        // asks for): the engine ends now, the handler with it, not after the rest of it.
+        if (closedinhandler()) {
+            platform.erase(std::find_if(platform.begin(), platform.end(),
+                                        [](const EventRecord &e) { return e.what == EV_QUIT; }));
+            endclosed();
+            return nullptr;
+        }
+        if (HXUIDC::abortkey())
+            return nullptr;
         if (!started)
             return nullptr;
         HXBox dragged = {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};

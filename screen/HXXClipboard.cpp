@@ -15,6 +15,7 @@
 #include <X11/Xlib.h>
 
 #include "system/HXDynlib.h"
+#include "screen/HXXErrors.h"
 #include "screen/HXXTransfer.h"
 
 namespace {
@@ -150,6 +151,8 @@ struct HXXClipboard::Impl {
     Display *d = nullptr;
     Window w = 0;
     int fd = -1;
+    // Set from inside Xlib when the connection is lost: nothing more comes of it.
+    bool lost = false;
     Atom atoms[A_COUNT] = {};
     size_t piece = 0;
     Selection selections[2];    // CLIPBOARD, PRIMARY
@@ -195,7 +198,7 @@ struct HXXClipboard::Impl {
                 handle(ev);
             }
             double left = end - seconds();
-            if (left <= 0.0)
+            if (left <= 0.0 || lost)
                 return false;
             struct pollfd p = {fd, POLLIN, 0};
             (void)poll(&p, 1, (int)std::ceil(left * 1000.0));
@@ -453,6 +456,7 @@ HXXClipboard *HXXClipboard::open()
     Impl *impl = new Impl;
     impl->x = x;
     impl->d = d;
+    HXS_xguard(d, &impl->lost);
     Quiet q(x, d);
     impl->fd = x->XConnectionNumber(d);
     impl->w = x->XCreateSimpleWindow(d, x->XDefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
@@ -495,6 +499,8 @@ HXXClipboard *HXXClipboard::primary()
 
 void HXXClipboard::serve()
 {
+    if (impl->lost)
+        return;
     Quiet q(impl->x, impl->d);
     XEvent ev;
     while (impl->x->XPending(impl->d) > 0) {
@@ -506,17 +512,17 @@ void HXXClipboard::serve()
 
 bool HXXClipboard::busy() const
 {
-    return !impl->transfers.empty();
+    return !impl->lost && !impl->transfers.empty();
 }
 
 int HXXClipboard::getfd() const
 {
-    return impl->fd;
+    return impl->lost ? -1 : impl->fd;
 }
 
 bool HXXClipboard::queued() const
 {
-    return impl->x->XEventsQueued(impl->d, QueuedAlready) > 0;
+    return !impl->lost && impl->x->XEventsQueued(impl->d, QueuedAlready) > 0;
 }
 
 std::vector<std::string> HXXClipboard::flavours()

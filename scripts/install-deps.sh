@@ -46,6 +46,7 @@ testpackages=(
   python3-pil
   socat
   sox
+  twm
   wine
   wine64
   x11-apps

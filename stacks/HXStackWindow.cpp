@@ -27,6 +27,7 @@
 #include "objects/HXCardlist.h"
 #include "objects/HXGroup.h"
 #include "screen/HXScreenDC.h"
+#include "script/HXHandler.h"
 #include "stacks/HXStacklist.h"
 #include "stacks/HXTooltip.h"
 
@@ -381,6 +382,10 @@ Boolean HXStack::openrect(const HXRectangle &r, uint2 wmode)
     }
     if (mode >= WM_MODELESS)
         HXU_restoreprops(saved);
+    // The engine quits (its window closed meanwhile): the handler that opened the stack
+    // ends with the rest, past the shutDown already sent.
+    if (HXquit)
+        HXexitall = true;
     return true;
 }
 

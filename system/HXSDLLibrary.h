@@ -31,6 +31,7 @@ struct _XDisplay;
     F(SDL_RenderCopy)        \
     F(SDL_RenderPresent)     \
     F(SDL_PollEvent)         \
+    F(SDL_EventState)        \
     F(SDL_PumpEvents)        \
     F(SDL_HasEvents)         \
     F(SDL_WarpMouseInWindow)  \

@@ -7,6 +7,7 @@
 // that are safe there.
 #include "system/HXSystem.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -163,6 +164,10 @@ void writefatal(int sig)
 
 // The line of the termination signal goes out once, from whichever path ends the engine.
 std::atomic_flag termtold = ATOMIC_FLAG_INIT;
+// The line of a termination the engine asked for itself, ending in a line feed; empty for
+// a signal's. Written before the flags that a handler reads.
+char termwhy[512];
+size_t termwhylength = 0;
 
 // The forced end. A termination signal ends the engine within this time, whatever its
 // handlers do: the engine's own shutdown comes first, and a timer's alarm ends it when that
@@ -537,8 +542,29 @@ void HXS_watchtermination()
 
 void HXS_telltermination()
 {
-    if (!termtold.test_and_set())
+    if (termtold.test_and_set())
+        return;
+    if (termwhylength == 0) {
         writefatal(SIGTERM);
+        return;
+    }
+    ssize_t written = write(2, termwhy, termwhylength);
+    (void)written;
+}
+
+void HXS_terminate(const char *why)
+{
+    if (HXterminating)
+        return;
+    size_t n = std::min(strlen(why), sizeof termwhy - 1);
+    memcpy(termwhy, why, n);
+    termwhy[n++] = '\n';
+    termwhylength = n;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    HXtermsignal = 1;
+    HXterminating = 1;
+    armend(TERM_LIMIT_NS);
+    wake();
 }
 
 void HXS_endnow(int status)

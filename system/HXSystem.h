@@ -58,8 +58,13 @@ void HXS_initsignals();
 // ends it (HXS_endnow with -1). It costs nothing until a signal comes. For the engine
 // program only; a later call does nothing.
 void HXS_watchtermination();
-// Prints "<engine> exiting on signal 15" on standard error, once, whoever asks first.
+// Prints "<engine> exiting on signal 15" on standard error, once, whoever asks first, or
+// the line of HXS_terminate when that asked for the end.
 void HXS_telltermination();
+// Ends the engine as a termination signal does, through its shutdown and within the same
+// second, for a cause the engine itself saw (its display's window or connection gone): why
+// is the line told in place of the signal's. Nothing when a termination is under way.
+void HXS_terminate(const char *why);
 // Ends the process at once with status, without the engine's shutdown: prints the
 // termination line when a termination signal came, kills the children
 // (HXS_killchildren), removes the partial files of saves under way (HXS_droptemps),

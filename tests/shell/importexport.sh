@@ -263,17 +263,22 @@ print("ok" if im.getpixel((150, 150)) == (0, 128, 255) else "at 150,150: %s" % (
 PY
 )
 [ "$result" = ok ] || fail "whole screen snapshot: $result"
+# The window closed while a snapshot waits for its area ends the engine there, after one
+# shutDown: nothing of the handler runs after it.
 cat >drag.hxs <<'SCRIPT'
 on startUp
   import snapshot from rect 10,10,10,10
   put "imported" && the number of images
 end startUp
+on shutDown
+  put "shutDown"
+end shutDown
 SCRIPT
 echo "after 0.5 quit" >drag.events
 HXEVENTS=drag.events timeout 20 "$hx" drag.hxs >drag.out 2>drag.err </dev/null
 code=$?
 [ $code -eq 0 ] || fail "a quit while a snapshot waits for its area: exit status $code"
-[ "$(cat drag.out)" = "imported 0" ] || fail "a quit while a snapshot waits: $(cat drag.out drag.err)"
+[ "$(cat drag.out)" = "shutDown" ] || fail "a quit while a snapshot waits: $(cat drag.out drag.err)"
 
 # 4. The cards of Home as the engine draws them, against their renderings.
 cat >home.hxs <<SCRIPT

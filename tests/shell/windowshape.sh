@@ -6,7 +6,10 @@
 #   windowShape set back to 0 the frame, the card and the grow box are back;
 # - in a real window on an X server (Xvfb, started here) the X server's own record of the
 #   window's shape is the mask's two boxes, the pointer outside them is over the root
-#   window, not the engine's, and the shape goes when the windowShape is set to 0.
+#   window, not the engine's, and the shape goes when the windowShape is set to 0;
+# - a mask of more boxes than one request to the server holds (checkerboards from a PNG's
+#   alpha, made with PIL: 32,768 boxes and more) gives the X window all of them, and the
+#   engine goes on, as it does with 32,256.
 set -u
 hx=$1
 # shellcheck source=tests/shell/lib/xserver.sh
@@ -156,4 +159,69 @@ xdotool click 1
 await 60 test -s "$dir/mark" || { echo "the click inside the shape did not arrive"; cat "$dir/hx.log"; exit 1; }
 [ "$(cat "$dir/mark")" = "mouseUp Mask" ] || { echo "the click went to $(cat "$dir/mark")"; exit 1; }
 await 60 shapeis "0,0,1024,768" || { echo "the X window kept the shape $(shape)"; exit 1; }
+kill "$hxpid"
+wait "$hxpid"
+hxpid=""
+
+# Checkerboards of one-pixel squares: every pixel of a row apart from its neighbours, and
+# every row a band of its own in the X server's record.
+cat >"$dir/board.hxs" <<'SCRIPT'
+on startUp
+  create stack "Board"
+  set the defaultStack to "Board"
+  set the rect of stack "Board" to 0,0,$WIDTH,$HEIGHT
+  create image "Mask"
+  set the rect of image "Mask" to 0,0,$WIDTH,$HEIGHT
+  put URL ("binfile:" & $HXTEST_TMP & "/board.png") into image "Mask"
+  set the windowShape of stack "Board" to the id of image "Mask"
+  set the script of stack "Board" to URL ("file:" & $HXTEST_TMP & "/solo.hxs")
+  save stack "Board" as ($HXTEST_TMP & "/board.hx")
+  quit
+end startUp
+SCRIPT
+cat >"$dir/board.py" <<'PY'
+# board.py png W H FILE: a red checkerboard W by H whose top left pixel is opaque;
+# board.py is W H: whether the rectangles on standard input are all of its opaque pixels.
+import sys
+w, h = int(sys.argv[2]), int(sys.argv[3])
+if sys.argv[1] == 'png':
+    from PIL import Image
+    im = Image.new('RGBA', (w, h), (255, 0, 0, 0))
+    px = im.load()
+    for y in range(h):
+        for x in range(y % 2, w, 2):
+            px[x, y] = (255, 0, 0, 255)
+    im.save(sys.argv[4])
+    sys.exit()
+want = ' '.join('%d,%d,1,1' % (x, y) for y in range(h) for x in range(y % 2, w, 2))
+sys.exit(0 if sys.stdin.read().strip() == want else 1)
+PY
+boardshown() {
+  shape | "$py" "$dir/board.py" is "$1" "$2"
+}
+# The board shows, or the engine has ended.
+settled() {
+  ! kill -0 "$hxpid" 2>/dev/null || boardshown "$@"
+}
+for size in 1024x63 1024x64 512x512 1024x768; do
+  w=${size%x*}
+  h=${size#*x}
+  "$py" "$dir/board.py" png "$w" "$h" "$dir/board.png" || exit 1
+  WIDTH=$w HEIGHT=$h HXTEST_TMP="$dir" timeout 60 "$hx" -u "$dir/board.hxs" \
+    || { echo "$size: the stack was not written"; exit 1; }
+  rm -f "$dir/mark.ready"
+  openwindow "$dir/board.hx"
+  wid=$(xdotool search --onlyvisible --name Halvorix | head -1)
+  await 60 settled "$w" "$h"
+  kill -0 "$hxpid" 2>/dev/null || { echo "$size: the engine ended"; cat "$dir/hx.log"; exit 1; }
+  boardshown "$w" "$h" || {
+    echo "$size: the X window's shape has $(shape | wc -w) rectangles, not the board's $((w * h / 2))"
+    cat "$dir/hx.log"
+    exit 1
+  }
+  kill "$hxpid"
+  wait "$hxpid"
+  hxpid=""
+  grep -q "X Error" "$dir/hx.log" && { echo "$size: an X error"; cat "$dir/hx.log"; exit 1; }
+done
 echo "window shape test passed"

@@ -6,7 +6,10 @@
 # answers keys again with the engine idle, not spinning; with nothing running the signal
 # does nothing, however it falls among handlers that start and end. Closing the window
 # (WM_DELETE_WINDOW) ends the engine at once after one "shutDown", whatever its handler
-# does, and kills a shell command it waits for.
+# does (a loop, a wait, a shell command, which is killed, an answer, ask or ask file
+# dialog, a snapshot's wait for its area or its drag), with status 0; so do another
+# program's destroying the window and the loss of the X connection, with status 255 and a
+# line that says so, where Xlib's would end the engine with no shutDown.
 set -u
 hx=$1
 mkstack=$2
@@ -15,7 +18,8 @@ mkstack=$2
 needtools Xvfb xdotool
 py=/usr/bin/python3
 
-# F2 to F4 start a handler that runs until stopped; F5 answers; F6 is a short handler.
+# F2 to F4 and F7 to F10 start a handler that runs until stopped (F7 to F9 a dialog, F10 a
+# snapshot of an area the user drags out); F5 answers; F6 is a short handler.
 cat > "$dir/sig.hxs" <<'SCRIPT'
 on openStack
   send "ready" to me in 1 tick
@@ -46,9 +50,27 @@ on functionKey n
       add 1 to x
     end repeat
     break
+  case 7
+    send "indialog" to me in 1 tick
+    answer "Go on?" with "No" or "Yes"
+    break
+  case 8
+    send "indialog" to me in 1 tick
+    ask "Name?"
+    break
+  case 9
+    send "indialog" to me in 1 tick
+    ask file "Save as:"
+    break
+  case 10
+    import snapshot from rect 0,0,0,0
+    break
   end switch
   put "went on" into URL ("file:" & $HXMARK & ".after")
 end functionKey
+on indialog
+  put "dialog" into URL ("file:" & $HXMARK & ".dialog")
+end indialog
 on shutDown
   put "shutDown" & return after URL ("file:" & $HXMARK & ".down")
 end shutDown
@@ -88,14 +110,21 @@ gone() {
   done
   return 0
 }
-# Starts the handler of key $1 and waits until it runs (a shell command: until it started).
+# The pointer the X server shows is the cross of a snapshot's wait for its area.
+crossshows() {
+  [ "$("$py" "$here/cursorimage.py" 2>/dev/null | head -1)" = "hot 5,5" ]
+}
+# Starts the handler of key $1 and waits until it runs (a shell command: until it started;
+# a dialog: until it waits for its user; a snapshot: until it waits for the press).
 start() {
-  rm -f "$dir/mark.started" "$dir/mark.after" "$dir/mark.shell"
+  rm -f "$dir/mark.started" "$dir/mark.after" "$dir/mark.shell" "$dir/mark.dialog"
   xdotool key "$1"
   await 60 test -s "$dir/mark.started" || fail "$1 did not start its handler"
-  if [ "$1" = F4 ]; then
-    await 60 test -s "$dir/mark.shell" || fail "the shell command did not start"
-  fi
+  case $1 in
+  F4) await 60 test -s "$dir/mark.shell" || fail "the shell command did not start" ;;
+  F7 | F8 | F9) await 60 test -s "$dir/mark.dialog" || fail "the dialog of $1 did not open" ;;
+  F10) await 60 crossshows || fail "the snapshot shows no cross" ;;
+  esac
 }
 
 # The engine itself, which openwindow runs under timeout.
@@ -148,28 +177,81 @@ hxpid=""
 [ "$status" = 255 ] || fail "SIGTERM after the others: exit status $status"
 [ "$(cat "$dir/mark.down" 2>/dev/null)" = shutDown ] || fail "SIGTERM after the others: no shutDown"
 
-# The window's close box: idle, or while a handler loops, waits or waits for a shell
-# command, the engine ends at once after one shutDown, with status 0, the shell command
-# killed.
+# The window's end: closed (its close box), destroyed by another program (xdotool
+# windowclose) or its connection killed (xdotool windowkill), idle or while a handler loops,
+# waits, waits for a shell command, a dialog or a snapshot's area (F10 drag: the press
+# came, and the close comes during the drag). The engine ends at once after one shutDown,
+# with the status and line of the end, the shell command killed, no X error.
 ended() { ! kill -0 "$hxpid" 2>/dev/null; }
-for key in none F2 F3 F4; do
-  what="closed while ${key/none/idle}"
+endwindow() {
+  case $1 in
+  close) "$py" "$here/lib/wmclose.py" Halvorix ;;
+  destroy) xdotool search --onlyvisible --name Halvorix windowclose ;;
+  kill) xdotool search --onlyvisible --name Halvorix windowkill ;;
+  esac
+}
+cases="close:none close:F2 close:F3 close:F4 close:F7 close:F8 close:F9 close:F10 close:F10drag
+destroy:none destroy:F2 destroy:F4 destroy:F7 destroy:F10
+kill:none kill:F3 kill:F4 kill:F8 kill:F10drag"
+for c in $cases; do
+  end=${c%%:*}
+  key=${c#*:}
+  what="$end while ${key/none/idle}"
   rm -f "$dir"/mark*
   openwindow "$dir/sig.hx"
-  [ "$key" != none ] && start "$key"
-  "$py" "$here/lib/wmclose.py" Halvorix || fail "$what: no window to close"
+  case $key in
+  none) ;;
+  F10drag)
+    start F10
+    xdotool mousemove 100 100 mousedown 1 mousemove 300 300
+    ;;
+  *) start "$key" ;;
+  esac
+  endwindow "$end" || fail "$what: no window to end"
   await 30 ended || fail "$what: the engine did not end"
   wait "$hxpid"
   status=$?
   hxpid=""
-  [ "$status" = 0 ] || fail "$what: exit status $status"
+  xdotool mouseup 1 2>/dev/null
+  case $end in
+  close) want=0 line="" ;;
+  destroy) want=255 line="The window on display $DISPLAY was destroyed" ;;
+  kill) want=255 line="Lost the connection to display $DISPLAY" ;;
+  esac
+  [ "$status" = "$want" ] || fail "$what: exit status $status"
   [ "$(cat "$dir/mark.down" 2>/dev/null)" = shutDown ] \
     || fail "$what: shutDown ran: $(cat "$dir/mark.down" 2>/dev/null)"
   [ -e "$dir/mark.after" ] && fail "$what: the handler went on"
   [ "$(errors)" = 0 ] || fail "$what: an error reported"
+  grep -q "X Error\|XIO" "$dir/hx.log" && fail "$what: Xlib's error"
+  if [ -n "$line" ]; then
+    [ "$(grep -c "^$hx: " "$dir/hx.log")" = 1 ] && grep -qxF "$hx: $line" "$dir/hx.log" \
+      || fail "$what: not the one line \"$line\""
+  fi
   if [ "$key" = F4 ]; then
     shell=$(cat "$dir/mark.shell")
     await 60 gone "$shell" || fail "$what: the shell command or its children still run"
   fi
+done
+# Each end at a random moment among short handlers that start and end: one shutDown, the
+# end's status, no X error.
+for i in $(seq 9); do
+  end=$(echo close destroy kill | cut -d' ' -f$((i % 3 + 1)))
+  rm -f "$dir"/mark*
+  openwindow "$dir/sig.hx"
+  for k in 1 2 3; do
+    xdotool key F6
+    sleep "0.0$((RANDOM % 10))"
+  done
+  endwindow "$end" || fail "$end among short handlers: no window to end"
+  await 30 ended || fail "$end among short handlers: the engine did not end"
+  wait "$hxpid"
+  status=$?
+  hxpid=""
+  [ "$status" = "$([ "$end" = close ] && echo 0 || echo 255)" ] \
+    || fail "$end among short handlers: exit status $status"
+  [ "$(cat "$dir/mark.down" 2>/dev/null)" = shutDown ] \
+    || fail "$end among short handlers: shutDown ran: $(cat "$dir/mark.down" 2>/dev/null)"
+  grep -q "X Error\|XIO" "$dir/hx.log" && fail "$end among short handlers: Xlib's error"
 done
 echo "window signals test passed"

@@ -523,6 +523,53 @@ TEST_F(ScreenWindows, SnapshotDragShowsItsRectangle)
     screen->destroyimage(b);
 }
 
+TEST_F(ScreenWindows, ClosingTheWindowEndsASnapshotsHandler)
+{
+    // Closed while the snapshot waits for the press, during the drag, and with both a
+    // press and its release queued behind the close: no image, the engine quits at once
+    // (the close is taken, not left for later), the covering window and the cross go.
+    const std::vector<std::vector<HXRawEvent>> inputs = {
+        {rawat(HXRawEvent::QUIT, 0, 0)},
+        {rawat(HXRawEvent::DOWN, 50, 60), rawat(HXRawEvent::MOVE, 200, 150),
+         rawat(HXRawEvent::QUIT, 0, 0)},
+        {rawat(HXRawEvent::QUIT, 0, 0), rawat(HXRawEvent::DOWN, 50, 60),
+         rawat(HXRawEvent::UP, 250, 200)},
+    };
+    drawable *w = addwindow("w", 100, 100, 200, 150);
+    for (size_t i = 0; i < inputs.size(); i++) {
+        HXquit = false;
+        rec.log.clear();
+        Watching *source = new Watching;
+        source->input = inputs[i];
+        screen->setsource(source);
+        screen->setcursor(w, HXcursors[1]);
+        HXRectangle r = {0, 0, 0, 0};
+        HXhandlerdepth = 1;
+        HXBitmap *b = screen->snapshot(r, 0, nullptr, nullptr);
+        HXhandlerdepth = 0;
+        EXPECT_EQ(b, nullptr) << i;
+        EXPECT_EQ(rec.log, (std::vector<std::string>{"quit"})) << i;
+        EXPECT_TRUE(HXquit) << i;
+        EXPECT_EQ(screen->getshowncursor(), HXcursors[1]) << i;
+        ASSERT_FALSE(screen->getwindowlist().empty());
+        EXPECT_EQ(screen->getwindowlist().front(), w) << i;
+        EXPECT_EQ(screen->countqueued(), 0u) << i;
+        if (b != nullptr)
+            screen->destroyimage(b);
+    }
+    // Between handlers the close waits its turn: the snapshot gives no image and the close
+    // stays for the main loop.
+    HXquit = false;
+    rec.log.clear();
+    Watching *source = new Watching;
+    source->input = {rawat(HXRawEvent::QUIT, 0, 0)};
+    screen->setsource(source);
+    HXRectangle r = {0, 0, 0, 0};
+    EXPECT_EQ(screen->snapshot(r, 0, nullptr, nullptr), nullptr);
+    EXPECT_TRUE(rec.log.empty());
+    EXPECT_FALSE(HXquit);
+}
+
 TEST_F(ScreenWindows, UpdatesAskForRedraw)
 {
     struct Redraws : windowtest::Recorder {
