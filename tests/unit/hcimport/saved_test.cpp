@@ -4,8 +4,9 @@
 // values the import sets that a record writes only under a flag.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
+#include <dirent.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -25,7 +26,6 @@ using hcw::Bytes;
 
 // What the object walk reads: the name of the object and property, and the value.
 using Dump = std::map<std::string, std::string>;
-
 
 class HcSaved : public HcTest {
 protected:
@@ -148,9 +148,17 @@ protected:
 
 TEST_F(HcSaved, SharedStacksKeepEveryProperty)
 {
-    std::vector<std::string> names = {"Home.stack", "TestBackgroundProperties.stack",
-                                      "TestCardProperties.stack", "TestContents.stack",
-                                      "TestCantDelete.stack", "TestStackScript.stack"};
+    std::vector<std::string> names;
+    DIR *folder = opendir(hcstacks().c_str());
+    ASSERT_NE(folder, nullptr);
+    while (struct dirent *e = readdir(folder)) {
+        std::string name = e->d_name;
+        if (name.size() > 6 && name.compare(name.size() - 6, 6, ".stack") == 0)
+            names.push_back(name);
+    }
+    closedir(folder);
+    std::sort(names.begin(), names.end());
+    ASSERT_GE(names.size(), 10u);
     for (const std::string &name : names) {
         Bytes bytes = readbytes(hcstacks() + name);
         ASSERT_FALSE(bytes.empty()) << name;
