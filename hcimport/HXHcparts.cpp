@@ -358,10 +358,11 @@ HXButton *HXHcbutton::build(HXHcstak *stak, HXStack *stack)
     if (style == 5 || style == 6)
         alignment = icon = 0;
     if (style == 11) {
-        // A popup keeps its chosen item in the icon id and its title's width.
+        // A popup keeps its chosen item in the icon id and its title's width; one
+        // without items has the first chosen, as every menu without lines.
         button->setmenumode(MM_OPTION);
         (void)button->setsprop(P_LABEL_WIDTH, HXString(std::to_string(titlewidth).c_str()));
-        button->setmenuhistorydirect((int2)iconid);
+        button->setmenuhistorydirect(button->getmenustring() != nullptr ? (int2)iconid : 1);
         alignment = icon = 0;
         (void)button->resetlabel();
     }

@@ -413,6 +413,18 @@ Boolean HXControl::showscrollbar(Boolean horizontal, const HXString &value, uint
                     r.width = (uint2)(sbwidth + 1);
                     bar->setrect(r);
                     setsbrects();
+                } else {
+                    // Placed when the control opens; until then as thick as the
+                    // control's scrollbars are wide, which is the width a record
+                    // written meanwhile keeps of them.
+                    HXRectangle r = bar->getrect();
+                    if (horizontal)
+                        r.height = sbwidth;
+                    else {
+                        r.height = r.width;
+                        r.width = sbwidth;
+                    }
+                    bar->setrect(r);
                 }
                 bar->allowmessages(false);
             }

@@ -386,32 +386,47 @@ void HXGroup::labelmetrics(int2 &ascent, int2 &descent)
     descent = (int2)(size - ascent);
 }
 
-void HXGroup::computecrect()
+// The visible children's rectangle, or an empty one inside the margins.
+static HXRectangle childrenrect(const HXRectangle &rect, int2 left, int2 top,
+                                HXControl *controls)
 {
-    HXU_set_rect(minrect, (int2)(rect.x + leftmargin), (int2)(rect.y + topmargin), 0, 0);
+    HXRectangle r;
+    HXU_set_rect(r, (int2)(rect.x + left), (int2)(rect.y + top), 0, 0);
     if (controls == nullptr)
-        return;
+        return r;
     for (HXControl *child : HXDL_ring(controls)) {
         if (child->getflag(OF_VISIBLE)) {
-            if (minrect.width == 0)
-                minrect = child->getrect();
+            if (r.width == 0)
+                r = child->getrect();
             else
-                minrect = HXU_union_rect(child->getrect(), minrect);
+                r = HXU_union_rect(child->getrect(), r);
         }
     }
+    return r;
+}
+
+void HXGroup::computecrect()
+{
+    minrect = childrenrect(rect, leftmargin, topmargin, controls);
+}
+
+HXRectangle HXGroup::fitrect() const
+{
+    HXRectangle r = childrenrect(rect, leftmargin, topmargin, controls);
+    r.x = (int2)(r.x - leftmargin);
+    r.y = (int2)(r.y - topmargin);
+    r.width = (uint2)(r.width + leftmargin + rightmargin);
+    r.height = (uint2)(r.height + topmargin + bottommargin);
+    if (getflag(OF_SHOW_BORDER))
+        r = HXU_reduce_rect(r, (int2)-borderwidth);
+    return r;
 }
 
 Boolean HXGroup::computeminrect()
 {
     HXRectangle oldrect = rect;
     HXRectangle oldmin = minrect;
-    computecrect();
-    minrect.x = (int2)(minrect.x - leftmargin);
-    minrect.y = (int2)(minrect.y - topmargin);
-    minrect.width = (uint2)(minrect.width + leftmargin + rightmargin);
-    minrect.height = (uint2)(minrect.height + topmargin + bottommargin);
-    if (getflag(OF_SHOW_BORDER))
-        minrect = HXU_reduce_rect(minrect, (int2)-borderwidth);
+    minrect = fitrect();
     Boolean bars = getflag(CF_HSCROLLBAR | CF_VSCROLLBAR);
     if (!getflag(OF_LOCK_LOCATION)) {
         rect = minrect;

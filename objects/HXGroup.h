@@ -131,6 +131,9 @@ public:
 
     // Geometry.
     void computecrect();
+    // The children's rectangle with the margins and the border: what computeminrect
+    // makes the formatted rectangle.
+    HXRectangle fitrect() const;
     Boolean computeminrect();
     void boundcontrols();
     HXRectangle getgrect();

@@ -121,10 +121,12 @@ struct HXGroupProps {
         return ES_NORMAL;
     }
     static Exec_stat setlabel(HXObject *o, const Row &, Call &c);
-    // The rectangle the children take, or the part of it the row's bit names.
+    // The rectangle the children take, or the part of it the row's bit names. A group
+    // not on show lays out nothing: its children give it.
     static Exec_stat getformatted(HXObject *o, const Row &row, Call &c)
     {
-        return HXObjectProps::getrectpart(gp(o)->minrect, row, c);
+        HXGroup *g = gp(o);
+        return HXObjectProps::getrectpart(g->opened != 0 ? g->minrect : g->fitrect(), row, c);
     }
     // A scroll offset or the scrollbars' width.
     template <class T, T HXGroup::*field>

@@ -22,8 +22,11 @@
 #include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
+#include "foundation/HXIO.h"
 #include "foundation/HXUtil.h"
 #include "foundation/HXUtilText.h"
+#include "system/HXStream.h"
+#include "system/HXS_stackfiles.h"
 #include "system/HXSysState.h"
 #include "system/HXSystem.h"
 #include "script/HXEnums.h"
@@ -396,15 +399,22 @@ bool HXPrinterDC::makepdf(std::string &pdf) const
 
 namespace {
 
+// Writes the file in place, the path read as every file's. As a save, it writes only a
+// regular file: a pipe, a device, a socket or a folder at the path, or at the end of the
+// links there, is refused, and the open never waits for a reader.
 bool writewhole(const std::string &path, const std::string &bytes)
 {
-    FILE *f = fopen(path.c_str(), "wb");
-    if (f == nullptr)
-        return false;
-    bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = fclose(f) == 0 && ok;
-    if (!ok)
-        remove(path.c_str());
+    char *resolved = HXS_resolvepath(path.c_str());
+    IO_header *f = resolved == nullptr || HXS_isspecial(resolved)
+                       ? nullptr
+                       : HXS_open(resolved, "wb", false, false, 0, true);
+    bool ok = f != nullptr && IO_write(bytes.data(), 1, (uint4)bytes.size(), f) == IO_NORMAL;
+    if (f != nullptr) {
+        ok = HXS_close(f) == IO_NORMAL && ok;
+        if (!ok)
+            HXS_unlink(resolved);
+    }
+    delete[] resolved;
     return ok;
 }
 

@@ -1,12 +1,18 @@
 // The audio devices: output voices, capture and the beep.
 #include "system/HXAudio.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <string>
 
 #include <unistd.h>
 
 #ifdef HX_HAVE_SDL
+#include "system/HXDynlib.h"
 #include "system/HXSDLLibrary.h"
 #endif
 
@@ -39,6 +45,79 @@ const HXSDLAudioLibrary *audio()
     }();
     return lib;
 }
+
+// ALSA, when SDL plays through it, writes lines of its own to standard error as a device
+// opens: without a sound card eight for every beep. While SDL opens a device they are held,
+// and written as ALSA writes them only when the device opens: where there is no sound,
+// sounds and beeps are silent and say nothing. ALSA's handler has this shape.
+typedef void (*Alsahandler)(const char *file, int line, const char *function, int err,
+                            const char *fmt, ...);
+
+std::mutex alsalock;            // SDL's threads may report too
+std::string alsaheld;
+const char *(*alsastrerror)(int) = nullptr;
+
+// Keeps one of ALSA's lines, as its own handler words it; a few pages at most.
+void holdalsa(const char *file, int line, const char *function, int err, const char *fmt, ...)
+{
+    char text[1024];
+    int n = snprintf(text, sizeof text, "ALSA lib %s:%i:(%s) ", file, line, function);
+    if (n < 0)
+        return;
+    if ((size_t)n < sizeof text) {
+        va_list args;
+        va_start(args, fmt);
+        int more = vsnprintf(text + n, sizeof text - (size_t)n, fmt, args);
+        va_end(args);
+        if (more > 0)
+            n += more;
+    }
+    std::string kept(text, std::min<size_t>((size_t)n, sizeof text - 1));
+    if (err != 0 && alsastrerror != nullptr) {
+        kept += ": ";
+        kept += alsastrerror(err);
+    }
+    kept += '\n';
+    std::lock_guard<std::mutex> hold(alsalock);
+    if (alsaheld.size() < 16384)
+        alsaheld += kept;
+}
+
+// ALSA's lines held for the length of a device's open, when SDL has loaded ALSA.
+class Alsahold {
+    void *library = nullptr;
+    int (*sethandler)(Alsahandler) = nullptr;
+
+public:
+    Alsahold()
+    {
+        library = dlopen("libasound.so.2", RTLD_NOW | RTLD_NOLOAD);
+        if (library == nullptr || !HXS_bindfn(library, "snd_lib_error_set_handler", sethandler))
+            return;
+        (void)HXS_bindfn(library, "snd_strerror", alsastrerror);
+        sethandler(holdalsa);
+    }
+    ~Alsahold()
+    {
+        if (sethandler != nullptr)
+            sethandler(nullptr);    // ALSA's own handler again
+        if (library != nullptr)
+            dlclose(library);
+        std::lock_guard<std::mutex> hold(alsalock);
+        alsaheld.clear();
+    }
+    Alsahold(const Alsahold &) = delete;
+    Alsahold &operator=(const Alsahold &) = delete;
+
+    // Writes what ALSA said when the device opened, and lets it go when none did.
+    void opened(bool sound)
+    {
+        std::lock_guard<std::mutex> hold(alsalock);
+        if (sound && !alsaheld.empty())
+            (void)fputs(alsaheld.c_str(), stderr);
+        alsaheld.clear();
+    }
+};
 
 // The SDL format of samples as the device takes them (24-bit samples are widened to 32).
 uint2 sdlformat(const HXAudioFormat &f)
@@ -130,7 +209,9 @@ bool HXAudioVoice::opendevice(uint2 format, uint2 channels, uint4 rate)
     want.samples = bufferframes(rate);
     // No changes allowed: SDL converts for a device that differs, so what is queued is what
     // the stream is.
+    Alsahold alsa;
     SDL_AudioDeviceID id = sdl->SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    alsa.opened(id != 0);
     if (id == 0)
         return false;
     device = id;
@@ -270,7 +351,9 @@ bool HXAudioInput::start(const HXAudioFormat &f)
     want.format = sdlformat(f);
     want.channels = (Uint8)f.channels;
     want.samples = bufferframes(f.rate);
+    Alsahold alsa;
     SDL_AudioDeviceID id = sdl->SDL_OpenAudioDevice(nullptr, 1, &want, &have, 0);
+    alsa.opened(id != 0);
     if (id == 0)
         return false;
     device = id;

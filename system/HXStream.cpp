@@ -362,20 +362,23 @@ IO_stat writedescriptor(const char *data, size_t length, IO_header *stream)
     return IO_NORMAL;
 }
 
-// A regular file opened for reading, or none: the open cannot wait for a writer, and what
-// is no regular file is closed again at once.
-FILE *openregular(const char *path)
+// A regular file opened for reading, or for writing from its start (made when missing),
+// or none: the open cannot wait for a writer or a reader, and what is no regular file is
+// closed again at once, before anything is cut.
+FILE *openregular(const char *path, bool write)
 {
-    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int flags = write ? O_WRONLY | O_CREAT : O_RDONLY;
+    int fd = open(path, flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0)
         return nullptr;
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)
-        || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0
+        || (write && ftruncate(fd, 0) != 0)) {
         close(fd);
         return nullptr;
     }
-    FILE *f = fdopen(fd, "rb");
+    FILE *f = fdopen(fd, write ? "wb" : "rb");
     if (f == nullptr)
         close(fd);
     return f;
@@ -532,7 +535,7 @@ IO_header *HXS_open(const char *path, const char *mode, bool map, bool driver, u
     // Close-on-exec: a child process must not keep the engine's files open.
     IO_header *stream = nullptr;
     if (regular) {
-        if (FILE *f = openregular(resolved))
+        if (FILE *f = openregular(resolved, mode[0] == 'w'))
             stream = new IO_header(f, 0, 0, nullptr, nullptr, 0, 0);
     } else
         stream = openany(resolved, mode);

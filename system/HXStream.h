@@ -93,8 +93,9 @@ extern IO_header *IO_stderr;
 // for every mode but "rb"; an existing one is never cut by "r+b". map is ignored; driver
 // opens a serial device as a descriptor stream and configures it from the serial control
 // string; a non-zero offset is the starting position. With regular, only a regular file is
-// opened for reading, and the open never blocks: a pipe nobody writes to, a device or a
-// folder gives none. None when the file cannot be opened or made.
+// opened, for reading, or with "wb" for writing (made when missing, cut once it is known to
+// be one), and the open never blocks: a pipe, a device, a socket or a folder gives none.
+// None when the file cannot be opened or made.
 IO_header *HXS_open(const char *path, const char *mode, bool map, bool driver, uint4 offset,
                     bool regular = false);
 // Makes a stream open on a regular file a memory image of the rest of the file, read

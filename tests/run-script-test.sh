@@ -12,7 +12,9 @@
 # scratch folder, and the engine opens that file without a user interface. NAME.stackfile,
 # when present, holds hxmkstack arguments for a stack file written to $HXTEST_TMP/NAME.hx
 # before the run, which the script, run as it is, opens itself (with an event script in
-# NAME.env, in windows).
+# NAME.env, in windows). A run may take 60 seconds, or the seconds NAME.timeout holds: a
+# test of heavy work gives a bound far above what it takes on a loaded machine, so that
+# only a runaway cost (a parse gone exponential) passes it.
 set -u
 hx=$1
 script=$2
@@ -52,8 +54,11 @@ if [ -f "$name.stack" ]; then
   fi
   run=(-u "$scratch/$name.hx")
 fi
-timeout 60 env HXTEST_TMP="$scratch" "${envs[@]}" "$hx" "${run[@]}" "${args[@]}" >"$out" 2>"$err" </dev/null
+limit=60
+[ -f "$name.timeout" ] && limit=$(tr -d '[:space:]' < "$name.timeout")
+timeout "$limit" env HXTEST_TMP="$scratch" "${envs[@]}" "$hx" "${run[@]}" "${args[@]}" >"$out" 2>"$err" </dev/null
 code=$?
+[ "$code" -eq 124 ] && echo "the run was stopped after $limit seconds"
 
 failed=0
 if [ -f "$name.out" ]; then

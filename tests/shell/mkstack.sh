@@ -3,8 +3,9 @@
 # NUL, is written as the engine makes it when a script puts it into a field, so that the
 # engine opens the stack with every character and the same text; a name, label or menu text
 # too long for its length field is cut as the engine's own save cuts it; a bad option or
-# value is refused, naming the option, and writes nothing; its usage, printed without
-# arguments, names every option its parser takes, and --help prints it and writes nothing.
+# value, a place or size past the 16 bits of its field among them, is refused with status
+# 2, naming the option, and writes nothing; its usage, printed without arguments, names
+# every option its parser takes, and --help prints it and writes nothing.
 # Usage: mkstack.sh path/to/hx path/to/hxmkstack
 set -u
 hx=$1
@@ -114,16 +115,23 @@ for n in 65534 65535 65536 100000; do
   [ "$out" = "$m $m $m $m true" ] || fail "$n bytes: read [$(head -c 300 <<<"$out")], expected [$m $m $m $m true]"
 done
 
-# Bad options and values, each with what its message names: a non-zero status and no file.
-# An output name that starts with - is an option.
-while IFS='|' read -r named args; do
+# Bad options and values, each with what its message names: status 2 and no file. An
+# output name that starts with - is an option.
+refused() {
+  local named=$1
+  shift
   rm -rf bad && mkdir bad
-  # shellcheck disable=SC2086
-  (cd bad && "$mkstack" $args >../out.txt 2>../err.txt)
+  (cd bad && "$mkstack" "$@" >../out.txt 2>../err.txt)
   code=$?
-  [ "$code" -ne 0 ] || fail "$args: exit status 0"
-  grep -q -F -e "$named" err.txt || fail "$args: the message names no $named: $(cat err.txt)"
-  [ -z "$(ls -A bad)" ] || fail "$args: wrote $(ls -A bad)"
+  local what="$*"
+  what=${what:0:120}
+  [ "$code" -eq 2 ] || fail "$what: exit status $code"
+  grep -q -F -e "$named" err.txt || fail "$what: the message names no $named: $(cat err.txt)"
+  [ -z "$(ls -A bad)" ] || fail "$what: wrote $(ls -A bad)"
+}
+while IFS='|' read -r named args; do
+  # shellcheck disable=SC2086
+  refused "$named" $args
 done <<'CASES'
 --field-flags|s.hx --card A --field F --field-flags zz
 --field-flags|s.hx --card A --field F --field-flags 0xFFFFFFFFFF
@@ -142,7 +150,24 @@ done <<'CASES'
 --player-rate|s.hx --card A --player P --player-rate 2147483648
 --size|s.hx --size 40000,100 --card A
 unknown option -x|-x --card A
+--background B|s.hx --card A --background B --button L --button-rect -32768,0,10,10 --button R --button-rect 32767,0,10,10
+--background B|s.hx --card A --background B --field L --field-rect -32768,0,10,10
+--background B|s.hx --card A --background B --image I --image-rect 0,-32766,10,10
 CASES
+
+# Controls placed one below the other, 44 pixels apart from 8 down: the 745th is the last
+# whose top fits 16 bits, counted over the backgrounds and the cards.
+placed=()
+for i in $(seq 1 744); do placed+=(--field "F$i"); done
+printf 'on startUp\n  put the number of controls && the topLeft of button "Last"\nend startUp\n' >many.hxs
+rm -f many.hx
+"$mkstack" many.hx --script many.hxs --card A "${placed[@]}" --button Last 2>err.txt \
+  || fail "745 controls: refused: $(cat err.txt)"
+out=$(timeout 60 "$hx" -u many.hx 2>&1 </dev/null)
+[ "$out" = "745 8,32744" ] || fail "745 controls: read [$out], expected [745 8,32744]"
+refused "--field F746" s.hx --card A "${placed[@]}" --button F745 --field F746 --field F747
+refused "--button B" s.hx --background G "${placed[@]}" --card A --field F745 --button B
+refused "--image I" s.hx --card A "${placed[@]}" --player P --image I
 
 # --help and -h, in place of the output or among the options, print the usage on standard
 # output and write nothing.

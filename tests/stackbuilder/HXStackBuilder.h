@@ -182,8 +182,9 @@ struct Place {
 // The rectangle the engine gives a group of the default margins (4) without border, name,
 // scrollbars or locked location when it fits the group to its children: the first visible
 // child's rectangle, or the union of it and the next ones (a child of no width starting
-// over), grown by the margins. Without a visible child: the margins alone at 0,0.
-inline Place fitgroup(const std::vector<Place> &children)
+// over), grown by the margins. Without a visible child: the margins alone at 0,0. With
+// whole, the left, top, width and height before they are cut to their 16 bits go there.
+inline Place fitgroup(const std::vector<Place> &children, int64_t *whole = nullptr)
 {
     const int margin = 4;
     int x = margin, y = margin, w = 0, h = 0;
@@ -198,6 +199,12 @@ inline Place fitgroup(const std::vector<Place> &children)
         w = std::max<int>(x + w, c.x + c.width) - left;
         h = std::max<int>(y + h, c.y + c.height) - top;
         x = left, y = top;
+    }
+    if (whole != nullptr) {
+        whole[0] = x - margin;
+        whole[1] = y - margin;
+        whole[2] = w + 2 * margin;
+        whole[3] = h + 2 * margin;
     }
     Place g;
     g.x = (int16_t)(x - margin);

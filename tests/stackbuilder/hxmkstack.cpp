@@ -39,9 +39,11 @@
 // file's first bytes), --image-filename makes it refer to a file. --magnifier adds a
 // magnifier, 256 by 256 at the card's corner unless --magnifier-rect places it.
 //
-// Every number must fit the field it is stored in, and a flags word may not hold the bits
-// that say what a record holds; a text too long for its field is cut as the engine's own
-// save cuts it. --help or -h prints the usage and writes nothing.
+// Every number must fit the field it is stored in, the tops of controls placed one below
+// the other and a background's rectangle around its controls as well (status 2 naming the
+// option otherwise), and a flags word may not hold the bits that say what a record holds;
+// a text too long for its field is cut as the engine's own save cuts it. --help or -h
+// prints the usage and writes nothing.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -201,6 +203,19 @@ bool readrect(const char *v, Field &f)
     f.w = (int)n[2];
     f.h = (int)n[3];
     return true;
+}
+
+// The option that added f, a control placed one below the other.
+const char *kindoption(const Field &f)
+{
+    return f.isimage ? "--image" : f.isplayer ? "--player" : f.isbutton ? "--button" : "--field";
+}
+
+// Whether a place and a size fit the 16 bits a record keeps each in.
+bool fits(int64_t x, int64_t y, int64_t w, int64_t h)
+{
+    return x >= INT16_MIN && x <= INT16_MAX && y >= INT16_MIN && y <= INT16_MAX && w >= 0
+           && w <= UINT16_MAX && h >= 0 && h <= UINT16_MAX;
 }
 
 // Whether an option is one of the last control's own (--image-flags, --player-file, ...);
@@ -533,8 +548,11 @@ int main(int argc, char *argv[])
             }
         };
         // The records of a card's or background's controls; places gets where each lies.
-        auto fieldrecords = [&b, &cardid, &settle](const Part &p,
-                                                   std::vector<hxbuild::Place> &places) {
+        // A control placed one below the other past the 16 bits of its top leaves its
+        // option in refused.
+        std::string refused;
+        auto fieldrecords = [&b, &cardid, &settle, &refused](const Part &p,
+                                                             std::vector<hxbuild::Place> &places) {
             std::string r;
             auto place = [&places](int x, int y, int w, int h, uint32_t flags) {
                 hxbuild::Place at;
@@ -547,6 +565,10 @@ int main(int argc, char *argv[])
             };
             for (const Field &f : p.fields) {
                 bool placed = f.w > 0;
+                int64_t down = 8 + 44 * (int64_t)b.nfields;
+                if (!placed && !f.ismagnifier && !fits(8, down, 0, 0) && refused.empty())
+                    refused = std::string(kindoption(f)) + " " + f.name
+                              + ": its place down the card, " + std::to_string(down) + ",";
                 if (f.ismagnifier) {
                     r += hxbuild::magnifier(f.id, f.name.c_str(), (int16_t)f.x, (int16_t)f.y,
                                             (uint16_t)(placed ? f.w : 256),
@@ -612,12 +634,22 @@ int main(int argc, char *argv[])
         for (const Part &bg : b.backgrounds) {
             std::vector<hxbuild::Place> places;
             std::string children = fieldrecords(bg, places);
+            int64_t rect[4];
+            hxbuild::Place fitted = hxbuild::fitgroup(places, rect);
+            if (!fits(rect[0], rect[1], rect[2], rect[3]) && refused.empty())
+                refused = "--background " + bg.name + ": the rectangle that holds its controls, "
+                          + std::to_string(rect[0]) + "," + std::to_string(rect[1]) + ","
+                          + std::to_string(rect[2]) + "," + std::to_string(rect[3]) + ",";
             b.stack.records += hxbuild::background(bg.id, bg.name.c_str(), orempty(bg.script),
-                                                   children, 0, hxbuild::fitgroup(places));
+                                                   children, 0, fitted);
         }
         for (const Part &c : b.cards) {
             std::vector<hxbuild::Place> unused;
             cardfields += fieldrecords(c, unused);
+        }
+        if (!refused.empty()) {
+            fprintf(stderr, "%s: bad %s does not fit 16 bits\n", argv[0], refused.c_str());
+            return 2;
         }
         b.stack.records += cardfields + b.controls + b.clips;
         built.push_back(b.stack);

@@ -1,9 +1,21 @@
 // The printer: the page layout of recorded cards, the print properties' formats and
 // errors, black-and-white printing, nesting, and the PDF a job writes, read back by an
 // independent renderer (pdftoppm).
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "foundation/HXError.h"
 #include "foundation/HXExecPoint.h"
@@ -310,6 +322,89 @@ TEST_F(PrinterTest, Nesting)
     EXPECT_FALSE(printer->close(false));
     EXPECT_EQ(result(), "can't end document");
     EXPECT_EQ(printer->getentries().size(), 1u);
+}
+
+// A job whose file is a pipe, with or without a reader, a folder, a socket, a link to a
+// pipe or a device fails at once with the document's text and keeps its pages, and what is
+// at the path stays as it was; a link to a file is printed through. A watchdog reads the
+// pipe should a job wait for a reader, so that the fault fails the test, not hangs it.
+TEST_F(PrinterTest, SpecialFilesAreRefusedWithoutWaiting)
+{
+    auto at = [this](const char *name) { return dir + "/" + name; };
+    ASSERT_EQ(mkfifo(at("pipe").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(at("readpipe").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir(at("folder").c_str(), 0700), 0);
+    ASSERT_EQ(symlink("pipe", at("pipelink").c_str()), 0);
+    int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    struct sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(at("socket").size(), sizeof address.sun_path);
+    strcpy(address.sun_path, at("socket").c_str());
+    ASSERT_EQ(bind(sock, (struct sockaddr *)&address, sizeof address), 0);
+    // A reader that holds the second pipe open for the whole test.
+    int reader = open(at("readpipe").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    struct Case {
+        std::string name;
+        mode_t kind;
+    };
+    std::vector<Case> cases = {{at("pipe"), S_IFIFO},       {at("readpipe"), S_IFIFO},
+                               {at("folder"), S_IFDIR},     {at("socket"), S_IFSOCK},
+                               {at("pipelink"), S_IFLNK}};
+    if (geteuid() == 0 && mknod(at("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0)
+        cases.push_back({at("null"), S_IFCHR});
+    else
+        fprintf(stderr, "not root: the device case is skipped\n");
+    for (const Case &c : cases) {
+        std::atomic<bool> done(false);
+        std::atomic<bool> unblocked(false);
+        std::thread watchdog([&] {
+            for (int i = 0; i < 600 && !done; i++)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (done)
+                return;
+            unblocked = true;
+            int fd = open(c.name.c_str(), O_RDONLY | O_NONBLOCK);
+            char buffer[4096];
+            while (fd >= 0 && !done)
+                if (read(fd, buffer, sizeof buffer) <= 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (fd >= 0)
+                close(fd);
+        });
+        set(P_PRINT_COMMAND, c.name);
+        ASSERT_TRUE(printer->open()) << c.name;
+        card(10, 10);
+        Boolean printed = printer->close(false);
+        done = true;
+        watchdog.join();
+        EXPECT_FALSE(unblocked) << c.name << ": the job waited for a reader";
+        EXPECT_FALSE(printed) << c.name;
+        EXPECT_EQ(result(), "can't end document") << c.name;
+        EXPECT_EQ(printer->getentries().size(), 1u) << c.name;
+        struct stat st;
+        ASSERT_EQ(lstat(c.name.c_str(), &st), 0) << c.name;
+        EXPECT_EQ(st.st_mode & S_IFMT, c.kind) << c.name;
+    }
+    char byte;
+    EXPECT_EQ(read(reader, &byte, 1), 0);   // nothing came down the pipe
+    close(reader);
+    close(sock);
+
+    // A link to a file, even one yet to be made, is printed through and stays a link.
+    ASSERT_EQ(symlink("made.pdf", at("filelink").c_str()), 0);
+    set(P_PRINT_COMMAND, at("filelink"));
+    ASSERT_TRUE(printer->open());
+    card(10, 10);
+    EXPECT_TRUE(printer->close(false));
+    struct stat st;
+    ASSERT_EQ(lstat(at("filelink").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    std::ifstream made(at("made.pdf"));
+    std::string start(5, '\0');
+    made.read(&start[0], 5);
+    EXPECT_EQ(start, "%PDF-");
 }
 
 } // namespace
