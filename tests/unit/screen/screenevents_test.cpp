@@ -194,6 +194,38 @@ TEST_F(ScreenEvents, InputWaitsWhileAScriptRunsAndReplaysInOrder)
     EXPECT_EQ(screen->countqueued(), 0u);
 }
 
+// Presses kept while a handler runs (by its interrupt check, by a wait without messages)
+// come back where they lie: one on a title bar is no click in the content under the
+// pointer before it, and one in a window behind a modal dialog, which goes nowhere,
+// leaves the next click to the dialog.
+TEST_F(ScreenEvents, KeptPressesLandWhereTheyLie)
+{
+    drawable *w = addwindow("w", 100, 100, 200, 150);
+    post(HXRawEvent::MOVE, 150, 160);
+    run();
+    taken();
+    click(150, 90);
+    EXPECT_FALSE(screen->abortkey());
+    run();
+    EXPECT_EQ(taken(), (Log{"configure w"}));
+    click(150, 160);
+    run();
+    EXPECT_EQ(taken(), (Log{"down w 1", "up w 1"}));
+
+    drawable *m = addwindow("m", 350, 100, 100, 80, WM_MODAL);
+    post(HXRawEvent::MOVE, 150, 160);
+    run();
+    taken();
+    click(150, 160);
+    run(0.02, false);
+    run();
+    click(400, 140);
+    run();
+    EXPECT_EQ(taken(), (Log{"down m 1", "up m 1"}));
+    (void)w;
+    (void)m;
+}
+
 TEST_F(ScreenEvents, MouseClickTakesOnlyWholeClicks)
 {
     addwindow("w", 100, 100, 200, 150);
