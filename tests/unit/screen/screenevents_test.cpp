@@ -12,6 +12,7 @@
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXMovingList.h"
 #include "foundation/HXNames.h"
+#include "foundation/HXSaveprops.h"
 #include "objects/HXObject.h"
 #include "system/HXSystem.h"
 #include "tests/unit/screen/windowtest.h"
@@ -926,6 +927,67 @@ TEST_F(ScreenEvents, ThePointerShowsTheCursorOfWhatLiesUnderIt)
     screen->closewindow(b);
     screen->show(true);
     EXPECT_TRUE(same(source->shown.back(), arrow));
+}
+
+// Resetting the cursors makes each numbered one from the image of its number when a stack
+// has one, the built-in ones too, and from its standard shape otherwise; what showed the
+// old cursor of a number, the pointer, a script's cursor and the default one, shows the
+// new one at once.
+TEST_F(ScreenEvents, ResetCursorsTakesTheImagesOfTheirNumbers)
+{
+    struct Images : windowtest::Recorder {
+        HXScreenDC *screen = nullptr;
+        std::vector<uint4> asked;
+        Cursor *imagecursor(uint4 id) override
+        {
+            asked.push_back(id);
+            if (id != 9 && id != 16)
+                return nullptr;
+            // A 16 by 16 image with one pixel in its mask at id, id.
+            drawable *image = screen->createpixmap(16, 16, 1, false);
+            drawable *mask = screen->createpixmap(16, 16, 1, false);
+            mask->pixmap->setpixel(id % 16, id % 16, 1);
+            return screen->createcursor(mask, image, 16, 16, 1, 1, nullptr, 0);
+        }
+    } images;
+    images.names = rec.names;
+    PointerSource *source = new PointerSource;
+    screen->setsource(source);
+    drawable *a = addwindow("a", 100, 100, 200, 150);
+    images.names[a] = "a";
+    images.stacks = rec.stacks;
+    images.screen = screen;
+    screen->setcursor(a, HXcursors[9]);
+    post(HXRawEvent::MOVE, 150, 150);
+    run();
+    const Cursor standard9 = *HXcursors[9], standard13 = *HXcursors[13];
+    HXcursor = HXcursors[16];
+    HXdefaultcursor = HXcursors[9];
+    screen->settarget(&images);
+    screen->resetcursors();
+    screen->settarget(&rec);
+    std::vector<uint4> all;
+    for (uint4 i = 1; i <= 25; i++)
+        all.push_back(i);
+    EXPECT_EQ(images.asked, all);
+    for (uint2 id : {9, 16}) {
+        ASSERT_NE(HXcursors[id], nullptr);
+        for (int k = 0; k < 16; k++)
+            EXPECT_EQ(HXcursors[id]->mask[k], k == id % 16 ? 0x8000 >> (id % 16) : 0)
+                << id << " row " << k;
+    }
+    EXPECT_TRUE(same(standard13, HXcursors[13]));
+    EXPECT_FALSE(same(standard9, HXcursors[9]));
+    EXPECT_TRUE(same(source->shown.back(), HXcursors[9]));
+    EXPECT_EQ(HXcursor, HXcursors[16]);
+    EXPECT_EQ(HXdefaultcursor, HXcursors[9]);
+    // Without the images the standard shapes come back.
+    screen->resetcursors();
+    EXPECT_TRUE(same(standard9, HXcursors[9]));
+    EXPECT_TRUE(same(source->shown.back(), HXcursors[9]));
+    EXPECT_EQ(HXcursor, HXcursors[16]);
+    HXcursor = nullptr;
+    HXdefaultcursor = nullptr;
 }
 
 // A source that feeds raw input it was given, as a display would while the menus track.
