@@ -411,7 +411,7 @@ void HXButton::openmenu(Boolean grab)
         if (HXraisemenus && placer != nullptr) {
             placer->raise();
             if (HXstacks != nullptr)
-                HXstacks->top(placer);
+                HXstacks->bringtofront(placer);
         }
         if (HXdispatcher != nullptr)
             HXdispatcher->addmenu(this);

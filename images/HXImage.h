@@ -316,6 +316,8 @@ public:
 
     // Drawing (HXImageDraw.cpp). The part (sx, sy, sw, sh) of the shown pixels at (dx, dy).
     void drawme(HXDC *dc, int2 sx, int2 sy, uint2 sw, uint2 sh, int2 dx, int2 dy);
+    // A new cursor of the picture, which the screen keeps until it is freed, or none.
+    Cursor *createcursor();
     // A cursor of the picture for the script's cursor or the default cursor (one of each
     // is kept), or none; the pattern pixmap of the picture, owned by the caller.
     Cursor *getcursor(bool forscript);

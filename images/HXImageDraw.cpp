@@ -200,11 +200,8 @@ drawable *HXImage::pixmapof(const HXBitmap *b)
     return pm;
 }
 
-Cursor *HXImage::getcursor(bool forscript)
+Cursor *HXImage::createcursor()
 {
-    // One cursor for the script's cursor and one for the default, so that making one
-    // never frees the other while it shows.
-    static Cursor *made[2] = {nullptr, nullptr};
     if (HXscreen == nullptr)
         return nullptr;
     HXBitmap *image = shownpixels();
@@ -228,6 +225,15 @@ Cursor *HXImage::getcursor(bool forscript)
                                        colors, ncolors);
     HXI_freebitmap(image);
     HXI_freebitmap(mask);
+    return c;
+}
+
+Cursor *HXImage::getcursor(bool forscript)
+{
+    // One cursor for the script's cursor and one for the default, so that making one
+    // never frees the other while it shows.
+    static Cursor *made[2] = {nullptr, nullptr};
+    Cursor *c = createcursor();
     if (c != nullptr) {
         Cursor *&slot = made[forscript ? 0 : 1];
         if (slot != nullptr && slot != c)

@@ -11,6 +11,7 @@
 #include "system/HXDefs.h"
 #include "foundation/HXGeometry.h"
 
+struct Cursor;
 struct drawable;
 class HXMenulist;
 class HXStack;
@@ -59,6 +60,8 @@ public:
     virtual drawable *gettracewindow() { return nullptr; }
     // The default stack's cantAbort flag.
     virtual Boolean cantabort() { return false; }
+    // A new cursor made from the image with that id in any stack, none without one.
+    virtual Cursor *imagecursor(uint4) { return nullptr; }
     // The menu bar: fill the screen's menus from the menu bar group; deliver the choice of
     // item (from 1) of a menu.
     virtual void updatemenubar(HXMenulist &, Boolean) {}

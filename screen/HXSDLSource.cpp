@@ -102,6 +102,9 @@ HXSDLSource *HXSDLSource::open(uint2 width, uint2 height)
     // go on to other drivers, down to one whose windows show nowhere. $SDL_VIDEODRIVER
     // still chooses another.
     sdl->SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    // The click that gives the window the focus reaches it too, as every click in an
+    // inactive window of this host does; SDL would drop it.
+    sdl->SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (sdl->SDL_Init(SDL_INIT_VIDEO) != 0)
         return nullptr;
     SDL_Window *window = sdl->SDL_CreateWindow("Halvorix", SDL_WINDOWPOS_UNDEFINED,

@@ -487,7 +487,7 @@ protected:
     // Gives a window a new pixmap of nw by nh, keeping the pixels that fit at their places
     // and marking the rest to be drawn; false when the size is refused.
     bool repixmap(drawable *w, int4 nw, int4 nh);
-    // Puts a window first in the list.
+    // Puts a window in front of the others of its layer, behind those of a higher one.
     void tofront(drawable *w);
     void drawdesk();
     void unlinkwindow(drawable *w);

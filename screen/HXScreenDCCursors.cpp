@@ -6,7 +6,10 @@
 #include <memory>
 
 #include "foundation/HXDC.h"
+#include "foundation/HXGlobals.h"
+#include "foundation/HXSaveprops.h"
 #include "screen/HXEventSource.h"
+#include "screen/HXEventTarget.h"
 #include "screen/HXScreenDC.h"
 
 Cursor *HXcursors[HX_NCURSORS];
@@ -101,18 +104,37 @@ void HXScreenDC::resetcursors()
         cursors.add(HXcursors[0]);
     }
     for (uint2 i = 1; i < HX_NCURSORS; i++) {
-        freecursor(HXcursors[i]);
-        const Standard &s = shapes[standardof[i]];
-        Cursor *c = new Cursor;
-        for (int k = 0; k < 16; k++) {
-            c->data[k] = s.data[k];
-            c->mask[k] = s.mask[k];
+        // An image of a stack with the cursor's number makes it, else the standard shape.
+        Cursor *c = checkcursor(tg()->imagecursor(i));
+        if (c == nullptr) {
+            const Standard &s = shapes[standardof[i]];
+            c = new Cursor;
+            for (int k = 0; k < 16; k++) {
+                c->data[k] = s.data[k];
+                c->mask[k] = s.mask[k];
+            }
+            c->hotv = s.hotv;
+            c->hoth = s.hoth;
+            cursors.add(c);
         }
-        c->hotv = s.hotv;
-        c->hoth = s.hoth;
-        cursors.add(c);
+        // What showed the old cursor, a script's cursor and the default one among them,
+        // shows the new one of the same number.
+        Cursor *old = checkcursor(HXcursors[i]);
+        if (old != nullptr) {
+            for (drawable *w : windows)
+                if (w->window->cursor == old)
+                    w->window->cursor = c;
+            if (shown == old)
+                shown = c;
+            if (HXcursor == old)
+                HXcursor = c;
+            if (HXdefaultcursor == old)
+                HXdefaultcursor = c;
+            freecursor(old);
+        }
         HXcursors[i] = c;
     }
+    showpointer();
 }
 
 void HXScreenDC::setcursor(drawable *window, Cursor *cursor)

@@ -653,6 +653,10 @@ void HXScreenDC::mousedown(EventRecord &e, Boolean dispatch, Boolean &handled)
         }
         return;
     }
+    // A press begins anew where it lies: the flag that queuing it set would keep the
+    // mouse window and part of the last position, and a press that goes to no content
+    // (a title bar, a window behind a modal dialog) would never clear it.
+    pressed = false;
     mfocus(&e, e.whereh, e.wherev, true);
     drawable *w = mousewindow;
     if (w == nullptr && windowpart == WP_MENUBAR) {

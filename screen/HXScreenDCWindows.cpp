@@ -3,7 +3,11 @@
 //
 // Windows are drawables whose pixmap is their content; the screen image is made from them
 // on demand (composite): the desk, the backdrop, then every shown window back to front
-// with its frame. Stacking follows the list: index 0 is the front window.
+// with its frame. Stacking follows the list: index 0 is the front window. The list is kept
+// in layers, front first: menus, tool tips and the snapshot's cover; modal dialogs;
+// palettes while raisePalettes is true; every other window. A window brought to the
+// front goes ahead of its own layer only, so that no click or raise puts a document over
+// a palette or a palette over a modal dialog.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -79,6 +83,17 @@ void framebox(HXPort &port, const HXBox &box, HXRGB color)
 {
     if (!box.isempty())
         paintsolid(port, HXS_rectframe(box, 1, 1), color);
+}
+
+// The layer of a window kind: higher layers lie in front of lower ones. Kind 0 is the
+// snapshot's cover, kinds above modal the menus and the tool tip.
+int layerof(uint2 kind)
+{
+    if (kind == 0 || kind > WM_MODAL)
+        return 3;
+    if (kind == WM_MODAL)
+        return 2;
+    return kind == WM_PALETTE && HXraisepalettes ? 1 : 0;
 }
 
 // One axis of a window's placement: the start moves to low at least; a window that passes
@@ -208,9 +223,9 @@ void HXScreenDC::openwindow(drawable *w, Boolean override)
     w->window->visible = true;
     w->window->update.setbox(w->window->shown());
     composited = false;
-    if (override)
-        tofront(w);
-    else
+    // In front of its layer, also when a modal dialog keeps the activation.
+    tofront(w);
+    if (!override)
         activatewindow(w);
     if (!override && !pressed && !grabbed) {
         // A window that opens under the mouse gets the mouse focus at once.
@@ -276,7 +291,13 @@ void HXScreenDC::tofront(drawable *w)
     auto at = std::find(windows.begin(), windows.end(), w);
     if (at != windows.end())
         windows.erase(at);
-    windows.insert(windows.begin(), w);
+    // Hidden windows keep their place too: a palette hidden while the engine is switched
+    // out shows again in front of what was raised meanwhile.
+    int layer = layerof(w->window->kind);
+    auto before = std::find_if(windows.begin(), windows.end(), [layer](const drawable *v) {
+        return layerof(v->window->kind) <= layer;
+    });
+    windows.insert(before, w);
     composited = false;
 }
 

@@ -41,6 +41,7 @@ testpackages=(
   macutils
   netcat-openbsd
   netpbm
+  openbox
   poppler-utils
   python3
   python3-pil

@@ -460,6 +460,18 @@ HXStack *HXDispatch::findstackid(uint4 id)
     return nullptr;
 }
 
+HXObject *HXDispatch::getobjid(Chunk_term kind, uint4 id)
+{
+    if (id == 0)
+        return nullptr;
+    for (HXStack *main : HXDL_ring(stacks)) {
+        HXObject *found = main->getsubstackobjid(kind, id);
+        if (found != nullptr)
+            return found;
+    }
+    return nullptr;
+}
+
 // The message path.
 
 Exec_stat HXDispatch::handle(Handler_type htype, const HXString &mname, HXParameter *params,

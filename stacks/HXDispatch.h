@@ -110,6 +110,8 @@ public:
     // with the name as given, lower-cased with ".hx" appended, and with ".dwe".
     HXStack *findstackname(const HXString &name);
     HXStack *findstackid(uint4 id);
+    // An object of a kind by id in any main stack or its substacks.
+    HXObject *getobjid(Chunk_term kind, uint4 id);
 
     // Fonts: the loaded font of a request (size receives the size used), through the font
     // list, which this makes on first use.
@@ -145,6 +147,7 @@ public:
     void redraw(drawable *w, const HXRectangle &rect) override;
     void cardmessage(const char *message, const char *param) override;
     Boolean cantabort() override;
+    Cursor *imagecursor(uint4 id) override;
     drawable *gettracewindow() override;
     void getminmax(HXStack *s, HXRectangle &min, HXRectangle &max) override;
     void updatemenubar(HXMenulist &menus, Boolean force) override;

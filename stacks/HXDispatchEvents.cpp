@@ -11,6 +11,7 @@
 #include "foundation/HXGlobals.h"
 #include "foundation/HXInputState.h"
 #include "foundation/HXNames.h"
+#include "images/HXImage.h"
 #include "objects/HXCard.h"
 #include "objects/HXControl.h"
 #include "screen/HXScreenDC.h"
@@ -236,6 +237,12 @@ void HXDispatch::cardmessage(const char *message, const char *param)
 Boolean HXDispatch::cantabort()
 {
     return HXdefaultstackptr != nullptr && HXdefaultstackptr->cantabort();
+}
+
+Cursor *HXDispatch::imagecursor(uint4 id)
+{
+    HXObject *o = getobjid(CT_IMAGE, id);
+    return o != nullptr ? static_cast<HXImage *>(o)->createcursor() : nullptr;
 }
 
 drawable *HXDispatch::gettracewindow()

@@ -205,7 +205,7 @@ void HXStack::kfocus()
     if (opened == 0)
         return;
     if (HXstacks != nullptr)
-        HXstacks->top(this);
+        HXstacks->bringtofront(this);
     HXfocusstackptr = this;
     if ((mode == WM_TOP_LEVEL || mode == WM_TOP_LEVEL_LOCKED) && editing == nullptr
         && HXrecent != nullptr && curcard != nullptr && !HXlockrecent)

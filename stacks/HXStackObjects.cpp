@@ -604,14 +604,9 @@ HXObject *HXStack::getobjid(Chunk_term kind, uint4 id)
     HXObject *found = getcontrolid(kind, id);
     if (found == nullptr)
         found = getsubstackobjid(kind, id);
-    if (found != nullptr || HXdispatcher == nullptr || HXdispatcher->gethome() == nullptr)
+    if (found != nullptr || HXdispatcher == nullptr)
         return found;
-    for (HXStack *main : HXDL_ring(HXdispatcher->gethome())) {
-        found = main->getsubstackobjid(kind, id);
-        if (found != nullptr)
-            break;
-    }
-    return found;
+    return HXdispatcher->getobjid(kind, id);
 }
 
 namespace {

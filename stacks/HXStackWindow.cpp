@@ -156,7 +156,7 @@ Boolean HXStack::openrect(const HXRectangle &r, uint2 wmode)
                 kfocusset(nullptr);
         }
         if (HXstacks != nullptr)
-            HXstacks->top(this);
+            HXstacks->bringtofront(this);
         if (getflag(HX_STACK_DYNAMIC_PATHS))
             HXdynamiccard = curcard;
         return true;
@@ -798,7 +798,7 @@ void HXStack::uniconify()
         HXiconifiedstacks--;
     setstate(false, HX_STACK_S_ICONIC);
     if (HXstacks != nullptr)
-        HXstacks->top(this);
+        HXstacks->bringtofront(this);
     if (getflag(HX_STACK_ALWAYS_BUFFER))
         (void)createpixmap(false);
     if (curcard != nullptr) {

@@ -69,7 +69,7 @@ void HXStacklist::add(HXStack *stack)
         delete static_cast<HXStacknode *>(node->HXDLlist::remove(stacks));
     (new HXStacknode(stack))->appendto(stacks);
     if (this == HXstacks)
-        top(stack);
+        bringtofront(stack);
 }
 
 void HXStacklist::append(HXStack *stack)
@@ -111,6 +111,27 @@ void HXStacklist::top(HXStack *stack)
             }
         }
     }
+}
+
+void HXStacklist::bringtofront(HXStack *stack)
+{
+    top(stack);
+    (void)restack(stack);
+    if (stacks == nullptr || restacking)
+        return;
+    // Back to front, the front node too, so that the dialogs keep their order among
+    // themselves.
+    std::vector<HXStacknode *> order;
+    for (HXStacknode *n = stacks->prev();; n = n->prev()) {
+        order.push_back(n);
+        if (n == stacks)
+            break;
+    }
+    for (HXStacknode *n : order)
+        if (visiblewindow(n->getstack()) && n->getstack()->getrealmode() == WM_MODAL) {
+            n->HXDLlist::remove(stacks);
+            n->insertto(stacks);
+        }
 }
 
 void HXStacklist::redrawall(Boolean force)

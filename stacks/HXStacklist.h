@@ -80,6 +80,10 @@ public:
     // Brings a stack (none: nothing) to the front and chooses the top stack: the
     // front-most of mode 1, else of mode 2, and so on. Nothing while restacking.
     void top(HXStack *stack);
+    // A stack whose window comes to the front: top, then restack, so that the palettes and
+    // modal dialogs that stay in front of its window stay ahead of it in the list, and the
+    // modal dialogs ahead of the palettes, as the screen shows them.
+    void bringtofront(HXStack *stack);
     // Redraws what each stack has pending (everything with force), back to front; a stack
     // marked for reopening is opened again and the pass starts over.
     void redrawall(Boolean force);
@@ -94,8 +98,9 @@ public:
     // A property of every stack from the front, one per line, without menu and tool-tip
     // stacks.
     void stackprops(HXExecPoint &ep, Properties which);
-    // Keeps palettes and modal dialogs in front of a stack coming to the front; the window
-    // the caller raises, or none.
+    // Keeps palettes and modal dialogs in front of a stack coming to the front: the window
+    // of the back-most of them, which other windows go behind, or none. The screen keeps
+    // its windows in those layers itself.
     drawable *restack(HXStack *stack);
     // Hides the visible palettes while the engine is switched out, shows them again after.
     void hidepalettes(Boolean hide);

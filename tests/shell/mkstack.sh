@@ -115,6 +115,21 @@ for n in 65534 65535 65536 100000; do
   [ "$out" = "$m $m $m $m true" ] || fail "$n bytes: read [$(head -c 300 <<<"$out")], expected [$m $m $m $m true]"
 done
 
+# An image given its id keeps it; the next one gets one the writer hands out, as does the
+# same id in another stack of the file.
+cat >ids.hxs <<'SCRIPT'
+on startUp
+  put the id of image "I" && (the id of image "J" > 1001) && the id of image "K" of stack "Sub"
+end startUp
+SCRIPT
+if "$mkstack" ids.hx --name Ids --script ids.hxs --card A --image I --image-id 9 --image J \
+     --substack Sub --card S --image K --image-id 9 2>err.txt; then
+  out=$(timeout 60 "$hx" -u ids.hx 2>&1 </dev/null)
+  [ "$out" = "9 true 9" ] || fail "--image-id: read [$out], expected [9 true 9]"
+else
+  fail "--image-id: the writer refused: $(cat err.txt)"
+fi
+
 # Bad options and values, each with what its message names: status 2 and no file. An
 # output name that starts with - is an option.
 refused() {
@@ -146,6 +161,9 @@ done <<'CASES'
 --button-accel|s.hx --card A --button B --button-accel 65536,0
 --button-rect|s.hx --card A --button B --button-rect 0,0,100,24,5
 --image-flags|s.hx --card A --image I --image-flags 20000
+--image-id|s.hx --card A --image I --image-id 0
+--image-id|s.hx --card A --image I --image-id 1002
+--image-id|s.hx --card A --image I --image-id 9 --card B --image J --image-id 9
 --player-times|s.hx --card A --player P --player-times 1,5000000000
 --player-rate|s.hx --card A --player P --player-rate 2147483648
 --size|s.hx --size 40000,100 --card A

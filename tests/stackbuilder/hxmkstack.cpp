@@ -10,7 +10,7 @@
 //          [--player-times START,END] [--player-rate CODE] [--player-callbacks FILE]
 //          [--player-script FILE]
 //   IMAGE: --image NAME [--image-rect X,Y,W,H] [--image-flags HEX] [--image-kept FILE]
-//          [--image-filename PATH] [--image-script FILE]
+//          [--image-filename PATH] [--image-script FILE] [--image-id N]
 //   MAGNIFIER: --magnifier NAME [--magnifier-rect X,Y,W,H]
 //   BUTTON: --button NAME [--button-rect X,Y,W,H] [--button-style WORD] [--button-flags HEX]
 //          [--button-unset HEX] [--button-script FILE] [--button-label TEXT] [--button-text FILE]
@@ -36,7 +36,9 @@
 // --button-hilite a hilite record for a card named so (0 the shared one), --button-accel
 // an accelerator key code and modifier bits. --image adds an image in the same way:
 // --image-kept keeps the bytes of a GIF, PNG or JPEG file as its data (the kind from the
-// file's first bytes), --image-filename makes it refer to a file. --magnifier adds a
+// file's first bytes), --image-filename makes it refer to a file, --image-id gives it an
+// id from 1 to 1001, below those the writer hands out, which no other image of its stack
+// has (the engine makes its cursors from images of ids 1 to 25). --magnifier adds a
 // magnifier, 256 by 256 at the card's corner unless --magnifier-rect places it.
 //
 // Every number must fit the field it is stored in, the tops of controls placed one below
@@ -55,6 +57,9 @@
 #include "tests/stackbuilder/HXStackBuilder.h"
 
 namespace {
+
+// The first id the writer hands out: --image-id takes the ids below it.
+const uint32_t FIRST_ID = 1002;
 
 // A text field or a button of a card or a background; w 0 means the next place down the
 // card.
@@ -93,7 +98,7 @@ struct Built {
     std::vector<Part> cards, backgrounds;
     std::vector<Part> *last = nullptr;     // whose last entry a --field goes to
     Field *lastfield = nullptr;            // what --field-rect, -text and -flags change
-    uint32_t nextid = 1002;
+    uint32_t nextid = FIRST_ID;
     int nfields = 0;
 };
 
@@ -256,7 +261,12 @@ bool imageoption(const std::string &a, const char *v, Field &f)
         m.flags |= 0x10000;
     } else if (a == "--image-script")
         ok = readfile(v, f.script);
-    else
+    else if (a == "--image-id") {
+        int64_t n[1];
+        ok = readnumbers(v, {{1, FIRST_ID - 1}}, n);
+        if (ok)
+            f.id = (uint32_t)n[0];
+    } else
         ok = false;
     return ok;
 }
@@ -367,7 +377,8 @@ void usage(FILE *to, const char *self)
                         "[--player-file P] [--player-times S,E] [--player-rate CODE] "
                         "[--player-callbacks FILE] [--player-script FILE]\n"
                         "IMAGE: --image N [--image-rect X,Y,W,H] [--image-flags HEX] "
-                        "[--image-kept FILE] [--image-filename P] [--image-script FILE]\n"
+                        "[--image-kept FILE] [--image-filename P] [--image-script FILE] "
+                        "[--image-id N]\n"
                         "MAGNIFIER: --magnifier N [--magnifier-rect X,Y,W,H]\n"
                         "BUTTON: --button N [--button-rect X,Y,W,H] [--button-style W] "
                         "[--button-flags HEX] [--button-unset HEX] [--button-script FILE] "
@@ -503,6 +514,22 @@ int main(int argc, char *argv[])
             fprintf(stderr, "%s: bad argument %s\n", argv[0], a.c_str());
             return 2;
         }
+    }
+    for (const Built &b : stacks) {
+        std::vector<uint32_t> given;
+        for (const std::vector<Part> *parts : {&b.cards, &b.backgrounds})
+            for (const Part &p : *parts)
+                for (const Field &f : p.fields) {
+                    if (f.id >= FIRST_ID)
+                        continue;
+                    for (uint32_t id : given)
+                        if (id == f.id) {
+                            fprintf(stderr, "%s: bad --image-id %u: another image has it\n",
+                                    argv[0], f.id);
+                            return 2;
+                        }
+                    given.push_back(f.id);
+                }
     }
     for (const Built &b : stacks)
         for (const std::vector<Part> *parts : {&b.cards, &b.backgrounds})

@@ -12,6 +12,7 @@
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXMovingList.h"
 #include "foundation/HXNames.h"
+#include "foundation/HXSaveprops.h"
 #include "objects/HXObject.h"
 #include "system/HXSystem.h"
 #include "tests/unit/screen/windowtest.h"
@@ -192,6 +193,38 @@ TEST_F(ScreenEvents, InputWaitsWhileAScriptRunsAndReplaysInOrder)
             replayed.push_back(l);
     EXPECT_EQ(replayed, (Log{"focus w 50,60", "down w 1", "up w 1", "kdown w 98 62", "kup w"}));
     EXPECT_EQ(screen->countqueued(), 0u);
+}
+
+// Presses kept while a handler runs (by its interrupt check, by a wait without messages)
+// come back where they lie: one on a title bar is no click in the content under the
+// pointer before it, and one in a window behind a modal dialog, which goes nowhere,
+// leaves the next click to the dialog.
+TEST_F(ScreenEvents, KeptPressesLandWhereTheyLie)
+{
+    drawable *w = addwindow("w", 100, 100, 200, 150);
+    post(HXRawEvent::MOVE, 150, 160);
+    run();
+    taken();
+    click(150, 90);
+    EXPECT_FALSE(screen->abortkey());
+    run();
+    EXPECT_EQ(taken(), (Log{"configure w"}));
+    click(150, 160);
+    run();
+    EXPECT_EQ(taken(), (Log{"down w 1", "up w 1"}));
+
+    drawable *m = addwindow("m", 350, 100, 100, 80, WM_MODAL);
+    post(HXRawEvent::MOVE, 150, 160);
+    run();
+    taken();
+    click(150, 160);
+    run(0.02, false);
+    run();
+    click(400, 140);
+    run();
+    EXPECT_EQ(taken(), (Log{"down m 1", "up m 1"}));
+    (void)w;
+    (void)m;
 }
 
 TEST_F(ScreenEvents, MouseClickTakesOnlyWholeClicks)
@@ -894,6 +927,67 @@ TEST_F(ScreenEvents, ThePointerShowsTheCursorOfWhatLiesUnderIt)
     screen->closewindow(b);
     screen->show(true);
     EXPECT_TRUE(same(source->shown.back(), arrow));
+}
+
+// Resetting the cursors makes each numbered one from the image of its number when a stack
+// has one, the built-in ones too, and from its standard shape otherwise; what showed the
+// old cursor of a number, the pointer, a script's cursor and the default one, shows the
+// new one at once.
+TEST_F(ScreenEvents, ResetCursorsTakesTheImagesOfTheirNumbers)
+{
+    struct Images : windowtest::Recorder {
+        HXScreenDC *screen = nullptr;
+        std::vector<uint4> asked;
+        Cursor *imagecursor(uint4 id) override
+        {
+            asked.push_back(id);
+            if (id != 9 && id != 16)
+                return nullptr;
+            // A 16 by 16 image with one pixel in its mask at id, id.
+            drawable *image = screen->createpixmap(16, 16, 1, false);
+            drawable *mask = screen->createpixmap(16, 16, 1, false);
+            mask->pixmap->setpixel(id % 16, id % 16, 1);
+            return screen->createcursor(mask, image, 16, 16, 1, 1, nullptr, 0);
+        }
+    } images;
+    images.names = rec.names;
+    PointerSource *source = new PointerSource;
+    screen->setsource(source);
+    drawable *a = addwindow("a", 100, 100, 200, 150);
+    images.names[a] = "a";
+    images.stacks = rec.stacks;
+    images.screen = screen;
+    screen->setcursor(a, HXcursors[9]);
+    post(HXRawEvent::MOVE, 150, 150);
+    run();
+    const Cursor standard9 = *HXcursors[9], standard13 = *HXcursors[13];
+    HXcursor = HXcursors[16];
+    HXdefaultcursor = HXcursors[9];
+    screen->settarget(&images);
+    screen->resetcursors();
+    screen->settarget(&rec);
+    std::vector<uint4> all;
+    for (uint4 i = 1; i <= 25; i++)
+        all.push_back(i);
+    EXPECT_EQ(images.asked, all);
+    for (uint2 id : {9, 16}) {
+        ASSERT_NE(HXcursors[id], nullptr);
+        for (int k = 0; k < 16; k++)
+            EXPECT_EQ(HXcursors[id]->mask[k], k == id % 16 ? 0x8000 >> (id % 16) : 0)
+                << id << " row " << k;
+    }
+    EXPECT_TRUE(same(standard13, HXcursors[13]));
+    EXPECT_FALSE(same(standard9, HXcursors[9]));
+    EXPECT_TRUE(same(source->shown.back(), HXcursors[9]));
+    EXPECT_EQ(HXcursor, HXcursors[16]);
+    EXPECT_EQ(HXdefaultcursor, HXcursors[9]);
+    // Without the images the standard shapes come back.
+    screen->resetcursors();
+    EXPECT_TRUE(same(standard9, HXcursors[9]));
+    EXPECT_TRUE(same(source->shown.back(), HXcursors[9]));
+    EXPECT_EQ(HXcursor, HXcursors[16]);
+    HXcursor = nullptr;
+    HXdefaultcursor = nullptr;
 }
 
 // A source that feeds raw input it was given, as a display would while the menus track.

@@ -79,6 +79,71 @@ TEST_F(ScreenWindows, FindWindowAnswersTheParts)
     EXPECT_EQ(found, screen->getbackdrop());
 }
 
+// Palettes lie in front of documents and modal dialogs in front of both, whatever comes
+// forward: a click, a press on a title bar, a raise, an activation, a window opened while
+// the dialog is up. Menus lie in front of all; without raisePalettes a palette is a window
+// like the others.
+TEST_F(ScreenWindows, WindowsKeepToTheirLayers)
+{
+    auto order = [this]() {
+        std::string o;
+        for (drawable *w : screen->getwindowlist())
+            if (w->window->visible)
+                o += (o.empty() ? "" : " ") + rec.nameof(w);
+        return o;
+    };
+    drawable *pal = addwindow("pal", 300, 100, 100, 200, WM_PALETTE);
+    drawable *a = addwindow("a", 100, 100, 250, 200);
+    drawable *b = addwindow("b", 200, 250, 250, 150);
+    EXPECT_EQ(order(), "pal b a");
+    click(120, 120);
+    run();
+    EXPECT_EQ(order(), "pal a b");
+    EXPECT_EQ(screen->getactivewindow(), a);
+    click(420, 240);            // b's title bar
+    run();
+    EXPECT_EQ(order(), "pal b a");
+    screen->raisewindow(a);
+    EXPECT_EQ(order(), "pal a b");
+    screen->activatewindow(b);
+    EXPECT_EQ(order(), "pal b a");
+    drawable *found = nullptr;
+    EXPECT_EQ(screen->findwindow(320, 180, found), WP_CONTENT);
+    EXPECT_EQ(found, pal);
+
+    drawable *m = addwindow("m", 200, 200, 100, 80, WM_MODAL);
+    EXPECT_EQ(order(), "m pal b a");
+    screen->raisewindow(a);
+    screen->raisewindow(pal);
+    screen->activatewindow(a);
+    click(120, 120);
+    run();
+    EXPECT_EQ(order(), "m pal a b");
+    EXPECT_EQ(screen->getactivewindow(), m);
+    // Opened while the dialog keeps the activation, a window still comes to the front of
+    // its layer.
+    drawable *c = addwindow("c", 500, 300, 50, 50);
+    drawable *pal2 = addwindow("pal2", 500, 100, 50, 50, WM_PALETTE);
+    EXPECT_EQ(order(), "m pal2 pal c a b");
+    drawable *menu = screen->newwindow({210, 210, 40, 40}, "", WM_PULLDOWN, 0);
+    rec.names[menu] = "menu";
+    screen->openwindow(menu, true);
+    EXPECT_EQ(order(), "menu m pal2 pal c a b");
+    screen->raisewindow(m);
+    EXPECT_EQ(order(), "menu m pal2 pal c a b");
+    screen->destroywindow(menu);
+    screen->destroywindow(m);
+
+    HXraisepalettes = false;
+    screen->raisewindow(b);
+    EXPECT_EQ(order(), "b pal2 pal c a");
+    screen->raisewindow(pal);
+    EXPECT_EQ(order(), "pal b pal2 c a");
+    HXraisepalettes = true;
+    (void)c;
+    (void)pal2;
+}
+
 TEST_F(ScreenWindows, ShapedWindowsShowAndTakeClicksOnlyInTheirShape)
 {
     drawable *below = addwindow("below", 100, 100, 200, 150);

@@ -640,6 +640,90 @@ TEST_F(StackWindow, TopStackAndPalettesInFront)
     delete palette;
 }
 
+// The open stacks keep the order their windows show in: a stack whose window comes forward
+// (opened, gone to, activated, expanded) goes behind the palettes and the modal
+// dialogs, and a palette brought forward goes behind a dialog.
+TEST_F(StackWindow, OpenStacksFollowTheWindowLayers)
+{
+    Stack *palette = new Stack, *other = new Stack, *dialog = new Stack;
+    const char *names[] = {"palette", "other", "dialog"};
+    int n = 0;
+    for (Stack *s : {palette, other, dialog}) {
+        s->setparent(root);
+        s->setrect({20, 20, 40, 40});
+        recorder->names[s] = names[n++];
+    }
+    auto order = [&]() {
+        std::string o;
+        for (HXStacknode *node : HXDL_ring(HXstacks->getnodes()))
+            o += (o.empty() ? "" : " ")
+                 + (node->getstack() == stack ? std::string("S") : recorder->names[node->getstack()]);
+        return o;
+    };
+    auto windows = [&]() {
+        std::string o;
+        for (drawable *w : sc->getwindowlist())
+            for (Stack *s : {stack, palette, other, dialog})
+                if (w->window->visible && s->getwindow() == w)
+                    o += (o.empty() ? "" : " ")
+                         + (s == stack ? std::string("S") : recorder->names[s]);
+        return o;
+    };
+    ASSERT_TRUE(palette->openrect(palette->getrect(), WM_PALETTE));
+    ASSERT_TRUE(stack->openrect(stack->getrect(), WM_TOP_LEVEL));
+    ASSERT_TRUE(other->openrect(other->getrect(), WM_TOP_LEVEL));
+    EXPECT_EQ(order(), "palette other S");
+    ASSERT_TRUE(stack->openrect(stack->getrect(), WM_TOP_LEVEL));
+    EXPECT_EQ(order(), "palette S other");
+    other->kfocus();
+    EXPECT_EQ(order(), "palette other S");
+    stack->iconify();
+    stack->uniconify();
+    EXPECT_EQ(order(), "palette S other");
+    EXPECT_EQ(HXtopstack, stack);
+
+    // While the dialog is up: a go, a palette's raise, an activation.
+    struct Actor : HXObject {
+        std::function<void(HXObject *)> act;
+        Exec_stat handle(Handler_type, const HXString &mname, HXParameter *, Boolean,
+                         Boolean) override
+        {
+            if (mname == HXString("openStack") && HXtargetptr != nullptr)
+                act(HXtargetptr);
+            return ES_NOT_HANDLED;
+        }
+    } actor;
+    Log seen;
+    actor.act = [&](HXObject *target) {
+        if (target->getstack() != dialog)
+            return;
+        seen.push_back(order());
+        (void)other->openrect(other->getrect(), WM_TOP_LEVEL);
+        seen.push_back(order());
+        (void)palette->openrect(palette->getrect(), WM_PALETTE);
+        seen.push_back(order());
+        stack->kfocus();
+        seen.push_back(order());
+        seen.push_back(windows());
+        dialog->close();
+    };
+    HXObjectList::add(HXfrontscripts, &actor);
+    ASSERT_TRUE(dialog->openrect(dialog->getrect(), WM_MODAL));
+    EXPECT_EQ(seen, (Log{"dialog palette S other", "dialog palette other S",
+                         "dialog palette other S", "dialog palette S other",
+                         "dialog palette other S"}));
+    EXPECT_EQ(order(), "palette S other");
+    HXraisepalettes = false;
+    other->kfocus();
+    EXPECT_EQ(order(), "other palette S");
+    HXraisepalettes = true;
+    for (Stack *s : {palette, other, dialog})
+        s->close();
+    delete palette;
+    delete other;
+    delete dialog;
+}
+
 TEST_F(StackWindow, AcceleratorsAndMnemonics)
 {
     Stack *other = new Stack;
