@@ -498,7 +498,8 @@ void HXScreenDC::keydown(EventRecord &e, Boolean dispatch, Boolean &abort)
     // A command key of an item in the menu bar chooses it.
     int2 menuid;
     uint2 item;
-    if ((e.modifiers & HX_EVM_COMMAND) != 0 && menukey(key[0], menuid, item)) {
+    if ((e.modifiers & HX_EVM_COMMAND) != 0 && tg()->menukeys(activewindow)
+        && menukey(key[0], menuid, item)) {
         tg()->domenu(menus, menuid, item);
         return;
     }
