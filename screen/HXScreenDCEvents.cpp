@@ -356,6 +356,7 @@ Boolean HXScreenDC::wait(real8 duration, Boolean dispatch, Boolean stoponevent)
         Dispatching(Boolean &f, Boolean now) : flag(f), saved(f) { flag = now; }
         ~Dispatching() { flag = saved; }
     } dispatching(waitdispatching, dispatch);
+    HXScoped level(HXdispatchlevel, dispatch ? HXhandlerdepth + 1 : HXdispatchlevel);
     real8 now = HXS_time();
     real8 end = waitend(now + (duration < 0.0 ? 0.0 : duration));
     Boolean aborted = false;
