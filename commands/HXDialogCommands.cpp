@@ -288,6 +288,8 @@ Exec_stat HXAnswer::exec(HXExecPoint &ep)
         if (reply.getsvalue().getlength() == 0)
             HXA_result("Cancel");
     }
+    if (HXA_interrupted(line, pos))
+        return ES_ERROR;
     if (filekind)
         rememberfolder(reply);
     return it->set(reply, false);
@@ -384,6 +386,8 @@ Exec_stat HXAsk::exec(HXExecPoint &ep)
             reply.clear();
         }
     }
+    if (HXA_interrupted(line, pos))
+        return ES_ERROR;
     if (kind == DK_FILE)
         rememberfolder(reply);
     return it->set(reply, false);

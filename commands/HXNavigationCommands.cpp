@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "commands/HXStandardDialogs.h"
 #include "foundation/HXError.h"
 #include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
@@ -668,6 +669,8 @@ Exec_stat HXGo::exec(HXExecPoint &ep)
         opened = sptr->openrect(r, wmode);
     }
     if (stat == ES_NORMAL && !opened)
+        stat = ES_ERROR;
+    if (stat == ES_NORMAL && wmode == WM_MODAL && HXA_interrupted(line, pos))
         stat = ES_ERROR;
 
     // 13. After a takeover the stack is sized and drawn in the window it took.

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "foundation/HXColors.h"
+#include "foundation/HXError.h"
+#include "foundation/HXErrorCodes.h"
 #include "foundation/HXExecPoint.h"
 #include "foundation/HXGlobals.h"
 #include "foundation/HXScoped.h"
@@ -124,6 +126,14 @@ bool HXA_rundialog(HXExecPoint &ep, const char *stackname, const HXString &data,
     HXdialogdata->eval(stored, false);
     stored.tos();
     reply.copysvalue(stored.getsvalue().getstring(), stored.getsvalue().getlength());
+    return true;
+}
+
+bool HXA_interrupted(uint2 line, uint2 pos)
+{
+    if (HXscreen == nullptr || !HXscreen->abortkey())
+        return false;
+    HXeerror->add(EE_STATEMENT_ABORT, line, pos);
     return true;
 }
 

@@ -32,6 +32,11 @@ void HXA_setfolder(const HXString &folder);
 bool HXA_rundialog(HXExecPoint &ep, const char *stackname, const HXString &data,
                    const HXString &headless, HXExecPoint &reply);
 
+// After a modal stack was open (a dialog stack, or one opened as modal): whether an
+// interrupt came meanwhile, which then stops the statement that opened it with the abort
+// error, now that the stack is closed.
+bool HXA_interrupted(uint2 line, uint2 pos);
+
 // ep holds the file types on entry (four characters each, at most four) and the path
 // chosen on return.
 void HXA_file(const char *prompt, const char *text, HXExecPoint &ep);

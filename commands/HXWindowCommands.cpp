@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "commands/HXStandardDialogs.h"
 #include "controls/HXButton.h"
 #include "foundation/HXColors.h"
 #include "foundation/HXErrorCodes.h"
@@ -633,6 +634,8 @@ Exec_stat HXSubwindow::exec(HXExecPoint &ep)
             placer = HXtopstackptr;
         HXRectangle r = placer != nullptr ? placer->getrect() : sptr->getrect();
         sptr->openrect(r, mode);
+        if (mode == WM_MODAL && HXA_interrupted(line, pos))
+            return ES_ERROR;
         break;
     }
     case WM_PULLDOWN:

@@ -46,6 +46,7 @@ void freeparams(HXParameter *p)
 } // namespace
 
 uint2 HXwaitdepth = 0;
+uint4 HXdispatchlevel = 0;
 
 HXEventnode::HXEventnode(const EventRecord &e)
 {

@@ -82,6 +82,15 @@ public:
 // out, so a handler that a wait delivers sees at least 1.
 extern uint2 HXwaitdepth;
 
+// Where an interrupt waits for the engine to dispatch: the handler depth of the innermost
+// dispatching wait plus one, or HX_DISPATCH_OPENING while a modal stack opens; 0 outside
+// them. A check for the abort key below it (a message the engine sends as it dispatches,
+// with no handler of its own running yet; anything a modal stack does while it opens, so
+// that it shows whole and can be answered) leaves an interrupt signal for the wait, which
+// stops what it stops; a handler the wait runs takes it.
+extern uint4 HXdispatchlevel;
+constexpr uint4 HX_DISPATCH_OPENING = 0xFFFFFFFF;
+
 // Counts one wait in HXwaitdepth for as long as it lives, whichever way the wait returns.
 struct HXWaitcount {
     HXWaitcount() { HXwaitdepth++; }

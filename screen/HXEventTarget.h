@@ -35,6 +35,8 @@ public:
     // A key: its text and keysym. wkdown answers whether the key was used.
     virtual Boolean wkdown(drawable *, const char *, uint4) { return false; }
     virtual void wkup(drawable *, const char *, uint4) {}
+    // Whether the menu bar's command keys reach the stack of the window that has a key.
+    virtual Boolean menukeys(drawable *) { return true; }
     // The wheel over the control with the mouse focus of a stack: a key down of keysym
     // 0xFF1C (towards the user) or 0xFF1D, with no key up.
     virtual void wheel(HXStack *, uint4) {}

@@ -370,6 +370,7 @@ Boolean HXScreenDC::wait(real8 duration, Boolean dispatch, Boolean stoponevent)
         Dispatching(Boolean &f, Boolean now) : flag(f), saved(f) { flag = now; }
         ~Dispatching() { flag = saved; }
     } dispatching(waitdispatching, dispatch);
+    HXScoped level(HXdispatchlevel, dispatch ? HXhandlerdepth + 1 : HXdispatchlevel);
     real8 now = HXS_time();
     real8 end = waitend(now + (duration < 0.0 ? 0.0 : duration));
     Boolean aborted = false;
@@ -512,7 +513,8 @@ void HXScreenDC::keydown(EventRecord &e, Boolean dispatch, Boolean &abort)
     // A command key of an item in the menu bar chooses it.
     int2 menuid;
     uint2 item;
-    if ((e.modifiers & HX_EVM_COMMAND) != 0 && menukey(key[0], menuid, item)) {
+    if ((e.modifiers & HX_EVM_COMMAND) != 0 && tg()->menukeys(activewindow)
+        && menukey(key[0], menuid, item)) {
         tg()->domenu(menus, menuid, item);
         return;
     }

@@ -30,7 +30,10 @@ Boolean HXScreenDC::abortkey()
     // A termination signal first, as without a screen.
     if (HXUIDC::abortkey())
         return true;
-    if (HXabortsignal) {
+    // What the engine sends as it dispatches leaves the interrupt to its wait: the signal
+    // stays, and Command-period waits in the queue for the wait to take it.
+    Boolean engine = HXdispatchlevel != 0 && HXhandlerdepth < HXdispatchlevel;
+    if (HXabortsignal && !engine) {
         HXabortsignal = 0;
         return true;
     }
@@ -53,7 +56,7 @@ Boolean HXScreenDC::abortkey()
             return true;
         }
         if (e.what == EV_KEYDOWN && (e.modifiers & HX_EVM_COMMAND) != 0
-            && (e.message & 0xFF) == '.') {
+            && (e.message & 0xFF) == '.' && !engine) {
             if (HXallowinterrupts && !tg()->cantabort())
                 return true;
             HXinterrupt = true;

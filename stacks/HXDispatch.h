@@ -133,6 +133,7 @@ public:
     void wdoubleup(drawable *w, uint2 button) override;
     Boolean wkdown(drawable *w, const char *key, uint4 keysym) override;
     void wkup(drawable *w, const char *key, uint4 keysym) override;
+    Boolean menukeys(drawable *w) override;
     void wheel(HXStack *s, uint4 keysym) override;
     void wkfocus(drawable *w) override;
     void wkunfocus(drawable *w) override;

@@ -133,10 +133,21 @@ Boolean HXDispatch::wkdown(drawable *w, const char *key, uint4 keysym)
         return false;
     HXButton *button =
         dynamic_cast<HXButton *>(HXstacks->findmnemonic((char)tolower((unsigned char)key[0])));
-    if (button == nullptr)
+    // A modal stack's keys open its own menus only, not those of the stacks behind it.
+    if (button == nullptr || (s != nullptr && s->getrealmode() == WM_MODAL
+                              && button->getstack() != s))
         return false;
     button->activate(true, (uint2)(unsigned char)key[0]);
     return true;
+}
+
+Boolean HXDispatch::menukeys(drawable *w)
+{
+    // A modal stack's keys choose from its own menu bar only, not from one of the stacks
+    // behind it that the bar still shows.
+    HXStack *s = findstackd(w);
+    return s == nullptr || s->getrealmode() != WM_MODAL
+           || (HXmenubar != nullptr && HXmenubar->getstack() == s);
 }
 
 void HXDispatch::wkup(drawable *w, const char *key, uint4 keysym)

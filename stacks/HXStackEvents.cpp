@@ -40,40 +40,51 @@ const uint4 MOD_SHIFT = 0x01;
 const uint4 MOD_COMMAND = 0x02;
 const uint4 MOD_OPTION = 0x04;
 
-Boolean pasteclip()
+// The keys of a modal stack act on it alone: the selection and the undo record may be of
+// a stack behind it.
+bool reaches(const HXStack *s, HXObject *o)
 {
+    return s->getrealmode() != WM_MODAL || (o != nullptr && o->getstack() == s);
+}
+
+Boolean pasteclip(HXStack *s)
+{
+    // What a paste makes goes to the top stack, which lies behind a modal stack; a field of
+    // the modal stack's own takes its paste before the stack sees the key.
+    if (s->getrealmode() == WM_MODAL)
+        return false;
     if (HXtopstack != nullptr)
         HXdefaultstackptr = HXtopstack;
     HXObject *last = nullptr;
     return HXclipboard != nullptr && HXclipboard->paste(last);
 }
 
-Boolean copysel()
+Boolean copysel(HXStack *s)
 {
-    return HXselected != nullptr && HXselected->copy();
+    return HXselected != nullptr && reaches(s, HXselected->getfirst()) && HXselected->copy();
 }
 
-Boolean cutsel()
+Boolean cutsel(HXStack *s)
 {
-    return HXselected != nullptr && HXselected->cut();
+    return HXselected != nullptr && reaches(s, HXselected->getfirst()) && HXselected->cut();
 }
 
-Boolean delsel()
+Boolean delsel(HXStack *s)
 {
-    return HXselected != nullptr && HXselected->del();
+    return HXselected != nullptr && reaches(s, HXselected->getfirst()) && HXselected->del();
 }
 
-Boolean undo()
+Boolean undo(HXStack *s)
 {
-    return HXundos != nullptr && HXundos->undo();
+    return HXundos != nullptr && reaches(s, HXundos->getobject()) && HXundos->undo();
 }
 
 // The editing keys: key code, then the action by modifiers.
 struct Editkey {
     uint4 key;
-    Boolean (*plain)();
-    Boolean (*shift)();
-    Boolean (*option)();
+    Boolean (*plain)(HXStack *);
+    Boolean (*shift)(HXStack *);
+    Boolean (*option)(HXStack *);
 };
 
 const Editkey editkeys[] = {
@@ -89,7 +100,7 @@ const Editkey editkeys[] = {
 // The command letters of every look but Motif.
 struct Commandkey {
     char letter;
-    Boolean (*action)();
+    Boolean (*action)(HXStack *);
 };
 
 const Commandkey commandkeys[] = {
@@ -274,12 +285,12 @@ Boolean HXStack::kdown(const char *string, uint4 key)
     uint4 mods = HXmodifierstate;
     for (const Editkey &e : editkeys)
         if (e.key == key) {
-            Boolean (*action)() = e.plain;
+            Boolean (*action)(HXStack *) = e.plain;
             if ((mods & MOD_OPTION) && e.option != nullptr)
                 action = e.option;
             else if ((mods & MOD_SHIFT) && e.shift != nullptr)
                 action = e.shift;
-            return action();
+            return action(this);
         }
     switch (key) {
     case XK_RETURN:
@@ -295,6 +306,9 @@ Boolean HXStack::kdown(const char *string, uint4 key)
     case XK_UP:
     case XK_DOWN: {
         if (!HXnavigationarrows || mode >= WM_PULLDOWN || mode == WM_PALETTE)
+            return false;
+        // The recent cards are never a modal stack's own: they lie behind it.
+        if (mode == WM_MODAL && (key == XK_UP || key == XK_DOWN))
             return false;
         Boolean command = (mods & MOD_COMMAND) != 0;
         if (key == XK_LEFT || key == XK_RIGHT) {
@@ -317,7 +331,7 @@ Boolean HXStack::kdown(const char *string, uint4 key)
     if (HXlook != LF_MOTIF && (mods & MOD_COMMAND) && string != nullptr && string[0] != '\0')
         for (const Commandkey &c : commandkeys)
             if (tolower((unsigned char)string[0]) == c.letter)
-                return c.action();
+                return c.action(this);
     if (string != nullptr && string[0] != '\0') {
         HXButton *b = findmnemonic(string[0]);
         if (b != nullptr && b->getflag(OF_VISIBLE) && !b->getflag(OF_DISABLED)) {

@@ -30,6 +30,7 @@
 #include "script/HXHandler.h"
 #include "stacks/HXStacklist.h"
 #include "stacks/HXTooltip.h"
+#include "system/HXSystem.h"
 
 namespace {
 
@@ -273,6 +274,10 @@ Boolean HXStack::openrect(const HXRectangle &r, uint2 wmode)
     }
     int2 leftafter = rect.x;
 
+    // A modal stack shows whole before an interrupt is taken: what comes while it opens,
+    // its own handlers running or not, is for its loop.
+    HXScoped opening(HXdispatchlevel, mode == WM_MODAL ? HX_DISPATCH_OPENING : HXdispatchlevel);
+
     // The preOpen messages. A handler may change the card; opening then goes on.
     setstate(true, HX_STACK_S_OPENING);
     if (getflag(HX_STACK_DYNAMIC_PATHS))
@@ -372,13 +377,20 @@ Boolean HXStack::openrect(const HXRectangle &r, uint2 wmode)
     if (shown && opened != 0 && HXmousestackptr == this)
         resetcursor(true);
     if (mode == WM_MODAL && shown) {
+        // From here the loop dispatches: an interrupt its wait takes is for the handler that
+        // opened the stack.
+        HXdispatchlevel = HXhandlerdepth + 1;
+        Boolean interrupted = false;
         while (opened != 0 && mode == WM_MODAL && !HXquit) {
             HXU_resetprops(true);
             HXscreen->siguser();
-            (void)HXscreen->wait(10.0, true, true);
+            if (HXscreen->wait(10.0, true, true))
+                interrupted = true;
         }
         if (HXquit)
             HXinterrupt = false;
+        else if (interrupted)
+            HXabortsignal = 1;   // for the handler that waited on the stack, now it is closed
     }
     if (mode >= WM_MODELESS)
         HXU_restoreprops(saved);

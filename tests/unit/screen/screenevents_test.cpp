@@ -408,6 +408,51 @@ TEST_F(ScreenEvents, AnInterruptSignalOrAQuitStopsAWait)
     EXPECT_EQ(taken(), (Log{"kdown w 97 61", "kup w"}));
 }
 
+// Where the engine dispatches (a dispatching wait, a modal stack opening) and no handler of
+// its own runs, a check for the abort key leaves an interrupt to the wait: the signal stays
+// and Command-period waits in the queue, for the wait to end aborted on it. A handler that
+// started since takes them.
+TEST_F(ScreenEvents, AnInterruptWaitsForTheWaitWhereTheEngineDispatches)
+{
+    addwindow("w", 100, 100, 200, 150);
+    taken();
+    // Command-period, looked for where the engine opens a modal stack, is kept for the wait.
+    HXdispatchlevel = HX_DISPATCH_OPENING;
+    HXhandlerdepth = 1;
+    key(".", HX_EVM_COMMAND);
+    EXPECT_FALSE(screen->abortkey());
+    EXPECT_EQ(screen->countqueued(), 2u);   // the key and its release
+    HXdispatchlevel = 0;
+    HXhandlerdepth = 0;
+    EXPECT_TRUE(screen->wait(5.0, true, true));
+    EXPECT_EQ(taken(), (Log{"kdown w 46 2E", "kup w"}));
+
+    const struct {
+        uint4 level, depth;
+        Boolean taken;
+    } cases[] = {
+        {0, 0, true},
+        {0, 3, true},
+        {1, 0, false},
+        {1, 1, true},
+        {3, 2, false},
+        {3, 3, true},
+        {HX_DISPATCH_OPENING, 1, false},
+        {HX_DISPATCH_OPENING, 9, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.level) + " " + std::to_string(c.depth));
+        HXdispatchlevel = c.level;
+        HXhandlerdepth = c.depth;
+        HXabortsignal = 1;
+        EXPECT_EQ(screen->abortkey(), c.taken);
+        EXPECT_EQ(HXabortsignal, c.taken ? 0 : 1);
+    }
+    HXabortsignal = 0;
+    HXdispatchlevel = 0;
+    HXhandlerdepth = 0;
+}
+
 // Closing the window while a handler runs ends the engine at once: the abort key that the
 // handler looks for finds the close and quits.
 TEST_F(ScreenEvents, ClosingTheWindowStopsARunningHandler)
