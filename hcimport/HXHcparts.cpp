@@ -209,8 +209,11 @@ HXField *HXHcfield::build(HXHcstak *stak, HXStack *stack)
     HXHcaccess::setrect(field, rect);
     HXHcaccess::setheight(field, textheight);
 
+    // Only an object with a font of its own keeps a line height: a field whose height is
+    // not the one of its size takes one even in the stack's font.
     const char *font = stak->getfont(fontid);
-    if (font != nullptr || textsize != 12 || textstyle != HC_PLAIN_STYLE)
+    bool ownheight = textheight != 0 && textheight != HX_heightfromsize(textsize);
+    if (font != nullptr || textsize != 12 || textstyle != HC_PLAIN_STYLE || ownheight)
         HXHcaccess::setfont(field, stack, font != nullptr ? font : "helvetica", textsize,
                             textstyle, textheight);
 

@@ -15,6 +15,7 @@
 #include "controls/HXPlayer.h"
 #include "foundation/HXDC.h"
 #include "foundation/HXGlobals.h"
+#include "foundation/HXInit.h"
 #include "foundation/HXInputState.h"
 #include "foundation/HXNames.h"
 #include "foundation/HXSaveprops.h"
@@ -174,7 +175,8 @@ void HXStack::close()
         HXscreen->closewindow(window);
         HXscreen->flush(window);
         freepixmap();
-        Boolean keep = HXstandalone[0] != '\0' && HXdispatcher != nullptr
+        // A standalone runs in its first stack's window to the end.
+        Boolean keep = X_standalone() && HXdispatcher != nullptr
                        && HXdispatcher->gethome() == this;
         if (getflag(HX_STACK_DESTROY_WINDOW) && !keep)
             dropwindow();

@@ -2,7 +2,8 @@
 # A standalone made by scripts/make-standalone.sh and copied to a folder of its own, away
 # from the dialog stacks beside the engine, still has its answer and ask dialogs (run
 # without a user interface, each dialog's default stands for the reply), keeps its own
-# substack of a dialog's name, and carries no debugging information.
+# substack of a dialog's name, carries no debugging information, and keeps its first
+# stack's window when that stack closes.
 set -u
 hx=$1
 case $hx in /*) ;; *) hx=$PWD/$hx ;; esac
@@ -66,5 +67,34 @@ if [ -s own2.hx ]; then
 else
   fail "could not write a stack with a substack"
 fi
+# The standalone runs in its first stack's window to the end: set to destroyWindow, that
+# stack keeps its window through a close and opens in it again, where the engine running
+# the same stack from its file makes it a new one. An event script gives the windows ids
+# of their own.
+cat >window.hxs <<'SCRIPT'
+on startUp
+  create stack "Other"
+  toplevel stack "Other"
+  toplevel me
+  put the windowID of me into was
+  set the destroyWindow of me to true
+  close me
+  put (the windowID of me is was) into gone
+  toplevel me
+  put (was > 0) && gone && (the windowID of me is was) & return into url "file:ids.txt"
+  quit
+end startUp
+SCRIPT
+printf 'after 60 quit\n' >window.events
+"$mkstack" window.hx --name Windowed --script window.hxs --card One || exit 1
+"$make" "$hx" window.hx windowed >/dev/null 2>&1 || fail "make-standalone of a stack that closes its window"
+rm -f ids.txt
+HXEVENTS=window.events timeout 120 ./windowed >/dev/null 2>&1
+[ "$(cat ids.txt 2>/dev/null)" = "true true true" ] \
+  || fail "the standalone's first stack kept its window [$(cat ids.txt 2>/dev/null)], not [true true true]"
+rm -f ids.txt
+HXEVENTS=window.events timeout 120 "$hx" window.hx >/dev/null 2>&1
+[ "$(cat ids.txt 2>/dev/null)" = "true false false" ] \
+  || fail "the engine's first stack kept its window [$(cat ids.txt 2>/dev/null)], not [true false false]"
 [ "$failures" -eq 0 ] && echo "standalone test passed"
 [ "$failures" -eq 0 ]

@@ -309,6 +309,55 @@ TEST_F(HcParts, FieldGeometryFontsAndColours)
     EXPECT_EQ(prop(p, P_FORE_COLOR), "");
 }
 
+// A field's line height is its part's: one that is not the height of its size makes the
+// field hold a font of its own, which alone keeps a height, even in plain text of the
+// stack's size; the lines of its text lie that far apart.
+TEST_F(HcParts, FieldLineHeight)
+{
+    struct {
+        const char *what;
+        uint16_t fontid;
+        uint16_t textsize;
+        uint16_t textheight;
+        bool ownfont;
+        const char *height;     // the textHeight, its own or the effective one
+    } cases[] = {
+        {"the height of the size", 0xFFFF, 12, 16, false, "16"},
+        {"taller than its size", 0xFFFF, 12, 20, true, "20"},
+        {"shorter than its size", 0xFFFF, 12, 11, true, "11"},
+        {"none given", 0xFFFF, 12, 0, false, "16"},
+        {"a size of its own", 0xFFFF, 18, 30, true, "30"},
+        {"a size with its own height", 0xFFFF, 18, 24, true, "24"},
+        {"a font of its own", 22, 12, 13, true, "13"},
+    };
+    for (const auto &c : cases) {
+        hcw::Part p = fieldpart(1);
+        p.fontid = c.fontid;
+        p.textsize = c.textsize;
+        p.textheight = c.textheight;
+        p.bottom = 300;
+        hcw::Layout card;
+        card.parts = {p};
+        card.contents = {{-1, "one\rtwo\rthree", {}}};
+        ASSERT_NE(importwith(hcw::Layout(), card, 2, {hcw::ftbl({{22, "Courier"}})}), nullptr)
+            << c.what;
+        HXField *f = field(1);
+        ASSERT_NE(f, nullptr) << c.what;
+        EXPECT_EQ(f->getflag(OF_HAS_FONT), c.ownfont) << c.what;
+        EXPECT_EQ(prop(f, P_TEXT_HEIGHT), c.ownfont ? c.height : "") << c.what;
+        HXExecPoint ep;
+        EXPECT_EQ(f->getprop(0, P_TEXT_HEIGHT, ep, HXString(""), true), ES_NORMAL);
+        EXPECT_EQ(value(ep), c.height) << c.what;
+        // The field lays its three lines out a line height apart.
+        f->open();
+        EXPECT_EQ(f->getfixedheight(), atoi(c.height)) << c.what;
+        EXPECT_EQ(f->getcontentheight(), 3 * atoi(c.height)) << c.what;
+        f->close();
+        HXdispatcher->destroystack(stack, true);
+        stack = nullptr;
+    }
+}
+
 TEST_F(HcParts, StyledText)
 {
     hcw::Layout card;

@@ -1,7 +1,9 @@
 // Imported stacks saved as stack files and read again: every property of every object, and
 // every card's text and hilite of every field and button, is what it was before the save,
 // for the shared HyperCard stacks, the fuzzer's seeds and small stacks made to carry the
-// values the import sets that a record writes only under a flag.
+// values the import sets that a record writes only under a flag. Each field's line height
+// is also checked against the height its part in the HyperCard file gives, since a value
+// the import loses is the same before the save and after.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -112,12 +114,79 @@ protected:
         return d;
     }
 
-    // Imports bytes, saves the stack and reads the file: what differs, a line each.
+    // The line height of each field part of a HyperCard file, by its card or background
+    // and part id, as the file gives it; false when the file does not read.
+    bool lineheights(const Bytes &bytes, std::map<std::string, uint2> &heights)
+    {
+        HXHcstak stak(strclone("heights"));
+        if (HcTest::read(stak, bytes) != IO_NORMAL)
+            return false;
+        for (HXHccard *card : HXDL_ring(stak.cards))
+            for (HXHcfield *f : HXDL_ring(card->fields))
+                heights["card " + std::to_string(card->cardid) + " field "
+                        + std::to_string(f->partid)] = f->textheight;
+        for (HXHcbkgd *bkgd : HXDL_ring(stak.backgrounds))
+            for (HXHcfield *f : HXDL_ring(bkgd->fields))
+                heights["background " + std::to_string(bkgd->bkgdid) + " field "
+                        + std::to_string(f->partid)] = f->textheight;
+        return true;
+    }
+
+    // Where a field's line height is not its part's, a line each: a height of 0 is the
+    // one of the field's size.
+    static std::string unlike(HXStack *s, const std::map<std::string, uint2> &heights,
+                              const char *when)
+    {
+        HXScoped<uint2> quiet(HXerrorlock, (uint2)(HXerrorlock + 1));
+        HXScoped<Boolean> locked(HXlockmessages, true);
+        std::map<std::string, HXField *> fields;
+        HXCard *card = s->getcards();
+        do {
+            for (HXObjptr *ref : HXDL_ring(card->peekrefs())) {
+                HXControl *c = ref->getref();
+                if (c != nullptr && c->gettype() == CT_FIELD)
+                    fields["card " + std::to_string(card->getid()) + " field "
+                           + std::to_string(c->getaltid())] = static_cast<HXField *>(c);
+                if (c == nullptr || c->gettype() != CT_GROUP)
+                    continue;
+                HXControl *list = static_cast<HXGroup *>(c)->peekcontrols();
+                for (HXControl *g : HXDL_ring(list))
+                    if (g->gettype() == CT_FIELD)
+                        fields["background " + std::to_string(c->getid()) + " field "
+                               + std::to_string(g->getaltid())] = static_cast<HXField *>(g);
+            }
+            card = card->next();
+        } while (card != s->getcards());
+        std::string wrong;
+        for (const auto &[key, height] : heights) {
+            auto there = fields.find(key);
+            if (there == fields.end()) {
+                wrong += std::string(when) + " " + key + ": no field\n";
+                continue;
+            }
+            HXExecPoint ep, size;
+            (void)there->second->getprop(0, P_TEXT_HEIGHT, ep, HXString(""), true);
+            (void)there->second->getprop(0, P_TEXT_SIZE, size, HXString(""), true);
+            uint2 expected = height != 0 ? height
+                                         : HX_heightfromsize((uint2)atoi(value(size).c_str()));
+            if (value(ep) != std::to_string(expected))
+                wrong += std::string(when) + " " + key + " textHeight: " + value(ep)
+                         + " where the part says " + std::to_string(expected) + "\n";
+        }
+        return wrong;
+    }
+
+    // Imports bytes, saves the stack and reads the file: what differs, a line each, and
+    // where the fields' line heights are not their parts' before the save or after.
     std::string roundtrip(const Bytes &bytes, const std::string &name)
     {
+        std::map<std::string, uint2> heights;
+        if (!lineheights(bytes, heights))
+            return "not read";
         HXStack *stack = import(bytes, ("/some/folder/" + name).c_str());
         if (stack == nullptr)
             return "not imported";
+        std::string imported = unlike(stack, heights, "imported");
         // Read after the save, which names the stack by its new file.
         std::string path = dir + "/" + name + ".hx";
         if (HXdispatcher->savestack(stack, HXString(path.c_str())) != IO_NORMAL) {
@@ -130,8 +199,8 @@ protected:
         if (HXdispatcher->loadfile(path.c_str(), again) != IO_NORMAL || again == nullptr)
             return "not read again";
         Dump after = dump(again);
+        std::string lost = imported + unlike(again, heights, "read again");
         HXdispatcher->destroystack(again, true);
-        std::string lost;
         for (const auto &[key, v] : before) {
             auto there = after.find(key);
             if (there == after.end())
@@ -215,6 +284,10 @@ TEST_F(HcSaved, EveryValueTheImportSetsIsKept)
     styled.name = "Styled";
     styled.script = "on mouseUp\r  beep\rend mouseUp";
     bkgd.parts.push_back(styled);
+    // Plain text of the stack's size, its lines further apart than its size sets them.
+    hcw::Part tall = part(2, id++, 0, 1);
+    tall.textheight = 22;
+    bkgd.parts.push_back(tall);
     for (int8_t style : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11})
         for (uint16_t flags : {0x0000, 0x0010, 0x0013, 0x0030, 0x0050, 0x0090, 0x0110, 0x8010})
             bkgd.parts.push_back(part(1, id++, flags, style));
@@ -241,6 +314,7 @@ TEST_F(HcSaved, EveryValueTheImportSetsIsKept)
     one.flags = HC_CANT_DELETE | HC_PICTURE_HIDDEN;
     one.bitmap = 101;
     one.parts = {part(2, 1, 0x0040, 7), part(1, 2, 0x0010, 5), part(2, 3, 0, 2)};
+    one.parts[2].textheight = 12;
     one.contents = {{1, "ab\rcd\rand more", {{1, 10}, {3, 11}}},
                     {-1, "card words", {}},
                     {-3, "x\xAD" "y", {{0, 12}}},
